@@ -1,0 +1,77 @@
+# Helpers every folder uses, so a folder's CMakeLists.txt stays a few lines.
+#
+#   kdp_library(NAME SOURCES a.cpp b.cpp LIBS other_lib ...)
+#   kdp_test(NAME SOURCES t.cpp LIBS lib ... [LABELS x])   one gtest binary, each TEST a ctest case
+#   kdp_program(NAME OUTPUT "file name" [SUBSYSTEM] SOURCES ... LIBS ...)
+
+function(kdp_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_SOURCES)
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  endif()
+endfunction()
+
+function(kdp_test name)
+  if(NOT KDP_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test programs find the built suite through these.
+  target_compile_definitions(${name} PRIVATE
+    KDP_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    KDP_INSTALL_DIR="${KDP_INSTALL_DIR}"
+    KDP_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 LABELS "${ARG_LABELS}")
+endfunction()
+
+function(kdp_program name)
+  cmake_parse_arguments(ARG "SUBSYSTEM" "OUTPUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(ARG_SUBSYSTEM)
+    set(dir "${KDP_SUBSYSTEMS_DIR}")
+  else()
+    set(dir "${KDP_INSTALL_DIR}")
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${dir}")
+  if(ARG_OUTPUT)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME "${ARG_OUTPUT}")
+  endif()
+endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt.
+function(kdp_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# The usual folder: a library of every .cpp in it, and one test program of
+# every .cpp in its tests/ folder.
+#   kdp_folder(NAME LIBS lib ... [TEST_LIBS lib ...])
+function(kdp_folder name)
+  cmake_parse_arguments(ARG "" "" "LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  kdp_library(${name} SOURCES ${sources} LIBS ${ARG_LIBS})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    kdp_test(${name}_tests SOURCES ${tests} LIBS ${name} ${ARG_TEST_LIBS})
+  endif()
+endfunction()

@@ -1,0 +1,220 @@
+#include "platform/kernel/thread_queue.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <unordered_map>
+
+#include "platform/kernel/diagnostics.h"
+
+namespace platform {
+namespace {
+
+std::mutex g_registryMutex;
+std::unordered_map<ThreadId, std::weak_ptr<ThreadQueue>>& Registry() {
+  static auto* registry = new std::unordered_map<ThreadId, std::weak_ptr<ThreadQueue>>();
+  return *registry;
+}
+
+// Keeps the thread's queue alive while the thread runs and forgets it after.
+struct QueueHolder {
+  std::shared_ptr<ThreadQueue> queue;
+  ~QueueHolder() {
+    if (!queue) return;
+    std::lock_guard lock(g_registryMutex);
+    Registry().erase(queue->Owner());
+  }
+};
+
+thread_local QueueHolder t_holder;
+
+}  // namespace
+
+ThreadId CurrentThreadId() {
+  static thread_local ThreadId id = static_cast<ThreadId>(syscall(SYS_gettid));
+  return id;
+}
+
+bool MessageFilter::Matches(const Message& m) const {
+  if (hwnd == kThreadMessagesOnly) {
+    if (m.hwnd != 0) return false;
+  } else if (hwnd != 0 && m.hwnd != hwnd) {
+    return false;
+  }
+  if (first == 0 && last == 0) return true;
+  return m.message >= first && m.message <= last;
+}
+
+ThreadQueue::ThreadQueue(ThreadId owner) : owner_(owner) {}
+
+ThreadQueue& ThreadQueue::Current() {
+  if (!t_holder.queue) {
+    t_holder.queue = std::make_shared<ThreadQueue>(CurrentThreadId());
+    std::lock_guard lock(g_registryMutex);
+    Registry()[t_holder.queue->Owner()] = t_holder.queue;
+  }
+  return *t_holder.queue;
+}
+
+std::shared_ptr<ThreadQueue> ThreadQueue::Find(ThreadId thread) {
+  std::lock_guard lock(g_registryMutex);
+  auto it = Registry().find(thread);
+  return it == Registry().end() ? nullptr : it->second.lock();
+}
+
+bool ThreadQueue::Post(const Message& m) {
+  {
+    std::lock_guard lock(mutex_);
+    if (posted_.size() >= kCapacity) {
+      size_t n = ++dropped_;
+      if (n == 1 || n % 1000 == 0)
+        Diagnostic("queue of thread %u is full (%zu messages): message %u dropped (%zu so far)",
+                   owner_, posted_.size(), m.message, n);
+      return false;
+    }
+    posted_.push_back(m);
+    if (posted_.back().time == 0) posted_.back().time = TickCount();
+  }
+  changed_.notify_all();
+  return true;
+}
+
+bool ThreadQueue::Post(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+  return Post(Message{hwnd, message, wParam, lParam, 0});
+}
+
+void ThreadQueue::PostQuit(int exitCode) {
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+    quitCode_ = exitCode;
+  }
+  changed_.notify_all();
+}
+
+void ThreadQueue::PushSent(std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    sent_.push_back(std::move(work));
+  }
+  changed_.notify_all();
+}
+
+void ThreadQueue::Wake() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+  }
+  changed_.notify_all();
+}
+
+bool ThreadQueue::RunSent() {
+  bool ran = false;
+  for (;;) {
+    std::function<void()> work;
+    {
+      std::lock_guard lock(mutex_);
+      if (sent_.empty()) return ran;
+      work = std::move(sent_.front());
+      sent_.pop_front();
+    }
+    work();
+    ran = true;
+  }
+}
+
+bool ThreadQueue::TakePosted(const MessageFilter& filter, bool remove, Message& out) {
+  std::lock_guard lock(mutex_);
+  for (auto it = posted_.begin(); it != posted_.end(); ++it) {
+    if (!filter.Matches(*it)) continue;
+    out = *it;
+    if (remove) posted_.erase(it);
+    return true;
+  }
+  return false;
+}
+
+bool ThreadQueue::Peek(Message& out, const MessageFilter& filter, bool remove) {
+  RunSent();
+  {
+    std::lock_guard lock(mutex_);
+    if (quit_ && posted_.empty()) {
+      out = Message{0, WM_QUIT, static_cast<WParam>(quitCode_), 0, TickCount()};
+      if (remove) quit_ = false;
+      return true;
+    }
+  }
+  if (TakePosted(filter, remove, out)) return true;
+  MessageGenerator* generator;
+  {
+    std::lock_guard lock(mutex_);
+    generator = generator_;
+  }
+  if (generator && generator->Generate(filter, remove, out)) {
+    if (out.time == 0) out.time = TickCount();
+    return true;
+  }
+  // A quit posted behind other messages is seen once those are gone.
+  std::lock_guard lock(mutex_);
+  if (quit_) {
+    out = Message{0, WM_QUIT, static_cast<WParam>(quitCode_), 0, TickCount()};
+    if (remove) quit_ = false;
+    return true;
+  }
+  return false;
+}
+
+bool ThreadQueue::Get(Message& out, const MessageFilter& filter) {
+  while (!Peek(out, filter, true)) Wait(std::nullopt);
+  return out.message != WM_QUIT;
+}
+
+bool ThreadQueue::Wait(std::optional<TimePoint> deadline) {
+  MessageGenerator* generator;
+  {
+    std::lock_guard lock(mutex_);
+    generator = generator_;
+  }
+  std::optional<TimePoint> due = generator ? generator->NextDue() : std::nullopt;
+  std::optional<TimePoint> until = deadline;
+  if (due && (!until || *due < *until)) until = due;
+  std::unique_lock lock(mutex_);
+  bool arrived = WaitUntil(lock, changed_, until, [&] {
+    return woken_ || quit_ || !posted_.empty() || !sent_.empty();
+  });
+  woken_ = false;
+  if (arrived) return true;
+  return !(deadline && until == deadline && Now() >= *deadline);
+}
+
+bool ThreadQueue::WaitUntilDone(const std::function<bool()>& done, std::optional<TimePoint> deadline) {
+  for (;;) {
+    RunSent();
+    if (done()) return true;
+    std::unique_lock lock(mutex_);
+    bool ready = WaitUntil(lock, changed_, deadline, [&] { return woken_ || !sent_.empty(); });
+    woken_ = false;
+    lock.unlock();
+    if (!ready && !done()) return false;
+  }
+}
+
+void ThreadQueue::SetGenerator(MessageGenerator* generator) {
+  {
+    std::lock_guard lock(mutex_);
+    generator_ = generator;
+  }
+  changed_.notify_all();
+}
+
+bool ThreadQueue::QuitPosted() const {
+  std::lock_guard lock(mutex_);
+  return quit_;
+}
+
+size_t ThreadQueue::PostedCount() const {
+  std::lock_guard lock(mutex_);
+  return posted_.size();
+}
+
+}  // namespace platform

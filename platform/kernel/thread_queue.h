@@ -1,0 +1,103 @@
+// The one message queue of a thread: posted window and thread messages, work
+// sent from other threads (a cross-thread or cross-process SendMessage runs on
+// the receiver's thread), generated messages (timers, paint) and the quit flag.
+//
+// Order of retrieval, as a message loop expects it: sent work first (run, not
+// returned), then posted messages in order, then generated ones. A queue holds
+// at most kCapacity posted messages; a post to a full queue fails and is logged.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/kernel/clock.h"
+#include "platform/kernel/message.h"
+
+namespace platform {
+
+ThreadId CurrentThreadId();
+
+// Which messages a Get or Peek wants: a window (0 any, kThreadMessagesOnly
+// thread messages only) and a range of numbers (0, 0 means all).
+struct MessageFilter {
+  Hwnd hwnd = 0;
+  uint32_t first = 0;
+  uint32_t last = 0;
+  bool Matches(const Message& m) const;
+};
+
+// Messages made on demand when a thread looks for one and nothing posted
+// matches: the window layer's timers and paint.
+class MessageGenerator {
+ public:
+  virtual ~MessageGenerator() = default;
+  // Fills `out` with a due message matching `filter`; `remove` consumes it.
+  virtual bool Generate(const MessageFilter& filter, bool remove, Message& out) = 0;
+  // The earliest time a message may become due, so waits wake for it.
+  virtual std::optional<TimePoint> NextDue() = 0;
+};
+
+class ThreadQueue {
+ public:
+  static constexpr size_t kCapacity = 10000;
+
+  // The calling thread's queue, made on first use and kept until the thread ends.
+  static ThreadQueue& Current();
+  // The queue of a thread of this process, or null when it has none.
+  static std::shared_ptr<ThreadQueue> Find(ThreadId thread);
+
+  ThreadId Owner() const { return owner_; }
+
+  // Any thread. False (and a diagnostic) when the queue is full or closed.
+  bool Post(const Message& m);
+  bool Post(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
+  void PostQuit(int exitCode);
+  // Any thread: `work` runs on the owner thread the next time it gets, peeks or waits.
+  void PushSent(std::function<void()> work);
+  // Makes a waiting owner return from Wait (a renderer's event, a peer's reply).
+  void Wake();
+
+  // Owner thread only. Blocks until a matching message; false when it is WM_QUIT
+  // (which is returned whatever the filter).
+  bool Get(Message& out, const MessageFilter& filter = {});
+  bool Peek(Message& out, const MessageFilter& filter = {}, bool remove = true);
+  // Blocks until a message, sent work or a wake arrives, a generated message
+  // falls due, or the deadline passes. True unless the deadline passed.
+  bool Wait(std::optional<TimePoint> deadline);
+  // Blocks until `done` holds or the deadline passes, running sent work
+  // meanwhile (so two threads sending to each other never deadlock).
+  bool WaitUntilDone(const std::function<bool()>& done, std::optional<TimePoint> deadline);
+  // Runs the sent work that is waiting; true when there was some.
+  bool RunSent();
+
+  void SetGenerator(MessageGenerator* generator);
+  bool QuitPosted() const;
+  size_t PostedCount() const;
+  size_t DroppedCount() const { return dropped_.load(); }
+
+  explicit ThreadQueue(ThreadId owner);
+  ThreadQueue(const ThreadQueue&) = delete;
+  ThreadQueue& operator=(const ThreadQueue&) = delete;
+
+ private:
+  bool TakePosted(const MessageFilter& filter, bool remove, Message& out);
+
+  const ThreadId owner_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Message> posted_;
+  std::deque<std::function<void()>> sent_;
+  bool quit_ = false;
+  int quitCode_ = 0;
+  bool woken_ = false;
+  MessageGenerator* generator_ = nullptr;
+  std::atomic<size_t> dropped_{0};
+};
+
+}  // namespace platform
