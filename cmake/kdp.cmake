@@ -24,7 +24,7 @@ function(kdp_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kdp_test_support)
   # Test programs find the built suite through these.
   target_compile_definitions(${name} PRIVATE
     KDP_BUILD_DIR="${CMAKE_BINARY_DIR}"

@@ -1,0 +1,12 @@
+// The main of every test program: a child role when KDP_TEST_CHILD asks for
+// one, else GoogleTest.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "testing/support/child_process.h"
+
+int main(int argc, char** argv) {
+  if (auto code = testsupport::RunChildRoleIfAsked()) return *code;
+  testing::InitGoogleMock(&argc, argv);
+  return RUN_ALL_TESTS();
+}
