@@ -75,7 +75,7 @@ bool ThreadQueue::Post(const Message& m) {
     posted_.push_back(m);
     if (posted_.back().time == 0) posted_.back().time = TickCount();
   }
-  changed_.notify_all();
+  Notify();
   return true;
 }
 
@@ -89,7 +89,7 @@ void ThreadQueue::PostQuit(int exitCode) {
     quit_ = true;
     quitCode_ = exitCode;
   }
-  changed_.notify_all();
+  Notify();
 }
 
 void ThreadQueue::PushSent(std::function<void()> work) {
@@ -97,7 +97,7 @@ void ThreadQueue::PushSent(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     sent_.push_back(std::move(work));
   }
-  changed_.notify_all();
+  Notify();
 }
 
 void ThreadQueue::Wake() {
@@ -105,7 +105,32 @@ void ThreadQueue::Wake() {
     std::lock_guard lock(mutex_);
     woken_ = true;
   }
+  Notify();
+}
+
+void ThreadQueue::Notify() {
   changed_.notify_all();
+  if (ExternalEventLoop* loop = external_.load(std::memory_order_acquire)) loop->Wake();
+}
+
+void ThreadQueue::SetExternalEventLoop(ExternalEventLoop* loop) {
+  external_.store(loop, std::memory_order_release);
+}
+
+bool ThreadQueue::BlockUntil(std::unique_lock<std::mutex>& lock, std::optional<TimePoint> until,
+                             const std::function<bool()>& ready) {
+  ExternalEventLoop* loop = external_.load(std::memory_order_acquire);
+  if (!loop) return WaitUntil(lock, changed_, until, ready);
+  while (!ready()) {
+    if (until && Now() >= *until) return ready();
+    std::optional<TimePoint> slice = until;
+    if (CurrentClock().IsManual()) slice = std::chrono::steady_clock::now() + RealSlice(until);
+    else if (until) slice = std::chrono::steady_clock::now() + (*until - Now());
+    lock.unlock();
+    loop->WaitForEvents(slice);
+    lock.lock();
+  }
+  return true;
 }
 
 bool ThreadQueue::RunSent() {
@@ -179,7 +204,7 @@ bool ThreadQueue::Wait(std::optional<TimePoint> deadline) {
   std::optional<TimePoint> until = deadline;
   if (due && (!until || *due < *until)) until = due;
   std::unique_lock lock(mutex_);
-  bool arrived = WaitUntil(lock, changed_, until, [&] {
+  bool arrived = BlockUntil(lock, until, [&] {
     return woken_ || quit_ || !posted_.empty() || !sent_.empty();
   });
   woken_ = false;
@@ -192,7 +217,7 @@ bool ThreadQueue::WaitUntilDone(const std::function<bool()>& done, std::optional
     RunSent();
     if (done()) return true;
     std::unique_lock lock(mutex_);
-    bool ready = WaitUntil(lock, changed_, deadline, [&] { return woken_ || !sent_.empty(); });
+    bool ready = BlockUntil(lock, deadline, [&] { return woken_ || !sent_.empty(); });
     woken_ = false;
     lock.unlock();
     if (!ready && !done()) return false;
@@ -204,7 +229,7 @@ void ThreadQueue::SetGenerator(MessageGenerator* generator) {
     std::lock_guard lock(mutex_);
     generator_ = generator;
   }
-  changed_.notify_all();
+  Notify();
 }
 
 bool ThreadQueue::QuitPosted() const {

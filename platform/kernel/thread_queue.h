@@ -43,6 +43,20 @@ class MessageGenerator {
   virtual std::optional<TimePoint> NextDue() = 0;
 };
 
+// Another event loop sharing the thread, such as a renderer's: while the
+// thread waits for messages it runs that loop's events instead of sleeping, and
+// anything arriving in the queue wakes it.
+class ExternalEventLoop {
+ public:
+  virtual ~ExternalEventLoop() = default;
+  // Runs the loop's pending events; blocks at most until `deadline` (on the
+  // real steady clock, whatever clock the process uses; none: without limit)
+  // or until Wake() is called.
+  virtual void WaitForEvents(std::optional<TimePoint> deadline) = 0;
+  // Any thread: makes a WaitForEvents in progress return soon.
+  virtual void Wake() = 0;
+};
+
 class ThreadQueue {
  public:
   static constexpr size_t kCapacity = 10000;
@@ -77,6 +91,8 @@ class ThreadQueue {
   bool RunSent();
 
   void SetGenerator(MessageGenerator* generator);
+  // Owner thread: waits run `loop`'s events from now on (null: plain waits).
+  void SetExternalEventLoop(ExternalEventLoop* loop);
   bool QuitPosted() const;
   size_t PostedCount() const;
   size_t DroppedCount() const { return dropped_.load(); }
@@ -87,6 +103,11 @@ class ThreadQueue {
 
  private:
   bool TakePosted(const MessageFilter& filter, bool remove, Message& out);
+  void Notify();
+  // Waits for `ready` (checked under the lock) until `until`, through the
+  // external loop when there is one.
+  bool BlockUntil(std::unique_lock<std::mutex>& lock, std::optional<TimePoint> until,
+                  const std::function<bool()>& ready);
 
   const ThreadId owner_;
   mutable std::mutex mutex_;
@@ -97,6 +118,7 @@ class ThreadQueue {
   int quitCode_ = 0;
   bool woken_ = false;
   MessageGenerator* generator_ = nullptr;
+  std::atomic<ExternalEventLoop*> external_{nullptr};
   std::atomic<size_t> dropped_{0};
 };
 
