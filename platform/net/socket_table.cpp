@@ -1,0 +1,420 @@
+#include "platform/net/socket_table.h"
+
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/kernel/diagnostics.h"
+#include "platform/net/async_select.h"
+
+namespace platform::netdetail {
+namespace {
+
+constexpr uint64_t kWakeKey = 0;  // no socket has handle 0
+constexpr int kRetryMs = 20;
+
+int PendingSocketError(int fd) {
+  int error = 0;
+  socklen_t len = sizeof error;
+  if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) return errno;
+  return error;
+}
+
+bool Writable(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT);
+}
+
+// The process's sockets and the poller thread, made on first use. The thread
+// starts with the first socket watched and stops when the process exits.
+class Runtime {
+ public:
+  static Runtime& Get() {
+    static Runtime runtime;
+    return runtime;
+  }
+
+  ~Runtime() {
+    if (thread_.joinable()) {
+      stopping_ = true;
+      Wake();
+      thread_.join();
+    }
+    if (epollFd_ >= 0) close(epollFd_);
+    if (wakeFd_ >= 0) close(wakeFd_);
+  }
+
+  Socket Add(const StatePtr& state) {
+    std::lock_guard lock(tableMutex_);
+    Socket handle;
+    do {
+      handle = nextHandle_++;
+    } while (handle == 0 || handle == INVALID_SOCKET || table_.count(handle));
+    state->handle = handle;
+    table_[handle] = state;
+    return handle;
+  }
+
+  StatePtr Find(Socket s) {
+    std::lock_guard lock(tableMutex_);
+    auto it = table_.find(s);
+    return it == table_.end() ? nullptr : it->second;
+  }
+
+  StatePtr Take(Socket s) {
+    std::lock_guard lock(tableMutex_);
+    auto it = table_.find(s);
+    if (it == table_.end()) return nullptr;
+    StatePtr state = std::move(it->second);
+    table_.erase(it);
+    return state;
+  }
+
+  int Count() {
+    std::lock_guard lock(tableMutex_);
+    return static_cast<int>(table_.size());
+  }
+
+  // With the socket's mutex held.
+  void Watch(SocketState& state, uint32_t mask, bool force) {
+    if (!EnsureStarted()) return;
+    epoll_event ev{};
+    ev.events = mask | EPOLLONESHOT;
+    ev.data.u64 = state.handle;
+    if (!state.inEpoll) {
+      if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, state.fd, &ev) != 0) {
+        Diagnostic("socket %u cannot be watched: %s", state.handle, std::strerror(errno));
+        return;
+      }
+      state.inEpoll = true;
+    } else if (force || mask != state.epollMask) {
+      if (epoll_ctl(epollFd_, EPOLL_CTL_MOD, state.fd, &ev) != 0) {
+        Diagnostic("socket %u cannot be watched: %s", state.handle, std::strerror(errno));
+        return;
+      }
+    }
+    state.epollMask = mask;
+  }
+
+  void Unwatch(SocketState& state) {
+    if (!state.inEpoll) return;
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, state.fd, nullptr);
+    state.inEpoll = false;
+    state.epollMask = 0;
+  }
+
+  void ScheduleRetry(Socket s) {
+    {
+      std::lock_guard lock(retryMutex_);
+      retry_.insert(s);
+    }
+    if (std::this_thread::get_id() != thread_.get_id()) Wake();
+  }
+
+ private:
+  Runtime() = default;
+
+  bool EnsureStarted() {
+    std::call_once(started_, [this] {
+      epollFd_ = epoll_create1(EPOLL_CLOEXEC);
+      wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+      if (epollFd_ < 0 || wakeFd_ < 0) {
+        Diagnostic("socket notices cannot start: %s", std::strerror(errno));
+        return;
+      }
+      epoll_event ev{};
+      ev.events = EPOLLIN;
+      ev.data.u64 = kWakeKey;
+      epoll_ctl(epollFd_, EPOLL_CTL_ADD, wakeFd_, &ev);
+      thread_ = std::thread([this] { Run(); });
+    });
+    return thread_.joinable();
+  }
+
+  void Wake() {
+    if (wakeFd_ < 0) return;
+    uint64_t one = 1;
+    ssize_t ignored = write(wakeFd_, &one, sizeof one);
+    (void)ignored;
+  }
+
+  bool RetryPending() {
+    std::lock_guard lock(retryMutex_);
+    return !retry_.empty();
+  }
+
+  void Run() {
+    epoll_event events[64];
+    while (!stopping_) {
+      int n = epoll_wait(epollFd_, events, 64, RetryPending() ? kRetryMs : -1);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Diagnostic("socket notices: wait failed: %s", std::strerror(errno));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRetryMs));
+        continue;
+      }
+      for (int i = 0; i < n; ++i) {
+        if (events[i].data.u64 == kWakeKey) {
+          uint64_t count;
+          while (read(wakeFd_, &count, sizeof count) > 0) {
+          }
+          continue;
+        }
+        Handle(static_cast<Socket>(events[i].data.u64), events[i].events);
+      }
+      FlushRetries();
+    }
+  }
+
+  void Handle(Socket s, uint32_t ev);
+  void HandleConnected(SocketState& st, uint32_t ev);
+
+  void FlushRetries() {
+    std::set<Socket> due;
+    {
+      std::lock_guard lock(retryMutex_);
+      due.swap(retry_);
+    }
+    for (Socket s : due) {
+      StatePtr state = Find(s);
+      if (!state) continue;
+      std::lock_guard lock(state->mutex);
+      if (state->closed || state->unposted.empty()) continue;
+      // Emit again in order; a notice still refused goes back on the list.
+      std::deque<LParam> waiting;
+      waiting.swap(state->unposted);
+      for (LParam l : waiting) Emit(*state, SelectEvent(l), SelectError(l));
+    }
+  }
+
+  std::mutex tableMutex_;
+  std::unordered_map<Socket, StatePtr> table_;
+  Socket nextHandle_ = 1;
+
+  std::once_flag started_;
+  int epollFd_ = -1;
+  int wakeFd_ = -1;
+  std::thread thread_;
+  std::atomic<bool> stopping_{false};
+
+  std::mutex retryMutex_;
+  std::set<Socket> retry_;
+};
+
+// What to watch for now, and whether to stay watched at all (a connection
+// that may still break is watched with an empty mask: errors always report).
+uint32_t DesiredMask(const SocketState& st, bool& keep) {
+  keep = false;
+  if (st.events == 0 || st.closed) return 0;
+  uint32_t mask = 0;
+  if (st.kind == SocketKind::Datagram) {
+    if (st.readArmed && (st.events & FD_READ)) mask |= EPOLLIN;
+    if (st.writeArmed && (st.events & FD_WRITE)) mask |= EPOLLOUT;
+    keep = mask != 0;
+    return mask;
+  }
+  switch (st.phase) {
+    case StreamPhase::Fresh:
+      return 0;
+    case StreamPhase::Connecting:
+      keep = true;
+      return EPOLLOUT;
+    case StreamPhase::Listening:
+      if (st.acceptArmed && (st.events & FD_ACCEPT)) mask |= EPOLLIN;
+      keep = mask != 0;
+      return mask;
+    case StreamPhase::Connected:
+      break;
+  }
+  if (st.readArmed && (st.events & FD_READ) && !st.eofSeen) mask |= EPOLLIN;
+  if (st.writeArmed && (st.events & FD_WRITE)) mask |= EPOLLOUT;
+  bool closeWanted = (st.events & FD_CLOSE) && !st.closePosted;
+  // Without FD_READ nobody drains the data, so the close is heard directly.
+  if (closeWanted && !(st.events & FD_READ)) mask |= EPOLLRDHUP;
+  keep = mask != 0 || (closeWanted && !st.hupSeen);
+  return mask;
+}
+
+void Runtime::Handle(Socket s, uint32_t ev) {
+  StatePtr state = Find(s);
+  if (!state) return;
+  SocketState& st = *state;
+  std::lock_guard lock(st.mutex);
+  if (st.closed) return;
+  if (st.kind == SocketKind::Datagram) {
+    if (ev & EPOLLERR) PendingSocketError(st.fd);  // a stray ICMP report; receiving goes on
+    if ((ev & EPOLLIN) && st.readArmed && (st.events & FD_READ)) {
+      st.readArmed = false;
+      Emit(st, FD_READ, 0);
+    }
+    if ((ev & EPOLLOUT) && st.writeArmed && (st.events & FD_WRITE)) {
+      st.writeArmed = false;
+      Emit(st, FD_WRITE, 0);
+    }
+  } else if (st.phase == StreamPhase::Connecting) {
+    if (ev & (EPOLLOUT | EPOLLERR | EPOLLHUP)) {
+      int error = PendingSocketError(st.fd);
+      if (error == 0 && !(ev & EPOLLOUT)) error = ECONNREFUSED;
+      if (error == 0) {
+        st.phase = StreamPhase::Connected;
+        st.readArmed = true;
+        st.writeArmed = true;
+        if (st.events & FD_CONNECT) Emit(st, FD_CONNECT, 0);
+        if (st.events & FD_WRITE) {
+          st.writeArmed = false;
+          Emit(st, FD_WRITE, 0);
+        }
+      } else {
+        // The socket may connect again, as the programs' retry cycles do;
+        // the system wants the failed attempt forgotten first.
+        sockaddr unspecified{};
+        unspecified.sa_family = AF_UNSPEC;
+        connect(st.fd, &unspecified, sizeof unspecified);
+        st.phase = StreamPhase::Fresh;
+        if (st.events & FD_CONNECT) Emit(st, FD_CONNECT, SocketErrorFromErrno(error));
+      }
+    }
+  } else if (st.phase == StreamPhase::Listening) {
+    if ((ev & EPOLLIN) && st.acceptArmed && (st.events & FD_ACCEPT)) {
+      st.acceptArmed = false;
+      Emit(st, FD_ACCEPT, 0);
+    }
+  } else if (st.phase == StreamPhase::Connected) {
+    HandleConnected(st, ev);
+  }
+  UpdateInterest(st, true);
+}
+
+void Runtime::HandleConnected(SocketState& st, uint32_t ev) {
+  auto postClose = [&] {
+    if ((st.events & FD_CLOSE) && !st.closePosted) {
+      st.closePosted = true;
+      Emit(st, FD_CLOSE, st.stickyError);
+    }
+  };
+  if (ev & (EPOLLERR | EPOLLHUP)) {
+    int error = PendingSocketError(st.fd);
+    if (error != 0) st.stickyError = SocketErrorFromErrno(error);
+    if (ev & EPOLLHUP) st.hupSeen = true;
+    // A reset loses what was unread anyway: say so at once.
+    if (st.stickyError != 0) postClose();
+  }
+  if (st.events & FD_READ) {
+    if (st.readArmed && !st.eofSeen && (ev & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
+      char probe;
+      ssize_t n = recv(st.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n > 0) {
+        st.readArmed = false;
+        Emit(st, FD_READ, 0);
+      } else if (n == 0) {
+        st.eofSeen = true;  // everything the peer sent has been read
+        postClose();
+      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        st.stickyError = SocketErrorFromErrno(errno);
+        st.eofSeen = true;
+        postClose();
+      }
+    }
+  } else if (ev & (EPOLLRDHUP | EPOLLHUP)) {
+    postClose();
+  }
+  if ((ev & EPOLLOUT) && st.writeArmed && (st.events & FD_WRITE) && Writable(st.fd)) {
+    st.writeArmed = false;
+    Emit(st, FD_WRITE, 0);
+  }
+}
+
+bool TryPost(SocketState& st, LParam lParam) {
+  std::shared_ptr<ThreadQueue> queue = st.queue.lock();
+  if (!queue) {
+    Diagnostic("socket %u: the thread that asked for its notices has ended; its notices stop",
+               st.handle);
+    st.events = 0;
+    return true;
+  }
+  if (queue->PostedCount() >= ThreadQueue::kCapacity) return false;
+  return queue->Post(st.hwnd, st.message, static_cast<WParam>(st.handle), lParam);
+}
+
+}  // namespace
+
+SocketState::~SocketState() {
+  if (fd >= 0) close(fd);
+}
+
+Socket AddSocket(int fd, SocketKind kind) {
+  StatePtr state;
+  try {
+    state = std::make_shared<SocketState>(fd, kind);
+  } catch (const std::bad_alloc&) {
+    close(fd);
+    SetLastSocketError(WSAENOBUFS);
+    return INVALID_SOCKET;
+  }
+  return AddSocket(state);
+}
+
+Socket AddSocket(const StatePtr& state) { return Runtime::Get().Add(state); }
+
+StatePtr FindSocket(Socket s) {
+  StatePtr state = Runtime::Get().Find(s);
+  if (!state) SetLastSocketError(WSAENOTSOCK);
+  return state;
+}
+
+StatePtr TakeSocket(Socket s) { return Runtime::Get().Take(s); }
+
+int SocketCount() { return Runtime::Get().Count(); }
+
+void UpdateInterest(SocketState& state, bool force) {
+  bool keep;
+  uint32_t mask = DesiredMask(state, keep);
+  if (!keep) {
+    Runtime::Get().Unwatch(state);
+    return;
+  }
+  Runtime::Get().Watch(state, mask, force);
+}
+
+void RearmRead(SocketState& state) {
+  if (state.readArmed) return;
+  if ((state.events & FD_READ) && !state.closed) {
+    char probe;
+    ssize_t n = recv(state.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    // A datagram may be empty; a stream's 0 is its end, which the poller tells.
+    bool waiting = state.kind == SocketKind::Datagram ? n >= 0 : n > 0;
+    if (waiting) {
+      Emit(state, FD_READ, 0);
+      return;
+    }
+  }
+  state.readArmed = true;
+  UpdateInterest(state, false);
+}
+
+void Emit(SocketState& state, long event, int error) {
+  LParam lParam = MakeSelectReply(event, error);
+  if (state.unposted.empty() && TryPost(state, lParam)) return;
+  if (state.events == 0) return;
+  state.unposted.push_back(lParam);
+  Runtime::Get().ScheduleRetry(state.handle);
+}
+
+int Fail(int error) {
+  SetLastSocketError(error);
+  return SOCKET_ERROR;
+}
+
+int FailErrno() { return Fail(SocketErrorFromErrno(errno)); }
+
+}  // namespace platform::netdetail

@@ -1,0 +1,41 @@
+// TCP: stream sockets to and from the local peers.
+//
+// On a blocking socket Connect, Accept, Send and Receive wait as the system's
+// calls do. On a non-blocking one (after AsyncSelect) they return at once:
+// - Connect gives SOCKET_ERROR with WSAEWOULDBLOCK and the outcome arrives as
+//   FD_CONNECT, its error in the high word (WSAECONNREFUSED when nothing
+//   listens), even when the outcome is known at once, so a program has one
+//   road for it. Without FD_CONNECT asked for, a failure known at once is
+//   returned by the call.
+// - Send takes what fits and returns that count, which may be fewer bytes than
+//   given: the caller sends the rest. When nothing fits it fails with
+//   WSAEWOULDBLOCK, and FD_WRITE follows once there is room.
+// - Receive returns the bytes waiting (at most `length`), 0 once the peer has
+//   closed and everything is read, or WSAEWOULDBLOCK when nothing waits.
+// Every Receive and Accept call, whatever its result, lets the next FD_READ or
+// FD_ACCEPT be posted, so a program that reads only part of what waits is told
+// again.
+#pragma once
+
+#include "platform/net/socket.h"
+
+namespace platform {
+
+// A stream socket, or INVALID_SOCKET with the error in LastSocketError().
+Socket OpenTcpSocket();
+
+// Refuses the address 0.0.0.0 and port 0 with WSAEADDRNOTAVAIL.
+int Connect(Socket s, const SocketAddress& peer);
+// A listener bound to port 0 gets a free port; GetLocalAddress tells which.
+int Listen(Socket s, int backlog);
+// The accepted connection, or INVALID_SOCKET. It takes over the listener's
+// AsyncSelect request (window, message, events); `peer` may be null.
+Socket Accept(Socket s, SocketAddress* peer);
+
+// Bytes sent, or SOCKET_ERROR. A peer that has gone gives WSAECONNRESET (or
+// WSAESHUTDOWN after this side shut sending down), never a signal.
+int Send(Socket s, const void* data, int length);
+// Bytes received, 0 at the peer's orderly close, or SOCKET_ERROR.
+int Receive(Socket s, void* buffer, int length);
+
+}  // namespace platform
