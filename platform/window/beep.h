@@ -1,0 +1,16 @@
+// Beeps: MessageBeep and Beep are recorded (transcript line "beep", observers'
+// Beeped) so tests can count them; a renderer makes them heard or seen.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// `type`: 0xFFFFFFFF the simple beep, else an MB_ICON value (MB_OK for the default sound).
+bool MessageBeep(uint32_t type);
+bool Beep(uint32_t frequency, uint32_t durationMs);
+// Beeps of this process since the start (or ResetBeepCount).
+int BeepCount();
+void ResetBeepCount();
+
+}  // namespace platform

@@ -1,0 +1,251 @@
+#include "platform/window/controls/listview.h"
+
+#include "platform/window/message_loop.h"
+
+namespace platform {
+namespace {
+template <class T>
+LParam P(T* p) {
+  return reinterpret_cast<LParam>(p);
+}
+}  // namespace
+
+int ListView::InsertColumn(int index, std::string_view text, int width, int format) const {
+  std::string copy(text);
+  LvColumn c;
+  c.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+  c.fmt = format;
+  c.cx = width;
+  c.pszText = copy.data();
+  c.iSubItem = index;
+  return static_cast<int>(SendMessage(hwnd_, LVM_INSERTCOLUMN, static_cast<WParam>(index), P(&c)));
+}
+
+bool ListView::DeleteColumn(int index) const { return SendMessage(hwnd_, LVM_DELETECOLUMN, static_cast<WParam>(index), 0) != 0; }
+
+int ListView::ColumnCount() const {
+  Hwnd header = Header();
+  return header ? static_cast<int>(SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+}
+
+std::string ListView::ColumnText(int index) const {
+  char buffer[260] = {};
+  LvColumn c;
+  c.mask = LVCF_TEXT;
+  c.pszText = buffer;
+  c.cchTextMax = sizeof buffer;
+  if (!SendMessage(hwnd_, LVM_GETCOLUMN, static_cast<WParam>(index), P(&c))) return {};
+  return buffer;
+}
+
+bool ListView::SetColumnText(int index, std::string_view text) const {
+  std::string copy(text);
+  LvColumn c;
+  c.mask = LVCF_TEXT;
+  c.pszText = copy.data();
+  return SendMessage(hwnd_, LVM_SETCOLUMN, static_cast<WParam>(index), P(&c)) != 0;
+}
+
+int ListView::ColumnWidth(int index) const {
+  return static_cast<int>(SendMessage(hwnd_, LVM_GETCOLUMNWIDTH, static_cast<WParam>(index), 0));
+}
+
+bool ListView::SetColumnWidth(int index, int width) const {
+  return SendMessage(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WParam>(index), MAKELPARAM(static_cast<uint16_t>(width), 0)) != 0;
+}
+
+bool ListView::SetColumnOrder(const std::vector<int>& order) const {
+  return SendMessage(hwnd_, LVM_SETCOLUMNORDERARRAY, order.size(), reinterpret_cast<LParam>(order.data())) != 0;
+}
+
+std::vector<int> ListView::ColumnOrder() const {
+  std::vector<int> order(static_cast<size_t>(std::max(ColumnCount(), 0)));
+  if (!order.empty()) SendMessage(hwnd_, LVM_GETCOLUMNORDERARRAY, order.size(), P(order.data()));
+  return order;
+}
+
+bool ListView::SetSortArrow(int column, int direction) const {
+  Hwnd header = Header();
+  HdItem item;
+  item.mask = HDI_FORMAT;
+  if (!header || !SendMessage(header, HDM_GETITEM, static_cast<WParam>(column), P(&item))) return false;
+  item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+  if (direction > 0) item.fmt |= HDF_SORTUP;
+  if (direction < 0) item.fmt |= HDF_SORTDOWN;
+  return SendMessage(header, HDM_SETITEM, static_cast<WParam>(column), P(&item)) != 0;
+}
+
+int ListView::SortArrow(int column) const {
+  Hwnd header = Header();
+  HdItem item;
+  item.mask = HDI_FORMAT;
+  if (!header || !SendMessage(header, HDM_GETITEM, static_cast<WParam>(column), P(&item))) return 0;
+  return (item.fmt & HDF_SORTUP) ? 1 : (item.fmt & HDF_SORTDOWN) ? -1 : 0;
+}
+
+bool ListView::SetHeaderImage(int column, int image) const {
+  Hwnd header = Header();
+  HdItem item;
+  item.mask = HDI_FORMAT;
+  if (!header || !SendMessage(header, HDM_GETITEM, static_cast<WParam>(column), P(&item))) return false;
+  item.mask = HDI_FORMAT | HDI_IMAGE;
+  item.fmt |= HDF_IMAGE;
+  item.iImage = image;
+  return SendMessage(header, HDM_SETITEM, static_cast<WParam>(column), P(&item)) != 0;
+}
+
+int ListView::HeaderImage(int column) const {
+  Hwnd header = Header();
+  HdItem item;
+  item.mask = HDI_IMAGE;
+  if (!header || !SendMessage(header, HDM_GETITEM, static_cast<WParam>(column), P(&item))) return I_IMAGENONE;
+  return item.iImage;
+}
+
+Hwnd ListView::Header() const { return static_cast<Hwnd>(SendMessage(hwnd_, LVM_GETHEADER, 0, 0)); }
+
+int ListView::InsertCallbackItem(int index, LParam data, int image) const {
+  LvItem item;
+  item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
+  item.iItem = index;
+  item.pszText = LPSTR_TEXTCALLBACK;
+  item.lParam = data;
+  item.iImage = image;
+  return static_cast<int>(SendMessage(hwnd_, LVM_INSERTITEM, 0, P(&item)));
+}
+
+int ListView::InsertItem(int index, std::string_view text, LParam data) const {
+  std::string copy(text);
+  LvItem item;
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = index;
+  item.pszText = copy.data();
+  item.lParam = data;
+  return static_cast<int>(SendMessage(hwnd_, LVM_INSERTITEM, 0, P(&item)));
+}
+
+bool ListView::SetItemText(int row, int column, std::string_view text) const {
+  std::string copy(text);
+  LvItem item;
+  item.iSubItem = column;
+  item.pszText = copy.data();
+  return SendMessage(hwnd_, LVM_SETITEMTEXT, static_cast<WParam>(row), P(&item)) != 0;
+}
+
+std::string ListView::ItemText(int row, int column) const {
+  char buffer[1024] = {};
+  LvItem item;
+  item.iSubItem = column;
+  item.pszText = buffer;
+  item.cchTextMax = sizeof buffer;
+  SendMessage(hwnd_, LVM_GETITEMTEXT, static_cast<WParam>(row), P(&item));
+  return buffer;
+}
+
+LParam ListView::ItemData(int row) const {
+  LvItem item;
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  SendMessage(hwnd_, LVM_GETITEM, 0, P(&item));
+  return item.lParam;
+}
+
+bool ListView::SetItemData(int row, LParam data) const {
+  LvItem item;
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  item.lParam = data;
+  return SendMessage(hwnd_, LVM_SETITEM, 0, P(&item)) != 0;
+}
+
+bool ListView::DeleteItem(int row) const { return SendMessage(hwnd_, LVM_DELETEITEM, static_cast<WParam>(row), 0) != 0; }
+bool ListView::DeleteAllItems() const { return SendMessage(hwnd_, LVM_DELETEALLITEMS, 0, 0) != 0; }
+int ListView::ItemCount() const { return static_cast<int>(SendMessage(hwnd_, LVM_GETITEMCOUNT, 0, 0)); }
+bool ListView::SetItemCount(int count) const {
+  return SendMessage(hwnd_, LVM_SETITEMCOUNT, static_cast<WParam>(count), 0) != 0;
+}
+
+bool ListView::Select(int row, bool selected) const {
+  LvItem item;
+  item.stateMask = LVIS_SELECTED;
+  item.state = selected ? LVIS_SELECTED : 0;
+  return SendMessage(hwnd_, LVM_SETITEMSTATE, static_cast<WParam>(static_cast<intptr_t>(row)), P(&item)) != 0;
+}
+
+bool ListView::SetFocusedItem(int row) const {
+  LvItem item;
+  item.stateMask = LVIS_FOCUSED;
+  item.state = LVIS_FOCUSED;
+  return SendMessage(hwnd_, LVM_SETITEMSTATE, static_cast<WParam>(row), P(&item)) != 0;
+}
+
+int ListView::FocusedItem() const { return NextItem(-1, LVNI_FOCUSED); }
+int ListView::SelectedCount() const { return static_cast<int>(SendMessage(hwnd_, LVM_GETSELECTEDCOUNT, 0, 0)); }
+
+std::vector<int> ListView::SelectedItems() const {
+  std::vector<int> out;
+  for (int i = NextItem(-1, LVNI_SELECTED); i >= 0; i = NextItem(i, LVNI_SELECTED)) out.push_back(i);
+  return out;
+}
+
+int ListView::NextItem(int start, uint32_t flags) const {
+  return static_cast<int>(SendMessage(hwnd_, LVM_GETNEXTITEM, static_cast<WParam>(static_cast<intptr_t>(start)), flags));
+}
+
+int ListView::FindItemByData(LParam data) const {
+  LvFindInfo f;
+  f.flags = LVFI_PARAM;
+  f.lParam = data;
+  return static_cast<int>(SendMessage(hwnd_, LVM_FINDITEM, static_cast<WParam>(static_cast<intptr_t>(-1)), P(&f)));
+}
+
+bool ListView::SortItems(PfnLvCompare compare, LParam sortValue) const {
+  return SendMessage(hwnd_, LVM_SORTITEMS, static_cast<WParam>(sortValue), reinterpret_cast<LParam>(compare)) != 0;
+}
+
+bool ListView::EnsureVisible(int row) const { return SendMessage(hwnd_, LVM_ENSUREVISIBLE, static_cast<WParam>(row), 0) != 0; }
+bool ListView::Scroll(int dx, int dy) const {
+  return SendMessage(hwnd_, LVM_SCROLL, static_cast<WParam>(static_cast<intptr_t>(dx)), dy) != 0;
+}
+int ListView::TopIndex() const { return static_cast<int>(SendMessage(hwnd_, LVM_GETTOPINDEX, 0, 0)); }
+int ListView::CountPerPage() const { return static_cast<int>(SendMessage(hwnd_, LVM_GETCOUNTPERPAGE, 0, 0)); }
+
+Rect ListView::ItemRect(int row, int code) const {
+  Rect r{code, 0, 0, 0};
+  if (!SendMessage(hwnd_, LVM_GETITEMRECT, static_cast<WParam>(row), P(&r))) return {};
+  return r;
+}
+
+Rect ListView::SubItemRect(int row, int column) const {
+  Rect r{LVIR_LABEL, column, 0, 0};
+  if (!SendMessage(hwnd_, LVM_GETSUBITEMRECT, static_cast<WParam>(row), P(&r))) return {};
+  return r;
+}
+
+LvHitTestInfo ListView::HitTest(Point p) const {
+  LvHitTestInfo info;
+  info.pt = p;
+  SendMessage(hwnd_, LVM_SUBITEMHITTEST, 0, P(&info));
+  return info;
+}
+
+bool ListView::RedrawItems(int first, int last) const {
+  return SendMessage(hwnd_, LVM_REDRAWITEMS, static_cast<WParam>(first), last) != 0;
+}
+
+uint32_t ListView::ExtendedStyle() const {
+  return static_cast<uint32_t>(SendMessage(hwnd_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+}
+
+uint32_t ListView::SetExtendedStyle(uint32_t mask, uint32_t style) const {
+  return static_cast<uint32_t>(SendMessage(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, mask, style));
+}
+
+bool ListView::SetBkColor(ColorRef color) const { return SendMessage(hwnd_, LVM_SETBKCOLOR, 0, color) != 0; }
+bool ListView::SetTextColor(ColorRef color) const { return SendMessage(hwnd_, LVM_SETTEXTCOLOR, 0, color) != 0; }
+bool ListView::SetTextBkColor(ColorRef color) const { return SendMessage(hwnd_, LVM_SETTEXTBKCOLOR, 0, color) != 0; }
+HImageList ListView::SetImageList(HImageList list, int which) const {
+  return static_cast<HImageList>(SendMessage(hwnd_, LVM_SETIMAGELIST, static_cast<WParam>(which), static_cast<LParam>(list)));
+}
+
+}  // namespace platform

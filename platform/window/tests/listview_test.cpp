@@ -1,0 +1,333 @@
+// The report list view as the market watch and the trades list use it: rows
+// that carry an index, texts and colours asked for when painted, sorting by a
+// header click, selection by clicks and keys.
+#include "platform/window/controls/listview.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/window/dialog.h"
+#include "platform/window/input.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/paint.h"
+#include "platform/window/window.h"
+
+namespace platform {
+namespace {
+
+constexpr int kList = 8036;
+
+struct Quote {
+  std::string scrip;
+  int ltp;
+  int previous;
+};
+
+// The window's own table: the list holds only indices into it.
+struct Watch {
+  std::vector<Quote> quotes;
+  int dispInfoCalls = 0;
+  int customDrawCells = 0;
+  std::vector<int> columnClicks;
+  std::vector<int> clicks;
+  std::vector<int> activations;
+  std::vector<int> changedRows;
+  std::vector<uint16_t> keys;
+  int beginDrags = 0;
+  bool descending = false;
+};
+Watch* g_watch = nullptr;
+
+int CompareLtp(LParam a, LParam b, LParam descending) {
+  int x = g_watch->quotes[a].ltp, y = g_watch->quotes[b].ltp;
+  int c = x < y ? -1 : x > y ? 1 : 0;
+  return descending ? -c : c;
+}
+
+intptr_t WatchProc(Hwnd h, uint32_t m, WParam, LParam l) {
+  if (!g_watch || m != WM_NOTIFY) return 0;
+  auto* hdr = reinterpret_cast<NmHdr*>(l);
+  switch (hdr->code) {
+    case LVN_GETDISPINFO: {
+      auto* di = reinterpret_cast<NmLvDispInfo*>(l);
+      ++g_watch->dispInfoCalls;
+      const Quote& q = g_watch->quotes[di->item.lParam];
+      std::string text = di->item.iSubItem == 0 ? q.scrip : std::to_string(q.ltp);
+      if (di->item.mask & LVIF_TEXT) std::snprintf(di->item.pszText, di->item.cchTextMax, "%s", text.c_str());
+      return 0;
+    }
+    case NM_CUSTOMDRAW: {
+      auto* cd = reinterpret_cast<NmLvCustomDraw*>(l);
+      LResult r = CDRF_DODEFAULT;
+      if (cd->nmcd.dwDrawStage == CDDS_PREPAINT || cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
+        r = CDRF_NOTIFYSUBITEMDRAW;
+      } else if (cd->nmcd.dwDrawStage == (CDDS_ITEMPREPAINT | CDDS_SUBITEM)) {
+        ++g_watch->customDrawCells;
+        const Quote& q = g_watch->quotes[cd->nmcd.lItemlParam];
+        if (cd->iSubItem == 1) {
+          cd->clrText = q.ltp > q.previous ? RGB(0, 0, 255) : RGB(255, 0, 0);
+          cd->clrTextBk = (cd->nmcd.dwItemSpec % 2) ? RGB(247, 247, 247) : RGB(255, 255, 255);
+        }
+        r = CDRF_NEWFONT;
+      }
+      SetWindowLongPtr(h, DWLP_MSGRESULT, r);
+      return 1;
+    }
+    case LVN_COLUMNCLICK: {
+      auto* nm = reinterpret_cast<NmListView*>(l);
+      g_watch->columnClicks.push_back(nm->iSubItem);
+      g_watch->descending = !g_watch->descending;
+      ListView lv(hdr->hwndFrom);
+      lv.SortItems(CompareLtp, g_watch->descending);
+      lv.SetSortArrow(nm->iSubItem, g_watch->descending ? -1 : 1);
+      return 1;
+    }
+    case NM_CLICK: g_watch->clicks.push_back(reinterpret_cast<NmItemActivate*>(l)->iItem); return 1;
+    case LVN_ITEMACTIVATE: g_watch->activations.push_back(reinterpret_cast<NmItemActivate*>(l)->iItem); return 1;
+    case LVN_ITEMCHANGED: g_watch->changedRows.push_back(reinterpret_cast<NmListView*>(l)->iItem); return 1;
+    case LVN_KEYDOWN: g_watch->keys.push_back(reinterpret_cast<NmLvKeyDown*>(l)->wVKey); return 1;
+    case LVN_BEGINDRAG: ++g_watch->beginDrags; return 1;
+    default: return 0;
+  }
+}
+
+const DialogTemplate TOUCHLINE{"TOUCHLINE", "Touchline -- KDP", WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE,
+                               DlgRect{0, 0, 300, 200}, DialogFont{"System", 10},
+                               {dlg::ListView(kList, {}, LVS_SHOWSELALWAYS)}};
+
+class ListViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_watch = &watch_;
+    for (int i = 0; i < 100; ++i)
+      watch_.quotes.push_back({"SCRIP" + std::to_string(1000 + i), (i * 37) % 101, 50});
+    dialog_ = CreateDialog(TOUCHLINE, 0, WatchProc);
+    list_ = ListView(GetDlgItem(dialog_, kList));
+    list_.SetExtendedStyle(0, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP);
+    list_.InsertColumn(0, " Scrip ID", 100);
+    list_.InsertColumn(1, "LTP", 60, LVCFMT_RIGHT);
+    for (int i = 0; i < 100; ++i) list_.InsertCallbackItem(i, i);
+    PumpMessages();
+  }
+  void TearDown() override { g_watch = nullptr; }
+  ScopedWindowSystem system_;
+  Watch watch_;
+  Hwnd dialog_ = 0;
+  ListView list_;
+};
+
+TEST_F(ListViewTest, CellTextsComeFromTheOwnerAndAreNotStored) {
+  EXPECT_EQ(list_.ItemCount(), 100);
+  EXPECT_EQ(list_.ItemText(3, 0), "SCRIP1003");
+  watch_.quotes[3].scrip = "CHANGED";
+  EXPECT_EQ(list_.ItemText(3, 0), "CHANGED");
+  EXPECT_EQ(list_.ItemText(3, 1), std::to_string(watch_.quotes[3].ltp));
+  EXPECT_EQ(list_.ItemData(42), 42);
+  EXPECT_EQ(list_.FindItemByData(42), 42);
+}
+
+TEST_F(ListViewTest, RepaintAsksOnlyForTheRowsThatChanged) {
+  int perPage = list_.CountPerPage();
+  ASSERT_GT(perPage, 5);
+  EXPECT_EQ(list_.TopIndex(), 0);
+  // The first paint asks for the visible rows (and the partly visible one).
+  int first = watch_.dispInfoCalls;
+  EXPECT_GE(first, perPage * 2);
+  EXPECT_LE(first, (perPage + 1) * 2);
+  // Two changed rows far apart cost those two rows, not the ones between.
+  watch_.dispInfoCalls = 0;
+  list_.RedrawItems(1, 1);
+  list_.RedrawItems(perPage - 2, perPage - 2);
+  PumpMessages();
+  EXPECT_EQ(watch_.dispInfoCalls, 2 * 2);
+  // A row out of sight is not painted.
+  watch_.dispInfoCalls = 0;
+  list_.RedrawItems(90, 90);
+  PumpMessages();
+  EXPECT_EQ(watch_.dispInfoCalls, 0);
+}
+
+TEST_F(ListViewTest, CustomDrawColoursReachTheCells) {
+  std::vector<ListRow> rows = QueryListViewCells(list_.Handle(), 0, 3);
+  ASSERT_EQ(rows.size(), 4u);
+  for (const ListRow& row : rows) {
+    const Quote& q = watch_.quotes[row.data];
+    ColorRef want = q.ltp > q.previous ? RGB(0, 0, 255) : RGB(255, 0, 0);
+    EXPECT_EQ(row.cells[1].textColor, want) << row.index;
+    EXPECT_EQ(row.cells[1].backColor, (row.index % 2) ? RGB(247, 247, 247) : RGB(255, 255, 255));
+    EXPECT_EQ(row.cells[0].text, q.scrip);
+  }
+  // The painted surface shows the same colours.
+  bool found = false;
+  for (const CanvasOp& op : WindowSurface(list_.Handle())) {
+    if (op.kind == CanvasOp::Kind::kText && op.text == std::to_string(watch_.quotes[1].ltp) &&
+        op.color == (watch_.quotes[1].ltp > 50 ? RGB(0, 0, 255) : RGB(255, 0, 0)))
+      found = true;
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(ListViewTest, HeaderClickSortsThroughTheOwnersComparison) {
+  ClickColumnHeader(list_.Handle(), 1);
+  PumpMessages();
+  ASSERT_EQ(watch_.columnClicks, std::vector<int>{1});
+  EXPECT_EQ(list_.SortArrow(1), -1);
+  for (int i = 1; i < 100; ++i)
+    ASSERT_GE(watch_.quotes[list_.ItemData(i - 1)].ltp, watch_.quotes[list_.ItemData(i)].ltp);
+  ClickColumnHeader(list_.Handle(), 1);
+  PumpMessages();
+  EXPECT_EQ(list_.SortArrow(1), 1);
+  for (int i = 1; i < 100; ++i)
+    ASSERT_LE(watch_.quotes[list_.ItemData(i - 1)].ltp, watch_.quotes[list_.ItemData(i)].ltp);
+}
+
+TEST_F(ListViewTest, SortKeepsSelectionWithItsRowAndEqualKeysInOrder) {
+  list_.Select(10);
+  list_.SetFocusedItem(10);
+  LParam selected = list_.ItemData(10);
+  list_.SortItems(CompareLtp, 0);
+  EXPECT_EQ(list_.SelectedItems(), std::vector<int>{list_.FindItemByData(selected)});
+  EXPECT_EQ(list_.FocusedItem(), list_.FindItemByData(selected));
+  // Stable: equal prices keep their earlier order.
+  for (int i = 1; i < 100; ++i) {
+    LParam a = list_.ItemData(i - 1), b = list_.ItemData(i);
+    if (watch_.quotes[a].ltp == watch_.quotes[b].ltp) {
+      ASSERT_LT(a, b);
+    }
+  }
+}
+
+TEST_F(ListViewTest, ClicksAndKeysSelectRows) {
+  ClickListRow(list_.Handle(), 2);
+  PumpMessages();
+  EXPECT_EQ(list_.SelectedItems(), std::vector<int>{2});
+  EXPECT_EQ(list_.FocusedItem(), 2);
+  EXPECT_EQ(watch_.clicks, std::vector<int>{2});
+  ClickListRow(list_.Handle(), 5, 1, kShift);
+  PumpMessages();
+  EXPECT_EQ(list_.SelectedItems(), (std::vector<int>{2, 3, 4, 5}));
+  ClickListRow(list_.Handle(), 3, 0, kControl);
+  PumpMessages();
+  EXPECT_EQ(list_.SelectedItems(), (std::vector<int>{2, 4, 5}));
+  EXPECT_EQ(list_.FocusedItem(), 3);
+  EXPECT_EQ(GetFocus(), list_.Handle());
+  PressKey(VK_DOWN);
+  PumpMessages();
+  EXPECT_EQ(list_.SelectedItems(), std::vector<int>{4});
+  EXPECT_EQ(watch_.keys.back(), VK_DOWN);
+  // In a dialog Enter is the dialog's (IDOK); a double click activates the row.
+  DoubleClickListRow(list_.Handle(), 7);
+  PumpMessages();
+  EXPECT_EQ(watch_.activations, std::vector<int>{7});
+}
+
+TEST_F(ListViewTest, KeysScrollTheListAndHitTestFollows) {
+  int perPage = list_.CountPerPage();
+  ClickListRow(list_.Handle(), 0);
+  PumpMessages();
+  PressKey(VK_END);
+  PumpMessages();
+  EXPECT_EQ(list_.FocusedItem(), 99);
+  EXPECT_EQ(list_.TopIndex(), 100 - perPage);
+  Rect r = list_.ItemRect(99);
+  LvHitTestInfo hit = list_.HitTest(r.Center());
+  EXPECT_EQ(hit.iItem, 99);
+  list_.Scroll(0, -r.Height() * 1000);
+  EXPECT_EQ(list_.TopIndex(), 0);
+  EXPECT_TRUE(list_.ItemRect(99).top > ClientRect(list_.Handle()).bottom);
+}
+
+TEST_F(ListViewTest, ColumnOrderAndHeaderImagesAreKept) {
+  EXPECT_TRUE(list_.SetColumnOrder({1, 0}));
+  EXPECT_EQ(list_.ColumnOrder(), (std::vector<int>{1, 0}));
+  EXPECT_FALSE(list_.SetColumnOrder({1, 1}));
+  std::vector<ListRow> rows = QueryListViewCells(list_.Handle(), 0, 0);
+  EXPECT_EQ(rows[0].cells[0].text, std::to_string(watch_.quotes[0].ltp));  // LTP is shown first now
+  EXPECT_TRUE(list_.SetHeaderImage(0, 101));
+  EXPECT_EQ(list_.HeaderImage(0), 101);
+  EXPECT_EQ(list_.ColumnText(0), " Scrip ID");
+  EXPECT_EQ(list_.ExtendedStyle() & LVS_EX_GRIDLINES, LVS_EX_GRIDLINES);
+  EXPECT_TRUE(list_.SetColumnWidth(0, LVSCW_AUTOSIZE_USEHEADER));
+  EXPECT_GT(list_.ColumnWidth(0), 40);
+}
+
+TEST_F(ListViewTest, DraggingARowStartsADrag) {
+  Rect r = list_.ItemRect(1);
+  DragFrom(list_.Handle(), r.Center(), {r.Center().x, r.Center().y + 40});
+  PumpMessages();
+  EXPECT_EQ(watch_.beginDrags, 1);
+  EXPECT_TRUE(watch_.clicks.empty());  // a drag is no click
+}
+
+TEST_F(ListViewTest, DeletingRowsMovesFocusAndSelectionWithThem) {
+  list_.Select(50);
+  list_.SetFocusedItem(50);
+  list_.DeleteItem(10);
+  EXPECT_EQ(list_.FocusedItem(), 49);
+  EXPECT_EQ(list_.SelectedItems(), std::vector<int>{49});
+  EXPECT_EQ(list_.ItemCount(), 99);
+  list_.DeleteAllItems();
+  EXPECT_EQ(list_.ItemCount(), 0);
+  EXPECT_EQ(list_.FocusedItem(), -1);
+}
+
+// A virtual list: a count and nothing else.
+struct Virtual {
+  int asked = 0;
+  int hintFrom = -1, hintTo = -1;
+};
+Virtual* g_virtual = nullptr;
+
+LResult VirtualOwner(Hwnd h, uint32_t m, WParam w, LParam l) {
+  if (m == WM_NOTIFY && g_virtual) {
+    auto* hdr = reinterpret_cast<NmHdr*>(l);
+    if (hdr->code == LVN_GETDISPINFO) {
+      auto* di = reinterpret_cast<NmLvDispInfo*>(l);
+      ++g_virtual->asked;
+      std::snprintf(di->item.pszText, di->item.cchTextMax, "row %d col %d", di->item.iItem, di->item.iSubItem);
+    } else if (hdr->code == LVN_ODCACHEHINT) {
+      auto* hint = reinterpret_cast<NmLvCacheHint*>(l);
+      g_virtual->hintFrom = hint->iFrom;
+      g_virtual->hintTo = hint->iTo;
+    }
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST(VirtualListView, HoldsNoRowsAndAsksForVisibleCellsOnly) {
+  ScopedWindowSystem system;
+  Virtual v;
+  g_virtual = &v;
+  WndClass wc;
+  wc.lpszClassName = "VirtualOwner";
+  wc.lpfnWndProc = VirtualOwner;
+  RegisterClass(wc);
+  Hwnd owner = CreateWindowEx(0, "VirtualOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 400, 0, 0, 0, nullptr);
+  Hwnd h = CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA, 0, 0, 400, 400, owner,
+                          static_cast<HMenu>(1), 0, nullptr);
+  ListView lv(h);
+  lv.InsertColumn(0, "A", 100);
+  lv.InsertColumn(1, "B", 100);
+  lv.SetItemCount(20000);
+  PumpMessages();
+  int perPage = lv.CountPerPage();
+  EXPECT_LE(v.asked, (perPage + 1) * 2);
+  EXPECT_EQ(v.hintFrom, 0);
+  EXPECT_EQ(v.hintTo, perPage);
+  EXPECT_EQ(lv.ItemText(19999, 1), "row 19999 col 1");
+  ClickListRow(h, 5000);
+  PumpMessages();
+  EXPECT_EQ(lv.SelectedItems(), std::vector<int>{5000});
+  EXPECT_EQ(lv.TopIndex(), 5000 - perPage + 1);
+  lv.SetItemCount(100);
+  EXPECT_EQ(lv.SelectedCount(), 0);
+  g_virtual = nullptr;
+}
+
+}  // namespace
+}  // namespace platform
