@@ -1,0 +1,405 @@
+#include "workstation/market/contract_masters.h"
+
+#include <cstdio>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/window/message_box.h"
+#include "workstation/market/derived_contract_tables.h"
+#include "workstation/market/master_dates.h"
+#include "workstation/market/master_text.h"
+#include "workstation/market/scrip_lookups.h"
+#include "workstation/market/scrip_store.h"
+#include "workstation/market/sort_comparators.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t kSpreadMapBlock = 200;
+
+// One contract line, columns numbered from 1.
+class ContractLine {
+ public:
+  ContractLine(ScripMasterState& state, const fs::path& file) : state_(state), file_(file) {}
+
+  void Split(std::string_view line, int number) {
+    SplitFieldsInto(line, ',', fields_);
+    number_ = number;
+  }
+  std::string_view Text(int column) const { return FieldAt(fields_, size_t(column - 1)); }
+  char First(int column) const {
+    std::string_view t = Text(column);
+    return t.empty() ? '\0' : t.front();
+  }
+  // A number column; malformed is reported and reads 0.
+  int64_t Number(int column) {
+    auto value = ParseInteger(Text(column));
+    if (!value) {
+      Report("column " + std::to_string(column) + " \"" + std::string(Text(column)) + "\" is not a number; taken as 0");
+      return 0;
+    }
+    return *value;
+  }
+  int32_t Int32(int column, int64_t divisor = 1) {
+    int64_t v = Number(column) / divisor;
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+      Report("column " + std::to_string(column) + " is out of range; taken as 0");
+      return 0;
+    }
+    return int32_t(v);
+  }
+  int16_t Int16(int column) {
+    int64_t v = Number(column);
+    if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max()) {
+      Report("column " + std::to_string(column) + " is out of range; taken as 0");
+      return 0;
+    }
+    return int16_t(v);
+  }
+  // The contract code a line is keyed by; a line without one is not loaded.
+  bool Key(int column, int32_t& code) {
+    auto value = ParseInt32(Text(column));
+    if (!value || TrimBlanks(Text(column)).empty()) {
+      Report("contract code \"" + std::string(Text(column)) + "\" is not a number; line not loaded");
+      return false;
+    }
+    code = *value;
+    return true;
+  }
+  void Report(std::string text) { ReportLoadProblem(state_, file_, number_, std::move(text)); }
+
+ private:
+  ScripMasterState& state_;
+  const fs::path& file_;
+  std::vector<std::string_view> fields_;
+  int number_ = 0;
+};
+
+char InstrumentClass(std::string_view instrument) {
+  if (instrument == "IF" || instrument == "IO") return 'I';
+  if (instrument == "SF" || instrument == "SO") return 'S';
+  return 0;
+}
+
+// Option chain rows: one per asset, strike and expiry; a call and a put of the
+// same strike share a row whichever comes first.
+class OptionChainBuilder {
+ public:
+  explicit OptionChainBuilder(std::vector<OptionChainEntry>& rows) : rows_(rows) {}
+  void Add(const ScripMasterRecord& r, std::string_view expiry, bool call) {
+    std::string key = std::to_string(r.UnderlyingCode) + '|' + std::to_string(r.StrikePrice) + '|' + std::string(expiry);
+    auto found = index_.find(key);
+    if (found != index_.end()) {
+      OptionChainEntry& row = rows_[found->second];
+      (call ? row.CallCode : row.PutCode) = r.ScripCode;
+      return;
+    }
+    OptionChainEntry row{};
+    row.UnderlyingScripCode = r.UnderlyingScripCode;
+    row.StrikePrice = r.StrikePrice;
+    SetText(row.ExpiryText, expiry);
+    row.CallCode = call ? r.ScripCode : -1;
+    row.PutCode = call ? -1 : r.ScripCode;
+    row.AssetCode = r.UnderlyingCode;
+    row.ExpiryCycle = r.ExpiryCycle;
+    index_.emplace(std::move(key), rows_.size());
+    rows_.push_back(row);
+  }
+
+ private:
+  std::vector<OptionChainEntry>& rows_;
+  std::unordered_map<std::string, size_t> index_;
+};
+
+void AddSpreadMapRow(ScripMasterState& state, int32_t spread, int32_t leg1, int32_t leg2) {
+  if (state.spreadMapCount >= int32_t(state.spreadMap.size())) {
+    state.spreadMap.resize(state.spreadMap.size() + kSpreadMapBlock, SpreadMapEntry{-1, -1, -1, -1, -1, -1});
+  }
+  SpreadMapEntry& row = state.spreadMap[size_t(state.spreadMapCount++)];
+  row.SpreadCode = spread;
+  row.Leg1Code = leg1;
+  row.Leg2Code = leg2;
+}
+
+// The next entry of an instrument-id map; a line beyond the counted entries is
+// reported and left out of the map rather than written past it.
+void AddQelEntry(ContractLine& line, SharedMapView* view, int32_t count, int32_t& filled, int32_t code, int64_t id) {
+  auto entries = QelEntries(view, count);
+  if (size_t(filled) >= entries.size()) {
+    line.Report("more spread lines than the map was sized for; instrument id not mapped");
+    return;
+  }
+  entries[size_t(filled++)] = QelScripMapEntry{code, 0, id};
+}
+
+void SortQelMap(SharedMapView* view, int32_t count) {
+  auto entries = QelEntries(view, count);
+  SortRows(entries.data(), entries.size(), CompareQelInstrumentId);
+}
+
+// Creates an instrument-id map; the boxes say which step failed.
+std::unique_ptr<SharedMapView> CreateQelMap(ScripMasterState& state, std::string_view name, int32_t count,
+                                            const char* createText, const char* mapText) {
+  MapFailure failure = MapFailure::None;
+  std::unique_ptr<SharedMapView> view;
+  if (state.createSharedMap) {
+    view = state.createSharedMap(std::string(name), size_t(std::max(count, 0)) * sizeof(QelScripMapEntry), failure);
+  } else {
+    failure = MapFailure::Create;
+  }
+  if (view) return view;
+  if (failure == MapFailure::Map) {
+    ShowBox(state, mapText, "MapViewOfFile", platform::MB_OK);
+  } else {
+    ShowBox(state, createText, "Error", platform::MB_OK | platform::MB_ICONSTOP);
+  }
+  return nullptr;
+}
+
+std::vector<std::string_view> DataLines(const MasterSource& source) {
+  auto lines = SplitLines(source.bytes);
+  if (!lines.empty()) lines.erase(lines.begin());  // the header
+  // A line of 20 characters or fewer ends the data.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() <= 20) {
+      lines.resize(i);
+      break;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string CurrencyExpiry(std::string_view date) {
+  size_t dash = date.find('-');
+  int month = dash == std::string_view::npos ? 0 : MonthNumber(date.substr(dash + 1, 3));
+  char mm[8];
+  std::snprintf(mm, sizeof mm, "%02d", month);
+  std::string_view day = date.substr(0, 2);
+  std::string_view year = date.size() >= 4 ? date.substr(date.size() - 4) : date;
+  return std::string(day) + "-" + mm + "-" + std::string(year);
+}
+
+std::string DerivativeExpiry(std::string_view date) {
+  size_t dash = date.find('-');
+  int month = dash == std::string_view::npos ? 0 : MonthNumber(date.substr(dash + 1, 3));
+  char mm[8];
+  std::snprintf(mm, sizeof mm, "%02d", month);
+  std::string_view day = date.substr(0, 2);
+  std::string_view year = date.size() >= 4 ? date.substr(date.size() - 4) : date;
+  return std::string(year) + "-" + mm + "-" + std::string(day);
+}
+
+void LoadSprdMapMaster(ScripMasterState& state) {
+  state.spreadMap.assign(kSpreadMapBlock, SpreadMapEntry{-1, -1, -1, -1, -1, -1});
+  state.spreadMapCount = 0;
+}
+
+void LoadCurrencyContracts(ScripMasterState& state) {
+  MasterSource& source = state.sources[kCurrencyContracts];
+  if (!source.open) return;
+  int32_t first = int32_t(state.scripMaster.size());
+  OptionChainBuilder chain(state.currencyOptionChain);
+  ContractLine line(state, source.path);
+  auto lines = DataLines(source);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    line.Split(lines[k], int(k + 2));
+    int32_t code = 0;
+    if (!line.Key(1, code)) continue;
+    int32_t index = AppendScripRecord(state);
+    ScripMasterRecord& r = state.scripMaster[size_t(index)];
+    r.ScripCode = code;
+    r.UnderlyingCode = line.Int32(2);
+    SetText(r.UnderlyingName, line.Text(4));
+    SetText(r.ExRightsDate, CurrencyExpiry(line.Text(7)));
+    r.StrikePrice = line.Int32(8, 100000);
+    std::string_view type = line.Text(9);
+    r.ContractClass = type == "CE" ? 'C' : (type == "PE" ? 'P' : 'F');
+    r.ProductId = line.Int16(29);
+    r.MarketLot = std::max(line.Int32(31), int32_t(1));
+    r.TickSize = line.Int32(33, 1000);
+    r.LotMultiplier = line.Int32(52);
+    SetText(r.ScripName, line.Text(54));
+    SetPadded(r.ScripId, line.Text(54), 39);
+    r.ExpiryCycle = line.First(60);
+    r.BasePrice = line.Int32(68, 1000);
+    r.UnderlyingScripCode = 0;
+    r.Segment = 'X';
+    r.OptionKind = 'B';
+    SetText(r.Group, "CD");
+    r.AvmFlag = 'N';
+    r.UnderlyingWatched = 'N';
+    r.ContractState = 'c';
+    r.InstrumentType = 200;
+    SetDisplayName(state, r);
+    if (r.ContractClass == 'C' || r.ContractClass == 'P') {
+      chain.Add(r, TextOf(r.ExRightsDate), r.ContractClass == 'C');
+    } else {
+      ++state.currencyFutureCount;
+    }
+  }
+  SortRows(state.currencyOptionChain, CompareCurrencyOptionChainEntry);
+  BuildCurrencySearchTables(state, first, int32_t(state.scripMaster.size()));
+  source = {};
+}
+
+void LoadCurrencySpreads(ScripMasterState& state) {
+  MasterSource& source = state.sources[kCurrencySpreads];
+  state.qelScripDetCount = state.counts.currencySpreads;
+  state.qelScripDetMap = CreateQelMap(state, kQelScripDataName, state.qelScripDetCount,
+                                      "QELScripDetMap Data : Memory Allocation Failure",
+                                      "Get Pointer to the QELScripMapo Data Memory Map Failed");
+  if (!state.qelScripDetMap) {
+    state.qelScripDetCount = 0;
+    return;
+  }
+  if (!source.open) return;
+  ContractLine line(state, source.path);
+  int32_t filled = 0;
+  auto lines = DataLines(source);
+  for (size_t k = 0; k < lines.size(); ++k) {
+    line.Split(lines[k], int(k + 2));
+    int32_t code = 0;
+    if (!line.Key(30, code)) continue;
+    int32_t index = AppendScripRecord(state);
+    ScripMasterRecord& r = state.scripMaster[size_t(index)];
+    r.SpreadLeg1Code = line.Int32(1);
+    r.SpreadLeg2Code = line.Int32(2);
+    SetText(r.UnderlyingName, line.Text(4));
+    SetText(r.ExRightsDate, CurrencyExpiry(line.Text(6)));
+    int64_t instrumentId = line.Number(7);
+    SetText(r.ExBonusDate, CurrencyExpiry(line.Text(13)));
+    r.ProductId = line.Int16(14);
+    r.MarketLot = std::max(line.Int32(23), int32_t(1));
+    r.TickSize = line.Int32(24, 1000);
+    r.ScripCode = code;
+    SetText(r.ExDividendDate, CurrencyExpiry(line.Text(34)));
+    SetText(r.ScripName, line.Text(35));
+    SetPadded(r.ScripId, line.Text(35), 39);
+    r.UnderlyingScripCode = 0;
+    r.Segment = 'X';
+    r.ContractClass = 'F';
+    r.SpreadFlag = 1;
+    r.OptionKind = 'B';
+    r.StrikePrice = 0;
+    SetText(r.Group, "CD");
+    r.AvmFlag = 'N';
+    r.UnderlyingWatched = 'N';
+    r.ContractState = 'S';
+    r.InstrumentType = 200;
+    SetDisplayName(state, r);
+    AddSpreadMapRow(state, code, r.SpreadLeg1Code, r.SpreadLeg2Code);
+    AddQelEntry(line, state.qelScripDetMap.get(), state.qelScripDetCount, filled, code, instrumentId);
+  }
+  SortQelMap(state.qelScripDetMap.get(), state.qelScripDetCount);
+  source = {};
+}
+
+void LoadDerivativeContracts(ScripMasterState& state) {
+  MasterSource& contracts = state.sources[kEquityDerivativeContracts];
+  OptionChainBuilder chain(state.optionChain);
+  if (contracts.open) {
+    ContractLine line(state, contracts.path);
+    auto lines = DataLines(contracts);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      line.Split(lines[k], int(k + 2));
+      int32_t code = 0;
+      if (!line.Key(1, code)) continue;
+      int32_t index = AppendScripRecord(state);
+      ScripMasterRecord& r = state.scripMaster[size_t(index)];
+      r.ScripCode = code;
+      r.UnderlyingScripCode = line.Int32(2);
+      r.UnderlyingCode = r.UnderlyingScripCode;
+      r.ContractClass = InstrumentClass(line.Text(3));
+      SetPadded(r.UnderlyingName, line.Text(4).substr(0, 10), 39);
+      SetText(r.RecordDate, DerivativeExpiry(line.Text(7)));
+      r.StrikePrice = line.Int32(8);
+      std::string_view type = line.Text(9);
+      r.OptionKind = type == "CE" ? 'C' : (type == "PE" ? 'P' : 'F');
+      r.Segment = r.OptionKind;
+      r.ProductId = line.Int16(29);
+      r.MarketLot = line.Int32(31);
+      r.TickSize = line.Int32(33);
+      SetPadded(r.ScripId, line.Text(53).substr(0, 11), 39);
+      SetText(r.ScripName, line.Text(54));
+      r.ContractColumn58 = line.Int32(58);
+      r.ExpiryCycle = line.First(60);
+      r.BasePrice = line.Int32(68);
+      r.ContractColumn69 = line.First(69);
+      r.ContractState = 'N';
+      SetText(r.Group, "DF");
+      r.PartitionId = -1;
+      SetDisplayName(state, r);
+      if (r.Segment == 'C' || r.Segment == 'P') chain.Add(r, TextOf(r.RecordDate), r.Segment == 'C');
+    }
+    contracts = {};
+  }
+
+  state.qelDervScripCount = state.counts.derivativeSpreads;
+  state.qelDervScripMap = CreateQelMap(state, kQelDervScripDataName, state.qelDervScripCount,
+                                       "g_hQELDervScripDetMap Data : Memory Allocation Failure",
+                                       "Get Pointer to the QELDervScripMap Data Memory Map Failed");
+  MasterSource& spreads = state.sources[kEquityDerivativeSpreads];
+  if (!state.qelDervScripMap) {
+    state.qelDervScripCount = 0;
+  } else if (spreads.open) {
+    ContractLine line(state, spreads.path);
+    int32_t filled = 0;
+    auto lines = DataLines(spreads);
+    for (size_t k = 0; k < lines.size(); ++k) {
+      line.Split(lines[k], int(k + 2));
+      int32_t code = 0;
+      if (!line.Key(30, code)) continue;
+      int32_t index = AppendScripRecord(state);
+      ScripMasterRecord& r = state.scripMaster[size_t(index)];
+      r.SpreadLeg1Code = line.Int32(1);
+      r.SpreadLeg2Code = line.Int32(2);
+      r.ContractClass = InstrumentClass(line.Text(3));
+      int64_t instrumentId = line.Number(7);
+      r.ProductId = line.Int16(14);
+      SetPadded(r.ScripId, line.Text(15).substr(0, 11), 39);
+      r.MarketLot = line.Int32(23);
+      r.TickSize = line.Int32(24);
+      r.SpreadColumn28 = line.First(28);
+      r.ContractColumn69 = line.First(29);
+      r.ScripCode = code;
+      if (char c = InstrumentClass(line.Text(31))) r.ContractClass = c;
+      SetPadded(r.UnderlyingName, line.Text(32).substr(0, 10), 39);
+      SetText(r.RecordDate, DerivativeExpiry(line.Text(34)));
+      SetText(r.ScripName, line.Text(35));
+      r.ContractState = 'S';
+      r.SpreadFlag = 1;
+      r.Segment = 'F';
+      r.OptionKind = 'F';
+      SetText(r.Group, "DF");
+      SetDisplayName(state, r);
+      AddSpreadMapRow(state, code, r.SpreadLeg1Code, r.SpreadLeg2Code);
+      AddQelEntry(line, state.qelDervScripMap.get(), state.qelDervScripCount, filled, code, instrumentId);
+    }
+  }
+  spreads = {};
+  // The option chain is sorted even when the spreads could not be mapped: its
+  // rows of one asset must be contiguous for the search tables built later.
+  SortRows(state.optionChain, CompareOptionChainEntry);
+  SortRows(state.scripMaster, CompareUnderlyingCodeDesc);
+  SortQelMap(state.qelDervScripMap.get(), state.qelDervScripCount);
+}
+
+void IndexSpreadMap(ScripMasterState& state) {
+  for (int32_t i = 0; i < state.spreadMapCount; ++i) {
+    SpreadMapEntry& row = state.spreadMap[size_t(i)];
+    row.SpreadIndex = FindScripByCode(state, row.SpreadCode);
+    row.Leg1Index = FindScripByCode(state, row.Leg1Code);
+    row.Leg2Index = FindScripByCode(state, row.Leg2Code);
+  }
+  SortRows(state.spreadMap.data(), size_t(state.spreadMapCount), CompareSpreadMapCode);
+}
+
+int32_t FindSpreadMapEntry(const ScripMasterState& state, int32_t spreadCode) {
+  SpreadMapEntry key{spreadCode, 0, 0, 0, 0, 0};
+  return ProbeSearch(state.spreadMapCount,
+                     [&](int32_t i) { return CompareSpreadMapCode(key, state.spreadMap[size_t(i)]); });
+}

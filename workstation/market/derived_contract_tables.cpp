@@ -1,0 +1,222 @@
+#include "workstation/market/derived_contract_tables.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/kernel/diagnostics.h"
+#include "workstation/market/master_text.h"
+#include "workstation/market/scrip_lookups.h"
+#include "workstation/market/sort_comparators.h"
+
+namespace {
+
+ScripSearchRecord NewSearchRow(const ScripMasterRecord& r) {
+  ScripSearchRecord row{};
+  row.AssetCode = r.UnderlyingCode;
+  row.ReferenceScripCode = r.UnderlyingScripCode;
+  std::string_view name = TrimRightBlanks(TextOf(r.UnderlyingName));
+  if (!name.empty()) SetPadded(row.Name, TextOf(r.UnderlyingName), 39);
+  row.ContractClass = r.ContractClass;
+  row.Reserved = 0;
+  row.MarginPercent[0] = -1;
+  row.MarginPercent[1] = -1;
+  return row;
+}
+
+FutureSeriesEntry NewFutureRow(const ScripMasterRecord& r, int32_t index, std::string_view expiry) {
+  FutureSeriesEntry row{};
+  row.AssetCode = r.UnderlyingCode;
+  row.ContractCode = r.ScripCode;
+  row.MasterIndex = index;
+  SetText(row.ExpiryText, expiry);
+  row.State = r.ContractState == 'N' ? 'A' : r.ContractState;
+  row.ContractClass = r.ContractClass;
+  SetText(row.UnderlyingName, TextOf(r.UnderlyingName));
+  return row;
+}
+
+// Appends within a capacity the counts gave; past it the table grows and says so.
+template <class Row>
+void AppendCounted(std::vector<Row>& rows, size_t capacity, const Row& row, const char* table) {
+  if (rows.size() == capacity) platform::Diagnostic("%s: more rows than counted (%zu); growing", table, capacity);
+  rows.push_back(row);
+}
+
+}  // namespace
+
+void BuildCurrencySearchTables(ScripMasterState& state, int32_t first, int32_t end) {
+  state.currencyFutureSeries.clear();
+  state.currencyFutureSeries.reserve(size_t(std::max(state.currencyFutureCount, 0)));
+  state.currencyScripSearch.clear();
+  state.currencyScripSearch.reserve(size_t(std::max(state.counts.currencyContracts, 0)));
+  bool haveRow = false;
+  int32_t lastAsset = 0;
+  for (int32_t i = first; i < end; ++i) {
+    const ScripMasterRecord& r = state.scripMaster[size_t(i)];
+    if (r.UnderlyingCode >= 0 && (!haveRow || r.UnderlyingCode != lastAsset)) {
+      ScripSearchRecord row{};
+      row.AssetCode = r.UnderlyingCode;
+      row.ReferenceScripCode = r.UnderlyingScripCode;
+      SetText(row.Name, TextOf(r.UnderlyingName));
+      row.ContractClass = r.ContractClass;
+      row.MarginPercent[0] = -1;
+      row.MarginPercent[1] = -1;
+      AppendCounted(state.currencyScripSearch, size_t(std::max(state.counts.currencyContracts, 0)), row,
+                    "currency scrip search");
+      haveRow = true;
+      lastAsset = r.UnderlyingCode;
+    }
+    if (r.ContractClass == 'F') {
+      AppendCounted(state.currencyFutureSeries, size_t(std::max(state.currencyFutureCount, 0)),
+                    NewFutureRow(r, 0, TextOf(r.ExRightsDate)), "currency future series");
+    }
+  }
+  SortRows(state.currencyFutureSeries, CompareFutureEntry);
+}
+
+void BuildCurrencyContractTable(ScripMasterState& state) {
+  state.currencyContracts.clear();
+  for (size_t i = 0; i < state.scripMaster.size(); ++i) {
+    ScripMasterRecord& r = state.scripMaster[i];
+    if (r.Segment != 'X') continue;
+    if (r.SpreadFlag == 1) {
+      int32_t leg = FindScripByCode(state, r.SpreadLeg1Code);
+      if (leg >= 0) {
+        r.LotMultiplier = state.scripMaster[size_t(leg)].LotMultiplier;
+        r.UnderlyingCode = state.scripMaster[size_t(leg)].UnderlyingCode;
+      }
+    }
+    CurrencyContractRecord row{};
+    row.ContractCode = r.ScripCode;
+    row.MasterIndex = int32_t(i);
+    row.StrikePrice = r.StrikePrice;
+    row.AssetCode = r.UnderlyingCode;
+    SetText(row.UnderlyingName, TextOf(r.UnderlyingName));
+    SetText(row.ExpiryText, TextOf(r.ExRightsDate));
+    SetText(row.ScripId, TextOf(r.ScripId));
+    row.ContractClass = r.ContractClass;
+    row.ExpiryCycle = r.ExpiryCycle;
+    state.currencyContracts.push_back(row);
+  }
+  SortRows(state.currencyContracts, CompareCurrencyContract);
+  const auto& rows = state.currencyContracts;
+  int32_t count = rows.empty() ? 0 : 1;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    if (CompareCaseBlind(TextOf(rows[i].UnderlyingName), TextOf(rows[i - 1].UnderlyingName)) != 0) ++count;
+  }
+  state.currencyUnderlyingCount = count;
+}
+
+void BuildCurrencyUnderlyingTable(ScripMasterState& state) {
+  const auto& rows = state.currencyContracts;
+  auto& out = state.currencyUnderlyings;
+  out.clear();
+  state.referenceRates.clear();
+  auto first = [](CurrencyUnderlyingRecord& u, char c) -> int32_t& {
+    return c == 'C' ? u.FirstCall : (c == 'P' ? u.FirstPut : u.FirstFuture);
+  };
+  auto last = [](CurrencyUnderlyingRecord& u, char c) -> int32_t& {
+    return c == 'C' ? u.LastCall : (c == 'P' ? u.LastPut : u.LastFuture);
+  };
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const CurrencyContractRecord& row = rows[i];
+    bool newName = i == 0 || CompareCaseBlind(TextOf(row.UnderlyingName), TextOf(rows[i - 1].UnderlyingName)) != 0;
+    if (newName) {
+      if (i > 0) last(out.back(), rows[i - 1].ContractClass) = int32_t(i - 1);
+      CurrencyUnderlyingRecord u{-1, -1, -1, -1, -1, -1, row.AssetCode, {}};
+      SetText(u.UnderlyingName, TextOf(row.UnderlyingName));
+      first(u, row.ContractClass) = int32_t(i);
+      out.push_back(u);
+      state.referenceRates.push_back({row.AssetCode, 0});
+    } else if (row.ContractClass != rows[i - 1].ContractClass) {
+      last(out.back(), rows[i - 1].ContractClass) = int32_t(i - 1);
+      first(out.back(), row.ContractClass) = int32_t(i);
+    }
+  }
+  if (!rows.empty()) last(out.back(), rows.back().ContractClass) = int32_t(rows.size() - 1);
+  SortRows(out, CompareCurrencyUnderlying);
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (TextOf(out[i].UnderlyingName) == "USDINR") state.defaultCurrencyUnderlying = int32_t(i);
+  }
+}
+
+void BuildDervScripSearch(ScripMasterState& state) {
+  state.dervScripSearch.clear();
+  state.dervFutureSeries.clear();
+  int64_t capacity = int64_t(state.counts.derivativeTotal) - int64_t(state.optionChain.size());
+  if (capacity >= 1) state.dervFutureSeries.reserve(size_t(capacity));
+  std::unordered_set<int32_t> assets;
+  for (size_t i = 0; i < state.scripMaster.size(); ++i) {
+    const ScripMasterRecord& r = state.scripMaster[i];
+    if (r.Segment == 'X') continue;
+    if (r.UnderlyingCode > 0 && assets.insert(r.UnderlyingCode).second) {
+      ScripSearchRecord row = NewSearchRow(r);
+      row.FirstOptionRow = -1;
+      row.LastOptionRow = -2;
+      state.dervScripSearch.push_back(row);
+    }
+    if (r.Segment == 'F') {
+      AppendCounted(state.dervFutureSeries, size_t(std::max<int64_t>(capacity, 0)),
+                    NewFutureRow(r, 0, TextOf(r.RecordDate)), "derivative future series");
+    }
+  }
+  SortRows(state.dervFutureSeries, CompareFutureEntry);
+
+  // Where each asset's future rows begin in their sorted order.
+  std::unordered_map<int32_t, size_t> firstFuture;
+  for (size_t i = state.dervFutureSeries.size(); i-- > 0;) firstFuture[state.dervFutureSeries[i].AssetCode] = i;
+
+  const auto& chain = state.optionChain;
+  for (ScripSearchRecord& row : state.dervScripSearch) {
+    auto begin = std::lower_bound(chain.begin(), chain.end(), row.AssetCode,
+                                  [](const OptionChainEntry& e, int32_t asset) { return e.AssetCode < asset; });
+    auto end = std::upper_bound(begin, chain.end(), row.AssetCode,
+                                [](int32_t asset, const OptionChainEntry& e) { return asset < e.AssetCode; });
+    if (begin != end) {
+      ptrdiff_t firstRow = begin - chain.begin();
+      ptrdiff_t lastRow = end - chain.begin() - 1;
+      if (lastRow <= INT16_MAX) {
+        row.FirstOptionRow = int16_t(firstRow);
+        row.LastOptionRow = int16_t(lastRow);
+      } else {
+        // The row numbers are 16-bit: a range beyond them is left as none
+        // rather than wrapped onto another family's rows.
+        platform::Diagnostic("option chain rows %td..%td of asset %d do not fit the search row", firstRow, lastRow,
+                             int(row.AssetCode));
+      }
+    }
+    bool call = false, put = false;
+    for (auto it = begin; it != end; ++it) {
+      if (it->ExpiryCycle != 'M') continue;
+      if (!call && it->CallCode != -1) {
+        row.MonthlyCallCode = it->CallCode;
+        call = true;
+      }
+      if (!put && it->PutCode != -1) {
+        row.MonthlyPutCode = it->PutCode;
+        put = true;
+      }
+    }
+    auto found = firstFuture.find(row.AssetCode);
+    if (found == firstFuture.end()) continue;
+    int picked = 0;
+    for (size_t i = found->second; i < state.dervFutureSeries.size(); ++i) {
+      const FutureSeriesEntry& future = state.dervFutureSeries[i];
+      if (future.AssetCode != row.AssetCode) break;
+      if (i == found->second) {
+        row.FirstFutureCode = future.ContractCode;
+        row.FutureMarks[0] = row.FutureMarks[1] = row.FutureMarks[2] = 0xFFFF;
+      }
+      if (future.State == 'C' && picked < 3) {
+        (picked == 0 ? row.NearFuture : (picked == 1 ? row.NextFuture : row.FarFuture)) = future.ContractCode;
+        ++picked;
+      }
+    }
+  }
+
+  for (QelScripMapEntry& entry : QelEntries(state.qelDervScripMap.get(), state.qelDervScripCount)) {
+    entry.MasterIndex = FindScripByCode(state, entry.ScripCode);
+  }
+}

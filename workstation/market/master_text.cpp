@@ -1,0 +1,159 @@
+#include "workstation/market/master_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+void CopyText(char* field, size_t width, std::string_view text) {
+  if (width == 0) return;
+  size_t n = std::min(text.size(), width - 1);
+  std::memcpy(field, text.data(), n);
+  std::memset(field + n, 0, width - n);
+}
+
+void CopyPadded(char* field, size_t width, std::string_view text, size_t padTo) {
+  if (width == 0) return;
+  padTo = std::min(padTo, width - 1);
+  size_t n = std::min(text.size(), padTo);
+  std::memcpy(field, text.data(), n);
+  std::memset(field + n, ' ', padTo - n);
+  std::memset(field + padTo, 0, width - padTo);
+}
+
+std::string_view TextOf(const char* field, size_t width) {
+  size_t n = 0;
+  while (n < width && field[n] != '\0') ++n;
+  return std::string_view(field, n);
+}
+
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return TrimRightBlanks(text);
+}
+
+std::string_view TrimRightBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<int64_t> ParseInteger(std::string_view text) {
+  text = TrimBlanks(text);
+  if (text.empty()) return 0;
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
+                                  : uint64_t(std::numeric_limits<int64_t>::max());
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    uint64_t digit = uint64_t(c - '0');
+    if (value > (limit - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  if (negative) return value == limit ? std::numeric_limits<int64_t>::min() : -int64_t(value);
+  return int64_t(value);
+}
+
+std::optional<int32_t> ParseInt32(std::string_view text) {
+  auto value = ParseInteger(text);
+  if (!value || *value < std::numeric_limits<int32_t>::min() ||
+      *value > std::numeric_limits<int32_t>::max()) {
+    return std::nullopt;
+  }
+  return int32_t(*value);
+}
+
+std::optional<int64_t> ParseScaledDecimal(std::string_view text, int decimals) {
+  text = TrimBlanks(text);
+  if (text.empty()) return 0;
+  bool negative = false;
+  if (text.front() == '+' || text.front() == '-') {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  size_t dot = text.find('.');
+  std::string_view whole = text.substr(0, dot);
+  std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / 10;
+  int64_t value = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9' || value > kLimit) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  int used = 0;
+  bool roundUp = false;
+  for (size_t i = 0; i < fraction.size(); ++i) {
+    char c = fraction[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    if (used < decimals) {
+      if (value > kLimit) return std::nullopt;
+      value = value * 10 + (c - '0');
+      ++used;
+    } else if (used == decimals && i == size_t(decimals)) {
+      roundUp = c >= '5';
+    }
+  }
+  for (; used < decimals; ++used) {
+    if (value > kLimit) return std::nullopt;
+    value *= 10;
+  }
+  if (roundUp) ++value;
+  return negative ? -value : value;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    start = next;
+  }
+  return lines;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line, char separator) {
+  std::vector<std::string_view> fields;
+  SplitFieldsInto(line, separator, fields);
+  return fields;
+}
+
+void SplitFieldsInto(std::string_view line, char separator, std::vector<std::string_view>& fields) {
+  fields.clear();
+  size_t start = 0;
+  while (true) {
+    size_t end = line.find(separator, start);
+    if (end == std::string_view::npos) {
+      fields.push_back(line.substr(start));
+      return;
+    }
+    fields.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+int CompareCaseBlind(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = x - 'A' + 'a';
+    if (y >= 'A' && y <= 'Z') y = y - 'A' + 'a';
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}

@@ -1,0 +1,64 @@
+// Text and number helpers of the master loaders: fixed-width record texts
+// (NUL-terminated, optionally blank padded) and bounded parsing of the decimal
+// fields the exchange's master files carry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Copies at most `width` - 1 characters and ends the text with NUL; the rest
+// of the field is cleared.
+void CopyText(char* field, size_t width, std::string_view text);
+// Cuts `text` to `padTo` characters, pads it with blanks to `padTo` and ends it
+// with NUL (`padTo` < `width`).
+void CopyPadded(char* field, size_t width, std::string_view text, size_t padTo);
+
+template <size_t N>
+void SetText(char (&field)[N], std::string_view text) {
+  CopyText(field, N, text);
+}
+template <size_t N>
+void SetPadded(char (&field)[N], std::string_view text, size_t padTo) {
+  CopyPadded(field, N, text, padTo);
+}
+// The text of a field up to its NUL (or its whole width).
+template <size_t N>
+std::string_view TextOf(const char (&field)[N]) {
+  size_t n = 0;
+  while (n < N && field[n] != '\0') ++n;
+  return std::string_view(field, n);
+}
+std::string_view TextOf(const char* field, size_t width);
+
+std::string_view TrimBlanks(std::string_view text);
+std::string_view TrimRightBlanks(std::string_view text);
+
+// Decimal integers: optional blanks around, optional sign, digits only.
+// Empty text is 0 (an empty master field reads as empty text); anything else
+// that is not a number in range is nullopt.
+std::optional<int64_t> ParseInteger(std::string_view text);
+std::optional<int32_t> ParseInt32(std::string_view text);
+
+// A decimal fraction ("0.05", "12", "-1.5") times 10^decimals, rounded to the
+// nearest unit (half away from zero). Empty text is 0; malformed is nullopt.
+std::optional<int64_t> ParseScaledDecimal(std::string_view text, int decimals);
+
+// The lines of a text file, accepting LF and CRLF; the line end is not part of
+// a line. A last line without a line end is a line.
+std::vector<std::string_view> SplitLines(std::string_view bytes);
+
+// Fields separated by `separator`, numbered from 0; no field is cut.
+std::vector<std::string_view> SplitFields(std::string_view line, char separator);
+void SplitFieldsInto(std::string_view line, char separator, std::vector<std::string_view>& fields);
+
+// Field `n` of a split line, empty when the line has fewer fields.
+inline std::string_view FieldAt(const std::vector<std::string_view>& fields, size_t n) {
+  return n < fields.size() ? fields[n] : std::string_view();
+}
+
+// Case-insensitive comparison of ASCII texts: <0, 0, >0.
+int CompareCaseBlind(std::string_view a, std::string_view b);

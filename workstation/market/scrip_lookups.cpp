@@ -1,0 +1,78 @@
+#include "workstation/market/scrip_lookups.h"
+
+#include <cstring>
+
+#include "workstation/market/master_text.h"
+#include "workstation/market/sort_comparators.h"
+
+namespace {
+
+int ComparePrefix(std::string_view a, std::string_view b, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    int x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    int y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
+  }
+  return 0;
+}
+
+int32_t SearchCodes(const std::vector<int32_t>& codes, int32_t code) {
+  return ProbeSearch(int32_t(codes.size()), [&](int32_t i) { return CompareInt(code, codes[i]); });
+}
+
+}  // namespace
+
+int32_t FindScripByCode(const ScripMasterState& state, int32_t scripCode) {
+  const auto& map = state.scripCodeMap;
+  ScripCodeMapEntry key{scripCode, 0};
+  int32_t row = ProbeSearch(int32_t(map.size()), [&](int32_t i) { return CompareCodeIndexPair(key, map[i]); });
+  return row < 0 ? -1 : map[row].MasterIndex;
+}
+
+int32_t FindScripByCode(int32_t scripCode) { return FindScripByCode(ScripMaster(), scripCode); }
+
+int32_t FindScripById(const ScripMasterState& state, std::string_view scripId) {
+  const auto& master = state.scripMaster;
+  std::string_view key = TextOf(scripId.data(), std::min<size_t>(scripId.size(), 39));
+  return ProbeSearch(int32_t(master.size()),
+                     [&](int32_t i) { return CompareLocaleText(key, TextOf(master[i].ScripId)); });
+}
+
+int32_t FindScripById(std::string_view scripId) { return FindScripById(ScripMaster(), scripId); }
+
+int32_t FindScripByIdPrefix(const ScripMasterState& state, std::string_view scripId) {
+  const auto& master = state.scripMaster;
+  return ProbeSearch(int32_t(master.size()),
+                     [&](int32_t i) { return ComparePrefix(scripId, TextOf(master[i].ScripId), 8); });
+}
+
+int32_t FindSeriesById(const ScripMasterState& state, std::string_view seriesId) {
+  const auto& ids = state.seriesIds;
+  return ProbeSearch(int32_t(ids.size()), [&](int32_t i) { return ComparePrefix(seriesId, ids[i], 8); });
+}
+
+int32_t FindContractGroupByCode(const ScripMasterState& state, int32_t code) {
+  return SearchCodes(state.contractGroupCodes, code);
+}
+
+int32_t FindContractGroupLabelsByCode(const ScripMasterState& state, int32_t code) {
+  return SearchCodes(state.contractGroupLabelCodes, code);
+}
+
+int32_t FindUnderlyingIndex(const ScripMasterState& state, int32_t underlyingCode) {
+  const auto& rows = state.dervScripSearch;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].AssetCode == underlyingCode) return int32_t(i);
+  }
+  return int32_t(rows.size());
+}
+
+int32_t FindScripByDisplayName(const ScripMasterState& state, std::string_view name) {
+  std::string_view key = TrimBlanks(name.substr(0, std::min<size_t>(name.size(), 39)));
+  const auto& master = state.scripMaster;
+  for (size_t i = 0; i < master.size(); ++i) {
+    if (CompareLocaleText(key, TrimRightBlanks(TextOf(master[i].DisplayName))) == 0) return int32_t(i);
+  }
+  return -1;
+}

@@ -1,0 +1,129 @@
+#include "workstation/market/sort_comparators.h"
+
+#include "workstation/market/client_types.h"
+#include "workstation/market/master_text.h"
+
+namespace {
+
+int Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+unsigned char FoldCase(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; }
+bool IsLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+
+}  // namespace
+
+int CompareLocaleText(std::string_view a, std::string_view b) {
+  // The end of a text reads as NUL, below every character, so a shorter text
+  // that matches the start of a longer one sorts first.
+  int caseTie = 0;
+  size_t n = std::max(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    if (x == y) continue;
+    unsigned char fx = FoldCase(x);
+    unsigned char fy = FoldCase(y);
+    if (fx != fy) return fx < fy ? -1 : 1;
+    if (caseTie == 0) caseTie = IsLower(x) ? -1 : 1;
+  }
+  return caseTie;
+}
+
+namespace {
+// The same order over two NUL-terminated fields of one width.
+int CompareLocaleFields(const char* a, const char* b, size_t width) {
+  int caseTie = 0;
+  for (size_t i = 0; i < width; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x == y) {
+      if (x == 0) break;
+      continue;
+    }
+    unsigned char fx = FoldCase(x);
+    unsigned char fy = FoldCase(y);
+    if (fx != fy) return fx < fy ? -1 : 1;
+    if (caseTie == 0) caseTie = IsLower(x) ? -1 : 1;
+  }
+  return caseTie;
+}
+}  // namespace
+
+int CompareScripId(const ScripMasterRecord& left, const ScripMasterRecord& right) {
+  return CompareLocaleFields(left.ScripId, right.ScripId, sizeof left.ScripId);
+}
+
+int CompareSearchRowId(const ScripSearchRecord& left, const ScripSearchRecord& right) {
+  return CompareLocaleText(TextOf(left.Name), TextOf(right.Name));
+}
+
+int CompareUnderlyingCodeDesc(const ScripMasterRecord& left, const ScripMasterRecord& right) {
+  return Sign(int64_t(right.UnderlyingCode) - left.UnderlyingCode);
+}
+
+int CompareFutureEntry(const FutureSeriesEntry& left, const FutureSeriesEntry& right) {
+  if (int c = Sign(CompareCaseBlind(TextOf(left.UnderlyingName), TextOf(right.UnderlyingName)))) return c;
+  if (int c = Sign(CompareCaseBlind(TextOf(left.ExpiryText), TextOf(right.ExpiryText)))) return c;
+  return Sign(int(static_cast<unsigned char>(left.State)) - static_cast<unsigned char>(right.State));
+}
+
+int CompareOptionChainEntry(const OptionChainEntry& left, const OptionChainEntry& right) {
+  if (int c = Sign(int64_t(left.AssetCode) - right.AssetCode)) return c;
+  return Sign(CompareCaseBlind(TextOf(left.ExpiryText), TextOf(right.ExpiryText)));
+}
+
+int CompareCurrencyOptionChainEntry(const OptionChainEntry& left, const OptionChainEntry& right) {
+  return CompareOptionChainEntry(left, right);
+}
+
+int CompareCurrencyContract(const CurrencyContractRecord& left, const CurrencyContractRecord& right) {
+  if (int c = Sign(CompareCaseBlind(TextOf(right.UnderlyingName), TextOf(left.UnderlyingName)))) return c;
+  if (int c = Sign(int(static_cast<unsigned char>(left.ContractClass)) -
+                   static_cast<unsigned char>(right.ContractClass))) {
+    return c;
+  }
+  if (int c = Sign(CompareCaseBlind(TextOf(left.ScripId), TextOf(right.ScripId)))) return c;
+  if (int c = Sign(CompareCaseBlind(TextOf(left.ExpiryText), TextOf(right.ExpiryText)))) return c;
+  return Sign(int64_t(left.StrikePrice) - right.StrikePrice);
+}
+
+int CompareCurrencyUnderlying(const CurrencyUnderlyingRecord& left,
+                              const CurrencyUnderlyingRecord& right) {
+  return Sign(CompareCaseBlind(TextOf(left.UnderlyingName), TextOf(right.UnderlyingName)));
+}
+
+int CompareCodeIndexPair(const ScripCodeMapEntry& left, const ScripCodeMapEntry& right) {
+  return Sign(int64_t(left.ScripCode) - right.ScripCode);
+}
+
+int CompareQelInstrumentId(const QelScripMapEntry& left, const QelScripMapEntry& right) {
+  int64_t a = left.InstrumentId;
+  int64_t b = right.InstrumentId;
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+int CompareSpreadMapCode(const SpreadMapEntry& left, const SpreadMapEntry& right) {
+  return Sign(int64_t(left.SpreadCode) - right.SpreadCode);
+}
+
+int CompareText(const char* left, const char* right) {
+  return CompareCaseBlind(TextOf(left, 11), TextOf(right, 11));
+}
+
+int CompareInt(int32_t left, int32_t right) { return Sign(int64_t(left) - right); }
+
+int CompareDepthRowAsc(const DepthRow& left, const DepthRow& right) {
+  if (int c = Sign(int64_t(left.Price) - right.Price)) return c;
+  return Sign(int64_t(right.Second) - left.Second);
+}
+
+int CompareDepthRowDesc(const DepthRow& left, const DepthRow& right) {
+  return Sign(int64_t(right.Price) - left.Price);
+}
+
+int CompareShortDesc(int16_t left, int16_t right) { return Sign(int(right) - left); }
+
+int CompareClientTypeKey(int16_t leftCode, int16_t rightCode, int32_t traderId) {
+  if (traderId == 0 || traderId == 200) return 0;
+  return Sign(CompareLocaleText(GetClientTypeName(leftCode), GetClientTypeName(rightCode)));
+}

@@ -1,0 +1,100 @@
+// The orders of the scrip master's tables. Each comparator returns -1, 0 or 1
+// (CompareText returns the text comparison's own value) and is the one
+// function both the sort and the binary search of its table use, so the two
+// can never disagree.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "workstation/market/derived_table_records.h"
+#include "workstation/market/scrip_master_record.h"
+
+// The workstation's locale order of texts (case matters): letters compare
+// without regard to case first, so "abc" < "ABD" < "abe"; a text that is equal
+// but for case puts its first lower-case letter first; other characters by
+// their byte value. The same order everywhere a scrip id or name is sorted.
+int CompareLocaleText(std::string_view a, std::string_view b);
+
+int CompareScripId(const ScripMasterRecord& left, const ScripMasterRecord& right);
+int CompareSearchRowId(const ScripSearchRecord& left, const ScripSearchRecord& right);
+int CompareUnderlyingCodeDesc(const ScripMasterRecord& left, const ScripMasterRecord& right);
+int CompareFutureEntry(const FutureSeriesEntry& left, const FutureSeriesEntry& right);
+int CompareOptionChainEntry(const OptionChainEntry& left, const OptionChainEntry& right);
+int CompareCurrencyOptionChainEntry(const OptionChainEntry& left, const OptionChainEntry& right);
+int CompareCurrencyContract(const CurrencyContractRecord& left, const CurrencyContractRecord& right);
+int CompareCurrencyUnderlying(const CurrencyUnderlyingRecord& left,
+                              const CurrencyUnderlyingRecord& right);
+int CompareCodeIndexPair(const ScripCodeMapEntry& left, const ScripCodeMapEntry& right);
+int CompareQelInstrumentId(const QelScripMapEntry& left, const QelScripMapEntry& right);
+int CompareSpreadMapCode(const SpreadMapEntry& left, const SpreadMapEntry& right);
+
+// Generic orders of other windows' small tables.
+int CompareText(const char* left, const char* right);  // 11-character texts, case-blind
+int CompareInt(int32_t left, int32_t right);
+struct DepthRow {
+  int32_t Price;
+  int32_t Second;
+  int32_t Third;
+};
+int CompareDepthRowAsc(const DepthRow& left, const DepthRow& right);
+int CompareDepthRowDesc(const DepthRow& left, const DepthRow& right);
+int CompareShortDesc(int16_t left, int16_t right);
+
+// The client-type key of the position comparators: equal for an administrator
+// (trader id 0 or 200), else the client type names in locale order.
+int CompareClientTypeKey(int16_t leftCode, int16_t rightCode, int32_t traderId);
+
+// Sorts with a comparator (quick sort: equal keys keep no defined order).
+template <class Row, class Compare>
+void SortRows(Row* rows, size_t count, Compare compare) {
+  if constexpr (sizeof(Row) <= 64) {
+    std::sort(rows, rows + count, [&](const Row& a, const Row& b) { return compare(a, b) < 0; });
+  } else {
+    // Wide records (the scrip master's are 490 bytes) are ordered through
+    // their positions and moved once.
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = uint32_t(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return compare(rows[a], rows[b]) < 0; });
+    // Row i takes the row at order[i]: follow each cycle with one spare row.
+    std::vector<bool> placed(count, false);
+    for (size_t start = 0; start < count; ++start) {
+      if (placed[start] || order[start] == start) continue;
+      Row spare = rows[start];
+      size_t at = start;
+      while (order[at] != start) {
+        rows[at] = rows[order[at]];
+        placed[at] = true;
+        at = order[at];
+      }
+      rows[at] = spare;
+      placed[at] = true;
+    }
+  }
+}
+template <class Row, class Compare>
+void SortRows(std::vector<Row>& rows, Compare compare) {
+  SortRows(rows.data(), rows.size(), compare);
+}
+
+// The binary search every sorted table shares: probe (low + high + 1) / 2, so
+// the first probe is count / 2. `keyVersus(i)` compares the key with row i.
+template <class KeyVersus>
+int32_t ProbeSearch(int32_t count, KeyVersus keyVersus) {
+  int32_t low = 0;
+  int32_t high = count - 1;
+  while (low <= high) {
+    int32_t probe = low + (high - low + 1) / 2;
+    int c = keyVersus(probe);
+    if (c < 0) {
+      high = probe - 1;
+    } else if (c > 0) {
+      low = probe + 1;
+    } else {
+      return probe;
+    }
+  }
+  return -1;
+}

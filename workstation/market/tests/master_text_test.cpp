@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "workstation/market/client_types.h"
+#include "workstation/market/contract_masters.h"
+#include "workstation/market/master_dates.h"
+#include "workstation/market/master_folder.h"
+#include "workstation/market/master_text.h"
+#include "workstation/market/scrip_lookups.h"
+#include "workstation/market/scrip_store.h"
+#include "workstation/market/sort_comparators.h"
+
+namespace {
+
+TEST(CompareDdmmDates, ComparesWithTheYear) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int todayDay, todayMonth, todayYear;
+    int expected;
+  } cases[] = {
+      {"010124", "311223", 0, 0, 0, 1},  // across the year end, six digits
+      {"150124", "140224", 0, 0, 0, 0},  // a later month of the same year
+      {"311299", "010100", 0, 0, 0, 1},  // two-digit years compare as numbers
+      {"150124", "150124", 0, 0, 0, 1},  // the same date
+      {"0101", "3112", 2, 1, 2024, 1},   // four digits: 31 December was last year
+      {"0101", "3112", 0, 0, 0, 0},      // without an exchange date only day and month count
+      {"3112", "0201", 2, 1, 2024, 0},
+      {"xx01", "0101", 2, 1, 2024, 0},   // not a date: the earliest
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareDdmmDates(c.a, c.b, c.todayDay, c.todayMonth, c.todayYear), c.expected) << c.a << " vs " << c.b;
+  }
+}
+
+TEST(MasterFileDateStamp, TakesTheSixCharactersBeforeTxt) {
+  EXPECT_EQ(MasterFileDateStamp("SCRIP_150124.TXT"), "150124");
+  EXPECT_EQ(MasterFileDateStamp("corpact_150124.txt"), "150124");
+  EXPECT_EQ(GetMasterNameDate("/x/Master files/CORPACT_010224.TXT"), "010224");
+  EXPECT_EQ(MasterFileDateStamp("NODATE"), "NODATE");
+}
+
+TEST(ParseScaledDecimal, RoundsToTheNearestUnit) {
+  struct Case {
+    const char* text;
+    std::optional<int64_t> expected;
+  } cases[] = {{"0.29", 29}, {"0.05", 5},  {"0.057", 6},  {"12", 1200}, {"", 0},
+               {"-0.5", -50}, {"1.005", 101}, {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {".", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(ParseScaledDecimal(c.text, 2), c.expected) << c.text;
+}
+
+TEST(ParseInteger, RefusesWhatIsNotANumber) {
+  EXPECT_EQ(ParseInt32(" 42 "), 42);
+  EXPECT_EQ(ParseInt32(""), 0);
+  EXPECT_EQ(ParseInt32("12a"), std::nullopt);
+  EXPECT_EQ(ParseInt32("4294967296"), std::nullopt);
+  EXPECT_EQ(ParseInteger("-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(ParseInteger("9223372036854775808"), std::nullopt);
+}
+
+TEST(ContractExpiry, RewritesMonthNames) {
+  EXPECT_EQ(CurrencyExpiry("27-JAN-2014"), "27-01-2014");
+  EXPECT_EQ(DerivativeExpiry("27-jan-2014"), "2014-01-27");
+  EXPECT_EQ(DerivativeExpiry("05-Dec-2024"), "2024-12-05");
+  EXPECT_EQ(CurrencyExpiry("27JAN2014"), "27-00-2014");
+  EXPECT_EQ(CurrencyExpiry("27-XYZ-2014"), "27-00-2014");
+}
+
+TEST(FixedTexts, PadCutAndTerminate) {
+  char id[40];
+  SetPadded(id, "RELIANCE", 39);
+  EXPECT_EQ(std::string_view(id, 40), std::string("RELIANCE") + std::string(31, ' ') + '\0');
+  SetPadded(id, std::string(45, 'X'), 39);
+  EXPECT_EQ(TextOf(id), std::string(39, 'X'));
+  char name[37];
+  SetText(name, std::string(50, 'N'));
+  EXPECT_EQ(TextOf(name).size(), 36u);
+}
+
+TEST(NameMarker, ReplacesTheLastFourCharacters) {
+  ScripMasterRecord r{};
+  SetText(r.ScripName, "RELIANCE INDUSTRIES");
+  ApplyNameMarker(r, "--ND");
+  EXPECT_EQ(TextOf(r.ScripName), "RELIANCE INDUST--ND");
+  SetText(r.ScripName, "ABC");
+  ApplyNameMarker(r, "--EX");
+  EXPECT_EQ(TextOf(r.ScripName), "--EX");
+}
+
+TEST(MatchesPattern, IsCaseBlindWithWildcards) {
+  EXPECT_TRUE(MatchesPattern("scrip_150124.mas", "SCRIP_*.MAS"));
+  EXPECT_FALSE(MatchesPattern("SCRIPDET_150124.MAS", "SCRIP_*.MAS"));
+  EXPECT_TRUE(MatchesPattern("EQD_CO150124.csv", "EQD_CO*.csv"));
+  EXPECT_FALSE(MatchesPattern("EQD_SPD_CO150124.csv", "EQD_CO*.csv"));
+  EXPECT_TRUE(MatchesPattern("EQD_SPD_CO150124.csv", "EQD_*.csv"));
+}
+
+TEST(CompareLocaleText, PutsLettersTogetherWhateverTheirCase) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  } cases[] = {{"abc", "ABD", -1}, {"ABD", "abe", -1}, {"abc", "ABC", -1}, {"ABC", "ABC", 0},
+               {"AB ", "ABC", -1}, {"A1", "AB", -1},   {"ABC", "AB", 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareLocaleText(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    EXPECT_EQ(CompareLocaleText(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
+  }
+}
+
+ScripMasterState MasterOf(std::vector<std::pair<int32_t, std::string>> scrips) {
+  ScripMasterState state;
+  for (auto& [code, id] : scrips) {
+    ScripMasterRecord& r = state.scripMaster[size_t(AppendScripRecord(state))];
+    r.ScripCode = code;
+    SetPadded(r.ScripId, id, 39);
+    SetText(r.DisplayName, id + "  ");
+  }
+  SortRows(state.scripMaster, CompareScripId);
+  for (size_t i = 0; i < state.scripMaster.size(); ++i) state.scripCodeMap.push_back({state.scripMaster[i].ScripCode, int32_t(i)});
+  SortRows(state.scripCodeMap, CompareCodeIndexPair);
+  return state;
+}
+
+TEST(ScripLookups, FindEveryScripByCodeAndById) {
+  ScripMasterState state = MasterOf({{500325, "RELIANCE"}, {532540, "tcs"}, {500180, "HDFCBANK"}, {123, "TWIN"},
+                                     {-5, "NEGATIVE"}, {500209, "INFY"}, {500112, "SBIN"}});
+  for (size_t i = 0; i < state.scripMaster.size(); ++i) {
+    const ScripMasterRecord& r = state.scripMaster[i];
+    EXPECT_EQ(FindScripByCode(state, r.ScripCode), int32_t(i));
+    EXPECT_EQ(FindScripById(state, TextOf(r.ScripId)), int32_t(i));
+    if (i > 0) {
+      EXPECT_LT(CompareScripId(state.scripMaster[i - 1], r), 0);
+    }
+  }
+  EXPECT_EQ(FindScripByCode(state, 999), -1);
+  EXPECT_EQ(FindScripById(state, "RELIANCE"), -1);  // without its blank padding
+  EXPECT_GE(FindScripByIdPrefix(state, "RELIANCE"), 0);
+  EXPECT_GE(FindScripByDisplayName(state, "  INFY "), 0);
+  EXPECT_EQ(FindScripByDisplayName(state, "INF"), -1);
+  ScripMasterState empty;
+  EXPECT_EQ(FindScripByCode(empty, 1), -1);
+  EXPECT_EQ(FindScripById(empty, "X"), -1);
+  EXPECT_EQ(FindSeriesById(empty, "SERIES01"), -1);
+  EXPECT_EQ(FindContractGroupByCode(empty, 1), -1);
+  EXPECT_EQ(FindUnderlyingIndex(empty, 7), 0);
+}
+
+TEST(ClientTypes, AnswerFromTheTable) {
+  EXPECT_EQ(GetClientTypeCode("INST", 'S'), 90);
+  EXPECT_EQ(GetClientTypeCode("own", 'B'), 30);
+  EXPECT_EQ(GetClientTypeCode("OWN", 'B'), 20);
+  EXPECT_EQ(GetClientTypeName(40), "SPLCLI");
+  EXPECT_EQ(GetClientTypeName(77), "CLIENT");
+  EXPECT_EQ(GetClientTypeIndex(77), 0);
+  EXPECT_EQ(CompareClientTypeKey(90, 30, 200), 0);
+  EXPECT_GT(CompareClientTypeKey(90, 30, 7), 0);  // "CLIENT" sorts before "INST"
+}
+
+TEST(Comparators, OrderTheirTables) {
+  CurrencyContractRecord usd{}, eur{};
+  SetText(usd.UnderlyingName, "USDINR");
+  SetText(eur.UnderlyingName, "eurinr");
+  EXPECT_LT(CompareCurrencyContract(usd, eur), 0);  // the later name first
+  DepthRow a{100, 5, 0}, b{100, 9, 0};
+  EXPECT_GT(CompareDepthRowAsc(a, b), 0);
+  EXPECT_EQ(CompareText("abc", "ABC"), 0);
+  QelScripMapEntry low{1, 0, -5}, high{2, 0, int64_t(1) << 40};
+  EXPECT_LT(CompareQelInstrumentId(low, high), 0);
+  EXPECT_EQ(CompareShortDesc(3, 1), -1);
+}
+
+}  // namespace

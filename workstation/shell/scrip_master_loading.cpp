@@ -1,0 +1,302 @@
+#include "workstation/shell/scrip_master_loading.h"
+
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include "common/exchange_clock.h"
+#include "common/ini_file.h"
+#include "platform/window/message_box.h"
+#include "workstation/market/contract_masters.h"
+#include "workstation/market/derived_contract_tables.h"
+#include "workstation/market/equity_masters.h"
+#include "workstation/market/master_file_discovery.h"
+#include "workstation/market/master_folder.h"
+#include "workstation/market/master_text.h"
+#include "workstation/market/scrip_lookups.h"
+#include "workstation/market/scrip_store.h"
+#include "workstation/market/sort_comparators.h"
+
+namespace {
+
+constexpr uint32_t kStop = platform::MB_OK | platform::MB_ICONSTOP;
+
+// Makes one store; a failure shows its text without an owner.
+template <class Make>
+bool MakeStore(ScripMasterState& state, const char* failure, const char* caption, Make make) {
+  try {
+    make();
+    return true;
+  } catch (const std::bad_alloc&) {
+    if (state.showBox) state.showBox(0, failure, caption, kStop);
+    return false;
+  }
+}
+
+std::string ReverseDateParts(std::string_view date) {
+  auto parts = SplitFields(date, '-');
+  if (parts.size() != 3) return std::string(date);
+  return std::string(parts[2]) + "-" + std::string(parts[1]) + "-" + std::string(parts[0]);
+}
+
+void IndexQelMap(ScripMasterState& state, SharedMapView* view, int32_t count) {
+  for (QelScripMapEntry& entry : QelEntries(view, count)) entry.MasterIndex = FindScripByCode(state, entry.ScripCode);
+}
+
+}  // namespace
+
+int32_t TotalScripCount(const ScripMasterState& state) {
+  int64_t n = int64_t(state.counts.equity) + state.counts.derivativeTotal + state.counts.currencyContracts +
+              state.counts.currencySpreads;
+  return int32_t(std::max<int64_t>(n, 0));
+}
+
+int AllocateMemory(ScripMasterState& state, ScripLoadingState& loading) {
+  const AllocateMemoryHooks& hooks = loading.allocateHooks;
+  if (hooks.sharedObjects) hooks.sharedObjects();
+  const int32_t n = TotalScripCount(state);
+  const size_t d = size_t(std::max(state.counts.derivativeTotal, 0));
+  const size_t c = size_t(std::max(state.counts.currencyContracts, 0));
+  const size_t s = size_t(std::max(state.counts.currencySpreads, 0));
+  const char* allocateMemory = "Memory Allocation Failure {AllocateMemory}, Pls Contact Exchange Admin.";
+  if (!MakeStore(state, "Scrip Master : Memory Allocation Failure", "Error", [&] { AllocateScripStore(state, n); })) return 0;
+  if (!MakeStore(state, "Option Chain : Memory Allocation Failure", "Error", [&] { state.optionChain.clear(); state.optionChain.reserve(d); })) return 0;
+  if (!MakeStore(state, "D Scrip Search : Memory Allocation Failure", "Error", [&] { state.dervScripSearch.clear(); state.dervScripSearch.reserve(d); })) return 0;
+  if (!MakeStore(state, allocateMemory, "Error", [&] { state.currencyContracts.clear(); state.currencyContracts.reserve(c + s); })) return 0;
+  if (!MakeStore(state, allocateMemory, "Error", [&] { state.currencyOptionChain.clear(); state.currencyOptionChain.reserve(c); })) return 0;
+  if (!MakeStore(state, allocateMemory, "Error", [&] { state.currencyScripSearch.clear(); state.currencyScripSearch.reserve(c); })) return 0;
+  if (hooks.hawalaRates && !hooks.hawalaRates(n)) return 0;
+  if (!MakeStore(state, "ISIN Master : Memory Allocation Failure", "Error", [&] { state.isinMaster.assign(size_t(n), IsinMasterRecord{}); })) return 0;
+  if (!MakeStore(state, "Scrip Mapping Table : Memory Allocation Failure", "Error", [&] { state.scripCodeMap.clear(); state.scripCodeMap.reserve(size_t(n)); })) return 0;
+  if (!MakeStore(state, "Alerts Info : Memory Allocation Failure", "!Error!", [&] { loading.profiles.alertsInfo.assign(size_t(n), AlertsInfoRecord{}); })) return 0;
+  if (hooks.otherSubsystemStores && !hooks.otherSubsystemStores(n)) return 0;
+  for (auto& list : loading.profiles.scripLists) {
+    if (!MakeStore(state, "Profile Master : Memory Allocation Failure", "Error", [&] { list.assign(size_t(n), -1); })) return 0;
+  }
+  if (!MakeStore(state, "MVDetailBCastFlag : Memory Allocation Failure", "Error", [&] { loading.detailBroadcastFlags.assign(size_t(n), 0); })) return 0;
+  if (hooks.laterStores && !hooks.laterStores(n)) return 0;
+  return 1;
+}
+
+void InitIsinMaster(ScripMasterState& state) {
+  for (IsinMasterRecord& row : state.isinMaster) {
+    row.ScripCode = 0;
+    SetText(row.Isin, " ");
+  }
+}
+
+int AllocateCurrIndexMem(ScripMasterState& state) {
+  const char* failure = "Memory Allocation Failure {AllocateCurrIndexMem}, Pls Contact Exchange Admin.";
+  size_t u = size_t(std::max(state.currencyUnderlyingCount, 0));
+  if (!MakeStore(state, failure, "Error", [&] { state.currencyUnderlyings.clear(); state.currencyUnderlyings.reserve(u); })) return 0;
+  if (!MakeStore(state, failure, "Error", [&] { state.referenceRates.clear(); state.referenceRates.reserve(u); })) return 0;
+  if (!MakeStore(state, failure, "Error", [&] { state.currencyOrderRates.assign(u, ReferenceRateEntry{}); })) return 0;
+  return 1;
+}
+
+void AllocateSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
+  size_t n = state.scripMaster.capacity();
+  SegmentLists& lists = loading.segmentLists;
+  lists = {};
+  lists.equity.reserve(n);
+}
+
+void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
+  SegmentLists& lists = loading.segmentLists;
+  lists.equity.clear();
+  lists.indexFutures.clear();
+  lists.indexOptions.clear();
+  lists.stockFutures.clear();
+  lists.stockOptions.clear();
+  // The last search row of each asset names its derivatives.
+  std::unordered_map<int32_t, size_t> lastNameOfAsset;
+  for (size_t i = 0; i < state.dervScripSearch.size(); ++i) lastNameOfAsset[state.dervScripSearch[i].AssetCode] = i;
+  for (const ScripMasterRecord& r : state.scripMaster) {
+    int32_t code = r.ScripCode;
+    if (r.Segment == 'E') {
+      bool excluded = (code > 900000 && code <= 999999) || (code > 800001 && code <= 820000);
+      if (excluded) continue;
+      int32_t j = FindScripByCode(state, code);
+      if (j >= 0) lists.equity.push_back(j);
+      continue;
+    }
+    int32_t j = FindScripByCode(state, code);
+    if (j < 0) continue;
+    std::vector<DerivativeListEntry>* list = nullptr;
+    bool option = r.Segment == 'C' || r.Segment == 'P';
+    if (r.ContractClass == 'I') list = option ? &lists.indexOptions : (r.Segment == 'F' ? &lists.indexFutures : nullptr);
+    if (r.ContractClass == 'S') list = option ? &lists.stockOptions : (r.Segment == 'F' ? &lists.stockFutures : nullptr);
+    if (!list || r.Segment == 'X') continue;
+    DerivativeListEntry entry{};
+    entry.MasterIndex = j;
+    entry.StrikePrice = r.StrikePrice;
+    entry.UnderlyingCode = r.UnderlyingCode;
+    entry.ContractAttribute = r.ContractColumn69;
+    SetText(entry.ExpiryDate, ReverseDateParts(TextOf(r.RecordDate)));
+    auto name = lastNameOfAsset.find(r.UnderlyingCode);
+    if (name != lastNameOfAsset.end()) SetText(entry.UnderlyingName, TextOf(state.dervScripSearch[name->second].Name));
+    list->push_back(entry);
+  }
+}
+
+void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
+  InitIsinMaster(state);
+  AllocateSegmentLists(state, loading);
+
+  if (state.textScripMasterFlag == '0') {
+    LoadScripMasterBinary(state);
+  } else {
+    LoadScripMasterText(state);
+  }
+  LoadSprdMapMaster(state);
+  LoadCurrencyContracts(state);
+  LoadCurrencySpreads(state);
+  LoadDerivativeContracts(state);
+
+  auto& master = state.scripMaster;
+  SortRows(master, CompareScripId);
+  const int32_t n = int32_t(master.size());
+  state.scripCodeMap.resize(size_t(n));
+  if (state.isinMaster.size() < size_t(n)) state.isinMaster.resize(size_t(n), IsinMasterRecord{0, " "});
+  for (int32_t i = 0; i < n; ++i) {
+    master[size_t(i)].MasterIndex = i;
+    state.scripCodeMap[size_t(i)] = {master[size_t(i)].ScripCode, i};
+    // The ISIN rows follow the final order, so they are filled only now.
+    state.isinMaster[size_t(i)].ScripCode = master[size_t(i)].ScripCode;
+    if (!TextOf(master[size_t(i)].Isin).empty()) SetText(state.isinMaster[size_t(i)].Isin, TextOf(master[size_t(i)].Isin));
+    if (loading.loadHooks.selfScripWiseLimitRow) loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
+  }
+  SortRows(state.scripCodeMap, CompareCodeIndexPair);
+
+  BuildCurrencyContractTable(state);
+  AllocateCurrIndexMem(state);
+  BuildCurrencyUnderlyingTable(state);
+
+  // A spread takes its first leg's underlying: the scrip code, and the asset
+  // code the leg carries (for currency legs the asset is not a scrip code).
+  for (ScripMasterRecord& r : master) {
+    if (r.SpreadFlag != 1) continue;
+    int32_t leg = FindScripByCode(state, r.SpreadLeg1Code);
+    if (leg < 0) continue;
+    r.UnderlyingScripCode = master[size_t(leg)].UnderlyingScripCode;
+    r.UnderlyingCode = master[size_t(leg)].UnderlyingCode;
+  }
+
+  BuildDervScripSearch(state);
+  IndexQelMap(state, state.qelScripDetMap.get(), state.qelScripDetCount);
+
+  MapFailure failure = MapFailure::None;
+  state.scripDetMap = state.createSharedMap
+                          ? state.createSharedMap(std::string(kScripDetMapName), size_t(n) * sizeof(ScripCodeMapEntry), failure)
+                          : nullptr;
+  if (!state.scripDetMap) {
+    if (failure == MapFailure::Map) {
+      ShowBox(state, "Get Pointer to the ScripDetMap Data Memory Map Failed", "MapViewOfFile", platform::MB_OK);
+    } else {
+      ShowBox(state, "ScripDetMap Data : Memory Allocation Failure", "Error", kStop);
+    }
+    return;
+  }
+  std::memcpy(state.scripDetMap->Data(), state.scripCodeMap.data(), size_t(n) * sizeof(ScripCodeMapEntry));
+
+  if (loading.detailBroadcastFlags.size() < size_t(n)) loading.detailBroadcastFlags.resize(size_t(n));
+  std::fill(loading.detailBroadcastFlags.begin(), loading.detailBroadcastFlags.end(), 0);
+  // Demat and physical twins are equity scrips; a contract code that happens
+  // to lie 500,000 from a scrip code is no twin.
+  auto equityAt = [&](int32_t code) {
+    int32_t j = FindScripByCode(state, code);
+    return j >= 0 && master[size_t(j)].Segment == 'E';
+  };
+  for (ScripMasterRecord& r : master) {
+    if (r.Segment != 'E') continue;
+    int32_t code = r.ScripCode;
+    if (code < 100000) {
+      if (equityAt(code + 500000) || equityAt(code + 600000)) r.SettlementForm = 'D';
+    } else if (code > 500000) {
+      if (equityAt(code - 500000) || (code > 600000 && equityAt(code - 600000))) r.SettlementForm = 'P';
+    }
+  }
+
+  for (ScripSearchRecord& row : state.dervScripSearch) {
+    if (row.ReferenceScripCode <= 100) continue;
+    int32_t j = FindScripByCode(state, row.ReferenceScripCode);
+    if (j < 0) continue;
+    SetText(row.Name, TextOf(master[size_t(j)].ScripId));
+    master[size_t(j)].HasDerivativeSeries = 'Y';
+    master[size_t(j)].DerivativeFamilyCode = row.AssetCode;
+  }
+  if (!state.dervScripSearch.empty()) SortRows(state.dervScripSearch, CompareSearchRowId);
+
+  for (FutureSeriesEntry& row : state.dervFutureSeries) row.MasterIndex = FindScripByCode(state, row.ContractCode);
+  for (ScripSearchRecord& row : state.dervScripSearch) {
+    row.NearFuture = FindScripByCode(state, row.NearFuture);
+    row.NextFuture = FindScripByCode(state, row.NextFuture);
+    row.FarFuture = FindScripByCode(state, row.FarFuture);
+  }
+  if (!state.optionChain.empty() && loading.loadHooks.optionExpiryDates) loading.loadHooks.optionExpiryDates();
+}
+
+void ReadDisplayNameSettings(ScripMasterState& state) {
+  std::string ini = ResolveInstallPath(state.applicationFolder, "PROFILE\\KDP.INI").string();
+  auto read = [&](const char* key) {
+    char value[16] = {};
+    ReadIniValue("Login Settings", key, "1", value, sizeof value, ini.c_str());
+    return std::strcmp(TrimRight(TrimLeft(value).c_str()).c_str(), "2") == 0 ? 2 : 1;
+  };
+  state.display.equity = read("EQTSCR");
+  state.display.derivative = read("DEVSCR");
+  state.display.currency = read("CURSCR");
+}
+
+bool LoadMasterFilesAtStartup(ScripMasterState& state, ScripLoadingState& loading) {
+  if (state.todayYear == 0) {
+    ExchangeDateTime now = ExchangeNow();
+    state.todayDay = now.day;
+    state.todayMonth = now.month;
+    state.todayYear = now.year;
+  }
+  DiscoverMasterFiles(state);
+  if (state.endWorkstation) return false;
+  AllocateMemory(state, loading);
+  ReadDisplayNameSettings(state);
+  LoadScrips(state, loading);
+  if (state.endWorkstation) return false;
+  if (state.textScripMasterFlag == '1') ApplyCorporateActions(state);
+  IndexSpreadMap(state);
+  BuildSegmentLists(state, loading);
+  return true;
+}
+
+int ReloadScripMaster(ScripMasterState& state, ScripLoadingState& loading) {
+  std::string bytes;
+  if (!ReadWholeFile(ResolveInstallPath(state.applicationFolder, "Master files\\scrip.mas"), bytes)) {
+    ShowBox(state, "Error Opening scrips.mas File for Reading\n", "NARV-DOWNLOAD", platform::MB_OK);
+    return 0;
+  }
+  size_t records = bytes.size() / 97;
+  int32_t n = records >= 1 ? int32_t(records - 1) : 0;
+  state.counts = MasterCounts{};
+  state.counts.equity = n;
+  state.textScripMasterFlag = '0';
+  AllocateScripStore(state, n);
+  state.scripCodeMap.clear();
+  loading.detailBroadcastFlags.assign(size_t(n), 0);
+  MasterSource& source = state.sources[kScripMasterRecords];
+  source = {};
+  source.open = true;
+  source.path = ResolveInstallPath(state.applicationFolder, "Master files\\scrip.mas");
+  source.bytes = std::move(bytes);
+  // The same record conversion as the start-up's fixed-record load; the
+  // detail master is applied again with it.
+  LoadScripMasterBinary(state);
+  auto& master = state.scripMaster;
+  SortRows(master, CompareScripId);
+  state.scripCodeMap.resize(master.size());
+  for (size_t i = 0; i < master.size(); ++i) {
+    master[i].MasterIndex = int32_t(i);
+    state.scripCodeMap[i] = {master[i].ScripCode, int32_t(i)};
+  }
+  SortRows(state.scripCodeMap, CompareCodeIndexPair);
+  LoadScripProfile(state, loading.profiles, ResolveInstallPath(state.applicationFolder, "Profile\\MarketWatch1.spr"));
+  return master.empty() ? 0 : 1;
+}
