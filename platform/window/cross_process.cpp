@@ -126,6 +126,7 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 
 struct SlotState {
   std::mutex mutex;
+  std::vector<std::string> entries;  // this process's public window entries
   pid_t pid = 0;  // the process that took the slot (a forked child takes its own)
   std::string folder;  // the namespace's registry it was taken in
   uint32_t slot = 0;
@@ -136,21 +137,68 @@ SlotState& Slots() {
   return *s;
 }
 
+// Opens and locks the registry's lock file; -1 when the registry cannot be used.
+// The last process to leave removes the folder, so a lock taken on a file
+// removed meanwhile is taken again on the new one.
+int LockRegistry(const std::string& folder) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+    std::string path = folder + "/lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) continue;
+    ::flock(fd, LOCK_EX);
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino) return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
+void ReleaseSlot(const std::string& folder, uint32_t slot) {
+  int lock = LockRegistry(folder);
+  ::unlink((folder + "/slot." + std::to_string(slot)).c_str());
+  if (lock < 0) return;
+  // The folder goes with the last process that used it.
+  bool empty = true;
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(dir)) {
+      std::string name = e->d_name;
+      if (name != "." && name != ".." && name != "lock") empty = false;
+    }
+    ::closedir(dir);
+  }
+  if (empty) {
+    ::unlink((folder + "/lock").c_str());
+    ::rmdir(folder.c_str());
+  }
+  ::close(lock);
+}
+
 void ReleaseSlotAtExit() {
   SlotState& s = Slots();
-  if (s.pid == getpid() && s.slot != kFallbackSlot && !s.folder.empty())
-    ::unlink((s.folder + "/slot." + std::to_string(s.slot)).c_str());
+  std::lock_guard lock(s.mutex);
+  if (s.pid != getpid()) return;
+  // Windows still alive at exit take their entries with them.
+  for (const std::string& e : s.entries) ::unlink(e.c_str());
+  s.entries.clear();
+  if (s.slot != 0 && !s.folder.empty()) ReleaseSlot(s.folder, s.slot);
+}
+
+void Remember(const std::string& entry, bool keep) {
+  SlotState& s = Slots();
+  std::lock_guard lock(s.mutex);
+  auto it = std::find(s.entries.begin(), s.entries.end(), entry);
+  if (keep && it == s.entries.end()) s.entries.push_back(entry);
+  if (!keep && it != s.entries.end()) s.entries.erase(it);
 }
 
 uint32_t ClaimSlot() {
   std::string folder = RegistryFolder();
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    Diagnostic("window registry %s cannot be made: windows stay unseen by other programs", folder.c_str());
+  int lock = LockRegistry(folder);
+  if (lock < 0) {
+    Diagnostic("window registry %s cannot be used: windows stay unseen by other programs", folder.c_str());
     return 0;
   }
-  int lock = ::open((folder + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock < 0) return 0;
-  ::flock(lock, LOCK_EX);
   uint32_t claimed = 0;
   uint64_t myStart = StartTimeOf(getpid());
   for (uint32_t n = 1; n <= kMaxSlot && !claimed; ++n) {
@@ -207,8 +255,11 @@ void WriteEntry(Hwnd hwnd) {
   std::string line = std::to_string(getpid()) + "\t" + std::to_string(StartTimeOf(getpid())) + "\t" +
                      std::to_string(w->thread) + "\t" + (visible ? "1" : "0") + "\t" + Escape(cls) + "\t" +
                      Escape(title) + "\n";
-  if (!WriteFileAtomically(EntryPath(hwnd), line))
+  if (!WriteFileAtomically(EntryPath(hwnd), line)) {
     Diagnostic("window registry: entry of %s cannot be written", cls.c_str());
+    return;
+  }
+  Remember(EntryPath(hwnd), true);
 }
 
 std::optional<PublicWindowEntry> ReadEntry(const std::string& path, Hwnd hwnd) {
@@ -336,7 +387,7 @@ uint32_t WindowSlotOfThisProcess() {
   std::lock_guard lock(s.mutex);
   std::string folder = RegistryFolder();
   if (s.pid != getpid() || s.folder != folder) {
-    if (s.pid == getpid() && s.slot) ::unlink((s.folder + "/slot." + std::to_string(s.slot)).c_str());
+    if (s.pid == getpid() && s.slot) ReleaseSlot(s.folder, s.slot);
     s.pid = getpid();
     s.folder = folder;
     s.slot = ClaimSlot();
@@ -378,7 +429,10 @@ void RemoteWindowCreated(Hwnd hwnd) {
 
 void RemoteWindowDestroyed(Hwnd hwnd) {
   auto w = Find(hwnd);
-  if (w && w->cls->isPublic && !w->parent) ::unlink(EntryPath(hwnd).c_str());
+  if (w && w->cls->isPublic && !w->parent) {
+    ::unlink(EntryPath(hwnd).c_str());
+    Remember(EntryPath(hwnd), false);
+  }
 }
 
 void RemoteWindowTextChanged(Hwnd hwnd) { WriteEntry(hwnd); }

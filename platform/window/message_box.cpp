@@ -284,6 +284,12 @@ bool Beep(uint32_t, uint32_t) {
   return true;
 }
 
+void RecordSound(std::string_view file) {
+  std::string name(file);
+  AppendTranscript("sound pid=" + std::to_string(getpid()) + " file=" + QuoteForTranscript(name));
+  detail::Notify([&](WindowObserver& o) { o.SoundPlayed(name); });
+}
+
 int BeepCount() { return g_beeps.load(); }
 void ResetBeepCount() { g_beeps = 0; }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/window/types.h"
 
@@ -57,6 +58,8 @@ class WindowObserver {
   virtual void ModalStateChanged(Hwnd, bool /*entered*/) {}
   // A beep or sound: MessageBeep type (0xFFFFFFFF for the simple beep).
   virtual void Beeped(uint32_t /*type*/) {}
+  // A sound file was played (RecordSound).
+  virtual void SoundPlayed(const std::string& /*file*/) {}
 };
 
 // Observers are kept by the current desktop; remove one before it dies.

@@ -500,3 +500,72 @@ TEST(Resources, StringsImagesAndCursorsByNameOrNumber) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+struct Scrolls {
+  std::vector<uint32_t> codes;
+};
+Scrolls* g_scrolls = nullptr;
+LResult ScrollOwner(Hwnd h, uint32_t m, WParam w, LParam l) {
+  if (m == WM_VSCROLL && g_scrolls) g_scrolls->codes.push_back(LOWORD(w));
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST(ScrollBar, RangePositionAndClicksAsScrollRequests) {
+  ScopedWindowSystem system;
+  Scrolls scrolls;
+  g_scrolls = &scrolls;
+  WndClass wc;
+  wc.lpszClassName = "ScrollOwner";
+  wc.lpfnWndProc = ScrollOwner;
+  RegisterClass(wc);
+  Hwnd owner = CreateWindowEx(0, "ScrollOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, 0, 0, 0, nullptr);
+  Hwnd bar = CreateWindowEx(0, WC_SCROLLBAR, "", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 17, 200, owner,
+                            static_cast<HMenu>(3), 0, nullptr);
+  ScrollInfo si;
+  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  si.nMin = 0;
+  si.nMax = 99;
+  si.nPage = 10;
+  si.nPos = 95;
+  EXPECT_EQ(SetScrollInfo(bar, SB_CTL, &si, true), 90);  // no further than a page from the end
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 90);
+  ClickAt(bar, {8, 2});
+  ClickAt(bar, {8, 198});
+  PumpMessages();
+  EXPECT_EQ(scrolls.codes, (std::vector<uint32_t>{SB_LINEUP, SB_ENDSCROLL, SB_LINEDOWN, SB_ENDSCROLL}));
+  // The bars of a window keep their own values.
+  SetScrollRange(owner, SB_HORZ, 0, 500, false);
+  SetScrollPos(owner, SB_HORZ, 250, false);
+  EXPECT_EQ(GetScrollPos(owner, SB_HORZ), 250);
+  g_scrolls = nullptr;
+}
+
+TEST(ToolTips, ToolsGiveTheirTextsOrAskTheOwner) {
+  ScopedWindowSystem system;
+  Events events;
+  g_events = &events;
+  DialogTemplate t{"TIPS", "Tips", WS_POPUP | WS_CAPTION, {dlg::PushButton("&Font", 8057)}};
+  Hwnd d = CreateDialog(t, 0, HostProc);
+  Hwnd tip = CreateWindowEx(0, TOOLTIPS_CLASS, "", WS_POPUP, 0, 0, 0, 0, d, 0, 0, nullptr);
+  ToolInfo ti;
+  ti.uFlags = TTF_IDISHWND;
+  ti.hwnd = d;
+  ti.uId = GetDlgItem(d, 8057);
+  ti.lpszText = const_cast<char*>("Font of the list");
+  SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LParam>(&ti));
+  ToolInfo cb;
+  cb.hwnd = d;
+  cb.uId = 1404;
+  cb.lpszText = LPSTR_TEXTCALLBACK;
+  SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LParam>(&cb));
+  EXPECT_EQ(SendMessage(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+  EXPECT_EQ(ToolTipText(tip, d, GetDlgItem(d, 8057)), "Font of the list");
+  EXPECT_EQ(ToolTipText(tip, d, 1404), "Logon  F1");
+  g_events = nullptr;
+}
+
+}  // namespace
+}  // namespace platform

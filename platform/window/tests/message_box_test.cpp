@@ -14,6 +14,7 @@
 #include "platform/window/beep.h"
 #include "platform/window/common_dialogs.h"
 #include "platform/window/dialog.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/msgbox_script.h"
 #include "platform/window/window.h"
@@ -229,6 +230,22 @@ TEST_F(ScriptedBoxes, BeepsAreCountedAndLogged) {
   MessageBeep(0xFFFFFFFFu);
   EXPECT_EQ(BeepCount(), 2);
   EXPECT_NE(Transcript().find("beep pid=" + std::to_string(getpid()) + " type=0x30"), std::string::npos);
+}
+
+TEST_F(ScriptedBoxes, PopupMenusArePickedByItemTextOrCommand) {
+  Script("menu \"Trades\" -> \"&Rectify\"\nmenu \"Orders\" -> 2\n");
+  HMenu popup = CreatePopupMenu();
+  AppendMenu(popup, MF_STRING, 1, "&Copy");
+  AppendMenu(popup, MF_STRING, 2, "&Rectify\tCtrl+R");
+  Hwnd trades = CreateWindowEx(0, WC_STATIC, "Trades", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  Hwnd orders = CreateWindowEx(0, WC_STATIC, "Orders", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, trades, nullptr), 2);
+  EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, orders, nullptr), 2);
+  // A greyed item is not chosen.
+  EnableMenuItem(popup, 2, MF_BYCOMMAND | MF_GRAYED);
+  EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 0, 0, 0, orders, nullptr), 0);
+  RecordSound("Sub Systems/alert.wav");
+  EXPECT_NE(Transcript().find("sound pid=" + std::to_string(getpid()) + " file=\"Sub Systems/alert.wav\""), std::string::npos);
 }
 
 TEST_F(ScriptedBoxes, FileDialogsTakeTheScriptsPathAndTheDefaultExtension) {

@@ -1,0 +1,117 @@
+// The gateway's state: what the system keeps in plain globals (the slot
+// table, the host-link switches, the loaded definitions and masters, the
+// logs, the event list and the dashboard rows), gathered in one object so a
+// test can make a fresh one. Everything runs on one thread: socket notices,
+// the timers and the dashboard's commands are serialised by its message loop.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "gaqd/app/dashboard_model.h"
+#include "gaqd/app/event_list.h"
+#include "gaqd/app/gateway_logs.h"
+#include "gaqd/app/gateway_settings.h"
+#include "gaqd/messages/contract_masters.h"
+#include "gaqd/messages/definitions.h"
+#include "gaqd/slots/host_links.h"
+#include "gaqd/slots/trader_slot.h"
+#include "platform/kernel/message.h"
+
+inline constexpr int kSlotCount = 255;
+inline constexpr int kNoSlot = 255;
+inline constexpr int16_t kGatewayModeLocal = 7;
+// The message socket notices arrive as (wParam the socket, lParam event | error << 16).
+inline constexpr uint32_t kGaqdSocketMessage = 0x8000 + 0x61;
+
+class Gateway {
+ public:
+  struct Options {
+    GatewayLogs::Options logs;
+  };
+  Gateway();
+  explicit Gateway(Options options);
+  ~Gateway();
+  Gateway(const Gateway&) = delete;
+  Gateway& operator=(const Gateway&) = delete;
+
+  // ---- Process-wide state ----
+  int16_t GatewayMode = kGatewayModeLocal;
+  int32_t CHKZUBFLAG = 1;
+  int32_t CHKQELFLAG = 1;
+  int32_t CHKQELDERFLAG = 1;
+  int32_t CHKQELCURFLAG = 1;
+  bool broadcastOnly = false;
+  bool dumpFiles = false;
+  int32_t currentChannel = 0;  // the channel word of the frame in hand
+  char directionMark = 0;      // the converter's: 'P' while a workstation message is converted
+  int currentSlotIndex = 1;
+  int connectedCount = 0;
+  bool workstationConnected = false;
+  bool firstConnectionLogged = false;
+  bool acceptDeferred = false;  // a connection waits in the listener's backlog for a free slot
+  int32_t narvBroadcastCount = 0;
+  int32_t narvPlusBroadcastCount = 0;
+  int32_t broadcastMissingCount = 0;
+  std::string modeText = "Interactive";
+
+  std::array<TraderSlot, kSlotCount> slots;
+  DefinitionSet definitions;
+  ContractMasters contracts;
+  GatewaySiteSettings settings;
+  HostIdentity identity;
+  ContractLoadTimes contractTimes;
+  GatewayLogs logs;
+  EventStore events;
+  std::array<DashboardRow, kDashboardRows> rows;
+  Sock listener;
+  uint16_t listenerPort = 0;
+  std::unique_ptr<HostLinks> hosts;
+
+  // Per-day guards and the heartbeat counter of the one-second tick.
+  bool dayRollDone = false;
+  bool dumpReopened = false;
+  int64_t lastRollTime = 0;  // seconds of the exchange clock; 0 until the first roll
+  int32_t heartbeatTicks = 0;
+  std::string dateText;
+
+  // ---- Hooks the program installs ----
+  platform::Hwnd socketWindow = 0;  // 0: notices are thread messages
+  uint32_t socketMessage = kGaqdSocketMessage;
+  std::function<void()> dashboardChanged;            // rows or events changed
+  std::function<uintptr_t()> startLabelTimer;        // returns the timer id
+  std::function<void(const std::string& caption, const std::string& text)> showBox;
+  // The pause after a workstation drop (100 ms), so the older host's notice goes out first.
+  std::function<void()> dropPause;
+
+  // ---- Operations ----
+  void AddEvent(int32_t traderId, int type, const std::string& description);
+  // "Time: %s on %d/%d/%d" parts: the long time text and the date.
+  std::string TimeOnDate(int32_t sequence = 0) const;
+
+  // Opens the workstation listener and writes its port into the site file.
+  bool StartListener();
+  void OnAccept();
+  void OnClose(Sock& link, int error);
+  // One socket notice: finds the link and dispatches by event and kind.
+  void OnSocketNotice(platform::Socket socket, uint16_t event, uint16_t error);
+  Sock* FindLink(platform::Socket socket);
+
+  // The dashboard's one-second tick, at the exchange clock's `now`.
+  void OnDashboardTick(const ExchangeDateTime& now);
+  // Refreshes the rows from the slots (one per slot in use, sorted by trader id).
+  void RefreshRows();
+  void ClearRows();
+  int HighestSlotInUse() const;
+
+  // Start-up state from GAQ_STATE (this mode always uses "0").
+  void ApplyGatewayState(const std::string& state);
+
+  // Exit: every slot in use is logged and closed, then the logs.
+  void ExitInstance();
+
+  void ShowBox(const std::string& caption, const std::string& text);
+};

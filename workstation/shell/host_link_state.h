@@ -1,0 +1,268 @@
+// Everything the workstation's host link keeps for the run, in one struct: the
+// shared objects it created for Zelm, Kolvin and the outside programs, the
+// request path's flags, the three worker threads and their queues, the reply
+// and other-message dispatchers' state and the receivers they route to.
+//
+// The workstation reaches its one instance through HostLink(); a test starts
+// from a fresh one with ResetHostLink(). What the host link needs of the
+// window layer (boxes, status lines, posts and sends) goes through
+// HostLinkServices, so a test sees every box and every message.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ipc/broadcast_rings.h"
+#include "ipc/message_screen.h"
+#include "ipc/request_slots.h"
+#include "ipc/ums_queue.h"
+#include "platform/kernel/message.h"
+#include "platform/kernel/named_mutex.h"
+#include "platform/kernel/semaphore.h"
+#include "platform/kernel/shared_memory.h"
+#include "platform/kernel/thread.h"
+
+using HostLinkBoxFunction = std::function<int(platform::Hwnd owner, std::string_view text,
+                                              std::string_view caption, uint32_t type)>;
+
+// The host link's way to the window layer and the kernel.
+struct HostLinkServices {
+  HostLinkBoxFunction showBox;
+  // A dialog's control text: the requesting window's status line (control 77).
+  std::function<void(platform::Hwnd dialog, int control, std::string_view text)> setDialogText;
+  std::function<void()> beep;
+  std::function<bool(platform::Hwnd, uint32_t, platform::WParam, platform::LParam)> postMessage;
+  std::function<platform::LResult(platform::Hwnd, uint32_t, platform::WParam, platform::LParam)> sendMessage;
+  // A top-level window by its title ("Common Message Window"), 0 when none.
+  std::function<platform::Hwnd(std::string_view title)> findWindowByTitle;
+  // One line of the workstation's host-link log.
+  std::function<void(std::string_view line)> log;
+  // Kernel objects, as CreateSharedObjects makes them.
+  std::function<platform::SharedMemory(std::string_view name, size_t size)> createMapping;
+  std::function<uint8_t*(platform::SharedMemory&)> mapView;
+  std::function<platform::Semaphore(std::string_view name)> createSemaphore;  // binary; "" makes an unnamed one
+};
+
+// The window layer's versions: MessageBox, SetDlgItemText, MessageBeep,
+// PostMessage, SendMessage and FindWindow (posts and sends reach windows of
+// other processes of the namespace too).
+HostLinkServices PlatformHostLinkServices();
+
+// What other subsystems do at the host link's hand-over points. An empty hook
+// does nothing (and the host link says so in its log where a step is lost).
+struct HostLinkHooks {
+  // Trades and positions: one trade confirmation taken from TUQ.
+  std::function<void(const ipc::UmsQueueEntry& entry)> applyTrade;
+  // The start-of-day download chain: an answer to a download request
+  // (1092, 1094, 1095, 1097, 1170, 1172, 1173, and 1195 for traders).
+  std::function<void(uint32_t handedAs, int32_t code, const uint8_t* reply)> downloadReply;
+  // 1520 with a personal download kind recorded, and 1197 for traders once the reply has arrived too.
+  std::function<void(int32_t code, const uint8_t* message)> completeDownloadStep;
+  // Handlers of notices that belong to other Parts of the workstation.
+  std::function<void(const uint8_t* message)> showRrmNotice;             // 1920
+  std::function<void(const uint8_t* message)> showPositionLimitNotice;   // 1921
+  std::function<int(int32_t kind, intptr_t data, int flag)> postTickerMessage;
+  std::function<void(const uint8_t* message)> applyCircuitFilterRecords; // 1098
+  std::function<void(const uint8_t* message)> applyRectification;        // 1194
+  std::function<void(char segmentLetter)> returnPendingOrders;           // 24004, 1524
+  std::function<void()> resetTraderRightsCounters;                       // 24004, 1524
+  std::function<bool(int32_t step)> sendAdminTradesQuery;                // 50005 at step 605, odd-lot on
+  std::function<void()> openInterestEnd;                                 // 1150: new query, sort, mark column
+  std::function<void()> loadDynamicProfiles;                             // after 1184
+  std::function<void(int32_t code, const uint8_t* reply, uint32_t handedAs)> pendingOfferReply;  // 10008
+  std::function<void(int button, bool check, bool enable)> setToolbarButton;
+  // 22005 follow-up: the group-wise limits request for the first segment; false when not queued.
+  std::function<bool()> sendGroupLimitDownloadQuery;
+};
+
+// Requester marks: set by a window before it asks, read by the routing table.
+struct ReplyRoutingMarks {
+  bool touchlineMarketPicture = false;
+  bool touchlineAuctionPicture = false;
+  bool allIndices = false;
+  bool capitalInformation = false;
+  bool registrationDeletion = false;
+  bool scripLimitLoad = false;
+  char rectificationKind = 'N';  // 'I', 'C' or 'N'
+  bool adminBatchRectification = false;
+  int32_t adminTradeDownloadSegment = 0;  // 605, 606 or 0
+  bool entry6A7AFirstTab = true;
+  // Other-message routing.
+  bool capitalInfoAskedByTradeLimit = false;    // 1922/1923 pages: TRADELIMIT asked, else GROUPLIMITS
+  bool scripLimitsAskedByLoader = false;        // 22005/22015 pages: LOADSWLIMITS asked, else SCRIPWISELIMIT
+  bool mainWindowReceivingScripLimits = false;  // 22015 goes to the main window
+  bool adminTradeViewAskedForEnd = false;       // 1197: main window command 9307 once
+};
+
+// What one pass of the collector did, for the log and the tests.
+struct CollectorCounters {
+  std::atomic<uint64_t> taken{0};        // entries emptied from USHMQ
+  std::atomic<uint64_t> toTuq{0};
+  std::atomic<uint64_t> toOuq{0};
+  std::atomic<uint64_t> toAdminTuq{0};
+  std::atomic<uint64_t> notQueued{0};    // administrator state without the admin trade view
+  std::atomic<uint64_t> tuqGrowthRefused{0};
+};
+
+// A semaphore that is not open (every wait and release fails) until its
+// creation step replaces it. (The platform's default constructor is inline
+// and cannot be used where the semaphore's word type is not visible.)
+platform::Semaphore NotOpenSemaphore();
+
+struct HostLinkState {
+  HostLinkServices services = PlatformHostLinkServices();
+  HostLinkHooks hooks;
+
+  // ---- Windows --------------------------------------------------------------------
+  platform::Hwnd mainWindow = 0;
+  platform::Hwnd zelmWindow = 0;
+  platform::Hwnd commonMessageWindow = 0;  // found by title when 0
+  // Receiving windows by their template names ("PENDINGORDERS", "main window" ...).
+  std::map<std::string, platform::Hwnd, std::less<>> receivers;
+  // Which of DETAILS, DETAILS1, DETAILS2 the scrip details settings chose.
+  std::string scripDetailsWindowInUse = "DETAILS";
+
+  // ---- The session, as the log-on and the broadcast intake set it -----------------
+  int32_t memberId = 0;
+  int32_t traderId = 0;
+  int16_t userCategory = 0;
+  bool adminStateFlag = false;    // set at the session start
+  bool sessionStarted = false;    // one of 1151, 2085, 1944, 2109 has arrived
+  bool oddLotTradingOn = false;
+  uint32_t sessionNumber = 0;
+  uint8_t hostHour = 0, hostMinute = 0, hostSecond = 0;
+  int messageScreenState = 0;     // 1 while the outside common message screen runs
+
+  // ---- Shared objects -----------------------------------------------------------------
+  std::map<std::string, platform::SharedMemory, std::less<>> mappings;
+  ipc::RequestMapping* requestView = nullptr;
+  ipc::ReplyMapping* replyView = nullptr;
+  ipc::USHMQ* ushmq = nullptr;
+  ipc::UshmqHeader* umsHeader = nullptr;
+  ipc::UmsCollectorBlock* collectorBlock = nullptr;
+  ipc::CmwMapping* cmwView = nullptr;
+  std::array<ipc::BroadcastRingHeader*, ipc::kRingCount> ringHeaders{};
+
+  std::array<platform::Semaphore, 3> netprocdata_semaphore{NotOpenSemaphore(), NotOpenSemaphore(), NotOpenSemaphore()};
+  std::array<platform::Semaphore, 3> netprochdr_semaphore{NotOpenSemaphore(), NotOpenSemaphore(), NotOpenSemaphore()};
+  platform::Semaphore umsheader_semaphore = NotOpenSemaphore();
+  platform::Semaphore TSLogDetail_semaphore = NotOpenSemaphore();
+  platform::Semaphore request_semaphore = NotOpenSemaphore();
+  platform::Semaphore reply_semaphore = NotOpenSemaphore();
+  platform::Semaphore ums_semaphore = NotOpenSemaphore();
+  platform::Semaphore zelmsrv_semaphore = NotOpenSemaphore();
+  platform::Semaphore ipaddress_semaphore = NotOpenSemaphore();
+  platform::Semaphore CMW_semaphore = NotOpenSemaphore();
+  // In-process guards of the queues.
+  platform::Semaphore tuqSemaphore = NotOpenSemaphore();
+  platform::Semaphore tuqHeaderSemaphore = NotOpenSemaphore();
+  platform::Semaphore ouqSemaphore = NotOpenSemaphore();
+  platform::Semaphore g_PaintUMSSem = NotOpenSemaphore();
+  platform::Semaphore g_PaintUMSHeadSem = NotOpenSemaphore();
+  platform::Semaphore g_hProcessOtherUMS = NotOpenSemaphore();
+  // The handle numbers the shared semaphore boxes show.
+  std::map<const platform::Semaphore*, int> semaphoreNumbers;
+
+  platform::NamedMutex g_hTradeNetPosMutex;
+  platform::NamedMutex g_hUpdAvaScpLimMutex;
+  platform::NamedMutex g_hUpdUnProcessTrd;
+  platform::NamedMutex g_hCnvtToPCMutex;
+  platform::NamedMutex g_TradePocessingMutex;
+  platform::NamedMutex g_CalNVMutex;
+  platform::NamedMutex g_hGetOrderIndex;
+  platform::NamedMutex g_hExpandTradeBook;
+  platform::NamedMutex g_hAdminMutex;
+
+  // ---- Request path ---------------------------------------------------------------------
+  int lastRequestSlot = -1;
+  std::atomic<int32_t> replyArrived{0};
+  std::atomic<int32_t> downloadEndArrived{0};
+  std::atomic<int32_t> rrmArrived{0};
+  int32_t firstCopyFlag = 0;
+  // The per-slot order bookkeeping rows of the order senders: status 'F' or 'B'.
+  std::array<char, ipc::kSlotCount> orderSlotStatus{'F', 'F', 'F', 'F', 'F'};
+
+  // ---- Queues (TUQ grows; OUQ and PUQ are fixed) --------------------------------------------
+  std::vector<ipc::UmsQueueEntry> tuq;
+  uint32_t tuqHighestIndex = 0;
+  uint32_t tuqWrite = 0;
+  uint32_t tuqRead = 0;
+  // The most entries TUQ may grow to: the memory the system would give.
+  size_t tuqEntryLimit = 1'000'000;
+  std::vector<ipc::UmsQueueEntry> ouq;
+  uint32_t ouqWrite = 0;
+  uint32_t ouqReadCount = 0;
+  std::vector<ipc::PaintQueueEntry> puq;
+  uint32_t puqWrite = 0;
+  uint32_t puqRead = 0;
+
+  // ---- Worker threads -----------------------------------------------------------------------
+  platform::Thread g_hUMSCollectorThread;
+  platform::Thread g_TradeUMSProcessorThread;
+  platform::Thread g_MoniterThread;
+  std::atomic<bool> collectorRun{false};
+  std::atomic<bool> tradeRun{false};
+  std::atomic<bool> monitorRun{false};
+  // Collector: the read position still to be written when its guard could not be had.
+  std::optional<uint32_t> collectorPendingRead;
+  CollectorCounters collector;
+  std::atomic<uint64_t> tradesTaken{0};  // TUQ entries the trade thread emptied
+
+  // ---- Administrator state (under MutexToAdm) -------------------------------------------------
+  bool adminTradeViewDownloadOver = false;
+  platform::Hwnd adminTradeView = 0;  // the ADMINTRADES receiver, as the collector sees it
+
+  // ---- Reply dispatcher -----------------------------------------------------------------------
+  int32_t CurrentReplySlot = 0;
+  int dispatchDepth = 0;
+  // True while the dispatcher (this thread) holds reply_semaphore for the
+  // answer being handled; a receiver that releases it early clears it.
+  bool replySemaphoreHeld = false;
+  // Answers announced while this thread held the semaphore: dispatched after it is given back.
+  std::deque<std::pair<uint32_t, int64_t>> heldBackReplies;
+  uint64_t repliesDispatched = 0;
+  ReplyRoutingMarks marks;
+  bool auctionAnswerFlag = false;
+  char workspaceLoadAck = '1';
+  bool brokerQueryDone = false;
+
+  // ---- Other-message dispatcher -----------------------------------------------------------------
+  int32_t currentOuqEntry = 0;
+  int32_t personalDownloadKind = 0;
+  int32_t adminPendingOrderTotal = 0;
+  std::map<std::string, int32_t, std::less<>> downloadCounters;
+  std::array<int16_t, 3> hftStatus{};  // segments 1, 2 and 4
+  bool auctionDownloadDone = false;
+  int32_t adminTradeQueryStep = 0;     // 605, 606 or 0
+  int32_t openInterestReceived = 0;
+  int32_t brokerQueryTotal = 0;
+  int32_t pendingOfferTotal = 0;
+  int32_t circuitFilterTotal = 0;
+  bool downloadLogOpen = false;
+  std::vector<std::string> downloadLog;  // lines the HFT notices write
+};
+
+HostLinkState& HostLink();
+// Stops the worker threads of the current state and starts from a fresh one.
+void ResetHostLink();
+
+// A receiver window by template name; 0 when it does not exist.
+platform::Hwnd ReceiverWindow(std::string_view name);
+void RegisterReceiver(std::string_view name, platform::Hwnd hwnd);
+
+// The administrator tests of the host link.
+bool IsAdministrator(const HostLinkState& state);          // trader id 0 or 200
+bool IsAdministratorTerminal(const HostLinkState& state);  // and user category 0
+
+// Shows a box through the services (no owner unless given).
+int HostLinkBox(std::string_view text, std::string_view caption, uint32_t type = 0, platform::Hwnd owner = 0);
+void HostLinkLog(std::string_view line);

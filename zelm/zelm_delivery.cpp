@@ -1,0 +1,221 @@
+// Requests out of the request slots onto the link; replies into the reply
+// slots; unsolicited messages into the USHMQ ring.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+
+#include "ipc/private_messages.h"
+#include "platform/window/message_box.h"
+#include "protocol/byte_reader.h"
+#include "zelm/message_rows.h"
+#include "zelm/zelm.h"
+#include "zelm/zelm_texts.h"
+
+namespace zelm {
+namespace {
+
+constexpr int32_t kLogonCode = 1131;
+constexpr int32_t kFailedRequestCode = 200;  // "error reported by the gateway"
+
+int32_t I32At(std::span<const std::byte> bytes, size_t offset) {
+  return static_cast<int32_t>(protocol::ByteReader(bytes).At<uint32_t>(offset).value_or(0));
+}
+
+// The full flag is shared with the collector thread of another process.
+uint32_t LoadFull(ipc::UmsQueueEntry& entry) {
+  return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(&entry)).load(std::memory_order_acquire);
+}
+void StoreFull(ipc::UmsQueueEntry& entry, uint32_t value) {
+  std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(&entry)).store(value, std::memory_order_release);
+}
+
+bool AcceptedLogonStatus(int16_t status) { return status <= 0 || status == 218 || status == 712; }
+
+void WriteRows(ZelmLogs& logs, const std::vector<std::string>& rows);
+
+}  // namespace
+
+void Zelm::ForwardRequest(LParam slotNumber) {
+  if (!ipc::IsSlotNumber(slotNumber)) {
+    const LogTime t = logs_.Now();
+    logs_.Error(t, "%02d-%02d, %02d:%02d:%02d:%03d, %s, , Slot no[%ld]\n",
+                {std::string(kBadRequestText), int64_t{slotNumber}});
+    logs_.Traffic(t, "ERROR", "%s, %02d:%02d:%02d:%03d, %s, Slot no[%ld]\n",
+                  {std::string(kBadRequestText), int64_t{slotNumber}});
+    return;
+  }
+  if (!shared_.requests) return;
+  const int32_t slot = static_cast<int32_t>(slotNumber);
+
+  // The whole slot: a message of up to 1,014 bytes from +6 reaches past the
+  // slot's first 1,014 bytes.
+  ipc::RequestSlot copy;
+  bool held = false;
+  WaitShared(shared_.requestSemaphore, held, kRequestSharedMemCaption, true);
+  std::memcpy(&copy, &shared_.requests->slots[slot - 1], sizeof copy);
+  ReleaseShared(shared_.requestSemaphore, held, kRequestSharedMemCaption, kRequestReleaseErrorLogText);
+
+  const uint32_t length = ipc::RequestLength(copy);
+  std::optional<std::span<const std::byte>> message = ipc::ReadRequestMessage(copy);
+  if (!message || length == 0) {
+    // No request has such a length; sending it would desynchronise the
+    // link, and keeping quiet would leave the slot busy for ever.
+    const LogTime t = logs_.Now();
+    logs_.Error(t, "%02d-%02d, %02d:%02d:%02d:%03d, %s, , Slot no[%ld], Length = [%ld]\n",
+                {std::string(kBadRequestText), int64_t{slot}, int64_t{length}});
+    logs_.Traffic(t, "ERROR", "%s, %02d:%02d:%02d:%03d, %s, Slot no[%ld], Length = [%ld]\n",
+                  {std::string(kBadRequestText), int64_t{slot}, int64_t{length}});
+    ReportFailedRequest(slot, kBadRequestText);
+    return;
+  }
+  if (I32At(*message, 0) == kLogonCode) {
+    delivery_.logonMemberId = link_.terminalId / 1000;
+    delivery_.logonTraderId = link_.terminalId % 1000;
+  }
+  ++delivery_.sendCounter;
+  if (logs_.TrafficLogOpen()) {
+    WriteRows(logs_, RequestRows(*message, RowCounters{delivery_.sendCounter, receive_.receiveCounter, slot, 0},
+                                 logs_.Now()));
+  }
+  SendToHost(*message, slot);
+}
+
+// A refusal of our own making, in the shape the gateway's refusals have, so
+// the workstation frees the slot and shows the text like any other.
+void Zelm::ReportFailedRequest(int32_t slot, std::string_view text) {
+  protocol::LinkControlMessage refusal{};
+  refusal.code = kFailedRequestCode;
+  refusal.record.slot = slot;
+  refusal.record.traderId = 0;
+  refusal.record.errorNumber = kFailedRequestCode;
+  protocol::SetFixedText(refusal.record.text, text.substr(0, sizeof(refusal.record.text) - 1));
+  if (!shared_.replies) return;
+  bool held = false;
+  WaitShared(shared_.replySemaphore, held, kReplySharedMemCaption, true);
+  std::span<std::byte> record = ipc::MutableReplyRecord(shared_.replies->slots[slot - 1]);
+  std::memset(record.data(), 0, record.size());
+  std::memcpy(record.data(), &refusal, sizeof refusal);
+  ReleaseShared(shared_.replySemaphore, held, kReplySharedMemCaption, kReplyReleaseErrorLogText);
+  if (!env_.PostMessage(shell_.workstationWindow, ipc::AM_REQUEST_FAILED, 0, slot))
+    logs_.BothStandard(kReplyPostFailedText);
+}
+
+int Zelm::HandleReply(std::span<const std::byte> body, uint32_t message, const protocol::LinkFrameHeader& header) {
+  int32_t slot = header.channel;
+  if (slot == protocol::kChannelControl) {
+    protocol::ByteReader r(body);
+    slot = I32At(body, 4);
+    const int32_t errorNumber = I32At(body, 12);
+    const size_t textWidth = body.size() > 16 ? std::min<size_t>(80, body.size() - 16) : 0;
+    const std::string text = textWidth ? r.TextAt(16, textWidth).value_or("") : std::string();
+    const LogTime t = logs_.Now();
+    logs_.Error(t,
+                "%02d-%02d, %02d:%02d:%02d:%03d, %s, , PROTOCOL MSG: Slot no[%ld] , Errno=[%ld], ErrTxt=[%s]\n",
+                {std::string(kProtocolMsgText), int64_t{slot}, int64_t{errorNumber}, text});
+    logs_.Traffic(t, "ERROR", "%s, %02d:%02d:%02d:%03d, PROTOCOL MSG: Slot no[%ld] , Errno=[%ld], ErrTxt=[%s]\n",
+                  {int64_t{slot}, int64_t{errorNumber}, text});
+  }
+  if (!ipc::IsSlotNumber(slot)) {
+    const LogTime t = logs_.Now();
+    logs_.ErrorStandard(t, kBadSlotText);
+    logs_.Traffic(t, "ERROR", "%s, %02d:%02d:%02d:%03d, PROTOCOL MSG: Slot no[%ld]\n", {int64_t{slot}});
+    return 0;
+  }
+  if (!shared_.replies) return 0;
+
+  if (body.size() > ipc::kMaxReplyLength) {
+    // A reply the slot cannot hold whole is refused, never cut: the
+    // workstation would take a cut reply for the real one.
+    const LogTime t = logs_.Now();
+    logs_.Error(t, "%02d-%02d, %02d:%02d:%02d:%03d, %s, , Slot no[%ld], Length = [%ld]\n",
+                {std::string(kReplyTooLargeText), int64_t{slot}, static_cast<int64_t>(body.size())});
+    logs_.Traffic(t, "ERROR", "%s, %02d:%02d:%02d:%03d, %s, Slot no[%ld], Length = [%ld]\n",
+                  {std::string(kReplyTooLargeText), int64_t{slot}, static_cast<int64_t>(body.size())});
+    ReportFailedRequest(slot, kReplyTooLargeText);
+    return 1;
+  }
+
+  bool held = false;
+  WaitShared(shared_.replySemaphore, held, kReplySharedMemCaption, true);
+  std::span<std::byte> record = ipc::MutableReplyRecord(shared_.replies->slots[slot - 1]);
+  // Only what the frame carried; the rest of the slot is zero, not an
+  // earlier reply's tail.
+  std::memcpy(record.data(), body.data(), body.size());
+  std::memset(record.data() + body.size(), 0, record.size() - body.size());
+  ReleaseShared(shared_.replySemaphore, held, kReplySharedMemCaption, kReplyReleaseErrorLogText);
+
+  protocol::ByteReader r(body);
+  if (I32At(body, 0) == kLogonCode &&
+      AcceptedLogonStatus(static_cast<int16_t>(r.At<uint16_t>(4).value_or(0)))) {
+    logs_.OpenTrafficLog(body, delivery_.logonMemberId, delivery_.logonTraderId, link_.terminalId);
+  }
+  if (logs_.TrafficLogOpen()) {
+    WriteRows(logs_, ReplyRows(body, RowCounters{delivery_.sendCounter, receive_.receiveCounter, slot, 0},
+                               logs_.Now()));
+  }
+  if (!env_.PostMessage(shell_.workstationWindow, message, 0, slot)) {
+    logs_.BothStandard(kReplyPostFailedText);
+    return 0;
+  }
+  return 1;
+}
+
+void Zelm::HandleUms(std::span<const std::byte> body) {
+  if (!shared_.ums || !shared_.umsHeader) return;
+  auto box = [this](std::string_view text) { env_.MessageBox(0, text, kUmsSemCaption, platform::MB_OK); };
+  std::optional<platform::Semaphore>& ums = shared_.umsSemaphore;
+
+  bool held = WaitSemaphore(ums);
+  if (!held) box(kUmsWaitErrorText);
+  uint32_t i = shared_.umsHeader->nextWrite;
+  // The position comes from another process: one outside the ring is taken
+  // for its start rather than written past the ring's end.
+  if (i >= ipc::kUshmqEntries) i = 0;
+  ipc::UmsQueueEntry& entry = shared_.ums->entries[i];
+
+  if (LoadFull(entry) != ipc::kEntryFree) {
+    if (held && !ReleaseSemaphore(ums)) box(kUmsReleaseErrorText);
+    held = false;
+    // The message is never dropped: wait for the workstation to empty the
+    // entry. Meanwhile nothing more is read from the link.
+    for (;;) {
+      const bool polled = WaitSemaphore(ums);
+      if (!polled) env_.MessageBox(0, kUmsPollWaitErrorText, kUmsPollWaitCaption, platform::MB_OK);
+      const uint32_t flag = LoadFull(entry);
+      if (polled && !ReleaseSemaphore(ums)) box(kUmsReleaseErrorText);
+      if (flag == ipc::kEntryFree) break;
+      platform::SleepFor(settings_.umsRetryStep);
+    }
+    held = WaitSemaphore(ums);
+    if (!held) box(kUmsWaitErrorText);
+  }
+  std::memcpy(entry.message, body.data(), body.size());
+  std::memset(entry.message + body.size(), 0, sizeof(entry.message) - body.size());
+  StoreFull(entry, ipc::kEntryFull);
+  if (held && !ReleaseSemaphore(ums)) box(kUmsReleaseErrorText);
+
+  const bool headerHeld = WaitSemaphore(shared_.umsHeaderSemaphore);
+  if (!headerHeld) box(kUmsHeaderWaitErrorText);
+  delivery_.lastRingIndex = static_cast<int32_t>(i);
+  shared_.umsHeader->nextWrite = ipc::NextPosition(i, ipc::kUshmqEntries);
+  if (headerHeld && !ReleaseSemaphore(shared_.umsHeaderSemaphore)) box(kUmsHeaderReleaseErrorText);
+
+  if (logs_.TrafficLogOpen()) {
+    const std::span<const std::byte> stored(reinterpret_cast<const std::byte*>(entry.message), body.size());
+    WriteRows(logs_, UmsRows(stored,
+                             RowCounters{delivery_.sendCounter, receive_.receiveCounter, 0, static_cast<int32_t>(i)},
+                             logs_.Now()));
+  }
+  env_.PostThreadMessage(shared_.collectorThread, ipc::AM_UMS_READY, 0, 0);
+}
+
+namespace {
+
+void WriteRows(ZelmLogs& logs, const std::vector<std::string>& rows) {
+  for (const std::string& row : rows) logs.TrafficLine(row);
+}
+
+}  // namespace
+
+}  // namespace zelm
