@@ -65,6 +65,7 @@ void Fill(Semaphore::Word* w, int32_t initial, int32_t maximum) {
 
 }  // namespace
 
+Semaphore::Semaphore() = default;
 Semaphore::~Semaphore() = default;
 Semaphore::Semaphore(Semaphore&& other) noexcept { *this = std::move(other); }
 

@@ -31,7 +31,7 @@ namespace platform {
 
 class Semaphore {
  public:
-  Semaphore() = default;  // not open: every wait fails, every release fails
+  Semaphore();  // not open: every wait fails, every release fails
   ~Semaphore();
   Semaphore(Semaphore&&) noexcept;
   Semaphore& operator=(Semaphore&&) noexcept;
