@@ -192,8 +192,63 @@ void Remember(const std::string& entry, bool keep) {
   if (!keep && it != s.entries.end()) s.entries.erase(it);
 }
 
+// Registries left by programs that were killed (no exit handler ran) are
+// removed by the next program of the same user that takes a slot, once every
+// process named in them has ended.
+void SweepDeadRegistries(const std::string& mine) {
+  DIR* shm = ::opendir("/dev/shm");
+  if (!shm) return;
+  std::vector<std::string> folders;
+  while (dirent* e = ::readdir(shm)) {
+    std::string name = e->d_name;
+    static const std::string suffix = ".windows.registry";
+    if (name.rfind("kdp.", 0) != 0 || name.size() <= suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    std::string folder = "/dev/shm/" + name;
+    if (folder != mine) folders.push_back(folder);
+  }
+  ::closedir(shm);
+  for (const std::string& folder : folders) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0 || st.st_uid != getuid()) continue;
+    int lock = LockRegistry(folder);
+    if (lock < 0) continue;
+    std::vector<std::string> files;
+    bool live = false;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+      while (dirent* e = ::readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == ".." || name == "lock") continue;
+        files.push_back(folder + "/" + name);
+        std::string text;
+        if (!ReadFile(folder + "/" + name, &text)) continue;
+        pid_t pid = 0;
+        unsigned long start = 0;
+        std::sscanf(text.c_str(), "%d %lu", &pid, &start);
+        if (name.rfind("w.", 0) == 0) {
+          std::vector<std::string> parts = SplitTabs(text);
+          if (parts.size() >= 2) {
+            pid = static_cast<pid_t>(std::atoi(parts[0].c_str()));
+            start = std::strtoul(parts[1].c_str(), nullptr, 10);
+          }
+        }
+        if (Alive(pid, start)) live = true;
+      }
+      ::closedir(dir);
+    }
+    if (!live) {
+      for (const std::string& f : files) ::unlink(f.c_str());
+      ::unlink((folder + "/lock").c_str());
+      ::rmdir(folder.c_str());
+    }
+    ::close(lock);
+  }
+}
+
 uint32_t ClaimSlot() {
   std::string folder = RegistryFolder();
+  SweepDeadRegistries(folder);
   int lock = LockRegistry(folder);
   if (lock < 0) {
     Diagnostic("window registry %s cannot be used: windows stay unseen by other programs", folder.c_str());

@@ -360,6 +360,10 @@ intptr_t DialogBoxParam(const DialogTemplate& t, Hwnd owner, DlgProc proc, LPara
     RestoreFocus(dlg);
   }
   std::string caption = GetWindowText(dlg);
+  // A modal dialog no rule answers waits for the program (or a person): the
+  // transcript says it is up, so a test that waits for it can tell.
+  AppendTranscript("dialog pid=" + std::to_string(getpid()) + " caption=" + QuoteForTranscript(caption) +
+                   " template=" + QuoteForTranscript(DialogTemplateName(dlg)) + " opened");
   auto scripted = FindScriptAnswer(ScriptKind::kDialog, caption, "");
   std::optional<TimePoint> pressAt;
   int pressId = -1;

@@ -37,7 +37,11 @@
 //
 //   box pid=4242 caption="NARV" text="Are you sure you want to logoff?" buttons=YESNO icon=QUESTION default=2 answer=NO by=script:3
 //   beep pid=4242 type=0x30
+//   dialog pid=4242 caption="Change Password" template="CHANGEPWD" opened
+//   dialog pid=4242 caption="Change Password" template="CHANGEPWD" result=2 by=script:4
 //
+// (a modal dialog is logged when it opens and when it ends; `by` is script:<line>,
+// default, person or program).
 // Values are in double quotes with the escapes above where they are text.
 #pragma once
 

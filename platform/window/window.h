@@ -91,8 +91,8 @@ bool EnumWindows(WndEnumProc proc, LParam lParam);
 bool EnumChildWindows(Hwnd parent, WndEnumProc proc, LParam lParam);  // all descendants
 bool EnumThreadWindows(ThreadId thread, WndEnumProc proc, LParam lParam);
 // A top-level window by class and title (empty: any); windows of other
-// processes are found when their class is public. Names compare without case
-// for classes, exactly for titles.
+// processes are found when their class is public. Class names and titles
+// compare without regard to case, as the system compares them.
 Hwnd FindWindow(std::string_view className, std::string_view windowName);
 Hwnd FindWindowEx(Hwnd parent, Hwnd childAfter, std::string_view className, std::string_view windowName);
 ThreadId GetWindowThreadProcessId(Hwnd hwnd, uint32_t* processId);

@@ -569,3 +569,31 @@ TEST(ToolTips, ToolsGiveTheirTextsOrAskTheOwner) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(ComboBoxes, OwnerDrawnComboMeasuresAndDrawsItsFieldAndItems) {
+  ScopedWindowSystem system;
+  Events events;
+  g_events = &events;
+  DialogTemplate t{"WATCH", "Watch", WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                   {dlg::ComboBox(8046, {5, 5, 80, 100}, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED)}};
+  Hwnd d = CreateDialog(t, 0, HostProc);
+  Hwnd combo = GetDlgItem(d, 8046);
+  EXPECT_EQ(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0), 20);  // the owner's WM_MEASUREITEM
+  for (uintptr_t i = 0; i < 3; ++i) ComboBox(combo).AddData(i);
+  EXPECT_EQ(ComboBox(combo).ItemData(2), 2u);
+  events.drawn.clear();
+  ComboBox(combo).SetCurSel(1);
+  PumpMessages();
+  EXPECT_EQ(events.drawn, std::vector<int>{1});  // the field shows the chosen item
+  SendMessage(combo, CB_SHOWDROPDOWN, 1, 0);
+  events.drawn.clear();
+  PumpMessages();
+  EXPECT_EQ(events.drawn, (std::vector<int>{1, 0, 1, 2}));  // field, then the dropped rows
+  g_events = nullptr;
+}
+
+}  // namespace
+}  // namespace platform

@@ -250,3 +250,32 @@ TEST_F(WindowTest, QuitEndsTheLoopWithItsCode) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(Threads, ChangesFromAnotherThreadAreCarriedToTheOwner) {
+  ScopedWindowSystem system;
+  Hwnd h = CreateWindowEx(0, WC_STATIC, "before", WS_POPUP, 0, 0, 50, 50, 0, 0, 0, nullptr);
+  std::atomic<bool> done{false};
+  ThreadId worker = 0;
+  std::thread other([&] {
+    worker = CurrentThreadId();
+    SetWindowText(h, "after");
+    ShowWindow(h, SW_SHOW);
+    MoveWindow(h, 5, 5, 60, 60, true);
+    PostMessage(h, WM_NULL, 0, 0);
+    done = true;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return done.load(); }, Now() + seconds(10)));
+  other.join();
+  EXPECT_EQ(GetWindowText(h), "after");
+  EXPECT_TRUE(IsWindowVisible(h));
+  EXPECT_EQ(WindowRect(h), (Rect{5, 5, 65, 65}));
+  uint32_t pid = 0;
+  EXPECT_EQ(GetWindowThreadProcessId(h, &pid), CurrentThreadId());
+  EXPECT_NE(worker, CurrentThreadId());
+}
+
+}  // namespace
+}  // namespace platform
