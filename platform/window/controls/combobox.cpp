@@ -280,26 +280,12 @@ LResult ComboBoxProc(Hwnd h, uint32_t m, WParam wParam, LParam lParam) {
       SelectIndex(h, *s, i);
       return s->list.Valid(i) ? i : CB_ERR;
     }
-    case CB_GETLBTEXT: {
-      int i = static_cast<int>(static_cast<intptr_t>(wParam));
-      if (!s->list.Valid(i)) return CB_ERR;
-      char* out = reinterpret_cast<char*>(lParam);
-      if (!s->list.hasStrings) {
-        if (out) std::memcpy(out, &s->list.items[i].data, sizeof(uintptr_t));
-        return sizeof(uintptr_t);
-      }
-      const std::string& t = s->list.items[i].text;
-      if (out) {
-        std::memcpy(out, t.data(), t.size());
-        out[t.size()] = '\0';
-      }
-      return static_cast<LResult>(t.size());
-    }
-    case CB_GETLBTEXTLEN: {
-      int i = static_cast<int>(static_cast<intptr_t>(wParam));
-      if (!s->list.Valid(i)) return CB_ERR;
-      return s->list.hasStrings ? static_cast<LResult>(s->list.items[i].text.size()) : sizeof(uintptr_t);
-    }
+    case CB_GETLBTEXT:
+      if (!s->list.Valid(static_cast<intptr_t>(wParam))) return CB_ERR;
+      return s->list.CopyText(static_cast<int>(static_cast<intptr_t>(wParam)), reinterpret_cast<char*>(lParam));
+    case CB_GETLBTEXTLEN:
+      if (!s->list.Valid(static_cast<intptr_t>(wParam))) return CB_ERR;
+      return s->list.TextLength(static_cast<int>(static_cast<intptr_t>(wParam)));
     case CB_GETITEMDATA: {
       int i = static_cast<int>(static_cast<intptr_t>(wParam));
       return s->list.Valid(i) ? static_cast<LResult>(s->list.items[i].data) : CB_ERR;

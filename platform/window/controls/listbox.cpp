@@ -388,27 +388,12 @@ LResult ListBoxProc(Hwnd h, uint32_t m, WParam wParam, LParam lParam) {
         }
       return n;
     }
-    case LB_GETTEXT: {
-      int i = static_cast<int>(static_cast<intptr_t>(wParam));
-      if (!s->list.Valid(i)) return LB_ERR;
-      char* out = reinterpret_cast<char*>(lParam);
-      if (!s->list.hasStrings) {
-        if (out) std::memcpy(out, &s->list.items[i].data, sizeof(uintptr_t));
-        return sizeof(uintptr_t);
-      }
-      // The system's LB_GETTEXT trusts the caller to have asked LB_GETTEXTLEN first.
-      const std::string& t = s->list.items[i].text;
-      if (out) {
-        std::memcpy(out, t.data(), t.size());
-        out[t.size()] = '\0';
-      }
-      return static_cast<LResult>(t.size());
-    }
-    case LB_GETTEXTLEN: {
-      int i = static_cast<int>(static_cast<intptr_t>(wParam));
-      if (!s->list.Valid(i)) return LB_ERR;
-      return s->list.hasStrings ? static_cast<LResult>(s->list.items[i].text.size()) : sizeof(uintptr_t);
-    }
+    case LB_GETTEXT:
+      if (!s->list.Valid(static_cast<intptr_t>(wParam))) return LB_ERR;
+      return s->list.CopyText(static_cast<int>(static_cast<intptr_t>(wParam)), reinterpret_cast<char*>(lParam));
+    case LB_GETTEXTLEN:
+      if (!s->list.Valid(static_cast<intptr_t>(wParam))) return LB_ERR;
+      return s->list.TextLength(static_cast<int>(static_cast<intptr_t>(wParam)));
     case LB_GETITEMDATA: {
       int i = static_cast<int>(static_cast<intptr_t>(wParam));
       if (!s->list.Valid(i)) return LB_ERR;

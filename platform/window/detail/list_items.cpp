@@ -86,4 +86,24 @@ void SendDeleteItem(Hwnd owner, Hwnd control, uint32_t ctlType, int index, uintp
   SendMessage(owner, WM_DELETEITEM, dis.CtlID, reinterpret_cast<LParam>(&dis));
 }
 
+intptr_t ListItems::CopyText(int index, char* out) const {
+  if (!Valid(index)) return -1;
+  const ListItem& item = items[static_cast<size_t>(index)];
+  if (!hasStrings) {
+    if (out) std::memcpy(out, &item.data, sizeof(uintptr_t));
+    return sizeof(uintptr_t);
+  }
+  if (out) {
+    std::memcpy(out, item.text.data(), item.text.size());
+    out[item.text.size()] = '\0';
+  }
+  return static_cast<intptr_t>(item.text.size());
+}
+
+intptr_t ListItems::TextLength(int index) const {
+  if (!Valid(index)) return -1;
+  return hasStrings ? static_cast<intptr_t>(items[static_cast<size_t>(index)].text.size())
+                    : static_cast<intptr_t>(sizeof(uintptr_t));
+}
+
 }  // namespace platform::detail

@@ -35,6 +35,12 @@ struct ListItems {
   int Find(int start, std::string_view text, bool exact) const;
   // The item's text, or its data when the list keeps no strings.
   std::string TextOf(int index) const;
+  // LB_GETTEXT / CB_GETLBTEXT: copies the item's text and a NUL into `out`
+  // (or its data when the list keeps no strings); the length, or -1 for a bad
+  // index. Like the system's, it trusts `out` to hold TextLength(index) + 1.
+  intptr_t CopyText(int index, char* out) const;
+  // LB_GETTEXTLEN / CB_GETLBTEXTLEN: the length, or -1 for a bad index.
+  intptr_t TextLength(int index) const;
   bool Valid(intptr_t index) const { return index >= 0 && static_cast<size_t>(index) < items.size(); }
   int Count() const { return static_cast<int>(items.size()); }
 };
