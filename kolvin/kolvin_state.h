@@ -1,0 +1,61 @@
+// Everything the receiver keeps for its run, in one struct: its window and
+// the workstation's, the feed settings, the counts of the version check, the
+// shared objects it holds, its queues, rings and decoder threads, the feed
+// sockets and the logs. The program reaches its one instance through
+// KolvinProgram(); a test makes its own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "kolvin/broadcast_memory.h"
+#include "kolvin/datagram_routing.h"
+#include "kolvin/decoder_threads.h"
+#include "kolvin/feed_settings.h"
+#include "kolvin/int_queue.h"
+#include "kolvin/kolvin_logs.h"
+#include "kolvin/ring_writer.h"
+#include "platform/kernel/message.h"
+#include "platform/net/socket.h"
+
+namespace kolvin {
+
+struct KolvinState {
+  std::filesystem::path folder;  // the installation folder: the current directory
+  platform::Hwnd window = 0;
+  platform::Hwnd workstationWindow = 0;  // NARVWndClass, found at window creation
+  FeedSettings settings;
+  VersionCounts counts;  // from the version check; the scrip count must be above 0
+
+  BroadcastMemory memory;
+  std::array<IntQueue, 3> queues;
+  std::array<std::unique_ptr<BroadcastRingWriter>, 3> rings;
+  std::array<DecoderThread, 3> decoders;
+  std::array<platform::Socket, 4> sockets{platform::INVALID_SOCKET, platform::INVALID_SOCKET,
+                                          platform::INVALID_SOCKET, platform::INVALID_SOCKET};
+  bool socketsStarted = false;
+  bool linkStarted = false;
+  bool memoryReleasable = true;  // false once a decoder thread would not stop
+  bool joinFailureShown = false;
+  bool stopping = false;  // the shut-down has run
+  std::array<bool, 3> queueWaitShown{};
+
+  KolvinLogs logs;
+  IndexDetailRule indexRule;
+  KolvinCounters counters;
+  std::vector<uint8_t> receiveBuffer = std::vector<uint8_t>(ipc::kBroadcastRecordSize);
+
+  // How the program shows a box and tells the workstation of a record; the
+  // window sets them (a test may set its own).
+  KolvinBox box;
+  BroadcastNotice notice;
+};
+
+// The program's instance, and a fresh one for a test.
+KolvinState& KolvinProgram();
+void ResetKolvinProgram();
+
+}  // namespace kolvin

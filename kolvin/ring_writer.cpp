@@ -1,0 +1,69 @@
+#include "kolvin/ring_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/window/message_box.h"
+#include "protocol/byte_reader.h"
+
+namespace kolvin {
+
+void BroadcastRingWriter::ReportOnce(std::atomic<bool>& shown, const char* format) {
+  if (shown.exchange(true) || !setup_.box) return;
+  char text[64];
+  std::snprintf(text, sizeof text, format, setup_.ring);
+  setup_.box(text, kNetProcCaption, platform::MB_OK | platform::MB_ICONERROR);
+}
+
+BroadcastRingWriter::PutResult BroadcastRingWriter::Put(const RingRecord& record, bool applied) {
+  const char* status = applied ? "Updated" : "Dropped";
+  const uint32_t position = writePosition_;
+  if (!setup_.slots || !setup_.dataSemaphore ||
+      !platform::Acquired(setup_.dataSemaphore->Wait(setup_.waitLimit))) {
+    ReportOnce(dataWaitShown_, kRingWaitErrorFormat);
+    lost_.fetch_add(1);
+    if (setup_.logs) {
+      setup_.logs->Write(KolvinLogs::RingLog(setup_.ring), "%s, %d, %ld, %ld, %s\n", KolvinLogs::TimeStamp().c_str(),
+                         static_cast<int>(position), 0L, static_cast<long>(record.code), status);
+    }
+    return PutResult::kWaitFailed;
+  }
+  ipc::BroadcastSlot& slot = setup_.slots->slots[position];
+  if (slot.full) {
+    const auto existing = static_cast<int32_t>(protocol::LoadLe32(slot.record));
+    setup_.dataSemaphore->Release();
+    lost_.fetch_add(1);
+    if (setup_.logs) {
+      setup_.logs->Write(KolvinLogs::RingLog(setup_.ring), "%s, %d, %ld, %ld, %s\n", KolvinLogs::TimeStamp().c_str(),
+                         static_cast<int>(position), static_cast<long>(existing), static_cast<long>(record.code),
+                         status);
+    }
+    return PutResult::kSlotFull;
+  }
+  std::memset(&slot, 0, sizeof slot);
+  slot.full = 1;
+  std::memcpy(slot.record, record.bytes, record.size);
+  setup_.dataSemaphore->Release();
+  placed_.fetch_add(1);
+
+  if (setup_.ring != 3 && setup_.notice) setup_.notice(static_cast<platform::WParam>(setup_.ring), position);
+  Advance();
+  return PutResult::kPlaced;
+}
+
+void BroadcastRingWriter::PassOver() { Advance(); }
+
+void BroadcastRingWriter::Advance() {
+  writePosition_ = writePosition_ + 1 == ipc::kRingSlots ? 0 : writePosition_ + 1;
+  if (setup_.ring == 3 || !setup_.header) return;
+  if (!setup_.headerSemaphore || !platform::Acquired(setup_.headerSemaphore->Wait(setup_.waitLimit))) {
+    // The reader copes with a header that lags: it scans the ring when the
+    // positions look equal, and the next record stores the position again.
+    ReportOnce(headerWaitShown_, kHeaderWaitErrorFormat);
+    return;
+  }
+  setup_.header->nextWrite = writePosition_;
+  setup_.headerSemaphore->Release();
+}
+
+}  // namespace kolvin

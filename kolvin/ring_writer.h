@@ -1,0 +1,80 @@
+// The writing side of one shared broadcast ring (`NetProcRing` 1, 2 or 3);
+// each ring has exactly this one writer, its decoder thread.
+//
+// A record goes into the slot at the write position only when that slot is
+// free; a slot the workstation has not emptied yet keeps its record, the new
+// one is logged in the ring's drop log ("Updated" when the decoder has
+// already applied it to the tables, else "Dropped") and lost, and the write
+// position stays. Rings 1 and 2 announce each record with AM_BCAST_READY
+// (wParam the ring, lParam the slot) before the write position is stored in
+// the ring header; ring 3's records are announced by batches (see the
+// decoder threads) and its header is never written.
+//
+// The waits on the ring's and the header's semaphores are bounded (the
+// setting KDP_WAIT_KOLVIN_RING_MS, default 5 s), so a workstation that stops
+// or dies holding one never hangs the receiver: the record is then not
+// placed, the drop log says so and the failure is shown once.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "ipc/broadcast_rings.h"
+#include "kolvin/kolvin_logs.h"
+#include "kolvin/ring_record.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/message.h"
+#include "platform/kernel/semaphore.h"
+
+namespace kolvin {
+
+// Posts AM_BCAST_READY to the workstation's main window.
+using BroadcastNotice = std::function<void(platform::WParam ring, platform::LParam param)>;
+
+class BroadcastRingWriter {
+ public:
+  struct Setup {
+    int ring = 1;  // 1..3
+    ipc::NetProcRing* slots = nullptr;
+    ipc::BroadcastRingHeader* header = nullptr;
+    platform::Semaphore* dataSemaphore = nullptr;
+    platform::Semaphore* headerSemaphore = nullptr;
+    BroadcastNotice notice;
+    KolvinLogs* logs = nullptr;
+    KolvinBox box;
+    platform::Duration waitLimit = platform::ConfiguredWait("KOLVIN_RING", platform::seconds(5));
+  };
+
+  BroadcastRingWriter() = default;
+  explicit BroadcastRingWriter(Setup setup) : setup_(std::move(setup)) {}
+
+  enum class PutResult { kPlaced, kSlotFull, kWaitFailed };
+  // Places a decoded record; `applied` names the drop status.
+  PutResult Put(const RingRecord& record, bool applied);
+  // Advances past the slot at the write position without writing it (the
+  // code that has no decoder still takes a slot of ring 2).
+  void PassOver();
+
+  uint32_t WritePosition() const { return writePosition_; }
+  int Ring() const { return setup_.ring; }
+  uint64_t Placed() const { return placed_.load(); }
+  uint64_t Lost() const { return lost_.load(); }
+
+ private:
+  void Advance();
+  void ReportOnce(std::atomic<bool>& shown, const char* format);
+
+  Setup setup_;
+  uint32_t writePosition_ = 0;
+  std::atomic<uint64_t> placed_{0};
+  std::atomic<uint64_t> lost_{0};
+  std::atomic<bool> dataWaitShown_{false};
+  std::atomic<bool> headerWaitShown_{false};
+};
+
+inline constexpr const char* kRingWaitErrorFormat = "Net Proc Semaphore%d Wait Error !!";
+inline constexpr const char* kHeaderWaitErrorFormat = "Net Proc Header%d Semaphore Wait Error !!";
+inline constexpr const char* kNetProcCaption = "NETPROC";
+
+}  // namespace kolvin

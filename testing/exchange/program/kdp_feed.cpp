@@ -1,0 +1,133 @@
+// kdp-feed: the test exchange's broadcast feed for the sample market.
+//
+//   kdp-feed [--site FILE] [--rate N] [--count N] [--seconds S] [--interface A]
+//            [--demo] [--seed N] [--equities N]
+//
+// Sends the sample market's datagrams to the four feeds of the site file
+// (default ".\NARV.INI" of the working folder), at N datagrams a second
+// (default 200; 0 as fast as possible), until --count datagrams or --seconds
+// have gone (default: until stopped). The market is the one the master
+// generator makes with the same --demo, --seed and --equities, so its scrip
+// codes are those of the installation's masters. Multicast goes out through
+// --interface (default the setting KDP_MULTICAST_INTERFACE, else 127.0.0.1)
+// with TTL 0.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "common/exchange_clock.h"
+#include "platform/files/install_path.h"
+#include "platform/net/address.h"
+#include "testing/exchange/feed_sender.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) { g_stop.store(true); }
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kdp-feed [--site FILE] [--rate N] [--count N] [--seconds S] [--interface A]\n"
+               "                [--demo] [--seed N] [--equities N]\n");
+  return 2;
+}
+
+bool Number(const char* text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return end && *end == '\0' && out >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string site;
+  double rate = 200, count = 0, seconds = 0, seed = 1, equities = -1;
+  bool demo = false;
+  std::optional<uint32_t> interface = testexchange::SenderInterface();
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (arg == "--demo") {
+      demo = true;
+      continue;
+    }
+    if (!value) return Usage();
+    ++i;
+    if (arg == "--site") {
+      site = value;
+    } else if (arg == "--interface") {
+      interface = platform::ParseIpv4(value);
+      if (!interface) return Usage();
+    } else if (arg == "--rate") {
+      if (!Number(value, rate)) return Usage();
+    } else if (arg == "--count") {
+      if (!Number(value, count)) return Usage();
+    } else if (arg == "--seconds") {
+      if (!Number(value, seconds)) return Usage();
+    } else if (arg == "--seed") {
+      if (!Number(value, seed)) return Usage();
+    } else if (arg == "--equities") {
+      if (!Number(value, equities)) return Usage();
+    } else {
+      return Usage();
+    }
+  }
+  if (!interface) {
+    std::fprintf(stderr, "kdp-feed: the multicast interface is not an address\n");
+    return 2;
+  }
+  const std::filesystem::path sitePath =
+      site.empty() ? platform::ResolveInstallPath(".\\NARV.INI").path : std::filesystem::path(site);
+  const testexchange::FeedTargets targets = testexchange::FeedTargetsFromSite(sitePath);
+  int feeds = 0;
+  for (const auto& t : targets.feeds) feeds += t.group != 0;
+  if (feeds == 0) {
+    std::fprintf(stderr, "kdp-feed: no feed with a port and a multicast group in %s\n", sitePath.c_str());
+    return 1;
+  }
+
+  testexchange::MarketSpec spec;
+  const ExchangeDateTime now = ExchangeNow();
+  spec.date = {now.year, now.month, now.day};
+  if (demo) {
+    spec.equities = 5000;
+    spec.derivativeFamilies = 400;
+    spec.strikesPerExpiry = 20;
+    spec.currencyPairs = 5;
+    spec.currencyStrikes = 10;
+  }
+  if (equities >= 0) spec.equities = static_cast<int>(equities);
+  spec.seed = static_cast<uint32_t>(seed);
+  const testexchange::GeneratedMarket market = testexchange::GenerateMarket(spec);
+  testexchange::SampleFeed feed(market, spec.seed);
+
+  testexchange::FeedSender sender;
+  if (!sender.Open(*interface)) {
+    std::fprintf(stderr, "kdp-feed: %s\n", sender.Error().c_str());
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  std::thread timer;
+  if (seconds > 0) {
+    timer = std::thread([seconds] {
+      const auto until = platform::Now() + std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(seconds));
+      while (!g_stop.load() && platform::Now() < until) platform::SleepFor(platform::milliseconds(20));
+      g_stop.store(true);
+    });
+  }
+  const uint64_t sent =
+      testexchange::SendSampleFeed(sender, targets, feed, rate, static_cast<uint64_t>(count), &g_stop);
+  g_stop.store(true);
+  if (timer.joinable()) timer.join();
+  std::printf("kdp-feed: %llu datagrams sent to %d feed(s)\n", static_cast<unsigned long long>(sent), feeds);
+  if (sent == 0 && !sender.Error().empty()) {
+    std::fprintf(stderr, "kdp-feed: %s\n", sender.Error().c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,460 @@
+#include "testing/exchange/sample_feed.h"
+
+#include <algorithm>
+#include <cstring>
+#include <span>
+
+#include "common/exchange_clock.h"
+
+namespace testexchange {
+namespace {
+
+using Instrument = SampleFeed::Instrument;
+
+template <class Record>
+Datagram InPlace(const Record& record) {
+  return EncodeInPlace(record);
+}
+
+int32_t Tick(const Instrument& i) { return std::max(1, i.ltp / 2000); }
+
+// The five levels each side of an instrument's price.
+template <class Level, class Set>
+void Depth(const Instrument& i, std::mt19937& random, Level* levels, Set set) {
+  for (int l = 0; l < 5; ++l) {
+    const int32_t buyRate = i.ltp - Tick(i) * (l + 1);
+    const int32_t sellRate = i.ltp + Tick(i) * (l + 1);
+    set(levels[l], buyRate, static_cast<int32_t>(100 + random() % 5000), sellRate,
+        static_cast<int32_t>(100 + random() % 5000));
+  }
+}
+
+template <class Entry>
+void PictureFields(const Instrument& i, std::mt19937& random, Entry& e) {
+  e.scripCode = i.code;
+  e.numberOfTrades = i.trades;
+  e.volume = i.volume;
+  e.tradedValue = static_cast<int32_t>((static_cast<int64_t>(i.volume) * i.ltp / 100000) & 0x7fffffff);
+  e.valueUnit = 'L';
+  e.feedFlagA = 'A';
+  e.char18 = ' ';
+  e.feedFlagB = 'B';
+  e.lastTradedQuantity = i.ltq;
+  e.lastTradedPrice = i.ltp;
+  e.open = i.open;
+  e.close = i.previousClose;
+  e.high = i.high;
+  e.low = i.low;
+  // Totals far from the last quantity, circuits far from the price: escapes.
+  e.totalBuyQuantity = i.volume / 3 + static_cast<int32_t>(random() % 100000);
+  e.totalSellQuantity = i.volume / 4 + static_cast<int32_t>(random() % 100000);
+  e.lowerCircuit = i.previousClose - i.previousClose / 5;
+  e.upperCircuit = i.previousClose + i.previousClose / 5;
+  e.weightedAveragePrice = (i.high + i.low) / 2;
+}
+
+std::vector<std::span<const Instrument>> Chunks(const std::vector<Instrument>& all, size_t size) {
+  std::vector<std::span<const Instrument>> chunks;
+  for (size_t at = 0; at < all.size(); at += size) {
+    chunks.emplace_back(all.data() + at, std::min(size, all.size() - at));
+  }
+  return chunks;
+}
+
+Datagram Touchlines(std::span<const Instrument> chunk, std::mt19937& random) {
+  ipc::TouchlineBroadcastRecord rec{};
+  rec.code = 1901;
+  rec.count = static_cast<int16_t>(chunk.size());
+  for (size_t k = 0; k < chunk.size(); ++k) {
+    const Instrument& i = chunk[k];
+    auto& e = rec.entries[k];
+    e.scripCode = i.code;
+    e.volume = i.volume;
+    e.feedFlagA = 'A';
+    e.bestBuyRate = i.ltp - Tick(i);
+    e.bestBuyQuantity = static_cast<int32_t>(100 + random() % 40000);
+    e.bestSellRate = i.ltp + Tick(i);
+    e.bestSellQuantity = static_cast<int32_t>(100 + random() % 40000);
+    e.lastTradedPrice = i.ltp;
+  }
+  return EncodeTouchline(rec);
+}
+
+Datagram Pictures(std::span<const Instrument> chunk, std::mt19937& random) {
+  ipc::MarketPictureRecord rec{};
+  rec.code = 1906;
+  rec.count = static_cast<int16_t>(chunk.size());
+  std::vector<DepthSides> sides;
+  for (size_t k = 0; k < chunk.size(); ++k) {
+    auto& e = rec.entries[k];
+    PictureFields(chunk[k], random, e);
+    DepthSides s{static_cast<int>(random() % 6), static_cast<int>(random() % 6)};
+    sides.push_back(s);
+    Depth(chunk[k], random, e.depth, [](ipc::DepthLevel16& d, int32_t br, int32_t bq, int32_t sr, int32_t sq) {
+      d = {br, bq, sr, sq};
+    });
+    for (int l = s.buy; l < 5; ++l) e.depth[l].buyRate = e.depth[l].buyQuantity = 0;
+    for (int l = s.sell; l < 5; ++l) e.depth[l].sellRate = e.depth[l].sellQuantity = 0;
+  }
+  return EncodeMarketPicture(rec, sides);
+}
+
+Datagram Extended(std::span<const Instrument> chunk, std::mt19937& random) {
+  ipc::ExtendedPictureRecord rec{};
+  rec.code = 1916;
+  rec.count = static_cast<int16_t>(chunk.size());
+  for (size_t k = 0; k < chunk.size(); ++k) {
+    auto& e = rec.entries[k];
+    const Instrument& i = chunk[k];
+    e.scripCode = i.code;
+    e.numberOfTrades = i.trades;
+    e.volume = i.volume;
+    e.valueUnit = 'L';
+    e.lastTradedQuantity = i.ltq;
+    e.lastTradedPrice = i.ltp;
+    e.depthTag = 1;
+    e.open = i.open;
+    e.close = i.previousClose;
+    e.high = i.high;
+    e.low = i.low;
+    e.totalBuyQuantity = i.volume / 3;
+    e.totalSellQuantity = i.volume / 4;
+    e.lowerCircuit = i.previousClose - i.previousClose / 5;
+    e.upperCircuit = i.previousClose + i.previousClose / 5;
+    e.weightedAveragePrice = i.ltp;
+    Depth(i, random, e.depth, [](ipc::ExtendedDepthLevel& d, int32_t br, int32_t bq, int32_t sr, int32_t sq) {
+      // Deep books: quantities beyond 32 bits now and then.
+      d = {br, int64_t(bq) * 1'000'000, br, bq % 50, sr, int64_t(sq) * 1'000'000, sr, sq % 50};
+    });
+  }
+  return EncodeExtendedPicture(rec, std::vector<DepthSides>(chunk.size()));
+}
+
+Datagram Pcas(std::span<const Instrument> chunk, std::mt19937& random, int32_t code, bool byId, int16_t session) {
+  ipc::PcasPictureRecord rec{};
+  rec.code = code;
+  rec.count = static_cast<int16_t>(chunk.size());
+  std::vector<int64_t> ids;
+  for (size_t k = 0; k < chunk.size(); ++k) {
+    auto& e = rec.entries[k];
+    PictureFields(chunk[k], random, e);
+    e.pictureKind = 1;
+    e.pictureSession = session;
+    e.sessionClose = chunk[k].previousClose;
+    e.price72 = chunk[k].ltp;
+    e.indicativePrice = chunk[k].ltp + Tick(chunk[k]);
+    e.indicativeQuantity = chunk[k].ltq * 2;
+    Depth(chunk[k], random, e.depth, [](ipc::PcasDepthLevel& d, int32_t br, int32_t bq, int32_t sr, int32_t sq) {
+      d = {br, bq, bq / 10, 1, sr, sq, sq / 10, 1};
+    });
+    if (byId) ids.push_back(chunk[k].instrumentId);
+  }
+  return EncodePcasPicture(rec, std::vector<DepthSides>(chunk.size()), ids);
+}
+
+Datagram Auction(std::span<const Instrument> chunk, std::mt19937& random) {
+  ipc::AuctionPictureRecord rec{};
+  rec.code = 4141;
+  rec.count = static_cast<int16_t>(std::min<size_t>(chunk.size(), rec.kCapacity));
+  std::memcpy(rec.text, "AUCTION0001", sizeof rec.text);
+  for (size_t k = 0; k < static_cast<size_t>(rec.count); ++k) {
+    auto& e = rec.entries[k];
+    e.scripCode = chunk[k].code;
+    e.quantity8 = chunk[k].ltq;
+    e.rate = chunk[k].ltp;
+    e.price16 = e.price20 = e.price24 = chunk[k].ltp;
+    e.quantity28 = chunk[k].ltq;
+    for (int l = 0; l < 5; ++l) e.depth[l] = {chunk[k].ltp + Tick(chunk[k]) * l, static_cast<int32_t>(random() % 900)};
+  }
+  return EncodeAuctionPicture(rec, std::vector<DepthSides>(rec.count));
+}
+
+Datagram PcasAuction(std::span<const Instrument> chunk) {
+  ipc::PcasAuctionPictureRecord rec{};
+  rec.code = 2017;
+  rec.count = static_cast<int16_t>(std::min<size_t>(chunk.size(), rec.kCapacity));
+  for (size_t k = 0; k < static_cast<size_t>(rec.count); ++k) {
+    rec.entries[k].scripCode = chunk[k].code;
+    rec.entries[k].depth[0] = {chunk[k].ltp, chunk[k].ltq};
+  }
+  return InPlace(rec);
+}
+
+template <class Record, class Entry>
+Datagram PriceList(int32_t code, std::span<const Instrument> chunk, bool opening) {
+  Record rec{};
+  rec.code = code;
+  rec.count = static_cast<int16_t>(std::min<size_t>(chunk.size(), Record::kCapacity));
+  for (size_t k = 0; k < static_cast<size_t>(rec.count); ++k) {
+    Entry& e = rec.entries[k];
+    e.index = chunk[k].code;  // the receiver replaces the code by its index
+    e.price = opening ? chunk[k].open : chunk[k].previousClose;
+  }
+  return InPlace(rec);
+}
+
+template <class Record>
+Datagram OpenInterest(int32_t code, std::span<const Instrument> chunk) {
+  Record rec{};
+  rec.code = code;
+  rec.count = static_cast<int16_t>(std::min<size_t>(chunk.size(), Record::kCapacity));
+  for (size_t k = 0; k < static_cast<size_t>(rec.count); ++k) {
+    auto& e = rec.entries[k];
+    e.scripCode = chunk[k].code;
+    e.openInterest = chunk[k].openInterest;
+    e.openInterestValue = static_cast<int64_t>(chunk[k].openInterest) * chunk[k].ltp;
+    e.change = chunk[k].openInterest % 97 - 48;
+  }
+  return InPlace(rec);
+}
+
+Datagram Margins(std::span<const Instrument> chunk) {
+  ipc::VarPercentagesRecord rec{};
+  rec.code = 2016;
+  rec.count = static_cast<int16_t>(std::min<size_t>(chunk.size(), rec.kCapacity));
+  for (size_t k = 0; k < static_cast<size_t>(rec.count); ++k) {
+    rec.entries[k].scripCode = chunk[k].code;
+    rec.entries[k].firstMargin = 1250;
+    rec.entries[k].secondMargin = 500;
+    rec.entries[k].segmentKind = 'E';
+  }
+  return InPlace(rec);
+}
+
+Datagram Session(int32_t code, int16_t session) {
+  if (code == 1905) {
+    ipc::SessionChangeRecord rec{1905, session, 0};
+    return InPlace(rec);
+  }
+  ipc::PcasSessionRecord rec{};
+  rec.code = code;
+  rec.sessionKind = 1;
+  rec.sessionCode = session;
+  rec.char36 = 'N';
+  return InPlace(rec);
+}
+
+Datagram Time(int32_t code) {
+  const ExchangeDateTime now = ExchangeNow();
+  if (code == 1908) {
+    ipc::TimeRecord rec{1908, 0, static_cast<int16_t>(now.hour), static_cast<int16_t>(now.minute),
+                        static_cast<int16_t>(now.second), static_cast<int16_t>(now.millisecond)};
+    return InPlace(rec);
+  }
+  ipc::PcasTimeRecord rec{};
+  rec.code = 2001;
+  rec.hour = static_cast<int16_t>(now.hour);
+  rec.minute = static_cast<int16_t>(now.minute);
+  rec.second = static_cast<int16_t>(now.second);
+  rec.millisecond = static_cast<int16_t>(now.millisecond);
+  return InPlace(rec);
+}
+
+Datagram News(int32_t code, int cycle) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Sample market bulletin number %d of the day", cycle);
+  if (code == 1902) {
+    ipc::NewsHeadlineRecord rec{};
+    rec.code = 1902;
+    rec.word4 = 1;
+    rec.entries[0].word0 = 1;
+    std::memcpy(rec.entries[0].text, text, sizeof rec.entries[0].text);  // no terminator, as the exchange sends it
+    return InPlace(rec);
+  }
+  ipc::PcasNewsRecord rec{};
+  rec.code = 2004;
+  rec.tickerWord = 1;
+  std::memcpy(rec.text, text, std::min(sizeof rec.text, std::strlen(text)));
+  return InPlace(rec);
+}
+
+Datagram IndexValue(int32_t value) {
+  ipc::IndexRecord rec{1911, 1, 0, value, {}};
+  return InPlace(rec);
+}
+
+Datagram IndexDetail(int32_t code, const std::vector<Instrument>& indices) {
+  if (code == 1947) {
+    ipc::IndexDetailRecord rec{};
+    rec.code = 1947;
+    rec.count = static_cast<int16_t>(std::min<size_t>(indices.size(), rec.kCapacity));
+    rec.marketSession = 3;
+    for (size_t k = 0; k < static_cast<size_t>(rec.count); ++k) {
+      for (int w = 0; w < 6; ++w) rec.entries[k].words[w] = indices[k].ltp + w;
+    }
+    return InPlace(rec);
+  }
+  ipc::PcasIndexDetailRecord rec{};
+  rec.code = code;
+  rec.count = static_cast<int16_t>(std::min<size_t>(indices.size(), rec.kCapacity));
+  rec.marketSession = 3;
+  for (size_t k = 0; k < static_cast<size_t>(rec.count); ++k) {
+    rec.entries[k].indexId = static_cast<int32_t>(k + 1);
+    rec.entries[k].indexValue = indices[k].ltp;
+  }
+  return InPlace(rec);
+}
+
+Datagram ReferenceRates(std::span<const Instrument> chunk) {
+  ipc::ReferenceRateRecord rec{};
+  rec.code = 2022;
+  rec.count = static_cast<int16_t>(std::min<size_t>(chunk.size(), rec.kCapacity));
+  for (size_t k = 0; k < static_cast<size_t>(rec.count); ++k) {
+    rec.entries[k].scripCode = chunk[k].code;
+    rec.entries[k].rate = chunk[k].ltp;
+  }
+  return InPlace(rec);
+}
+
+Instrument Make(int32_t code, int32_t price, std::mt19937& random) {
+  Instrument i;
+  i.code = code;
+  i.previousClose = std::max(price, 100);
+  i.ltp = i.open = i.high = i.low = i.previousClose;
+  i.ltq = static_cast<int32_t>(1 + random() % 500);
+  i.openInterest = static_cast<int32_t>(random() % 100000);
+  return i;
+}
+
+}  // namespace
+
+SampleFeed::SampleFeed(const GeneratedMarket& market, uint32_t seed) : random_(seed) {
+  for (const GeneratedEquity& e : market.equities) {
+    equities_.push_back(Make(e.code, static_cast<int32_t>(1000 + random_() % 400000), random_));
+  }
+  for (const GeneratedContract& c : market.derivativeContracts) {
+    contracts_.push_back(Make(c.code, static_cast<int32_t>(500 + random_() % 2000000), random_));
+  }
+  for (const GeneratedSpread& s : market.derivativeSpreads) {
+    Instrument i = Make(s.code, static_cast<int32_t>(100 + random_() % 5000), random_);
+    i.instrumentId = s.instrumentId;
+    spreads_.push_back(i);
+  }
+  for (const GeneratedContract& c : market.currencyContracts) {
+    currency_.push_back(Make(c.code, static_cast<int32_t>(600000 + random_() % 300000), random_));
+  }
+  for (const GeneratedSpread& s : market.currencySpreads) {
+    Instrument i = Make(s.code, static_cast<int32_t>(1000 + random_() % 9000), random_);
+    i.instrumentId = s.instrumentId;
+    currencySpreads_.push_back(i);
+  }
+}
+
+void SampleFeed::Step(std::vector<Instrument>& instruments) {
+  for (Instrument& i : instruments) {
+    const int32_t move = static_cast<int32_t>(random_() % 7) - 3;
+    // Now and then a jump, which the feed can only send as a full value.
+    const bool jump = random_() % 50 == 0;
+    i.ltp = std::max(1, i.ltp + move * Tick(i) + (jump ? i.ltp / 4 : 0));
+    i.high = std::max(i.high, i.ltp);
+    i.low = std::min(i.low, i.ltp);
+    i.ltq = static_cast<int32_t>(1 + random_() % 500);
+    i.volume += i.ltq;
+    i.trades += 1;
+    i.openInterest += move;
+  }
+}
+
+void SampleFeed::FillFeed1() {
+  Step(equities_);
+  Step(contracts_);
+  auto& out = pending_[0];
+  for (auto chunk : Chunks(equities_, 29)) out.push_back({1, Touchlines(chunk, random_)});
+  for (auto chunk : Chunks(equities_, 6)) out.push_back({1, Pictures(chunk, random_)});
+  auto extended = Chunks(equities_, 6);
+  if (!extended.empty()) out.push_back({1, Extended(extended[static_cast<size_t>(cycle_) % extended.size()], random_)});
+  if (!equities_.empty()) {
+    out.push_back({1, Auction(Chunks(equities_, 10).front(), random_)});
+    out.push_back({1, PcasAuction(Chunks(equities_, 10).front())});
+  }
+  out.push_back({1, Time(1908)});
+  if (cycle_ % 10 == 1) {  // the first cycle and every tenth
+    out.push_back({1, Session(1905, 3)});
+    out.push_back({1, News(1902, cycle_)});
+    for (auto chunk : Chunks(equities_, 125)) out.push_back({1, PriceList<ipc::PriceListRecord, ipc::PriceListEntry>(1903, chunk, true)});
+    for (auto chunk : Chunks(equities_, 125)) out.push_back({1, PriceList<ipc::PriceListRecord, ipc::PriceListEntry>(1904, chunk, false)});
+    for (auto chunk : Chunks(equities_, 40)) out.push_back({1, Margins(chunk)});
+  }
+  if (!equities_.empty()) out.push_back({1, IndexValue(equities_.front().ltp)});
+  out.push_back({1, IndexDetail(1947, std::vector<Instrument>(equities_.begin(), equities_.begin() + std::min<size_t>(5, equities_.size())))});
+  for (auto chunk : Chunks(contracts_, 40)) out.push_back({1, OpenInterest<ipc::OpenInterestRecord>(1949, chunk)});
+}
+
+void SampleFeed::FillFeed2() {
+  Step(currency_);
+  Step(currencySpreads_);
+  auto& out = pending_[1];
+  for (auto chunk : Chunks(currency_, 6)) out.push_back({2, Pcas(chunk, random_, 2020, false, 3)});
+  for (auto chunk : Chunks(currencySpreads_, 6)) out.push_back({2, Pcas(chunk, random_, 2021, true, 3)});
+  if (cycle_ % 10 == 1) {  // the first cycle and every tenth
+    out.push_back({2, Session(2002, 3)});
+    for (auto chunk : Chunks(currency_, 12)) out.push_back({2, ReferenceRates(chunk)});
+    for (auto chunk : Chunks(currency_, 80)) out.push_back({2, PriceList<ipc::PcasPriceListRecord, ipc::PcasPriceListEntry>(2014, chunk, false)});
+  }
+  for (auto chunk : Chunks(currency_, 26)) out.push_back({2, OpenInterest<ipc::PcasOpenInterestRecord>(2015, chunk)});
+}
+
+void SampleFeed::FillFeed3() {
+  Step(spreads_);
+  auto& out = pending_[2];
+  for (auto chunk : Chunks(contracts_, 6)) out.push_back({3, Pcas(chunk, random_, 2020, false, 3)});
+  for (auto chunk : Chunks(spreads_, 6)) out.push_back({3, Pcas(chunk, random_, 2021, true, 3)});
+  if (cycle_ % 10 == 1) {  // the first cycle and every tenth
+    out.push_back({3, Session(2002, 3)});
+    for (auto chunk : Chunks(contracts_, 80)) out.push_back({3, PriceList<ipc::PcasPriceListRecord, ipc::PcasPriceListEntry>(2014, chunk, false)});
+  }
+  for (auto chunk : Chunks(contracts_, 26)) out.push_back({3, OpenInterest<ipc::PcasOpenInterestRecord>(2015, chunk)});
+}
+
+void SampleFeed::FillFeed4() {
+  auto& out = pending_[3];
+  for (auto chunk : Chunks(equities_, 6)) out.push_back({4, Pcas(chunk, random_, 2020, false, 3)});
+  out.push_back({4, Time(2001)});
+  out.push_back({4, IndexDetail(2011, std::vector<Instrument>(equities_.begin(), equities_.begin() + std::min<size_t>(5, equities_.size())))});
+  if (cycle_ % 10 == 1) {  // the first cycle and every tenth
+    out.push_back({4, News(2004, cycle_)});
+    for (auto chunk : Chunks(equities_, 80)) out.push_back({4, PriceList<ipc::PcasPriceListRecord, ipc::PcasPriceListEntry>(2013, chunk, true)});
+  }
+}
+
+FeedDatagram SampleFeed::Next() {
+  for (int tries = 0; tries < 8; ++tries) {
+    auto& queue = pending_[nextFeed_];
+    const int feed = nextFeed_;
+    nextFeed_ = (nextFeed_ + 1) % 4;
+    if (queue.empty()) {
+      if (feed == 0) ++cycle_;
+      switch (feed) {
+        case 0: FillFeed1(); break;
+        case 1: FillFeed2(); break;
+        case 2: FillFeed3(); break;
+        default: FillFeed4(); break;
+      }
+    }
+    if (!queue.empty()) {
+      FeedDatagram d = std::move(queue.front());
+      queue.pop_front();
+      ++sent_;
+      return d;
+    }
+  }
+  return {1, Time(1908)};
+}
+
+std::vector<FeedDatagram> SampleFeed::Cycle() {
+  for (auto& queue : pending_) queue.clear();
+  ++cycle_;
+  FillFeed1();
+  FillFeed2();
+  FillFeed3();
+  FillFeed4();
+  std::vector<FeedDatagram> all;
+  for (auto& queue : pending_) {
+    for (auto& d : queue) all.push_back(std::move(d));
+    queue.clear();
+  }
+  sent_ += all.size();
+  return all;
+}
+
+}  // namespace testexchange

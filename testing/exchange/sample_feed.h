@@ -1,0 +1,70 @@
+// The sample market's broadcast: a moving market over the scrips of the
+// master generator, turned into the datagrams of the four feeds.
+//
+// Each instrument keeps a last price that walks, volumes and trades that
+// grow and five levels of depth around the price. The feeds carry what the
+// exchange's feeds carry:
+//   feed 1 (equity): touchlines 1901, market pictures 1906 and 1916, the
+//     auction pictures 4141 and 2017, session 1905, time 1908, news 1902,
+//     index 1911 and 1947, opening and closing prices 1903/1904, open interest
+//     1949 of the derivative contracts, margins 2016;
+//   feed 2 (QEL): currency pictures 2020 and spread pictures 2021 (by
+//     instrument id), session 2002, reference rates 2022, closes 2014, open
+//     interest 2015 (the receiver adds 50,000 to each code);
+//   feed 3 (QEL derivative): derivative pictures 2020 and spread pictures
+//     2021, session 2002, closes 2014, open interest 2015 (+60,000);
+//   feed 4 (QEL equity): equity pictures 2020, prices 2013/2014, index detail
+//     2011, time 2001, news 2004.
+// Prices of currency instruments are in ten-thousandths, the rest in
+// hundredths. Large moves and quantities make the encoders escape.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "testing/exchange/broadcast_encoder.h"
+#include "testing/generators/master_generator.h"
+
+namespace testexchange {
+
+struct FeedDatagram {
+  int feed = 1;  // 1..4
+  Datagram bytes;
+};
+
+class SampleFeed {
+ public:
+  explicit SampleFeed(const GeneratedMarket& market, uint32_t seed = 1);
+
+  // The next datagram; the feeds take turns and each runs through its cycle
+  // of messages, the market moving a step per cycle.
+  FeedDatagram Next();
+  // The datagrams of one whole cycle of every feed.
+  std::vector<FeedDatagram> Cycle();
+  uint64_t Sent() const { return sent_; }
+
+  struct Instrument {
+    int32_t code = 0;
+    int64_t instrumentId = 0;  // spreads of the QEL feeds
+    int32_t ltp = 0, previousClose = 0, open = 0, high = 0, low = 0;
+    int32_t ltq = 0, volume = 0, trades = 0, openInterest = 0;
+  };
+
+ private:
+  void Step(std::vector<Instrument>& instruments);
+  void FillFeed1();
+  void FillFeed2();
+  void FillFeed3();
+  void FillFeed4();
+
+  std::mt19937 random_;
+  std::vector<Instrument> equities_, contracts_, spreads_, currency_, currencySpreads_;
+  std::deque<FeedDatagram> pending_[4];
+  int nextFeed_ = 0;
+  uint64_t sent_ = 0;
+  int cycle_ = 0;
+};
+
+}  // namespace testexchange

@@ -1,0 +1,68 @@
+#include "testing/exchange/sample_feed.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "protocol/byte_reader.h"
+#include "testing/exchange/feed_sender.h"
+
+namespace testexchange {
+namespace {
+
+GeneratedMarket Small() {
+  MarketSpec spec;
+  spec.date = {2024, 3, 15};
+  spec.equities = 40;
+  spec.derivativeFamilies = 2;
+  spec.olderGenerations = 0;
+  return GenerateMarket(spec);
+}
+
+TEST(FeedSampleMarket, EachFeedSendsTheCodesOfItsExchangeFeed) {
+  SampleFeed feed(Small(), 1);
+  std::map<int, std::set<uint32_t>> codes;
+  for (int i = 0; i < 3; ++i) {
+    for (const FeedDatagram& d : feed.Cycle()) {
+      ASSERT_GE(d.bytes.size(), 8u);
+      ASSERT_LE(d.bytes.size(), 2048u);
+      codes[d.feed].insert(protocol::LoadBe32(d.bytes.data()));
+    }
+  }
+  EXPECT_EQ(codes[1], (std::set<uint32_t>{1901, 1902, 1903, 1904, 1905, 1906, 1908, 1911, 1916, 1947, 1949, 2016,
+                                          2017, 4141}));
+  EXPECT_EQ(codes[2], (std::set<uint32_t>{2002, 2014, 2015, 2020, 2021, 2022}));
+  EXPECT_EQ(codes[3], (std::set<uint32_t>{2002, 2014, 2015, 2020, 2021}));
+  EXPECT_EQ(codes[4], (std::set<uint32_t>{2001, 2004, 2011, 2013, 2020}));
+}
+
+TEST(FeedSampleMarket, TheSameSeedGivesTheSameFeed) {
+  SampleFeed a(Small(), 5), b(Small(), 5);
+  for (int i = 0; i < 200; ++i) {
+    const FeedDatagram x = a.Next(), y = b.Next();
+    ASSERT_EQ(x.feed, y.feed);
+    if (protocol::LoadBe32(x.bytes.data()) == 1908 || protocol::LoadBe32(x.bytes.data()) == 2001) continue;  // the time
+    ASSERT_EQ(x.bytes, y.bytes) << i;
+  }
+}
+
+TEST(FeedTargets, OnlyFeedsWithAPortAndAGroupAreSent) {
+  const auto path = std::filesystem::temp_directory_path() / ("kdp_feed_site_" + std::to_string(getpid()) + ".ini");
+  std::ofstream(path) << "[RSC]\nEQTUDPPort=41001\nEQTMultiCastAdd=239.1.1.1\n"
+                         "QELUDPPort=70000\nQELMultiCastAdd=239.1.1.2\n"
+                         "DERUDPPort=41003\nDERMultiCastAdd=10.1.1.3\n"
+                         "EQTUDPPort2=41004\n";
+  const FeedTargets targets = FeedTargetsFromSite(path);
+  std::filesystem::remove(path);
+  EXPECT_EQ(targets.feeds[0].port, 41001);
+  EXPECT_EQ(targets.feeds[0].group, (239u << 24) | (1u << 16) | (1u << 8) | 1u);
+  EXPECT_EQ(targets.feeds[1].group, 0u);  // no such port
+  EXPECT_EQ(targets.feeds[2].group, 0u);  // no multicast group
+  EXPECT_EQ(targets.feeds[3].group, 0u);  // no group at all
+}
+
+}  // namespace
+}  // namespace testexchange
