@@ -28,7 +28,10 @@ bool Gateway::StartListener() {
     const platform::Socket s = platform::OpenTcpSocket();
     if (s == platform::INVALID_SOCKET) return platform::INVALID_SOCKET;
     platform::SetReuseAddress(s, true);
-    if (platform::Bind(s, platform::SocketAddress{address, static_cast<uint16_t>(port)}) != 0) {
+    // Listening at once makes the port ours: with the address reusable, two
+    // gateways searching together could both bind a port before either listens.
+    if (platform::Bind(s, platform::SocketAddress{address, static_cast<uint16_t>(port)}) != 0 ||
+        platform::Listen(s, 1) != 0) {
       const int error = platform::LastSocketError();
       platform::CloseSocket(s);
       platform::SetLastSocketError(error);
