@@ -35,6 +35,21 @@ struct InPlaceLayout {
   std::span<const ConvertedField> entryFields;
 };
 
+// The layout of a record converted as a whole, with no entries.
+template <class Record>
+constexpr InPlaceLayout Plain(std::span<const ConvertedField> header) {
+  return InPlaceLayout{sizeof(Record), header, -1, 0, 0, 0, {}};
+}
+
+// The layout of a record of a header, an i16 `count` and `entries` of Entry.
+template <class Record, class Entry>
+constexpr InPlaceLayout CountedList(std::span<const ConvertedField> header,
+                                    std::span<const ConvertedField> entryFields) {
+  return InPlaceLayout{sizeof(Record), header, static_cast<int>(offsetof(Record, count)),
+                       static_cast<uint32_t>(offsetof(Record, entries)), sizeof(Entry),
+                       Record::kCapacity, entryFields};
+}
+
 // Converts `datagram` (a queued datagram, code already in host order) into
 // `out`; the entries converted are in `entries`. kMalformed when a converted
 // field lies past the datagram's end.

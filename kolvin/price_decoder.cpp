@@ -17,41 +17,11 @@ constexpr ConvertedField kOpenInterestEntry[] = {{0, 4}, {4, 4}, {8, 8}, {16, 4}
 constexpr ConvertedField kVarHeader[] = {{12, 2}, {26, 2}};
 constexpr ConvertedField kVarEntry[] = {{0, 4}, {4, 4}, {8, 4}};
 
-constexpr InPlaceLayout kPriceListLayout{sizeof(ipc::PriceListRecord),
-                                         kPriceListHeader,
-                                         offsetof(ipc::PriceListRecord, count),
-                                         offsetof(ipc::PriceListRecord, entries),
-                                         sizeof(ipc::PriceListEntry),
-                                         ipc::PriceListRecord::kCapacity,
-                                         kPriceListEntry};
-constexpr InPlaceLayout kPcasPriceListLayout{sizeof(ipc::PcasPriceListRecord),
-                                             kPcasListHeader,
-                                             offsetof(ipc::PcasPriceListRecord, count),
-                                             offsetof(ipc::PcasPriceListRecord, entries),
-                                             sizeof(ipc::PcasPriceListEntry),
-                                             ipc::PcasPriceListRecord::kCapacity,
-                                             kPriceListEntry};
-constexpr InPlaceLayout kOpenInterestLayout{sizeof(ipc::OpenInterestRecord),
-                                            kPriceListHeader,
-                                            offsetof(ipc::OpenInterestRecord, count),
-                                            offsetof(ipc::OpenInterestRecord, entries),
-                                            sizeof(ipc::OpenInterestEntry),
-                                            ipc::OpenInterestRecord::kCapacity,
-                                            kOpenInterestEntry};
-constexpr InPlaceLayout kPcasOpenInterestLayout{sizeof(ipc::PcasOpenInterestRecord),
-                                                kPcasListHeader,
-                                                offsetof(ipc::PcasOpenInterestRecord, count),
-                                                offsetof(ipc::PcasOpenInterestRecord, entries),
-                                                sizeof(ipc::PcasOpenInterestEntry),
-                                                ipc::PcasOpenInterestRecord::kCapacity,
-                                                kOpenInterestEntry};
-constexpr InPlaceLayout kVarLayout{sizeof(ipc::VarPercentagesRecord),
-                                   kVarHeader,
-                                   offsetof(ipc::VarPercentagesRecord, count),
-                                   offsetof(ipc::VarPercentagesRecord, entries),
-                                   sizeof(ipc::VarPercentagesEntry),
-                                   ipc::VarPercentagesRecord::kCapacity,
-                                   kVarEntry};
+constexpr InPlaceLayout kPriceListLayout = CountedList<ipc::PriceListRecord, ipc::PriceListEntry>(kPriceListHeader, kPriceListEntry);
+constexpr InPlaceLayout kPcasPriceListLayout = CountedList<ipc::PcasPriceListRecord, ipc::PcasPriceListEntry>(kPcasListHeader, kPriceListEntry);
+constexpr InPlaceLayout kOpenInterestLayout = CountedList<ipc::OpenInterestRecord, ipc::OpenInterestEntry>(kPriceListHeader, kOpenInterestEntry);
+constexpr InPlaceLayout kPcasOpenInterestLayout = CountedList<ipc::PcasOpenInterestRecord, ipc::PcasOpenInterestEntry>(kPcasListHeader, kOpenInterestEntry);
+constexpr InPlaceLayout kVarLayout = CountedList<ipc::VarPercentagesRecord, ipc::VarPercentagesEntry>(kVarHeader, kVarEntry);
 
 enum class EntryUse { kOpen, kClose, kOpenInterest, kNothing };
 

@@ -30,11 +30,6 @@ constexpr ConvertedField kReferenceRateHeader[] = {{4, 4},  {8, 4},  {12, 2}, {1
                                                    {18, 2}, {20, 2}, {22, 2}, {24, 2}, {26, 2}};
 constexpr ConvertedField kReferenceRateEntry[] = {{0, 4}, {4, 4}, {8, 2}, {10, 2}};
 
-template <class Record>
-constexpr InPlaceLayout Plain(std::span<const ConvertedField> header) {
-  return InPlaceLayout{sizeof(Record), header, -1, 0, 0, 0, {}};
-}
-
 constexpr InPlaceLayout kNewsLayout{sizeof(ipc::NewsHeadlineRecord),
                                     kNewsHeader,
                                     -1,  // always all fifteen entries
@@ -42,34 +37,10 @@ constexpr InPlaceLayout kNewsLayout{sizeof(ipc::NewsHeadlineRecord),
                                     sizeof(ipc::NewsHeadlineBroadcastEntry),
                                     ipc::NewsHeadlineRecord::kCapacity,
                                     kNewsEntry};
-constexpr InPlaceLayout kIndexDetailLayout{sizeof(ipc::IndexDetailRecord),
-                                           kIndexDetailHeader,
-                                           offsetof(ipc::IndexDetailRecord, count),
-                                           offsetof(ipc::IndexDetailRecord, entries),
-                                           sizeof(ipc::IndexDetailEntry),
-                                           ipc::IndexDetailRecord::kCapacity,
-                                           kSixWords};
-constexpr InPlaceLayout kPcasIndexDetail2011Layout{sizeof(ipc::PcasIndexDetailRecord),
-                                                   kPcasIndexDetail2011,
-                                                   offsetof(ipc::PcasIndexDetailRecord, count),
-                                                   offsetof(ipc::PcasIndexDetailRecord, entries),
-                                                   sizeof(ipc::PcasIndexDetailEntry),
-                                                   ipc::PcasIndexDetailRecord::kCapacity,
-                                                   kSixWords};
-constexpr InPlaceLayout kPcasIndexDetail2012Layout{sizeof(ipc::PcasIndexDetailRecord),
-                                                   kPcasIndexDetail2012,
-                                                   offsetof(ipc::PcasIndexDetailRecord, count),
-                                                   offsetof(ipc::PcasIndexDetailRecord, entries),
-                                                   sizeof(ipc::PcasIndexDetailEntry),
-                                                   ipc::PcasIndexDetailRecord::kCapacity,
-                                                   kSixWords};
-constexpr InPlaceLayout kReferenceRateLayout{sizeof(ipc::ReferenceRateRecord),
-                                             kReferenceRateHeader,
-                                             offsetof(ipc::ReferenceRateRecord, count),
-                                             offsetof(ipc::ReferenceRateRecord, entries),
-                                             sizeof(ipc::ReferenceRateEntry),
-                                             ipc::ReferenceRateRecord::kCapacity,
-                                             kReferenceRateEntry};
+constexpr InPlaceLayout kIndexDetailLayout = CountedList<ipc::IndexDetailRecord, ipc::IndexDetailEntry>(kIndexDetailHeader, kSixWords);
+constexpr InPlaceLayout kPcasIndexDetail2011Layout = CountedList<ipc::PcasIndexDetailRecord, ipc::PcasIndexDetailEntry>(kPcasIndexDetail2011, kSixWords);
+constexpr InPlaceLayout kPcasIndexDetail2012Layout = CountedList<ipc::PcasIndexDetailRecord, ipc::PcasIndexDetailEntry>(kPcasIndexDetail2012, kSixWords);
+constexpr InPlaceLayout kReferenceRateLayout = CountedList<ipc::ReferenceRateRecord, ipc::ReferenceRateEntry>(kReferenceRateHeader, kReferenceRateEntry);
 
 const InPlaceLayout* LayoutFor(int32_t code) {
   static constexpr InPlaceLayout kSessionChangeLayout = Plain<ipc::SessionChangeRecord>(kSessionChange);
