@@ -51,12 +51,12 @@ const double kLadder[] = {5'000, 10'000, 20'000, 40'000, 80'000, 160'000, 320'00
 uint16_t BenchPort() { return static_cast<uint16_t>(42000 + getpid() % 2000); }
 
 testexchange::GeneratedMarket Market() {
-  testexchange::MarketSpec spec;
-  spec.date = {2024, 3, 15};
-  spec.equities = 200;
-  spec.derivativeFamilies = 4;
-  spec.olderGenerations = 0;
-  return testexchange::GenerateMarket(spec);
+  testexchange::MarketPlan plan;
+  plan.date = {2024, 3, 15};
+  plan.equities = 200;
+  plan.derivativeFamilies = 4;
+  plan.olderGenerations = 0;
+  return testexchange::GenerateMarket(plan);
 }
 
 // The sample feed's datagrams of feed 1, in their order.

@@ -36,15 +36,15 @@ struct BenchMarket {
   BenchMarket() {
     root = fs::temp_directory_path() / ("kdp_scrip_bench_" + std::to_string(getpid()));
     fs::remove_all(root);
-    testexchange::MarketSpec spec;
-    spec.date = {2024, 1, 15};
-    spec.equities = 10000;
-    spec.derivativeFamilies = 800;  // 800 x 3 x 41 contracts and 1,600 spreads: 100,000
-    spec.strikesPerExpiry = 20;
-    spec.expiries = 3;
-    spec.olderGenerations = 1;
-    spec.writeRecordMaster = false;
-    market = testexchange::GenerateMarket(spec);
+    testexchange::MarketPlan plan;
+    plan.date = {2024, 1, 15};
+    plan.equities = 10000;
+    plan.derivativeFamilies = 800;  // 800 x 3 x 41 contracts and 1,600 spreads: 100,000
+    plan.strikesPerExpiry = 20;
+    plan.expiries = 3;
+    plan.olderGenerations = 1;
+    plan.writeRecordMaster = false;
+    market = testexchange::GenerateMarket(plan);
     auto names = testexchange::WriteMasterFiles(market, root / "Master files");
     fs::create_directories(root / "Profile");
     for (const std::string& n : {names.scripTxt, names.corpAct, names.eqdContracts, names.eqdSpreads,

@@ -63,7 +63,7 @@ void Join(KolvinState& state, platform::Socket socket, int feed, const std::stri
 // Steps 1 to 4 of one feed. INVALID_SOCKET with `failed` set when the start
 // must end.
 platform::Socket OpenFeed(KolvinState& state, int feed, bool& failed) {
-  const BroadcastFeed& spec = kBroadcastFeeds[static_cast<size_t>(feed - 1)];
+  const BroadcastFeed& feedDef = kBroadcastFeeds[static_cast<size_t>(feed - 1)];
   const uint16_t port = state.settings.ports[static_cast<size_t>(feed - 1)];
   failed = false;
   if (port == 0) {
@@ -75,7 +75,7 @@ platform::Socket OpenFeed(KolvinState& state, int feed, bool& failed) {
   }
   platform::Socket s = platform::OpenUdpSocket();
   if (s == platform::INVALID_SOCKET) {
-    Show(state, std::string(spec.socketFailedText), "Error");
+    Show(state, std::string(feedDef.socketFailedText), "Error");
     failed = true;
     return s;
   }
@@ -149,12 +149,12 @@ StartResult StartBroadcast(KolvinState& state) {
   for (int feed = 1; feed <= 4; ++feed) {
     platform::Socket s = state.sockets[static_cast<size_t>(feed - 1)];
     if (s == platform::INVALID_SOCKET) continue;
-    const BroadcastFeed& spec = kBroadcastFeeds[static_cast<size_t>(feed - 1)];
-    if (platform::AsyncSelect(s, state.window, spec.noticeMessage, platform::FD_READ | platform::FD_CLOSE) != 0) {
+    const BroadcastFeed& feedDef = kBroadcastFeeds[static_cast<size_t>(feed - 1)];
+    if (platform::AsyncSelect(s, state.window, feedDef.noticeMessage, platform::FD_READ | platform::FD_CLOSE) != 0) {
       const int error = platform::LastSocketError();
       char text[64];
       std::snprintf(text, sizeof text, "%d (0x%x)", error, static_cast<unsigned>(error));
-      Show(state, text, spec.selectFailedCaption);
+      Show(state, text, feedDef.selectFailedCaption);
       platform::CloseSocket(s);
       state.sockets[static_cast<size_t>(feed - 1)] = platform::INVALID_SOCKET;
       return StartResult::kFailed;

@@ -72,12 +72,12 @@ inline SampleMaps SampleMapsFor(const testexchange::GeneratedMarket& market) {
 }
 
 inline testexchange::GeneratedMarket SmallSampleMarket() {
-  testexchange::MarketSpec spec;
-  spec.date = {2024, 3, 15};
-  spec.equities = 40;
-  spec.derivativeFamilies = 2;
-  spec.olderGenerations = 0;
-  return testexchange::GenerateMarket(spec);
+  testexchange::MarketPlan plan;
+  plan.date = {2024, 3, 15};
+  plan.equities = 40;
+  plan.derivativeFamilies = 2;
+  plan.olderGenerations = 0;
+  return testexchange::GenerateMarket(plan);
 }
 
 struct SiteFeed {

@@ -129,8 +129,8 @@ std::string Header(int columns) {
 }
 
 void BuildEquities(GeneratedMarket& m, Random& random) {
-  const MarketSpec& spec = m.spec;
-  int n = std::max(spec.equities, 2);
+  const MarketPlan& plan = m.plan;
+  int n = std::max(plan.equities, 2);
   std::vector<int32_t> codes = {123};
   for (int i = 0; static_cast<int>(codes.size()) < n; ++i) codes.push_back(500101 + i);
   if (std::find(codes.begin(), codes.end(), 500123) == codes.end()) codes.back() = 500123;
@@ -156,8 +156,8 @@ void BuildEquities(GeneratedMarket& m, Random& random) {
     e.avmSell = int16_t(i % 4);
     e.exMarker = i % 11 == 3 ? 'Y' : (i % 13 == 4 ? 'E' : (i % 31 == 9 ? 'e' : 'N'));
     if (e.exMarker != 'N') {
-      e.noDeliveryStart = DashDate(DaysBefore(spec.date, 2));
-      e.noDeliveryEnd = DashDate(DaysBefore(spec.date, -5));
+      e.noDeliveryStart = DashDate(DaysBefore(plan.date, 2));
+      e.noDeliveryEnd = DashDate(DaysBefore(plan.date, -5));
     }
     e.status = i % 19 == 2 ? '1' : (i % 29 == 3 ? '2' : '0');
     e.indexMembership = char('A' + i % 8);
@@ -166,18 +166,18 @@ void BuildEquities(GeneratedMarket& m, Random& random) {
     e.specialMarginSell = int32_t(i % 4 * 125);
     e.dividendPercent = int16_t(i % 10 * 10);
     e.corpActionMarks = int16_t(i % 3);
-    e.spotStart = DashDate(DaysBefore(spec.date, 10));
-    e.spotEnd = DashDate(DaysBefore(spec.date, 8));
-    e.exRights = i % 4 == 0 ? DashDate(DaysBefore(spec.date, 30)) : "";
-    e.exBonus = i % 5 == 0 ? DashDate(DaysBefore(spec.date, 40)) : "";
-    e.exDividend = DashDate(DaysBefore(spec.date, 50));
+    e.spotStart = DashDate(DaysBefore(plan.date, 10));
+    e.spotEnd = DashDate(DaysBefore(plan.date, 8));
+    e.exRights = i % 4 == 0 ? DashDate(DaysBefore(plan.date, 30)) : "";
+    e.exBonus = i % 5 == 0 ? DashDate(DaysBefore(plan.date, 40)) : "";
+    e.exDividend = DashDate(DaysBefore(plan.date, 50));
     char isin[16];
     std::snprintf(isin, sizeof isin, "INE%08dA", int(100000 + i) % 100000000);
     e.isin = isin;  // 12 characters
-    e.financialYear = std::to_string(spec.date.year - 1) + "-" + Two(spec.date.year);
-    e.bookClosureStart = DashDate(DaysBefore(spec.date, 20));
-    e.bookClosureEnd = DashDate(DaysBefore(spec.date, 18));
-    e.recordDate = DashDate(DaysBefore(spec.date, 21));
+    e.financialYear = std::to_string(plan.date.year - 1) + "-" + Two(plan.date.year);
+    e.bookClosureStart = DashDate(DaysBefore(plan.date, 20));
+    e.bookClosureEnd = DashDate(DaysBefore(plan.date, 18));
+    e.recordDate = DashDate(DaysBefore(plan.date, 21));
     e.purpose = kPurposes[i % 4];
     e.marginBuyUnit = i % 2 ? '%' : 'R';
     e.marginSellUnit = i % 3 ? '%' : 'r';
@@ -188,22 +188,22 @@ void BuildEquities(GeneratedMarket& m, Random& random) {
   // Corporate actions for a few scrips; the second scrip gets two book closures.
   for (size_t i = 1; i < m.equities.size() && i < 12; i += 2) {
     const GeneratedEquity& e = m.equities[i];
-    GeneratedCorpAction b{e.code, 'B', DashDate(DaysBefore(spec.date, -3)), DashDate(DaysBefore(spec.date, -6)),
-                          "FINAL DIVIDEND", DashDate(DaysBefore(spec.date, -2)), i % 4 == 1 ? "ND" : "",
-                          DashDate(DaysBefore(spec.date, -1)), DashDate(DaysBefore(spec.date, -7)),
+    GeneratedCorpAction b{e.code, 'B', DashDate(DaysBefore(plan.date, -3)), DashDate(DaysBefore(plan.date, -6)),
+                          "FINAL DIVIDEND", DashDate(DaysBefore(plan.date, -2)), i % 4 == 1 ? "ND" : "",
+                          DashDate(DaysBefore(plan.date, -1)), DashDate(DaysBefore(plan.date, -7)),
                           i % 4 == 1 ? "Y" : (i % 4 == 3 ? "NX" : "")};
     m.corpActions.push_back(b);
     if (i == 3) {
-      b.date1 = DashDate(DaysBefore(spec.date, -10));
+      b.date1 = DashDate(DaysBefore(plan.date, -10));
       b.purpose = "INTERIM DIVIDEND";
       b.marker = "Y";
       b.field7 = "ND";
       m.corpActions.push_back(b);
     }
     if (i % 3 == 0) {
-      GeneratedCorpAction r{e.code, 'R', DashDate(DaysBefore(spec.date, -4)), "", "BONUS ISSUE",
-                            DashDate(DaysBefore(spec.date, -4)), "", DashDate(DaysBefore(spec.date, -5)),
-                            DashDate(DaysBefore(spec.date, -6)), ""};
+      GeneratedCorpAction r{e.code, 'R', DashDate(DaysBefore(plan.date, -4)), "", "BONUS ISSUE",
+                            DashDate(DaysBefore(plan.date, -4)), "", DashDate(DaysBefore(plan.date, -5)),
+                            DashDate(DaysBefore(plan.date, -6)), ""};
       m.corpActions.push_back(r);
     }
   }
@@ -211,10 +211,10 @@ void BuildEquities(GeneratedMarket& m, Random& random) {
 }
 
 void BuildDerivatives(GeneratedMarket& m, Random& random) {
-  const MarketSpec& spec = m.spec;
+  const MarketPlan& plan = m.plan;
   int32_t nextCode = 1000001;
   int32_t nextSpread = 2000001;
-  for (int f = 0; f < spec.derivativeFamilies; ++f) {
+  for (int f = 0; f < plan.derivativeFamilies; ++f) {
     bool index = f == 0;
     int32_t asset;
     std::string symbol;
@@ -231,10 +231,10 @@ void BuildDerivatives(GeneratedMarket& m, Random& random) {
     int64_t strikeStep = index ? 10000 : 500 * (1 + f % 2);
     std::vector<int32_t> futures;
     std::vector<std::string> futureExpiries;
-    for (int e = 0; e < spec.expiries; ++e) {
-      MasterDate month = AddMonths(spec.date, e);
+    for (int e = 0; e < plan.expiries; ++e) {
+      MasterDate month = AddMonths(plan.date, e);
       MasterDate expiry = LastThursday(month.year, month.month);
-      if (index && e == 0) expiry = DaysBefore(spec.date, -((4 - Weekday(spec.date) + 7) % 7));  // a weekly
+      if (index && e == 0) expiry = DaysBefore(plan.date, -((4 - Weekday(plan.date) + 7) % 7));  // a weekly
       char cycle = index && e == 0 ? 'W' : 'M';
       std::string expiryText = MonthNameDate(expiry, f == 1);
       std::string stamp = Two(expiry.day) + kMonthUpper[expiry.month - 1] + Two(expiry.year);
@@ -258,8 +258,8 @@ void BuildDerivatives(GeneratedMarket& m, Random& random) {
       m.derivativeContracts.push_back(future);
       futures.push_back(future.code);
       futureExpiries.push_back(expiryText);
-      for (int k = 0; k < spec.strikesPerExpiry; ++k) {
-        int64_t strike = baseStrike + (k - spec.strikesPerExpiry / 2) * strikeStep;
+      for (int k = 0; k < plan.strikesPerExpiry; ++k) {
+        int64_t strike = baseStrike + (k - plan.strikesPerExpiry / 2) * strikeStep;
         GeneratedContract call = future;
         call.instrument = index ? "IO" : "SO";
         call.strikeColumn = strike;
@@ -307,19 +307,19 @@ void BuildDerivatives(GeneratedMarket& m, Random& random) {
 }
 
 void BuildCurrency(GeneratedMarket& m, Random& random) {
-  const MarketSpec& spec = m.spec;
+  const MarketPlan& plan = m.plan;
   static const char* kPairs[] = {"USDINR", "EURINR", "GBPINR", "JPYINR", "EURUSD"};
   static const int kRates[] = {83, 90, 105, 56, 1};
   int32_t nextCode = 3000001;
   int32_t nextSpread = 4000001;
-  for (int p = 0; p < spec.currencyPairs && p < 5; ++p) {
+  for (int p = 0; p < plan.currencyPairs && p < 5; ++p) {
     std::string pair = kPairs[p];
     int32_t asset = 101 + p;
     int32_t multiplier = pair == "JPYINR" ? 100000 : 1000;
     std::vector<int32_t> futures;
     std::vector<std::string> expiries;
-    for (int e = 0; e < spec.expiries; ++e) {
-      MasterDate month = AddMonths(spec.date, e);
+    for (int e = 0; e < plan.expiries; ++e) {
+      MasterDate month = AddMonths(plan.date, e);
       MasterDate expiry = {month.year, month.month, DaysInMonth(month.year, month.month) - 2};
       std::string expiryText = MonthNameDate(expiry, false);
       std::string stamp = Two(expiry.year) + kMonthUpper[expiry.month - 1];
@@ -342,7 +342,7 @@ void BuildCurrency(GeneratedMarket& m, Random& random) {
       futures.push_back(future.code);
       expiries.push_back(expiryText);
       if (e != 0) continue;
-      for (int k = 0; k < spec.currencyStrikes; ++k) {
+      for (int k = 0; k < plan.currencyStrikes; ++k) {
         int64_t strike = int64_t(kRates[p] + k) * 100000;
         for (const char* type : {"CE", "PE"}) {
           GeneratedContract option = future;
@@ -379,7 +379,7 @@ void BuildCurrency(GeneratedMarket& m, Random& random) {
 }
 
 void BuildSettlement(GeneratedMarket& m) {
-  const MasterDate& today = m.spec.date;
+  const MasterDate& today = m.plan.date;
   for (int back = 20; back >= -20; --back) {
     MasterDate d = DaysBefore(today, back);
     int weekday = Weekday(d);
@@ -406,11 +406,11 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 
 MasterDate DaysBefore(const MasterDate& date, int days) { return FromDayNumber(DayNumber(date) - days); }
 
-GeneratedMarket GenerateMarket(const MarketSpec& spec) {
+GeneratedMarket GenerateMarket(const MarketPlan& plan) {
   GeneratedMarket m;
-  m.spec = spec;
-  Random random(spec.seed);
-  m.lastUpdate = Two(spec.date.day) + "/" + Two(spec.date.month) + "/" + std::to_string(spec.date.year);
+  m.plan = plan;
+  Random random(plan.seed);
+  m.lastUpdate = Two(plan.date.day) + "/" + Two(plan.date.month) + "/" + std::to_string(plan.date.year);
   BuildEquities(m, random);
   BuildDerivatives(m, random);
   BuildCurrency(m, random);
@@ -579,12 +579,12 @@ std::string SettlementBytes(const GeneratedMarket& m) {
 MasterFileNames WriteMasterFiles(const GeneratedMarket& market, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   auto write = [&](const GeneratedMarket& m) {
-    MasterFileNames names = MasterFileNamesFor(m.spec.date);
-    if (m.spec.writeRecordMaster) {
+    MasterFileNames names = MasterFileNamesFor(m.plan.date);
+    if (m.plan.writeRecordMaster) {
       WriteFile(folder / names.scripMas, ScripMasBytes(m));
       WriteFile(folder / names.scripDet, ScripDetBytes(m));
     }
-    if (m.spec.writeTextMaster) {
+    if (m.plan.writeTextMaster) {
       WriteFile(folder / names.scripTxt, ScripTxtBytes(m));
       WriteFile(folder / names.corpAct, CorpActBytes(m));
     }
@@ -596,11 +596,11 @@ MasterFileNames WriteMasterFiles(const GeneratedMarket& market, const std::files
     return names;
   };
   // Older generations: earlier dates, a slightly different market.
-  for (int g = market.spec.olderGenerations; g >= 1; --g) {
-    MarketSpec older = market.spec;
-    older.date = DaysBefore(market.spec.date, 3 * g);
-    older.seed = market.spec.seed + uint32_t(g);
-    older.equities = std::max(2, market.spec.equities - g);
+  for (int g = market.plan.olderGenerations; g >= 1; --g) {
+    MarketPlan older = market.plan;
+    older.date = DaysBefore(market.plan.date, 3 * g);
+    older.seed = market.plan.seed + uint32_t(g);
+    older.equities = std::max(2, market.plan.equities - g);
     older.olderGenerations = 0;
     write(GenerateMarket(older));
   }

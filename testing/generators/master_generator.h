@@ -18,7 +18,7 @@ struct MasterDate {
   int day = 0;
 };
 
-struct MarketSpec {
+struct MarketPlan {
   MasterDate date;               // the exchange date of the newest generation
   int equities = 40;             // equity scrips (twins included)
   int derivativeFamilies = 4;    // equity derivative underlyings (the first is an index)
@@ -112,7 +112,7 @@ struct SettlementLine {
 };
 
 struct GeneratedMarket {
-  MarketSpec spec;
+  MarketPlan plan;
   std::vector<GeneratedEquity> equities;
   std::vector<GeneratedCorpAction> corpActions;
   std::vector<GeneratedContract> derivativeContracts;
@@ -126,7 +126,7 @@ struct GeneratedMarket {
   int32_t todayFinancialYear = 0;
 };
 
-GeneratedMarket GenerateMarket(const MarketSpec& spec);
+GeneratedMarket GenerateMarket(const MarketPlan& plan);
 
 // File names of one generation ("SCRIP_150124.MAS", "SETLMAS_1501.TXT").
 struct MasterFileNames {

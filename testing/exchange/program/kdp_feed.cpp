@@ -90,20 +90,20 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  testexchange::MarketSpec spec;
+  testexchange::MarketPlan plan;
   const ExchangeDateTime now = ExchangeNow();
-  spec.date = {now.year, now.month, now.day};
+  plan.date = {now.year, now.month, now.day};
   if (demo) {
-    spec.equities = 5000;
-    spec.derivativeFamilies = 400;
-    spec.strikesPerExpiry = 20;
-    spec.currencyPairs = 5;
-    spec.currencyStrikes = 10;
+    plan.equities = 5000;
+    plan.derivativeFamilies = 400;
+    plan.strikesPerExpiry = 20;
+    plan.currencyPairs = 5;
+    plan.currencyStrikes = 10;
   }
-  if (equities >= 0) spec.equities = static_cast<int>(equities);
-  spec.seed = static_cast<uint32_t>(seed);
-  const testexchange::GeneratedMarket market = testexchange::GenerateMarket(spec);
-  testexchange::SampleFeed feed(market, spec.seed);
+  if (equities >= 0) plan.equities = static_cast<int>(equities);
+  plan.seed = static_cast<uint32_t>(seed);
+  const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
+  testexchange::SampleFeed feed(market, plan.seed);
 
   testexchange::FeedSender sender;
   if (!sender.Open(*interface)) {

@@ -14,12 +14,12 @@ namespace testexchange {
 namespace {
 
 GeneratedMarket Small() {
-  MarketSpec spec;
-  spec.date = {2024, 3, 15};
-  spec.equities = 40;
-  spec.derivativeFamilies = 2;
-  spec.olderGenerations = 0;
-  return GenerateMarket(spec);
+  MarketPlan plan;
+  plan.date = {2024, 3, 15};
+  plan.equities = 40;
+  plan.derivativeFamilies = 2;
+  plan.olderGenerations = 0;
+  return GenerateMarket(plan);
 }
 
 TEST(FeedSampleMarket, EachFeedSendsTheCodesOfItsExchangeFeed) {

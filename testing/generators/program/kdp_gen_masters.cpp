@@ -27,9 +27,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
-  testexchange::MarketSpec spec;
+  testexchange::MarketPlan plan;
   ExchangeDateTime now = ExchangeNow();
-  spec.date = {now.year, now.month, now.day};
+  plan.date = {now.year, now.month, now.day};
   std::string folder;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -43,35 +43,35 @@ int main(int argc, char** argv) {
     };
     int value = 0;
     if (arg == "--demo") {
-      spec.equities = 5000;
-      spec.derivativeFamilies = 400;
-      spec.strikesPerExpiry = 20;
-      spec.expiries = 3;
-      spec.currencyPairs = 5;
-      spec.currencyStrikes = 10;
+      plan.equities = 5000;
+      plan.derivativeFamilies = 400;
+      plan.strikesPerExpiry = 20;
+      plan.expiries = 3;
+      plan.currencyPairs = 5;
+      plan.currencyStrikes = 10;
     } else if (arg == "--date") {
       if (i + 1 >= argc) return Usage();
       auto date = ParseExchangeDate(argv[++i]);
       if (!date) return Usage();
-      spec.date = {date->year, date->month, date->day};
+      plan.date = {date->year, date->month, date->day};
     } else if (arg == "--equities" && number(value)) {
-      spec.equities = value;
+      plan.equities = value;
     } else if (arg == "--families" && number(value)) {
-      spec.derivativeFamilies = value;
+      plan.derivativeFamilies = value;
     } else if (arg == "--strikes" && number(value)) {
-      spec.strikesPerExpiry = value;
+      plan.strikesPerExpiry = value;
     } else if (arg == "--expiries" && number(value)) {
-      spec.expiries = value;
+      plan.expiries = value;
     } else if (arg == "--currency" && number(value)) {
-      spec.currencyPairs = value;
+      plan.currencyPairs = value;
     } else if (arg == "--generations" && number(value)) {
-      spec.olderGenerations = value;
+      plan.olderGenerations = value;
     } else if (arg == "--seed" && number(value)) {
-      spec.seed = uint32_t(value);
+      plan.seed = uint32_t(value);
     } else if (arg == "--no-text") {
-      spec.writeTextMaster = false;
+      plan.writeTextMaster = false;
     } else if (arg == "--no-records") {
-      spec.writeRecordMaster = false;
+      plan.writeRecordMaster = false;
     } else if (!arg.empty() && arg[0] != '-' && folder.empty()) {
       folder = arg;
     } else {
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     }
   }
   if (folder.empty()) return Usage();
-  testexchange::GeneratedMarket market = testexchange::GenerateMarket(spec);
+  testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
   testexchange::MasterFileNames names = testexchange::WriteMasterFiles(market, folder);
   std::printf("%s: %zu equities, %zu contracts, %zu spreads, %zu currency contracts, %zu currency spreads (%s)\n",
               folder.c_str(), market.equities.size(), market.derivativeContracts.size(),

@@ -154,10 +154,10 @@ TEST(DeleteOldMasterFiles, KeepsExactlyTheNewestAndPreviousOfEachFamily) {
   BoxRecorder boxes;
   ScripMasterState state;
   Prepare(state, install, boxes, 10, 1, 2024);
-  testexchange::MarketSpec spec;
-  spec.date = {2024, 1, 10};
-  spec.olderGenerations = 3;  // 7, 4 and 1 January
-  testexchange::GeneratedMarket market = testexchange::GenerateMarket(spec);
+  testexchange::MarketPlan plan;
+  plan.date = {2024, 1, 10};
+  plan.olderGenerations = 3;  // 7, 4 and 1 January
+  testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
   testexchange::WriteMasterFiles(market, install.Masters());
   // A generation of last December, listed in byte order after the newest.
   install.Touch("SCRIP_311223.TXT");

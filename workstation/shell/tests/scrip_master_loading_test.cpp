@@ -38,10 +38,10 @@ struct LoadedMarket {
   GeneratedMarket market;
 
   explicit LoadedMarket(bool textMaster, SharedMapCreator creator = markettest::MemoryMaps()) {
-    testexchange::MarketSpec spec;
-    spec.date = {2024, 1, 15};
-    spec.writeTextMaster = textMaster;
-    market = testexchange::GenerateMarket(spec);
+    testexchange::MarketPlan plan;
+    plan.date = {2024, 1, 15};
+    plan.writeTextMaster = textMaster;
+    market = testexchange::GenerateMarket(plan);
     testexchange::WriteMasterFiles(market, install.Masters());
     Prepare(state, install, boxes);
     state.createSharedMap = std::move(creator);
@@ -232,8 +232,8 @@ TEST(LoadScrips, BuildsTheDerivedContractTables) {
   ASSERT_TRUE(m.Load());
   const ScripMasterState& s = m.state;
   // Currency: one underlying per pair, calls, futures and puts in disjoint ranges.
-  ASSERT_EQ(s.currencyUnderlyingCount, m.market.spec.currencyPairs);
-  ASSERT_EQ(s.currencyUnderlyings.size(), size_t(m.market.spec.currencyPairs));
+  ASSERT_EQ(s.currencyUnderlyingCount, m.market.plan.currencyPairs);
+  ASSERT_EQ(s.currencyUnderlyings.size(), size_t(m.market.plan.currencyPairs));
   EXPECT_EQ(TextOf(s.currencyUnderlyings[size_t(s.defaultCurrencyUnderlying)].UnderlyingName), "USDINR");
   for (const CurrencyUnderlyingRecord& u : s.currencyUnderlyings) {
     SCOPED_TRACE(TextOf(u.UnderlyingName));
@@ -253,9 +253,9 @@ TEST(LoadScrips, BuildsTheDerivedContractTables) {
     EXPECT_LT(u.LastFuture, u.FirstPut);
   }
   EXPECT_EQ(s.referenceRates.size(), s.currencyUnderlyings.size());
-  EXPECT_EQ(s.currencyFutureSeries.size(), size_t(m.market.spec.currencyPairs * m.market.spec.expiries));
+  EXPECT_EQ(s.currencyFutureSeries.size(), size_t(m.market.plan.currencyPairs * m.market.plan.expiries));
   // Equity derivatives: one search row per family, named by its underlying scrip.
-  ASSERT_EQ(s.dervScripSearch.size(), size_t(m.market.spec.derivativeFamilies));
+  ASSERT_EQ(s.dervScripSearch.size(), size_t(m.market.plan.derivativeFamilies));
   for (size_t i = 1; i < s.dervScripSearch.size(); ++i) {
     EXPECT_LE(CompareSearchRowId(s.dervScripSearch[i - 1], s.dervScripSearch[i]), 0);
   }
