@@ -153,12 +153,16 @@ bool LoadSegment(const std::filesystem::path& folder, const Kind& contractsKind,
     const int32_t spreadPrecision = out.byCode.empty() ? 0 : out.byCode.front().precisionCode;
     for (std::string_view line : spreads) {
       const std::vector<std::string_view> c = Columns(line);
+      // The spread files carry the two legs and four descriptive columns
+      // before the instrument id, where the gateway's numbering starts (the
+      // workstation reads the same files from their first column).
+      constexpr size_t kLead = 6;
       ContractRecord r;
-      r.instrumentId = NumberAt(c, 0);
-      r.sessionId = static_cast<int32_t>(NumberAt(c, 1));
-      r.contractWord = static_cast<int32_t>(NumberAt(c, 7));
-      r.scripCode = static_cast<int32_t>(NumberAt(c, 23));
-      r.recordWord = static_cast<int16_t>(NumberAt(c, 26));
+      r.instrumentId = NumberAt(c, kLead + 0);
+      r.sessionId = static_cast<int32_t>(NumberAt(c, kLead + 1));
+      r.contractWord = static_cast<int32_t>(NumberAt(c, kLead + 7));
+      r.scripCode = static_cast<int32_t>(NumberAt(c, kLead + 23));
+      r.recordWord = static_cast<int16_t>(NumberAt(c, kLead + 26));
       r.kind = 'C';
       r.precisionCode = spreadPrecision;
       out.byCode.push_back(r);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "gaqd/messages/narvplus_definitions.h"
 #include "platform/kernel/diagnostics.h"
 
 namespace {
@@ -230,6 +231,7 @@ MessageCatalog Build() {
     m.kind = row.kind;
     catalog.messages.push_back(std::move(m));
   }
+  AttachNarvPlusLists(catalog);
   return catalog;
 }
 

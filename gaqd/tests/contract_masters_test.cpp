@@ -44,8 +44,8 @@ class GaqdContractMastersLoad : public ::testing::Test {
                       Line(30, {{0, "4294967297"}, {9, "2"}, {12, "9"}}));
     install.Write("Master files/EQD_CO091014.csv", Line(30, {{0, "COL"}}) + Line(30, {{0, "1"}}));
     install.Write("Master files/EQD_SPD_CO101014.csv",
-                  Line(30, {{0, "COL"}}) + Line(30, {{0, "77000000001"}, {1, "5"}, {7, "3"}, {23, "900002"}, {26, "21"}}) +
-                      "short line\n" + Line(30, {{0, "77000000002"}, {23, "1"}}));
+                  Line(36, {{0, "COL"}}) + Line(36, {{6, "77000000001"}, {7, "5"}, {13, "3"}, {29, "900002"}, {32, "21"}}) +
+                      "short line\n" + Line(36, {{6, "77000000002"}, {29, "1"}}));
     install.Write("Master files/VFX_CO101014.csv", Line(30, {{0, "COL"}}) + Line(30, {{0, "500"}, {9, "4"}}));
     install.Write("Master files/VFX_SPD_CO101014.csv", Line(30, {{0, "COL"}}));
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "gaqd/app/load_definitions.h"
+#include "gaqd/hosts/narvplus_links.h"
 #include "platform/files/profile.h"
 #include "platform/net/async_select.h"
 #include "platform/window/dialog.h"
@@ -18,6 +19,13 @@ MyApp* g_app = nullptr;
 
 void LabelTimerProc(platform::Hwnd, uint32_t, uintptr_t, uint32_t) {
   if (g_app) g_app->RefreshTraderIdLabel();
+}
+
+// One shot: the NARVPlus links' paced sends that are due now.
+void SendQueueTimerProc(platform::Hwnd, uint32_t, uintptr_t id, uint32_t) {
+  platform::KillTimer(0, id);
+  if (!g_app) return;
+  if (auto* links = dynamic_cast<NarvPlusHostLinks*>(g_app->gateway().hosts.get())) links->Queue().RunDue();
 }
 
 std::string TimeLine(const char* what, const LogTimeTexts& t) {
@@ -64,6 +72,13 @@ MyApp::Start MyApp::InitInstance() {
   if (loaded == LoadOutcome::kEndProcess) return Start::kEndProcess;
   if (loaded != LoadOutcome::kLoaded) return Start::kEnd;
   if (!g.logs.OpenFileHandles(g.contractTimes)) return Start::kEnd;
+  // The NARVPlus hosts of the site's host lists; this installation has no
+  // older host and no auction host, which keep their unconnected answers.
+  auto narvPlus = std::make_unique<NarvPlusHostLinks>();
+  narvPlus->Queue().arm = [](std::chrono::milliseconds after) {
+    platform::SetTimer(0, 0, static_cast<uint32_t>(after.count()), SendQueueTimerProc);
+  };
+  g.hosts = std::move(narvPlus);
   for (const std::string& warning : g.settings.warnings) g.logs.Text(warning);
 
   g.narvBroadcastCount = 0;

@@ -516,10 +516,25 @@ std::string CorpActBytes(const GeneratedMarket& m) {
   return out;
 }
 
+// The gateway reads the contract masters too, counting columns from 0: the
+// price precision code (its column 9, our 10; 4 means prices in ten-thousandths,
+// as for currency) and the session id (its column 12, our 13). One session per
+// segment, on the segment's first contract, so a download walks one session.
+constexpr int kGatewayPrecisionColumn = 10;
+constexpr int kGatewaySessionColumn = 13;
+constexpr int64_t kDerivativePrecisionCode = 2;
+constexpr int64_t kCurrencyPrecisionCode = 4;
+constexpr int64_t kDerivativeSessionId = 1;
+constexpr int64_t kCurrencySessionId = 1;
+
 std::string DerivativeContractBytes(const GeneratedMarket& m) {
   std::string out = Header(70);
+  bool first = true;
   for (const GeneratedContract& c : m.derivativeContracts) {
     CsvLine line(70);
+    line.Set(kGatewayPrecisionColumn, kDerivativePrecisionCode)
+        .Set(kGatewaySessionColumn, first ? kDerivativeSessionId : int64_t{0});
+    first = false;
     line.Set(1, int64_t(c.code)).Set(2, int64_t(c.asset)).Set(3, c.instrument).Set(4, c.symbol).Set(7, c.expiry)
         .Set(8, c.strikeColumn).Set(9, c.optionType).Set(29, int64_t(c.product)).Set(31, int64_t(c.marketLot))
         .Set(33, c.tickColumn).Set(53, c.contractId).Set(54, c.name).Set(58, int64_t(c.column58)).Set(60, c.cycle)
@@ -544,8 +559,12 @@ std::string DerivativeSpreadBytes(const GeneratedMarket& m) {
 
 std::string CurrencyContractBytes(const GeneratedMarket& m) {
   std::string out = Header(70);
+  bool first = true;
   for (const GeneratedContract& c : m.currencyContracts) {
     CsvLine line(70);
+    line.Set(kGatewayPrecisionColumn, kCurrencyPrecisionCode)
+        .Set(kGatewaySessionColumn, first ? kCurrencySessionId : int64_t{0});
+    first = false;
     line.Set(1, int64_t(c.code)).Set(2, int64_t(c.asset)).Set(3, c.instrument).Set(4, c.symbol).Set(7, c.expiry)
         .Set(8, c.strikeColumn).Set(9, c.optionType).Set(29, int64_t(c.product)).Set(31, int64_t(c.marketLot))
         .Set(33, c.tickColumn).Set(52, int64_t(c.lotMultiplier)).Set(54, c.name).Set(60, c.cycle)

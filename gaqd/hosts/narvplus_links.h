@@ -1,0 +1,149 @@
+// The NARVPlus host links of a trader slot: one per segment (equity 'N',
+// derivatives 'D', currency 'C'), each opened in two stages (a connection
+// gateway from the site's host list, then the host it names), the session
+// log-on, every request to the hosts, the framing of what they send and its
+// dispatch back to the workstation.
+//
+// The older host (ZUB) and the auction host (MAP) do not exist in this
+// installation: those calls keep the unconnected behaviour.
+//
+// Everything runs on the gateway's one thread. Pauses the hosts ask for go
+// through a SendQueue: the program arms a timer for it (`Queue().arm`), tests
+// pump it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "gaqd/app/gateway_settings.h"
+#include "gaqd/hosts/send_queue.h"
+#include "gaqd/hosts/workstation_builders.h"
+#include "gaqd/slots/host_links.h"
+
+class Gateway;
+struct MessageDefinition;
+
+// The fields of one segment's link in a TraderSlot, under one name.
+struct SegmentLink {
+  Segment segment = Segment::kEquity;
+  Sock* link = nullptr;
+  SlotBuffer* in = nullptr;     // the host message in hand
+  SlotBuffer* out = nullptr;    // the workstation message being built
+  SlotBuffer* send = nullptr;   // the host message being sent
+  SlotBuffer* saved = nullptr;  // the copy of the workstation request being converted
+  int16_t* attempts = nullptr;
+  uint8_t* actualMark = nullptr;
+  int32_t* requestLogNo = nullptr;
+  int32_t* replyLogNo = nullptr;
+  std::array<PendingEntry, kPendingEntries>* pending = nullptr;
+  int32_t* nextPending = nullptr;
+  int32_t* matched = nullptr;
+  int16_t* sessionMode = nullptr;
+  int32_t* flag = nullptr;  // the gateway's host-link switch of the segment
+  const std::array<HostAndPort, 4>* hosts = nullptr;
+  char kind = 0;              // the Sock kind
+  char requestLetter = 0;     // BuildHostMessage: 'N', 'D', 'R'
+  char replyLetter = 0;       // 'T', 'C', 'Q'
+  const char* plusName = "";  // "NARVPlus", "NARVPlusDer", "NARVPlusCur"
+  const char* qelName = "";   // "QEL", "QELDer", "QELCur"
+  const char* sender = "";    // "SendToQEL", "SendToQELDer", "SendToQELCur"
+  const char* dispatcher = "";  // "SendToDOZ", "SendToDOZDer", "SendToDOZCur"
+  int32_t segmentMark = 0;    // 601, 602, 603
+  int16_t segmentMask = 0;    // 1, 2, 4
+};
+SegmentLink LinkOf(TraderSlot& slot, Segment segment);
+
+// What a slot keeps for the NARVPlus side beyond the TraderSlot's fields.
+struct NarvPlusSlotState {
+  std::array<int32_t, 3> orderRate{};    // the throttle values of each segment's session reply
+  std::array<int32_t, 3> secondValue{};
+  std::array<ExchangeDateTime, 3> logonTime{};
+  std::array<bool, 3> logonAnswered{};
+  std::array<int32_t, 3> downloadRequests{};  // derivative and currency pacing counters
+  bool logonResultSent = false;
+  bool limitQuery = false;
+  bool closingSent = false;  // the download's closing request is out
+  std::array<bool, 3> downloadStartSent{};
+};
+
+class NarvPlusHostLinks : public HostLinks {
+ public:
+  NarvPlusHostLinks();
+
+  // ---- HostLinks ----
+  int SendToQEL(TraderSlot& slot, Segment segment, int32_t flag, int32_t hostMessageId, int32_t subKey) override;
+  void SendToZUB(TraderSlot& slot, int32_t length) override;
+  void ConnectToQEL(TraderSlot& slot, Segment segment) override;
+  void ConnectToZUB(TraderSlot& slot) override;
+  void ConnectToMAP(TraderSlot& slot) override;
+  void AuctionRequest(TraderSlot& slot, int32_t code, int entry, int32_t length) override;
+  void SendAuctionLoginReply(TraderSlot& slot, int32_t code, const char* text, int32_t status,
+                             int32_t channel) override;
+  void SendOrderNotConnected(TraderSlot& slot, Segment segment) override;
+  void SendMDINotConnected(TraderSlot& slot, Segment segment) override;
+  void SendPasswordReset(TraderSlot& slot, Segment segment) override;
+  void NotifyZubLinkDrop(TraderSlot& slot, int error) override;
+  void OnReceive(TraderSlot& slot, Sock& link) override;
+  void OnConnect(TraderSlot& slot, Sock& link, int error) override;
+  void SendHeartbeats(TraderSlot& slot) override;
+
+  // ---- The link stages ----
+  void ConnectDefault(TraderSlot& slot, Segment segment);
+  void ConnectActual(TraderSlot& slot, Segment segment);
+  void SetUpLink(TraderSlot& slot, Segment segment);
+  // After a segment's last failed attempt (or a log-on refused by its host).
+  void EndFailedSequence(TraderSlot& slot, Segment segment, const std::string& failureText = "");
+  void ReceiveFromQel(TraderSlot& slot, Segment segment);
+  void SendHeartBeatMsg(TraderSlot& slot, Segment segment);
+
+  // ---- The session ----
+  void LogonResult(TraderSlot& slot, bool success, int16_t code, const std::string& text);
+  void SendSessionListInquire(TraderSlot& slot, Segment segment);
+
+  // ---- Replies ----
+  void SendToDOZ(TraderSlot& slot, Segment segment, int16_t templateId);
+
+  // ---- Sending ----
+  // A frame to the workstation, in order behind what waits, logged.
+  void ToWorkstation(TraderSlot& slot, WorkstationFrame frame, const std::string& builder,
+                     std::chrono::milliseconds pause = std::chrono::milliseconds(0));
+
+  // Queues an action of `slot`; it is dropped when, by its time, the slot
+  // has a new workstation or a new log-on.
+  void PostFor(TraderSlot& slot, std::chrono::milliseconds pause, SendQueue::Action action);
+
+  SendQueue& Queue() { return queue_; }
+  NarvPlusSlotState& StateOf(const TraderSlot& slot) { return states_[size_t(slot.Number())]; }
+  int32_t UtcOffset() const { return utcOffsetSeconds_; }
+
+ private:
+  int SendNow(TraderSlot& slot, Segment segment, int32_t flag, int32_t hostMessageId, int32_t subKey);
+  int MapAndSend(TraderSlot& slot, Segment segment, int32_t flag, int32_t subKey);
+  int SendHostMessage(TraderSlot& slot, Segment segment, int32_t flag, int32_t hostMessageId, int32_t subKey);
+  int BuildRequest(TraderSlot& slot, const SegmentLink& l);
+  int BuildReply(TraderSlot& slot, const SegmentLink& l, int16_t templateId, int& definitionKind);
+  void RegisterPending(TraderSlot& slot, const SegmentLink& l, int32_t key, int32_t code, int32_t value);
+  void LogHostRequest(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> message);
+  // False when nothing more is to be built for the workstation.
+  bool HandleErrorReply(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host);
+  void SendDownloadOver(TraderSlot& slot, int32_t count, int32_t code);
+  void AfterSegmentLoggedOn(TraderSlot& slot, Segment segment);
+  void HandleFill(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host);
+  void HandleDownloadHeader(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host, int index);
+  void PagingStep(TraderSlot& slot, const SegmentLink& l, int32_t selector);
+  void EndTradeDownload(TraderSlot& slot, const SegmentLink& l);
+  void EndReturnedDownload(TraderSlot& slot, const SegmentLink& l, int32_t code);
+  int32_t RunningTotal(const TraderSlot& slot, int32_t code) const;
+  void HandleOrderDownload(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host);
+  void HandleOrderEvent(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host);
+  void HandleLimitsHeader(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host, int32_t code);
+  void HandleSessionList(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host);
+  void RefuseRequest(TraderSlot& slot, const SegmentLink& l, int32_t code);
+
+  UnconnectedHostLinks unconnected_;
+  SendQueue queue_;
+  std::array<NarvPlusSlotState, 256> states_{};
+  std::array<uint32_t, 256> generations_{};
+  int32_t utcOffsetSeconds_ = kDefaultExchangeUtcOffsetSeconds;
+};

@@ -1,0 +1,152 @@
+#include "gaqd/messages/host_message_codec.h"
+
+#include <cstring>
+
+#include "protocol/byte_reader.h"
+
+namespace {
+
+int64_t LoadNumber(const uint8_t* p, const HostField& f) {
+  switch (f.type) {
+    case HostFieldType::kI8: return static_cast<int8_t>(p[0]);
+    case HostFieldType::kI16: return static_cast<int16_t>(protocol::LoadLe16(p));
+    case HostFieldType::kI32: return static_cast<int32_t>(protocol::LoadLe32(p));
+    case HostFieldType::kI64: return static_cast<int64_t>(protocol::LoadLe64(p));
+    case HostFieldType::kText: break;
+  }
+  return 0;
+}
+
+void StoreNumber(uint8_t* p, const HostField& f, int64_t v) {
+  switch (f.type) {
+    case HostFieldType::kI8: p[0] = static_cast<uint8_t>(v); break;
+    case HostFieldType::kI16: protocol::StoreLe16(p, static_cast<uint16_t>(v)); break;
+    case HostFieldType::kI32: protocol::StoreLe32(p, static_cast<uint32_t>(v)); break;
+    case HostFieldType::kI64: protocol::StoreLe64(p, static_cast<uint64_t>(v)); break;
+    case HostFieldType::kText: break;
+  }
+}
+
+void DecodeFields(const std::vector<HostField>& fields, const uint8_t* base, HostFieldValues& out) {
+  for (const HostField& f : fields) {
+    if (f.type == HostFieldType::kText) {
+      const char* text = reinterpret_cast<const char*>(base + f.offset);
+      out.texts[std::string(f.name)] = std::string(text, strnlen(text, static_cast<size_t>(f.width)));
+    } else {
+      out.numbers[std::string(f.name)] = LoadNumber(base + f.offset, f);
+    }
+  }
+}
+
+bool EncodeFields(const std::vector<HostField>& fields, const HostFieldValues& values, uint8_t* base,
+                  std::string& error) {
+  for (const auto& [name, value] : values.numbers) {
+    const HostField* found = nullptr;
+    for (const HostField& f : fields) {
+      if (f.name == name) found = &f;
+    }
+    if (!found || found->type == HostFieldType::kText) {
+      error = "no number field " + name;
+      return false;
+    }
+    StoreNumber(base + found->offset, *found, value);
+  }
+  for (const auto& [name, value] : values.texts) {
+    const HostField* found = nullptr;
+    for (const HostField& f : fields) {
+      if (f.name == name) found = &f;
+    }
+    if (!found || found->type != HostFieldType::kText) {
+      error = "no text field " + name;
+      return false;
+    }
+    if (value.size() > static_cast<size_t>(found->width)) {
+      error = "text too long for " + name;
+      return false;
+    }
+    std::memcpy(base + found->offset, value.data(), value.size());
+  }
+  return true;
+}
+
+}  // namespace
+
+int64_t HostFieldValues::Number(std::string_view name) const {
+  auto it = numbers.find(name);
+  return it == numbers.end() ? 0 : it->second;
+}
+
+std::string HostFieldValues::Text(std::string_view name) const {
+  auto it = texts.find(name);
+  return it == texts.end() ? std::string() : it->second;
+}
+
+bool HostFieldValues::Has(std::string_view name) const {
+  return numbers.find(name) != numbers.end() || texts.find(name) != texts.end();
+}
+
+bool HostMessageCodec::Decode(std::span<const uint8_t> message, HostMessageValues& out, std::string& error) {
+  out = HostMessageValues{};
+  if (message.size() < 6) {
+    error = "shorter than the message header";
+    return false;
+  }
+  const int32_t total = static_cast<int32_t>(protocol::LoadLe32(message.data()));
+  out.templateId = protocol::LoadLe16(message.data() + kHostTemplateOffset);
+  const HostMessageLayout* layout = FindHostLayout(out.templateId);
+  if (!layout) {
+    error = "unknown template id " + std::to_string(out.templateId);
+    return false;
+  }
+  if (total < layout->fixedLength || static_cast<size_t>(total) > message.size()) {
+    error = "total length " + std::to_string(total) + " does not fit " + std::string(layout->name);
+    return false;
+  }
+  DecodeFields(layout->fields, message.data(), out.fields);
+  if (layout->hasGroup) {
+    const int64_t count = out.fields.Number(layout->group.countField);
+    if (count < 0 || count > layout->group.maxCount ||
+        layout->group.start + count * layout->group.stride > total) {
+      error = "record count " + std::to_string(count) + " does not fit " + std::string(layout->name);
+      return false;
+    }
+    for (int64_t i = 0; i < count; ++i) {
+      HostFieldValues record;
+      DecodeFields(layout->group.fields, message.data() + layout->group.start + i * layout->group.stride, record);
+      out.records.push_back(std::move(record));
+    }
+  }
+  return true;
+}
+
+bool HostMessageCodec::Encode(const HostMessageValues& values, std::vector<uint8_t>& out, std::string& error) {
+  const HostMessageLayout* layout = FindHostLayout(values.templateId);
+  if (!layout) {
+    error = "unknown template id " + std::to_string(values.templateId);
+    return false;
+  }
+  const size_t records = values.records.size();
+  if (!values.records.empty() && !layout->hasGroup) {
+    error = std::string(layout->name) + " has no records";
+    return false;
+  }
+  if (layout->hasGroup && records > static_cast<size_t>(layout->group.maxCount)) {
+    error = "too many records for " + std::string(layout->name);
+    return false;
+  }
+  out.assign(static_cast<size_t>(layout->LengthWith(static_cast<int>(records))), 0);
+  if (!EncodeFields(layout->fields, values.fields, out.data(), error)) return false;
+  for (size_t i = 0; i < records; ++i) {
+    if (!EncodeFields(layout->group.fields, values.records[i],
+                      out.data() + layout->group.start + i * layout->group.stride, error)) {
+      return false;
+    }
+  }
+  if (layout->hasGroup) {
+    const HostField* count = layout->Field(layout->group.countField);
+    if (count) StoreNumber(out.data() + count->offset, *count, static_cast<int64_t>(records));
+  }
+  protocol::StoreLe32(out.data(), static_cast<uint32_t>(out.size()));
+  protocol::StoreLe16(out.data() + kHostTemplateOffset, values.templateId);
+  return true;
+}
