@@ -1,0 +1,821 @@
+#include "testing/exchange/narvplus/host_engine.h"
+
+#include <algorithm>
+
+#include "common/exchange_clock.h"
+#include "platform/kernel/diagnostics.h"
+#include "protocol/byte_reader.h"
+
+namespace testexchange {
+
+namespace {
+
+// Host prices are the workstation's units times this (ten-thousandths of a
+// rupee are already the currency segment's units, so it scales by less).
+int64_t PriceScale(HostSegment segment) { return segment == HostSegment::kCurrency ? 10000 : 1000000; }
+
+bool NoPrice(int64_t hostPrice) {
+  return hostPrice == INT64_MIN || hostPrice == INT64_MIN + 1 || hostPrice == INT64_MAX;
+}
+
+// The host's side codes: 1 buy, 2 sell.
+int SideCode(char side) { return side == 'S' ? 2 : 1; }
+char SideLetter(int64_t code) { return code == 2 ? 'S' : 'B'; }
+
+// Order types as the requests carry them: 5 market, 2 limit, 3 and 4 stop-loss.
+constexpr int kOrdTypeMarket = 5;
+constexpr int kOrdTypeLimit = 2;
+
+int32_t UserKey(int32_t member, int32_t trader) { return member * 100000 + trader; }
+
+// The client type of the order's account text, as the trade gives it back.
+int64_t ClientTypeCode(const std::string& account) {
+  if (account == "A1") return 30;
+  if (account == "G1") return 40;
+  if (account == "M1") return 90;
+  return 20;  // "P1" and anything else: a client's own
+}
+
+// Order ids the host gives: far from the counterparty's, one range per segment.
+constexpr int64_t kFirstOrderId[kHostSegmentCount] = {1100000000000, 1200000000000, 1300000000000};
+
+}  // namespace
+
+std::vector<HostUser> SampleUsers() {
+  return {{1001, 2001, "Kdp@2026", false}, {1001, 2000, "Kdp@2026", true}};
+}
+
+HostEngine::HostEngine(HostEngineSettings settings) : settings_(std::move(settings)) {
+  for (OrderBook& book : books_) book = OrderBook(settings_.liquidity);
+  for (int i = 0; i < kHostSegmentCount; ++i) nextOrderId_[static_cast<size_t>(i)] = kFirstOrderId[i];
+  utcOffsetSeconds_ = ExchangeClockSettingsFromEnvironment().utcOffsetSeconds;
+}
+
+int64_t HostEngine::NowNs() const {
+  const auto utc = UtcFromExchangeTime(settings_.clock(), utcOffsetSeconds_);
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(utc.time_since_epoch()).count();
+}
+
+void HostEngine::Connected(uint64_t connection, HostSegment segment, bool connectionGateway) {
+  Session& s = sessions_[connection];
+  s.segment = segment;
+  s.connectionGateway = connectionGateway;
+  ++counters_[Index(segment)].connections;
+}
+
+void HostEngine::Disconnected(uint64_t connection) { sessions_.erase(connection); }
+
+void HostEngine::Malformed(uint64_t connection) {
+  auto it = sessions_.find(connection);
+  if (it != sessions_.end()) ++counters_[Index(it->second.segment)].malformed;
+}
+
+void HostEngine::Send(uint64_t connection, const HostMessageValues& values, Effects& effects) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!HostMessageCodec::Encode(values, bytes, error)) {
+    // A reply the host cannot lay out is a fault of the host itself.
+    platform::Diagnostic("kdp-exchange: cannot encode %u: %s", values.templateId, error.c_str());
+    return;
+  }
+  effects.send.push_back({connection, std::move(bytes)});
+}
+
+void HostEngine::SendError(uint64_t connection, int32_t context, int32_t code, const std::string& text,
+                           Effects& effects) {
+  HostMessageValues reject;
+  reject.templateId = 10010;
+  const std::string cut = text.substr(0, 256);
+  reject.fields.Set("MsgSeqNum", context);
+  reject.fields.Set("SendingTime", NowNs());
+  reject.fields.Set("SessionRejectReason", code);
+  reject.fields.Set("VarTextLen", static_cast<int64_t>(cut.size()));
+  reject.fields.SetText("VarText", cut);
+  Send(connection, reject, effects);
+}
+
+void HostEngine::Message(uint64_t connection, const std::vector<uint8_t>& message, Effects& effects) {
+  auto it = sessions_.find(connection);
+  if (it == sessions_.end()) return;
+  Session& session = it->second;
+  HostCounters& counters = counters_[Index(session.segment)];
+  ++counters.messages;
+  ++session.messages;
+  const SegmentScript& script = script_.Of(session.segment);
+  const uint16_t id = message.size() >= 6 ? protocol::LoadLe16(message.data() + 4) : 0;
+  if ((script.dropOn != 0 && id == script.dropOn) || (script.dropAfter > 0 && session.messages >= script.dropAfter)) {
+    ++counters.drops;
+    effects.close.push_back(connection);
+    return;
+  }
+  HostMessageValues in;
+  std::string error;
+  if (!HostMessageCodec::Decode(message, in, error)) {
+    ++counters.malformed;
+    const int32_t context = message.size() >= 20 ? static_cast<int32_t>(protocol::LoadLe32(message.data() + 16)) : 0;
+    SendError(connection, context, kErrorInvalidMessage, "Invalid message: " + error, effects);
+    return;
+  }
+  if (session.connectionGateway) {
+    AnswerGateway(connection, session, in, effects);
+  } else {
+    Answer(connection, session, in, effects);
+  }
+}
+
+void HostEngine::AnswerGateway(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects) {
+  const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
+  if (in.templateId == 10011) {
+    ++counters_[Index(session.segment)].heartbeats;
+    return;
+  }
+  if (in.templateId != 10020) {
+    SendError(connection, context, kErrorNotLoggedOn, "Connection gateway takes connection requests only", effects);
+    return;
+  }
+  ++counters_[Index(session.segment)].gatewayRequests;
+  HostMessageValues reply;
+  reply.templateId = 10021;
+  reply.fields.Set("MsgSeqNum", context);
+  reply.fields.Set("SendingTime", NowNs());
+  reply.fields.Set("GatewayID", settings_.actualHostAddress);
+  reply.fields.Set("GatewaySubID", settings_.actualHostPorts[Index(session.segment)]);
+  reply.fields.Set("SecondaryGatewayID", settings_.actualHostAddress);
+  reply.fields.Set("SecondaryGatewaySubID", settings_.actualHostPorts[Index(session.segment)]);
+  reply.fields.Set("SessionMode", settings_.sessionMode);
+  reply.fields.Set("TradSesMode", 1);
+  Send(connection, reply, effects);
+}
+
+void HostEngine::Answer(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects) {
+  const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
+  HostCounters& counters = counters_[Index(session.segment)];
+  if (in.templateId == 10011) {
+    ++counters.heartbeats;
+    return;
+  }
+  if (in.templateId == 10000) {
+    Logon(connection, session, in, effects);
+    return;
+  }
+  if (!session.loggedOn) {
+    SendError(connection, context, kErrorNotLoggedOn, "User not logged on", effects);
+    return;
+  }
+  auto plain = [&](uint16_t templateId) {
+    HostMessageValues reply;
+    reply.templateId = templateId;
+    reply.fields.Set("MsgSeqNum", context);
+    reply.fields.Set("SendingTime", NowNs());
+    return reply;
+  };
+  switch (in.templateId) {
+    case 10018: {
+      HostMessageValues reply = plain(10019);
+      reply.fields.Set("LastLoginTime", NowNs());
+      reply.fields.Set("DaysLeftInPwdPeriod", 30);
+      Send(connection, reply, effects);
+      return;
+    }
+    case 10025: {
+      HostMessageValues reply = plain(10005);
+      reply.fields.Set("ApplSubID", in.fields.Number("RefApplID"));
+      Send(connection, reply, effects);
+      return;
+    }
+    case 10002:
+      Send(connection, plain(10003), effects);
+      session.loggedOn = false;
+      return;
+    case 10035:
+      SessionList(connection, session, in, effects);
+      return;
+    case 10044:
+      PasswordChange(connection, session, in, effects);
+      return;
+    case 10008:
+      Download(connection, session, in, effects);
+      return;
+    case 10999:
+      OrderDownload(connection, session, in, effects);
+      return;
+    case 10100:
+    case 10113:
+      OrderAdd(connection, session, in, effects);
+      return;
+    case 10106:
+    case 10114:
+      OrderModify(connection, session, in, effects);
+      return;
+    case 10109:
+    case 10123:
+      OrderCancel(connection, session, in, effects);
+      return;
+    default:
+      SendError(connection, context, kErrorInvalidMessage, "Message " + std::to_string(in.templateId) + " not supported",
+                effects);
+      return;
+  }
+}
+
+const HostUser* HostEngine::FindUser(int32_t key) const {
+  for (const HostUser& u : settings_.users) {
+    if (UserKey(u.member, u.trader) == key) return &u;
+  }
+  return nullptr;
+}
+
+void HostEngine::Logon(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects) {
+  const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
+  HostCounters& counters = counters_[Index(session.segment)];
+  const SegmentScript& script = script_.Of(session.segment);
+  if (script.refuseLogon) {
+    ++counters.refusedLogons;
+    SendError(connection, context, script.refuseLogon->code, script.refuseLogon->text, effects);
+    return;
+  }
+  const int32_t key = static_cast<int32_t>(in.fields.Number("PartyIDSessionID"));
+  const HostUser* user = FindUser(key);
+  if (!user || user->password != in.fields.Text("Password")) {
+    ++counters.refusedLogons;
+    SendError(connection, context, kErrorInvalidUser, "Invalid User ID or Password", effects);
+    return;
+  }
+  session.loggedOn = true;
+  session.userKey = key;
+  ++counters.logons;
+  HostMessageValues reply;
+  reply.templateId = 10001;
+  reply.fields.Set("MsgSeqNum", context);
+  reply.fields.Set("SendingTime", NowNs());
+  reply.fields.Set("HeartBtInt", 30000);
+  reply.fields.Set("SessionInstanceID", 1);
+  const int32_t rate = script.throttleCount > 0 ? script.throttleCount : settings_.orderRate;
+  reply.fields.Set("ThrottleNoMsgs", rate);
+  reply.fields.Set("ThrottleDisconnectLimit", rate * 10);
+  reply.fields.Set("TradSesMode", 1);
+  reply.fields.Set("SessionMode", settings_.sessionMode);
+  reply.fields.Set("LastLoginTime", NowNs());
+  reply.fields.Set("LastLoginIP", static_cast<int64_t>(settings_.actualHostAddress));
+  Send(connection, reply, effects);
+}
+
+void HostEngine::SessionList(uint64_t connection, Session&, const HostMessageValues& in, Effects& effects) {
+  HostMessageValues reply;
+  reply.templateId = 10036;
+  reply.fields.Set("MsgSeqNum", in.fields.Number("MsgSeqNum"));
+  reply.fields.Set("SendingTime", NowNs());
+  // One trading session per segment: the one every trade of the day is in.
+  HostFieldValues entry;
+  entry.Set("SessionID", 1);
+  entry.Set("SessionSubMode", 1);
+  reply.records.push_back(entry);
+  Send(connection, reply, effects);
+}
+
+void HostEngine::PasswordChange(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects) {
+  const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
+  const std::string oldPassword = in.fields.Text("Password");
+  const std::string newPassword = in.fields.Text("NewPassword");
+  int32_t target = static_cast<int32_t>(in.fields.Number("TargetUsername"));
+  if (target == 0) target = static_cast<int32_t>(in.fields.Number("Username"));
+  if (target == 0) target = session.userKey;
+  HostUser* user = nullptr;
+  for (HostUser& u : settings_.users) {
+    if (UserKey(u.member, u.trader) == target) user = &u;
+  }
+  // A reset carries the agreed old-password word instead of the user's own.
+  const bool reset = oldPassword == settings_.resetWord;
+  if (!user || (!reset && oldPassword != user->password)) {
+    SendError(connection, context, kErrorInvalidUser, "Invalid old password", effects);
+    return;
+  }
+  if (newPassword.empty() || newPassword == user->password) {
+    SendError(connection, context, kErrorInvalidUser, "New password not acceptable", effects);
+    return;
+  }
+  user->password = newPassword;
+  HostMessageValues reply;
+  reply.templateId = 10045;
+  reply.fields.Set("MsgSeqNum", context);
+  reply.fields.Set("SendingTime", NowNs());
+  Send(connection, reply, effects);
+}
+
+bool HostEngine::Throttled(HostSegment segment) {
+  const SegmentScript& script = script_.Of(segment);
+  if (script.throttleCount <= 0) return false;
+  std::deque<platform::TimePoint>& window = throttleWindow_[Index(segment)];
+  const platform::TimePoint now = platform::Now();
+  const auto length = std::chrono::milliseconds(script.throttleWindowMs);
+  while (!window.empty() && now - window.front() >= length) window.pop_front();
+  if (static_cast<int32_t>(window.size()) >= script.throttleCount) return true;
+  window.push_back(now);
+  return false;
+}
+
+HostMessageValues HostEngine::OrderReply(uint16_t templateId, HostSegment segment, const OrderFacts& facts,
+                                         const RestingOrder& order, int16_t status) {
+  HostMessageValues reply;
+  reply.templateId = templateId;
+  HostFieldValues& f = reply.fields;
+  const int64_t now = NowNs();
+  f.Set("MsgSeqNum", facts.context);
+  f.Set("RequestTime", now);
+  f.Set("TrdRegTSTimeIn", now);
+  f.Set("TrdRegTSTimeOut", now);
+  f.Set("ResponseIn", now);
+  f.Set("TrdRegTSEntryTime", now);
+  f.Set("OrderID", order.orderId);
+  f.Set("ClOrdID", facts.clOrdId);
+  f.Set("SecurityID", order.instrument);
+  f.Set("Price", order.price == 0 ? kHostNoPriceValue : order.price * PriceScale(segment));
+  f.Set("LeavesQty", order.quantity);
+  f.Set("CumQty", order.filled);
+  f.Set("OrderQty", order.original);
+  f.Set("DisplayQty", facts.displayQty);
+  f.Set("MessageTag", facts.messageTag);
+  f.Set("TransactionStatus", status);
+  f.Set("Side", SideCode(order.side));
+  f.Set("OrdType", facts.ordType);
+  f.Set("TimeInForce", facts.timeInForce);
+  const char* ordStatus = order.quantity == 0 ? "2" : order.filled > 0 ? "1" : "0";
+  f.SetText("OrdStatus", ordStatus);
+  f.SetText("ExecType", order.filled > 0 ? "F" : "0");
+  // Fields the short forms do not carry are left out by the layout.
+  const HostMessageLayout* layout = FindHostLayout(templateId);
+  for (auto it = f.numbers.begin(); it != f.numbers.end();) {
+    const HostField* field = layout ? layout->Field(it->first) : nullptr;
+    it = (field && field->type != HostFieldType::kText) ? std::next(it) : f.numbers.erase(it);
+  }
+  for (auto it = f.texts.begin(); it != f.texts.end();) {
+    const HostField* field = layout ? layout->Field(it->first) : nullptr;
+    it = (field && field->type == HostFieldType::kText) ? std::next(it) : f.texts.erase(it);
+  }
+  return reply;
+}
+
+void HostEngine::OrderAdd(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects) {
+  const HostSegment segment = session.segment;
+  HostCounters& counters = counters_[Index(segment)];
+  const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
+  if (Throttled(segment)) {
+    ++counters.throttled;
+    ++counters.refusedOrders;
+    SendError(connection, context, kErrorThrottle, "Throttle limit exceeded", effects);
+    return;
+  }
+  const int64_t hostPrice = in.fields.Number("Price");
+  const int ordType = static_cast<int>(in.fields.Number("OrdType"));
+  const bool market = ordType == kOrdTypeMarket || NoPrice(hostPrice);
+  const int32_t quantity = static_cast<int32_t>(in.fields.Number("OrderQty"));
+  const int64_t instrument = in.fields.Number("SecurityID");
+  if (quantity <= 0) {
+    ++counters.refusedOrders;
+    SendError(connection, context, kErrorBadOrder, "Invalid order quantity", effects);
+    return;
+  }
+  if (!market && (hostPrice <= 0 || hostPrice % PriceScale(segment) != 0)) {
+    ++counters.refusedOrders;
+    SendError(connection, context, kErrorBadOrder, "Invalid order price", effects);
+    return;
+  }
+  if (instrument <= 0) {
+    ++counters.refusedOrders;
+    SendError(connection, context, kErrorBadOrder, "Invalid security", effects);
+    return;
+  }
+  OrderFacts facts;
+  facts.owner = static_cast<uint64_t>(session.userKey);
+  facts.connection = connection;
+  facts.context = context;
+  facts.clOrdId = in.fields.Number("ClOrdID");
+  facts.messageTag = static_cast<int32_t>(in.fields.Number("MessageTag"));
+  facts.displayQty = static_cast<int32_t>(in.fields.Number("DisplayQty"));
+  facts.ordType = market ? kOrdTypeMarket : (ordType != 0 ? ordType : kOrdTypeLimit);
+  facts.timeInForce = static_cast<int>(in.fields.Number("TimeInForce"));
+  facts.clientId = in.fields.Text("PartyIDClientID");
+  facts.account = in.fields.Text("Account");
+  NewOrder order;
+  order.orderId = nextOrderId_[Index(segment)]++;
+  order.instrument = instrument;
+  order.side = SideLetter(in.fields.Number("Side"));
+  order.price = market ? 0 : hostPrice / PriceScale(segment);
+  order.quantity = quantity;
+  order.owner = facts.owner;
+  order.immediateOrCancel = facts.timeInForce == kTimeInForceIoc;
+  orders_[Index(segment)][order.orderId] = facts;
+  orderIds_[Index(segment)].push_back(order.orderId);
+  ++counters.orders;
+
+  SegmentScript& script = script_.Of(segment);
+  if (script.holdCount != 0) {
+    if (script.holdCount > 0) --script.holdCount;
+    ++counters.held;
+    HeldOrder held;
+    held.segment = segment;
+    held.order = order;
+    if (script.holdReleaseMs >= 0) held.due = platform::Now() + std::chrono::milliseconds(script.holdReleaseMs);
+    held_.push_back(held);
+    RestingOrder shown;
+    shown.orderId = order.orderId;
+    shown.instrument = order.instrument;
+    shown.side = order.side;
+    shown.price = order.price;
+    shown.quantity = shown.original = order.quantity;
+    Send(connection, OrderReply(10101, segment, facts, shown, kStatusHeldForCheck), effects);
+    return;
+  }
+  const AddResult result = books_[Index(segment)].Add(order);
+  if (result.executions.empty()) {
+    // Nothing traded on entry: the order response (an immediate-or-cancel
+    // order that met nothing is cancelled whole).
+    RestingOrder shown = result.order;
+    Send(connection,
+         OrderReply(10101, segment, facts, shown, result.cancelled > 0 ? kStatusIocCancelled : kStatusAccepted),
+         effects);
+  } else {
+    // Traded on entry: the execution response takes the order response's place.
+    SendExecutionReport(segment, order.orderId, connection, context, result.executions, result.cancelled, effects);
+    BroadcastTrades(segment, order.orderId, result.executions, effects);
+  }
+}
+
+void HostEngine::OrderModify(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects) {
+  const HostSegment segment = session.segment;
+  HostCounters& counters = counters_[Index(segment)];
+  const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
+  if (Throttled(segment)) {
+    ++counters.throttled;
+    ++counters.refusedOrders;
+    SendError(connection, context, kErrorThrottle, "Throttle limit exceeded", effects);
+    return;
+  }
+  const int64_t orderId = in.fields.Number("OrderID");
+  auto facts = orders_[Index(segment)].find(orderId);
+  OrderBook& book = books_[Index(segment)];
+  const std::optional<RestingOrder> before = book.Find(orderId);
+  if (facts == orders_[Index(segment)].end() || !before) {
+    ++counters.refusedOrders;
+    SendError(connection, context, kErrorUnknownOrder, "Order does not exist", effects);
+    return;
+  }
+  const int64_t hostPrice = in.fields.Number("Price");
+  const int64_t price = NoPrice(hostPrice) || hostPrice <= 0 ? before->price : hostPrice / PriceScale(segment);
+  // The new quantity entered is the order's new open quantity; without it
+  // the change (positive or negative) applies to the order's total.
+  const int32_t entered = static_cast<int32_t>(in.fields.Number("OrigOrderQty"));
+  const int32_t change = static_cast<int32_t>(in.fields.Number("OrderQty"));
+  const int32_t quantity = entered > 0 ? before->filled + entered : before->original + change;
+  const ModifyResult result = book.Modify(orderId, static_cast<uint64_t>(session.userKey), price, quantity);
+  if (result.error != BookError::kNone) {
+    ++counters.refusedOrders;
+    const char* text = result.error == BookError::kBadQuantity ? "Invalid order quantity"
+                       : result.error == BookError::kBadPrice  ? "Invalid order price"
+                                                                : "Order does not exist";
+    SendError(connection, context, result.error == BookError::kUnknownOrder ? kErrorUnknownOrder : kErrorBadOrder,
+              text, effects);
+    return;
+  }
+  ++counters.modifications;
+  facts->second.connection = connection;
+  facts->second.context = context;
+  HostMessageValues reply = OrderReply(10107, segment, facts->second, result.order, kStatusAccepted);
+  reply.fields.Set("ModifyQty", result.order.original);
+  reply.fields.Set("ModifyLeavesQty", result.order.quantity);
+  Send(connection, reply, effects);
+  // What a new price makes trade is told by the trades alone: the response
+  // above has answered the request.
+  BroadcastTrades(segment, orderId, result.executions, effects);
+}
+
+void HostEngine::OrderCancel(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects) {
+  const HostSegment segment = session.segment;
+  HostCounters& counters = counters_[Index(segment)];
+  const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
+  const int64_t orderId = in.fields.Number("OrderID");
+  auto facts = orders_[Index(segment)].find(orderId);
+  // An order still held for its check is not in the book yet: cancelling
+  // takes it out of the hold.
+  auto held = std::find_if(held_.begin(), held_.end(), [&](const HeldOrder& h) {
+    return h.segment == segment && h.order.orderId == orderId && h.order.owner == static_cast<uint64_t>(session.userKey);
+  });
+  if (held != held_.end() && facts != orders_[Index(segment)].end()) {
+    RestingOrder gone;
+    gone.orderId = orderId;
+    gone.instrument = held->order.instrument;
+    gone.side = held->order.side;
+    gone.price = held->order.price;
+    gone.original = held->order.quantity;
+    held_.erase(held);
+    ++counters.cancellations;
+    facts->second.connection = connection;
+    facts->second.context = context;
+    HostMessageValues reply = OrderReply(10110, segment, facts->second, gone, kStatusAccepted);
+    reply.fields.Set("CxlQty", gone.original);
+    reply.fields.SetText("OrdStatus", "4");
+    reply.fields.SetText("ExecType", "4");
+    reply.fields.Set("PendingFlag", 1);
+    Send(connection, reply, effects);
+    return;
+  }
+  const CancelResult result = books_[Index(segment)].Cancel(orderId, static_cast<uint64_t>(session.userKey));
+  if (facts == orders_[Index(segment)].end() || result.error != BookError::kNone) {
+    ++counters.refusedOrders;
+    SendError(connection, context, kErrorUnknownOrder, "Order does not exist", effects);
+    return;
+  }
+  ++counters.cancellations;
+  facts->second.connection = connection;
+  facts->second.context = context;
+  RestingOrder gone = result.order;
+  const int32_t cancelled = gone.quantity;
+  gone.quantity = 0;
+  HostMessageValues reply = OrderReply(10110, segment, facts->second, gone, kStatusAccepted);
+  reply.fields.Set("CxlQty", cancelled);
+  reply.fields.SetText("OrdStatus", "4");
+  reply.fields.SetText("ExecType", "4");
+  // Not pending: the cancellation is done, not merely submitted.
+  reply.fields.Set("PendingFlag", 1);
+  Send(connection, reply, effects);
+}
+
+std::optional<uint64_t> HostEngine::SessionOf(HostSegment segment, int32_t userKey) const {
+  for (const auto& [id, s] : sessions_) {
+    if (s.segment == segment && s.loggedOn && s.userKey == userKey) return id;
+  }
+  return std::nullopt;
+}
+
+void HostEngine::SendExecutionReport(HostSegment segment, int64_t orderId, uint64_t connection, int32_t context,
+                                     const std::vector<Execution>& executions, int32_t cancelled, Effects& effects) {
+  const OrderFacts& facts = orders_[Index(segment)].at(orderId);
+  const HostMessageLayout* layout = FindHostLayout(10103);
+  const size_t perMessage = layout ? static_cast<size_t>(layout->group.maxCount) : 100;
+  // Every fill of the match, in as many fragments as the group takes; the
+  // last fragment says so and carries what an immediate-or-cancel order
+  // did not trade.
+  for (size_t first = 0; first < executions.size(); first += perMessage) {
+    const size_t last = std::min(executions.size(), first + perMessage);
+    const bool lastFragment = last == executions.size();
+    RestingOrder after = executions[last - 1].aggressor;
+    if (lastFragment && cancelled > 0) after.quantity = 0;
+    HostMessageValues report;
+    report.templateId = 10103;
+    HostFieldValues& f = report.fields;
+    const int64_t now = NowNs();
+    f.Set("MsgSeqNum", context);
+    f.Set("RequestTime", now);
+    f.Set("TrdRegTSTimeIn", now);
+    f.Set("TrdRegTSTimeOut", now);
+    f.Set("ResponseIn", now);
+    f.Set("SecurityID", after.instrument);
+    f.Set("LastFragment", lastFragment ? 1 : 0);
+    f.Set("OrderID", orderId);
+    f.Set("ClOrdID", facts.clOrdId);
+    f.Set("TrdRegTSEntryTime", now);
+    f.Set("TransactTime", now);
+    f.Set("LeavesQty", after.quantity);
+    f.Set("CumQty", after.filled);
+    f.Set("CxlQty", lastFragment ? cancelled : 0);
+    f.Set("OrderQty", after.original);
+    f.Set("MessageTag", facts.messageTag);
+    f.Set("DisplayQty", facts.displayQty);
+    f.Set("OrdType", facts.ordType);
+    f.Set("TransactionStatus", lastFragment && cancelled > 0 ? kStatusIocCancelled : kStatusAccepted);
+    f.Set("ExecType", after.quantity == 0 ? kExecTypeFilled : kExecTypePartial);
+    f.Set("TimeInForce", facts.timeInForce);
+    f.Set("Side", SideCode(after.side));
+    for (size_t i = first; i < last; ++i) {
+      HostFieldValues fill;
+      fill.Set("FillPx", executions[i].price * PriceScale(segment));
+      fill.Set("FillQty", executions[i].quantity);
+      fill.Set("FillMatchID", static_cast<int32_t>(executions[i].tradeNumber));
+      fill.Set("FillExecID", static_cast<int32_t>(executions[i].tradeNumber));
+      fill.Set("FillLiquidityInd", 2);  // taken from the book
+      report.records.push_back(fill);
+    }
+    ++counters_[Index(segment)].fills;
+    Send(connection, report, effects);
+  }
+}
+
+void HostEngine::BroadcastTrades(HostSegment segment, int64_t orderId, const std::vector<Execution>& executions,
+                                 Effects& effects) {
+  for (const Execution& e : executions) {
+    Broadcast(segment, orderId, e.aggressor, e, effects);
+    if (!e.resting.synthetic) Broadcast(segment, e.resting.orderId, e.resting, e, effects);
+  }
+}
+
+void HostEngine::Broadcast(HostSegment segment, int64_t orderId, const RestingOrder& side, const Execution& e,
+                           Effects& effects) {
+  auto facts = orders_[Index(segment)].find(orderId);
+  if (facts == orders_[Index(segment)].end()) return;
+  Trade trade;
+  trade.orderId = orderId;
+  trade.owner = facts->second.owner;
+  trade.side = side;
+  trade.execution = e;
+  trade.timeNs = NowNs();
+  std::vector<Trade>& trades = trades_[Index(segment)];
+  trades.push_back(trade);
+  const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->second.owner));
+  if (!connection) return;  // the owner is not logged on: the trade waits for its download
+  Send(*connection, TradeMessage(segment, trade, static_cast<int64_t>(trades.size()), false), effects);
+}
+
+HostMessageValues HostEngine::TradeMessage(HostSegment segment, const Trade& trade, int64_t sequence,
+                                           bool download) const {
+  const OrderFacts& facts = orders_[Index(segment)].at(trade.orderId);
+  HostMessageValues message;
+  message.templateId = 10500;
+  HostFieldValues& f = message.fields;
+  f.Set("SendingTime", trade.timeNs);
+  f.Set("ApplSeqNum", sequence);
+  f.Set("ApplResendFlag", download ? 1 : 0);
+  f.Set("SecurityID", trade.execution.instrument);
+  f.Set("LastPx", trade.execution.price * PriceScale(segment));
+  f.Set("ClearingTradePrice", trade.execution.price * PriceScale(segment));
+  f.Set("TransactTime", trade.timeNs);
+  f.Set("OrderID", trade.orderId);
+  f.Set("ClOrdID", facts.clOrdId);
+  f.Set("TrdMatchID", static_cast<int32_t>(trade.execution.tradeNumber));
+  f.Set("LastQty", trade.execution.quantity);
+  f.Set("TradeID", static_cast<int32_t>(trade.execution.tradeNumber));
+  f.Set("LeavesQty", trade.side.quantity);
+  f.Set("CumQty", trade.side.filled);
+  f.Set("SideTradeID", static_cast<int32_t>(trade.execution.tradeNumber));
+  f.Set("AccountType", ClientTypeCode(facts.account));
+  f.Set("TimeInForce", facts.timeInForce);
+  f.Set("Side", SideCode(trade.side.side));
+  f.Set("OrdType", facts.ordType);
+  f.SetText("PartyIDClientID", facts.clientId.substr(0, 12));
+  return message;
+}
+
+void HostEngine::Download(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects) {
+  const HostSegment segment = session.segment;
+  const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
+  ++counters_[Index(segment)].downloads;
+  const int64_t begin = in.fields.Number("ApplBegSeqNum");
+  // The sub-keys 7 (returned orders) and 9, 10, 11 (limits) ask for
+  // streams this host keeps empty; anything else is the trade stream.
+  const int64_t kind = in.fields.Number("RefApplID");
+  const bool trades = kind != 7 && kind != 9 && kind != 10 && kind != 11;
+  // An administrator's request names the session in its scope, a trader's
+  // in its partition.
+  const int64_t scope = in.fields.Number("SubscriptionScope");
+  const int64_t sessionId = scope != -1 ? scope : in.fields.Number("PartitionID");
+  std::vector<const Trade*> stream;
+  if (trades && sessionId <= 1) {
+    const HostUser* user = FindUser(session.userKey);
+    const int32_t member = session.userKey / 100000;
+    for (const Trade& t : trades_[Index(segment)]) {
+      // An administrator downloads the member's trades, a trader its own.
+      const bool mine = user && user->administrator ? static_cast<int32_t>(t.owner) / 100000 == member
+                                                    : static_cast<int32_t>(t.owner) == session.userKey;
+      if (mine) stream.push_back(&t);
+    }
+  }
+  const int64_t total = static_cast<int64_t>(stream.size());
+  // A request past the end of the day's stream (or for another session)
+  // names nothing the equity host can route to: it says so, which ends the
+  // gateway's download there. The other segments' hosts answer an empty
+  // block; their gateway ends by its own list of sessions.
+  const bool pastTheEnd = begin < 0 || begin > total || sessionId > 1;
+  if (pastTheEnd && segment == HostSegment::kEquity) {
+    SendError(connection, context, kErrorNotRoutable, kNotRoutableText, effects);
+    return;
+  }
+  if (pastTheEnd) stream.clear();
+  const int64_t available = static_cast<int64_t>(stream.size());
+  const int64_t from = std::max<int64_t>(begin, 1);
+  const int64_t to = std::min<int64_t>(available, from + settings_.pagesPerBlock - 1);
+  const int64_t pages = to >= from ? to - from + 1 : 0;
+  HostMessageValues header;
+  header.templateId = 10009;
+  header.fields.Set("MsgSeqNum", context);
+  header.fields.Set("SendingTime", NowNs());
+  header.fields.Set("ApplEndSeqNum", pages > 0 ? to : 0);
+  header.fields.Set("ApplTotalMessageCount", available);
+  header.fields.Set("ApplPageCount", pages);
+  Send(connection, header, effects);
+  for (int64_t seq = from; seq <= to; ++seq) {
+    Send(connection, TradeMessage(segment, *stream[static_cast<size_t>(seq - 1)], seq, true), effects);
+  }
+}
+
+void HostEngine::OrderDownload(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects) {
+  const HostSegment segment = session.segment;
+  const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
+  ++counters_[Index(segment)].downloads;
+  const int64_t kind = in.fields.Number("OrderKind");
+  // 0 pending orders, 6 block deals, 2 stop-loss orders; only plain orders rest here.
+  const int16_t downloadKind = kind == 6 ? 239 : kind == 2 ? 214 : 213;
+  std::vector<RestingOrder> orders;
+  if (downloadKind == 213) orders = books_[Index(segment)].OrdersOf(static_cast<uint64_t>(session.userKey));
+  const HostMessageLayout* layout = FindHostLayout(10998);
+  const size_t perMessage = layout ? static_cast<size_t>(layout->group.maxCount) : 12;
+  size_t first = 0;
+  do {
+    const size_t last = std::min(orders.size(), first + perMessage);
+    HostMessageValues reply;
+    reply.templateId = 10998;
+    reply.fields.Set("MsgSeqNum", context);
+    reply.fields.Set("RequestTime", NowNs());
+    reply.fields.Set("DownloadKind", downloadKind);
+    reply.fields.Set("LastFragment", last == orders.size() ? 1 : 0);
+    for (size_t i = first; i < last; ++i) {
+      const RestingOrder& o = orders[i];
+      const OrderFacts& facts = orders_[Index(segment)].at(o.orderId);
+      HostFieldValues r;
+      r.Set("OrderID", o.orderId);
+      r.Set("Price", o.price * PriceScale(segment));
+      r.Set("SecurityID", o.instrument);
+      r.Set("TransactTime", NowNs());
+      r.Set("OrderQty", o.original);
+      r.Set("LeavesQty", o.quantity);
+      r.Set("DisplayQty", facts.displayQty);
+      r.Set("Side", SideCode(o.side));
+      r.Set("OrdType", facts.ordType);
+      r.Set("TimeInForce", facts.timeInForce);
+      r.SetText("PartyIDClientID", facts.clientId.substr(0, 12));
+      r.Set("MessageTag", facts.messageTag);
+      reply.records.push_back(r);
+    }
+    Send(connection, reply, effects);
+    first = last;
+  } while (first < orders.size());
+}
+
+void HostEngine::SendOrderEvent(HostSegment segment, int64_t orderId, int16_t status, Effects& effects) {
+  auto facts = orders_[Index(segment)].find(orderId);
+  if (facts == orders_[Index(segment)].end()) return;
+  const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->second.owner));
+  if (!connection) return;
+  // The order event carries the order id at 56 and its status at 194; the
+  // rest of it is not read on this road.
+  std::vector<uint8_t> event(kOrderEventLength, 0);
+  protocol::StoreLe32(event.data(), kOrderEventLength);
+  protocol::StoreLe16(event.data() + 4, 10117);
+  protocol::StoreLe64(event.data() + 8, static_cast<uint64_t>(NowNs()));
+  protocol::StoreLe64(event.data() + 56, static_cast<uint64_t>(orderId));
+  protocol::StoreLe16(event.data() + 194, static_cast<uint16_t>(status));
+  effects.send.push_back({*connection, std::move(event)});
+}
+
+void HostEngine::Release(const HeldOrder& held, Effects& effects) {
+  SendOrderEvent(held.segment, held.order.orderId, kStatusAccepted, effects);
+  const AddResult result = books_[Index(held.segment)].Add(held.order);
+  BroadcastTrades(held.segment, held.order.orderId, result.executions, effects);
+}
+
+void HostEngine::ReleaseHeld(HostSegment segment, Effects& effects) {
+  std::vector<HeldOrder> releasing;
+  std::erase_if(held_, [&](const HeldOrder& h) {
+    if (h.segment != segment) return false;
+    releasing.push_back(h);
+    return true;
+  });
+  for (const HeldOrder& h : releasing) Release(h, effects);
+}
+
+void HostEngine::Tick(platform::TimePoint now, Effects& effects) {
+  std::vector<HeldOrder> releasing;
+  std::erase_if(held_, [&](const HeldOrder& h) {
+    if (!h.due || *h.due > now) return false;
+    releasing.push_back(h);
+    return true;
+  });
+  for (const HeldOrder& h : releasing) Release(h, effects);
+}
+
+std::optional<platform::TimePoint> HostEngine::NextDue() const {
+  std::optional<platform::TimePoint> next;
+  for (const HeldOrder& h : held_) {
+    if (h.due && (!next || *h.due < *next)) next = h.due;
+  }
+  return next;
+}
+
+void HostEngine::SetReference(HostSegment segment, int64_t instrument, int64_t price, int64_t tick) {
+  books_[Index(segment)].SetReference(instrument, price, tick);
+}
+
+void HostEngine::DropLinks(HostSegment segment, Effects& effects) {
+  for (const auto& [id, s] : sessions_) {
+    if (s.segment != segment) continue;
+    ++counters_[Index(segment)].drops;
+    effects.close.push_back(id);
+  }
+}
+
+bool HostEngine::Cross(HostSegment segment, int64_t orderId, int32_t quantity, Effects& effects) {
+  const std::optional<Execution> e = books_[Index(segment)].Cross(orderId, quantity);
+  if (!e) return false;
+  Broadcast(segment, orderId, e->resting, *e, effects);
+  return true;
+}
+
+}  // namespace testexchange

@@ -1,0 +1,243 @@
+// The test exchange's NARVPlus host as behaviour only, without sockets: what
+// it answers to each message of a connection, per segment. The network side
+// (narvplus_host.h) feeds it whole messages and carries out its effects, so
+// the same engine runs under a TCP server and under a unit test.
+//
+// Per segment it is two servers in one:
+// - the connection gateway (its own port): a connection request 10020 is
+//   answered by 10021 naming the actual host's address and port;
+// - the actual host: session log-on 10000 (10001, or error 10010 when the
+//   user, the password or the script refuses it), the session's further
+//   requests 10018 (10019) and 10025 (10005), the session list 10035
+//   (10036), password change 10044 (10045), downloads 10008 (10009 and its
+//   pages) and 10999 (10998), orders 10100 / 10106 / 10109 (10101, 10107,
+//   10110, errors 10010), log-off 10002 (10003); heartbeats 10011 are taken
+//   silently.
+// An order that trades on entry is answered by the execution response 10103
+// (its fills) in place of 10101: the gateway frees a request's pending entry
+// with its first answer, so a second answer to the same request would match
+// nothing. Each trader side of a trade then gets the trade broadcast 10500,
+// which the gateway turns into the trade confirmation; later fills of a
+// resting order come as 10500 alone. An order held for its risk check is
+// answered with status 221 and released by the order event 10117, which the
+// description of the host messages does not lay out: it is written here by
+// the two offsets the gateway reads.
+// Every reply echoes the request's context number. Times are the exchange
+// clock's (common/exchange_clock.h), sent as nanoseconds since 1970 UTC.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/exchange_clock.h"
+#include "gaqd/messages/host_message_codec.h"
+#include "platform/kernel/clock.h"
+#include "testing/exchange/narvplus/host_script.h"
+#include "testing/exchange/narvplus/order_book.h"
+
+namespace testexchange {
+
+// A user the host knows. Administrators are answered as traders are; the
+// gateway tells them apart by their ids.
+struct HostUser {
+  int32_t member = 0;
+  int32_t trader = 0;
+  std::string password;
+  bool administrator = false;
+};
+
+// The sample users of the test exchange (member 1001: trader 2001 and the
+// administrator 2000, password "Kdp@2026").
+std::vector<HostUser> SampleUsers();
+
+// Error codes the host gives (its own choice; the gateway shows the texts).
+inline constexpr int32_t kErrorInvalidUser = 16053;
+inline constexpr int32_t kErrorNotLoggedOn = 16054;
+inline constexpr int32_t kErrorThrottle = 16388;
+inline constexpr int32_t kErrorUnknownOrder = 16273;
+inline constexpr int32_t kErrorBadOrder = 16419;
+inline constexpr int32_t kErrorNotRoutable = 16999;
+inline constexpr int32_t kErrorInvalidMessage = 16000;
+inline constexpr const char* kNotRoutableText =
+    "message can not be routed since either serviceId is invalid or session is not available";
+
+// The host's "no price" as a 64-bit field holds it.
+inline constexpr int64_t kHostNoPriceValue = INT64_MIN;
+// The order event 10117: the order id at 56, its status at 194.
+inline constexpr int32_t kOrderEventLength = 480;
+
+// Statuses of order replies and order events.
+inline constexpr int16_t kStatusAccepted = 0;
+inline constexpr int16_t kStatusHeldForCheck = 221;
+inline constexpr int16_t kStatusIocCancelled = 105;
+// Execution types of the execution response (never 5, which asks the
+// gateway for a trade notice per fill: the trades come as trade broadcasts).
+inline constexpr int kExecTypePartial = 1;
+inline constexpr int kExecTypeFilled = 2;
+// Time in force as the order requests carry it: 3 immediate or cancel.
+inline constexpr int kTimeInForceIoc = 3;
+
+struct HostEngineSettings {
+  std::vector<HostUser> users = SampleUsers();
+  uint32_t actualHostAddress = 0x7F000001;  // 127.0.0.1
+  std::array<uint16_t, kHostSegmentCount> actualHostPorts{};
+  uint8_t sessionMode = 2;  // the connection gateway reply's mode byte (1 HF-Lean, else LF-Standard)
+  int32_t orderRate = 50;   // reported in the log-on reply when no throttle is set
+  int32_t pagesPerBlock = 5;  // download pages per 10009 header
+  std::string resetWord = "PriorWord";  // the old-password text of a password reset
+  OrderBook::Liquidity liquidity;
+  // The exchange's date and time the host stamps its messages with (tests
+  // of one process may fix it without touching the environment).
+  std::function<ExchangeDateTime()> clock = [] { return ExchangeNow(); };
+};
+
+struct HostCounters {
+  int connections = 0;        // accepted so far
+  int gatewayRequests = 0;    // 10020 answered
+  int logons = 0;             // sessions logged on
+  int refusedLogons = 0;
+  int orders = 0;             // order adds accepted
+  int modifications = 0;
+  int cancellations = 0;
+  int refusedOrders = 0;      // errors 10010 to order requests (throttle included)
+  int throttled = 0;
+  int held = 0;
+  int fills = 0;              // 10103 sent
+  int heartbeats = 0;
+  int downloads = 0;          // 10008 and 10999 answered
+  int messages = 0;           // messages received, all connections
+  int drops = 0;              // links the script closed
+  int malformed = 0;          // messages that did not decode
+};
+
+class HostEngine {
+ public:
+  struct Outgoing {
+    uint64_t connection = 0;
+    std::vector<uint8_t> message;
+  };
+  struct Effects {
+    std::vector<Outgoing> send;
+    std::vector<uint64_t> close;  // after what is queued for them is sent
+  };
+
+  explicit HostEngine(HostEngineSettings settings = {});
+
+  void Connected(uint64_t connection, HostSegment segment, bool connectionGateway);
+  void Message(uint64_t connection, const std::vector<uint8_t>& message, Effects& effects);
+  void Disconnected(uint64_t connection);
+  // A broken stream (impossible length) or a torn message at close.
+  void Malformed(uint64_t connection);
+
+  // Timed work (held orders released by the script's delay).
+  void Tick(platform::TimePoint now, Effects& effects);
+  std::optional<platform::TimePoint> NextDue() const;
+
+  // ---- the script and the market ----
+  HostScript& Script() { return script_; }
+  void SetReference(HostSegment segment, int64_t instrument, int64_t price, int64_t tick);
+  // Releases the held orders of a segment (accepted), each with its order event.
+  void ReleaseHeld(HostSegment segment, Effects& effects);
+  // Closes every session link of the segment (the connection gateway's too).
+  void DropLinks(HostSegment segment, Effects& effects);
+  // The counterparty fills a resting order (0: all that is open). False when
+  // no such order rests.
+  bool Cross(HostSegment segment, int64_t orderId, int32_t quantity, Effects& effects);
+
+  const HostCounters& Counters(HostSegment segment) const { return counters_[Index(segment)]; }
+  const OrderBook& Book(HostSegment segment) const { return books_[Index(segment)]; }
+  const HostEngineSettings& Settings() const { return settings_; }
+  void SetActualHostPort(HostSegment segment, uint16_t port) { settings_.actualHostPorts[Index(segment)] = port; }
+  // The order ids the host gave, in order, per segment (tests pick them).
+  const std::vector<int64_t>& OrderIds(HostSegment segment) const { return orderIds_[Index(segment)]; }
+
+ private:
+  struct Session {
+    HostSegment segment = HostSegment::kEquity;
+    bool connectionGateway = false;
+    bool loggedOn = false;
+    int32_t userKey = 0;  // member x 100000 + trader
+    int messages = 0;
+  };
+  // What the host remembers of an order for its replies.
+  struct OrderFacts {
+    uint64_t owner = 0;       // the user key
+    uint64_t connection = 0;  // the session that entered (or last changed) it
+    int32_t context = 0;      // that request's context number
+    int64_t clOrdId = 0;
+    int32_t messageTag = 0;
+    int32_t displayQty = 0;
+    int ordType = 2;
+    int timeInForce = 0;
+    std::string clientId;
+    std::string account;  // "P1", "A1", "G1", "M1"
+  };
+  struct HeldOrder {
+    HostSegment segment = HostSegment::kEquity;
+    NewOrder order;
+    std::optional<platform::TimePoint> due;
+  };
+  struct Trade {
+    int64_t orderId = 0;
+    uint64_t owner = 0;
+    RestingOrder side;  // the order of this side, right after the trade
+    Execution execution;
+    int64_t timeNs = 0;
+  };
+
+  static size_t Index(HostSegment s) { return static_cast<size_t>(s); }
+
+  void Answer(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
+  void AnswerGateway(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
+  void Logon(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
+  void OrderAdd(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
+  void OrderModify(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
+  void OrderCancel(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
+  void Download(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
+  void OrderDownload(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
+  void SessionList(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
+  void PasswordChange(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
+  bool Throttled(HostSegment segment);
+  const HostUser* FindUser(int32_t key) const;
+  std::optional<uint64_t> SessionOf(HostSegment segment, int32_t userKey) const;
+
+  void SendError(uint64_t connection, int32_t context, int32_t code, const std::string& text, Effects& effects);
+  void Send(uint64_t connection, const HostMessageValues& values, Effects& effects);
+  HostMessageValues OrderReply(uint16_t templateId, HostSegment segment, const OrderFacts& facts,
+                               const RestingOrder& order, int16_t status);
+  // The execution response to an order that traded on entry (answering
+  // request `context` on `connection`).
+  void SendExecutionReport(HostSegment segment, int64_t orderId, uint64_t connection, int32_t context,
+                           const std::vector<Execution>& executions, int32_t cancelled, Effects& effects);
+  // Each trader side's trade broadcast.
+  void BroadcastTrades(HostSegment segment, int64_t orderId, const std::vector<Execution>& executions,
+                       Effects& effects);
+  // Books one side's trade and tells its owner, when logged on.
+  void Broadcast(HostSegment segment, int64_t orderId, const RestingOrder& side, const Execution& e, Effects& effects);
+  HostMessageValues TradeMessage(HostSegment segment, const Trade& trade, int64_t sequence, bool download) const;
+  void SendOrderEvent(HostSegment segment, int64_t orderId, int16_t status, Effects& effects);
+  void Release(const HeldOrder& held, Effects& effects);
+  int64_t NowNs() const;
+
+  HostEngineSettings settings_;
+  HostScript script_;
+  int32_t utcOffsetSeconds_ = 0;
+  std::map<uint64_t, Session> sessions_;
+  std::array<OrderBook, kHostSegmentCount> books_;
+  std::array<int64_t, kHostSegmentCount> nextOrderId_{};
+  std::array<std::map<int64_t, OrderFacts>, kHostSegmentCount> orders_;
+  std::array<std::vector<int64_t>, kHostSegmentCount> orderIds_;
+  std::array<std::vector<Trade>, kHostSegmentCount> trades_;
+  std::array<std::deque<platform::TimePoint>, kHostSegmentCount> throttleWindow_;
+  std::vector<HeldOrder> held_;
+  std::array<HostCounters, kHostSegmentCount> counters_{};
+};
+
+}  // namespace testexchange

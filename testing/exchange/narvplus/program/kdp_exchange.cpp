@@ -1,0 +1,217 @@
+// kdp-exchange: the test exchange's NARVPlus host for the equity,
+// derivative and currency segments, on 127.0.0.1.
+//
+//   kdp-exchange [--demo] [--port SEG=N] [--host-port SEG=N] [--segments LIST]
+//                [--port-file PATH] [--script FILE] [--command "LINE"]...
+//                [--refuse-logon "SEG CODE TEXT"] [--throttle "SEG COUNT [MS]"]
+//                [--hold "SEG [COUNT] [MS]"] [--drop "SEG after N|on ID"]
+//                [--session-mode N] [--seed N] [--equities N] [--seconds S]
+//
+// Each segment has a connection gateway port (the one the site file names in
+// EQTHOST1/EQTPORT1, DERHOST1/DERPORT1, QELHOST1/QELPORT1) and an actual host
+// port that the gateway's answer names. --demo takes the fixed ports
+// 5101/5102/5103 (gateways) and 5111/5112/5113 (hosts) for EQ/DER/CUR;
+// otherwise every port is 0 (any free one) unless given. The ports in use are
+// printed on stdout and, with --port-file, written there (atomically), as
+// "LISTEN <segment> <port>" lines for the gateways and "HOST <segment> <port>"
+// lines for the actual hosts. --segments (default EQ,DER,CUR) limits the
+// segments served. --script and --command give script commands (see
+// host_script.h: refuse-logon, throttle, hold, drop); --refuse-logon,
+// --throttle, --hold and --drop give one such command each. The counterparty's book
+// lies around the prices of the sample market that kdp-feed sends for the
+// same --demo, --seed and --equities. Runs until SIGINT or SIGTERM, or for
+// --seconds.
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/exchange_clock.h"
+#include "platform/kernel/clock.h"
+#include "testing/exchange/narvplus/narvplus_host.h"
+#include "testing/exchange/narvplus/sample_references.h"
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+void OnSignal(int) { g_stop.store(true); }
+
+int Usage(const std::string& problem = "") {
+  if (!problem.empty()) std::fprintf(stderr, "kdp-exchange: %s\n", problem.c_str());
+  std::fprintf(stderr,
+               "usage: kdp-exchange [--demo] [--port SEG=N] [--host-port SEG=N] [--segments EQ,DER,CUR]\n"
+               "                    [--port-file PATH] [--script FILE] [--command \"LINE\"]...\n"
+               "                    [--refuse-logon \"SEG CODE TEXT\"] [--throttle \"SEG COUNT [MS]\"]\n"
+               "                    [--hold \"SEG [COUNT] [MS]\"] [--drop \"SEG after N|on ID\"]\n"
+               "                    [--session-mode N] [--seed N] [--equities N] [--seconds S]\n");
+  return 2;
+}
+
+bool Number(const std::string& text, long long low, long long high, long long& out) {
+  char* end = nullptr;
+  out = std::strtoll(text.c_str(), &end, 10);
+  return !text.empty() && end && *end == '\0' && out >= low && out <= high;
+}
+
+// "SEG=N".
+bool SegmentPort(const std::string& text, testexchange::HostSegment& segment, uint16_t& port) {
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos) return false;
+  auto s = testexchange::ParseHostSegment(text.substr(0, eq));
+  long long n = 0;
+  if (!s || !Number(text.substr(eq + 1), 0, 65535, n)) return false;
+  segment = *s;
+  port = static_cast<uint16_t>(n);
+  return true;
+}
+
+bool WritePortFile(const std::filesystem::path& path, const std::string& lines, std::string& error) {
+  const std::filesystem::path temporary = path.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << lines;
+    if (!out) {
+      error = "cannot write " + temporary.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) {
+    error = "cannot write " + path.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using testexchange::HostSegment;
+  testexchange::NarvPlusHostOptions options;
+  bool demo = false;
+  std::string portFile;
+  std::vector<std::string> commands;
+  long long seconds = 0, seed = 1, equities = -1, sessionMode = -1;
+  std::array<bool, testexchange::kHostSegmentCount> portGiven{}, hostPortGiven{};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--demo") {
+      demo = true;
+      continue;
+    }
+    static const std::vector<std::string> kWithValue = {
+        "--port",    "--host-port",    "--segments", "--port-file", "--script", "--command", "--refuse-logon",
+        "--throttle", "--hold",        "--drop",     "--session-mode", "--seed", "--equities", "--seconds"};
+    if (std::find(kWithValue.begin(), kWithValue.end(), arg) == kWithValue.end()) {
+      return Usage("unknown option " + arg);
+    }
+    if (i + 1 >= argc) return Usage(arg + " needs a value");
+    const std::string value = argv[++i];
+    HostSegment segment;
+    uint16_t port = 0;
+    if (arg == "--port" || arg == "--host-port") {
+      if (!SegmentPort(value, segment, port)) return Usage("bad " + arg + " " + value + " (SEG=N)");
+      const size_t k = static_cast<size_t>(segment);
+      if (arg == "--port") {
+        options.gatewayPorts[k] = port;
+        portGiven[k] = true;
+      } else {
+        options.hostPorts[k] = port;
+        hostPortGiven[k] = true;
+      }
+    } else if (arg == "--segments") {
+      options.enabled = {false, false, false};
+      std::stringstream list(value);
+      std::string name;
+      while (std::getline(list, name, ',')) {
+        auto s = testexchange::ParseHostSegment(name);
+        if (!s) return Usage("unknown segment " + name);
+        options.enabled[static_cast<size_t>(*s)] = true;
+      }
+    } else if (arg == "--port-file") {
+      portFile = value;
+    } else if (arg == "--script") {
+      std::ifstream in(value, std::ios::binary);
+      if (!in) return Usage("cannot read the script " + value);
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string error;
+      if (!testexchange::ApplyScriptText(text.str(), options.script, error)) return Usage(value + ": " + error);
+    } else if (arg == "--command") {
+      commands.push_back(value);
+    } else if (arg == "--refuse-logon" || arg == "--throttle" || arg == "--hold" || arg == "--drop") {
+      commands.push_back(arg.substr(2) + " " + value);
+    } else if (arg == "--session-mode") {
+      if (!Number(value, 0, 255, sessionMode)) return Usage("bad --session-mode " + value);
+    } else if (arg == "--seed") {
+      if (!Number(value, 0, 4294967295LL, seed)) return Usage("bad --seed " + value);
+    } else if (arg == "--equities") {
+      if (!Number(value, 0, 100000, equities)) return Usage("bad --equities " + value);
+    } else if (arg == "--seconds") {
+      if (!Number(value, 1, 86400 * 7, seconds)) return Usage("bad --seconds " + value);
+    } else {
+      return Usage("unknown option " + arg);
+    }
+  }
+  for (const std::string& command : commands) {
+    std::string error;
+    if (!testexchange::ApplyScriptCommand(command, options.script, error)) return Usage(error);
+  }
+  if (demo) {
+    for (size_t k = 0; k < options.gatewayPorts.size(); ++k) {
+      if (!portGiven[k]) options.gatewayPorts[k] = testexchange::kDemoGatewayPorts[k];
+      if (!hostPortGiven[k]) options.hostPorts[k] = testexchange::kDemoHostPorts[k];
+    }
+  }
+  if (sessionMode >= 0) options.engine.sessionMode = static_cast<uint8_t>(sessionMode);
+
+  // The same market the feed and the stager's masters are made of.
+  testexchange::MarketPlan plan;
+  const ExchangeDateTime now = ExchangeNow();
+  plan.date = {now.year, now.month, now.day};
+  if (demo) {
+    plan.equities = 5000;
+    plan.derivativeFamilies = 400;
+    plan.strikesPerExpiry = 20;
+    plan.currencyPairs = 5;
+    plan.currencyStrikes = 10;
+  }
+  if (equities >= 0) plan.equities = static_cast<int>(equities);
+  plan.seed = static_cast<uint32_t>(seed);
+  const std::vector<testexchange::ReferencePrice> references =
+      testexchange::SampleReferences(testexchange::GenerateMarket(plan), plan.seed);
+  options.prepareMarket = [references](testexchange::HostEngine& engine) {
+    for (const auto& r : references) engine.SetReference(r.segment, r.instrument, r.price, r.tick);
+  };
+
+  testexchange::NarvPlusHost host(options);
+  std::string error;
+  if (!host.Start(error)) {
+    std::fprintf(stderr, "kdp-exchange: %s\n", error.c_str());
+    return 1;
+  }
+  const std::string lines = host.PortLines();
+  std::fputs(lines.c_str(), stdout);
+  std::fflush(stdout);
+  if (!portFile.empty() && !WritePortFile(portFile, lines, error)) {
+    std::fprintf(stderr, "kdp-exchange: %s\n", error.c_str());
+    return 1;
+  }
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  const platform::TimePoint until = platform::Now() + std::chrono::seconds(seconds);
+  while (!g_stop.load() && host.Running() && (seconds == 0 || platform::Now() < until)) {
+    platform::SleepFor(std::chrono::milliseconds(50));
+  }
+  host.Stop();
+  return 0;
+}

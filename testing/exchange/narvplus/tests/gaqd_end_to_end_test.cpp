@@ -1,0 +1,263 @@
+// The real gateway program against the test exchange's NARVPlus host on
+// loopback: a workstation link (a fake communication process) logs the
+// sample trader on through Gaqd, whose equity link goes through the host's
+// connection gateway to its actual host, then enters an order that trades
+// with the host's counterparty and comes back as a trade confirmation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gaqd/start_word.h"
+#include "gaqd/tests/fake_zelm.h"
+#include "gaqd/tests/gaqd_test_support.h"
+#include "platform/files/profile.h"
+#include "platform/kernel/process.h"
+#include "protocol/trade_confirm.h"
+#include "testing/exchange/narvplus/narvplus_host.h"
+#include "testing/support/child_process.h"
+
+namespace {
+
+using testexchange::HostSegment;
+
+constexpr int32_t kScrip = 500001;
+constexpr int64_t kReference = 12345;  // 123.45
+
+std::string Text(const std::vector<uint8_t>& frame, size_t at, size_t width) {
+  if (at + width > frame.size()) return {};
+  return std::string(protocol::FixedText(reinterpret_cast<const char*>(frame.data() + at), width));
+}
+int32_t Word(const std::vector<uint8_t>& frame, size_t at) {
+  return at + 4 <= frame.size() ? static_cast<int32_t>(protocol::LoadLe32(frame.data() + at)) : 0;
+}
+
+// The workstation's order request (code 1025, 128 bytes): a day limit buy.
+std::vector<uint8_t> OrderRequest(int32_t quantity, int32_t rate, uint16_t orderIndex) {
+  std::vector<uint8_t> b = gaqdtest::Body(1025, 128);
+  gaqdtest::PutI32(b, 4, kScrip);
+  gaqdtest::PutI32(b, 8, static_cast<int32_t>((10u << 16) | orderIndex));
+  gaqdtest::PutI32(b, 12, quantity);
+  gaqdtest::PutI32(b, 16, quantity);
+  gaqdtest::PutI32(b, 20, rate);
+  gaqdtest::PutI16(b, 70, 1);
+  for (size_t at : {72u, 84u, 97u}) std::memcpy(b.data() + at, "CLIENT01", 8);
+  b[116] = 'A';
+  b[117] = 'B';
+  b[118] = 'L';
+  b[119] = 'B';
+  gaqdtest::PutI16(b, 120, 20);
+  gaqdtest::PutI16(b, 124, 2);  // retention: the day
+  return b;
+}
+
+class GaqdAgainstTheHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testexchange::NarvPlusHostOptions options;
+    options.enabled = {true, false, false};
+    options.engine.clock = [] { return ExchangeDateTime{2024, 3, 15, 9, 15, 0, 0, 5}; };
+    options.prepareMarket = [](testexchange::HostEngine& engine) {
+      engine.SetReference(HostSegment::kEquity, kScrip, kReference, 5);
+    };
+    host = std::make_unique<testexchange::NarvPlusHost>(options);
+    std::string error;
+    ASSERT_TRUE(host->Start(error)) << error;
+    gaqdtest::StageInstallation(install);
+    install.Write("Narv.ini", "[RSC]\nPrimary=0\nGAQPort=0\nEQTHOST1=127.0.0.1\nEQTPORT1=" +
+                                  std::to_string(host->GatewayPort(HostSegment::kEquity)) + "\n");
+  }
+  void TearDown() override {
+    if (gateway.Valid() && gateway.Running()) gateway.End(platform::EndMode::kKill);
+  }
+
+  uint16_t StartGateway() {
+    platform::StartOptions options;
+    options.installFolder = KDP_INSTALL_DIR;
+    options.environment = {{"KDP_DISPLAY", "headless"},
+                           {"KDP_NAMESPACE", testsupport::UniqueNamespace()},
+                           {"KDP_TODAY", "2024-03-15"},
+                           {"KDP_NOW", "09:15:00"},
+                           {"KDP_MSGBOX_LOG", (install.Root() / "boxes.log").string()}};
+    platform::StartResult started = platform::StartProgram("Gaqd", {std::string(kDefaultGatewayStartWord)}, options);
+    EXPECT_TRUE(started.Started()) << started.detail;
+    if (!started.Started()) return 0;
+    gateway = std::move(started.process);
+    const platform::TimePoint deadline = platform::Now() + std::chrono::seconds(10);
+    while (platform::Now() < deadline && gateway.Running()) {
+      const int port = platform::GetPrivateProfileInt("RSC", "GAQPort", 0, ".\\narv.ini");
+      if (port >= 6001 && port <= 19999) return static_cast<uint16_t>(port);
+      platform::SleepFor(std::chrono::milliseconds(5));
+    }
+    return 0;
+  }
+
+  // Frames until one whose body's code is `code` (others are kept in `seen`).
+  std::optional<std::vector<uint8_t>> FrameWithCode(gaqdtest::FakeZelm& zelm, int32_t code,
+                                                    std::vector<std::vector<uint8_t>>& seen) {
+    const platform::TimePoint deadline = platform::Now() + std::chrono::seconds(10);
+    while (platform::Now() < deadline) {
+      auto frame = zelm.ReadFrame(std::chrono::milliseconds(500));
+      if (!frame) continue;
+      if (Word(*frame, 8) == code) return frame;
+      seen.push_back(*frame);
+    }
+    return std::nullopt;
+  }
+
+  std::unique_ptr<testexchange::NarvPlusHost> host;
+  gaqdtest::TempInstallation install;
+  platform::Process gateway;
+};
+
+TEST_F(GaqdAgainstTheHost, LogsOnAndAnOrderTradesIntoATradeConfirmation) {
+  const uint16_t port = StartGateway();
+  ASSERT_NE(port, 0) << install.Read("boxes.log");
+  gaqdtest::FakeZelm zelm;
+  ASSERT_TRUE(zelm.Connect(port));
+  std::vector<uint8_t> registration = gaqdtest::Body(7, 16);
+  gaqdtest::PutI32(registration, 8, 1001);
+  ASSERT_TRUE(zelm.SendFrame(-1, registration));
+  ASSERT_TRUE(zelm.ReadFrame());  // the connect reply
+
+  // Log-on, equity only: the gateway walks the host's two stages and the
+  // session's log-on sequence, and answers with its log-on reply.
+  ASSERT_TRUE(zelm.SendFrame(1, gaqdtest::LogonBody(1131, "Kdp@2026", 'E', 2001)));
+  std::vector<std::vector<uint8_t>> seen;
+  auto logon = FrameWithCode(zelm, 1131, seen);
+  ASSERT_TRUE(logon) << "frames before: " << seen.size() << "; boxes: " << install.Read("boxes.log");
+  EXPECT_EQ(Word(*logon, 0), 1);           // the log-on's channel
+  EXPECT_EQ(logon->size(), 560u);          // the log-on reply of the extended layouts
+  EXPECT_EQ(Word(*logon, 4), 552);
+  EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(logon->data() + 12)), 0);
+  EXPECT_EQ(Text(*logon, 24, 40), "NARVPlus Login Successful");
+  // The host's log-on answer was stamped 15 March 2024, 09:15:00 exchange time.
+  EXPECT_EQ(std::vector<uint8_t>(logon->begin() + 465, logon->begin() + 471),
+            (std::vector<uint8_t>{124, 3, 15, 9, 15, 0}));
+  const testexchange::HostCounters afterLogon = host->Counters(HostSegment::kEquity);
+  EXPECT_EQ(afterLogon.gatewayRequests, 1);
+  EXPECT_EQ(afterLogon.logons, 1);
+
+  // A buy at the reference price trades with the host's counterparty.
+  ASSERT_TRUE(zelm.SendFrame(2, OrderRequest(40, static_cast<int32_t>(kReference), 3)));
+  auto reply = FrameWithCode(zelm, 1025, seen);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(Word(*reply, 0), 2);
+  EXPECT_EQ(Word(*reply, 12), static_cast<int32_t>((10u << 16) | 3));  // the order word, echoed
+  EXPECT_LE(static_cast<int16_t>(protocol::LoadLe16(reply->data() + 16)), 0);  // accepted
+  EXPECT_EQ(Word(*reply, 20), 40);  // the quantity traded
+  const int64_t orderId = static_cast<int64_t>(protocol::LoadLe64(reply->data() + 24));
+  EXPECT_EQ(host->OrderIds(HostSegment::kEquity), std::vector<int64_t>{orderId});
+
+  auto confirmation = FrameWithCode(zelm, 1521, seen);
+  ASSERT_TRUE(confirmation);
+  EXPECT_EQ(Word(*confirmation, 0), 0);  // unsolicited
+  std::span<const std::byte> body(reinterpret_cast<const std::byte*>(confirmation->data() + 8), confirmation->size() - 8);
+  auto trade = protocol::ReadTradeConfirmMessage(body);
+  ASSERT_TRUE(trade);
+  ASSERT_EQ(trade->count, 1);
+  const protocol::TradeConfirmEntry& e = trade->entries[0];
+  EXPECT_EQ(e.scripCode, kScrip);
+  EXPECT_EQ(e.rate, kReference);
+  EXPECT_EQ(e.quantity, 40);
+  EXPECT_EQ(e.side, 'B');
+  EXPECT_EQ(e.kind, 'L');
+  EXPECT_EQ(e.exchangeOrderId, orderId);
+  EXPECT_EQ(std::string(e.clientId, 8), "CLIENT01");
+  // 15 March 2024, 09:15 at the exchange, as the host stamped it.
+  EXPECT_EQ(e.year, 124);
+  EXPECT_EQ(e.month, 3);
+  EXPECT_EQ(e.day, 15);
+  EXPECT_EQ(e.hour, 9);
+  EXPECT_EQ(e.minute, 15);
+  EXPECT_EQ(host->Counters(HostSegment::kEquity).fills, 1);
+
+  // An order below the counterparty's bids rests; it is changed, then cancelled.
+  ASSERT_TRUE(zelm.SendFrame(3, OrderRequest(25, static_cast<int32_t>(kReference - 500), 4)));
+  auto rested = FrameWithCode(zelm, 1025, seen);
+  ASSERT_TRUE(rested);
+  EXPECT_EQ(Text(*rested, 48, 49), "Order Added Successfully");
+  EXPECT_EQ(Word(*rested, 132), 25);  // pending
+  const int64_t restingId = static_cast<int64_t>(protocol::LoadLe64(rested->data() + 24));
+  std::vector<uint8_t> change = OrderRequest(0, static_cast<int32_t>(kReference - 400), 4);
+  gaqdtest::PutI32(change, 8, static_cast<int32_t>((12u << 16) | 4));
+  gaqdtest::PutI32(change, 36, 30);  // the new quantity entered
+  protocol::StoreLe64(change.data() + 48, static_cast<uint64_t>(restingId));
+  change[116] = 'U';
+  ASSERT_TRUE(zelm.SendFrame(4, change));
+  auto changed = FrameWithCode(zelm, 1025, seen);
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(Text(*changed, 48, 49), "Order Updated Successfully");
+  ASSERT_TRUE(host->Order(HostSegment::kEquity, restingId));
+  EXPECT_EQ(host->Order(HostSegment::kEquity, restingId)->price, kReference - 400);
+  EXPECT_EQ(host->Order(HostSegment::kEquity, restingId)->quantity, 30);
+  std::vector<uint8_t> cancel = OrderRequest(30, static_cast<int32_t>(kReference - 400), 4);
+  gaqdtest::PutI32(cancel, 8, static_cast<int32_t>((14u << 16) | 4));
+  protocol::StoreLe64(cancel.data() + 48, static_cast<uint64_t>(restingId));
+  cancel[116] = 'D';
+  ASSERT_TRUE(zelm.SendFrame(5, cancel));
+  auto cancelled = FrameWithCode(zelm, 1025, seen);
+  ASSERT_TRUE(cancelled);
+  EXPECT_EQ(Word(*cancelled, 0), 5);
+  EXPECT_EQ(Text(*cancelled, 48, 49), "Order Deleted Successfully");
+  EXPECT_FALSE(host->Order(HostSegment::kEquity, restingId));
+  const testexchange::HostCounters counters = host->Counters(HostSegment::kEquity);
+  EXPECT_EQ(counters.modifications, 1);
+  EXPECT_EQ(counters.cancellations, 1);
+
+}
+
+TEST_F(GaqdAgainstTheHost, LogsOnToAllThreeSegments) {
+  // Every segment served, each one's connection gateway in the site file.
+  host.reset();
+  testexchange::NarvPlusHostOptions options;
+  host = std::make_unique<testexchange::NarvPlusHost>(options);
+  std::string error;
+  ASSERT_TRUE(host->Start(error)) << error;
+  install.Write("Narv.ini", "[RSC]\nPrimary=0\nGAQPort=0\nEQTHOST1=127.0.0.1\nEQTPORT1=" +
+                                std::to_string(host->GatewayPort(HostSegment::kEquity)) +
+                                "\nDERHOST1=127.0.0.1\nDERPORT1=" +
+                                std::to_string(host->GatewayPort(HostSegment::kDerivatives)) +
+                                "\nQELHOST1=127.0.0.1\nQELPORT1=" +
+                                std::to_string(host->GatewayPort(HostSegment::kCurrency)) + "\n");
+  const uint16_t port = StartGateway();
+  ASSERT_NE(port, 0) << install.Read("boxes.log");
+  gaqdtest::FakeZelm zelm;
+  ASSERT_TRUE(zelm.Connect(port));
+  std::vector<uint8_t> registration = gaqdtest::Body(7, 16);
+  gaqdtest::PutI32(registration, 8, 1001);
+  ASSERT_TRUE(zelm.SendFrame(-1, registration));
+  ASSERT_TRUE(zelm.ReadFrame());
+  ASSERT_TRUE(zelm.SendFrame(1, gaqdtest::LogonBody(1131, "Kdp@2026", 'A', 2001)));
+  std::vector<std::vector<uint8_t>> seen;
+  auto logon = FrameWithCode(zelm, 1131, seen);
+  ASSERT_TRUE(logon);
+  EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(logon->data() + 12)), 0);
+  EXPECT_EQ(Text(*logon, 24, 40), "NARVPlus Login Successful");
+  for (HostSegment segment : {HostSegment::kEquity, HostSegment::kDerivatives, HostSegment::kCurrency}) {
+    const testexchange::HostCounters counters = host->Counters(segment);
+    EXPECT_EQ(counters.gatewayRequests, 1) << testexchange::HostSegmentName(segment);
+    EXPECT_EQ(counters.logons, 1) << testexchange::HostSegmentName(segment);
+  }
+}
+
+TEST_F(GaqdAgainstTheHost, AHostRefusalReachesTheWorkstation) {
+  std::string error;
+  ASSERT_TRUE(host->Command("refuse-logon EQ 16053 Invalid User ID or Password", error)) << error;
+  const uint16_t port = StartGateway();
+  ASSERT_NE(port, 0) << install.Read("boxes.log");
+  gaqdtest::FakeZelm zelm;
+  ASSERT_TRUE(zelm.Connect(port));
+  std::vector<uint8_t> registration = gaqdtest::Body(7, 16);
+  gaqdtest::PutI32(registration, 8, 1001);
+  ASSERT_TRUE(zelm.SendFrame(-1, registration));
+  ASSERT_TRUE(zelm.ReadFrame());
+  ASSERT_TRUE(zelm.SendFrame(1, gaqdtest::LogonBody(1131, "Kdp@2026", 'E', 2001)));
+  std::vector<std::vector<uint8_t>> seen;
+  auto logon = FrameWithCode(zelm, 1131, seen);
+  ASSERT_TRUE(logon);
+  EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(logon->data() + 12)), 1);  // failed
+  EXPECT_EQ(Text(*logon, 24, 40), "Invalid User ID or Password");
+  EXPECT_EQ(host->Counters(HostSegment::kEquity).refusedLogons, 1);
+}
+
+}  // namespace
