@@ -1,0 +1,65 @@
+// What the stub companions share: their settings, the transcript and the
+// window they run. A stub stands under a companion's real name in a staged
+// installation ("Sub Systems/Zelm", "Sub Systems/Kolvin", "Gaqd"), makes the
+// window the workstation waits for, answers the version check and writes one
+// transcript line for everything it receives, so an end-to-end test can read
+// the start order and the shut-down sequence of the whole installation.
+//
+// Settings, from the environment first, else from "StubCompanions.ini"
+// (section "Stub") in the working folder, which the stager writes:
+//   KDP_STUB_TRANSCRIPT      / Transcript     the file the lines are appended to
+//   KDP_STUB_ZELM_VERSION    / ZelmVersion    what AM_ZELMVERCHK answers (16)
+//   KDP_STUB_KOLVIN_VERSION  / KolvinVersion  what AM_KOLVINVERCHK answers (11)
+//   KDP_STUB_ZELM_CONNECT    / ZelmConnect    AM_CONNECT_REQ answer: "up" (link
+//                                             ready), "down" (no link), else none
+//
+// Transcript lines: "<program> <event> [numbers]\n", one write each on a file
+// opened for appending, so the lines of several stubs interleave whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/kernel/message.h"
+
+namespace stubpeers {
+
+inline constexpr const char* kTranscriptVariable = "KDP_STUB_TRANSCRIPT";
+inline constexpr const char* kZelmVersionVariable = "KDP_STUB_ZELM_VERSION";
+inline constexpr const char* kKolvinVersionVariable = "KDP_STUB_KOLVIN_VERSION";
+inline constexpr const char* kZelmConnectVariable = "KDP_STUB_ZELM_CONNECT";
+inline constexpr const char* kStubSettingsFile = "StubCompanions.ini";
+inline constexpr const char* kStubSettingsSection = "Stub";
+
+// The gateway's window as the real gateway makes it (gaqd/windows).
+inline constexpr const char* kGaqdClass = "GaqdWndClass";
+inline constexpr const char* kGaqdTitle = "RORADE Ver 68.00 [MemberId :- KDP]";
+
+struct StubSettings {
+  std::string transcript;  // empty: no transcript
+  int32_t zelmVersion = 16;
+  int32_t kolvinVersion = 11;
+  std::string zelmConnect;  // "up", "down" or empty
+};
+
+// Reads the settings: each from its variable when set, else from the file in
+// `folder` (the working folder when empty). A version that is not a number
+// keeps its default and is reported on stderr.
+StubSettings ReadStubSettings(const std::string& folder = {});
+
+// Appends "<program> <event>\n" to `path`; false when it cannot.
+bool AppendTranscript(const std::string& path, std::string_view program, std::string_view event);
+
+// The name of a message the stubs know ("AM_ZELMVERCHK", "WM_CLOSE"), else its number.
+std::string MessageName(uint32_t message);
+
+// The transaction code of the request in request slot `slot` (1..5) of the
+// workstation's request mapping; -1 when the mapping or the slot is not there.
+int32_t RequestCodeInSlot(int64_t slot);
+
+// Writes the transcript line and ends the process with `exitCode` on
+// SIGTERM: the workstation ends the gateway that way.
+void EndOnTerminate(const std::string& transcriptPath, std::string_view program, int exitCode);
+
+}  // namespace stubpeers
