@@ -9,6 +9,8 @@
 #include "ipc/private_messages.h"
 #include "ipc/shared_objects.h"
 #include "platform/window/message_box.h"
+#include "protocol/logon.h"
+#include "protocol/password_change.h"
 #include "workstation/shell/host_link_state.h"
 #include "workstation/shell/shared_objects.h"
 
@@ -50,6 +52,40 @@ int FindFreeRequestSlot(ipc::RequestMapping* view) {
 
 int ConvertRequestToHost(uint8_t*, int, int) { return 1; }
 
+namespace {
+
+// The message screen shows every request, but never a password: the log-on,
+// log-off and password change requests reach it with their password fields
+// masked, whoever sent them.
+void MaskPasswords(std::vector<uint8_t>& copy) {
+  struct Field {
+    size_t offset, width;
+  };
+  auto mask = [&copy](Field f) {
+    if (f.offset >= copy.size()) return;
+    const size_t width = std::min(f.width, copy.size() - f.offset);
+    std::memset(copy.data() + f.offset, 0, width);
+    std::memcpy(copy.data() + f.offset, "********", std::min<size_t>(8, width));
+  };
+  int32_t code = 0;
+  std::memcpy(&code, copy.data(), sizeof code);
+  switch (code) {
+    case 1131:
+    case 1132:
+      mask({offsetof(protocol::TraderLogonRequest, password), sizeof(protocol::TraderLogonRequest::password)});
+      break;
+    case 1133:
+    case 1134:
+      mask({offsetof(protocol::PasswordChangeRequest, oldPassword), sizeof(protocol::PasswordChangeRequest::oldPassword)});
+      mask({offsetof(protocol::PasswordChangeRequest, newPassword), sizeof(protocol::PasswordChangeRequest::newPassword)});
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 int SendHostRequest(const void* message, int length, int conversionKind, platform::Hwnd dialog) {
   HostLinkState& s = HostLink();
   // Kept before the checks, as the message screen shows what was asked.
@@ -59,7 +95,10 @@ int SendHostRequest(const void* message, int length, int conversionKind, platfor
   // A request without its four-byte code cannot be routed back: refused as
   // something that cannot be put into the slot.
   if (!message || length < 4 || !s.requestView) return RefuseRequest(s, dialog, kFailedToPutText);
-  if (toScreen) screenCopy.assign(static_cast<const uint8_t*>(message), static_cast<const uint8_t*>(message) + length);
+  if (toScreen) {
+    screenCopy.assign(static_cast<const uint8_t*>(message), static_cast<const uint8_t*>(message) + length);
+    MaskPasswords(screenCopy);
+  }
 
   // One hold covers the search and the marking, because the square-off
   // batch sends from its own thread beside the main thread.
