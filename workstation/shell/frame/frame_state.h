@@ -1,0 +1,176 @@
+// The main window's state for the run (the flags the log-on, the session start
+// and the commands read and write), and FrameParts: the pieces of other
+// folders the frame calls at fixed moments. kdp_main.cpp fills FrameParts from
+// the real log-on box, session handlers and ui pieces; an empty part makes the
+// frame use its own plain stand-in (or do nothing), so the frame runs, and is
+// tested, before and without them.
+//
+// The workstation reaches its one instance through Frame(); a test starts from
+// a fresh one with ResetFrame().
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/kernel/instance_lock.h"
+#include "platform/kernel/message.h"
+#include "platform/kernel/process.h"
+#include "platform/kernel/shared_memory.h"
+#include "workstation/shell/scrip_master_loading.h"
+
+// The session flags the main window reads and writes that other folders keep
+// too (the log-on state, the session, the host link): the frame takes them
+// from their owners before it handles a message and gives back what it
+// changed after.
+struct SessionFlags {
+  uint32_t memberId = 0;
+  uint32_t traderId = 0;
+  int16_t userCategory = 0;
+  std::array<int32_t, 3> segmentLoggedOn{};
+  int16_t oddLotState = 1;
+  int32_t connected = 0;
+  int32_t logonAccepted = 0;
+  int32_t sessionReady = 0;
+  int32_t marketData = 0;
+  int32_t marketStatus = 0;
+  int32_t fastOrderMode = 0;
+  bool tokenFlag = false;
+  uint32_t tokenMemberId = 0;
+  bool sameIdentity = false;
+  bool automaticLogon = false;
+  bool operator==(const SessionFlags&) const = default;
+};
+
+struct FrameParts {
+  // The owners' flags into `flags`; and back what differs between `before` and `after`.
+  std::function<void(SessionFlags& flags)> pullSessionFlags;
+  std::function<void(const SessionFlags& before, const SessionFlags& after)> pushSessionFlags;
+  // Called first in the main window's creation, once its handle and the
+  // start-up's paths are known: the other folders take them from here.
+  std::function<void(platform::Hwnd mainWindow)> mainWindowCreated;
+  // The log-on box (LOGONBOX) and the log-on details window.
+  std::function<platform::Hwnd(platform::Hwnd mainWindow)> createLogonBox;
+  std::function<platform::Hwnd(platform::Hwnd mainWindow)> createLogonDetailsWindow;
+  // The main window's host replies and notices; true when handled.
+  std::function<bool(platform::Hwnd, uint32_t, platform::WParam, platform::LParam, platform::LResult&)>
+      handleMainWindowHostMessage;
+  // The password of the trader logged on, for the log-off request.
+  std::function<std::string()> heldLogonPassword;
+  // ui pieces.
+  std::function<platform::Hwnd(platform::Hwnd mainWindow)> createToolbar;
+  std::function<platform::Hwnd(platform::Hwnd mainWindow)> createClockBox;
+  std::function<platform::Hwnd(platform::Hwnd mainWindow)> createPleaseWaitBox;
+  std::function<void(platform::Hwnd window, std::string_view name)> restoreWindowPosition;
+  std::function<void(platform::Hwnd window, std::string_view name)> saveWindowPosition;
+  std::function<void(platform::Hwnd mainWindow)> lockWorkstation;        // system command 1765
+  std::function<void(platform::Hwnd mainWindow)> saveWorkspace;          // 8090 and 9005
+  std::function<void(int kind)> showMessageOfTheDay;                     // message 3025
+  std::function<bool()> isRequestPending;                                // close step 7
+  std::function<void(platform::Hwnd mainWindow)> closeSlbProgram;        // close step 1
+  // The destruction's own first step (superseded masters); empty: the frame's.
+  std::function<void()> deleteSupersededMasters;
+};
+
+// A companion program the start-up began.
+struct CompanionProcess {
+  std::string name;  // "Zelm32", "Kolvin32", "GAQ"
+  platform::Process process;
+};
+
+struct FrameState {
+  FrameParts parts;
+
+  // ---- Start-up (WinMain) -------------------------------------------------------------
+  std::string siteFileName;           // as passed, cut at the first "*"
+  std::filesystem::path installFolder;
+  std::filesystem::path siteFilePath;
+  std::filesystem::path userFilePath;  // PROFILE/KDP.INI
+  char queueStatusFlag = '0';
+  double defaultInterestRate = 0.0;
+  uint16_t subTraderId = 0;
+  int messageScreenState = 0;          // 0 off, 1 on, 2 installer offered
+  bool dotNetInstallerFound = false;   // never run: its presence is only reported
+  platform::InstanceLock narvMutex;
+  platform::SharedMemory slotRead;     // KdpSlotRead
+  std::vector<CompanionProcess> companions;
+  platform::Hwnd zelmWindow = 0;
+  platform::Hwnd kolvinWindow = 0;
+  platform::Hwnd gatewayWindow = 0;
+  platform::Hwnd qornWindow = 0;
+  // Lines of the start-up's log (what was started, skipped, waited for).
+  std::vector<std::string> log;
+
+  // ---- Main window -----------------------------------------------------------------------
+  platform::Hwnd mainWindow = 0;
+  platform::Hwnd toolbar = 0;
+  platform::Hwnd pleaseWaitBox = 0;
+  platform::Hwnd logonBox = 0;
+  platform::Hwnd logonDetailsWindow = 0;
+  platform::Hwnd clockBox = 0;
+  platform::Hwnd logoffWindow = 0;     // "LogOff in Progress..."
+  // Child windows by template name (creators of other subsystems keep them here).
+  std::map<std::string, platform::Hwnd, std::less<>> children;
+  bool creationComplete = false;       // false when the creation stopped early
+
+  uint32_t memberId = 0;
+  uint32_t traderId = 0;
+  int16_t userCategory = 0;
+  std::array<int32_t, 3> segmentLoggedOn{};  // equity, equity derivatives, currency
+  int16_t oddLotState = 1;             // 0 when connected
+  int32_t connected = 0;
+  int32_t logonAccepted = 0;
+  int32_t sessionReady = 0;
+  int32_t marketData = 0;
+  int32_t closing = 0;
+  int32_t marketStatus = 0;
+  int32_t fastOrderMode = 0;
+  int32_t adminTradesPending = 1;
+  int32_t printerFontChosen = 0;
+  int32_t lastRefreshedTradeCount = 0;
+  int32_t tradeCount = 0;              // the trades subsystem's count, until it exists
+  bool tokenFlag = false;
+  uint32_t tokenMemberId = 0;
+  bool sameIdentity = false;
+  bool automaticLogon = false;
+  int32_t primaryPort = 0, secondaryPort = 0, udpPort = 0;
+  std::string primaryAddress = "127.0.0.1", secondaryAddress = "127.0.0.1";
+  std::string localHostName, localHostAddress, cardAddress;  // the machine, taken at creation
+  std::string localAddress;  // the host link's local address, from Zelm (AM_SOCKET_IPADDR)
+  int32_t derivativeScreenMode = 1, currencyScreenMode = 1;
+  std::string atFilePath;
+  FILE* atFile = nullptr;              // "Sub Systems/ATFILE.txt", open for appending
+  FILE* broadcastSummary = nullptr;    // "LogFiles/Broadcast/BroSum<year>.CSV" after a log-on
+
+  struct RepaintEntry {
+    int32_t scripIndex = 0;
+    int32_t open = 0;
+    char changed = '0';
+  };
+  std::array<RepaintEntry, 44> repaintTable{};
+
+  // What the scrip master loading keeps beside the scrip master.
+  ScripLoadingState loading;
+
+  // The order the shut-down did its steps in, for the log and the tests.
+  std::vector<std::string> shutdownSteps;
+};
+
+FrameState& Frame();
+void ResetFrame();
+
+SessionFlags TakeSessionFlags(const FrameState& frame);
+void PutSessionFlags(FrameState& frame, const SessionFlags& flags);
+
+// One line of the workstation's start-up and shut-down log (also on stderr).
+void FrameLog(std::string_view line);
+// A child window of the workstation by template name; 0 when it does not exist.
+platform::Hwnd ChildWindow(std::string_view templateName);
+bool IsAdminTraderId(uint32_t traderId);       // 0 or 200
+bool IsAdminTerminal(const FrameState& frame);  // user category 0 and an administrator id

@@ -1,0 +1,19 @@
+#include "workstation/shell/frame/suite_messages.h"
+
+#include "platform/window/message_loop.h"
+
+namespace {
+thread_local int suiteSendDepth = 0;
+}  // namespace
+
+bool IsSuiteOnlyMessage(uint32_t message) { return message == 1824 || message == 2073 || message == 1186; }
+
+bool FromSuiteProcess() { return suiteSendDepth > 0; }
+
+platform::LResult SendFromSuite(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam,
+                                platform::LParam lParam) {
+  ++suiteSendDepth;
+  const platform::LResult result = platform::SendMessage(hwnd, message, wParam, lParam);
+  --suiteSendDepth;
+  return result;
+}

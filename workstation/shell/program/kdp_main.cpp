@@ -1,0 +1,146 @@
+// kdp, the trader workstation. Its one argument is the site configuration
+// file ("./Narv.ini"); its working folder is the installation folder.
+#include <string>
+
+#include "platform/kernel/process_channel.h"
+#include "platform/qt/display.h"
+#include "workstation/market/scrip_master_state.h"
+#include "workstation/shell/frame/day_routines.h"
+#include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/frame/startup.h"
+#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/logon/logon_box.h"
+#include "workstation/shell/logon/logon_state.h"
+#include "workstation/shell/session/logon_details_window.h"
+#include "workstation/shell/session/main_window_replies.h"
+#include "workstation/shell/session/session_state.h"
+#include "workstation/shell/ui/clock_box.h"
+#include "workstation/shell/ui/message_of_the_day.h"
+#include "workstation/shell/ui/please_wait.h"
+#include "workstation/shell/ui/startup_routines.h"
+#include "workstation/shell/ui/toolbar.h"
+#include "workstation/shell/ui/ui_state.h"
+#include "workstation/shell/ui/window_positions.h"
+#include "workstation/shell/ui/workstation_lock.h"
+
+namespace {
+
+// Where each session flag lives: the log-on state keeps the link, market-data,
+// fast-order, segment, same-ids, automatic log-on and token flags; the host
+// link the ids, the user category and the session-ready flag; the session the
+// accepted log-on, the odd-lot state and the market status.
+void PullSessionFlags(SessionFlags& f) {
+  const LogonState& logon = Logon();
+  const HostLinkState& link = HostLink();
+  const SessionState& session = Session();
+  f.memberId = static_cast<uint32_t>(link.memberId);
+  f.traderId = static_cast<uint32_t>(link.traderId);
+  f.userCategory = link.userCategory;
+  f.segmentLoggedOn = logon.segmentLogonFlags;
+  f.oddLotState = session.oddLotStatus;
+  f.connected = logon.connectedFlag;
+  f.logonAccepted = session.logonAccepted ? 1 : 0;
+  f.sessionReady = link.sessionStarted ? 1 : 0;
+  f.marketData = logon.marketDataFlag;
+  f.marketStatus = session.marketStatus;
+  f.fastOrderMode = logon.fastOrderMode;
+  f.tokenFlag = logon.tokenFlag != 0;
+  f.tokenMemberId = static_cast<uint32_t>(logon.tokenMemberId);
+  f.sameIdentity = logon.sameIdsFlag != 0;
+  f.automaticLogon = logon.automaticLogonFlag != 0;
+}
+
+// Only what the main window changed goes back, so a change an owner made
+// meanwhile is never overwritten with an old value.
+void PushSessionFlags(const SessionFlags& b, const SessionFlags& a) {
+  LogonState& logon = Logon();
+  HostLinkState& link = HostLink();
+  SessionState& session = Session();
+  if (a.segmentLoggedOn != b.segmentLoggedOn) logon.segmentLogonFlags = a.segmentLoggedOn;
+  if (a.oddLotState != b.oddLotState) session.oddLotStatus = a.oddLotState;
+  if (a.logonAccepted != b.logonAccepted) session.logonAccepted = a.logonAccepted != 0;
+  if (a.sessionReady != b.sessionReady) {
+    link.sessionStarted = a.sessionReady != 0;
+    logon.sessionReadyFlag = a.sessionReady;
+  }
+  if (a.marketData != b.marketData) logon.marketDataFlag = a.marketData;
+  if (a.marketStatus != b.marketStatus) session.marketStatus = a.marketStatus;
+  if (a.tokenFlag != b.tokenFlag || a.tokenMemberId != b.tokenMemberId) {
+    logon.tokenFlag = a.tokenFlag ? 1 : 0;
+    logon.tokenMemberId = static_cast<int32_t>(a.tokenMemberId);
+  }
+  if (a.sameIdentity != b.sameIdentity) logon.sameIdsFlag = a.sameIdentity ? 1 : 0;
+  if (a.automaticLogon != b.automaticLogon) logon.automaticLogonFlag = a.automaticLogon ? 1 : 0;
+}
+
+// The pieces of the log-on, session and ui folders the frame calls.
+void WireFrameParts(FrameParts& parts) {
+  parts.pullSessionFlags = PullSessionFlags;
+  parts.pushSessionFlags = PushSessionFlags;
+  parts.mainWindowCreated = [](platform::Hwnd mainWindow) {
+    const FrameState& frame = Frame();
+    LogonState& logon = Logon();
+    logon.siteFile = frame.siteFilePath.string();
+    logon.userFile = frame.userFilePath.string();
+    logon.installFolder = frame.installFolder;
+    logon.mainWindow = mainWindow;
+    logon.subTraderId = frame.subTraderId;
+    // The log-on state is itself the home of the flags the box reads.
+    logon.hooks.pullFlags = [](LogonState& l) { l.sessionReadyFlag = HostLink().sessionStarted ? 1 : 0; };
+    SessionState& session = Session();
+    session.mainWindow = mainWindow;
+    session.hooks.checkHostVersion = [] {
+      const SessionState& s = Session();
+      return s.logonReply ? CheckHostVersion(*s.logonReply, ScripMaster()) : 1;
+    };
+    session.hooks.showLogonWelcome = [] {
+      if (Session().logonReply) ShowLogonWelcome(*Session().logonReply);
+    };
+    session.hooks.openBroadcastSummaryLog = [] {
+      if (Session().logonReply)
+        OpenBroadcastSummaryLog(*Session().logonReply, Frame().installFolder, Frame().broadcastSummary);
+    };
+    session.hooks.rotateBroadcastLogs = [] { RotateBroadcastLogs(Frame().installFolder); };
+    SetWndPosPath(frame.installFolder);
+  };
+  parts.createLogonBox = [](platform::Hwnd mainWindow) {
+    const platform::Hwnd box = CreateLogonBox(mainWindow);
+    Session().logonBox = box;
+    return box;
+  };
+  parts.createLogonDetailsWindow = [](platform::Hwnd mainWindow) {
+    const platform::Hwnd details = CreateLogonDetailsWindow(mainWindow);
+    Logon().logonDetailsWindow = details;
+    Session().logonDetails = details;
+    return details;
+  };
+  parts.handleMainWindowHostMessage = HandleMainWindowHostMessage;
+  parts.heldLogonPassword = [] { return Logon().password; };
+  parts.createToolbar = CreateToolbar;
+  parts.createClockBox = [](platform::Hwnd mainWindow) {
+    const platform::Hwnd clock = CreateClockBox(mainWindow);
+    Session().clockBox = clock;
+    return clock;
+  };
+  parts.createPleaseWaitBox = [](platform::Hwnd mainWindow) {
+    return CreatePleaseWaitBox(mainWindow) ? WorkstationUi().pleaseWait : platform::Hwnd{0};
+  };
+  parts.restoreWindowPosition = [](platform::Hwnd window, std::string_view name) {
+    RestoreWindowPosition(name, window);
+  };
+  parts.saveWindowPosition = [](platform::Hwnd window, std::string_view name) { SaveWindowPosition(name, window); };
+  parts.lockWorkstation = [](platform::Hwnd mainWindow) { LockWorkstation(mainWindow); };
+  parts.showMessageOfTheDay = ShowMessageOfTheDay;
+  parts.isRequestPending = [] { return IsRequestPending() != 0; };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Posts from Zelm and Kolvin reach the main window through the namespace's channel.
+  platform::ProcessChannel::Instance().Start();
+  platform::DisplaySession display = platform::StartDisplay(argc, argv);
+  WireFrameParts(Frame().parts);
+  const std::string argument = argc > 1 ? argv[1] : "";
+  return WinMain(1, argument);
+}
