@@ -42,7 +42,7 @@ constexpr int64_t kFirstOrderId[kHostSegmentCount] = {1100000000000, 12000000000
 }  // namespace
 
 std::vector<HostUser> SampleUsers() {
-  return {{1001, 2001, "Kdp@2026", false}, {1001, 2000, "Kdp@2026", true}};
+  return {{1001, 2001, "Kdp@2026", false}, {1001, 200, "Kdp@2026", true}};
 }
 
 HostEngine::HostEngine(HostEngineSettings settings) : settings_(std::move(settings)) {

@@ -54,7 +54,7 @@ struct HostUser {
 };
 
 // The sample users of the test exchange (member 1001: trader 2001 and the
-// administrator 2000, password "Kdp@2026").
+// administrator 200, password "Kdp@2026").
 std::vector<HostUser> SampleUsers();
 
 // Error codes the host gives (its own choice; the gateway shows the texts).

@@ -182,7 +182,7 @@ TEST(StageInstallation, LeavesOutWhatIsNotOfferedAndHandsOverATokenOnlyWhenAsked
   o.feeds[3].group.clear();     // no second equity feed
   o.feeds[0].port = 45123;      // a fixed feed port
   o.logonTokenPassword = "Kdp@2026";
-  o.traderId = "2000";          // the administrator sample
+  o.traderId = "200";           // the administrator sample
   o.zelm = Companion::kMissing;
   o.kolvin = Companion::kMissing;
   o.gaqd = Companion::kStub;
@@ -203,7 +203,7 @@ TEST(StageInstallation, LeavesOutWhatIsNotOfferedAndHandsOverATokenOnlyWhenAsked
   EXPECT_EQ(SiteValue(s.siteFile, "EQTMultiCastAdd2"), "<none>");
   EXPECT_EQ(s.feedPorts[3], 0);
   // The administrator's files and the launcher's hand-over.
-  EXPECT_TRUE(fs::exists(root / "PROFILE" / "KDPPRO10012000.ini"));
+  EXPECT_TRUE(fs::exists(root / "PROFILE" / "KDPPRO1001200.ini"));
   EXPECT_EQ(ProfileValue(s.userFile, "Login Settings", "BYPASSLOGIN"), "0");
   EXPECT_EQ(ProfileValue(s.userFile, "Login Settings", "PASSWORD"), "");
   const fs::path token = root / "PROFILE" / "kdplogon.token";
@@ -215,7 +215,7 @@ TEST(StageInstallation, LeavesOutWhatIsNotOfferedAndHandsOverATokenOnlyWhenAsked
   const std::optional<LogonHandover> handover = TakeLogonHandover(root, &error);
   ASSERT_TRUE(handover.has_value()) << error;
   EXPECT_EQ(handover->memberId, "1001");
-  EXPECT_EQ(handover->traderId, "2000");
+  EXPECT_EQ(handover->traderId, "200");
   EXPECT_EQ(handover->password, "Kdp@2026");
   EXPECT_FALSE(fs::exists(token));
 }

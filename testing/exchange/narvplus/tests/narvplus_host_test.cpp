@@ -20,7 +20,7 @@ using testexchange::HostSegment;
 using testexchange::NarvPlusHost;
 
 constexpr int32_t kTraderKey = 1001 * 100000 + 2001;
-constexpr int32_t kAdminKey = 1001 * 100000 + 2000;
+constexpr int32_t kAdminKey = 1001 * 100000 + 200;
 constexpr int64_t kScrip = 500001;
 constexpr int64_t kReference = 10000;  // 100.00
 constexpr int64_t kScale = 1000000;
