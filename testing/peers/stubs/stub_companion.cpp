@@ -14,9 +14,14 @@
 #include "ipc/private_messages.h"
 #include "ipc/request_slots.h"
 #include "ipc/shared_objects.h"
+#include "ipc/window_names.h"
 #include "platform/files/profile.h"
+#include "platform/kernel/process_channel.h"
 #include "platform/kernel/shared_memory.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "platform/window/window_class.h"
 #include "protocol/byte_reader.h"
 
 namespace stubpeers {
@@ -129,6 +134,83 @@ void EndOnTerminate(const std::string& transcriptPath, std::string_view program,
   action.sa_handler = OnTerminate;
   sigemptyset(&action.sa_mask);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+namespace {
+
+const StubWindow* g_window = nullptr;
+const StubSettings* g_running = nullptr;
+bool g_destroyed = false;
+
+platform::LResult StubWindowProc(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam,
+                                 platform::LParam lParam) {
+  using namespace platform;
+  if (g_window->handle && g_window->handle(hwnd, message, wParam, lParam)) return 0;
+  switch (message) {
+    case WM_CLOSE:
+      if (g_window->refuseCloseWhileWorkstation && FindWindow(ipc::kWorkstationClass, "") != 0) {
+        StubLog("WM_CLOSE refused");
+      } else {
+        StubLog("WM_CLOSE");
+        DestroyWindow(hwnd);
+      }
+      return 0;
+    case WM_QUERYENDSESSION:
+      StubLog("WM_QUERYENDSESSION");
+      return 0;
+    case WM_DESTROY:
+      if (!g_destroyed) {
+        g_destroyed = true;
+        StubLog("WM_DESTROY");
+        PostQuitMessage(0);
+      }
+      return 0;
+    default:
+      if (message >= WM_USER) {
+        StubLog(MessageName(message) + " " + StubNumbers(wParam, lParam));
+        return 0;
+      }
+      return DefWindowProc(hwnd, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void StubLog(std::string_view event) {
+  if (g_window && g_running) AppendTranscript(g_running->transcript, g_window->program, event);
+}
+
+std::string StubNumbers(platform::WParam wParam, platform::LParam lParam) {
+  return std::to_string(static_cast<intptr_t>(wParam)) + " " + std::to_string(static_cast<intptr_t>(lParam));
+}
+
+int RunStubCompanion(const StubWindow& window, const StubSettings& settings, std::string_view startLine) {
+  using namespace platform;
+  g_window = &window;
+  g_running = &settings;
+  StubLog(startLine);
+  ProcessChannel::Instance().Start();
+  EndOnTerminate(settings.transcript, window.program, 1);
+  WndClass wc;
+  wc.lpfnWndProc = StubWindowProc;
+  wc.hInstance = 1;
+  wc.lpszClassName = window.className;
+  wc.isPublic = true;
+  if (!RegisterClass(wc)) {
+    StubLog("no class");
+    return 1;
+  }
+  const Hwnd hwnd = CreateWindowEx(0, window.className, window.title, window.style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, 1, nullptr);
+  if (hwnd == 0) {
+    StubLog("no window");
+    return 1;
+  }
+  ShowWindow(hwnd, window.show);
+  StubLog("window");
+  const int code = RunMessageLoop();
+  StubLog("end");
+  return code;
 }
 
 }  // namespace stubpeers

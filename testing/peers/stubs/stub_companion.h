@@ -62,4 +62,32 @@ int32_t RequestCodeInSlot(int64_t slot);
 // SIGTERM: the workstation ends the gateway that way.
 void EndOnTerminate(const std::string& transcriptPath, std::string_view program, int exitCode);
 
+// A stub's own messages: true when it handled `message`; everything else
+// gets the common handling below.
+using StubHandler = bool (*)(platform::Hwnd, uint32_t message, platform::WParam, platform::LParam);
+
+// The window a stub runs and how it closes.
+struct StubWindow {
+  std::string_view program;    // the transcript's first word
+  std::string_view className;  // public, so the workstation finds it
+  std::string_view title;
+  uint32_t style;
+  int show;                     // ShowWindow's command
+  bool refuseCloseWhileWorkstation;  // Zelm and Kolvin keep running while kdp's window exists
+  StubHandler handle;
+};
+
+// Runs the stub: writes `startLine`, starts the cross-process channel and the
+// SIGTERM end, makes the window and runs its loop; common handling writes a
+// line for WM_CLOSE (refused or not), WM_QUERYENDSESSION, the first
+// WM_DESTROY (which ends the loop) and every private message. Returns the
+// loop's exit code, 1 when the window cannot be made.
+int RunStubCompanion(const StubWindow& window, const StubSettings& settings, std::string_view startLine = "start");
+
+// One transcript line of the running stub.
+void StubLog(std::string_view event);
+
+// "<wParam> <lParam>" as the transcript writes them.
+std::string StubNumbers(platform::WParam wParam, platform::LParam lParam);
+
 }  // namespace stubpeers
