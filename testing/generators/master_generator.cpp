@@ -406,6 +406,15 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 
 MasterDate DaysBefore(const MasterDate& date, int days) { return FromDayNumber(DayNumber(date) - days); }
 
+void UseDemoMarket(MarketPlan& plan) {
+  plan.equities = 5000;
+  plan.derivativeFamilies = 400;
+  plan.strikesPerExpiry = 20;
+  plan.expiries = 3;
+  plan.currencyPairs = 5;
+  plan.currencyStrikes = 10;
+}
+
 GeneratedMarket GenerateMarket(const MarketPlan& plan) {
   GeneratedMarket m;
   m.plan = plan;

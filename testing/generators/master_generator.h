@@ -128,6 +128,12 @@ struct GeneratedMarket {
 
 GeneratedMarket GenerateMarket(const MarketPlan& plan);
 
+// The demo's sample market (5,000 equities, 400 derivative families with 20
+// strikes over 3 expiries, 5 currency pairs): the masters, the broadcast
+// feed and the test exchange's host all make it from this one plan, so the
+// scrips the feed moves are the ones the workstation loads and the host trades.
+void UseDemoMarket(MarketPlan& plan);
+
 // File names of one generation ("SCRIP_150124.MAS", "SETLMAS_1501.TXT").
 struct MasterFileNames {
   std::string scripMas, scripDet, scripTxt, corpAct, eqdContracts, eqdSpreads, vfxContracts, vfxSpreads, settlement;

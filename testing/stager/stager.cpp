@@ -283,6 +283,15 @@ StagedInstallation StageInstallation(const StageOptions& given) {
       return r;
     }
   }
+  // The workstation's pictures (toolbar bitmaps, icons), as the build drew them.
+  if (o.kdp == Companion::kReal && fs::is_directory(o.source / "Resources", ec)) {
+    fs::copy(o.source / "Resources", o.folder / "Resources",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      r.error = "the workstation's pictures: cannot copy " + (o.source / "Resources").string() + ": " + ec.message();
+      return r;
+    }
+  }
   if (!WriteText(o.folder / "Sub Systems" / "ATFILE.txt", "", r.error)) return r;
 
   // Masters: the scrip and contract masters of the generator, then the
@@ -291,12 +300,7 @@ StagedInstallation StageInstallation(const StageOptions& given) {
   plan.date = date;
   plan.seed = o.seed;
   if (o.demoMarket) {
-    plan.equities = 5000;
-    plan.derivativeFamilies = 400;
-    plan.strikesPerExpiry = 20;
-    plan.expiries = 3;
-    plan.currencyPairs = 5;
-    plan.currencyStrikes = 10;
+    testexchange::UseDemoMarket(plan);
   } else {
     plan.equities = o.equities;
   }

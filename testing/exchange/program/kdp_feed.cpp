@@ -93,13 +93,7 @@ int main(int argc, char** argv) {
   testexchange::MarketPlan plan;
   const ExchangeDateTime now = ExchangeNow();
   plan.date = {now.year, now.month, now.day};
-  if (demo) {
-    plan.equities = 5000;
-    plan.derivativeFamilies = 400;
-    plan.strikesPerExpiry = 20;
-    plan.currencyPairs = 5;
-    plan.currencyStrikes = 10;
-  }
+  if (demo) testexchange::UseDemoMarket(plan);
   if (equities >= 0) plan.equities = static_cast<int>(equities);
   plan.seed = static_cast<uint32_t>(seed);
   const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);

@@ -43,12 +43,7 @@ int main(int argc, char** argv) {
     };
     int value = 0;
     if (arg == "--demo") {
-      plan.equities = 5000;
-      plan.derivativeFamilies = 400;
-      plan.strikesPerExpiry = 20;
-      plan.expiries = 3;
-      plan.currencyPairs = 5;
-      plan.currencyStrikes = 10;
+      testexchange::UseDemoMarket(plan);
     } else if (arg == "--date") {
       if (i + 1 >= argc) return Usage();
       auto date = ParseExchangeDate(argv[++i]);
