@@ -141,6 +141,34 @@ class NarvPlusHostLinks : public HostLinks {
   void HandleSessionList(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host);
   void RefuseRequest(TraderSlot& slot, const SegmentLink& l, int32_t code);
 
+  // ---- The notices built by hand (narvplus_notices.cpp) ----
+  // What a follow-up notice of an order takes from the host message and,
+  // when the message answers a request, from its pending entry.
+  struct OrderFacts {
+    int32_t scripCode = 0;
+    int64_t orderId = 0;
+    int32_t price = 0;
+    int32_t quantity = 0, secondQuantity = 0, cancelled = 0;
+    int32_t orderWord = 0, secondWord = 0;
+    char kindLetter = 'E', sideLetter = 'E';
+    ExchangeDateTime time;
+    std::string clientId;
+    int16_t retention = 0;
+    uint16_t word = 0;
+    int64_t hostValue = 0;
+  };
+  OrderFacts FactsOf(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host, int index) const;
+  void SendStopLossTrigger(TraderSlot& slot, const OrderFacts& o);
+  void SendMarketToLimit(TraderSlot& slot, const OrderFacts& o);
+  void SendIoc(TraderSlot& slot, const OrderFacts& o);
+  void Send3233(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host, int status);
+  // 10101, 10102, 10107, 10108: matches the answer and sends its follow-up notices.
+  void OrderReplyFollowUps(TraderSlot& slot, const SegmentLink& l, uint16_t id, std::span<const uint8_t> host);
+  void HandleUnmatchedFill(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host);
+  // 10033, 10047, 10048 to 10052, 10104, 10112, 10116, 10122, 10308.
+  void HandleNotice(TraderSlot& slot, const SegmentLink& l, uint16_t id, std::span<const uint8_t> host);
+  void SendReturnedOrder(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host);
+
   UnconnectedHostLinks unconnected_;
   SendQueue queue_;
   std::array<NarvPlusSlotState, 256> states_{};

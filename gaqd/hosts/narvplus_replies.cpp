@@ -11,6 +11,7 @@
 #include "gaqd/hosts/converter.h"
 #include "gaqd/hosts/host_fields.h"
 #include "gaqd/hosts/narvplus_links.h"
+#include "gaqd/hosts/notice_builders.h"
 #include "gaqd/slots/error_replies.h"
 #include "protocol/byte_reader.h"
 #include "protocol/logon.h"
@@ -78,11 +79,24 @@ int NarvPlusHostLinks::BuildReply(TraderSlot& slot, const SegmentLink& l, int16_
   int32_t e = int32_t(uint16_t(templateId)) + 20000;
   const int matched = *l.matched;
   const PendingEntry* entry = matched >= 1 && matched < kPendingEntries ? &(*l.pending)[size_t(matched)] : nullptr;
-  if (entry && entry->code >= 1071 && entry->code <= 1076) e = int32_t(uint16_t(templateId)) + 19000;
+  // An order answer is matched by its list; which list (a block deal's
+  // own) is told by the request it answers, found here by its key.
+  const uint16_t tid = uint16_t(templateId);
+  if (tid == 10101 || tid == 10102 || tid == 10103 || tid == 10107 || tid == 10108 || tid == 10110 || tid == 10111) {
+    const int32_t key = static_cast<int32_t>(protocol::LoadLe32(l.in->data() + kOrderReplyContextOffset));
+    for (int i = 1; i < kPendingEntries && key != 0; ++i) {
+      const PendingEntry& p = (*l.pending)[size_t(i)];
+      if (p.key == key) {
+        if (p.code >= 1071 && p.code <= 1076) e = int32_t(tid) + 19000;
+        break;
+      }
+    }
+  }
   if (e == 30010 || e == 29010) {
-    if (!HandleErrorReply(slot, l, host)) return 0;  // a log-on refused: LogonResult answers
-    if (entry && entry->code == 1025) e = -1111;
-    else return 0;  // answered by its builder
+    if (!HandleErrorReply(slot, l, host)) return 0;  // a log-on refused, or answered by its builder
+    // An order refused: the request the refusal matched (not the one matched before it).
+    entry = &(*l.pending)[size_t(*l.matched)];
+    e = entry->code >= 1071 && entry->code <= 1076 ? 29010 : -1111;
   }
   const protocol::ByteReader r(host);
   NarvPlusFieldContext context = MakeNarvPlusFieldContext(slot, l.segment);
@@ -138,6 +152,7 @@ bool NarvPlusHostLinks::HandleErrorReply(TraderSlot& slot, const SegmentLink& l,
   const PendingEntry& p = (*l.pending)[size_t(index)];
   switch (p.code) {
     case 1025:
+    case 1071: case 1072: case 1073: case 1074: case 1075: case 1076:
       return true;  // the order error reply comes from its definition
     case 1092:
     case 1094:
@@ -493,27 +508,12 @@ void NarvPlusHostLinks::SendToDOZ(TraderSlot& slot, Segment segment, int16_t tem
       }
       return;
     }
-    case 10101: {
-      const int index = Match(l, host, 10);
-      if (index < 1) return;
-      const PendingEntry& p = (*l.pending)[size_t(index)];
-      const int16_t status = host.At<int16_t>(122).value_or(0);
-      const int64_t instrument = host.At<int64_t>(80).value_or(0);
-      const int32_t scrip = ScripOf(g, segment, instrument);
-      const int64_t orderId = host.At<int64_t>(64).value_or(0);
-      if (p.orderKindLetter == 'G' && p.retention != 0 && status == 135) {
-        ToWorkstation(slot, BuildMarketToLimit(scrip, orderId, p.orderWord,
-                                               PriceOf(g, segment, instrument, host.At<int64_t>(88).value_or(0))),
-                      "PrepareMktToLimit");
-      }
-      if (p.retention == 0 && status == 105) {
-        ToWorkstation(slot, BuildIocCancelled(scrip, orderId, p.secondWord, p.orderWord), "PrepareIOC");
-      }
-      return;
-    }
+    case 10101:
     case 10102:
     case 10107:
     case 10108:
+      OrderReplyFollowUps(slot, l, id, hostCopy);
+      return;
     case 10110:
     case 10111:
       Match(l, host, 10);
@@ -536,8 +536,11 @@ void NarvPlusHostLinks::SendToDOZ(TraderSlot& slot, Segment segment, int16_t tem
       HandleOrderEvent(slot, l, hostCopy);
       return;
     case 10104: case 10112: case 10116: case 10122: case 10308: case 10033:
-    case 10047: case 10048: case 10049: case 10050: case 10051: case 10052: case 10307:
-      return;  // converted and sent above; their follow-up notices are not built here
+    case 10047: case 10048: case 10049: case 10050: case 10051: case 10052:
+      HandleNotice(slot, l, id, hostCopy);
+      return;
+    case 10307:
+      return;
     default: {
       char line[64];
       std::snprintf(line, sizeof line, "New TemplateID Received: %d", int(templateId));
@@ -624,8 +627,14 @@ void NarvPlusHostLinks::PagingStep(TraderSlot& slot, const SegmentLink& l, int32
   }
   slot.downloadPageCounts = {};
   slot.downloadCounted = 0;
-  slot.downloadLastSeq = -2;
   slot.downloadExpected = 0;
+  slot.downloadLastSeq = -2;
+  // The returned orders (selector 7) end as their own download.
+  if (selector == 7) {
+    slot.downloadNextSeq = -2;
+    EndReturnedDownload(slot, l, slot.downloadCode);
+    return;
+  }
   EndTradeDownload(slot, l);
 }
 
@@ -823,13 +832,42 @@ void NarvPlusHostLinks::HandleSessionList(TraderSlot& slot, const SegmentLink& l
 }
 
 void NarvPlusHostLinks::HandleOrderEvent(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> hostBytes) {
-  Gateway& g = slot.gateway();
   const protocol::ByteReader host(hostBytes);
   const int16_t status = host.At<int16_t>(194).value_or(0);
   const int64_t orderId = host.At<int64_t>(56).value_or(0);
-  if (status == 235 || status == 199 || (status >= 216 && status <= 220) || (status >= 232 && status <= 237) ||
-      status == 243) {
-    return;  // returned-order, host-changed and risk notices are not built here
+  const OrderFacts facts = FactsOf(slot, l, hostBytes, -1);
+  switch (status) {
+    case 235: {
+      const HostFields f(hostBytes);
+      ReturnOrderInputs in{facts.scripCode, facts.orderId, facts.secondQuantity, facts.quantity, facts.orderWord,
+                           uint16_t(f.Get("OrdType"))};
+      ++slot.UMS;
+      ToWorkstation(slot, BuildReturnOrderNotice(status, in), "SendReturnOrderUMS");
+      return;
+    }
+    case 199: case 232: case 233: case 234: case 236: case 237: case 243:
+      Send3233(slot, l, hostBytes, status);
+      return;
+    case 216: case 217: case 218: case 219: case 220: {
+      RrmNoticeInputs in;
+      in.scripCode = facts.scripCode;
+      in.price = facts.price;
+      in.quantity = facts.quantity;
+      in.firstWord = facts.secondQuantity;
+      in.secondWord = facts.orderWord;
+      in.segmentCode = l.segment == Segment::kEquity ? 1 : l.segment == Segment::kDerivative ? 2 : 4;
+      in.hostStatus = status;
+      in.retention = facts.retention;
+      in.orderId = facts.orderId;
+      in.time = facts.time;
+      in.kindLetter = facts.kindLetter;
+      in.clientId = facts.clientId;
+      ++slot.UMS;
+      ToWorkstation(slot, BuildRrmNotice(in), "Send_RRM_UMS");
+      if (status == 220) SendMarketToLimit(slot, facts);
+      return;
+    }
+    default: break;
   }
   int index = -1;
   for (int i = 1; i < kPendingEntries && orderId != 0; ++i) {
@@ -838,38 +876,52 @@ void NarvPlusHostLinks::HandleOrderEvent(TraderSlot& slot, const SegmentLink& l,
       break;
     }
   }
-  if (index < 0) return;
-  PendingEntry& p = (*l.pending)[size_t(index)];
-  const bool held = p.key == -5;
+  PendingEntry* p = index > 0 ? &(*l.pending)[size_t(index)] : nullptr;
+  const bool held = p && p->key == -5;
   if (held) {
     // The order held for the risk check is answered now.
     OrderResponseInputs in;
-    in.channel = p.channel;
-    in.orderWord = p.orderWord;
+    in.channel = p->channel;
+    in.orderWord = p->orderWord;
     in.status = status == 223 || status == 225 ? 1 : 0;
-    in.secondWord = p.secondWord;
+    in.secondWord = p->secondWord;
     in.hostOrderId = orderId;
     in.time = HostTimeAtExchange(host.At<int64_t>(8).value_or(0), utcOffsetSeconds_);
-    in.actionLetter = p.actionLetter;
-    in.sideLetter = p.sideLetter;
-    in.kindLetter = p.orderKindLetter;
+    in.actionLetter = p->actionLetter;
+    in.sideLetter = p->sideLetter;
+    in.kindLetter = p->orderKindLetter;
     switch (status) {
       case 221: in.text = "Order Accepted"; break;
       case 222: in.text = "Order Added Successfully"; break;
       case 223: in.text = "Order Rejected"; break;
       case 224: in.text = "Order Updated Successfully"; break;
-      case 225: in.text = p.actionLetter == 'A' ? "Order Rejected" : "Order Deleted Successfully"; break;
+      case 225: in.text = p->actionLetter == 'A' ? "Order Rejected" : "Order Deleted Successfully"; break;
       default: break;
     }
     ToWorkstation(slot, BuildOrderResponse(in), "Send_HOVC_OrderResponse");
     ++slot.OrderRep;
-    p.key = 0;
-    p.hostOrderId = 0;
+    p->key = 0;
+    p->hostOrderId = 0;
   }
-  if (status == 105 && held && p.retention == 0) {
-    const int64_t instrument = host.At<int64_t>(80).value_or(0);
-    ToWorkstation(slot, BuildIocCancelled(ScripOf(g, l.segment, instrument), orderId, p.secondWord, p.orderWord),
-                  "PrepareIOC");
+  const bool stopLoss = held && p->orderKindLetter == 'P';
+  switch (status) {
+    case 172:
+      SendStopLossTrigger(slot, facts);
+      if (held && p->retention == 0) SendIoc(slot, facts);
+      return;
+    case 135:
+      if (!held || stopLoss) SendStopLossTrigger(slot, facts);
+      SendMarketToLimit(slot, facts);
+      return;
+    case 105:
+      if (held ? stopLoss : host.At<uint8_t>(286).value_or(0) == 1) SendStopLossTrigger(slot, facts);
+      SendIoc(slot, facts);
+      return;
+    case 238:
+      SendMarketToLimit(slot, facts);
+      return;
+    default:
+      return;
   }
 }
 

@@ -234,7 +234,11 @@ int NarvPlusHostLinks::SendHostMessage(TraderSlot& slot, Segment segment, int32_
 int NarvPlusHostLinks::BuildRequest(TraderSlot& slot, const SegmentLink& l) {
   Gateway& g = slot.gateway();
   const int32_t id = protocol::LoadLe16(l.saved->data() + 4);
-  const int index = g.definitions.FindDefinition(id + 20000);
+  // A block deal's request is converted by its own record's list (its
+  // 64-byte order is not the 128-byte one of the host message's record).
+  const int32_t code = FrameCode(*l.saved);
+  const bool blockDeal = (id == 10100 || id == 10106 || id == 10109) && code >= 1071 && code <= 1076;
+  const int index = g.definitions.FindDefinition(blockDeal ? code : id + 20000);
   if (index < 0) return 0;
   std::array<PendingEntry, kPendingEntries>& pending = *l.pending;
   int entry = (*l.nextPending == -1 ? 0 : *l.nextPending) + 1;

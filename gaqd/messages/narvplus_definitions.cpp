@@ -186,6 +186,72 @@ std::vector<CatalogField> OrderCancel(uint16_t templateId) {
                               Keep{6, 118}, Keep{7, 4}, kKeepChannel, Keep{9, 124}, Keep{10, 72}, Keep{15, 48}});
 }
 
+// The block deals' own requests: the 64-byte order (scrip at 4, word at 8,
+// quantity 12, revealed 16, rate 20, order id 24, client id 32, retention 44,
+// client type 54, location 56) and the 20-byte cancellation (scrip at 4,
+// word at 8, order id at 12). Their code says the side; the order type is
+// the block deal's.
+std::vector<CatalogField> BlockDealRequest(uint16_t templateId, bool modify, int16_t side) {
+  std::vector<CatalogField> list = ListTwo(
+      templateId, {kNetworkId, kPad2, kContext, To{"SenderSubID", 'L', 'C', 22, 0, 'N'},
+                   To{"Price", 'P', 'T', 20, 0, 'L'},
+                   To{"StopPx", 'L', 'D', 0, 0, 'N'},
+                   To{"SecurityID", 'Z', 'D', 4, 0, 'L'},
+                   To{"MaxPricePercentage", 'L', 'D', 0, 0, 'N'},
+                   To{"SenderLocationID", 'I', 'T', 56, 0, 'I'},
+                   To{"ClOrdID", 'I', 'N', 0, 0, 'N'},
+                   To{"OrderQty", 'L', 'T', 12, 0, 'L'},
+                   To{"DisplayQty", 'L', 'T', 16, 0, 'L'},
+                   To{"MarketSegmentID", 'L', 'N', 0, 0, 'N'},
+                   To{"RegulatoryID", 'L', 'N', 0, 0, 'N'},
+                   To{"Side", 'S', 'U', 0, side, 'C'},
+                   To{"OrdType", 'S', 'U', 0, 7, 'C'},
+                   To{"TimeInForce", 'S', 'U', 44, 0, 'S'},
+                   To{"ApplSeqIndicator", 'Y', 'D', 0, 0, 'N'},
+                   To{"Account", 'C', 'T', 54, 0, 'S'},
+                   To{"PositionEffect", 'C', 'D', 6, 0, 'N'},
+                   To{"CustOrderHandlingInst", 'C', 'D', 7, 0, 'N'},
+                   To{"PartyIDClientID", 'C', 'T', 32, 0, 'C'},
+                   To{"FreeText1", 'C', 'T', 32, 0, 'C'},
+                   To{"MessageTag", 'L', 'T', 8, 0, 'L'}});
+  std::vector<CatalogField> tail =
+      modify ? ListTwo(templateId, {To{"OrderID", 'I', 'T', 24, 0, 'I'}, To{"OrigClOrdID", 'I', 'N', 0, 0, 'N'},
+                                    To{"OrigOrderQty", 'L', 'T', 12, 0, 'L'}, To{"ModifyCount", 'L', 'D', 0, 0, 'N'},
+                                    To{"PadEnd", 'C', 'N', 0, 0, 'C'}})
+             : ListTwo(templateId, {To{"PadEnd", 'C', 'N', 0, 0, 'C'}});
+  list.insert(list.end(), tail.begin(), tail.end());
+  std::vector<CatalogField> keep =
+      ListTwo(templateId, {kKeepKey, kKeepCode, Keep{2, 8}, Keep{3, 12}, Keep{12, 20}, Keep{7, 4}, kKeepChannel,
+                           Keep{9, 44}, Keep{10, 32}, Keep{11, 16}, Keep{13, 54}, Keep{14, 56}, Keep{15, 24},
+                           Keep{16, 32}});
+  list.insert(list.end(), keep.begin(), keep.end());
+  return list;
+}
+
+std::vector<CatalogField> BlockDealCancel() {
+  return ListTwo(10109, {kNetworkId, kPad2, kContext, To{"SenderSubID", 'L', 'C', 22, 0, 'N'},
+                         To{"OrderID", 'I', 'T', 12, 0, 'I'},
+                         To{"ClOrdID", 'I', 'N', 0, 0, 'N'},
+                         To{"SecurityID", 'Z', 'D', 4, 0, 'L'},
+                         To{"MarketSegmentID", 'L', 'N', 0, 0, 'N'},
+                         To{"MessageTag", 'L', 'T', 8, 0, 'L'},
+                         To{"PartyIDClientID", 'C', 'N', 0, 0, 'C'},
+                         kKeepKey, kKeepCode, Keep{2, 8}, Keep{7, 4}, kKeepChannel, Keep{15, 12}});
+}
+
+// The block deal request of a workstation code (1071 to 1076), or empty.
+std::vector<CatalogField> BlockDeal(int32_t code, uint16_t& templateId) {
+  switch (code) {
+    case 1071:
+    case 1072: templateId = 10100; return BlockDealRequest(10100, false, code == 1071 ? 1 : 2);
+    case 1073:
+    case 1074: templateId = 10106; return BlockDealRequest(10106, true, code == 1073 ? 1 : 2);
+    case 1075:
+    case 1076: templateId = 10109; return BlockDealCancel();
+    default: return {};
+  }
+}
+
 // ---- Replies: the workstation's order reply (code 1025, 136 bytes) ----
 
 struct ReplyFields {
@@ -228,6 +294,65 @@ std::vector<CatalogField> OrderReply(uint16_t templateId, const ReplyFields& r) 
       {'L', 4, 'T', r.pending, 0, 0, 'L', "pendingqty"},
       {'C', 8, 'N', nullptr, 0, 0, 'N', "pad128"},
   });
+}
+
+// The block deals' answer (OrderReply64, 66 bytes): their own code and
+// word back, the status, the host's order id, the date and time, the text.
+std::vector<CatalogField> BlockDealReply(uint16_t templateId, const char* time, int16_t text) {
+  return ListOne(templateId, {
+      {'L', 0, 'S', "MsgSeqNum", 0, 0, 'L', "match"},
+      {'L', 4, 'M', nullptr, 8, 0, 'N', "channel"},
+      {'L', 4, 'D', nullptr, 0, 0, 'N', "length"},
+      {'L', 4, 'M', nullptr, 1, 0, 'N', "code"},
+      {'L', 4, 'M', nullptr, 2, 0, 'N', "orderword"},
+      {'S', 2, 'D', nullptr, 0, 0, 'N', "status"},
+      {'S', 2, 'N', nullptr, 0, 0, 'N', "rateadjustment"},
+      {'I', 8, 'T', "OrderID", 0, 0, 'I', "orderid"},
+      {'C', 0, 'T', time, 0, 0, 'U', "ordertime"},
+      {'C', 1, 'T', nullptr, 0, 7, 'V', "day"},
+      {'C', 1, 'T', nullptr, 0, 1, 'V', "month"},
+      {'C', 1, 'T', nullptr, 0, 2, 'V', "year"},
+      {'C', 1, 'T', nullptr, 0, 3, 'V', "hour"},
+      {'C', 1, 'T', nullptr, 0, 4, 'V', "minute"},
+      {'C', 1, 'T', nullptr, 0, 5, 'V', "second"},
+      {'C', 40, 'D', nullptr, text, 0, 'N', "text"},
+  });
+}
+
+// The block deals' refusal (OrderReply64) from the host's reject: status 1
+// and the host's text.
+std::vector<CatalogField> BlockDealErrorReply() {
+  return ListOne(10010, {
+      {'L', 0, 'S', "MsgSeqNum", 0, 0, 'L', "match"},
+      {'L', 4, 'M', nullptr, 8, 0, 'N', "channel"},
+      {'L', 4, 'D', nullptr, 0, 0, 'N', "length"},
+      {'L', 4, 'M', nullptr, 1, 0, 'N', "code"},
+      {'L', 4, 'M', nullptr, 2, 0, 'N', "orderword"},
+      {'S', 2, 'D', nullptr, 1, 0, 'N', "status"},
+      {'S', 2, 'N', nullptr, 0, 0, 'N', "rateadjustment"},
+      {'I', 8, 'M', nullptr, 11, 0, 'N', "orderid"},
+      {'C', 0, 'T', "SendingTime", 0, 0, 'U', "replytime"},
+      {'C', 1, 'T', nullptr, 0, 7, 'V', "day"},
+      {'C', 1, 'T', nullptr, 0, 1, 'V', "month"},
+      {'C', 1, 'T', nullptr, 0, 2, 'V', "year"},
+      {'C', 1, 'T', nullptr, 0, 3, 'V', "hour"},
+      {'C', 1, 'T', nullptr, 0, 4, 'V', "minute"},
+      {'C', 1, 'T', nullptr, 0, 5, 'V', "second"},
+      {'C', 40, 'D', nullptr, 4, 0, 'N', "text"},
+  });
+}
+
+std::vector<CatalogField> BlockDealAnswer(uint16_t templateId) {
+  switch (templateId) {
+    case 10101:
+    case 10102: return BlockDealReply(templateId, "TrdRegTSEntryTime", 1);
+    case 10107:
+    case 10108: return BlockDealReply(templateId, "TrdRegTSEntryTime", 2);
+    case 10110:
+    case 10111: return BlockDealReply(templateId, "TrdRegTSEntryTime", 3);
+    case 10010: return BlockDealErrorReply();
+    default: return {};
+  }
 }
 
 // The order error reply (definition -1111) from the host's reject: the
@@ -321,7 +446,7 @@ std::vector<CatalogField> Request(uint16_t templateId) {
       return ListTwo(10008, {kNetworkId, kPad2, kContext, kSenderUser, To{"ApplBegSeqNum", 'I', 'D', 99, 0, 'N'},
                              To{"ApplEndSeqNum", 'I', 'N', 0, 0, 'N'}, To{"SubscriptionScope", 'L', 'N', 0, 0, 'N'},
                              To{"PartitionID", 'S', 'D', 0, 0, 'N'}, To{"RefApplID", 'B', 'D', 1, 0, 'N'},
-                             To{"Pad1", 'C', 'N', 0, 0, 'C'}, kKeepKey, kKeepCode, Keep{2, 4}, kKeepChannel});
+                             To{"Pad1", 'C', 'N', 0, 0, 'C'}, kKeepKey, kKeepCode, Keep{2, 8}, kKeepChannel});
     case 10999:
       return ListTwo(10999, {kNetworkId, kPad2, kContext, kSenderUser, To{"MarketSegmentID", 'L', 'N', 0, 0, 'N'},
                              To{"SessionID", 'S', 'D', 0, 0, 'N'}, To{"OrderKind", 'B', 'D', 0, 0, 'N'},
@@ -371,8 +496,22 @@ void AttachNarvPlusLists(MessageCatalog& catalog) {
       m.listOne = OrderErrorReply();
       continue;
     }
-    // Only the NARVPlus relay numbering (host id + 20000) carries these lists;
-    // the block deals' own replies (host id + 19000) keep theirs empty.
+    // A block deal carries its own list two on its workstation record: its
+    // request is the 64-byte (or 20-byte) order, not the 128-byte one the
+    // host message's relay record converts.
+    uint16_t blockTemplate = 0;
+    if (std::vector<CatalogField> block = BlockDeal(m.code, blockTemplate); !block.empty()) {
+      m.listTwo = std::move(block);
+      const std::string problem = CheckListTwoAgainstLayout(m, blockTemplate);
+      if (!problem.empty()) Broken(problem);
+      continue;
+    }
+    // The block deals' own answers (host id + 19000).
+    if (m.hostMessageId != 0 && m.code == m.hostMessageId + 19000) {
+      m.listOne = BlockDealAnswer(static_cast<uint16_t>(m.hostMessageId));
+      continue;
+    }
+    // The NARVPlus relay numbering (host id + 20000) carries the others.
     if (m.code < 30000 || m.hostMessageId == 0 || m.code != m.hostMessageId + 20000) continue;
     const auto templateId = static_cast<uint16_t>(m.hostMessageId);
     m.listTwo = Request(templateId);

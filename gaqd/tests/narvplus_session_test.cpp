@@ -60,6 +60,7 @@ TEST(NarvPlusSession, PagedTradeDownloadEndsWithItsRunningTotal) {
   EXPECT_EQ(WordAt(frames[0], 0), 9);  // the download's start, on its channel
   EXPECT_EQ(WordAt(frames[0], 8), 1095);
   EXPECT_EQ(frames[0].size(), 18u);
+  EXPECT_EQ(WordAt(frames[0], 14), 4711);  // the request's segment word, where the workstation reads it
   EXPECT_EQ(Half(frames[0], 12), 0);
   for (int i : {1, 2}) {
     EXPECT_EQ(WordAt(frames[size_t(i)], 8), 1095) << i;  // the trades come as download records

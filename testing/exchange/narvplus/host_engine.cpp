@@ -199,6 +199,9 @@ void HostEngine::Answer(uint64_t connection, Session& session, const HostMessage
     case 10999:
       OrderDownload(connection, session, in, effects);
       return;
+    case 10046:
+      MarketPicture(connection, session, in, effects);
+      return;
     case 10100:
     case 10113:
       OrderAdd(connection, session, in, effects);
@@ -659,9 +662,14 @@ void HostEngine::Download(uint64_t connection, Session& session, const HostMessa
   const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
   ++counters_[Index(segment)].downloads;
   const int64_t begin = in.fields.Number("ApplBegSeqNum");
-  // The sub-keys 7 (returned orders) and 9, 10, 11 (limits) ask for
-  // streams this host keeps empty; anything else is the trade stream.
+  // The sub-keys 7 (returned orders) and 10, 11 (group and scrip limits)
+  // ask for streams this host keeps empty; 9 is the trader's limits, one
+  // page; anything else is the trade stream.
   const int64_t kind = in.fields.Number("RefApplID");
+  if (kind == 9) {
+    TraderLimits(connection, context, effects);
+    return;
+  }
   const bool trades = kind != 7 && kind != 9 && kind != 10 && kind != 11;
   // An administrator's request names the session in its scope, a trader's
   // in its partition.
@@ -682,8 +690,11 @@ void HostEngine::Download(uint64_t connection, Session& session, const HostMessa
   // A request past the end of the day's stream (or for another session)
   // names nothing the equity host can route to: it says so, which ends the
   // gateway's download there. The other segments' hosts answer an empty
-  // block; their gateway ends by its own list of sessions.
-  const bool pastTheEnd = begin < 0 || begin > total || sessionId > 1;
+  // block; their gateway ends by its own list of sessions. The limits
+  // streams are asked from -1 and always answer an empty block, so the
+  // gateway hears "no limit set" rather than a reject.
+  const bool limits = kind == 9 || kind == 10 || kind == 11;
+  const bool pastTheEnd = !limits && (begin < 0 || begin > total || sessionId > 1);
   if (pastTheEnd && segment == HostSegment::kEquity) {
     SendError(connection, context, kErrorNotRoutable, kNotRoutableText, effects);
     return;
@@ -704,6 +715,53 @@ void HostEngine::Download(uint64_t connection, Session& session, const HostMessa
   for (int64_t seq = from; seq <= to; ++seq) {
     Send(connection, TradeMessage(segment, *stream[static_cast<size_t>(seq - 1)], seq, true), effects);
   }
+}
+
+void HostEngine::TraderLimits(uint64_t connection, int32_t context, Effects& effects) {
+  HostMessageValues header;
+  header.templateId = 10009;
+  header.fields.Set("MsgSeqNum", context);
+  header.fields.Set("SendingTime", NowNs());
+  header.fields.Set("ApplEndSeqNum", 1);
+  header.fields.Set("ApplTotalMessageCount", 1);
+  header.fields.Set("ApplPageCount", 1);
+  Send(connection, header, effects);
+  // The sample trader's limits: gross buy and sell and net value in lakhs
+  // (host amounts are 10^8 per unit), no quantity limits, no unrestricted rights.
+  HostMessageValues page;
+  page.templateId = 10050;
+  page.fields.Set("SendingTime", NowNs());
+  page.fields.Set("ApplSeqNum", 1);
+  page.fields.Set("ApplResendFlag", 1);
+  page.fields.Set("Limit1", kSampleGrossLimit * kHostLimitUnit);
+  page.fields.Set("Limit2", kSampleGrossLimit * kHostLimitUnit);
+  page.fields.Set("Limit3", kSampleNetLimit * kHostLimitUnit);
+  page.fields.Set("Word72", -1);
+  page.fields.Set("Word76", -1);
+  page.fields.SetText("Flag84", "N");
+  page.fields.SetText("Flag85", "N");
+  Send(connection, page, effects);
+}
+
+void HostEngine::MarketPicture(uint64_t connection, Session& session, const HostMessageValues& in,
+                               Effects& effects) {
+  const HostSegment segment = session.segment;
+  const int64_t instrument = in.fields.Number("SecurityID");
+  const OrderBook& book = books_[Index(segment)];
+  auto hostPrice = [&](std::optional<int64_t> p) { return p ? *p * PriceScale(segment) : kHostNoPriceValue; };
+  HostMessageValues reply;
+  reply.templateId = 10047;
+  reply.fields.Set("MsgSeqNum", static_cast<int32_t>(in.fields.Number("MsgSeqNum")));
+  reply.fields.Set("SendingTime", NowNs());
+  reply.fields.Set("TransactTime", NowNs());
+  reply.fields.Set("SecurityID", instrument);
+  // Its figures: the reference price, the best buy and the best sell.
+  reply.fields.Set("Price72", hostPrice(book.Reference(instrument)));
+  reply.fields.Set("Price88", hostPrice(book.BestBid(instrument)));
+  reply.fields.Set("Price104", hostPrice(book.BestAsk(instrument)));
+  reply.fields.Set("DepthPx0", hostPrice(book.BestBid(instrument)));
+  reply.fields.Set("DepthPx5", hostPrice(book.BestAsk(instrument)));
+  Send(connection, reply, effects);
 }
 
 void HostEngine::OrderDownload(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects) {
@@ -754,15 +812,19 @@ void HostEngine::SendOrderEvent(HostSegment segment, int64_t orderId, int16_t st
   if (facts == orders_[Index(segment)].end()) return;
   const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->second.owner));
   if (!connection) return;
-  // The order event carries the order id at 56 and its status at 194; the
-  // rest of it is not read on this road.
-  std::vector<uint8_t> event(kOrderEventLength, 0);
-  protocol::StoreLe32(event.data(), kOrderEventLength);
-  protocol::StoreLe16(event.data() + 4, 10117);
-  protocol::StoreLe64(event.data() + 8, static_cast<uint64_t>(NowNs()));
-  protocol::StoreLe64(event.data() + 56, static_cast<uint64_t>(orderId));
-  protocol::StoreLe16(event.data() + 194, static_cast<uint16_t>(status));
-  effects.send.push_back({*connection, std::move(event)});
+  // The order event, laid out by the gateway's description like every
+  // other message: the gateway reads the order id and the status.
+  const OrderFacts& o = facts->second;
+  HostMessageValues event;
+  event.templateId = 10117;
+  event.fields.Set("SendingTime", NowNs());
+  event.fields.Set("OrderID", orderId);
+  event.fields.Set("TransactionStatus", status);
+  event.fields.Set("MessageTag", o.messageTag);
+  event.fields.Set("OrdType", o.ordType);
+  event.fields.Set("TimeInForce", o.timeInForce);
+  event.fields.SetText("PartyIDClientID", o.clientId.substr(0, 12));
+  Send(*connection, event, effects);
 }
 
 void HostEngine::Release(const HeldOrder& held, Effects& effects) {

@@ -70,8 +70,10 @@ inline constexpr const char* kNotRoutableText =
 
 // The host's "no price" as a 64-bit field holds it.
 inline constexpr int64_t kHostNoPriceValue = INT64_MIN;
-// The order event 10117: the order id at 56, its status at 194.
-inline constexpr int32_t kOrderEventLength = 480;
+// The sample trader's limits (lakhs) and the host's unit of limit amounts.
+inline constexpr int64_t kSampleGrossLimit = 500;
+inline constexpr int64_t kSampleNetLimit = 250;
+inline constexpr int64_t kHostLimitUnit = 100000000;
 
 // Statuses of order replies and order events.
 inline constexpr int16_t kStatusAccepted = 0;
@@ -202,6 +204,8 @@ class HostEngine {
   void OrderCancel(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void Download(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void OrderDownload(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
+  void TraderLimits(uint64_t connection, int32_t context, Effects& effects);
+  void MarketPicture(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void SessionList(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void PasswordChange(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   bool Throttled(HostSegment segment);

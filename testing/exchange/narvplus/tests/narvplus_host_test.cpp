@@ -425,6 +425,49 @@ TEST_F(NarvPlusHostTest, DownloadsComeInPagesAndEnd) {
   EXPECT_EQ(empty->fields.Number("ApplPageCount"), 0);
 }
 
+TEST_F(NarvPlusHostTest, MarketPictureAndTraderLimitsAnswers) {
+  HostClient client;
+  LogonTrader(client);
+  auto i32 = [](const std::vector<uint8_t>& m, size_t at) { return int32_t(protocol::LoadLe32(m.data() + at)); };
+  auto i64 = [](const std::vector<uint8_t>& m, size_t at) { return int64_t(protocol::LoadLe64(m.data() + at)); };
+
+  HostMessageValues picture = HostClient::Request(10046, client.NextContext());
+  picture.fields.Set("SecurityID", kScrip);
+  ASSERT_TRUE(client.Send(picture));
+  ASSERT_TRUE(client.ReadUntil(10047));
+  const std::vector<uint8_t> p = client.LastBytes();
+  // The gateway reads: the context at 24, the instrument at 32, the figures
+  // at 72 and 88, the depth rows of {price, quantity, orders} from 176.
+  ASSERT_EQ(p.size(), 336u);
+  EXPECT_EQ(protocol::LoadLe16(p.data() + 4), 10047);
+  EXPECT_EQ(i32(p, 24), picture.fields.Number("MsgSeqNum"));
+  EXPECT_EQ(i64(p, 32), kScrip);
+  EXPECT_EQ(i64(p, 72), kReference * kScale);
+  EXPECT_EQ(i64(p, 176), i64(p, 88));
+
+  HostMessageValues limits = HostClient::Request(10008, client.NextContext());
+  limits.fields.Set("RefApplID", 9);
+  ASSERT_TRUE(client.Send(limits));
+  auto header = client.Read();
+  ASSERT_TRUE(header);
+  ASSERT_EQ(header->templateId, 10009);
+  EXPECT_EQ(header->fields.Number("ApplPageCount"), 1);
+  EXPECT_EQ(header->fields.Number("ApplEndSeqNum"), header->fields.Number("ApplTotalMessageCount"));
+  ASSERT_TRUE(client.Read());
+  const std::vector<uint8_t> l = client.LastBytes();
+  // The page: resend flag at 30, its sequence at 16, the three limits at
+  // 40, 48, 56 (10^8 a lakh), the quantity words at 72 and 76, the flag pair at 84.
+  ASSERT_EQ(l.size(), 88u);
+  EXPECT_EQ(protocol::LoadLe16(l.data() + 4), 10050);
+  EXPECT_EQ(l[30], 1);
+  EXPECT_EQ(i64(l, 16), 1);
+  EXPECT_EQ(i64(l, 40), 500LL * 100000000);
+  EXPECT_EQ(i64(l, 56), 250LL * 100000000);
+  EXPECT_EQ(i32(l, 72), -1);
+  EXPECT_EQ(l[84], 'N');
+  EXPECT_EQ(l[85], 'N');
+}
+
 TEST_F(NarvPlusHostTest, PasswordChangeAndReset) {
   HostClient client;
   LogonTrader(client);
