@@ -2,16 +2,25 @@
 // begins with the start word the workstation passes (gaqd/start_word.h).
 #include <string>
 
+#include "common/exchange_clock.h"
 #include "gaqd/start_word.h"
 #include "gaqd/windows/gaqd_app.h"
+#include "platform/files/install_path.h"
+#include "platform/kernel/crash_report.h"
 #include "platform/qt/display.h"
+#include "platform/window/end_on_request.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
 
 int main(int argc, char** argv) {
   std::string commandLine;
   for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   if (!CommandLineBeginsWithStartWord(commandLine, GatewayStartWord())) return 1;
 
+  platform::InstallCrashReport("Gaqd", platform::ResolveInstallPath("LogFiles\\GaqLog").path,
+                               ExchangeClockSettingsFromEnvironment().utcOffsetSeconds);
+  // Asked to end: closed as its window's own close does.
+  platform::EndThroughWindowOnRequest(kGaqdMainWindowClass, platform::WM_CLOSE);
   platform::DisplaySession display = platform::StartDisplay(argc, argv);
   MyApp app;
   switch (app.InitInstance()) {

@@ -21,6 +21,9 @@ struct Message {
   WParam wParam = 0;
   LParam lParam = 0;
   uint32_t time = 0;  // TickCount() when posted
+  // The process of this namespace that posted it through the cross-process
+  // channel (the kernel's word for it); 0 when it was posted in this process.
+  int32_t senderProcess = 0;
 };
 
 inline constexpr uint32_t WM_NULL = 0x0000;

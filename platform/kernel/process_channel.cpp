@@ -524,7 +524,8 @@ void ProcessChannel::Drain() {
 void ProcessChannel::Deliver(ChannelPacket& packet) {
   if (packet.kind == kChannelThreadMessage) {
     std::shared_ptr<ThreadQueue> queue = ThreadQueue::Find(packet.target);
-    Message m{0, packet.message, static_cast<WParam>(packet.wParam), static_cast<LParam>(packet.lParam), 0};
+    Message m{0, packet.message, static_cast<WParam>(packet.wParam), static_cast<LParam>(packet.lParam), 0,
+              static_cast<int32_t>(packet.senderPid)};
     if (queue && queue->Post(m)) return;
     uint64_t n = ++undelivered_;
     if (!queue && ShouldLog(n))

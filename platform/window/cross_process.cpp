@@ -23,6 +23,7 @@
 #include "platform/window/detail/desktop.h"
 #include "platform/window/detail/remote.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/message_sender.h"
 #include "platform/window/messages.h"
 #include "platform/window/msgbox_script.h"
 #include "platform/window/window.h"
@@ -346,7 +347,9 @@ void StartChannel();
 void OnPost(const ChannelPacket& p) {
   auto w = detail::Find(p.target);
   if (!w) return;
-  if (auto q = ThreadQueue::Find(w->thread)) q->Post(p.target, p.message, static_cast<WParam>(p.wParam), static_cast<LParam>(p.lParam));
+  Message m{p.target, p.message, static_cast<WParam>(p.wParam), static_cast<LParam>(p.lParam), 0,
+            static_cast<int32_t>(p.senderPid)};
+  if (auto q = ThreadQueue::Find(w->thread)) q->Post(m);
 }
 
 void OnSend(const ChannelPacket& p) {
@@ -371,6 +374,8 @@ void OnSend(const ChannelPacket& p) {
     ts.sendDepth++;
     LResult r = 0;
     std::vector<uint8_t> out{1};
+    // The procedure learns who sent it (CurrentMessageSender).
+    detail::SetNextSender(p.senderPid);
     if (p.message == WM_SETTEXT) {
       std::string text(p.payload.begin(), p.payload.end());
       r = detail::CallProcedure(win, WM_SETTEXT, 0, reinterpret_cast<LParam>(text.c_str()));
@@ -383,6 +388,7 @@ void OnSend(const ChannelPacket& p) {
     } else {
       r = detail::CallProcedure(win, p.message, static_cast<WParam>(p.wParam), static_cast<LParam>(p.lParam));
     }
+    detail::TakeNextSender();  // not left for a later call when none was made
     ts.sendDepth--;
     ch.Reply(p, r, out);
   });

@@ -10,6 +10,7 @@
 #include "platform/window/detail/desktop.h"
 #include "platform/window/detail/remote.h"
 #include "platform/window/dialog.h"
+#include "platform/window/message_sender.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
 #include "platform/window/timer.h"
@@ -277,7 +278,10 @@ LResult DispatchMessage(const Message* msg) {
   }
   auto w = Find(msg->hwnd);
   if (!w) return 0;
-  if (msg->message != WM_PAINT) return detail::CallProcedure(w, msg->message, msg->wParam, msg->lParam);
+  if (msg->message != WM_PAINT) {
+    detail::SetNextSender(static_cast<pid_t>(msg->senderProcess));
+    return detail::CallProcedure(w, msg->message, msg->wParam, msg->lParam);
+  }
   uint32_t before;
   {
     std::lock_guard lock(D().mutex);

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/diagnostics.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/message_sender.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 
@@ -177,6 +178,8 @@ ThreadState& ThreadStateOf(ThreadId thread) {
 }
 
 LResult CallProcedure(const std::shared_ptr<Window>& w, uint32_t message, WParam wParam, LParam lParam) {
+  // Every call has its sender: another process's only when the channel set it for this call.
+  SenderScope sender(TakeNextSender());
   WndProc proc;
   {
     std::lock_guard lock(D().mutex);

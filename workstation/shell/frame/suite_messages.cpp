@@ -1,6 +1,7 @@
 #include "workstation/shell/frame/suite_messages.h"
 
 #include "platform/window/message_loop.h"
+#include "platform/window/message_sender.h"
 
 namespace {
 thread_local int suiteSendDepth = 0;
@@ -9,6 +10,13 @@ thread_local int suiteSendDepth = 0;
 bool IsSuiteOnlyMessage(uint32_t message) { return message == 1824 || message == 2073 || message == 1186; }
 
 bool FromSuiteProcess() { return suiteSendDepth > 0; }
+
+bool SuiteMessageAccepted(uint32_t message) {
+  if (!IsSuiteOnlyMessage(message)) return true;
+  const platform::MessageSender sender = platform::CurrentMessageSender();
+  if (sender.FromThisProcess()) return FromSuiteProcess();
+  return sender.sameNamespace && message != 2073;
+}
 
 platform::LResult SendFromSuite(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam,
                                 platform::LParam lParam) {

@@ -2,12 +2,14 @@
 //
 // 1824 (reload the scrip master and restart), 2073 (copy the series and
 // product masters from a folder named by an address in lParam) and 1186 (the
-// member id every log-on must use) have no sender among the programs that
-// reach the main window from outside: an address in a message from another
-// process means nothing here, and any other program of the user could
-// otherwise restart the workstation or fix its member id. They are accepted
-// only while a sender of this process is inside SendFromSuite; the same
-// numbers from anywhere else are dropped and logged.
+// member id every log-on must use) have no sender inside the workstation; any
+// other program of the user could otherwise restart the workstation or fix its
+// member id. They are accepted from the suite's other programs of this run
+// (the channel hears only this user's processes of this namespace, and says
+// which one sent a message) and, inside this process, from a sender within
+// SendFromSuite. 2073 carries an address, which means nothing in another
+// process, so it is taken from this process only. Everything else with those
+// numbers is dropped and logged.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,9 @@
 bool IsSuiteOnlyMessage(uint32_t message);
 // True while the current thread is inside SendFromSuite.
 bool FromSuiteProcess();
+// Whether the main window may act on `message` from the sender of the message
+// it is handling now (platform::CurrentMessageSender).
+bool SuiteMessageAccepted(uint32_t message);
 // SendMessage for the suite's own senders of those messages.
 platform::LResult SendFromSuite(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam,
                                 platform::LParam lParam);

@@ -1,13 +1,8 @@
 #include "workstation/shell/logon/logon_handover.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <system_error>
 
+#include "platform/files/private_file.h"
 #include "platform/files/text_file.h"
 
 namespace {
@@ -48,29 +43,10 @@ bool WriteLogonHandover(const std::filesystem::path& installationFolder, const L
   const std::filesystem::path path = LogonHandoverPath(installationFolder);
   std::error_code ec;
   std::filesystem::remove(path, ec);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    Wipe(contents);
-    SetError(error, std::string("cannot create the hand-over file: ") + std::strerror(errno));
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (done < contents.size()) {
-    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  std::string problem;
+  const bool ok = platform::WritePrivateFile(path, contents, &problem);
   Wipe(contents);
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    std::filesystem::remove(path, ec);
-    SetError(error, "cannot write the hand-over file");
-  }
+  if (!ok) SetError(error, "cannot write the hand-over file: " + problem);
   return ok;
 }
 
@@ -81,43 +57,14 @@ bool DiscardLogonHandover(const std::filesystem::path& installationFolder) {
 
 std::optional<LogonHandover> TakeLogonHandover(const std::filesystem::path& installationFolder, std::string* error) {
   SetError(error, "");
-  const std::filesystem::path path = LogonHandoverPath(installationFolder);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;  // none handed over: the box asks
-    std::error_code ec;
-    std::filesystem::remove(path, ec);  // a link or something else in its place is not kept
-    SetError(error, std::string("cannot open the hand-over file: ") + std::strerror(errno));
+  platform::PrivateFileRead read = platform::ReadPrivateFileOnce(LogonHandoverPath(installationFolder),
+                                                                  kLogonHandoverMaxBytes);
+  if (read.status == platform::PrivateReadStatus::kMissing) return std::nullopt;  // none handed over: the box asks
+  if (!read.ok()) {
+    SetError(error, "the hand-over is refused: " + read.error);
     return std::nullopt;
   }
-  // One use only: the name goes before anything is read.
-  ::unlink(path.c_str());
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    SetError(error, "the hand-over is not a regular file");
-    return std::nullopt;
-  }
-  if (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-    ::close(fd);
-    SetError(error, "the hand-over file may be read by others (mode must be 0600, owner this user)");
-    return std::nullopt;
-  }
-  std::string contents(kLogonHandoverMaxBytes + 1, '\0');
-  size_t got = 0;
-  while (got < contents.size()) {
-    const ssize_t n = ::read(fd, contents.data() + got, contents.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  if (got > kLogonHandoverMaxBytes) {
-    Wipe(contents);
-    SetError(error, "the hand-over file is too long");
-    return std::nullopt;
-  }
-  contents.resize(got);
+  std::string& contents = read.bytes;
   std::vector<std::string> lines = platform::SplitTextLines(contents);
   Wipe(contents);
   std::optional<LogonHandover> result;
