@@ -12,6 +12,19 @@
 namespace platform {
 namespace {
 
+// The picture in shades of grey, its transparency kept.
+QImage Greyed(QImage image) {
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const int grey = qGray(line[x]);
+      line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+    }
+  }
+  return image;
+}
+
 Qt::PenStyle ToQtPenStyle(int style) {
   switch (style) {
     case PS_DASH: return Qt::DashLine;
@@ -130,9 +143,14 @@ void ReplayCanvasOp(QPainter& painter, const CanvasOp& op) {
       if (op.imageIndex >= 0 && op.cell.cx > 0 && op.cell.cy > 0)
         source = QRect(op.imageIndex * op.cell.cx, 0, op.cell.cx, op.cell.cy).intersected(image.rect());
       if (source.isEmpty()) break;
-      if (op.imageState & kImageDisabled) painter.setOpacity(0.4);
       QRect target = ToQRect(op.rect);
       if (op.imageState & kImagePressed) target.translate(1, 1);
+      if (op.imageState & kImageDisabled) {
+        // Greyed and faded, as disabled buttons are, so colour never says "press me".
+        painter.setOpacity(0.5);
+        painter.drawImage(target, Greyed(image.copy(source)));
+        break;
+      }
       painter.drawImage(target, image, source);
       break;
     }

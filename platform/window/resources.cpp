@@ -147,6 +147,11 @@ HIcon LoadIcon(HInstance instance, const ResourceId& name) {
   if (!LookupImage(ImageKind::kIcon, name, &e)) {
     if (name.IsNumber() && !SystemIconName(name.Number()).empty())
       return MakeIconHandle(SystemIconName(name.Number()), {32, 32});
+    // The system icons by the names message boxes ask for ("error", ...),
+    // unless the program has pictures of its own by those names.
+    for (int id : {IDI_APPLICATION, IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK})
+      if (!name.IsNumber() && detail::EqualNoCase(name.Name(), SystemIconName(id)))
+        return MakeIconHandle(SystemIconName(id), {32, 32});
     return 0;
   }
   return MakeIconHandle(e.file.empty() ? name.Text() : e.file, e.size.cx > 0 ? e.size : Size{32, 32});

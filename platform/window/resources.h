@@ -75,7 +75,9 @@ bool DestroyIcon(HIcon icon);
 // The pixel size of a PNG, BMP or ICO file; {0, 0} when it is none of those.
 Size ImageFileSize(std::string_view path);
 
-// The system's own icons and cursors.
+// The system's own icons and cursors. LoadIcon also gives the system's icons by
+// the names message boxes ask for ("error", "question", "warning",
+// "information", "application") when the program has no picture by that name.
 inline constexpr int IDI_APPLICATION = 32512;
 inline constexpr int IDI_HAND = 32513;
 inline constexpr int IDI_QUESTION = 32514;
