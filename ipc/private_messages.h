@@ -12,7 +12,10 @@ namespace ipc {
 // To Zelm's window.
 inline constexpr uint32_t AM_SEND_REQUEST = 1129;   // lParam: request slot 1..5 just filled
 inline constexpr uint32_t AM_ALT_CONNECT = 1175;    // attempt on the alternate address
-inline constexpr uint32_t AM_CONNECT_REQ = 1176;    // lParam: member id x 1,000 + trader id
+inline constexpr uint32_t AM_CONNECT_REQ = 1176;    // lParam: member id x kConnectValueFactor + trader id
+// Both ids have up to four digits, so the factor is 10,000: with 1,000 a
+// four-digit trader id would run into the member id.
+inline constexpr int32_t kConnectValueFactor = 10000;
 inline constexpr uint32_t AM_ZELM_SOCKET = 1200;    // the socket layer's notice: socket, event low word, error high word
 inline constexpr uint32_t AM_ZELMVERCHK = 3426;     // sent, not posted: Zelm writes its version
 // To the workstation's main window.

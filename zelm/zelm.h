@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "ipc/private_messages.h"
 #include "platform/kernel/clock.h"
 #include "protocol/link_frame.h"
 #include "zelm/frame_receiver.h"
@@ -52,8 +53,12 @@ struct ShellState {
   int32_t closingFlag = 0;
 };
 
+using ipc::kConnectValueFactor;
+
 struct HostLinkState {
-  int32_t terminalId = 0;  // member id x 1,000 + trader id
+  // member id x 10,000 + trader id: both ids have up to four digits, so a
+  // smaller factor would fold a trader id such as 2001 into the member id.
+  int32_t terminalId = 0;
   std::string primaryAddress;
   std::string alternateAddress;
   std::string currentAddress;

@@ -70,8 +70,8 @@ void Zelm::ForwardRequest(LParam slotNumber) {
     return;
   }
   if (I32At(*message, 0) == kLogonCode) {
-    delivery_.logonMemberId = link_.terminalId / 1000;
-    delivery_.logonTraderId = link_.terminalId % 1000;
+    delivery_.logonMemberId = link_.terminalId / kConnectValueFactor;
+    delivery_.logonTraderId = link_.terminalId % kConnectValueFactor;
   }
   ++delivery_.sendCounter;
   if (logs_.TrafficLogOpen()) {

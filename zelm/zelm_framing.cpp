@@ -80,8 +80,8 @@ int Zelm::SendTerminalRegistration() {
   w.WriteI32(static_cast<int32_t>(sizeof(protocol::TerminalRegistrationMsg)));
   w.WriteI32(protocol::kRegistrationCode);
   w.WriteI32(-1);
-  w.WriteI32(link_.terminalId / 1000);
-  w.WriteI32(link_.terminalId % 1000);
+  w.WriteI32(link_.terminalId / kConnectValueFactor);
+  w.WriteI32(link_.terminalId % kConnectValueFactor);
   int result = 0;
   if (SendAll(frame.data(), static_cast<int>(frame.size()), &result)) return 1;
   if (result == -2) CloseLink();

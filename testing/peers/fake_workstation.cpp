@@ -294,7 +294,7 @@ bool FakeWorkstation::PostToZelm(uint32_t message, platform::WParam wParam, plat
 }
 
 bool FakeWorkstation::ConnectRequest(int32_t memberId, int32_t traderId) {
-  return PostToZelm(ipc::AM_CONNECT_REQ, 0, memberId * 1000 + traderId);
+  return PostToZelm(ipc::AM_CONNECT_REQ, 0, memberId * ipc::kConnectValueFactor + traderId);
 }
 
 int FakeWorkstation::SendHostRequest(std::span<const uint8_t> message) {

@@ -174,7 +174,7 @@ int CopyToMessageScreen(int kind, const void* data, std::string_view text, int l
   ipc::CmwSlot& slot = s.cmwView->slots[index];
   slot.memberId = static_cast<uint32_t>(s.memberId);
   slot.traderId = static_cast<uint32_t>(s.traderId);
-  slot.terminalId = static_cast<uint32_t>(s.memberId * 1000 + s.traderId);
+  slot.terminalId = static_cast<uint32_t>(s.memberId * ipc::kConnectValueFactor + s.traderId);
   slot.sessionNumber = s.sessionNumber;
   std::memcpy(slot.exchangeTime, time, sizeof slot.exchangeTime);
   slot.kind = static_cast<uint16_t>(kind);

@@ -77,7 +77,7 @@ TEST_F(ZelmLoopback, RegistersRepliesAndNoticesThePeersClose) {
   zelm::Zelm& z = Start();
   for (ipc::RequestSlot& slot : Requests().slots) slot.status = ipc::kSlotBusy;
   gateway_.EchoRequests();
-  z.OnConnectRequest(1234'005);
+  z.OnConnectRequest(1234'0005);
   ASSERT_TRUE(PumpUntil([&] { return StatusSeen({1, 0}); }));
   EXPECT_EQ(gateway_.Frames()[0].Bytes(), testpeers::LinkFrame(-1, testpeers::LinkWords({7, -1, 1234, 5})));
   for (const ipc::RequestSlot& slot : Requests().slots) EXPECT_EQ(slot.status, ipc::kSlotFree);

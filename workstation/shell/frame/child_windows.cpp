@@ -132,6 +132,11 @@ void SetChildWindowCreator(std::string_view templateName, ChildWindowCreator cre
 
 void ClearChildWindowCreators() { Creators().clear(); }
 
+platform::Hwnd CreateStandInWindow(std::string_view templateName, platform::Hwnd mainWindow) {
+  const ChildWindowSpec* spec = FindChildWindowSpec(templateName);
+  return spec ? StandInCreator(*spec, mainWindow) : 0;
+}
+
 platform::Hwnd CreateChildWindow(std::string_view templateName) {
   FrameState& frame = Frame();
   if (platform::Hwnd existing = ChildWindow(templateName); existing != 0 && platform::IsWindow(existing))

@@ -36,6 +36,10 @@ using ChildWindowCreator = std::function<platform::Hwnd(platform::Hwnd mainWindo
 // Replaces the stand-in of one window by its subsystem's creator.
 void SetChildWindowCreator(std::string_view templateName, ChildWindowCreator creator);
 void ClearChildWindowCreators();
+// The stand-in window of a table entry, for a creator that prepares what its
+// subsystem's window would own and then shows the stand-in; 0 for a name not
+// in the table.
+platform::Hwnd CreateStandInWindow(std::string_view templateName, platform::Hwnd mainWindow);
 
 // Creates the window once (an existing one is returned as it is) and keeps
 // its handle; 0 when the name is not in the table or the creation failed.

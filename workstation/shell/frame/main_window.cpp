@@ -174,6 +174,7 @@ platform::Atom RegisterMainClass(platform::HInstance instance) {
   wc.style = 0;
   wc.lpfnWndProc = MainWndProc;
   wc.hInstance = instance;
+  wc.hIcon = platform::LoadIcon(instance, "BullBear");
   wc.hCursor = platform::LoadCursor(0, platform::IDC_ARROW);
   // "Sub Systems/VRX.reo" would give a picture brush; the plain colour is the fallback.
   wc.hbrBackground = platform::CreateSolidBrush(platform::RGB(0, 128, 128));
@@ -431,7 +432,7 @@ namespace {
 platform::LResult HandleMainMessage(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam,
                                     platform::LParam lParam) {
   FrameState& frame = Frame();
-  if (IsSuiteOnlyMessage(message) && !FromSuiteProcess()) {
+  if (!SuiteMessageAccepted(message)) {
     FrameLog("message " + std::to_string(message) + " from outside the suite dropped");
     return 0;
   }

@@ -351,7 +351,9 @@ intptr_t PressLogonButton(Hwnd box) {
   } else if (loginText && !s.connectedFlag) {
     Enable(box, kLogonButton, false);
     CreateConnectionStatusBox();
-    s.connectValue = memberId * 1000 + traderId;
+    // x 10,000, not x 1,000: ids have up to four digits each, and Zelm must
+    // get both back whole (trader 2001 would otherwise spill into the member).
+    s.connectValue = memberId * ipc::kConnectValueFactor + traderId;
     HostLinkState& link = HostLink();
     const bool posted = link.services.postMessage &&
                         link.services.postMessage(link.zelmWindow, ipc::AM_CONNECT_REQ, 0, s.connectValue);

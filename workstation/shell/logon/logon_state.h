@@ -82,7 +82,7 @@ struct LogonState {
   uint32_t heldTraderId = 0;
   int32_t logonMemberId = 0;   // as typed at the last press of the log-on button
   int32_t logonTraderId = 0;
-  int32_t connectValue = 0;    // member id x 1000 + trader id: lParam of AM_CONNECT_REQ
+  int32_t connectValue = 0;    // member id x ipc::kConnectValueFactor + trader id: lParam of AM_CONNECT_REQ
   // The password of the current log-on, at most 10 characters. Kept only in
   // memory: never logged, never written to a file.
   std::string password;

@@ -1,14 +1,26 @@
 // kdp, the trader workstation. Its one argument is the site configuration
 // file ("./Narv.ini"); its working folder is the installation folder.
+#include <filesystem>
 #include <string>
 
+#include "common/exchange_clock.h"
+#include "platform/files/install_path.h"
+#include "platform/kernel/crash_report.h"
 #include "platform/kernel/process_channel.h"
+#include "platform/kernel/termination.h"
 #include "platform/qt/display.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/window.h"
+#include "platform/window/resources.h"
+#include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/pictures/picture_book.h"
+#include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/day_routines.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/frame/startup.h"
 #include "workstation/shell/host_link_state.h"
+#include "workstation/shell/scrip_master_loading.h"
 #include "workstation/shell/logon/logon_box.h"
 #include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/session/logon_details_window.h"
@@ -101,6 +113,15 @@ void WireFrameParts(FrameParts& parts) {
         OpenBroadcastSummaryLog(*Session().logonReply, Frame().installFolder, Frame().broadcastSummary);
     };
     session.hooks.rotateBroadcastLogs = [] { RotateBroadcastLogs(Frame().installFolder); };
+    // One line when the session becomes ready, so whoever watches the log
+    // (the demo, the end-to-end tests, an operator) sees the road's end.
+    session.hooks.sessionStateChanged = [] {
+      static bool told = false;
+      if (!HostLink().sessionStarted) told = false;
+      if (told || !HostLink().sessionStarted) return;
+      told = true;
+      FrameLog("session ready (user category " + std::to_string(HostLink().userCategory) + ")");
+    };
     SetWndPosPath(frame.installFolder);
   };
   parts.createLogonBox = [](platform::Hwnd mainWindow) {
@@ -134,13 +155,42 @@ void WireFrameParts(FrameParts& parts) {
   parts.isRequestPending = [] { return IsRequestPending() != 0; };
 }
 
+// The market watch's creator makes the touchline and scrip-detail tables that
+// Kolvin attaches to once the session starts; until the market watch window
+// exists here, its stand-in is made after the tables, so the broadcast
+// receiver finds them.
+platform::Hwnd CreateTouchlineWithTables(platform::Hwnd mainWindow) {
+  MarketDataTablesState& tables = MarketDataTables();
+  tables.owner = mainWindow;
+  const int32_t n = TotalScripCount(ScripMaster());
+  if (CreateTouchlineMap(tables, n) && CreateScripDetailMap(tables, n))
+    PrepareMarketDataTables(tables, ScripMaster().scripMaster);
+  return CreateStandInWindow("TOUCHLINE", mainWindow);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::InstallCrashReport("kdp", platform::ResolveInstallPath("LogFiles\\KDP").path,
+                               ExchangeClockSettingsFromEnvironment().utcOffsetSeconds);
+  // Asked to end: log off without the question and close, as the user's own close does.
+  platform::InstallTerminationHandler([] {
+    const platform::Hwnd mainWindow = Frame().mainWindow;
+    if (mainWindow != 0 && platform::IsWindow(mainWindow)) platform::PostMessage(mainWindow, platform::WM_CLOSE, 2, 0);
+    else platform::PostQuitMessage(0);
+  });
   // Posts from Zelm and Kolvin reach the main window through the namespace's channel.
   platform::ProcessChannel::Instance().Start();
   platform::DisplaySession display = platform::StartDisplay(argc, argv);
   WireFrameParts(Frame().parts);
+  {
+    // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path folder = error ? std::filesystem::current_path(error) : self.parent_path();
+    platform::SetResourceFolder((folder / pictures::kResourceFolderName).string());
+  }
+  SetChildWindowCreator("TOUCHLINE", CreateTouchlineWithTables);
   const std::string argument = argc > 1 ? argv[1] : "";
   return WinMain(1, argument);
 }

@@ -457,7 +457,7 @@ void HandleConnectionStatus(int32_t state, intptr_t code) {
   if (HostLinkBox("Connection To Host Failed\n", "! Error !", MB_RETRYCANCEL | MB_ICONQUESTION, main) == IDRETRY) {
     EnableBoxControl(kLogonButton, false);
     AddConnectionStatusLine("Failed To Establish Connection To Host,Retrying..");
-    Post(ZelmWindow(), ipc::AM_CONNECT_REQ, 0, static_cast<LParam>(link.memberId) * 1000 + link.traderId);
+    Post(ZelmWindow(), ipc::AM_CONNECT_REQ, 0, static_cast<LParam>(link.memberId) * ipc::kConnectValueFactor + link.traderId);
   } else {
     Post(main, WM_CLOSE, 0, 0);
   }

@@ -123,7 +123,7 @@ TEST_F(HostLinkTest, MessageScreenCopiesAreCutToTheirSlotAndLogged) {
   EXPECT_EQ(first.inUse, 1u);
   EXPECT_EQ(first.kind, ipc::kCmwRequest);
   EXPECT_EQ(first.reference, 0u);
-  EXPECT_EQ(first.terminalId, 612'007u);
+  EXPECT_EQ(first.terminalId, 612'0007u);
   EXPECT_STREQ(first.exchangeTime, "09:05:03");
   EXPECT_EQ(std::memcmp(first.message, request.data(), 128), 0);
 

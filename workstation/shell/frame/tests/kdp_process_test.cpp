@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ipc/window_names.h"
+#include "platform/kernel/process.h"
 #include "platform/kernel/process_channel.h"
 #include "platform/window/inspect.h"
 #include "platform/window/message_loop.h"
@@ -72,8 +73,20 @@ class KdpRun {
         waitpid(pid, &status, 0);
       }
     }
+    EndCompanions();
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
+  }
+  // Companions outlive a workstation that crashed or was killed, and would
+  // hold the test's output open: whatever of this namespace still runs ends.
+  void EndCompanions() const {
+    const char* before = getenv("KDP_NAMESPACE");
+    const std::string saved = before ? before : "";
+    setenv("KDP_NAMESPACE", namespace_.c_str(), 1);
+    for (const char* companion : {"Zelm", "Kolvin", "Gaqd"})
+      for (const platform::ProcessEntry& p : platform::FindProcessesByImageName(companion))
+        platform::EndProcess(p.pid, platform::EndMode::kKill);
+    if (before) setenv("KDP_NAMESPACE", saved.c_str(), 1); else unsetenv("KDP_NAMESPACE");
   }
   const teststager::StagedInstallation& Staged() const { return staged_; }
   const fs::path& Folder() const { return folder_; }
@@ -305,6 +318,34 @@ TEST(KdpProcess, TheMainWindowWithItsToolbarOnTheOffscreenDisplay) {
   EXPECT_GT(fs::file_size(picture), 1000u);
   ASSERT_TRUE(run.CloseMainWindow());
   EXPECT_EQ(run.Wait(kdp), 0);
+}
+
+TEST(KdpProcess, SigtermEndsTheWorkstationThroughItsOwnShutDown) {
+  KdpRun run;
+  ASSERT_TRUE(run.Staged().ok()) << run.Staged().error;
+  const pid_t kdp = run.Start();
+  ASSERT_TRUE(run.WaitForLog("start-up complete")) << run.Log();
+  kill(kdp, SIGTERM);
+  EXPECT_EQ(run.Wait(kdp), 0) << run.Log();
+  EXPECT_NE(run.Log().find("shut-down: NarvMutex released"), std::string::npos) << run.Log();
+}
+
+TEST(KdpProcess, AFatalSignalLeavesACrashReportInTheKdpLogFolder) {
+  const std::string ns = testsupport::UniqueNamespace();
+  KdpRun run({}, ns);
+  ASSERT_TRUE(run.Staged().ok()) << run.Staged().error;
+  const pid_t kdp = run.Start();
+  ASSERT_TRUE(run.WaitForLog("start-up complete")) << run.Log();
+  kill(kdp, SIGBUS);
+  EXPECT_EQ(run.Wait(kdp), 128 + SIGBUS);
+  // The companions outlive a crashed workstation.
+  run.EndCompanions();
+  std::vector<std::string> reports;
+  for (const auto& entry : fs::directory_iterator(run.Folder() / "LogFiles" / "KDP"))
+    if (entry.path().filename().string().rfind("kdp_crash_", 0) == 0) reports.push_back(ReadFile(entry.path()));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_NE(reports[0].find("signal 7 (SIGBUS)"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[0].find("backtrace:"), std::string::npos);
 }
 
 }  // namespace

@@ -63,8 +63,8 @@ TEST_F(LogonTest, FieldChecksRefuseWithTheirTextsFocusAndBeeps) {
     if (c.text.empty()) {
       ASSERT_EQ(zelmPosts_.size(), 1u);
       EXPECT_EQ(zelmPosts_[0].message, ipc::AM_CONNECT_REQ);
-      EXPECT_EQ(zelmPosts_[0].lParam, 12034);
-      EXPECT_EQ(Logon().connectValue, 12034);
+      EXPECT_EQ(zelmPosts_[0].lParam, 120034);
+      EXPECT_EQ(Logon().connectValue, 120034);
       EXPECT_EQ(Logon().password, c.password);
     } else {
       EXPECT_EQ(Text(kLogonStatusLine), c.text);

@@ -82,12 +82,12 @@ TEST_F(LogonTest, FirstPressAsksZelmForTheLinkAndTheLogonGoesOutOnceItIsUp) {
   platform::CheckDlgButton(Logon().logonBox, kLogonCurrencyBox, platform::BST_CHECKED);
 
   testsupport::ChildProcess zelm = StartZelm(
-      "LogonZelm", {{"KDP_TEST_CONNECT", "1"}, {"KDP_TEST_CONNECT_VALUE", "1003001"}, {"KDP_TEST_EXPECT", "1131,G,2001"}});
+      "LogonZelm", {{"KDP_TEST_CONNECT", "1"}, {"KDP_TEST_CONNECT_VALUE", "10012001"}, {"KDP_TEST_EXPECT", "1131,G,2001"}});
   // WinMain's automatic log-on presses the button: only the link is asked for.
   Press();
   ASSERT_EQ(zelmPosts_.size(), 1u);
   EXPECT_EQ(zelmPosts_[0].message, ipc::AM_CONNECT_REQ);
-  EXPECT_EQ(zelmPosts_[0].lParam, 1001 * 1000 + 2001);
+  EXPECT_EQ(zelmPosts_[0].lParam, 1001 * 10000 + 2001);
   EXPECT_EQ(BusySlots(), 0);
   EXPECT_FALSE(platform::IsWindowEnabled(Item(kLogonButton)));
   ASSERT_NE(Logon().connectionStatusBox, 0u);

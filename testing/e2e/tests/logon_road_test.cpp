@@ -1,0 +1,141 @@
+// The log-on road with every real program: kdp starts Zelm, Kolvin and Gaqd
+// from a staged installation, logs the sample trader on by the launcher's
+// token through Zelm and Gaqd to the test exchange's NARVPlus host, and runs
+// the start-of-day downloads to the end. Each case runs as a child role in a
+// network namespace of its own (so its ports and feeds meet no other test),
+// with its own KDP_NAMESPACE and staged folder; boxes are answered by script
+// and read back from the transcript, the screen through inspection dumps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "testing/e2e/tests/road_run.h"
+#include "testing/support/child_process.h"
+#include "testing/support/network_namespace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLogonBox = "System Access";
+constexpr const char* kDetails = "Logon Details";
+constexpr int kStatusLine = 77;
+constexpr int kLogonButton = 154;
+constexpr int kDerivativesBox = 9505;
+constexpr int kDetailsStatus = 163;
+constexpr int kDetailsOk = 424;
+
+// A failed check in a role: said on stderr with what the road left behind.
+#define ROAD_CHECK(condition, run, what)                                                               \
+  do {                                                                                                 \
+    if (!(condition)) {                                                                                \
+      std::fprintf(stderr, "%s:%d: %s: %s (kdp %s)\n--- kdp log ---\n%s\n--- boxes ---\n%s\n", __FILE__, \
+                   __LINE__, #condition, std::string(what).c_str(), (run).KdpRunning() ? "running" : "ended", \
+                   (run).KdpLog().c_str(), (run).Boxes().c_str());                                      \
+      return 1;                                                                                        \
+    }                                                                                                  \
+  } while (0)
+
+e2e::RoadRun MakeRun() {
+  return e2e::RoadRun(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+}
+
+// Runs `role` in its own network namespace (in this one when the machine
+// has none to give) and answers its exit code.
+int RunRoad(const std::string& role) {
+  const std::string ns = testsupport::UniqueNamespace();
+  const fs::path folder = fs::temp_directory_path() / ("kdp_e2e_" + ns);
+  const std::vector<std::pair<std::string, std::string>> env = {{"KDP_NAMESPACE", ns},
+                                                                {"E2E_FOLDER", folder.string()}};
+  // Room for the road's waits and the shut-down after them.
+  const auto limit = std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 2) + std::chrono::seconds(20);
+  if (testsupport::NetworkNamespacesAvailable()) return testsupport::RunRoleInNetworkNamespace(role, env, limit);
+  testsupport::ChildProcess child = testsupport::ChildProcess::Start(role, env);
+  return child.Wait(limit).value_or(-1);
+}
+
+bool NoUnscriptedBox(const std::string& boxes) { return boxes.find("by=default") == std::string::npos; }
+
+// A category-0 trader logs on to all three segments by the token; the
+// downloads run to their end and the session is ready.
+KDP_CHILD_ROLE(SessionReadyRoad) {
+  e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+  ROAD_CHECK(run.Start({}), run, run.Error());
+  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+  std::vector<platform::InspectRecord> screen;
+  ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
+    screen = s;
+    return e2e::ControlText(s, kDetails, kDetailsStatus) == "Personal download Over.";
+  }),
+             run, "the downloads did not end: " + e2e::ControlText(screen, kDetails, kDetailsStatus));
+  // The chain's end: its window says so and lets the trader close it.
+  const platform::InspectRecord* ok = e2e::Control(screen, kDetails, kDetailsOk);
+  ROAD_CHECK(ok && ok->Field("enabled") == "1", run, "the download window's OK stays disabled");
+  // The main window names the trader; the log-on box has gone.
+  const std::string caption = e2e::MainCaption(screen);
+  ROAD_CHECK(caption.find("Mem/Trader-[1001/2001]") != std::string::npos, run, "main window caption: " + caption);
+  const platform::InspectRecord* box = e2e::TopWindow(screen, kLogonBox);
+  ROAD_CHECK(box && box->Field("visible") == "0", run, "the log-on box is still shown");
+  // Every box the road raised was one the script expected.
+  ROAD_CHECK(NoUnscriptedBox(run.Boxes()), run, "a box nobody expected");
+  run.Stop();
+  return 0;
+}
+
+// The host refuses the log-on: its text reaches the log-on box's status
+// line, the session never starts and the trader may press again.
+KDP_CHILD_ROLE(RefusedLogonRoad) {
+  e2e::RoadRun run = MakeRun();
+  e2e::RoadOptions options;
+  options.exchangeArguments = {"--refuse-logon", "ALL 17 Trader suspended by the exchange"};
+  ROAD_CHECK(run.Start(options), run, run.Error());
+  std::vector<platform::InspectRecord> screen;
+  ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
+    screen = s;
+    return e2e::ControlText(s, kLogonBox, kStatusLine) == "Trader suspended by the exchange";
+  }),
+             run, "status line: " + e2e::ControlText(screen, kLogonBox, kStatusLine));
+  const platform::InspectRecord* button = e2e::Control(screen, kLogonBox, kLogonButton);
+  ROAD_CHECK(button && button->Field("text") == "Logi&n", run, "the log-on button");
+  ROAD_CHECK(run.KdpLog().find("session ready") == std::string::npos, run, "a refused log-on started a session");
+  ROAD_CHECK(NoUnscriptedBox(run.Boxes()), run, "a box nobody expected");
+  run.Stop();
+  return 0;
+}
+
+// One segment refuses while the others accept: the trader is asked whether
+// to go on without it, says yes by script, and the session starts without
+// that segment (its box unchecked and disabled).
+KDP_CHILD_ROLE(SegmentRefusalRoad) {
+  e2e::RoadRun run = MakeRun();
+  e2e::RoadOptions options;
+  options.exchangeArguments = {"--refuse-logon", "DER 17 Derivatives closed for this trader"};
+  options.boxScript = "\"! Warning !\" \"Connection to Equity Derivative failed.*\" -> YES\n";
+  ROAD_CHECK(run.Start(options), run, run.Error());
+  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+  const std::string boxes = run.Boxes();
+  ROAD_CHECK(boxes.find("text=\"Connection to Equity Derivative failed.\\n Do you want to continue?\"") !=
+                 std::string::npos,
+             run, "no question about the refused segment");
+  std::vector<platform::InspectRecord> screen;
+  ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
+    screen = s;
+    const platform::InspectRecord* der = e2e::Control(s, kLogonBox, kDerivativesBox);
+    return der && der->Field("check") == "0" && der->Field("enabled") == "0";
+  }),
+             run, "the derivatives box is still offered");
+  ROAD_CHECK(NoUnscriptedBox(run.Boxes()), run, "a box nobody expected");
+  run.Stop();
+  return 0;
+}
+
+TEST(LogonRoad, CategoryZeroTraderReachesSessionReadyAfterTheDownloads) { EXPECT_EQ(RunRoad("SessionReadyRoad"), 0); }
+
+TEST(LogonRoad, RefusedLogonShowsTheHostsText) { EXPECT_EQ(RunRoad("RefusedLogonRoad"), 0); }
+
+TEST(LogonRoad, RefusedSegmentIsDroppedAfterTheTraderAgrees) { EXPECT_EQ(RunRoad("SegmentRefusalRoad"), 0); }
+
+}  // namespace

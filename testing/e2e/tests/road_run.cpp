@@ -1,0 +1,256 @@
+#include "testing/e2e/tests/road_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "ipc/window_names.h"
+#include "platform/kernel/process_channel.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The road's own boxes on this exchange: it has no odd-lot market and keeps
+// no limits, so the workstation asks whether to go on without them.
+constexpr const char* kRoadBoxes =
+    "\"! Warning !\" \"Connection to OddLot Mkt failed.*\" -> YES\n"
+    "\"!Error!\" \"* Limits Download Failed*\" -> YES\n"
+    "\"NARV\" \"Are you sure you want to logoff?\" -> YES\n";
+
+bool Reaped(pid_t pid, int* code = nullptr) {
+  int status = 0;
+  const pid_t r = waitpid(pid, &status, WNOHANG);
+  if (r == pid && code) *code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r == pid || r < 0;
+}
+
+// "LISTEN EQ 41234" lines of the exchange's port file.
+uint16_t ListenPort(const std::string& lines, const std::string& segment) {
+  std::istringstream in(lines);
+  std::string word, name;
+  long port = 0;
+  while (in >> word >> name >> port) {
+    if (word == "LISTEN" && name == segment) return static_cast<uint16_t>(port);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::chrono::milliseconds RoadWait() {
+  const char* value = std::getenv("KDP_E2E_WAIT_MS");
+  const long ms = value ? std::atol(value) : 0;
+  return std::chrono::milliseconds(ms > 0 ? ms : 45'000);
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+RoadRun::RoadRun(fs::path folder, std::string ns) : folder_(std::move(folder)), namespace_(std::move(ns)) {
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+  fs::create_directories(folder_ / "inspect", ignored);
+}
+
+RoadRun::~RoadRun() {
+  Stop();
+  if (!std::getenv("KDP_E2E_KEEP")) {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+}
+
+pid_t RoadRun::Spawn(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& workingFolder,
+                     const fs::path& output, const std::vector<std::pair<std::string, std::string>>& environment) {
+  std::vector<std::string> argv{program.string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(workingFolder.c_str()) != 0) _exit(120);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+    unsetenv("KDP_TEST_CHILD");
+    const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) _exit(121);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(122);
+  }
+  return pid;
+}
+
+bool RoadRun::Start(const RoadOptions& options) {
+  const fs::path build = KDP_BUILD_DIR;
+  const fs::path portFile = folder_ / "ports";
+  std::vector<std::string> arguments{"--port-file", portFile.string()};
+  arguments.insert(arguments.end(), options.exchangeArguments.begin(), options.exchangeArguments.end());
+  exchange_ = Spawn(build / "testing/exchange/narvplus/kdp-exchange", arguments, folder_, folder_ / "exchange.out", {});
+  if (exchange_ <= 0 ||
+      !WaitUntil([&] { return fs::exists(portFile) || Reaped(exchange_); }, RoadWait()) || !fs::exists(portFile)) {
+    error_ = "the exchange did not start: " + ReadText(folder_ / "exchange.out");
+    return false;
+  }
+  const std::string ports = ReadText(portFile);
+
+  teststager::StageOptions stage;
+  stage.folder = folder_ / "install";
+  stage.source = KDP_INSTALL_DIR;
+  stage.equity.port = options.equity ? ListenPort(ports, "EQ") : 0;
+  stage.derivatives.port = options.derivatives ? ListenPort(ports, "DER") : 0;
+  stage.currency.port = options.currency ? ListenPort(ports, "CUR") : 0;
+  stage.logonTokenPassword = "Kdp@2026";
+  stage.equities = 12;
+  staged_ = teststager::StageInstallation(stage);
+  if (!staged_.ok()) {
+    error_ = "staging failed: " + staged_.error;
+    return false;
+  }
+
+  const fs::path script = folder_ / "boxes.script";
+  std::ofstream(script) << options.boxScript << kRoadBoxes;
+  std::vector<std::pair<std::string, std::string>> environment = staged_.environment;
+  environment.insert(environment.end(), {{"KDP_NAMESPACE", namespace_},
+                                         {"KDP_DISPLAY", "offscreen"},
+                                         {"QT_QPA_PLATFORM", "offscreen"},
+                                         {"KDP_MSGBOX_SCRIPT", script.string()},
+                                         {"KDP_MSGBOX_LOG", (folder_ / "boxes.log").string()},
+                                         {"KDP_INSPECT", (folder_ / "inspect").string()}});
+  const std::string wait = std::to_string(RoadWait().count());
+  for (const char* name : {"KDP_WAIT_COMPANION_WINDOW_MS", "KDP_WAIT_GATEWAY_WINDOW_MS"})
+    environment.push_back({name, wait});
+  kdp_ = Spawn(staged_.kdp, {"./Narv.ini"}, staged_.folder, folder_ / "kdp.log", environment);
+  if (kdp_ <= 0) {
+    error_ = "kdp could not be started";
+    return false;
+  }
+  return true;
+}
+
+std::string RoadRun::KdpLog() const { return ReadText(folder_ / "kdp.log"); }
+std::string RoadRun::Boxes() const { return ReadText(folder_ / "boxes.log"); }
+
+bool RoadRun::KdpRunning() const {
+  if (kdp_ <= 0) return false;
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(kdp_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+std::vector<platform::InspectRecord> RoadRun::Screen() {
+  if (!KdpRunning()) return {};
+  const std::string path = platform::InspectDumpPath((folder_ / "inspect").string(), "kdp", kdp_);
+  std::error_code ignored;
+  fs::remove(path, ignored);
+  if (!platform::RequestInspection(kdp_)) return {};
+  if (!WaitUntil([&] { return fs::exists(path); }, 10s)) return {};
+  return platform::ParseInspectDump(ReadText(path));
+}
+
+bool RoadRun::WaitForScreen(const std::function<bool(const std::vector<platform::InspectRecord>&)>& done) {
+  return WaitUntil(
+      [&] {
+        // Between dumps the program gets on with its work undisturbed.
+        std::this_thread::sleep_for(200ms);
+        return done(Screen()) || !KdpRunning();
+      },
+      RoadWait()) &&
+         KdpRunning();
+}
+
+bool RoadRun::WaitForLog(const std::string& text) {
+  return WaitUntil([&] { return KdpLog().find(text) != std::string::npos || !KdpRunning(); }, RoadWait()) &&
+         KdpLog().find(text) != std::string::npos;
+}
+
+void RoadRun::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  if (kdp_ > 0 && KdpRunning()) {
+    setenv("KDP_NAMESPACE", namespace_.c_str(), 1);
+    platform::ProcessChannel::Instance().Start();
+    const platform::Hwnd main = platform::FindWindow(ipc::kWorkstationClass, "");
+    if (main != 0) platform::PostMessage(main, platform::WM_CLOSE, 2, 0);
+    WaitUntil([&] { return !KdpRunning(); }, RoadWait() / 3);
+  }
+  // What the close did not end: kdp, its companions (by the pids it
+  // logged), the exchange.
+  std::vector<pid_t> rest;
+  if (kdp_ > 0) rest.push_back(kdp_);
+  const std::string log = KdpLog();
+  static const std::regex started(R"(started [^\n]* \(process (\d+)\))");
+  for (auto it = std::sregex_iterator(log.begin(), log.end(), started); it != std::sregex_iterator(); ++it)
+    rest.push_back(static_cast<pid_t>(std::stol((*it)[1].str())));
+  for (pid_t pid : rest) {
+    if (kill(pid, 0) == 0) {
+      kill(pid, SIGTERM);
+      if (!WaitUntil([&] { return kill(pid, 0) != 0 || Reaped(pid); }, 5s)) kill(pid, SIGKILL);
+    }
+  }
+  if (kdp_ > 0) waitpid(kdp_, nullptr, 0);
+  if (exchange_ > 0) {
+    kill(exchange_, SIGTERM);
+    if (!WaitUntil([&] { return Reaped(exchange_); }, 5s)) {
+      kill(exchange_, SIGKILL);
+      waitpid(exchange_, nullptr, 0);
+    }
+  }
+}
+
+const platform::InspectRecord* TopWindow(const std::vector<platform::InspectRecord>& screen, const std::string& caption) {
+  for (const platform::InspectRecord& r : screen)
+    if (r.kind == "window" && r.depth == 0 && r.Field("text") == caption) return &r;
+  return nullptr;
+}
+
+const platform::InspectRecord* Control(const std::vector<platform::InspectRecord>& screen,
+                                       const std::string& windowCaption, int id) {
+  bool inside = false;
+  for (const platform::InspectRecord& r : screen) {
+    if (r.depth == 0) inside = r.kind == "window" && r.Field("text") == windowCaption;
+    else if (inside && r.kind == "window" && r.Field("id") == std::to_string(id)) return &r;
+  }
+  return nullptr;
+}
+
+std::string ControlText(const std::vector<platform::InspectRecord>& screen, const std::string& windowCaption, int id) {
+  const platform::InspectRecord* r = Control(screen, windowCaption, id);
+  return r ? r->Field("text") : std::string();
+}
+
+std::string MainCaption(const std::vector<platform::InspectRecord>& screen) {
+  for (const platform::InspectRecord& r : screen)
+    if (r.kind == "window" && r.depth == 0 && r.Field("class") == "NARVWndClass") return r.Field("text");
+  return {};
+}
+
+}  // namespace e2e

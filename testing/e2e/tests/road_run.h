@@ -1,0 +1,95 @@
+// One run of the log-on road for an end-to-end test: the test exchange's
+// NARVPlus host (kdp-exchange, any free ports), an installation staged for
+// it with the real companions and the launcher's one-time token, and the
+// real kdp started in that folder with boxes answered by a script, a box
+// transcript and screen dumps on SIGUSR1. Everything it starts it ends:
+// kdp through WM_CLOSE (halting, so it logs off and closes without asking)
+// and then by signal when that does not end it in time.
+//
+// Waits are settings, never timing assertions: KDP_E2E_WAIT_MS (default 45 s)
+// bounds every wait for the road, so a loaded machine only makes it slower.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/window/inspect.h"
+#include "testing/stager/stager.h"
+
+namespace e2e {
+
+// The bound of every wait for the road (KDP_E2E_WAIT_MS, default 45 s).
+std::chrono::milliseconds RoadWait();
+
+// Polls (real time, 20 ms steps) until `done` holds or `limit` has passed.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+std::string ReadText(const std::filesystem::path& path);
+
+struct RoadOptions {
+  std::vector<std::string> exchangeArguments;  // e.g. {"--refuse-logon", "ALL 17 text"}
+  std::string boxScript;                       // rules added before the road's own
+  bool equity = true, derivatives = true, currency = true;
+};
+
+class RoadRun {
+ public:
+  // `folder` is made (and removed at the end); `ns` is the KDP_NAMESPACE.
+  RoadRun(std::filesystem::path folder, std::string ns);
+  ~RoadRun();
+  RoadRun(const RoadRun&) = delete;
+  RoadRun& operator=(const RoadRun&) = delete;
+
+  // Starts the exchange, stages and starts kdp. False with Error() when a
+  // step fails.
+  bool Start(const RoadOptions& options);
+  const std::string& Error() const { return error_; }
+  const teststager::StagedInstallation& Staged() const { return staged_; }
+
+  std::string KdpLog() const;    // kdp's stderr (its companions' lines too)
+  std::string Boxes() const;     // the box transcript of every program
+  bool KdpRunning() const;
+  // The latest screen of kdp (a fresh dump on each call; empty on failure).
+  std::vector<platform::InspectRecord> Screen();
+  // Waits until `done` holds for a fresh dump, within RoadWait().
+  bool WaitForScreen(const std::function<bool(const std::vector<platform::InspectRecord>&)>& done);
+  bool WaitForLog(const std::string& text);
+
+  // Ends kdp (WM_CLOSE wParam 2, bounded) and then everything still running.
+  void Stop();
+
+ private:
+  pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+              const std::filesystem::path& workingFolder, const std::filesystem::path& output,
+              const std::vector<std::pair<std::string, std::string>>& environment);
+
+  std::filesystem::path folder_;
+  std::string namespace_;
+  std::string error_;
+  teststager::StagedInstallation staged_;
+  pid_t exchange_ = -1;
+  pid_t kdp_ = -1;
+  bool stopped_ = false;
+};
+
+// ---- Reading a dump ----
+
+// The top-level window with this caption (nullptr when none).
+const platform::InspectRecord* TopWindow(const std::vector<platform::InspectRecord>& screen,
+                                         const std::string& caption);
+// A control of a top-level window by its id (nullptr when none).
+const platform::InspectRecord* Control(const std::vector<platform::InspectRecord>& screen,
+                                       const std::string& windowCaption, int id);
+std::string ControlText(const std::vector<platform::InspectRecord>& screen, const std::string& windowCaption,
+                        int id);
+// The main window's caption (class NARVWndClass).
+std::string MainCaption(const std::vector<platform::InspectRecord>& screen);
+
+}  // namespace e2e
