@@ -191,7 +191,7 @@ void LogonRoad(benchmark::State& state) {
                                            << "\"!Error!\" \"* Limits Download Failed*\" -> YES\n";
     auto env = staged.environment;
     env.insert(env.end(), {{"KDP_NAMESPACE", "bench" + std::to_string(getpid())},
-                           {"KDP_DISPLAY", "offscreen"},
+                           {"KDP_DISPLAY", std::getenv("KDP_BENCH_DISPLAY") ? std::getenv("KDP_BENCH_DISPLAY") : "offscreen"},
                            {"QT_QPA_PLATFORM", "offscreen"},
                            {"KDP_MSGBOX_SCRIPT", (folder / "boxes.script").string()},
                            {"KDP_MSGBOX_LOG", (folder / "boxes.log").string()},

@@ -63,14 +63,20 @@ platform::Hwnd MainWindow() {
 // ---- The step timer ---------------------------------------------------------------------
 // Waiting for the host is bounded: a step armed here that is still waiting
 // when the wait has passed halts with the text its own failure would show.
+void StartStepWait() {
+  SessionState& s = Session();
+  s.hostTrafficAtArm = HostLink().collector.taken.load();
+  if (!s.logonDetails) return;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(DownloadStepWait()).count();
+  platform::SetTimer(s.logonDetails, kChainStepTimer, static_cast<uint32_t>(ms > 0 ? ms : 1), nullptr);
+}
+
 void ArmStepTimer(std::string_view haltText, std::string_view caption) {
   SessionState& s = Session();
   ++s.chainGeneration;
   s.pendingHaltText = std::string(haltText);
   s.pendingHaltCaption = std::string(caption);
-  if (!s.logonDetails) return;
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(DownloadStepWait()).count();
-  platform::SetTimer(s.logonDetails, kChainStepTimer, static_cast<uint32_t>(ms > 0 ? ms : 1), nullptr);
+  StartStepWait();
 }
 
 void DisarmStepTimer() {
@@ -697,6 +703,12 @@ platform::Duration DownloadStepWait() { return platform::ConfiguredWait("DOWNLOA
 void DownloadStepTimedOut(uint64_t generation) {
   SessionState& s = Session();
   if (s.halted || generation != s.chainGeneration || s.pendingHaltText.empty()) return;
+  // A long download (tens of thousands of trades, paced by the gateway) is
+  // not a silent host: while its pages keep coming the wait starts again.
+  if (HostLink().collector.taken.load() != s.hostTrafficAtArm && s.logonDetails) {
+    StartStepWait();
+    return;
+  }
   SessionLog("download chain: no answer within the wait; halting");
   HaltWithMessage(s.pendingHaltText, s.pendingHaltCaption, platform::MB_ICONSTOP);
 }

@@ -208,6 +208,7 @@ struct SessionState {
   bool halted = false;          // a "Halting KDP" was shown: nothing more is sent
   bool personalDownload = false;  // the host's personal download (1195 answers) is running
   uint64_t chainGeneration = 0; // changes with every step sent (time-outs of an older step are stale)
+  uint64_t hostTrafficAtArm = 0; // unsolicited messages taken when the step's wait began
   std::string pendingHaltText;     // what a time-out of the step now waiting shows
   std::string pendingHaltCaption;
   // The two logs the log-on reply opens.

@@ -260,6 +260,26 @@ TEST_F(SessionTest, StepWhoseAnswerNeverComesTimesOut) {
   EXPECT_TRUE(SawBox("text=\"Downloading Failed\\nHalting KDP\""));
 }
 
+TEST_F(SessionTest, AStepStillReceivingPagesWaitsOnAndHaltsOnceTheHostFallsSilent) {
+  platform::ScopedManualClock clock;
+  setenv("KDP_WAIT_DOWNLOAD_STEP_MS", "5000", 1);
+  HostLink().hftStatus[0] = 1;
+  Script("box \"! Warning !\" -> YES\n");
+  SendLogonReply(LogonReply(0, 0, 5));
+  ASSERT_NE(NextRequest(), 0);
+  // Pages keep arriving across two waits: the step goes on.
+  for (int wait = 0; wait < 2; ++wait) {
+    HostLink().collector.taken += 100;
+    clock->Advance(platform::milliseconds(5500));
+    platform::PumpMessages();
+    EXPECT_FALSE(halted()) << "wait " << wait;
+  }
+  // Then nothing more: one wait later the chain halts.
+  clock->Advance(platform::milliseconds(5500));
+  ASSERT_TRUE(Pump([this] { return halted(); }));
+  EXPECT_TRUE(SawBox("text=\"Downloading Failed\\nHalting KDP\""));
+}
+
 TEST_F(SessionTest, ErrorCodesAndCollateralThatNeverComeTimeOut) {
   platform::ScopedManualClock clock;
   setenv("KDP_WAIT_DOWNLOAD_STEP_MS", "5000", 1);
