@@ -428,7 +428,23 @@ void StartInspectionService() {
   });
 }
 
-bool RequestInspection(pid_t pid) { return kill(pid, SIGUSR1) == 0; }
+// A program asked before it has put its handler in place (it is still
+// loading) would be ended by the signal: it is asked only once
+// /proc/<pid>/status shows SIGUSR1 among the signals it catches.
+namespace {
+bool CatchesInspectionSignal(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) != 0) continue;
+    const unsigned long long caught = std::strtoull(line.c_str() + 7, nullptr, 16);
+    return (caught >> (SIGUSR1 - 1)) & 1ULL;
+  }
+  return false;
+}
+}  // namespace
+
+bool RequestInspection(pid_t pid) { return CatchesInspectionSignal(pid) && kill(pid, SIGUSR1) == 0; }
 
 namespace {
 // Listening from the start, so a request that comes before the first window

@@ -57,7 +57,8 @@ std::vector<std::string> InspectList(std::string_view value);
 void StartInspectionService();
 // Writes the dump file now (what SIGUSR1 asks for); false when KDP_INSPECT is unset.
 bool WriteInspectDump();
-// Asks process `pid` for its dump; false when the signal could not be sent.
+// Asks process `pid` for its dump; false when the signal could not be sent or
+// the process does not catch it yet (still starting: the signal would end it).
 bool RequestInspection(pid_t pid);
 // The file a process's dump goes to in `folder`.
 std::string InspectDumpPath(std::string_view folder, std::string_view program, pid_t pid);

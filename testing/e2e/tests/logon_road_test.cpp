@@ -33,7 +33,7 @@ constexpr int kDetailsOk = 424;
   do {                                                                                                 \
     if (!(condition)) {                                                                                \
       std::fprintf(stderr, "%s:%d: %s: %s (kdp %s)\n--- kdp log ---\n%s\n--- boxes ---\n%s\n", __FILE__, \
-                   __LINE__, #condition, std::string(what).c_str(), (run).KdpRunning() ? "running" : "ended", \
+                   __LINE__, #condition, std::string(what).c_str(), (run).KdpState().c_str(), \
                    (run).KdpLog().c_str(), (run).Boxes().c_str());                                      \
       return 1;                                                                                        \
     }                                                                                                  \

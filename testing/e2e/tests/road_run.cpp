@@ -166,6 +166,14 @@ bool RoadRun::KdpRunning() const {
   return waitid(P_PID, static_cast<id_t>(kdp_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
+std::string RoadRun::KdpState() const {
+  if (kdp_ <= 0) return "not started";
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(kdp_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
+    return "running";
+  return (info.si_code == CLD_EXITED ? "ended, exit " : "ended, signal ") + std::to_string(info.si_status);
+}
+
 std::vector<platform::InspectRecord> RoadRun::Screen() {
   if (!KdpRunning()) return {};
   const std::string path = platform::InspectDumpPath((folder_ / "inspect").string(), "kdp", kdp_);

@@ -56,6 +56,8 @@ class RoadRun {
   std::string KdpLog() const;    // kdp's stderr (its companions' lines too)
   std::string Boxes() const;     // the box transcript of every program
   bool KdpRunning() const;
+  // "running", or how kdp ended ("exit 122", "signal 9").
+  std::string KdpState() const;
   // The latest screen of kdp (a fresh dump on each call; empty on failure).
   std::vector<platform::InspectRecord> Screen();
   // Waits until `done` holds for a fresh dump, within RoadWait().
