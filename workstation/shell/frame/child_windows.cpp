@@ -15,7 +15,7 @@
 namespace {
 
 // Template name, caption, the system's creator, visible at start.
-const std::vector<ChildWindowSpec> kChildWindows = {
+const std::vector<ChildWindowEntry> kChildWindows = {
     {"TOUCHLINE", "Touchline -- KDP", "CreateTouchlineWindow"},
     {"DETAILS", "Scrip Details", "CreateScripDetailsWindows"},
     {"DETAILS2", "Scrip Details", "CreateScripDetailsWindows"},
@@ -97,29 +97,29 @@ std::map<std::string, ChildWindowCreator, std::less<>>& Creators() {
 }
 
 // The stand-ins' templates live as long as the program: dialogs keep views of their texts.
-const platform::DialogTemplate& PlaceholderTemplate(const ChildWindowSpec& spec) {
+const platform::DialogTemplate& PlaceholderTemplate(const ChildWindowEntry& entry) {
   static std::deque<platform::DialogTemplate> templates;
   for (const platform::DialogTemplate& t : templates)
-    if (t.name == spec.templateName) return t;
+    if (t.name == entry.templateName) return t;
   return templates.emplace_back(
-      spec.templateName, spec.caption,
+      entry.templateName, entry.caption,
       platform::WS_POPUP | platform::WS_CAPTION | platform::WS_SYSMENU | platform::WS_MINIMIZEBOX |
-          (spec.visibleAtStart ? platform::WS_VISIBLE : 0u),
+          (entry.visibleAtStart ? platform::WS_VISIBLE : 0u),
       platform::DlgRect{0, 0, 220, 60}, platform::DialogFont{},
       std::vector<platform::DialogItem>{platform::dlg::CText("Not available in this version", -1, {10, 20, 200, 12})});
 }
 
-platform::Hwnd StandInCreator(const ChildWindowSpec& spec, platform::Hwnd mainWindow) {
-  return platform::CreateDialog(PlaceholderTemplate(spec), mainWindow, PlaceholderDialogProc);
+platform::Hwnd StandInCreator(const ChildWindowEntry& entry, platform::Hwnd mainWindow) {
+  return platform::CreateDialog(PlaceholderTemplate(entry), mainWindow, PlaceholderDialogProc);
 }
 
 }  // namespace
 
-const std::vector<ChildWindowSpec>& ChildWindowTable() { return kChildWindows; }
+const std::vector<ChildWindowEntry>& ChildWindowTable() { return kChildWindows; }
 
-const ChildWindowSpec* FindChildWindowSpec(std::string_view templateName) {
-  for (const ChildWindowSpec& spec : kChildWindows)
-    if (spec.templateName == templateName) return &spec;
+const ChildWindowEntry* FindChildWindow(std::string_view templateName) {
+  for (const ChildWindowEntry& entry : kChildWindows)
+    if (entry.templateName == templateName) return &entry;
   return nullptr;
 }
 
@@ -133,21 +133,21 @@ void SetChildWindowCreator(std::string_view templateName, ChildWindowCreator cre
 void ClearChildWindowCreators() { Creators().clear(); }
 
 platform::Hwnd CreateStandInWindow(std::string_view templateName, platform::Hwnd mainWindow) {
-  const ChildWindowSpec* spec = FindChildWindowSpec(templateName);
-  return spec ? StandInCreator(*spec, mainWindow) : 0;
+  const ChildWindowEntry* entry = FindChildWindow(templateName);
+  return entry ? StandInCreator(*entry, mainWindow) : 0;
 }
 
 platform::Hwnd CreateChildWindow(std::string_view templateName) {
   FrameState& frame = Frame();
   if (platform::Hwnd existing = ChildWindow(templateName); existing != 0 && platform::IsWindow(existing))
     return existing;
-  const ChildWindowSpec* spec = FindChildWindowSpec(templateName);
-  if (!spec) return 0;
+  const ChildWindowEntry* entry = FindChildWindow(templateName);
+  if (!entry) return 0;
   auto own = Creators().find(templateName);
   const bool standIn = own == Creators().end() || !own->second;
-  const platform::Hwnd hwnd = standIn ? StandInCreator(*spec, frame.mainWindow) : own->second(frame.mainWindow);
+  const platform::Hwnd hwnd = standIn ? StandInCreator(*entry, frame.mainWindow) : own->second(frame.mainWindow);
   if (hwnd == 0) {
-    FrameLog(std::string(spec->creator) + ": " + std::string(templateName) + " could not be created");
+    FrameLog(std::string(entry->creator) + ": " + std::string(templateName) + " could not be created");
     return 0;
   }
   // A subsystem's own window places itself; a stand-in is placed where it was left.

@@ -15,7 +15,7 @@
 
 #include "platform/kernel/message.h"
 
-struct ChildWindowSpec {
+struct ChildWindowEntry {
   std::string_view templateName;
   std::string_view caption;
   std::string_view creator;  // the system's creator that makes it
@@ -23,8 +23,8 @@ struct ChildWindowSpec {
 };
 
 // Every window of the table.
-const std::vector<ChildWindowSpec>& ChildWindowTable();
-const ChildWindowSpec* FindChildWindowSpec(std::string_view templateName);
+const std::vector<ChildWindowEntry>& ChildWindowTable();
+const ChildWindowEntry* FindChildWindow(std::string_view templateName);
 
 // The hidden child windows of the main window's creation, in their order.
 const std::vector<std::string_view>& CreationChildWindows();
