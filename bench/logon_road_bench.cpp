@@ -39,7 +39,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testexchange::HostSegment;
 
-constexpr int32_t kTraderKey = 1001 * 100000 + 2001;
+constexpr int32_t kTraderKey = 1001 * 100000 + 101;
 constexpr int64_t kScale = 1000000;
 
 long Setting(const char* name, long fallback) {

@@ -270,7 +270,7 @@ int32_t ReadIniValue(const char* section, const char* key, const char* defaultTe
   std::optional<std::string> text = ReadFile(path);
   while (!text) {
     IniFileHooks hooks = CurrentHooks();
-    if (!hooks.fileMissing) {
+    if (!hooks.fileMissing.Available()) {
       CopyCut(fallback, out, size);
       return size;
     }
@@ -331,7 +331,7 @@ int32_t UpdateIniValue(const char* section, const char* key, const char* value, 
       &error);
   if (empty) {
     IniFileHooks hooks = CurrentHooks();
-    if (hooks.emptyFile) {
+    if (hooks.emptyFile.Available()) {
       hooks.emptyFile(path);
     } else {
       platform::Diagnostic("UpdateIniValue %s: Error in INI file read operation (the file is empty)", path);

@@ -25,6 +25,8 @@
 #include <functional>
 #include <string>
 
+#include "common/named_hook.h"
+
 // Puts the value of `key` in `section` into `out`, or `defaultText` when the
 // section, the key or a non-empty value is missing; either is cut to size - 1
 // characters and NUL-terminated. A key whose value is empty is looked for again
@@ -70,10 +72,10 @@ struct IniFileHooks {
   // ReadIniValue could not open `path`. True: try to open it again (and ask
   // again if it is still missing); false: give up, result 0. Unset: no
   // question, the default text and the size are the result.
-  std::function<bool(const char* path)> fileMissing;
+  NamedHook<bool(const char* path)> fileMissing{"IniFileHooks::fileMissing"};
   // UpdateIniValue found `path` empty (the file stays as it is). Unset: a line
   // in the program's diagnostics.
-  std::function<void(const char* path)> emptyFile;
+  NamedHook<void(const char* path)> emptyFile{"IniFileHooks::emptyFile"};
 };
 
 // Installs the hooks for the whole program and returns the ones they replace;

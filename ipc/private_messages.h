@@ -13,9 +13,9 @@ namespace ipc {
 inline constexpr uint32_t AM_SEND_REQUEST = 1129;   // lParam: request slot 1..5 just filled
 inline constexpr uint32_t AM_ALT_CONNECT = 1175;    // attempt on the alternate address
 inline constexpr uint32_t AM_CONNECT_REQ = 1176;    // lParam: member id x kConnectValueFactor + trader id
-// Both ids have up to four digits, so the factor is 10,000: with 1,000 a
-// four-digit trader id would run into the member id.
-inline constexpr int32_t kConnectValueFactor = 10000;
+// The system holds member ids in four digits and trader ids in three (the
+// per-trader files are named "%04d%03d"), so the trader id fits below 1,000.
+inline constexpr int32_t kConnectValueFactor = 1000;
 inline constexpr uint32_t AM_ZELM_SOCKET = 1200;    // the socket layer's notice: socket, event low word, error high word
 inline constexpr uint32_t AM_ZELMVERCHK = 3426;     // sent, not posted: Zelm writes its version
 // To the workstation's main window.

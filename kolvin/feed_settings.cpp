@@ -91,7 +91,13 @@ int FeedReceiveBufferBytes() {
 
 std::optional<uint32_t> MulticastInterface() {
   const char* text = std::getenv(kMulticastInterfaceVariable);
-  return platform::ParseIpv4(text && *text ? text : kDefaultMulticastInterface);
+  if (!text || !*text) return platform::kInaddrAny;
+  return platform::ParseIpv4(text);
+}
+
+std::string MulticastInterfaceName() {
+  const char* text = std::getenv(kMulticastInterfaceVariable);
+  return text && *text ? std::string(text) : std::string(kAnyInterfaceName);
 }
 
 }  // namespace kolvin

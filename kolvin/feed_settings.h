@@ -4,8 +4,11 @@
 // are joined on.
 //
 // The interface is the setting "multicast interface": KDP_MULTICAST_INTERFACE,
-// a dotted address, default 127.0.0.1. A join on any interface does not hear a
-// sender on the loopback, and the demo and the tests send there.
+// a dotted address. Unset or empty, the groups are joined on any local
+// interface (the one the system's routes give for the group), so a feed that
+// arrives on a network card is heard without a setting. Such a join does not
+// hear a sender on the loopback: the stager, the demo and the tests send
+// there and set 127.0.0.1.
 #pragma once
 
 #include <array>
@@ -36,9 +39,11 @@ void ReadFeedSwitches(const std::filesystem::path& installationFolder, FeedSetti
 // (a text that is no port never becomes some other port).
 uint16_t PortOf(const std::string& text);
 
-// The interface address (host order) the feeds are joined on, or none when
-// the setting is not an address.
+// The interface address (host order) the feeds are joined on: the setting's,
+// kInaddrAny when it is unset or empty, none when it is not an address.
 std::optional<uint32_t> MulticastInterface();
+// The same for the logs and boxes: the setting's text, or "any interface".
+std::string MulticastInterfaceName();
 // The receive buffer each feed socket asks for: 32,768 bytes, or the setting
 // KDP_KOLVIN_RECEIVE_BUFFER (bytes, 2,048 to 64 MiB). On Linux a datagram costs
 // its buffer more than its length, so 32,768 bytes hold only some fifteen
@@ -48,6 +53,6 @@ inline constexpr int kDefaultReceiveBufferBytes = 32'768;
 inline constexpr const char* kReceiveBufferVariable = "KDP_KOLVIN_RECEIVE_BUFFER";
 
 inline constexpr const char* kMulticastInterfaceVariable = "KDP_MULTICAST_INTERFACE";
-inline constexpr const char* kDefaultMulticastInterface = "127.0.0.1";
+inline constexpr const char* kAnyInterfaceName = "any interface";
 
 }  // namespace kolvin

@@ -47,9 +47,8 @@ void Join(KolvinState& state, platform::Socket socket, int feed, const std::stri
   int error = platform::WSAEINVAL;
   if (group && interface && platform::JoinMulticastGroup(socket, *group, *interface) == 0) return;
   if (group && interface) error = platform::LastSocketError();
-  const char* interfaceText = std::getenv(kMulticastInterfaceVariable);
-  const std::string where = interfaceText && *interfaceText ? interfaceText : kDefaultMulticastInterface;
-  state.logs.Write(KolvinLog::kReadError, "%s, KOLVIN : Multicast join failed on socket %d - %d (group \"%s\", interface %s)\n",
+  const std::string where = MulticastInterfaceName();
+  state.logs.Write(KolvinLog::kReadError, "%s, KOLVIN : Multicast join failed on socket %d - %d (group \"%s\" on %s)\n",
                    KolvinLogs::TimeStamp().c_str(), feed, error, groupText.c_str(), where.c_str());
   if (!state.joinFailureShown) {
     state.joinFailureShown = true;

@@ -50,14 +50,15 @@ struct ShellState {
   Hwnd workstationWindow = 0;
   // Set while the window is being destroyed (and by control codes 302 and
   // 402), so a close notice that follows is not reported as a broken link.
+  // The next link connected clears what 302 or 402 set.
   int32_t closingFlag = 0;
+  bool destroying = false;  // WM_DESTROY has begun
 };
 
 using ipc::kConnectValueFactor;
 
 struct HostLinkState {
-  // member id x 10,000 + trader id: both ids have up to four digits, so a
-  // smaller factor would fold a trader id such as 2001 into the member id.
+  // member id x 1,000 + trader id (trader ids have three digits).
   int32_t terminalId = 0;
   std::string primaryAddress;
   std::string alternateAddress;

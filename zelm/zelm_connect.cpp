@@ -188,6 +188,9 @@ int Zelm::ConnectToHost(int port) {
     CloseLink();
     return 0;
   }
+  // A closing flag left by control code 302 or 402 was meant for the link
+  // those codes closed: the new link's loss must be reported.
+  if (!shell_.destroying) shell_.closingFlag = 0;
   return 1;
 }
 

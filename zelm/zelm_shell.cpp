@@ -100,6 +100,7 @@ int Zelm::OnQueryEndSession() {
 }
 
 void Zelm::OnDestroy() {
+  shell_.destroying = true;
   shell_.closingFlag = 1;
   CloseLink();
   env_.KillTimer(shell_.ownWindow, IDT_KEEPALIVE);

@@ -130,13 +130,6 @@ std::vector<uint8_t> BuildSocketErrorRecord(const ExchangeDateTime& now, int32_t
   return r;
 }
 
-std::string CrashDumpName(const ExchangeDateTime& when) {
-  char name[96];
-  std::snprintf(name, sizeof name, "GAQ_CRASHDUMP_%d%d%d_%02d%02d%02d.dmp", when.day, when.month - 1, when.year - 1900,
-                when.hour, when.minute, when.second);
-  return name;
-}
-
 // ---- GatewayLogs -----------------------------------------------------------------
 
 GatewayLogs::GatewayLogs() : GatewayLogs(Options{}) {}

@@ -64,9 +64,6 @@ int32_t XorOfWords(std::span<const uint8_t> message, size_t words);
 std::vector<uint8_t> BuildSocketErrorRecord(const ExchangeDateTime& now, int32_t traderId, int32_t code,
                                             const std::string& text);
 
-// "GAQ_CRASHDUMP_%d%d%d_%02d%02d%02d.dmp": day, month from 0, years since 1900, time.
-std::string CrashDumpName(const ExchangeDateTime& when);
-
 class GatewayLogs {
  public:
   struct Options {

@@ -56,12 +56,12 @@ void Log(NarvPlusFieldContext& c, const std::string& line) {
   if (c.log) c.log(line);
 }
 
-int32_t SessionUser(const TraderSlot& slot) {
+int32_t SlotMember(const TraderSlot& slot) {
   // The member id reaches memberId only once the log-on has succeeded; the
   // session log-on itself is made with the registered one.
-  const int32_t member = slot.memberId != 0 ? slot.memberId : slot.registeredMemberId;
-  return member * 100000 + slot.traderId;
+  return slot.memberId != 0 ? slot.memberId : slot.registeredMemberId;
 }
+uint32_t SessionUser(const TraderSlot& slot) { return HostUserNumber(SlotMember(slot), slot.traderId); }
 
 const ContractRecord* ContractOfCode(const NarvPlusFieldContext& c, int32_t scripCode) {
   if (!c.contracts) return nullptr;
@@ -320,13 +320,12 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
       switch (off) {
         case 21: PutNumber(out, ++RequestContextNumber(slot, c.segment)); return true;
         case 22: {
-          int32_t user = SessionUser(slot);
+          uint32_t user = SessionUser(slot);
           if (equity && (code == 22012 || code == 22005)) {
             if (!Has(src, 8, 4)) return false;
-            const int32_t member = slot.memberId != 0 ? slot.memberId : slot.registeredMemberId;
-            user = member * 100000 + I32(src, 8);
+            user = HostUserNumber(SlotMember(slot), I32(src, 8));
           } else {
-            slot.sessionUserNo = user;
+            slot.sessionUserNo = static_cast<int32_t>(user);
           }
           PutNumber(out, user);
           return true;

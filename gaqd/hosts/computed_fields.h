@@ -64,6 +64,14 @@ std::array<PendingEntry, kPendingEntries>& PendingTable(TraderSlot& slot, Segmen
 int32_t& MatchedIndex(TraderSlot& slot, Segment segment);
 int16_t SessionMode(const TraderSlot& slot, Segment segment);
 
+// The host's user number, member id x 100000 + trader id, for the host's
+// unsigned 32-bit user fields. Worked in 64 bits: ids come from the
+// workstation's registration and requests, and a member id above 21,474
+// would overflow a signed 32-bit product. The fields take the low 32 bits.
+inline uint32_t HostUserNumber(int32_t memberId, int32_t traderId) {
+  return static_cast<uint32_t>(static_cast<int64_t>(memberId) * 100000 + traderId);
+}
+
 // One field: `out` is the output field (its width bytes, within the output
 // buffer), `source` the whole message being converted, `outBuffer` the whole
 // output (for the reply's status word), `mode` 'O' or 'N'. False when the

@@ -59,6 +59,10 @@ void NarvPlusHostLinks::PostFor(TraderSlot& slot, std::chrono::milliseconds paus
   });
 }
 
+void NarvPlusHostLinks::AfterQueued(TraderSlot& slot, std::function<void()> action) {
+  PostFor(slot, std::chrono::milliseconds(0), std::move(action));
+}
+
 void NarvPlusHostLinks::ConnectToZUB(TraderSlot& slot) {
   ++generations_[size_t(slot.Number())];
   StateOf(slot) = NarvPlusSlotState{};

@@ -63,6 +63,7 @@ struct NarvPlusSlotState {
   std::array<int32_t, 3> downloadRequests{};  // derivative and currency pacing counters
   bool logonResultSent = false;
   bool limitQuery = false;
+  bool adminLimitsAnswered = false;  // the administrator's limits refusal (22003) went out
   bool closingSent = false;  // the download's closing request is out
   std::array<bool, 3> downloadStartSent{};
 };
@@ -87,6 +88,7 @@ class NarvPlusHostLinks : public HostLinks {
   void OnReceive(TraderSlot& slot, Sock& link) override;
   void OnConnect(TraderSlot& slot, Sock& link, int error) override;
   void SendHeartbeats(TraderSlot& slot) override;
+  void AfterQueued(TraderSlot& slot, std::function<void()> action) override;
 
   // ---- The link stages ----
   void ConnectDefault(TraderSlot& slot, Segment segment);
@@ -140,6 +142,9 @@ class NarvPlusHostLinks : public HostLinks {
   void HandleLimitsHeader(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host, int32_t code);
   void HandleSessionList(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host);
   void RefuseRequest(TraderSlot& slot, const SegmentLink& l, int32_t code);
+  // SendScripLimitsReply for the administrator's scrip limits (22003); a
+  // refusal clears the last administrator download mark.
+  void SendAdminScripLimitsReply(TraderSlot& slot, int16_t status, const std::string& text);
 
   // ---- The notices built by hand (narvplus_notices.cpp) ----
   // What a follow-up notice of an order takes from the host message and,

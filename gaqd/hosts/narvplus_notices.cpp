@@ -350,6 +350,7 @@ void NarvPlusHostLinks::HandleNotice(TraderSlot& slot, const SegmentLink& l, uin
       return;
     }
     case 10116: {
+      ++slot.UMS;  // the download counter
       if (host.At<uint8_t>(30).value_or(0) != 1) {
         Send3233(slot, l, hostBytes, host.At<uint16_t>(136).value_or(0));
         return;

@@ -185,15 +185,54 @@ bool NarvPlusHostLinks::HandleErrorReply(TraderSlot& slot, const SegmentLink& l,
       return false;
     case 10035:
     case 50004:
+      if (l.segment == Segment::kEquity && StateOf(slot).limitQuery) {
+        // The session list asked for a limits download: the limits request
+        // is refused once, and a later refusal ends that download.
+        NarvPlusSlotState& state = StateOf(slot);
+        if (!state.adminLimitsAnswered) {
+          state.adminLimitsAnswered = true;
+          SendAdminScripLimitsReply(slot, 1, shortText);
+        } else {
+          slot.downloadStarted[7] = 0;
+          ToWorkstation(slot, BuildLimitsEnd(22004, -2, slot.requestParam[10]), "sendEOD_limits");
+        }
+        return false;
+      }
       if (slot.downloadStarted[0]) {
         SendDownloadOver(slot, notRouted && l.segment == Segment::kEquity ? int32_t(slot.downloadTradeCount) : -2, 50004);
       } else {
         ToWorkstation(slot, BuildAdminQueryReply(p.channel, 50004, 1, slot.requestParam[3]), "SendAdminQueryReply");
       }
       return false;
+    case 22002:
+    case 22005:
+    case 22012: {
+      // A limits request the host refused: its own answer says so, with the host's text.
+      const size_t kind = p.code == 22002 ? 7 : p.code == 22012 ? 8 : 9;
+      const int32_t channel = slot.requestChannel[kind];
+      const int32_t parameter = slot.requestParam[kind];
+      StateOf(slot).limitQuery = false;
+      slot.downloadLastSeq = -2;
+      if (p.code == 22002) {
+        ToWorkstation(slot, BuildTraderLimitsStatus(channel, 1, parameter, shortText, slot.traderId),
+                      "SendTraderLimitsReply");
+      } else if (p.code == 22012) {
+        ToWorkstation(slot, BuildGroupLimitsStatus(channel, 1, parameter, shortText), "SendGroupLimitsReply");
+      } else {
+        ToWorkstation(slot, BuildScripLimitsStatus(channel, 1, parameter, shortText), "SendScripLimitsReply");
+      }
+      return false;
+    }
     default:
       return false;
   }
+}
+
+void NarvPlusHostLinks::SendAdminScripLimitsReply(TraderSlot& slot, int16_t status, const std::string& text) {
+  const bool admin = protocol::IsAdministrator(slot.traderId);
+  if (status != 0) slot.downloadStarted[7] = 0;
+  ToWorkstation(slot, BuildAdminScripLimitsStatus(slot.requestChannel[admin ? 10 : 9], status, slot.requestParam[10], text),
+                "SendScripLimitsReply");
 }
 
 void NarvPlusHostLinks::SendDownloadOver(TraderSlot& slot, int32_t count, int32_t code) {
@@ -530,6 +569,7 @@ void NarvPlusHostLinks::SendToDOZ(TraderSlot& slot, Segment segment, int16_t tem
       HandleFill(slot, l, std::span<const uint8_t>(hostCopy));
       return;
     case 10500:
+      ++slot.UMS;  // the download counter
       if (host.At<uint8_t>(30).value_or(0) == 1 && slot.downloadExpected > 0) PagingStep(slot, l, -1);
       return;
     case 10117:
@@ -719,7 +759,26 @@ void NarvPlusHostLinks::HandleFill(TraderSlot& slot, const SegmentLink& l, std::
     for (int k = 0; k < fills; ++k) slot.fillQuantitySum += int32_t(fields.Get("FillQty", k));
     return;
   }
-  Match(l, host, 10);
+  // The order's last fill: the notices that follow it, for its request only.
+  const int matched = Match(l, host, 10);
+  if (matched < 1) return;
+  const PendingEntry& p = (*l.pending)[size_t(matched)];
+  const OrderFacts facts = FactsOf(slot, l, hostBytes, matched);
+  const int32_t marketToLimit = host.At<int32_t>(124).value_or(0);
+  if (p.orderKindLetter == 'G' && marketToLimit != 0 && marketToLimit != kHostNotSet32) {
+    // The market order's remainder rests as a limit order at its last fill's price.
+    OrderFacts limit = facts;
+    if (fills > 0) limit.price = PriceOf(g, l.segment, fields.Get("SecurityID"), fields.Get("FillPx", fills - 1));
+    SendMarketToLimit(slot, limit);
+  }
+  if (host.At<uint8_t>(143).value_or(0) == 1 && p.orderKindLetter == 'P') {
+    SendStopLossTrigger(slot, facts);
+    if (host.At<int16_t>(138).value_or(0) == 135) {
+      SendMarketToLimit(slot, facts);
+      PostFor(slot, std::chrono::milliseconds(2), [] {});
+    }
+  }
+  if (p.retention == 0) SendIoc(slot, facts);
 }
 
 void NarvPlusHostLinks::HandleOrderDownload(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> hostBytes) {
@@ -729,6 +788,7 @@ void NarvPlusHostLinks::HandleOrderDownload(TraderSlot& slot, const SegmentLink&
   const int index = Match(l, host, 10);
   ++slot.QueryRep;
   ++slot.TotalRep;
+  if (host.At<uint8_t>(52).value_or(0) != 0) ++slot.UMS;  // a download page with orders
   const int records = fields.Records();
   if (records < 0) {
     g.logs.Text(std::string(l.dispatcher) + " order download count beyond the message, TraderID: " +
@@ -818,6 +878,10 @@ void NarvPlusHostLinks::HandleSessionList(TraderSlot& slot, const SegmentLink& l
   }
   if (slot.sessionIds.empty()) {
     const PendingEntry* p = index > 0 ? &(*l.pending)[size_t(index)] : nullptr;
+    if (p && p->code == 22003 && l.segment == Segment::kEquity) {
+      SendAdminScripLimitsReply(slot, 1, "No Records Found");
+      return;
+    }
     ToWorkstation(slot, BuildAdminQueryReply(p ? p->channel : 0, 50004, 1, slot.requestParam[3]), "SendAdminQueryReply");
     return;
   }

@@ -75,6 +75,7 @@ int NarvPlusHostLinks::MapAndSend(TraderSlot& slot, Segment segment, int32_t fla
       slot.requestParam[kind] = FrameWord(slot, 12);
       slot.requestChannel[kind] = g.currentChannel;
       state.limitQuery = true;
+      state.adminLimitsAnswered = false;
       return copyAndSend(10008, code == 22002 ? 9 : code == 22012 ? 10 : 11);
     }
     case 1095:

@@ -86,9 +86,9 @@ void NarvPlusHostLinks::SendPasswordReset(TraderSlot& slot, Segment segment) {
   std::vector<uint8_t> m(96, 0);
   protocol::StoreLe32(m.data(), 96);
   protocol::StoreLe16(m.data() + 4, 10044);
-  const int32_t target = slot.registeredMemberId * 100000 + slot.passwordResetArg;
-  protocol::StoreLe32(m.data() + 24, static_cast<uint32_t>(target));
-  protocol::StoreLe32(m.data() + 28, static_cast<uint32_t>(target));
+  const uint32_t target = HostUserNumber(slot.registeredMemberId, slot.passwordResetArg);
+  protocol::StoreLe32(m.data() + 24, target);
+  protocol::StoreLe32(m.data() + 28, target);
   const std::string old = ResetPasswordSetting();
   std::memcpy(m.data() + 32, old.data(), std::min<size_t>(9, old.size()));
   const int32_t context = ++*l.requestLogNo;

@@ -381,6 +381,18 @@ WorkstationFrame BuildScripLimitsStatus(int32_t channel, int16_t status, int32_t
   return w.Done();
 }
 
+WorkstationFrame BuildAdminScripLimitsStatus(int32_t channel, int16_t status, int32_t parameter,
+                                             const std::string& text) {
+  FrameWriter w(60);
+  w.I32(0, channel);
+  w.I32(4, 52);
+  w.I32(8, 22003);
+  w.I16(12, status);
+  w.I32(16, parameter);
+  w.Text(20, 40, text);
+  return w.Done();
+}
+
 WorkstationFrame BuildLimitsEnd(int32_t code, int32_t count, int32_t parameter) {
   FrameWriter w(20);
   w.I32(4, 12);

@@ -141,4 +141,7 @@ WorkstationFrame BuildTraderLimitsStatus(int32_t channel, int16_t status, int32_
                                          int32_t traderId);
 WorkstationFrame BuildGroupLimitsStatus(int32_t channel, int16_t status, int32_t parameter, const std::string& text);
 WorkstationFrame BuildScripLimitsStatus(int32_t channel, int16_t status, int32_t parameter, const std::string& text);
+// The administrator's scrip limits answer (22003, 60 bytes): status, a zero
+// half-word, the administrator's parameter word and the text.
+WorkstationFrame BuildAdminScripLimitsStatus(int32_t channel, int16_t status, int32_t parameter, const std::string& text);
 WorkstationFrame BuildLimitsEnd(int32_t code, int32_t count, int32_t parameter);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "gaqd/slots/trader_slot.h"
 
@@ -35,6 +36,13 @@ class HostLinks {
   virtual void OnConnect(TraderSlot& slot, Sock& link, int error) = 0;
   // A heartbeat round for a logged-on slot: ZUB keep-alive and NARVPlus heartbeats by their switches.
   virtual void SendHeartbeats(TraderSlot& slot) = 0;
+  // Runs `action` once what is already queued for the slot's host links has
+  // gone out (the links that pace their sends keep them in order); at once
+  // when nothing waits.
+  virtual void AfterQueued(TraderSlot& slot, std::function<void()> action) {
+    (void)slot;
+    action();
+  }
 };
 
 // The host side of this installation until the host links are built: there

@@ -403,6 +403,34 @@ void Gateway::OnClose(Sock& link, int error) {
   if (closeSlot) {
     slot.Logged = 0;
     slot.CloseSlot();
+    return;
+  }
+  if (kind == kLinkDoz) {
+    // The workstation went while host links of the slot are up. Their
+    // heartbeats would keep them up all day and, with one workstation slot,
+    // keep every later workstation out: the host sessions are logged off as
+    // the trader's log-off does, and the slot is freed once that has gone.
+    const int sessions = slot.LogOffHostSessions();
+    char line[160];
+    std::snprintf(line, sizeof line, "TraderId %d DOZ Side gone with host links up: %d host session(s) logged off, slot freed",
+                  trader, sessions);
+    logs.Text(std::string(line) + ", Time: " + timeText + "\n");
+    AddEvent(trader, kEventInfo, line);
+    const platform::Socket gone = slot.dozLink.handle;
+    hosts->AfterQueued(slot, [&slot, gone] {
+      // Only this workstation's slot: one taken since is left alone.
+      if (!slot.InUse() || slot.dozLink.handle != gone) return;
+      // What the hosts sent meanwhile is read and dropped first: a socket
+      // closed with unread input is reset, and the reset can overtake the
+      // log-off still on its way.
+      for (Sock* host : {&slot.qelLink, &slot.qelDerLink, &slot.qelCurLink}) {
+        uint8_t sink[4096];
+        for (int i = 0; i < 256 && host->IsOpen() && host->Receive(sink, int(sizeof sink)) > 0; ++i) {
+        }
+      }
+      slot.Logged = 0;
+      slot.CloseSlot();
+    });
   }
 }
 

@@ -78,6 +78,11 @@ class TraderSlot {
   // ---- Links ----
   bool AcceptIntoSlot();
   void CloseSlot();
+  // The workstation's link has closed while host links of the slot are up:
+  // each logged-on NARVPlus session is logged off with the trader's saved
+  // log-off, as the workstation's own log-off would; the count of sessions
+  // the log-off went to.
+  int LogOffHostSessions();
   // The slot's auction poll on its MAP link, logged in the MAP log.
   void SendAuctionPoll();
 

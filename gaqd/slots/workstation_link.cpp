@@ -66,6 +66,29 @@ SlotBuffer& TraderSlot::SavedRequestOf(Segment segment) {
   return qelSavedRequest;
 }
 
+int TraderSlot::LogOffHostSessions() {
+  Gateway& g = gateway();
+  // Only a finished log-on has sessions to end, and only its saved log-off
+  // (the log-on request under code 1132) says whom to log off.
+  if (Logged != 2 || savedLogon.size() < kSlotBufferSize || FrameCode(savedLogon) != 1132) return 0;
+  const int32_t length = FrameBodyLength(savedLogon);
+  if (length <= 0 || length > kMaxWorkstationBody) return 0;
+  if (dozRxBuf.size() < kSlotBufferSize) dozRxBuf.assign(kSlotBufferSize, 0);
+  std::memcpy(dozRxBuf.data(), savedLogon.data(), size_t(length) + kHeader);
+  messageTag = static_cast<int32_t>(protocol::LoadLe32(savedLogon.data() + kHeader + 16));
+  g.currentChannel = FrameChannel(savedLogon);
+  bool logged = false;
+  int sessions = 0;
+  for (Segment s : {Segment::kCurrency, Segment::kDerivative, Segment::kEquity}) {
+    const Sock& link = s == Segment::kEquity ? qelLink : s == Segment::kDerivative ? qelDerLink : qelCurLink;
+    if (!SegmentEnabled(s) || !link.IsOpen()) continue;
+    if (!logged) LogFrame(qelRequestLogNo, g.currentChannel, length, 4);
+    logged = true;
+    if (SendToSegment(s, length, 0, -1) > 0) ++sessions;
+  }
+  return sessions;
+}
+
 void TraderSlot::GetfromT(int mode) {
   Gateway& g = gateway();
   g.directionMark = 'P';

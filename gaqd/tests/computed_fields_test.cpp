@@ -33,7 +33,7 @@ class NarvPlusFields : public ::testing::Test {
   NarvPlusFields() {
     gaqdtest::LoadBuiltIn(set);
     slot.registeredMemberId = 1001;
-    slot.traderId = 2001;
+    slot.traderId = 101;
     std::strcpy(slot.logonPassword, "Kdp@2026");
     context.channel = 77;
     context.log = [this](const std::string& line) { logLines.push_back(line); };
@@ -73,7 +73,7 @@ TEST_F(NarvPlusFields, SessionLogonMatchesTheHandWrittenBytes) {
   Put32(expected, 16, 1);          // the first context number of the session
   Put32(expected, 20, -1);
   Put32(expected, 24, 60000);      // heartbeat interval, ms
-  Put32(expected, 28, 100102001);  // member 1001 x 100000 + trader 2001
+  Put32(expected, 28, 100100101);  // member 1001 x 100000 + trader 101
   PutText(expected, 32, "1.0");
   PutText(expected, 62, "Kdp@2026");
   expected[94] = 'B';
@@ -89,6 +89,29 @@ TEST_F(NarvPlusFields, SessionLogonMatchesTheHandWrittenBytes) {
   EXPECT_EQ(slot.pendingEq[1].key, 1);
   EXPECT_EQ(slot.pendingEq[1].code, 1131);
   EXPECT_EQ(slot.pendingEq[1].channel, 77);
+}
+
+TEST_F(NarvPlusFields, UserNumbersOfAnyRegisteredMemberFitTheHostsField) {
+  // Member ids come from the workstation's registration: one past the signed
+  // 32-bit product still gives the low 32 bits of member x 100000 + trader.
+  const struct {
+    int32_t member, trader;
+    uint32_t user;
+  } cases[] = {{1001, 101, 100100101u}, {9999, 999, 999900999u}, {21475, 0, 2147500000u},
+               {42949, 67295, 4294967295u}, {99999, 999, static_cast<uint32_t>(9999900999LL % 4294967296LL)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.member);
+    EXPECT_EQ(HostUserNumber(c.member, c.trader), c.user);
+    slot.registeredMemberId = c.member;
+    slot.traderId = c.trader;
+    context.pendingIndex = 1;
+    const Bytes built = Request(10000, gaqdtest::Body(1131, 20));
+    ASSERT_GE(built.size(), 32u);
+    uint32_t user = 0;
+    std::memcpy(&user, built.data() + 28, 4);
+    EXPECT_EQ(user, c.user);
+    EXPECT_EQ(slot.sessionUserNo, static_cast<int32_t>(c.user));
+  }
 }
 
 Bytes OrderAdd() {
@@ -118,7 +141,7 @@ TEST_F(NarvPlusFields, OrderAddMatchesTheHandWrittenBytes) {
   Put32(expected, 0, 144);
   Put16(expected, 4, 10100);
   Put32(expected, 16, 8);
-  Put32(expected, 20, 100102001);
+  Put32(expected, 20, 100100101);
   Put64(expected, 24, 12345000000);  // price 12345 in the host's units
   Put64(expected, 32, INT64_MIN);    // no trigger price
   Put64(expected, 40, 500);          // the scrip code as the instrument
@@ -259,7 +282,7 @@ TEST_F(NarvPlusFields, UnmatchedReplyIsLoggedAndAnswered805) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], std::make_pair(77, 805));
   ASSERT_FALSE(logLines.empty());
-  EXPECT_EQ(logLines[0], "Message Not Proper convertqel, TraderID: 2001 MessageType: 10103 RepSeqNo: 8");
+  EXPECT_EQ(logLines[0], "Message Not Proper convertqel, TraderID: 101 MessageType: 10103 RepSeqNo: 8");
 }
 
 FieldDescriptor Item(char marker, int16_t width, char kind, int16_t offset, int16_t extra, char source) {

@@ -45,7 +45,7 @@ class ConvertFieldTest : public ::testing::Test {
  protected:
   ConvertFieldTest() {
     slot.memberId = 1001;
-    slot.traderId = 2001;
+    slot.traderId = 101;
     slot.zubKey = 3;
     slot.logonState = 7;
     context.slot = &slot;
@@ -69,7 +69,7 @@ TEST_F(ConvertFieldTest, EveryKindAndMarkerAsTheTableSays) {
       {"context first port", Row('S', 2, 'C', 13, 0, 'N'), 'P', {}, {0x17, 0x71}},
       {"context Z blank zero", Row('C', 3, 'C', 17, 0, 'N'), 'P', {}, {'Z', ' ', 0}},
       {"context unknown writes nothing", Row('L', 4, 'C', 4, 0, 'N'), 'P', {}, {0, 0, 0, 0}},
-      {"trader id replaces the message's", Row('L', 4, 'D', 0, 0, 'L'), 'P', {9, 0, 0, 0}, {0, 0, 0x07, 0xD1}},
+      {"trader id replaces the message's", Row('L', 4, 'D', 0, 0, 'L'), 'P', {9, 0, 0, 0}, {0, 0, 0x00, 0x65}},
       {"mode-7 field, 16-bit swapped", Row('S', 2, 'E', 0, 0, 'S'), 'P', {1, 2}, {2, 1}},
       {"text copy zero-fills after the first zero", Row('C', 6, 'B', 0, 0, 'C'), 'P', {'a', 'b', 0, 'x', 'y', 'z'},
        {'a', 'b', 0, 0, 0, 0}},

@@ -117,10 +117,6 @@ TEST(GaqdLogTime, OffsetsAreCarriedAcrossEveryPart) {
   EXPECT_EQ(FormatLogTime(At(1, 2, 3, 4), {}, -99).longText, " 1: 2: 3:  4:    -99");
 }
 
-TEST(GaqdLogTime, CrashDumpNames) {
-  EXPECT_EQ(CrashDumpName(At(9, 4, 3, 0, 5, 1, 2015)), "GAQ_CRASHDUMP_50115_090403.dmp");
-}
-
 class GaqdLogFiles : public ::testing::Test {
  protected:
   GatewayLogs::Options Options(int64_t rotation = kLogRotationBytes) {

@@ -116,7 +116,7 @@ struct PacedSlot {
     g.hosts = std::move(owned);
     TraderSlot& s = g.slots[1];
     s.slotIndex = 1;
-    s.traderId = 2001;
+    s.traderId = 101;
     s.dozLink.sendHook = [](std::span<const uint8_t>) { return 0; };
     for (Segment segment : {Segment::kEquity, Segment::kDerivative}) {
       links->SetUpLink(s, segment);

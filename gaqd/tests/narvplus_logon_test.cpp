@@ -22,8 +22,8 @@ TEST(NarvPlusLogon, SequenceByUserTypeAndSessionModeEndsInTheLogonAnswer) {
     const char* event;
   };
   const Case cases[] = {
-      {"trader HF-Lean", 2001, 1, 4, "Sending Session(HF-Lean) Logon Request for: 0"},
-      {"trader LF-Standard", 2001, 0, 5, "Sending Session(LF-Standard) Logon Request for: 0"},
+      {"trader HF-Lean", 101, 1, 4, "Sending Session(HF-Lean) Logon Request for: 0"},
+      {"trader LF-Standard", 101, 0, 5, "Sending Session(LF-Standard) Logon Request for: 0"},
       {"administrator HF-Lean", 200, 1, 1, "Sending Session(HF-Lean) Logon Request for: 0"},
       {"administrator LF-Standard", 200, 0, 2, "Sending Session(LF-Standard) Logon Request for: 0"},
   };
@@ -71,7 +71,7 @@ TEST(NarvPlusLogon, SequenceByUserTypeAndSessionModeEndsInTheLogonAnswer) {
 TEST(NarvPlusLogon, TwoSegmentsLogOnInTurnAndEachGetsItsOrderRate) {
   NarvPlusGateway t;
   t.Connect();
-  const auto frames = t.Logon('F', 2001);
+  const auto frames = t.Logon('F', 101);
   ASSERT_FALSE(frames.empty());
   EXPECT_EQ(Half(frames.back(), 12), 0);
   EXPECT_TRUE(t.HasEvent("Derivative Logged On"));
@@ -116,7 +116,7 @@ TEST(NarvPlusLogon, RefusalsPerSegmentGiveTheOutcomeCodes) {
     t.PointAt(Segment::kDerivative, c.derivative);
     t.PointAt(Segment::kCurrency, c.currency);
     t.Connect();
-    const auto frames = t.Logon(c.letter, 2001);
+    const auto frames = t.Logon(c.letter, 101);
     ASSERT_FALSE(frames.empty());
     const std::vector<uint8_t>& reply = frames.back();
     ASSERT_EQ(WordAt(reply, 8), 1131);
@@ -132,7 +132,7 @@ TEST(NarvPlusLogon, AHostRefusingTheSessionEndsTheSegmentWithItsText) {
   t.peer.refuseId = 10000;
   t.peer.refuseText = "Invalid trader id or password for this session";
   t.Connect();
-  const auto frames = t.Logon('E', 2001);
+  const auto frames = t.Logon('E', 101);
   ASSERT_FALSE(frames.empty());
   const std::vector<uint8_t>& reply = frames.back();
   ASSERT_EQ(WordAt(reply, 8), 1131);
@@ -146,7 +146,7 @@ TEST(NarvPlusLogon, AHostRefusingTheSessionEndsTheSegmentWithItsText) {
 TEST(NarvPlusLogon, ThePasswordNeverReachesTheLogs) {
   NarvPlusGateway t;
   t.Connect();
-  ASSERT_FALSE(t.Logon('E', 2001).empty());
+  ASSERT_FALSE(t.Logon('E', 101).empty());
   t.g.logs.CloseLogFiles();
   size_t logged = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(t.install.Root())) {

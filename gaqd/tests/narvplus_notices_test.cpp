@@ -46,7 +46,7 @@ HostMessage TraderLimits(char first, char second) {
 
 TEST(NarvPlusNotices, TraderLimitsCarryTheirBlockWhereTheWorkstationReadsIt) {
   const HostMessage host = TraderLimits('Y', 'N');
-  const WorkstationFrame f = BuildTraderLimitsReply(6, 0, 601, "Download Successful", 2001, host, false);
+  const WorkstationFrame f = BuildTraderLimitsReply(6, 0, 601, "Download Successful", 101, host, false);
   ASSERT_EQ(f.size(), 110u);
   EXPECT_EQ(WordAt(f, 0), 6);
   EXPECT_EQ(WordAt(f, 4), 102);
@@ -54,7 +54,7 @@ TEST(NarvPlusNotices, TraderLimitsCarryTheirBlockWhereTheWorkstationReadsIt) {
   EXPECT_EQ(Half(f, 12), 0);
   EXPECT_EQ(WordAt(f, 14), 601);
   EXPECT_EQ(TextAt(f, 18, 40), "Download Successful");
-  EXPECT_EQ(WordAt(f, 58), 2001);
+  EXPECT_EQ(WordAt(f, 58), 101);
   for (size_t i = 62; i < 74; ++i) EXPECT_EQ(f[i], 0) << i;
   EXPECT_EQ(WordAt(f, 74), 262143 | (1 << 29));
   EXPECT_EQ(WordAt(f, 78), 0);
@@ -66,8 +66,8 @@ TEST(NarvPlusNotices, TraderLimitsCarryTheirBlockWhereTheWorkstationReadsIt) {
   EXPECT_EQ(WordAt(f, 102), -1);
   EXPECT_EQ(WordAt(f, 106), -1);
   // A refusal has no block; the unsolicited notice only the parameter word.
-  EXPECT_EQ(BuildTraderLimitsReply(6, 1, 601, "x", 2001, host, false).size(), 62u);
-  const WorkstationFrame u = BuildTraderLimitsReply(6, 0, 602, "", 2001, host, true);
+  EXPECT_EQ(BuildTraderLimitsReply(6, 1, 601, "x", 101, host, false).size(), 62u);
+  const WorkstationFrame u = BuildTraderLimitsReply(6, 0, 602, "", 101, host, true);
   ASSERT_EQ(u.size(), 64u);
   EXPECT_EQ(WordAt(u, 0), 0);
   EXPECT_EQ(WordAt(u, 8), 22001);
@@ -276,7 +276,7 @@ struct NoticesFixture : NarvPlusGateway {
       }
     };
     Connect();
-    EXPECT_FALSE(Logon('E', 2001).empty());
+    EXPECT_FALSE(Logon('E', 101).empty());
     EXPECT_TRUE(NextFrame().has_value());  // the order rate
   }
 };
@@ -490,7 +490,7 @@ TEST(NarvPlusNotices, ReturnedOrdersDownloadSendsItsKindOfOrdersThenItsEnd) {
     }
   };
   t.Connect();
-  ASSERT_FALSE(t.Logon('E', 2001).empty());
+  ASSERT_FALSE(t.Logon('E', 101).empty());
   ASSERT_TRUE(t.NextFrame().has_value());  // the order rate
   std::vector<uint8_t> request = gaqdtest::Body(1170, 12);
   request[7] = 'E';

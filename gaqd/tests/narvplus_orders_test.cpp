@@ -103,7 +103,7 @@ struct OrdersFixture : NarvPlusGateway {
       }
     };
     Connect();
-    const auto frames = Logon('E', 2001);
+    const auto frames = Logon('E', 101);
     EXPECT_FALSE(frames.empty());
     EXPECT_TRUE(NextFrame().has_value());  // the order rate
   }
@@ -230,14 +230,14 @@ TEST(NarvPlusOrders, AnOrderHeldForTheRiskCheckIsAnsweredByItsEvent) {
 
 TEST(NarvPlusOrders, LogOffEndsTheSegmentAndTellsTheWorkstation) {
   OrdersFixture t;
-  ASSERT_TRUE(t.zelm.SendFrame(15, gaqdtest::LogonBody(1132, "", 'E', 2001)));
+  ASSERT_TRUE(t.zelm.SendFrame(15, gaqdtest::LogonBody(1132, "", 'E', 101)));
   const auto reply = t.NextFrame();
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(WordAt(*reply, 0), 15);
   EXPECT_EQ(WordAt(*reply, 8), 1132);
   EXPECT_EQ(reply->size(), 64u);
   EXPECT_EQ(TextAt(*reply, 20, 40), "NARVplus Trader Logged off");
-  EXPECT_EQ(WordAt(*reply, 60), 2001);
+  EXPECT_EQ(WordAt(*reply, 60), 101);
   EXPECT_EQ(t.g.CHKQELFLAG, 0);
   EXPECT_TRUE(t.HasEvent("Equity Logged Off"));
 }

@@ -48,7 +48,7 @@ TEST(NarvPlusSession, PagedTradeDownloadEndsWithItsRunningTotal) {
                        r.context, "message can not be routed since either serviceId or the session is closed"));
   };
   t.Connect();
-  ASSERT_FALSE(t.Logon('E', 2001).empty());
+  ASSERT_FALSE(t.Logon('E', 101).empty());
   ASSERT_TRUE(t.NextFrame().has_value());  // the order rate
 
   std::vector<uint8_t> request = gaqdtest::Body(1095, 12);
@@ -91,18 +91,18 @@ TEST(NarvPlusSession, PasswordResetGoesWithTheResetWordAndNeverReachesTheLogs) {
     t.peer.Send(c, answer);
   };
   t.Connect();
-  ASSERT_FALSE(t.Logon('E', 2001).empty());
+  ASSERT_FALSE(t.Logon('E', 101).empty());
   ASSERT_TRUE(t.NextFrame().has_value());
 
   std::vector<uint8_t> request = gaqdtest::Body(1135, 23);
-  gaqdtest::PutI32(request, 4, 2005);
+  gaqdtest::PutI32(request, 4, 105);
   std::memcpy(request.data() + 8, "NewWord#12", 10);
   ASSERT_TRUE(t.zelm.SendFrame(11, request));
   const auto reply = t.NextFrame();
   ASSERT_TRUE(reply.has_value());
   ASSERT_EQ(reset.size(), 96u);
-  EXPECT_EQ(WordAt(reset, 24), 1001 * 100000 + 2005);
-  EXPECT_EQ(WordAt(reset, 28), 1001 * 100000 + 2005);
+  EXPECT_EQ(WordAt(reset, 24), 1001 * 100000 + 105);
+  EXPECT_EQ(WordAt(reset, 28), 1001 * 100000 + 105);
   EXPECT_EQ(TextAt(reset, 32, 10), "PriorWord");
   EXPECT_EQ(TextAt(reset, 64, 11), "NewWord#12");
   EXPECT_EQ(WordAt(*reply, 0), 11);
@@ -126,7 +126,7 @@ TEST(NarvPlusSession, PasswordResetGoesWithTheResetWordAndNeverReachesTheLogs) {
 TEST(NarvPlusSession, HeartbeatsABadLengthAndDroppedLinks) {
   NarvPlusGateway t;
   t.Connect();
-  ASSERT_FALSE(t.Logon('F', 2001).empty());
+  ASSERT_FALSE(t.Logon('F', 101).empty());
   ASSERT_TRUE(t.NextFrame() && t.NextFrame());  // two order rates
 
   // A heartbeat round reaches both hosts.
@@ -168,7 +168,7 @@ TEST(NarvPlusSession, HeartbeatsABadLengthAndDroppedLinks) {
   ASSERT_NE(derivative, nullptr);
   t.peer.Close(*derivative);
   ASSERT_TRUE(t.Pump([&] { return !t.slot().InUse(); }));
-  EXPECT_TRUE(t.HasEvent("TraderId 2001 Socket Closed from QELDer Side  with [Err Num-0]"));
+  EXPECT_TRUE(t.HasEvent("TraderId 101 Socket Closed from QELDer Side  with [Err Num-0]"));
   EXPECT_TRUE(t.zelm.WaitClosed());
 }
 
@@ -197,7 +197,7 @@ TEST(NarvPlusSession, OrderDownloadGoesOutInPagesOfTwelveThenItsEnd) {
     }
   };
   t.Connect();
-  ASSERT_FALSE(t.Logon('E', 2001).empty());
+  ASSERT_FALSE(t.Logon('E', 101).empty());
   ASSERT_TRUE(t.NextFrame().has_value());
 
   std::vector<uint8_t> request = gaqdtest::Body(1092, 12);
@@ -280,7 +280,7 @@ TEST(NarvPlusSession, EmptyDownloadsEndEvenWhenTheHostNeverRefuses) {
       t.peer.Send(conn, header);
     };
     t.Connect();
-    ASSERT_FALSE(t.Logon('E', 2001).empty());
+    ASSERT_FALSE(t.Logon('E', 101).empty());
     ASSERT_TRUE(t.NextFrame().has_value());
     std::vector<uint8_t> request = gaqdtest::Body(c.code, 12);
     request[7] = 'E';
@@ -319,7 +319,7 @@ TEST(NarvPlusSession, LimitsQueriesTheHostHasNothingForAreAnswered) {
       t.peer.Send(conn, header);
     };
     t.Connect();
-    ASSERT_FALSE(t.Logon('E', 2001).empty());
+    ASSERT_FALSE(t.Logon('E', 101).empty());
     ASSERT_TRUE(t.NextFrame().has_value());
     std::vector<uint8_t> request = gaqdtest::Body(c.code, c.length);
     gaqdtest::PutI32(request, 4, 601);

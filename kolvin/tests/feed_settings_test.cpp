@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "kolvin/tests/kolvin_pipeline_support.h"
+#include "platform/net/address.h"
 
 namespace kolvin {
 namespace {
@@ -80,6 +82,36 @@ TEST(FeedSettings, PortsAreWholeNumbersOfSixteenBits) {
   EXPECT_EQ(PortOf("12ab"), 0);
   EXPECT_EQ(PortOf(""), 0);
   EXPECT_EQ(PortOf("-5"), 0);
+}
+
+TEST(FeedSettings, WithoutAnInterfaceSettingTheGroupsAreJoinedOnAnyInterface) {
+  const char* before = std::getenv(kMulticastInterfaceVariable);
+  const std::string saved = before ? before : "";
+  struct Case {
+    const char* setting;  // nullptr: unset
+    std::optional<uint32_t> address;
+    const char* name;
+  };
+  const Case cases[] = {{nullptr, platform::kInaddrAny, "any interface"},
+                        {"", platform::kInaddrAny, "any interface"},
+                        {"127.0.0.1", platform::kInaddrLoopback, "127.0.0.1"},
+                        {"10.1.2.3", 0x0A010203u, "10.1.2.3"},
+                        {"lo", std::nullopt, "lo"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "unset");
+    if (c.setting) {
+      setenv(kMulticastInterfaceVariable, c.setting, 1);
+    } else {
+      unsetenv(kMulticastInterfaceVariable);
+    }
+    EXPECT_EQ(MulticastInterface(), c.address);
+    EXPECT_EQ(MulticastInterfaceName(), c.name);
+  }
+  if (before) {
+    setenv(kMulticastInterfaceVariable, saved.c_str(), 1);
+  } else {
+    unsetenv(kMulticastInterfaceVariable);
+  }
 }
 
 }  // namespace

@@ -91,6 +91,9 @@ class KolvinRun {
   std::vector<SiteFeed> feeds = {{"41001", "239.10.0.1"}, {"41002", "239.10.0.2"},
                                  {"41003", "239.10.0.3"}, {"41004", "239.10.0.4"}};
   std::string loginSettings;  // extra lines of "Login Settings" in PROFILE\KDP.INI
+  // KDP_MULTICAST_INTERFACE for the program; nullptr leaves it unset (any
+  // interface). The sender sends through the same one.
+  const char* multicastInterface = "127.0.0.1";
 
   ~KolvinRun() {
     if (process_.Valid() && process_.Running()) process_.End(platform::EndMode::kKill);
@@ -127,7 +130,11 @@ class KolvinRun {
     if (chdir(folder_.Path().c_str()) != 0) return false;
     setenv("KDP_MSGBOX_LOG", BoxLog().c_str(), 1);
     setenv("KDP_DISPLAY", "headless", 1);
-    setenv("KDP_MULTICAST_INTERFACE", "127.0.0.1", 1);
+    if (multicastInterface) {
+      setenv("KDP_MULTICAST_INTERFACE", multicastInterface, 1);
+    } else {
+      unsetenv("KDP_MULTICAST_INTERFACE");
+    }
     if (!workstation_.Create(maps.detMap, maps.qel, maps.qelDerv)) {
       std::fprintf(stderr, "workstation objects: %s\n", workstation_.Error().c_str());
       return false;
@@ -168,8 +175,8 @@ class KolvinRun {
     return platform::SendMessageTimeout(kolvin_, ipc::AM_START_LINK, 0, 0, 0, 10000, &result);
   }
 
-  bool OpenSender() {
-    if (sender_.Open(platform::kInaddrLoopback)) return true;
+  bool OpenSender(uint32_t interfaceAddress = platform::kInaddrLoopback) {
+    if (sender_.Open(interfaceAddress)) return true;
     std::fprintf(stderr, "sender: %s\n", sender_.Error().c_str());
     return false;
   }

@@ -7,6 +7,7 @@
 
 #include "kolvin/tests/kolvin_process_support.h"
 #include "kolvin/tests/kolvin_sample_records.h"
+#include "platform/net/address.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
@@ -135,6 +136,44 @@ KDP_CHILD_ROLE(KolvinFailedJoin) {
 }
 
 TEST(KolvinProcess, AFailedJoinIsLoggedAndShownOnceAndTheOtherFeedsGoOn) { RUN_ISOLATED(KolvinFailedJoin); }
+
+// A feed that arrives on a network card, not on the loopback: a pair of
+// virtual cards in the namespace, the groups routed to the first. With no
+// interface setting the receiver joins where the routes say and hears it.
+constexpr const char* kCardAddress = "10.77.0.1";
+constexpr const char* kWithACard =
+    "ip link set lo up && ip link add kdpcard0 type veth peer name kdpcard1 && "
+    "ip addr add 10.77.0.1/24 dev kdpcard0 && ip addr add 10.77.0.2/24 dev kdpcard1 && "
+    "ip link set kdpcard1 up && ip link set kdpcard0 up && ip route add 224.0.0.0/4 dev kdpcard0";
+
+KDP_CHILD_ROLE(KolvinFeedOnACard) {
+  KolvinRun run;
+  run.multicastInterface = nullptr;
+  SmallMarket market;
+  KOLVIN_CHECK(run.Prepare({market.detMap, market.qel, market.qelDerv}), "prepare");
+  KOLVIN_CHECK(run.StartProgram() && run.VersionCheckAndStart(), "start");
+  KOLVIN_CHECK(run.OpenSender(*platform::ParseIpv4(kCardAddress)), "sender on the card");
+  // Feeds 1 and 4 carry the code as it is; all four joined, or the log says so.
+  ipc::SessionChangeRecord session{1905, 3, 0};
+  for (int feed : {1, 4}) KOLVIN_CHECK(run.Send(feed, testexchange::EncodeInPlace(session)), "send");
+  KOLVIN_CHECK(run.Workstation().WaitForRecords(2, platform::seconds(10)),
+               std::to_string(run.Workstation().Records().size()) + " records");
+  KOLVIN_CHECK(ReadFile(run.LogPath("READERROR.TXT")).find("join failed") == std::string::npos,
+               ReadFile(run.LogPath("READERROR.TXT")));
+  KOLVIN_CHECK(run.Boxes().empty(), run.Boxes());
+  KOLVIN_CHECK(run.Stop() == 0, "exit code");
+  return 0;
+}
+
+TEST(KolvinProcess, AFeedOnANetworkCardIsHeardWithNoInterfaceSetting) {
+  if (!testsupport::NetworkNamespacesAvailable() ||
+      testsupport::RunInNetworkNamespace(kWithACard, nullptr) != 0) {
+    GTEST_SKIP() << "no network namespace with virtual cards here";
+  }
+  EXPECT_EQ(testsupport::RunInNetworkNamespace(std::string(kWithACard) + " && exec \"$0\"", "KolvinFeedOnACard",
+                                               {{"KDP_NAMESPACE", testsupport::UniqueNamespace()}}),
+            0);
+}
 
 KDP_CHILD_ROLE(KolvinSampleFeed) {
   KolvinRun run;

@@ -350,6 +350,7 @@ Process& Process::operator=(Process&& other) noexcept {
   child_ = std::exchange(other.child_, false);
   ended_ = std::exchange(other.ended_, false);
   exitCode_ = std::exchange(other.exitCode_, std::nullopt);
+  endSignal_ = std::exchange(other.endSignal_, std::nullopt);
   return *this;
 }
 
@@ -366,6 +367,14 @@ void Process::Close() {
   child_ = false;
   ended_ = false;
   exitCode_.reset();
+  endSignal_.reset();
+}
+
+bool IsProcessAlive(pid_t pid) {
+  if (pid <= 0) return false;
+  if (kill(pid, 0) != 0 && errno != EPERM) return false;
+  const std::optional<ProcessStatus> status = ReadProcessStatus(pid);
+  return status && status->state != 'Z' && status->state != 'X';
 }
 
 Process Process::Open(pid_t pid) {
@@ -390,7 +399,10 @@ bool Process::Wait(std::optional<Duration> timeout) {
       if (got == pid_) {
         ended_ = true;
         if (WIFEXITED(status)) exitCode_ = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status)) exitCode_ = 128 + WTERMSIG(status);
+        else if (WIFSIGNALED(status)) {
+          exitCode_ = 128 + WTERMSIG(status);
+          endSignal_ = WTERMSIG(status);
+        }
         return true;
       }
       if (got < 0 && errno == ECHILD) {  // collected elsewhere: ended, code unknown

@@ -73,6 +73,8 @@ class Process {
   // Known once a child of this process has ended: its exit status, or 128
   // plus the signal that ended it. A process merely opened has none.
   std::optional<int> ExitCode() const { return exitCode_; }
+  // The signal that ended a child of this process, when a signal did.
+  std::optional<int> EndSignal() const { return endSignal_; }
   bool End(EndMode mode = EndMode::kAskThenKill);
 
  private:
@@ -84,6 +86,7 @@ class Process {
   bool child_ = false;
   bool ended_ = false;
   std::optional<int> exitCode_;
+  std::optional<int> endSignal_;
 };
 
 struct StartResult {
@@ -131,5 +134,10 @@ struct ProcessStatus {
   char state = '?';     // 'Z' for a process that ended but was not yet reaped
 };
 std::optional<ProcessStatus> ReadProcessStatus(pid_t id);
+
+// True while the process `pid` runs: one that has ended is not alive, whether
+// its parent has reaped it yet or not (a zombie, state 'Z', answers signals of
+// 0 but can never take a message again).
+bool IsProcessAlive(pid_t pid);
 
 }  // namespace platform

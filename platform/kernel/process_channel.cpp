@@ -101,11 +101,7 @@ class SendSocket {
 
 thread_local SendSocket t_sendSocket;
 
-bool PeerAlive(pid_t pid) {
-  if (kill(pid, 0) != 0 && errno != EPERM) return false;
-  auto status = ReadProcessStatus(pid);
-  return status && status->state != 'Z';
-}
+bool PeerAlive(pid_t pid) { return IsProcessAlive(pid); }
 
 }  // namespace
 

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/kernel/kernel_namespace.h"
 
@@ -40,7 +42,54 @@ std::string TemporaryName(const std::string& fullName) {
   return fullName + ".~" + std::to_string(getpid()) + "." + std::to_string(counter++);
 }
 
+// The names this process created and has not closed yet, with the object
+// each one named then. Kept for the life of the process (never destroyed, so
+// an object closed by a static destructor still finds it).
+struct CreatedName {
+  std::string fullName;
+  dev_t device;
+  ino_t inode;
+};
+struct CreatedNames {
+  std::mutex mutex;
+  std::vector<CreatedName> names;
+};
+CreatedNames& Created() {
+  static auto* created = new CreatedNames;
+  return *created;
+}
+
+void RememberCreated(const std::string& fullName, dev_t device, ino_t inode) {
+  CreatedNames& c = Created();
+  std::lock_guard lock(c.mutex);
+  c.names.push_back({fullName, device, inode});
+}
+
+void ForgetCreated(const std::string& fullName, dev_t device, ino_t inode) {
+  CreatedNames& c = Created();
+  std::lock_guard lock(c.mutex);
+  std::erase_if(c.names, [&](const CreatedName& n) {
+    return n.fullName == fullName && n.device == device && n.inode == inode;
+  });
+}
+
+// Removes `fullName` when it still names the object (device, inode); true when removed.
+bool UnlinkIfStillOurs(const std::string& fullName, dev_t device, ino_t inode) {
+  struct stat st {};
+  if (::stat(PathOf(fullName).c_str(), &st) != 0 || st.st_dev != device || st.st_ino != inode) return false;
+  return shm_unlink(fullName.c_str()) == 0;
+}
+
 }  // namespace
+
+size_t RemoveCreatedNames() {
+  CreatedNames& c = Created();
+  std::lock_guard lock(c.mutex);
+  size_t removed = 0;
+  for (const CreatedName& n : c.names) removed += UnlinkIfStillOurs(n.fullName, n.device, n.inode) ? 1 : 0;
+  c.names.clear();
+  return removed;
+}
 
 SharedMemory::~SharedMemory() { Close(); }
 
@@ -114,6 +163,7 @@ SharedMemory SharedMemory::CreateOfKind(std::string_view kind, std::string_view 
   m.creator_ = true;
   m.device_ = st.st_dev;
   m.inode_ = st.st_ino;
+  RememberCreated(m.fullName_, m.device_, m.inode_);
   return m;
 }
 
@@ -179,9 +229,8 @@ void SharedMemory::Close() {
   if (creator_) {
     // Remove the name only while it is still ours: a later creator may have
     // put its own object there.
-    struct stat st {};
-    if (::stat(PathOf(fullName_).c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
-      shm_unlink(fullName_.c_str());
+    UnlinkIfStillOurs(fullName_, device_, inode_);
+    ForgetCreated(fullName_, device_, inode_);
     creator_ = false;
   }
   ::close(fd_);

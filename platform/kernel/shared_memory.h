@@ -11,8 +11,9 @@
 // old name, never the old one truncated: a holder still attached to the old
 // object (a companion of a crashed run) keeps its own memory and cannot
 // scribble on the new run's, and an opener never sees a half-made object. The
-// creator removes the name when it closes; what a crashed creator leaves is
-// replaced at the next creation.
+// creator removes the name when it closes, and RemoveCreatedNames removes all
+// it still holds at its clean end; what a crashed creator leaves is replaced at
+// the next creation.
 //
 // One object is used by one thread at a time for Map/Unmap/Close; the memory
 // itself is shared as the callers' own guards say.
@@ -84,5 +85,12 @@ class SharedMemory {
   std::string fullName_;
   KernelError error_;
 };
+
+// Removes every name this process created and still holds, when it still
+// names the object created then (a later creator's object keeps its name).
+// The objects stay mapped: a thread still at work keeps its memory, and the
+// memory goes when the process ends. A clean end of the creator calls it, so
+// nothing of the run stays in /dev/shm. The number of names removed.
+size_t RemoveCreatedNames();
 
 }  // namespace platform

@@ -14,14 +14,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 
 #include "platform/kernel/diagnostics.h"
 #include "platform/kernel/kernel_namespace.h"
+#include "platform/kernel/process.h"
 #include "platform/kernel/process_channel.h"
+#include "platform/window/controls/bars.h"
+#include "platform/window/controls/basic.h"
+#include "platform/window/controls/listview.h"
 #include "platform/window/detail/desktop.h"
 #include "platform/window/detail/remote.h"
+#include "platform/window/input.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/message_sender.h"
 #include "platform/window/messages.h"
@@ -35,9 +42,21 @@ constexpr uint32_t kMaxSlot = 4095;
 constexpr uint32_t kFallbackSlot = 1;
 
 // Queries a process answers about its own windows.
-enum Query : uint32_t { kQueryIsWindow = 1, kQueryText = 2, kQueryVisible = 3, kQueryThread = 4 };
+enum Query : uint32_t {
+  kQueryIsWindow = 1,
+  kQueryText = 2,
+  kQueryVisible = 3,
+  kQueryThread = 4,
+  kQueryWindows = 5,  // wParam: the first entry wanted; answers the count and a page of entries
+  kQueryInput = 6,    // wParam: the ProgramInput; lParam: index (low 32 bits), modifiers (high); payload: text
+};
 // How long a question about a window of another process may take.
 Duration QueryWait() { return ConfiguredWait("window_query", milliseconds(2000)); }
+// How long a program may take to start an input on the window's thread (a
+// thread busy with other work takes it when it next looks at its queue).
+Duration InputWait() { return ConfiguredWait("window_input", milliseconds(10000)); }
+// A window's text in a listing of windows: long texts are cut there (WM_GETTEXT reads them whole).
+constexpr size_t kListedTextMax = 2048;
 
 std::string RegistryFolder() { return "/dev/shm/" + NamespacedName("windows", "registry"); }
 
@@ -58,8 +77,8 @@ uint64_t StartTimeOf(pid_t pid) {
 }
 
 bool Alive(pid_t pid, uint64_t start) {
-  if (pid <= 0) return false;
-  if (kill(pid, 0) != 0 && errno == ESRCH) return false;
+  // A program that has ended but is not yet reaped has windows no more.
+  if (!IsProcessAlive(pid)) return false;
   uint64_t now = StartTimeOf(pid);
   return now != 0 && (start == 0 || now == start);
 }
@@ -394,8 +413,234 @@ void OnSend(const ChannelPacket& p) {
   });
 }
 
+// ---- Listing and driving a program's windows ---------------------------------------
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void PutText(std::vector<uint8_t>& out, std::string_view text) {
+  PutU32(out, static_cast<uint32_t>(text.size()));
+  out.insert(out.end(), text.begin(), text.end());
+}
+
+struct Reader {
+  std::span<const uint8_t> bytes;
+  size_t at = 0;
+  bool ok = true;
+  uint32_t U32() {
+    if (at + 4 > bytes.size()) {
+      ok = false;
+      return 0;
+    }
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
+    at += 4;
+    return v;
+  }
+  std::string Text() {
+    uint32_t n = U32();
+    if (!ok || n > bytes.size() - at) {
+      ok = false;
+      return {};
+    }
+    std::string t(reinterpret_cast<const char*>(bytes.data() + at), n);
+    at += n;
+    return t;
+  }
+};
+
+constexpr uint32_t kEntryVisible = 1, kEntryEnabled = 2, kEntryFocused = 4;
+
+// One entry as it travels: handle, parent, owner, id, depth, thread, style, flags, class, text.
+void PutEntry(std::vector<uint8_t>& out, const ProgramWindowEntry& e) {
+  for (uint32_t v : {e.hwnd, e.parent, e.owner, static_cast<uint32_t>(e.id), static_cast<uint32_t>(e.depth),
+                     static_cast<uint32_t>(e.thread), e.style,
+                     (e.visible ? kEntryVisible : 0) | (e.enabled ? kEntryEnabled : 0) | (e.focused ? kEntryFocused : 0)})
+    PutU32(out, v);
+  PutText(out, e.className);
+  PutText(out, e.text);
+}
+
+std::optional<ProgramWindowEntry> TakeEntry(Reader& r) {
+  ProgramWindowEntry e;
+  e.hwnd = r.U32();
+  e.parent = r.U32();
+  e.owner = r.U32();
+  e.id = static_cast<int>(r.U32());
+  e.depth = static_cast<int>(r.U32());
+  e.thread = static_cast<ThreadId>(r.U32());
+  e.style = r.U32();
+  uint32_t flags = r.U32();
+  e.visible = flags & kEntryVisible;
+  e.enabled = flags & kEntryEnabled;
+  e.focused = flags & kEntryFocused;
+  e.className = r.Text();
+  e.text = r.Text();
+  if (!r.ok) return std::nullopt;
+  return e;
+}
+
+// This process's windows, read from the window table under its lock (the
+// receiver thread answers without waiting for any window thread).
+std::vector<ProgramWindowEntry> OwnWindows() {
+  std::vector<ProgramWindowEntry> out;
+  detail::Desktop& d = detail::D();
+  std::lock_guard lock(d.mutex);
+  std::function<void(Hwnd, int, bool)> walk = [&](Hwnd h, int depth, bool shownAbove) {
+    detail::Window* w = detail::FindLocked(h);
+    if (!w || w->destroyed) return;
+    ProgramWindowEntry e;
+    e.hwnd = h;
+    e.parent = w->parent;
+    e.owner = w->owner;
+    e.id = w->parent ? static_cast<int>(w->id) : 0;
+    e.depth = depth;
+    e.thread = w->thread;
+    e.style = w->style;
+    e.className = w->cls ? w->cls->name : std::string();
+    e.text = w->text.substr(0, kListedTextMax);
+    if (w->cls && w->cls->kind == detail::Kind::kEdit && (w->style & ES_PASSWORD)) e.text.assign(e.text.size(), '*');
+    e.visible = shownAbove && (w->style & WS_VISIBLE);
+    e.enabled = !(w->style & WS_DISABLED);
+    e.focused = d.focus == h;
+    out.push_back(std::move(e));
+    const bool shown = out.back().visible;
+    const std::vector<Hwnd> children = w->children;
+    for (Hwnd c : children) walk(c, depth + 1, shown);
+  };
+  for (Hwnd t : d.topLevel) walk(t, 0, true);
+  return out;
+}
+
+void AnswerWindows(const ChannelPacket& p) {
+  std::vector<ProgramWindowEntry> all = OwnWindows();
+  std::vector<uint8_t> page;
+  for (size_t i = static_cast<size_t>(p.wParam); i < all.size(); ++i) {
+    std::vector<uint8_t> one;
+    PutEntry(one, all[i]);
+    if (page.size() + one.size() > ProcessChannel::kMaxPayload) break;
+    page.insert(page.end(), one.begin(), one.end());
+  }
+  ProcessChannel::Instance().Reply(p, static_cast<int64_t>(all.size()), page);
+}
+
+// The focus when it is in `window`, else the window itself.
+Hwnd KeyTarget(Hwnd window) {
+  Hwnd focus = GetFocus();
+  return focus && (focus == window || IsChild(window, focus)) ? focus : window;
+}
+
+bool MenuItemDisabled(Hwnd window, uint32_t command, bool* found) {
+  for (HMenu menu : {GetMenu(window), GetSystemMenu(window, false)}) {
+    if (!menu) continue;
+    uint32_t state = GetMenuState(menu, command, MF_BYCOMMAND);
+    if (state == kMenuError) continue;
+    *found = true;
+    return (state & (MF_GRAYED | MF_DISABLED)) != 0;
+  }
+  return false;
+}
+
+// Runs on the window's own thread.
+ProgramInputResult DoInput(Hwnd h, ProgramInput input, int index, uint32_t modifiers, const std::string& text) {
+  if (!IsWindow(h)) return ProgramInputResult::kNoWindow;
+  if (input != ProgramInput::kClickCloseBox && (!IsWindowEnabled(h) || !IsWindowVisible(h)))
+    return ProgramInputResult::kDisabled;
+  const detail::Kind kind = detail::KindOf(h);
+  auto inRange = [&](int count) { return index >= 0 && index < count; };
+  switch (input) {
+    case ProgramInput::kClick: ClickWindow(h, modifiers); return ProgramInputResult::kDone;
+    case ProgramInput::kClickListRow:
+    case ProgramInput::kDoubleClickListRow: {
+      const bool twice = input == ProgramInput::kDoubleClickListRow;
+      if (kind == detail::Kind::kListView) {
+        if (!inRange(ListView(h).ItemCount())) return ProgramInputResult::kNoItem;
+        if (twice) {
+          DoubleClickListRow(h, index);
+        } else {
+          ClickListRow(h, index, 0, modifiers);
+        }
+        return ProgramInputResult::kDone;
+      }
+      if (kind == detail::Kind::kListBox) {
+        if (!inRange(ListBox(h).Count())) return ProgramInputResult::kNoItem;
+        if (!twice) {
+          ChooseListBoxItem(h, index, modifiers);
+          return ProgramInputResult::kDone;
+        }
+        // Scrolled into view first, as a person would, then clicked twice where it shows.
+        Rect item;
+        SendMessage(h, LB_GETITEMRECT, static_cast<WParam>(index), reinterpret_cast<LParam>(&item));
+        if (!ClientRect(h).Contains(item.Center())) {
+          SendMessage(h, LB_SETTOPINDEX, static_cast<WParam>(index), 0);
+          SendMessage(h, LB_GETITEMRECT, static_cast<WParam>(index), reinterpret_cast<LParam>(&item));
+        }
+        DoubleClickAt(h, item.Center());
+        return ProgramInputResult::kDone;
+      }
+      return ProgramInputResult::kWrongKind;
+    }
+    case ProgramInput::kChooseItem:
+      if (kind == detail::Kind::kComboBox) {
+        if (!inRange(ComboBox(h).Count())) return ProgramInputResult::kNoItem;
+        ChooseComboItem(h, index);
+      } else if (kind == detail::Kind::kListBox) {
+        if (!inRange(ListBox(h).Count())) return ProgramInputResult::kNoItem;
+        ChooseListBoxItem(h, index, modifiers);
+      } else if (kind == detail::Kind::kTab) {
+        if (!inRange(TabControl(h).Count())) return ProgramInputResult::kNoItem;
+        ChooseTab(h, index);
+      } else {
+        return ProgramInputResult::kWrongKind;
+      }
+      return ProgramInputResult::kDone;
+    case ProgramInput::kClickToolbarButton: {
+      if (kind != detail::Kind::kToolbar) return ProgramInputResult::kWrongKind;
+      const LResult state = SendMessage(h, TB_GETSTATE, static_cast<WParam>(index), 0);
+      if (state < 0) return ProgramInputResult::kNoItem;
+      if (!(state & TBSTATE_ENABLED) || (state & TBSTATE_HIDDEN)) return ProgramInputResult::kDisabled;
+      ClickToolbarButton(h, index);
+      return ProgramInputResult::kDone;
+    }
+    case ProgramInput::kChooseMenuItem: {
+      // A command with no menu item (an accelerator's, a toolbar's) goes as WM_COMMAND.
+      bool found = false;
+      if (MenuItemDisabled(h, static_cast<uint32_t>(index), &found)) return ProgramInputResult::kDisabled;
+      ChooseMenuItem(h, static_cast<uint32_t>(index));
+      return ProgramInputResult::kDone;
+    }
+    case ProgramInput::kPressKey: PressKey(static_cast<uint32_t>(index), modifiers, KeyTarget(h)); return ProgramInputResult::kDone;
+    case ProgramInput::kTypeText: TypeText(text, KeyTarget(h)); return ProgramInputResult::kDone;
+    case ProgramInput::kClickCloseBox: ClickCloseBox(h); return ProgramInputResult::kDone;
+  }
+  return ProgramInputResult::kWrongKind;
+}
+
+void AnswerInput(const ChannelPacket& p) {
+  auto w = detail::Find(p.target);
+  std::shared_ptr<ThreadQueue> q = w ? ThreadQueue::Find(w->thread) : nullptr;
+  if (!q) {
+    ProcessChannel::Instance().Reply(p, static_cast<int64_t>(ProgramInputResult::kNoWindow));
+    return;
+  }
+  q->PushSent([p = ChannelPacket(p)]() mutable {
+    const auto input = static_cast<ProgramInput>(p.wParam);
+    const int index = static_cast<int32_t>(static_cast<uint64_t>(p.lParam) & 0xFFFFFFFFu);
+    const auto modifiers = static_cast<uint32_t>(static_cast<uint64_t>(p.lParam) >> 32);
+    std::string text(p.payload.begin(), p.payload.end());
+    const ProgramInputResult r = DoInput(p.target, input, index, modifiers, text);
+    // Typed text may be a password: no copy outlives the input.
+    std::fill(text.begin(), text.end(), '\0');
+    std::fill(p.payload.begin(), p.payload.end(), 0);
+    ProcessChannel::Instance().Reply(p, static_cast<int64_t>(r));
+  });
+}
+
 void OnQuery(const ChannelPacket& p) {
   ProcessChannel& channel = ProcessChannel::Instance();
+  if (p.message == kQueryWindows) return AnswerWindows(p);
+  if (p.message == kQueryInput) return AnswerInput(p);
   auto w = detail::Find(p.target);
   if (!w) {
     channel.Reply(p, 0);
@@ -472,6 +717,93 @@ std::vector<PublicWindowEntry> PublicWindows() {
   ::closedir(dir);
   std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.hwnd < b.hwnd; });
   return out;
+}
+
+std::vector<pid_t> WindowPrograms() {
+  std::vector<pid_t> out;
+  std::string folder = RegistryFolder();
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return out;
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name.rfind("slot.", 0) != 0) continue;
+    std::string text;
+    if (!ReadFile(folder + "/" + name, &text)) continue;
+    pid_t pid = 0;
+    unsigned long start = 0;
+    if (std::sscanf(text.c_str(), "%d %lu", &pid, &start) != 2) continue;
+    if (pid != getpid() && Alive(pid, start)) out.push_back(pid);
+  }
+  ::closedir(dir);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::optional<std::vector<ProgramWindowEntry>> ProgramWindows(pid_t pid) {
+  if (pid <= 0 || pid == getpid()) return std::nullopt;
+  StartChannel();
+  std::vector<ProgramWindowEntry> out;
+  // A page at a time; a program whose windows change meanwhile is asked again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    out.clear();
+    bool again = false;
+    int64_t total = -1;
+    while (!again) {
+      ChannelPacket p;
+      p.kind = kChannelWindowQuery;
+      p.message = kQueryWindows;
+      p.wParam = out.size();
+      auto reply = ProcessChannel::Instance().Call(pid, p, QueryWait());
+      if (!reply) return std::nullopt;
+      if (total >= 0 && reply->lParam != total) {
+        again = true;
+        break;
+      }
+      total = reply->lParam;
+      Reader r{reply->payload};
+      size_t before = out.size();
+      while (r.ok && r.at < reply->payload.size()) {
+        if (auto e = TakeEntry(r)) out.push_back(std::move(*e));
+      }
+      if (!r.ok) return std::nullopt;
+      if (static_cast<int64_t>(out.size()) >= total) return out;
+      if (out.size() == before) return std::nullopt;  // an entry that never fits a page
+    }
+  }
+  return out;
+}
+
+ProgramInputResult SendProgramInput(Hwnd hwnd, ProgramInput input, int index, uint32_t modifiers, std::string_view text) {
+  pid_t pid = ProcessOfHandle(hwnd);
+  if (!pid) return ProgramInputResult::kNoWindow;
+  if (text.size() > ProcessChannel::kMaxPayload) return ProgramInputResult::kNoItem;
+  StartChannel();
+  ChannelPacket p;
+  p.kind = kChannelWindowQuery;
+  p.target = hwnd;
+  p.message = kQueryInput;
+  p.wParam = static_cast<uint32_t>(input);
+  p.lParam = static_cast<int64_t>((static_cast<uint64_t>(modifiers) << 32) | static_cast<uint32_t>(index));
+  p.payload.assign(text.begin(), text.end());
+  auto reply = ProcessChannel::Instance().Call(pid, p, InputWait());
+  std::fill(p.payload.begin(), p.payload.end(), 0);
+  if (!reply) return ProgramInputResult::kNoAnswer;
+  const int64_t r = reply->lParam;
+  if (r < static_cast<int64_t>(ProgramInputResult::kDone) || r > static_cast<int64_t>(ProgramInputResult::kNoAnswer))
+    return ProgramInputResult::kNoAnswer;
+  return static_cast<ProgramInputResult>(r);
+}
+
+const char* ProgramInputResultText(ProgramInputResult result) {
+  switch (result) {
+    case ProgramInputResult::kDone: return "done";
+    case ProgramInputResult::kNoWindow: return "no such window";
+    case ProgramInputResult::kDisabled: return "disabled";
+    case ProgramInputResult::kNoItem: return "no such item";
+    case ProgramInputResult::kWrongKind: return "not a window that takes this input";
+    case ProgramInputResult::kNoAnswer: return "the program did not answer";
+  }
+  return "?";
 }
 
 namespace detail {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +108,11 @@ void DumpControl(std::ostringstream& out, Hwnd h, Kind kind, int depth, int maxR
           out << pad << "row index=" << r.index << " data=" << r.data << " selected=" << (r.selected ? 1 : 0)
               << " focused=" << (r.focused ? 1 : 0) << " cells=";
           for (size_t k = 0; k < r.cells.size(); ++k) out << (k ? "," : "") << Q(r.cells[k].text);
+          // The colours each cell is drawn in (COLORREF, 0x00BBGGRR), as the owner's custom draw gives them.
+          out << " fg=";
+          for (size_t k = 0; k < r.cells.size(); ++k) out << (k ? "," : "") << Hex(r.cells[k].textColor);
+          out << " bg=";
+          for (size_t k = 0; k < r.cells.size(); ++k) out << (k ? "," : "") << Hex(r.cells[k].backColor);
           out << "\n";
         }
       }
@@ -234,6 +240,30 @@ std::string DumpThread(ThreadId thread, int maxRows, int* count) {
   return out.str();
 }
 
+struct InspectSection {
+  std::string name;
+  std::function<std::vector<std::string>()> items;
+};
+
+std::mutex g_sectionsMutex;
+std::vector<InspectSection>& Sections() {
+  static std::vector<InspectSection> sections;
+  return sections;
+}
+
+void DumpSections(std::ostringstream& out) {
+  std::vector<InspectSection> sections;
+  {
+    std::lock_guard lock(g_sectionsMutex);
+    sections = Sections();
+  }
+  for (const InspectSection& section : sections) {
+    const std::vector<std::string> items = section.items();
+    out << "section name=" << Q(section.name) << " items=" << items.size() << "\n";
+    for (size_t i = 0; i < items.size(); ++i) out << "  item index=" << i << " text=" << Q(items[i]) << "\n";
+  }
+}
+
 int g_pipe[2] = {-1, -1};
 
 void OnSignal(int) {
@@ -293,7 +323,21 @@ std::string InspectDump(int maxRows) {
   out << "kdp-inspect version=1 pid=" << getpid() << " program=" << Q(ProgramName()) << " windows=" << count
       << " cursor=" << Q(CursorName(GetCursor())) << "\n"
       << body.str();
+  DumpSections(out);
   return out.str();
+}
+
+void AddInspectSection(std::string name, std::function<std::vector<std::string>()> items) {
+  std::lock_guard lock(g_sectionsMutex);
+  std::vector<InspectSection>& sections = Sections();
+  auto it = std::find_if(sections.begin(), sections.end(), [&](const InspectSection& s) { return s.name == name; });
+  if (!items) {
+    if (it != sections.end()) sections.erase(it);
+  } else if (it != sections.end()) {
+    it->items = std::move(items);
+  } else {
+    sections.push_back({std::move(name), std::move(items)});
+  }
 }
 
 std::vector<InspectRecord> ParseInspectDump(std::string_view text) {

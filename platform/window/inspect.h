@@ -17,16 +17,23 @@
 //     window hwnd=0x00100002 class="Button" text="Logi&n" id=154 ... check=0 pushed=0
 //     window hwnd=... class="SysListView32" ... rows=20 columns=2 top=0 focused=3 selected=3
 //       column index=0 text=" Scrip ID" width=100 order=0 sort=up
-//       row index=0 data=17 selected=0 focused=0 cells="ABB","123.45"
+//       row index=0 data=17 selected=0 focused=0 cells="ABB","123.45" fg=0x00000000,0x000000FF bg=0x00FFFFFF,0x00FFFFFF
 //   menu item id=143 text="S&ave..." flags=checked,grayed
+//   section name="unset hooks" items=1
+//     item index=0 text="SessionHooks::enableLockCommand"
+//
+// Sections follow the windows: lists a program adds of its own state
+// (AddInspectSection), which this layer writes without knowing what they mean.
 //
 // A record is a word and key=value fields; text values are double-quoted with
 // \" \\ \n \t escapes; lists are comma-separated. Password edits show their
-// text masked. ParseInspectDump reads it back.
+// text masked. A row's fg and bg are its cells' text and background colours
+// (COLORREF, 0x00BBGGRR) in the cells' order. ParseInspectDump reads it back.
 #pragma once
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -52,6 +59,12 @@ std::string InspectDump(int maxRows = 1000);
 std::vector<InspectRecord> ParseInspectDump(std::string_view text);
 // Splits a list value ("a","b" or 1,2,3) into its items, unquoted.
 std::vector<std::string> InspectList(std::string_view value);
+
+// Adds a section to every later dump: a "section" record named `name`, then
+// one "item" record per text `items` answers. `items` runs on the thread that
+// writes the dump, so it must be safe there. A name added again replaces its
+// section; an empty `items` removes it.
+void AddInspectSection(std::string name, std::function<std::vector<std::string>()> items);
 
 // Starts the KDP_INSPECT service (done by the first window; idempotent).
 void StartInspectionService();

@@ -34,8 +34,10 @@ FeedTargets FeedTargetsFromSite(const std::filesystem::path& siteFile) {
 }
 
 std::optional<uint32_t> SenderInterface() {
+  // Unset, the system's routes choose, as they do for the receiver's join.
   const char* text = std::getenv("KDP_MULTICAST_INTERFACE");
-  return platform::ParseIpv4(text && *text ? text : "127.0.0.1");
+  if (!text || !*text) return platform::kInaddrAny;
+  return platform::ParseIpv4(text);
 }
 
 FeedSender::~FeedSender() { Close(); }
@@ -77,7 +79,7 @@ bool FeedSender::Send(const FeedTargets& targets, int feed, const Datagram& data
 }
 
 uint64_t SendSampleFeed(FeedSender& sender, const FeedTargets& targets, SampleFeed& feed, double rate,
-                        uint64_t count, const std::atomic<bool>* stop) {
+                        uint64_t count, const std::atomic<bool>* stop, std::mutex* lock) {
   uint64_t sent = 0;
   bool anyTarget = false;
   for (const FeedTarget& t : targets.feeds) anyTarget = anyTarget || t.group != 0;
@@ -85,9 +87,13 @@ uint64_t SendSampleFeed(FeedSender& sender, const FeedTargets& targets, SampleFe
   int failures = 0;
   const platform::TimePoint start = platform::Now();
   while ((count == 0 || sent < count) && !(stop && stop->load())) {
+    std::unique_lock<std::mutex> held;
+    if (lock) held = std::unique_lock<std::mutex>(*lock);
     FeedDatagram d = feed.Next();
     if (targets.feeds[static_cast<size_t>(d.feed - 1)].group == 0) continue;
-    if (sender.Send(targets, d.feed, d.bytes)) {
+    const bool delivered = sender.Send(targets, d.feed, d.bytes);
+    if (held) held.unlock();
+    if (delivered) {
       ++sent;
       failures = 0;
     } else if (++failures > 1000) {

@@ -1,15 +1,17 @@
 // Sends the broadcast as the exchange does: UDP multicast, one datagram per
 // message, to each feed's group and port. On this machine the sender sends
 // through the interface of the setting "multicast interface"
-// (KDP_MULTICAST_INTERFACE, default 127.0.0.1) with TTL 0 and loop-back on,
-// so nothing leaves the machine and a receiver joined on that interface
-// hears it.
+// (KDP_MULTICAST_INTERFACE; unset, the one the system's routes give, as for
+// the receiver's join) with TTL 0 and loop-back on, so nothing leaves the
+// machine and a receiver joined on that interface hears it. The stager, the
+// demo and the tests set 127.0.0.1.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -34,7 +36,8 @@ struct FeedTargets {
 // without a valid port and group is left out.
 FeedTargets FeedTargetsFromSite(const std::filesystem::path& siteFile);
 
-// The interface of the setting, or none when it is not an address.
+// The interface of the setting (kInaddrAny when unset or empty), or none when
+// it is not an address.
 std::optional<uint32_t> SenderInterface();
 
 class FeedSender {
@@ -60,8 +63,10 @@ class FeedSender {
 
 // Sends `count` datagrams of the sample feed (0: until `stop`) at `rate` per
 // second (0: as fast as the socket takes them), skipping feeds without a
-// target. Returns the datagrams sent.
+// target. With `lock`, each datagram is made and sent under it, so another
+// thread may change the feed between two (kdp-feed's control commands).
+// Returns the datagrams sent.
 uint64_t SendSampleFeed(FeedSender& sender, const FeedTargets& targets, SampleFeed& feed, double rate,
-                        uint64_t count, const std::atomic<bool>* stop = nullptr);
+                        uint64_t count, const std::atomic<bool>* stop = nullptr, std::mutex* lock = nullptr);
 
 }  // namespace testexchange

@@ -342,6 +342,7 @@ SampleFeed::SampleFeed(const GeneratedMarket& market, uint32_t seed) : random_(s
 
 void SampleFeed::Step(std::vector<Instrument>& instruments) {
   for (Instrument& i : instruments) {
+    if (i.pinned) continue;
     const int32_t move = static_cast<int32_t>(random_() % 7) - 3;
     // Now and then a jump, which the feed can only send as a full value.
     const bool jump = random_() % 50 == 0;
@@ -439,6 +440,108 @@ FeedDatagram SampleFeed::Next() {
     }
   }
   return {1, Time(1908)};
+}
+
+const SampleFeed::Instrument* SampleFeed::Locate(int32_t code, Kind& kind) const {
+  const std::pair<const std::vector<Instrument>*, Kind> lists[] = {{&equities_, Kind::kEquity},
+                                                                    {&contracts_, Kind::kContract},
+                                                                    {&spreads_, Kind::kSpread},
+                                                                    {&currency_, Kind::kCurrency},
+                                                                    {&currencySpreads_, Kind::kCurrencySpread}};
+  for (const auto& [list, k] : lists) {
+    for (const Instrument& i : *list) {
+      if (i.code != code) continue;
+      kind = k;
+      return &i;
+    }
+  }
+  return nullptr;
+}
+
+std::optional<SampleFeed::Instrument> SampleFeed::Find(int32_t code) const {
+  Kind kind;
+  const Instrument* i = Locate(code, kind);
+  return i ? std::optional<Instrument>(*i) : std::nullopt;
+}
+
+std::vector<int> SampleFeed::FeedsOf(int32_t code) const {
+  Kind kind;
+  if (!Locate(code, kind)) return {};
+  switch (kind) {
+    case Kind::kEquity:
+      return {1, 4};
+    case Kind::kContract:
+    case Kind::kSpread:
+      return {3};
+    default:
+      return {2};
+  }
+}
+
+std::optional<int64_t> SampleFeed::PriceUnit(int32_t code) const {
+  Kind kind;
+  if (!Locate(code, kind)) return std::nullopt;
+  return kind == Kind::kCurrency || kind == Kind::kCurrencySpread ? 10000 : 100;
+}
+
+std::optional<std::vector<FeedDatagram>> SampleFeed::Push(int32_t code, int32_t price, int32_t quantity, bool trade) {
+  Kind kind;
+  Instrument* i = const_cast<Instrument*>(Locate(code, kind));
+  if (!i || price <= 0) return std::nullopt;
+  i->pinned = true;
+  i->ltp = price;
+  i->high = std::max(i->high, price);
+  i->low = i->low > 0 ? std::min(i->low, price) : price;
+  if (quantity > 0) i->ltq = quantity;
+  if (trade) {
+    i->volume += quantity;
+    i->trades += 1;
+  }
+  const std::span<const Instrument> one(i, 1);
+  std::vector<FeedDatagram> now;
+  switch (kind) {
+    case Kind::kEquity:
+      now.push_back({1, Touchlines(one, random_)});
+      now.push_back({1, Pictures(one, random_)});
+      now.push_back({4, Pcas(one, random_, 2020, false, 3)});
+      break;
+    case Kind::kContract:
+      now.push_back({3, Pcas(one, random_, 2020, false, 3)});
+      break;
+    case Kind::kSpread:
+      now.push_back({3, Pcas(one, random_, 2021, true, 3)});
+      break;
+    case Kind::kCurrency:
+      now.push_back({2, Pcas(one, random_, 2020, false, 3)});
+      break;
+    case Kind::kCurrencySpread:
+      now.push_back({2, Pcas(one, random_, 2021, true, 3)});
+      break;
+  }
+  // What was made before the push would carry the old price after it.
+  for (const FeedDatagram& d : now) pending_[d.feed - 1].clear();
+  sent_ += now.size();
+  return now;
+}
+
+int SampleFeed::Walk(int32_t code) {
+  int released = 0;
+  for (std::vector<Instrument>* list : {&equities_, &contracts_, &spreads_, &currency_, &currencySpreads_}) {
+    for (Instrument& i : *list) {
+      if (!i.pinned || (code != 0 && i.code != code)) continue;
+      i.pinned = false;
+      ++released;
+    }
+  }
+  return released;
+}
+
+int SampleFeed::Pinned() const {
+  int pinned = 0;
+  for (const std::vector<Instrument>* list : {&equities_, &contracts_, &spreads_, &currency_, &currencySpreads_}) {
+    for (const Instrument& i : *list) pinned += i.pinned ? 1 : 0;
+  }
+  return pinned;
 }
 
 std::vector<FeedDatagram> SampleFeed::Cycle() {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -50,9 +51,37 @@ class SampleFeed {
     int64_t instrumentId = 0;  // spreads of the QEL feeds
     int32_t ltp = 0, previousClose = 0, open = 0, high = 0, low = 0;
     int32_t ltq = 0, volume = 0, trades = 0, openInterest = 0;
+    bool pinned = false;  // given its price from outside: the walk leaves it
   };
+  // The equities as they stand now: every value a datagram carries was theirs
+  // when its feed's turn was filled.
+  const std::vector<Instrument>& Equities() const { return equities_; }
+
+  // A price (`trade` false: the last price, and the last quantity when
+  // `quantity` is not 0) or a trade (price and quantity, counted in the
+  // volume and the trades) of one scrip, put into the market. The scrip
+  // keeps it: the market's walk no longer moves it (Walk lets it go), and
+  // what the feeds send of it from now on carries it; the datagrams of the
+  // cycle already made for its feeds are dropped, so nothing older follows.
+  // Returns the datagrams that carry it at once (the touchline, picture and
+  // QEL picture of an equity; the QEL picture of a contract or a spread);
+  // nullopt when the market has no such scrip.
+  std::optional<std::vector<FeedDatagram>> Push(int32_t code, int32_t price, int32_t quantity, bool trade);
+  // Lets a pushed scrip (code 0: every one) move with the market again; the
+  // number of scrips let go.
+  int Walk(int32_t code);
+  // The unit of a scrip's prices: 100 (hundredths), 10000 for currency
+  // (ten-thousandths); nullopt when the market has no such scrip.
+  std::optional<int64_t> PriceUnit(int32_t code) const;
+  std::optional<Instrument> Find(int32_t code) const;
+  // The feeds (1..4) Push sends a scrip's datagrams on; empty: no such scrip.
+  std::vector<int> FeedsOf(int32_t code) const;
+  // How many scrips keep a pushed price.
+  int Pinned() const;
 
  private:
+  enum class Kind { kEquity, kContract, kSpread, kCurrency, kCurrencySpread };
+  const Instrument* Locate(int32_t code, Kind& kind) const;
   void Step(std::vector<Instrument>& instruments);
   void FillFeed1();
   void FillFeed2();

@@ -56,7 +56,7 @@ std::string LocationIdKey(const StageOptions& options) {
 std::string LocationIdFor(const StageOptions& options) {
   if (!options.locationId.empty()) return options.locationId;
   char id[40];
-  std::snprintf(id, sizeof id, "%04d%04d", Number(options.memberId), Number(options.traderId));
+  std::snprintf(id, sizeof id, "%04d%03d", Number(options.memberId), Number(options.traderId));
   std::string text = id;
   text += std::string(16 - text.size() - 1, '0') + "1";
   return text;

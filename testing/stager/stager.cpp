@@ -15,6 +15,7 @@
 
 #include "common/exchange_clock.h"
 #include "testing/generators/master_generator.h"
+#include "testing/stager/profile_files.h"
 #include "testing/stager/staged_keys.h"
 
 #ifndef KDP_STAGER_INSTALL_DIR
@@ -83,7 +84,7 @@ uint16_t FreeUdpPort(std::string& error) {
 std::string Validate(const StageOptions& o) {
   if (o.folder.empty()) return "no installation folder given";
   if (!IsDigits(o.memberId) || o.memberId.size() > 4) return "member id \"" + o.memberId + "\" is not 1 to 4 digits";
-  if (!IsDigits(o.traderId) || o.traderId.size() > 4) return "trader id \"" + o.traderId + "\" is not 1 to 4 digits";
+  if (!IsDigits(o.traderId) || o.traderId.size() > 3) return "trader id \"" + o.traderId + "\" is not 1 to 3 digits";
   if (!o.locationId.empty() && (!IsDigits(o.locationId) || o.locationId.size() != 16))
     return "location id \"" + o.locationId + "\" is not 16 digits";
   if (o.logonTokenPassword.size() > 10 || !IsOneLine(o.logonTokenPassword))
@@ -305,7 +306,11 @@ StagedInstallation StageInstallation(const StageOptions& given) {
     plan.equities = o.equities;
   }
   r.masters = o.folder / "Master files";
-  testexchange::WriteMasterFiles(testexchange::GenerateMarket(plan), r.masters);
+  const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
+  testexchange::WriteMasterFiles(market, r.masters);
+  // The profile files an installation ships with, over that market.
+  std::vector<fs::path> profiles;
+  if (!WriteShippedProfiles(o.folder / "PROFILE", market, profiles, r.error)) return r;
   testexchange::SettlementPlan settlement;
   settlement.date = date;
   settlement.scenario = o.settlement;

@@ -74,7 +74,7 @@ struct StageOptions {
 
   // The sample trader of the test exchange (the user file's log-on defaults).
   std::string memberId = "1001";
-  std::string traderId = "2001";
+  std::string traderId = "101";  // three digits, as the system holds trader ids
   std::string locationId;  // LOCID; empty: member id, trader id, then zeros and a 1 (16 digits)
   // The launcher's hand-over: with a password, "PROFILE/kdplogon.token" is
   // written (mode 0600) and BYPASSLOGIN set to 0, so kdp logs on by itself;

@@ -22,7 +22,7 @@ uint8_t* Buffer(BroadcastIntakeState& state, int ring) {
 
 void Hand(BroadcastIntakeState& state, int ring, int32_t code, const uint8_t* record, uint32_t slot) {
   std::span<const uint8_t> bytes(record, ipc::kBroadcastRecordSize);
-  if (const BroadcastRecordHandler& handler = state.handlers[static_cast<size_t>(ring)]) {
+  if (const auto& handler = state.handlers[static_cast<size_t>(ring)]; handler.Available()) {
     handler(code, bytes, slot);
     return;
   }
@@ -129,6 +129,7 @@ BroadcastIntakeState& BroadcastIntake() { return *Instance(); }
 void ResetBroadcastIntake() { Instance() = std::make_unique<BroadcastIntakeState>(); }
 
 int ProcessBroadcastRing(BroadcastIntakeState& state, platform::WParam ring, platform::LParam param) {
+  if (ring >= 1 && ring <= 3 && !state.rings[static_cast<size_t>(ring) - 1] && state.attach) state.attach(state);
   switch (ring) {
     case 1:
     case 2: ProcessPositionedRing(state, static_cast<int>(ring) - 1); return 1;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include <span>
 #include <string>
 
+#include "common/named_hook.h"
 #include "ipc/broadcast_records.h"
 #include "ipc/broadcast_rings.h"
 #include "platform/kernel/clock.h"
@@ -36,9 +38,10 @@
 // code at +0) and the ring position it came from.
 using BroadcastRecordHandler = std::function<void(int32_t code, std::span<const uint8_t> record, uint32_t slot)>;
 
-// What the intake's own handler has seen.
+// What the intake's own handler has seen. The records per ring may be read
+// from another thread (the inspection dump); the rest only on the main thread.
 struct BroadcastTally {
-  std::array<uint64_t, 3> records{};                  // per ring
+  std::array<std::atomic<uint64_t>, 3> records{};     // per ring
   std::array<std::map<int32_t, uint64_t>, 3> byCode;  // per ring
   uint64_t semaphoreFailures = 0;
 };
@@ -50,9 +53,17 @@ struct BroadcastIntakeState {
   std::array<platform::Semaphore*, 3> ringSemaphores{};
   std::array<platform::Semaphore*, 3> headerSemaphores{};
   ipc::KdpSlotReadBlock* slotRead = nullptr;
+  // Fills the pointers above from the shared objects; called by a notice that
+  // finds a ring unset (the program wires the intake before its main window
+  // makes the objects). Unset: such a notice touches nothing.
+  std::function<void(BroadcastIntakeState&)> attach;
 
-  // The handlers; an empty one means the intake's counting handler.
-  std::array<BroadcastRecordHandler, 3> handlers;
+  // The handlers; an empty one means the intake's counting handler, which
+  // stands in for the market data handling that is not built yet.
+  using RingHandler = NamedHook<void(int32_t code, std::span<const uint8_t> record, uint32_t slot)>;
+  std::array<RingHandler, 3> handlers{RingHandler("BroadcastIntakeState::handlers[0]"),
+                                      RingHandler("BroadcastIntakeState::handlers[1]"),
+                                      RingHandler("BroadcastIntakeState::handlers[2]")};
   platform::Duration waitLimit = platform::ConfiguredWait("BROADCAST_INTAKE", platform::seconds(2));
 
   // The private record buffers, made on first use and kept.

@@ -203,9 +203,53 @@ bool OpenScripMasterFile(ScripMasterState& state) {
   if (have >= 2) trailer.Release = uint8_t(source.bytes[at + 1]);
   if (have > 2) std::memcpy(trailer.LastUpdate, source.bytes.data() + at + 2, std::min<size_t>(10, have - 2));
   trailer.LastUpdate[10] = '\0';
+  if (std::string fault = ScripMasterRecordFault(source.bytes, count); !fault.empty()) {
+    // Not a scrip master: none of it is taken as records.
+    ReportLoadProblem(state, path, 0, fault + "; the file is not loaded");
+    ShowBox(state, "File Read Error", "!! Error !!", MB_OK | MB_ICONSTOP);
+    state.counts.equity = 0;
+    state.scripTrailer = MasterTrailer{};
+    source = {};
+    return true;
+  }
   if (have < 13) ShowBox(state, "File Read Error", "!! Error !!", MB_OK | MB_ICONSTOP);
   state.scripTrailer = trailer;
   return true;
+}
+
+std::string ScripMasterRecordFault(std::string_view bytes, int32_t records) {
+  constexpr size_t kRecord = 97;
+  struct TextField {
+    size_t at;
+    size_t width;
+    const char* name;
+  };
+  static constexpr TextField kTexts[] = {
+      {22, 12, "scrip id"}, {34, 31, "scrip name"}, {65, 3, "group"}, {69, 11, "no-delivery start"},
+      {80, 11, "no-delivery end"}};
+  for (int32_t k = 0; k < records; ++k) {
+    const size_t at = size_t(k) * kRecord;
+    if (at + kRecord > bytes.size()) return "record " + std::to_string(k + 1) + " is cut short";
+    const unsigned char* r = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    const int32_t code = int32_t(uint32_t(r[0]) | uint32_t(r[1]) << 8 | uint32_t(r[2]) << 16 | uint32_t(r[3]) << 24);
+    const std::string which = "record " + std::to_string(k + 1);
+    if (code <= 0) return which + ": scrip code " + std::to_string(code) + " is not a scrip code";
+    if (r[22] == 0) return which + " (scrip " + std::to_string(code) + "): no scrip id";
+    for (const TextField& field : kTexts) {
+      size_t end = 0;
+      while (end < field.width && r[field.at + end] != 0) {
+        if (r[field.at + end] < 0x20 || r[field.at + end] > 0x7e) {
+          return which + " (scrip " + std::to_string(code) + "): the " + field.name + " holds a byte that is not text";
+        }
+        ++end;
+      }
+      if (end == field.width) {
+        return which + " (scrip " + std::to_string(code) + "): the " + field.name + " does not end within " +
+               std::to_string(field.width) + " bytes";
+      }
+    }
+  }
+  return {};
 }
 
 void CountDerivativeContracts(ScripMasterState& state) {

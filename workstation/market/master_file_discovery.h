@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "workstation/market/scrip_master_state.h"
 
@@ -36,7 +37,16 @@ int32_t CountMasterRecords(ScripMasterState& state, const std::filesystem::path&
 bool OpenFileAndGetSize(ScripMasterState& state, const std::filesystem::path& path, std::string& bytes);
 
 // Finds and reads the fixed-record scrip master, sets the equity count and reads its trailer.
+// A file whose records do not read as scrip records is refused with "File Read Error":
+// it gives no scrips (count 0) and the reason goes to the load problems.
 bool OpenScripMasterFile(ScripMasterState& state);
+
+// Why the first `records` 97-byte records of a fixed-record scrip master are
+// not scrip records (empty when they are): each needs a scrip code above 0, a
+// scrip id that is not empty, and its text fields (id, name, group, the two
+// no-delivery dates) NUL-terminated within their widths with only printable
+// characters before the NUL. A text file or random bytes fail at once.
+std::string ScripMasterRecordFault(std::string_view bytes, int32_t records);
 // Finds and counts the equity derivative contract and spread masters.
 void CountDerivativeContracts(ScripMasterState& state);
 // Find, read and count the currency contract and spread masters.

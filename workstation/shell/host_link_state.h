@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "ipc/broadcast_rings.h"
 #include "ipc/message_screen.h"
 #include "ipc/request_slots.h"
@@ -61,27 +62,33 @@ HostLinkServices PlatformHostLinkServices();
 // does nothing (and the host link says so in its log where a step is lost).
 struct HostLinkHooks {
   // Trades and positions: one trade confirmation taken from TUQ.
-  std::function<void(const ipc::UmsQueueEntry& entry)> applyTrade;
+  NamedHook<void(const ipc::UmsQueueEntry& entry)> applyTrade{"HostLinkHooks::applyTrade"};
   // The start-of-day download chain: an answer to a download request
   // (1092, 1094, 1095, 1097, 1170, 1172, 1173, and 1195 for traders).
-  std::function<void(uint32_t handedAs, int32_t code, const uint8_t* reply)> downloadReply;
+  NamedHook<void(uint32_t handedAs, int32_t code, const uint8_t* reply)> downloadReply{"HostLinkHooks::downloadReply"};
   // 1520 with a personal download kind recorded, and 1197 for traders once the reply has arrived too.
-  std::function<void(int32_t code, const uint8_t* message)> completeDownloadStep;
+  NamedHook<void(int32_t code, const uint8_t* message)> completeDownloadStep{"HostLinkHooks::completeDownloadStep"};
   // Handlers of notices that belong to other Parts of the workstation.
-  std::function<void(const uint8_t* message)> showRrmNotice;             // 1920
-  std::function<void(const uint8_t* message)> showPositionLimitNotice;   // 1921
-  std::function<int(int32_t kind, intptr_t data, int flag)> postTickerMessage;
-  std::function<void(const uint8_t* message)> applyCircuitFilterRecords; // 1098
-  std::function<void(const uint8_t* message)> applyRectification;        // 1194
-  std::function<void(char segmentLetter)> returnPendingOrders;           // 24004, 1524
-  std::function<void()> resetTraderRightsCounters;                       // 24004, 1524
-  std::function<bool(int32_t step)> sendAdminTradesQuery;                // 50005 at step 605, odd-lot on
-  std::function<void()> openInterestEnd;                                 // 1150: new query, sort, mark column
-  std::function<void()> loadDynamicProfiles;                             // after 1184
-  std::function<void(int32_t code, const uint8_t* reply, uint32_t handedAs)> pendingOfferReply;  // 10008
-  std::function<void(int button, bool check, bool enable)> setToolbarButton;
+  NamedHook<void(const uint8_t* message)> showRrmNotice{"HostLinkHooks::showRrmNotice"};  // 1920
+  NamedHook<void(const uint8_t* message)> showPositionLimitNotice{"HostLinkHooks::showPositionLimitNotice"};  // 1921
+  NamedHook<int(int32_t kind, intptr_t data, int flag)> postTickerMessage{"HostLinkHooks::postTickerMessage"};
+  NamedHook<void(const uint8_t* message)> applyCircuitFilterRecords{"HostLinkHooks::applyCircuitFilterRecords"};  // 1098
+  NamedHook<void(const uint8_t* message)> applyRectification{"HostLinkHooks::applyRectification"};  // 1194
+  // 24004, 1524
+  NamedHook<void(char segmentLetter)> returnPendingOrders{"HostLinkHooks::returnPendingOrders"};
+  // 24004, 1524
+  NamedHook<void()> resetTraderRightsCounters{"HostLinkHooks::resetTraderRightsCounters"};
+  // 50005 at step 605, odd-lot on
+  NamedHook<bool(int32_t step)> sendAdminTradesQuery{"HostLinkHooks::sendAdminTradesQuery"};
+  // 1150: new query, sort, mark column
+  NamedHook<void()> openInterestEnd{"HostLinkHooks::openInterestEnd"};
+  NamedHook<void()> loadDynamicProfiles{"HostLinkHooks::loadDynamicProfiles"};  // after 1184
+  // 10008
+  NamedHook<void(int32_t code, const uint8_t* reply, uint32_t handedAs)>
+      pendingOfferReply{"HostLinkHooks::pendingOfferReply"};
+  NamedHook<void(int button, bool check, bool enable)> setToolbarButton{"HostLinkHooks::setToolbarButton"};
   // 22005 follow-up: the group-wise limits request for the first segment; false when not queued.
-  std::function<bool()> sendGroupLimitDownloadQuery;
+  NamedHook<bool()> sendGroupLimitDownloadQuery{"HostLinkHooks::sendGroupLimitDownloadQuery"};
 };
 
 // Requester marks: set by a window before it asks, read by the routing table.

@@ -227,9 +227,9 @@ void BrokerSuspensionNotice(HostLinkState& s, const uint8_t* message) {
   }
   if (text) {
     HostLinkBox(CollapsePercents(text), "NARV - Message", platform::MB_SYSTEMMODAL, s.mainWindow);
-    if (returnOrders && s.hooks.returnPendingOrders) s.hooks.returnPendingOrders(letter);
+    if (returnOrders) s.hooks.returnPendingOrders(letter);
   }
-  if (s.hooks.resetTraderRightsCounters) s.hooks.resetTraderRightsCounters();
+  s.hooks.resetTraderRightsCounters();
 }
 
 void RrmSegmentNotice(HostLinkState& s, const uint8_t* message) {
@@ -238,10 +238,10 @@ void RrmSegmentNotice(HostLinkState& s, const uint8_t* message) {
               platform::MB_TASKMODAL | platform::MB_ICONINFORMATION);
   if (letter == 'B') {
     if (s.services.postMessage) s.services.postMessage(s.mainWindow, kWmClose, 2, 0);
-  } else if ((letter == 'C' || letter == 'F') && s.hooks.returnPendingOrders) {
+  } else if (letter == 'C' || letter == 'F') {
     s.hooks.returnPendingOrders(letter);
   }
-  if (s.hooks.resetTraderRightsCounters) s.hooks.resetTraderRightsCounters();
+  s.hooks.resetTraderRightsCounters();
 }
 
 void AdminTradeNotice(HostLinkState& s, const uint8_t* message) {
@@ -249,14 +249,12 @@ void AdminTradeNotice(HostLinkState& s, const uint8_t* message) {
     if (s.messageScreenState == 1) CopyToMessageScreen(ipc::kCmwOtherMessage, message, {}, 16, 0);
     if (s.adminTradeQueryStep == 605 && s.oddLotTradingOn) {
       s.adminTradeQueryStep = 606;
-      if (s.hooks.sendAdminTradesQuery) s.hooks.sendAdminTradesQuery(606);
+      s.hooks.sendAdminTradesQuery(606);
       return;
     }
     s.adminTradeQueryStep = 0;
-    if (s.hooks.setToolbarButton) {
-      for (int button : {1425, 1418, 1423}) s.hooks.setToolbarButton(button, false, true);
-      s.hooks.setToolbarButton(1424, false, true);
-    }
+    for (int button : {1425, 1418, 1423}) s.hooks.setToolbarButton(button, false, true);
+    s.hooks.setToolbarButton(1424, false, true);
     return;
   }
   SendTo(s, kAdminTradesReceiver, 2002, 0, message);
@@ -283,7 +281,7 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
   const bool adminTerminal = IsAdministratorTerminal(s);
   switch (code) {
     case 1098: {
-      if (s.hooks.applyCircuitFilterRecords) s.hooks.applyCircuitFilterRecords(message);
+      s.hooks.applyCircuitFilterRecords(message);
       CountPage(s, kCircuitFilterCounter, message);
       s.circuitFilterTotal = s.downloadCounters[std::string(kCircuitFilterCounter.name)];
       const platform::Hwnd details = ReceiverWindow(kLogonDetailsReceiver);
@@ -309,12 +307,12 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
                     ReceiverWindow(kOpenInterestReceiver));
         s.openInterestReceived = 0;
       }
-      if (s.hooks.openInterestEnd) s.hooks.openInterestEnd();
+      s.hooks.openInterestEnd();
       return true;
     }
     case 1194:
       ForwardReplyToMessageScreen(2058, message, 808);
-      if (s.hooks.applyRectification) s.hooks.applyRectification(message);
+      s.hooks.applyRectification(message);
       SendTo(s, kAdminTradesReceiver, 2056, 0, message);
       return true;
     case 1195: {
@@ -338,7 +336,10 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
       } else {
         SendTo(s, kTradesInfoReceiver, 2059, 0, message);
         s.downloadEndArrived = 1;
-        if (s.replyArrived == 1 && s.hooks.completeDownloadStep) s.hooks.completeDownloadStep(code, message);
+        // The chain keeps both arrivals of its step itself: a notice that
+        // comes before its answer is kept there, and the answer then ends
+        // the step as the answer-first order does.
+        s.hooks.completeDownloadStep(code, message);
       }
       return true;
     case 1204:
@@ -348,29 +349,29 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
       s.downloadEndArrived = 1;
       if (s.personalDownloadKind != 0) {
         ForwardReplyToMessageScreen(1151, message, 12);
-        if (s.hooks.completeDownloadStep) s.hooks.completeDownloadStep(code, message);
+        s.hooks.completeDownloadStep(code, message);
       }
       return true;
     case 1522:
       SendTo(s, kReturnedOrdersReceiver, 1131, 1, message);
       SendTo(s, kReturnedStopLossReceiver, 1131, 0, message);
-      if (s.hooks.postTickerMessage) s.hooks.postTickerMessage(1522, reinterpret_cast<intptr_t>(message), 0);
+      s.hooks.postTickerMessage(1522, reinterpret_cast<intptr_t>(message), 0);
       return true;
     case 1524:
       RrmSegmentNotice(s, message);
       return true;
     case 1525:
     case 1526:
-      if (s.hooks.postTickerMessage) s.hooks.postTickerMessage(code, reinterpret_cast<intptr_t>(message), 0);
+      s.hooks.postTickerMessage(code, reinterpret_cast<intptr_t>(message), 0);
       return true;
     case 1920:
       s.rrmArrived = 1;
       ForwardReplyToMessageScreen(4026, message, 168);
-      if (s.hooks.showRrmNotice) s.hooks.showRrmNotice(message);
+      s.hooks.showRrmNotice(message);
       return true;
     case 1921:
       ForwardReplyToMessageScreen(4027, message, 648);
-      if (s.hooks.showPositionLimitNotice) s.hooks.showPositionLimitNotice(message);
+      s.hooks.showPositionLimitNotice(message);
       return true;
     case 1922:
     case 1923:

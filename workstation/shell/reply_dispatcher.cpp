@@ -33,10 +33,8 @@ void AdminTradeDownloadAnswer(HostLinkState& s, const uint8_t* record, uint32_t 
     const int16_t status = static_cast<int16_t>(protocol::LoadLe16(record + 4));
     if (status != 0) {
       s.marks.adminTradeDownloadSegment = 0;
-      if (s.hooks.setToolbarButton) {
-        for (int button : {1425, 1418, 1423}) s.hooks.setToolbarButton(button, false, true);
-        s.hooks.setToolbarButton(1424, false, true);
-      }
+      for (int button : {1425, 1418, 1423}) s.hooks.setToolbarButton(button, false, true);
+      s.hooks.setToolbarButton(1424, false, true);
     }
     CopyToMessageScreen(ipc::kCmwFirstReplyCopy, record, {}, 52, 0);
     s.firstCopyFlag = 0;
@@ -67,7 +65,7 @@ void HandOn(HostLinkState& s, uint32_t handedAs, int32_t code, const uint8_t* re
       if (code == 10011 || code == 10018) s.auctionAnswerFlag = true;
       SendTo(s, route.receiver, route.message, handedAs, lParam);
       if (code == 22005 && s.replyArrived == 1 && s.downloadEndArrived == 1) {
-        const bool queued = s.hooks.sendGroupLimitDownloadQuery && s.hooks.sendGroupLimitDownloadQuery();
+        const bool queued = s.hooks.sendGroupLimitDownloadQuery();
         if (!queued) {
           HostLinkBox("Can not download GroupWise limits.\nDownloading Failed. Halting KDP", "ERROR");
           if (s.services.postMessage) s.services.postMessage(s.mainWindow, kWmClose, 2, 0);
@@ -75,18 +73,18 @@ void HandOn(HostLinkState& s, uint32_t handedAs, int32_t code, const uint8_t* re
       }
       if (code == 1184) {
         SendTo(s, kAllIndexReceiver, ipc::kAllIndexRefresh, 0, 0);
-        if (s.hooks.loadDynamicProfiles) s.hooks.loadDynamicProfiles();
+        s.hooks.loadDynamicProfiles();
       }
       return;
     case ReplyHandling::kDownloadStep:
-      if (s.hooks.downloadReply) {
+      if (s.hooks.downloadReply.Available()) {
         s.hooks.downloadReply(handedAs, code, record);
       } else {
         HostLinkLog("reply dispatcher: download answer " + std::to_string(code) + " has no download chain yet");
       }
       return;
     case ReplyHandling::kPendingOffers:
-      if (s.hooks.pendingOfferReply) s.hooks.pendingOfferReply(code, record, handedAs);
+      s.hooks.pendingOfferReply(code, record, handedAs);
       return;
     case ReplyHandling::kAdminTradeDownload:
       AdminTradeDownloadAnswer(s, record, handedAs);

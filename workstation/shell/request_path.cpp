@@ -137,7 +137,12 @@ void FreeRequestSlot(int slot) {
     return;
   }
   if (!WaitSharedSemaphore(s.request_semaphore)) return;
-  s.requestView->slots[slot].status = ipc::kSlotFree;
+  // A freed slot keeps nothing of its request: a log-on, log-off or password
+  // change must not leave its password in the shared mapping.
+  ipc::RequestSlot& freed = s.requestView->slots[slot];
+  freed.length = 0;
+  std::memset(freed.message, 0, sizeof freed.message);
+  freed.status = ipc::kSlotFree;
   ReleaseSharedSemaphore(s.request_semaphore);
 }
 

@@ -53,7 +53,7 @@ int32_t TotalScripCount(const ScripMasterState& state) {
 
 int AllocateMemory(ScripMasterState& state, ScripLoadingState& loading) {
   const AllocateMemoryHooks& hooks = loading.allocateHooks;
-  if (hooks.sharedObjects) hooks.sharedObjects();
+  hooks.sharedObjects();
   const int32_t n = TotalScripCount(state);
   const size_t d = size_t(std::max(state.counts.derivativeTotal, 0));
   const size_t c = size_t(std::max(state.counts.currencyContracts, 0));
@@ -65,16 +65,16 @@ int AllocateMemory(ScripMasterState& state, ScripLoadingState& loading) {
   if (!MakeStore(state, allocateMemory, "Error", [&] { state.currencyContracts.clear(); state.currencyContracts.reserve(c + s); })) return 0;
   if (!MakeStore(state, allocateMemory, "Error", [&] { state.currencyOptionChain.clear(); state.currencyOptionChain.reserve(c); })) return 0;
   if (!MakeStore(state, allocateMemory, "Error", [&] { state.currencyScripSearch.clear(); state.currencyScripSearch.reserve(c); })) return 0;
-  if (hooks.hawalaRates && !hooks.hawalaRates(n)) return 0;
+  if (hooks.hawalaRates.Available() && !hooks.hawalaRates(n)) return 0;
   if (!MakeStore(state, "ISIN Master : Memory Allocation Failure", "Error", [&] { state.isinMaster.assign(size_t(n), IsinMasterRecord{}); })) return 0;
   if (!MakeStore(state, "Scrip Mapping Table : Memory Allocation Failure", "Error", [&] { state.scripCodeMap.clear(); state.scripCodeMap.reserve(size_t(n)); })) return 0;
   if (!MakeStore(state, "Alerts Info : Memory Allocation Failure", "!Error!", [&] { loading.profiles.alertsInfo.assign(size_t(n), AlertsInfoRecord{}); })) return 0;
-  if (hooks.otherSubsystemStores && !hooks.otherSubsystemStores(n)) return 0;
+  if (hooks.otherSubsystemStores.Available() && !hooks.otherSubsystemStores(n)) return 0;
   for (auto& list : loading.profiles.scripLists) {
     if (!MakeStore(state, "Profile Master : Memory Allocation Failure", "Error", [&] { list.assign(size_t(n), -1); })) return 0;
   }
   if (!MakeStore(state, "MVDetailBCastFlag : Memory Allocation Failure", "Error", [&] { loading.detailBroadcastFlags.assign(size_t(n), 0); })) return 0;
-  if (hooks.laterStores && !hooks.laterStores(n)) return 0;
+  if (hooks.laterStores.Available() && !hooks.laterStores(n)) return 0;
   return 1;
 }
 
@@ -164,7 +164,7 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
     // The ISIN rows follow the final order, so they are filled only now.
     state.isinMaster[size_t(i)].ScripCode = master[size_t(i)].ScripCode;
     if (!TextOf(master[size_t(i)].Isin).empty()) SetText(state.isinMaster[size_t(i)].Isin, TextOf(master[size_t(i)].Isin));
-    if (loading.loadHooks.selfScripWiseLimitRow) loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
+    loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
   }
   SortRows(state.scripCodeMap, CompareCodeIndexPair);
 
@@ -233,7 +233,7 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
     row.NextFuture = FindScripByCode(state, row.NextFuture);
     row.FarFuture = FindScripByCode(state, row.FarFuture);
   }
-  if (!state.optionChain.empty() && loading.loadHooks.optionExpiryDates) loading.loadHooks.optionExpiryDates();
+  if (!state.optionChain.empty()) loading.loadHooks.optionExpiryDates();
 }
 
 void ReadDisplayNameSettings(ScripMasterState& state) {
@@ -275,6 +275,13 @@ int ReloadScripMaster(ScripMasterState& state, ScripLoadingState& loading) {
   }
   size_t records = bytes.size() / 97;
   int32_t n = records >= 1 ? int32_t(records - 1) : 0;
+  if (std::string fault = ScripMasterRecordFault(bytes, n); !fault.empty()) {
+    // The scrips in memory stay as they are: a file that is not a scrip master replaces nothing.
+    ReportLoadProblem(state, ResolveInstallPath(state.applicationFolder, "Master files\\scrip.mas"), 0,
+                      fault + "; the file is not loaded");
+    ShowBox(state, "File Read Error", "!! Error !!", platform::MB_OK | platform::MB_ICONSTOP);
+    return 0;
+  }
   state.counts = MasterCounts{};
   state.counts.equity = n;
   state.textScripMasterFlag = '0';

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "workstation/market/derived_table_records.h"
 #include "workstation/market/profile_master_files.h"
 #include "workstation/market/scrip_master_state.h"
@@ -19,16 +20,21 @@
 // the scrip count N. A false result ends AllocateMemory with 0, as a failed
 // store does.
 struct AllocateMemoryHooks {
-  std::function<void()> sharedObjects;                 // shared objects, request and message screen slots
-  std::function<bool(int32_t n)> hawalaRates;           // the hawala rate table
-  std::function<bool(int32_t n)> otherSubsystemStores;  // net positions .. the 6A7A table
-  std::function<bool(int32_t n)> laterStores;           // self scrip-wise limits .. group and scrip limits
+  // shared objects, request and message screen slots
+  NamedHook<void()> sharedObjects{"AllocateMemoryHooks::sharedObjects"};
+  NamedHook<bool(int32_t n)> hawalaRates{"AllocateMemoryHooks::hawalaRates"};  // the hawala rate table
+  // net positions .. the 6A7A table
+  NamedHook<bool(int32_t n)> otherSubsystemStores{"AllocateMemoryHooks::otherSubsystemStores"};
+  // self scrip-wise limits .. group and scrip limits
+  NamedHook<bool(int32_t n)> laterStores{"AllocateMemoryHooks::laterStores"};
 };
 
 // Steps of LoadScrips that belong to other subsystems' tables.
 struct LoadScripsHooks {
-  std::function<void(int32_t index, const ScripMasterRecord& record)> selfScripWiseLimitRow;
-  std::function<void()> optionExpiryDates;  // LoadOptionExpiryDate, CollectOptionExpiryDates
+  NamedHook<void(int32_t index, const ScripMasterRecord& record)>
+      selfScripWiseLimitRow{"LoadScripsHooks::selfScripWiseLimitRow"};
+  // LoadOptionExpiryDate, CollectOptionExpiryDates
+  NamedHook<void()> optionExpiryDates{"LoadScripsHooks::optionExpiryDates"};
 };
 
 // The per-segment lists of the market-watch profiling.

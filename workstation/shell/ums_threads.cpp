@@ -383,7 +383,7 @@ void DrainTuq(HostLinkState& s) {
       s.tuqRead = ipc::NextPosition(s.tuqRead, TuqWrap(s));
     }
     ++s.tradesTaken;
-    if (s.hooks.applyTrade) s.hooks.applyTrade(taken);
+    s.hooks.applyTrade(taken);
   }
 }
 

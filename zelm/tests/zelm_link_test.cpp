@@ -15,7 +15,7 @@ using Status = std::pair<intptr_t, intptr_t>;
 class ZelmLink : public ZelmBench {};
 
 TEST_F(ZelmLink, RegistrationFollowsTheConnectWithMemberAndTraderIds) {
-  zelm::Zelm& z = Connected(1234'0005);
+  zelm::Zelm& z = Connected(1234'005);
   EXPECT_EQ(env_.LastSocket().sent, Frame(-1, Bytes({7, -1, 1234, 5})));
   EXPECT_EQ(env_.Statuses(), (std::vector<Status>{{31, 1}}));
   EXPECT_EQ(env_.LastSocket().selectedEvents, platform::FD_READ | platform::FD_CLOSE);
@@ -53,7 +53,7 @@ TEST_F(ZelmLink, UnreachablePeerGivesThreeCyclesThenFailure) {
 
 TEST_F(ZelmLink, EachConnectRequestClosesTheOldLinkAndStartsAtCycleOne) {
   zelm::Zelm& z = Connected();
-  for (int i = 0; i < 4; ++i) z.OnConnectRequest(1234'0005);
+  for (int i = 0; i < 4; ++i) z.OnConnectRequest(1234'005);
   EXPECT_EQ(env_.Statuses(), (std::vector<Status>(5, Status{31, 1})));
   ASSERT_EQ(env_.sockets.size(), 5u);
   for (size_t i = 0; i + 1 < env_.sockets.size(); ++i) EXPECT_TRUE(env_.sockets[i]->closed) << i;
@@ -130,7 +130,7 @@ TEST_F(ZelmLink, EachControlCodeHasItsEffect) {
     env_ = FakeEnvironment{};
     std::filesystem::remove_all(dir_ / "LogFiles");
     zelm::Zelm& z = MakeZelm();
-    z.OnConnectRequest(1234'0005);
+    z.OnConnectRequest(1234'005);
     const std::string text = "Refused " + std::to_string(c.code);
     const int32_t recordSlot = c.failedSlot ? c.failedSlot : -1;
     Deliver(Frame(c.channel, ControlBody(c.code, c.channel == -1 ? recordSlot : 0, text)));

@@ -2,6 +2,8 @@
 // loopback: readiness arrives as posted notices, as the window gets them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/kernel/thread_queue.h"
 #include "testing/peers/fake_gateway.h"
 #include "zelm/net_host_socket.h"
@@ -77,7 +79,7 @@ TEST_F(ZelmLoopback, RegistersRepliesAndNoticesThePeersClose) {
   zelm::Zelm& z = Start();
   for (ipc::RequestSlot& slot : Requests().slots) slot.status = ipc::kSlotBusy;
   gateway_.EchoRequests();
-  z.OnConnectRequest(1234'0005);
+  z.OnConnectRequest(1234'005);
   ASSERT_TRUE(PumpUntil([&] { return StatusSeen({1, 0}); }));
   EXPECT_EQ(gateway_.Frames()[0].Bytes(), testpeers::LinkFrame(-1, testpeers::LinkWords({7, -1, 1234, 5})));
   for (const ipc::RequestSlot& slot : Requests().slots) EXPECT_EQ(slot.status, ipc::kSlotFree);
@@ -96,6 +98,30 @@ TEST_F(ZelmLoopback, RegistersRepliesAndNoticesThePeersClose) {
   ASSERT_TRUE(PumpUntil([&] { return env_.toThreads.size() == 1; }));
   gateway_.CloseConnection();
   ASSERT_TRUE(PumpUntil([&] { return StatusSeen({0, 1111}); }));
+  EXPECT_FALSE(z.LinkOpen());
+}
+
+TEST_F(ZelmLoopback, AfterCode302TheNextLinksLossIsReported) {
+  zelm::Zelm& z = Start();
+  auto count = [&](Status s) {
+    const std::vector<Status> all = env_.Statuses();
+    return std::count(all.begin(), all.end(), s);
+  };
+  z.OnConnectRequest(1234'005);
+  ASSERT_TRUE(PumpUntil([&] { return count({1, 0}) == 1; }));
+  // Both ports bad: Zelm closes the link itself and tells nobody.
+  ASSERT_TRUE(gateway_.Send(-1, testpeers::ControlMessageBody(302, -1, 0, 0, "")));
+  ASSERT_TRUE(PumpUntil([&] { return !z.LinkOpen(); }));
+  EXPECT_TRUE(gateway_.WaitForDisconnect(std::chrono::seconds(10)));
+  EXPECT_EQ(count({0, 1111}), 0);
+
+  // Connected again, the new link's loss is the workstation's to hear.
+  z.OnConnectRequest(1234'005);
+  ASSERT_TRUE(PumpUntil([&] { return count({1, 0}) == 2; }));
+  EXPECT_EQ(gateway_.Connections(), 2);
+  EXPECT_EQ(z.Shell().closingFlag, 0);
+  gateway_.CloseConnection();
+  ASSERT_TRUE(PumpUntil([&] { return count({0, 1111}) == 1; }));
   EXPECT_FALSE(z.LinkOpen());
 }
 

@@ -100,7 +100,7 @@ class ZelmTrafficLog : public ZelmBench {
  protected:
   // Connects, forwards the log-on request and delivers its reply.
   void LogOn(const std::vector<std::byte>& reply) {
-    if (!zelm_) Connected(1234'0005);
+    if (!zelm_) Connected(1234'005);
     auto& slot = Requests().slots[0];
     slot.status = ipc::kSlotBusy;
     ASSERT_TRUE(ipc::WriteRequestMessage(slot, Bytes({1131, 0, 0, 0})));
@@ -116,7 +116,7 @@ class ZelmTrafficLog : public ZelmBench {
 
 constexpr const char* kBlockAndHeader =
     "Member Id,Trader Id,PortNo1,PortNo2,Primary,Secondary,TermID,MultiCastAdd,Machine IpAdd,Machine Addr\n"
-    "1234, 005, 0, 0, , , 12340005, 239.1.1.1, , \n\n"
+    "1234, 005, 0, 0, , , 1234005, 239.1.1.1, , \n\n"
     "Type,System Time,Order Timestamp,Trade Timestamp,Msg Type,Msg Tag,Seq No.,Slot No.,Order Type,Buy/Sell,"
     "Scrip Code,Order ID,Trade ID,Reply Code,RRM Event Value,Record(s) Count\n";
 

@@ -304,7 +304,7 @@ class ZelmBench : public ::testing::Test {
   }
 
   // Shared objects, a Zelm, and a link that has connected and registered.
-  zelm::Zelm& Connected(int32_t terminalId = 1234'0005) {
+  zelm::Zelm& Connected(int32_t terminalId = 1234'005) {
     CreateSharedObjects();
     zelm::Zelm& z = MakeZelm();
     z.OnConnectRequest(terminalId);

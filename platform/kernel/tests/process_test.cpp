@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -266,6 +267,28 @@ TEST_F(ProcessTest, WaitTimesOutWhileRunningAndAnOpenedProcessIsWatched) {
   ASSERT_TRUE(gateway.Wait(seconds(20)));
   EXPECT_EQ(gateway.ExitCode(), 128 + SIGTERM);
   EXPECT_FALSE(Process::Open(gateway.Id()).Valid());
+}
+
+TEST(ProcessAlive, AnEndedProcessIsNotAliveBeforeItsParentReapsIt) {
+  EXPECT_TRUE(IsProcessAlive(getpid()));
+  EXPECT_FALSE(IsProcessAlive(0));
+  EXPECT_FALSE(IsProcessAlive(-1));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(3);
+  // Not waited for yet: it stays in /proc as a zombie.
+  bool zombie = false;
+  for (int i = 0; i < 10000 && !zombie; ++i) {
+    const std::optional<ProcessStatus> status = ReadProcessStatus(child);
+    zombie = status && status->state == 'Z';
+    if (!zombie) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(zombie);
+  EXPECT_EQ(kill(child, 0), 0) << "a zombie still takes signal 0";
+  EXPECT_FALSE(IsProcessAlive(child));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_FALSE(IsProcessAlive(child));
 }
 
 }  // namespace

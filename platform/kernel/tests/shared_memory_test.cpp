@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -173,6 +174,42 @@ TEST_F(SharedMemoryTest, ChildOpensByNameAndFillsASlotUnderTheSemaphore) {
   EXPECT_EQ(length, 5u);
   EXPECT_EQ(std::memcmp(slot + 6, "hello", 5), 0);
   EXPECT_TRUE(s.Release());
+}
+
+// Another creator that puts its own object under a name and leaves it there.
+KDP_CHILD_ROLE(CreateAndLeave) {
+  SharedMemory m = SharedMemory::Create("tuq_msgmapfile", 16);
+  if (!m) return 2;
+  _exit(0);  // no close: the name stays, as a crash leaves it
+}
+
+// The clean end of a creator: every name it still holds goes, its memory
+// stays mapped until the process ends, and a name another creator has taken
+// over since is left to that creator.
+TEST_F(SharedMemoryTest, ACleanEndRemovesEveryNameTheCreatorStillHolds) {
+  SharedMemory mapping = SharedMemory::Create("kdpreq_msgmapfile", kSlots * kSlotBytes);
+  Semaphore semaphore = Semaphore::Create("request_semaphore", 1, 1);
+  SharedMemory closed = SharedMemory::Create("kdprep_msgmapfile", 8);
+  SharedMemory takenOver = SharedMemory::Create("tuq_msgmapfile", 8);
+  ASSERT_TRUE(mapping && mapping.Map() && semaphore && closed && takenOver);
+  closed.Close();
+  ChildProcess other = ChildProcess::Start("CreateAndLeave", ChildEnv());
+  ASSERT_EQ(other.Wait(std::chrono::seconds(20)), 0);
+
+  EXPECT_EQ(RemoveCreatedNames(), 2u);
+  EXPECT_FALSE(SharedMemory::Exists("kdpreq_msgmapfile"));
+  EXPECT_FALSE(Semaphore::Exists("request_semaphore"));
+  EXPECT_TRUE(SharedMemory::Exists("tuq_msgmapfile")) << "another creator's object lost its name";
+  // What this process still holds keeps working.
+  mapping.Data()[0] = 'B';
+  EXPECT_EQ(semaphore.Wait(seconds(0)), WaitResult::kSignaled);
+  EXPECT_TRUE(semaphore.Release());
+  // Nothing is removed twice, and the later closes remove nothing of another's.
+  EXPECT_EQ(RemoveCreatedNames(), 0u);
+  mapping.Close();
+  takenOver.Close();
+  EXPECT_TRUE(SharedMemory::Exists("tuq_msgmapfile"));
+  SharedMemory cleanup = SharedMemory::Create("tuq_msgmapfile", 8);
 }
 
 // A workstation that creates its objects, takes its semaphore and crashes.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -64,6 +65,12 @@ KDP_CHILD_ROLE(ZelmProgram) {
   if (!RegisterClass(wc)) return 10;
   Hwnd h = CreateWindowEx(0, "ZelmSockClass", "Zelm", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, 0, nullptr);
   if (!h) return 11;
+  // Controls with long texts, more than one answer of the window listing holds.
+  if (const char* many = std::getenv("KDP_TEST_CONTROLS")) {
+    for (int i = 1; i <= std::atoi(many); ++i)
+      CreateWindowEx(0, "Static", "control " + std::to_string(i) + " " + std::string(100, 'x'), WS_CHILD | WS_VISIBLE, 0,
+                     0, 5, 5, h, static_cast<HMenu>(i), 0, nullptr);
+  }
   // Until the parent closes the window (or names a file that stops it), at most 20 seconds.
   const char* stop = std::getenv("KDP_TEST_STOP_FILE");
   PumpUntil([&] { return !IsWindow(h) || (stop && access(stop, F_OK) == 0); }, Now() + seconds(20));
@@ -192,6 +199,38 @@ TEST_F(CrossProcess, SendToAPeerThatDiesFailsAndASlowPeerFailsAfterTheTimeOut) {
   EXPECT_EQ(r, 0);
   PostMessage(zelm, WM_CLOSE, 0, 0);
   EXPECT_EQ(child.Wait(std::chrono::seconds(10)), 0);
+}
+
+// A driver sees every window of a program, not only the public ones, as the
+// program answers for them, page after page.
+TEST_F(CrossProcess, EveryWindowOfAProgramIsListedWithItsControls) {
+  ChildProcess child = ChildProcess::Start("ZelmProgram", {{"KDP_NAMESPACE", ns_}, {"KDP_TEST_CONTROLS", "300"}});
+  Hwnd zelm = WaitForZelm();
+  ASSERT_NE(zelm, 0u);
+  std::vector<pid_t> programs = WindowPrograms();
+  EXPECT_NE(std::find(programs.begin(), programs.end(), child.Pid()), programs.end());
+  EXPECT_EQ(std::find(programs.begin(), programs.end(), getpid()), programs.end());
+  std::optional<std::vector<ProgramWindowEntry>> windows;
+  // The controls are made after the window the parent waited for.
+  PumpUntil([&] { return (windows = ProgramWindows(child.Pid())) && windows->size() == 301; }, Now() + seconds(10));
+  ASSERT_TRUE(windows);
+  ASSERT_EQ(windows->size(), 301u);
+  EXPECT_EQ((*windows)[0].hwnd, zelm);
+  EXPECT_EQ((*windows)[0].depth, 0);
+  EXPECT_EQ((*windows)[0].className, "ZelmSockClass");
+  for (int i = 1; i <= 300; ++i) {
+    const ProgramWindowEntry& e = (*windows)[static_cast<size_t>(i)];
+    EXPECT_EQ(e.depth, 1);
+    EXPECT_EQ(e.parent, zelm);
+    EXPECT_EQ(e.text, "control " + std::to_string(e.id) + " " + std::string(100, 'x'));
+    EXPECT_FALSE(e.visible);  // shown, under a window that is not
+  }
+  // A click on a window that is not shown is refused; one that is gone too.
+  EXPECT_EQ(SendProgramInput((*windows)[1].hwnd, ProgramInput::kClick), ProgramInputResult::kDisabled);
+  PostMessage(zelm, WM_CLOSE, 0, 0);
+  EXPECT_EQ(child.Wait(std::chrono::seconds(10)), 0);
+  EXPECT_FALSE(ProgramWindows(child.Pid()));
+  EXPECT_EQ(SendProgramInput(zelm, ProgramInput::kClick), ProgramInputResult::kNoWindow);
 }
 
 TEST_F(CrossProcess, OnlyTheSameNamespaceFindsTheWindow) {

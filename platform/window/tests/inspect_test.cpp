@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +80,33 @@ TEST(Inspect, DumpShowsWindowsControlsAndRowsAndReadsBack) {
   EXPECT_EQ(InspectList(rows[1]->Field("cells"))[0], "TCS \"A\"");
   EXPECT_EQ(rows[1]->Field("selected"), "1");
   EXPECT_EQ(rows[0]->Field("data"), "17");
+  DestroyWindow(d);
+}
+
+// A program's own lists follow its windows as sections, found by name; a
+// section added again replaces the last, and an empty one is gone.
+TEST(Inspect, SectionsFollowTheWindowsAndReadBack) {
+  ScopedWindowSystem system;
+  Hwnd d = MakeScreen();
+  AddInspectSection("test list", [] { return std::vector<std::string>{"Hooks::first"}; });
+  AddInspectSection("test list", [] { return std::vector<std::string>{"Hooks::a", "say \"hi\", twice"}; });
+  const std::string text = InspectDump();
+  AddInspectSection("test list", {});
+  auto records = ParseInspectDump(text);
+  auto section = std::find_if(records.begin(), records.end(),
+                              [](const InspectRecord& r) { return r.kind == "section" && r.Field("name") == "test list"; });
+  ASSERT_NE(section, records.end()) << text;
+  EXPECT_EQ(section->depth, 0);
+  EXPECT_EQ(section->Field("items"), "2");
+  ASSERT_GE(records.end() - section, 3) << text;
+  EXPECT_EQ(section[1].kind, "item");
+  EXPECT_EQ(section[1].depth, 1);
+  EXPECT_EQ(section[1].Field("text"), "Hooks::a");
+  EXPECT_EQ(section[2].Field("text"), "say \"hi\", twice");
+  // After the windows: the last window record stands before the section.
+  EXPECT_EQ(std::find_if(section, records.end(), [](const InspectRecord& r) { return r.kind == "window"; }),
+            records.end());
+  EXPECT_EQ(InspectDump().find("section name=\"test list\""), std::string::npos);
   DestroyWindow(d);
 }
 

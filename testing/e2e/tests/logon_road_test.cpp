@@ -1,6 +1,7 @@
 // The log-on road with every real program: kdp starts Zelm, Kolvin and Gaqd
-// from a staged installation, logs the sample trader on by the launcher's
-// token through Zelm and Gaqd to the test exchange's NARVPlus host, and runs
+// from a staged installation, logs the sample trader on (by the launcher's
+// token, or by the password entered through the window driver) through Zelm
+// and Gaqd to the test exchange's NARVPlus host, and runs
 // the start-of-day downloads to the end. Each case runs as a child role in a
 // network namespace of its own (so its ports and feeds meet no other test),
 // with its own KDP_NAMESPACE and staged folder; boxes are answered by script
@@ -10,8 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 
+#include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
@@ -24,6 +29,7 @@ constexpr const char* kLogonBox = "System Access";
 constexpr const char* kDetails = "Logon Details";
 constexpr int kStatusLine = 77;
 constexpr int kLogonButton = 154;
+constexpr int kPasswordEdit = 153;
 constexpr int kDerivativesBox = 9505;
 constexpr int kDetailsStatus = 163;
 constexpr int kDetailsOk = 424;
@@ -59,11 +65,25 @@ int RunRoad(const std::string& role) {
 
 bool NoUnscriptedBox(const std::string& boxes) { return boxes.find("by=default") == std::string::npos; }
 
-// A category-0 trader logs on to all three segments by the token; the
-// downloads run to their end and the session is ready.
+// A category-0 trader started without the launcher's token enters the
+// password in the log-on box and presses "Logi&n" (through the window
+// driver, as a person would), logs on to all three segments; the downloads
+// run to their end and the session is ready.
 KDP_CHILD_ROLE(SessionReadyRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
-  ROAD_CHECK(run.Start({}), run, run.Error());
+  e2e::RoadOptions options;
+  options.launcherToken = false;
+  ROAD_CHECK(run.Start(options), run, run.Error());
+  // Pressed once the start-up is over: before it, the gateway's port is not known yet.
+  ROAD_CHECK(run.WaitForLog("start-up complete"), run, "kdp did not finish its start-up");
+  testdriver::Driver driver(run.KdpPid());
+  const testdriver::Target password{kLogonBox, kPasswordEdit}, login{kLogonBox, kLogonButton};
+  ROAD_CHECK(driver.WaitWindow(login, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(driver.Text(login) == "Logi&n", run, "the log-on button reads " + driver.Text(login).value_or("?"));
+  ROAD_CHECK(driver.SetText(password, e2e::kSamplePassword), run, driver.Error());
+  ROAD_CHECK(driver.Text(password) == std::string(std::string_view(e2e::kSamplePassword).size(), '*'), run,
+             "the password field does not hold the password (masked)");
+  ROAD_CHECK(driver.Press(login), run, driver.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
   std::vector<platform::InspectRecord> screen;
   ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
@@ -76,9 +96,14 @@ KDP_CHILD_ROLE(SessionReadyRoad) {
   ROAD_CHECK(ok && ok->Field("enabled") == "1", run, "the download window's OK stays disabled");
   // The main window names the trader; the log-on box has gone.
   const std::string caption = e2e::MainCaption(screen);
-  ROAD_CHECK(caption.find("Mem/Trader-[1001/2001]") != std::string::npos, run, "main window caption: " + caption);
+  ROAD_CHECK(caption.find("Mem/Trader-[1001/101]") != std::string::npos, run, "main window caption: " + caption);
   const platform::InspectRecord* box = e2e::TopWindow(screen, kLogonBox);
   ROAD_CHECK(box && box->Field("visible") == "0", run, "the log-on box is still shown");
+  // The start-up read the shipped profiles: the colour profile applied the
+  // time-and-sale colours once and recorded that in the user file.
+  std::ifstream userFile(run.Staged().userFile);
+  const std::string user((std::istreambuf_iterator<char>(userFile)), std::istreambuf_iterator<char>());
+  ROAD_CHECK(user.find("TIME & SALE=N") != std::string::npos, run, "the colour profile was not read: " + user);
   // Every box the road raised was one the script expected.
   ROAD_CHECK(NoUnscriptedBox(run.Boxes()), run, "a box nobody expected");
   run.Stop();

@@ -129,8 +129,10 @@ bool RoadRun::Start(const RoadOptions& options) {
   stage.equity.port = options.equity ? ListenPort(ports, "EQ") : 0;
   stage.derivatives.port = options.derivatives ? ListenPort(ports, "DER") : 0;
   stage.currency.port = options.currency ? ListenPort(ports, "CUR") : 0;
-  stage.logonTokenPassword = "Kdp@2026";
-  stage.equities = 12;
+  stage.logonTokenPassword = options.launcherToken ? kSamplePassword : "";
+  stage.equities = equities_;
+  stage.seed = seed_;
+  stage.multicastInterface = "127.0.0.1";
   staged_ = teststager::StageInstallation(stage);
   if (!staged_.ok()) {
     error_ = "staging failed: " + staged_.error;
@@ -145,7 +147,8 @@ bool RoadRun::Start(const RoadOptions& options) {
                                          {"QT_QPA_PLATFORM", "offscreen"},
                                          {"KDP_MSGBOX_SCRIPT", script.string()},
                                          {"KDP_MSGBOX_LOG", (folder_ / "boxes.log").string()},
-                                         {"KDP_INSPECT", (folder_ / "inspect").string()}});
+                                         {"KDP_INSPECT", (folder_ / "inspect").string()},
+                                         {"KDP_MULTICAST_INTERFACE", "127.0.0.1"}});
   const std::string wait = std::to_string(RoadWait().count());
   for (const char* name : {"KDP_WAIT_COMPANION_WINDOW_MS", "KDP_WAIT_GATEWAY_WINDOW_MS"})
     environment.push_back({name, wait});
@@ -156,6 +159,33 @@ bool RoadRun::Start(const RoadOptions& options) {
   }
   return true;
 }
+
+bool RoadRun::StartFeed(const std::vector<std::string>& arguments) {
+  if (!staged_.ok() || staged_.folder.empty()) {
+    error_ = "the feed needs a staged installation";
+    return false;
+  }
+  std::vector<std::string> all{"--site", "Narv.ini", "--equities", std::to_string(equities_), "--seed",
+                               std::to_string(seed_), "--interface", "127.0.0.1"};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<std::pair<std::string, std::string>> environment = staged_.environment;
+  environment.insert(environment.end(), {{"KDP_NAMESPACE", namespace_}, {"KDP_MULTICAST_INTERFACE", "127.0.0.1"}});
+  feed_ = Spawn(fs::path(KDP_BUILD_DIR) / "testing/exchange/kdp-feed", all, staged_.folder, folder_ / "feed.out",
+                environment);
+  if (feed_ <= 0) {
+    error_ = "kdp-feed could not be started";
+    return false;
+  }
+  return true;
+}
+
+bool RoadRun::WaitForFeedEnd(std::chrono::milliseconds sending) {
+  if (feed_ <= 0) return false;
+  if (feedExit_ < 0 && !WaitUntil([&] { return Reaped(feed_, &feedExit_); }, RoadWait() + sending)) return false;
+  return feedExit_ == 0;
+}
+
+std::string RoadRun::FeedOutput() const { return ReadText(folder_ / "feed.out"); }
 
 std::string RoadRun::KdpLog() const { return ReadText(folder_ / "kdp.log"); }
 std::string RoadRun::Boxes() const { return ReadText(folder_ / "boxes.log"); }
@@ -225,6 +255,13 @@ void RoadRun::Stop() {
     }
   }
   if (kdp_ > 0) waitpid(kdp_, nullptr, 0);
+  if (feed_ > 0 && feedExit_ < 0 && !Reaped(feed_, &feedExit_)) {
+    kill(feed_, SIGTERM);
+    if (!WaitUntil([&] { return Reaped(feed_, &feedExit_); }, 5s)) {
+      kill(feed_, SIGKILL);
+      waitpid(feed_, nullptr, 0);
+    }
+  }
   if (exchange_ > 0) {
     kill(exchange_, SIGTERM);
     if (!WaitUntil([&] { return Reaped(exchange_); }, 5s)) {

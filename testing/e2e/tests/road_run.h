@@ -33,10 +33,17 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 std::string ReadText(const std::filesystem::path& path);
 
+// The sample trader's password on the test exchange (a published sample, no secret).
+inline constexpr const char* kSamplePassword = "Kdp@2026";
+
 struct RoadOptions {
   std::vector<std::string> exchangeArguments;  // e.g. {"--refuse-logon", "ALL 17 text"}
   std::string boxScript;                       // rules added before the road's own
   bool equity = true, derivatives = true, currency = true;
+  // With the launcher's one-time token kdp logs on by itself; without it the
+  // log-on box waits for the trader (a test enters the password and presses
+  // "Logi&n" through the window driver, testing/driver).
+  bool launcherToken = true;
 };
 
 class RoadRun {
@@ -56,6 +63,7 @@ class RoadRun {
   std::string KdpLog() const;    // kdp's stderr (its companions' lines too)
   std::string Boxes() const;     // the box transcript of every program
   bool KdpRunning() const;
+  pid_t KdpPid() const { return kdp_; }
   // "running", or how kdp ended ("exit 122", "signal 9").
   std::string KdpState() const;
   // The latest screen of kdp (a fresh dump on each call; empty on failure).
@@ -63,6 +71,18 @@ class RoadRun {
   // Waits until `done` holds for a fresh dump, within RoadWait().
   bool WaitForScreen(const std::function<bool(const std::vector<platform::InspectRecord>&)>& done);
   bool WaitForLog(const std::string& text);
+
+  // The test exchange's broadcast feed, started in the staged folder as the
+  // demo starts it, for the staged market (its scrip codes are the masters'),
+  // multicast on 127.0.0.1; `arguments` are added (e.g. {"--count", "4000"}).
+  bool StartFeed(const std::vector<std::string>& arguments = {});
+  // Waits, within RoadWait() beyond the `sending` time the feed takes at its
+  // rate, until the feed has ended by itself with 0.
+  bool WaitForFeedEnd(std::chrono::milliseconds sending);
+  std::string FeedOutput() const;
+  const std::filesystem::path& Folder() const { return folder_; }
+  int StagedEquities() const { return equities_; }
+  uint32_t StagedSeed() const { return seed_; }
 
   // Ends kdp (WM_CLOSE wParam 2, bounded) and then everything still running.
   void Stop();
@@ -78,6 +98,10 @@ class RoadRun {
   teststager::StagedInstallation staged_;
   pid_t exchange_ = -1;
   pid_t kdp_ = -1;
+  pid_t feed_ = -1;
+  int feedExit_ = -1;
+  int equities_ = 12;
+  uint32_t seed_ = 1;
   bool stopped_ = false;
 };
 

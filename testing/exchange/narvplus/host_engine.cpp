@@ -42,7 +42,7 @@ constexpr int64_t kFirstOrderId[kHostSegmentCount] = {1100000000000, 12000000000
 }  // namespace
 
 std::vector<HostUser> SampleUsers() {
-  return {{1001, 2001, "Kdp@2026", false}, {1001, 200, "Kdp@2026", true}};
+  return {{1001, 101, "Kdp@2026", false}, {1001, 200, "Kdp@2026", true}};
 }
 
 HostEngine::HostEngine(HostEngineSettings settings) : settings_(std::move(settings)) {
@@ -718,29 +718,39 @@ void HostEngine::Download(uint64_t connection, Session& session, const HostMessa
 }
 
 void HostEngine::TraderLimits(uint64_t connection, int32_t context, Effects& effects) {
+  // The user's limits as a command set them; the sample limits otherwise.
+  std::optional<TraderLimitValues> limits = TraderLimitValues{};
+  if (auto session = sessions_.find(connection); session != sessions_.end()) {
+    if (auto set = limits_.find(session->second.userKey); set != limits_.end()) limits = set->second;
+  }
   HostMessageValues header;
   header.templateId = 10009;
   header.fields.Set("MsgSeqNum", context);
   header.fields.Set("SendingTime", NowNs());
-  header.fields.Set("ApplEndSeqNum", 1);
-  header.fields.Set("ApplTotalMessageCount", 1);
-  header.fields.Set("ApplPageCount", 1);
+  header.fields.Set("ApplEndSeqNum", limits ? 1 : 0);
+  header.fields.Set("ApplTotalMessageCount", limits ? 1 : 0);
+  header.fields.Set("ApplPageCount", limits ? 1 : 0);
   Send(connection, header, effects);
-  // The sample trader's limits: gross buy and sell and net value in lakhs
-  // (host amounts are 10^8 per unit), no quantity limits, no unrestricted rights.
+  if (limits) Send(connection, TraderLimitsMessage(*limits, true), effects);
+}
+
+HostMessageValues HostEngine::TraderLimitsMessage(const TraderLimitValues& limits, bool download) const {
+  // Gross buy and sell and net value in lakhs (host amounts are 10^8 per
+  // unit), no quantity limits, no unrestricted rights. A download page is
+  // the first of its stream; an online change (not a resend) is no page.
   HostMessageValues page;
   page.templateId = 10050;
   page.fields.Set("SendingTime", NowNs());
-  page.fields.Set("ApplSeqNum", 1);
-  page.fields.Set("ApplResendFlag", 1);
-  page.fields.Set("Limit1", kSampleGrossLimit * kHostLimitUnit);
-  page.fields.Set("Limit2", kSampleGrossLimit * kHostLimitUnit);
-  page.fields.Set("Limit3", kSampleNetLimit * kHostLimitUnit);
+  page.fields.Set("ApplSeqNum", download ? 1 : 0);
+  page.fields.Set("ApplResendFlag", download ? 1 : 0);
+  page.fields.Set("Limit1", limits.grossBuy * kHostLimitUnit);
+  page.fields.Set("Limit2", limits.grossSell * kHostLimitUnit);
+  page.fields.Set("Limit3", limits.net * kHostLimitUnit);
   page.fields.Set("Word72", -1);
   page.fields.Set("Word76", -1);
   page.fields.SetText("Flag84", "N");
   page.fields.SetText("Flag85", "N");
-  Send(connection, page, effects);
+  return page;
 }
 
 void HostEngine::MarketPicture(uint64_t connection, Session& session, const HostMessageValues& in,
@@ -873,11 +883,140 @@ void HostEngine::DropLinks(HostSegment segment, Effects& effects) {
   }
 }
 
-bool HostEngine::Cross(HostSegment segment, int64_t orderId, int32_t quantity, Effects& effects) {
-  const std::optional<Execution> e = books_[Index(segment)].Cross(orderId, quantity);
+bool HostEngine::Cross(HostSegment segment, int64_t orderId, int32_t quantity, Effects& effects,
+                       std::optional<int64_t> price) {
+  std::optional<Execution> e = books_[Index(segment)].Cross(orderId, quantity);
   if (!e) return false;
+  if (price) e->price = *price;
   Broadcast(segment, orderId, e->resting, *e, effects);
   return true;
+}
+
+std::optional<HostSegment> HostEngine::SegmentOfOrder(int64_t orderId) const {
+  for (int i = 0; i < kHostSegmentCount; ++i) {
+    if (orders_[static_cast<size_t>(i)].count(orderId)) return static_cast<HostSegment>(i);
+  }
+  return std::nullopt;
+}
+
+bool HostEngine::Refuse(HostSegment segment, int64_t orderId, int16_t status, Effects& effects) {
+  auto facts = orders_[Index(segment)].find(orderId);
+  if (facts == orders_[Index(segment)].end()) return false;
+  RestingOrder gone;
+  auto held = std::find_if(held_.begin(), held_.end(),
+                           [&](const HeldOrder& h) { return h.segment == segment && h.order.orderId == orderId; });
+  if (held != held_.end()) {
+    gone.orderId = orderId;
+    gone.instrument = held->order.instrument;
+    gone.side = held->order.side;
+    gone.price = held->order.price;
+    gone.quantity = gone.original = held->order.quantity;
+    held_.erase(held);
+  } else {
+    const CancelResult taken = books_[Index(segment)].Cancel(orderId, facts->second.owner);
+    if (taken.error != BookError::kNone) return false;
+    gone = taken.order;
+  }
+  const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->second.owner));
+  if (!connection) return true;  // out of the book; its owner hears of it by the order download
+  const OrderFacts& o = facts->second;
+  HostMessageValues event;
+  event.templateId = 10117;
+  HostFieldValues& f = event.fields;
+  const int64_t now = NowNs();
+  f.Set("SendingTime", now);
+  f.Set("SecurityID", gone.instrument);
+  f.Set("OrderID", orderId);
+  f.Set("ClOrdID", o.clOrdId);
+  f.Set("TrdRegTSEntryTime", now);
+  f.Set("TransactTime", now);
+  f.Set("Price", gone.price == 0 ? kHostNoPriceValue : gone.price * PriceScale(segment));
+  f.Set("LeavesQty", 0);
+  f.Set("CumQty", gone.filled);
+  f.Set("CxlQty", gone.quantity);
+  f.Set("OrderQty", gone.original);
+  f.Set("MessageTag", o.messageTag);
+  f.Set("TransactionStatus", status);
+  f.Set("OrdType", o.ordType);
+  f.Set("Side", SideCode(gone.side));
+  f.Set("TimeInForce", o.timeInForce);
+  f.SetText("PartyIDClientID", o.clientId.substr(0, 12));
+  Send(*connection, event, effects);
+  return true;
+}
+
+bool HostEngine::KnowsUser(int32_t member, int32_t trader) const { return FindUser(UserKey(member, trader)) != nullptr; }
+
+int HostEngine::SetTraderLimits(int32_t member, int32_t trader, std::optional<TraderLimitValues> limits,
+                                Effects& effects) {
+  const int32_t key = UserKey(member, trader);
+  limits_[key] = limits;
+  if (!limits) return 0;
+  int told = 0;
+  for (const auto& [id, s] : sessions_) {
+    if (s.connectionGateway || !s.loggedOn || s.userKey != key) continue;
+    Send(id, TraderLimitsMessage(*limits, false), effects);
+    ++told;
+  }
+  return told;
+}
+
+int HostEngine::ForceLogoff(int32_t member, int32_t trader, std::optional<HostSegment> segment, int32_t reason,
+                            const std::string& text, Effects& effects) {
+  const int32_t key = UserKey(member, trader);
+  const std::string cut = text.substr(0, 256);
+  int told = 0;
+  for (auto& [id, s] : sessions_) {
+    if (s.connectionGateway || !s.loggedOn || s.userKey != key || (segment && s.segment != *segment)) continue;
+    HostMessageValues notice;
+    notice.templateId = 10012;
+    notice.fields.Set("SendingTime", NowNs());
+    notice.fields.Set("Reason", reason);
+    notice.fields.Set("VarTextLen", static_cast<int64_t>(cut.size()));
+    notice.fields.SetText("VarText", cut);
+    Send(id, notice, effects);
+    s.loggedOn = false;
+    ++told;
+  }
+  return told;
+}
+
+void HostEngine::HoldLinks(HostSegment segment) { heldSegments_[Index(segment)] = true; }
+
+void HostEngine::HoldUserLinks(int32_t member, int32_t trader) {
+  const int32_t key = UserKey(member, trader);
+  if (std::find(heldUsers_.begin(), heldUsers_.end(), key) == heldUsers_.end()) heldUsers_.push_back(key);
+}
+
+int HostEngine::ReleaseLinks() {
+  int ended = static_cast<int>(heldUsers_.size());
+  for (bool& held : heldSegments_) ended += held ? 1 : 0;
+  heldSegments_ = {};
+  heldUsers_.clear();
+  return ended;
+}
+
+bool HostEngine::LinkHeld(uint64_t connection) const {
+  auto it = sessions_.find(connection);
+  if (it == sessions_.end()) return false;
+  const Session& s = it->second;
+  if (heldSegments_[Index(s.segment)]) return true;
+  return s.userKey != 0 && std::find(heldUsers_.begin(), heldUsers_.end(), s.userKey) != heldUsers_.end();
+}
+
+HostEngine::LinkCounts HostEngine::Links(HostSegment segment) const {
+  LinkCounts counts;
+  for (const auto& [id, s] : sessions_) {
+    if (s.segment != segment) continue;
+    ++counts.links;
+    counts.loggedOn += s.loggedOn ? 1 : 0;
+    counts.held += LinkHeld(id) ? 1 : 0;
+  }
+  return counts;
+}
+
+int HostEngine::HeldOrders(HostSegment segment) const {
+  return static_cast<int>(std::count_if(held_.begin(), held_.end(), [segment](const HeldOrder& h) { return h.segment == segment; }));
 }
 
 }  // namespace testexchange

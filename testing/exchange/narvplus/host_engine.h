@@ -53,7 +53,7 @@ struct HostUser {
   bool administrator = false;
 };
 
-// The sample users of the test exchange (member 1001: trader 2001 and the
+// The sample users of the test exchange (member 1001: trader 101 and the
 // administrator 200, password "Kdp@2026").
 std::vector<HostUser> SampleUsers();
 
@@ -149,9 +149,51 @@ class HostEngine {
   void ReleaseHeld(HostSegment segment, Effects& effects);
   // Closes every session link of the segment (the connection gateway's too).
   void DropLinks(HostSegment segment, Effects& effects);
-  // The counterparty fills a resting order (0: all that is open). False when
-  // no such order rests.
-  bool Cross(HostSegment segment, int64_t orderId, int32_t quantity, Effects& effects);
+  // The counterparty fills a resting order (0: all that is open), at the
+  // order's own price or at `price` (workstation units). False when no such
+  // order rests.
+  bool Cross(HostSegment segment, int64_t orderId, int32_t quantity, Effects& effects,
+             std::optional<int64_t> price = std::nullopt);
+
+  // ---- what kdp-exchange's commands ask at run time ----
+  // The segment an order id of this host was given on; nullopt: none.
+  std::optional<HostSegment> SegmentOfOrder(int64_t orderId) const;
+  // Takes a resting order (or one held for its check) out of the book and
+  // tells its owner by the order event 10117 with `status`. False when the
+  // order neither rests nor is held.
+  bool Refuse(HostSegment segment, int64_t orderId, int16_t status, Effects& effects);
+  // A trader's limits in lakhs, as the limits download answers them.
+  struct TraderLimitValues {
+    int64_t grossBuy = kSampleGrossLimit;
+    int64_t grossSell = kSampleGrossLimit;
+    int64_t net = kSampleNetLimit;
+  };
+  bool KnowsUser(int32_t member, int32_t trader) const;
+  // Sets a user's limits (nullopt: no limit set, which the download answers
+  // with no page). New limits are also sent as an online trader-limits
+  // message 10050 to every session of the user; returns how many were told.
+  int SetTraderLimits(int32_t member, int32_t trader, std::optional<TraderLimitValues> limits, Effects& effects);
+  // The forced log-off notice 10012 to the user's sessions (on one segment or
+  // all), which are logged off by it; the links stay for the gateway to
+  // close. Returns the sessions told.
+  int ForceLogoff(int32_t member, int32_t trader, std::optional<HostSegment> segment, int32_t reason,
+                  const std::string& text, Effects& effects);
+  // Held links: what the host sends on them is kept back (their requests are
+  // still taken and answered) until ReleaseLinks sends it all.
+  void HoldLinks(HostSegment segment);
+  // The links logged on as this user, now and later.
+  void HoldUserLinks(int32_t member, int32_t trader);
+  // Ends every link hold; the number of holds ended.
+  int ReleaseLinks();
+  bool LinkHeld(uint64_t connection) const;
+  struct LinkCounts {
+    int links = 0;     // connections open, the connection gateway's too
+    int loggedOn = 0;  // sessions logged on
+    int held = 0;      // links whose output is kept back
+  };
+  LinkCounts Links(HostSegment segment) const;
+  // Orders held for their check, not yet released.
+  int HeldOrders(HostSegment segment) const;
 
   const HostCounters& Counters(HostSegment segment) const { return counters_[Index(segment)]; }
   const OrderBook& Book(HostSegment segment) const { return books_[Index(segment)]; }
@@ -205,6 +247,7 @@ class HostEngine {
   void Download(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void OrderDownload(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void TraderLimits(uint64_t connection, int32_t context, Effects& effects);
+  HostMessageValues TraderLimitsMessage(const TraderLimitValues& limits, bool download) const;
   void MarketPicture(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void SessionList(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void PasswordChange(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
@@ -242,6 +285,9 @@ class HostEngine {
   std::array<std::deque<platform::TimePoint>, kHostSegmentCount> throttleWindow_;
   std::vector<HeldOrder> held_;
   std::array<HostCounters, kHostSegmentCount> counters_{};
+  std::map<int32_t, std::optional<TraderLimitValues>> limits_;  // by user key; absent: the sample limits
+  std::array<bool, kHostSegmentCount> heldSegments_{};
+  std::vector<int32_t> heldUsers_;  // user keys
 };
 
 }  // namespace testexchange

@@ -88,6 +88,12 @@ struct NarvPlusHost::State {
   }
 
   void Flush(platform::Socket s, Connection& c) {
+    // A held link keeps what it would send; a held link that is closed loses it.
+    if (engine.LinkHeld(c.id)) {
+      if (!c.closing) return;
+      c.outbox.clear();
+      c.sent = 0;
+    }
     while (c.sent < c.outbox.size()) {
       const int n = platform::Send(s, c.outbox.data() + c.sent, static_cast<int>(std::min<size_t>(c.outbox.size() - c.sent, 1 << 20)));
       if (n <= 0) break;  // FD_WRITE follows once there is room

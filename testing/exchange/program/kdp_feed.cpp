@@ -1,7 +1,7 @@
 // kdp-feed: the test exchange's broadcast feed for the sample market.
 //
 //   kdp-feed [--site FILE] [--rate N] [--count N] [--seconds S] [--interface A]
-//            [--demo] [--seed N] [--equities N]
+//            [--demo] [--seed N] [--equities N] [--control PATH|@NAME]
 //
 // Sends the sample market's datagrams to the four feeds of the site file
 // (default ".\NARV.INI" of the working folder), at N datagrams a second
@@ -9,8 +9,12 @@
 // have gone (default: until stopped). The market is the one the master
 // generator makes with the same --demo, --seed and --equities, so its scrip
 // codes are those of the installation's masters. Multicast goes out through
-// --interface (default the setting KDP_MULTICAST_INTERFACE, else 127.0.0.1)
-// with TTL 0.
+// --interface (default the setting KDP_MULTICAST_INTERFACE, else the
+// interface the system's routes give) with TTL 0. --control opens a control socket (a path, owner only, or an
+// "@" abstract name; printed as "CONTROL <name>" once it listens) that takes
+// the commands of feed_control.h (price, trade, walk, status, help), one a
+// line, each answered by one line: kdp-exchange forwards its price and trade
+// commands there.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +24,8 @@
 #include "common/exchange_clock.h"
 #include "platform/files/install_path.h"
 #include "platform/net/address.h"
+#include "testing/exchange/control_server.h"
+#include "testing/exchange/feed_control.h"
 #include "testing/exchange/feed_sender.h"
 
 namespace {
@@ -31,7 +37,7 @@ void OnSignal(int) { g_stop.store(true); }
 int Usage() {
   std::fprintf(stderr,
                "usage: kdp-feed [--site FILE] [--rate N] [--count N] [--seconds S] [--interface A]\n"
-               "                [--demo] [--seed N] [--equities N]\n");
+               "                [--demo] [--seed N] [--equities N] [--control PATH|@NAME]\n");
   return 2;
 }
 
@@ -44,7 +50,7 @@ bool Number(const char* text, double& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string site;
+  std::string site, control;
   double rate = 200, count = 0, seconds = 0, seed = 1, equities = -1;
   bool demo = false;
   std::optional<uint32_t> interface = testexchange::SenderInterface();
@@ -59,6 +65,8 @@ int main(int argc, char** argv) {
     ++i;
     if (arg == "--site") {
       site = value;
+    } else if (arg == "--control") {
+      control = value;
     } else if (arg == "--interface") {
       interface = platform::ParseIpv4(value);
       if (!interface) return Usage();
@@ -104,6 +112,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kdp-feed: %s\n", sender.Error().c_str());
     return 1;
   }
+  testexchange::LiveFeed live{feed, sender, targets, {}};
+  const testexchange::ControlTable commands = testexchange::FeedControlTable(live);
+  testexchange::ControlServer server;
+  if (!control.empty()) {
+    std::string error;
+    if (!server.Start(control, [&commands](std::string_view line) { return commands.Answer(line); }, error)) {
+      std::fprintf(stderr, "kdp-feed: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("CONTROL %s\n", control.c_str());
+    std::fflush(stdout);
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::thread timer;
@@ -115,9 +135,10 @@ int main(int argc, char** argv) {
     });
   }
   const uint64_t sent =
-      testexchange::SendSampleFeed(sender, targets, feed, rate, static_cast<uint64_t>(count), &g_stop);
+      testexchange::SendSampleFeed(sender, targets, feed, rate, static_cast<uint64_t>(count), &g_stop, &live.lock);
   g_stop.store(true);
   if (timer.joinable()) timer.join();
+  server.Stop();
   std::printf("kdp-feed: %llu datagrams sent to %d feed(s)\n", static_cast<unsigned long long>(sent), feeds);
   if (sent == 0 && !sender.Error().empty()) {
     std::fprintf(stderr, "kdp-feed: %s\n", sender.Error().c_str());

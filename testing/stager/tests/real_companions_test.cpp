@@ -53,7 +53,7 @@ KDP_CHILD_ROLE(RealGatewayAndZelmLinkUp) {
   REAL_CHECK(zelm.Started(), zelm.detail);
   REAL_CHECK(workstation.WaitForZelm(platform::seconds(20)), "no Zelm32 window");
   REAL_CHECK(workstation.VersionCheck() == ipc::kZelmVersion, "Zelm's version");
-  REAL_CHECK(workstation.ConnectRequest(1001, 2001), "connect request");
+  REAL_CHECK(workstation.ConnectRequest(1001, 101), "connect request");
   REAL_CHECK(workstation.WaitForStatus(1, 0, platform::seconds(20)), "the link did not come up");
 
   REAL_CHECK(workstation.DestroyZelm(), "WM_DESTROY to Zelm");

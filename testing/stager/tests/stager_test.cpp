@@ -57,7 +57,7 @@ TEST(StageInstallation, StagesEveryFileAndKeyTheRoadReads) {
     EXPECT_TRUE(st.st_mode & S_IXUSR) << p;
   }
   for (const char* file : {"GAQMsg.txt", "gaq.dat", "ums.dat", "Sub Systems/ATFILE.txt", "Narv.ini",
-                           "PROFILE/KDP.INI", "PROFILE/KDPPRO10012001.ini", "gaq.ini", "stage.env"}) {
+                           "PROFILE/KDP.INI", "PROFILE/KDPPRO1001101.ini", "gaq.ini", "stage.env"}) {
     EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
   }
   EXPECT_EQ(stagertest::ReadFile(root / "GAQMsg.txt"), stagertest::ReadFile(fs::path(KDP_INSTALL_DIR) / "GAQMsg.txt"));
@@ -98,18 +98,18 @@ TEST(StageInstallation, StagesEveryFileAndKeyTheRoadReads) {
       {"site", "RSC", "EQTMultiCastAdd2", "239.1.1.4"},
       // The user file: the sample trader, no password, the segments and the location id.
       {"PROFILE/KDP.INI", "Login Settings", "MEMBERID", "1001"},
-      {"PROFILE/KDP.INI", "Login Settings", "TRADERID", "2001"},
+      {"PROFILE/KDP.INI", "Login Settings", "TRADERID", "101"},
       {"PROFILE/KDP.INI", "Login Settings", "PASSWORD", ""},
       {"PROFILE/KDP.INI", "Login Settings", "BYPASSLOGIN", "1"},
       {"PROFILE/KDP.INI", "Login Settings", "WITHEQT", "TRUE"},
       {"PROFILE/KDP.INI", "Login Settings", "WITHDERV", "TRUE"},
       {"PROFILE/KDP.INI", "Login Settings", "WITHNARVP", "TRUE"},
-      {"PROFILE/KDP.INI", "Login Settings", "LOCID10012001", "1001200100000001"},
+      {"PROFILE/KDP.INI", "Login Settings", "LOCID1001101", "1001101000000001"},
       {"PROFILE/KDP.INI", "Login Settings", "DEVSCR", "1"},
       {"PROFILE/KDP.INI", "Login Settings", "CURSCR", "1"},
-      // Terminal id 1,003,001 (member x 1,000 + trader) in the gateway's letter form: base 'B' (1),
+      // Terminal id 1,001,101 (member x 1,000 + trader) in the gateway's letter form: base 'B' (1),
       // then each digit less 1, modulo 10, as a letter.
-      {"PROFILE/KDP.INI", "RSC", "TermId", "BJJCJJA"},
+      {"PROFILE/KDP.INI", "RSC", "TermId", "BJJAAJA"},
       {"PROFILE/KDP.INI", "RSC", "INTERESTRATE", "0"},
       {"PROFILE/KDP.INI", "RSC", "BROADCASTLOG", "N"},
       {"PROFILE/KDP.INI", "RSC", "MARKET REPORT FRQUENCY", "6"},
@@ -117,13 +117,13 @@ TEST(StageInstallation, StagesEveryFileAndKeyTheRoadReads) {
       {"PROFILE/KDP.INI", "FOE Settings", "Market Protection", "1.0"},
       {"PROFILE/KDP.INI", "FOE Settings", "Order Entry Type", "Normal"},
       // The trader's own file: every order-entry reminder set, so the log-on asks nothing.
-      {"PROFILE/KDPPRO10012001.ini", "OE Settings", "Warn Value", "-1"},
-      {"PROFILE/KDPPRO10012001.ini", "OE Settings", "Warn Qty", "-1"},
-      {"PROFILE/KDPPRO10012001.ini", "OE Settings", "CLWarning", "1"},
-      {"PROFILE/KDPPRO10012001.ini", "OE Settings", "CLIENT NOT ALLOWED", "N"},
-      {"PROFILE/KDPPRO10012001.ini", "OE Settings", "Market Protection", "1.0"},
+      {"PROFILE/KDPPRO1001101.ini", "OE Settings", "Warn Value", "-1"},
+      {"PROFILE/KDPPRO1001101.ini", "OE Settings", "Warn Qty", "-1"},
+      {"PROFILE/KDPPRO1001101.ini", "OE Settings", "CLWarning", "1"},
+      {"PROFILE/KDPPRO1001101.ini", "OE Settings", "CLIENT NOT ALLOWED", "N"},
+      {"PROFILE/KDPPRO1001101.ini", "OE Settings", "Market Protection", "1.0"},
       // The gateway's settings dialog.
-      {"gaq.ini", "RSC", "MEMBERID", "1001"}, {"gaq.ini", "RSC", "TRADERID", "2001"},
+      {"gaq.ini", "RSC", "MEMBERID", "1001"}, {"gaq.ini", "RSC", "TRADERID", "101"},
       {"gaq.ini", "RSC", "QELHOST", host}, {"gaq.ini", "RSC", "QELPORT", eq},
       {"gaq.ini", "RSC", "GAQ_STATE", "01"},
       // The stubs.
@@ -227,7 +227,7 @@ TEST(StageInstallation, RefusesBadOptionsWithAClearError) {
     const char* error;
   } cases[] = {
       {"member with a letter", [](StageOptions& o) { o.memberId = "10a1"; }, "member id"},
-      {"trader too long", [](StageOptions& o) { o.traderId = "20011"; }, "trader id"},
+      {"trader too long", [](StageOptions& o) { o.traderId = "1001"; }, "trader id"},
       {"location id of 15 digits", [](StageOptions& o) { o.locationId = "123456789012345"; }, "location id"},
       {"host not an address", [](StageOptions& o) { o.equity.host = "exchange"; }, "equity host"},
       {"feed group not multicast", [](StageOptions& o) { o.feeds[1].group = "10.1.1.1"; }, "feed 2 group"},

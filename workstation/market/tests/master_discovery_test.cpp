@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "testing/generators/master_generator.h"
 #include "workstation/market/master_file_discovery.h"
 #include "workstation/market/tests/market_test_support.h"
@@ -132,6 +134,10 @@ TEST(OpenScripMasterFile, CountsRecordsAndReadsTheTrailer) {
     ScripMasterState state;
     Prepare(state, install, boxes);
     std::string bytes(c.size, '\0');
+    for (int32_t k = 0; k < c.count; ++k) {
+      bytes[size_t(k) * 97] = char(k + 1);
+      bytes.replace(size_t(k) * 97 + 22, 3, "SCR");
+    }
     size_t trailer = size_t(c.count) * 97;
     if (bytes.size() >= trailer + 13) {
       bytes[trailer] = 7;
@@ -146,6 +152,60 @@ TEST(OpenScripMasterFile, CountsRecordsAndReadsTheTrailer) {
       EXPECT_EQ(state.scripTrailer.Version, 7);
       EXPECT_EQ(std::string(state.scripTrailer.LastUpdate), "15/01/2024");
     }
+  }
+}
+
+TEST(OpenScripMasterFile, RefusesAFileWhoseRecordsAreNotScripRecords) {
+  // Three good records and a trailer; each case spoils one thing.
+  auto good = [] {
+    std::string bytes(97 * 4, '\0');
+    for (int k = 0; k < 3; ++k) {
+      bytes[size_t(k) * 97] = char(10 + k);
+      bytes.replace(size_t(k) * 97 + 22, 4, "SCR" + std::to_string(k));
+      bytes.replace(size_t(k) * 97 + 34, 9, "Some Name");
+    }
+    bytes[97 * 3] = 7;
+    bytes.replace(97 * 3 + 2, 10, "15/01/2024");
+    return bytes;
+  };
+  std::string text(97 * 4, ' ');
+  for (size_t i = 0; i < text.size(); i += 40) text.replace(i, 1, "\n");
+  text.replace(0, 36, "Scrip Code|Scrip Id|Scrip Name|Group");
+  std::string noise(97 * 4, '\0');
+  uint32_t seed = 12345;
+  for (char& b : noise) b = char((seed = seed * 1103515245u + 12345u) >> 16);
+  struct Case {
+    const char* what;
+    std::function<std::string()> bytes;
+    std::string problem;  // empty: loaded
+  } cases[] = {
+      {"good", good, ""},
+      {"a text master under the record name", [&] { return text; }, "scrip id does not end"},
+      {"random bytes", [&] { return noise; }, "record 1"},
+      {"code 0", [&] { std::string b = good(); b.replace(97, 4, 4, '\0'); return b; }, "record 2: scrip code 0"},
+      {"no id", [&] { std::string b = good(); b[97 * 2 + 22] = 0; return b; }, "record 3 (scrip 12): no scrip id"},
+      {"id without its end", [&] { std::string b = good(); b.replace(22, 12, "ABCDEFGHIJKL"); return b; },
+       "the scrip id does not end within 12 bytes"},
+      {"control byte in the name", [&] { std::string b = good(); b[97 + 36] = 7; return b; },
+       "the scrip name holds a byte that is not text"},
+  };
+  for (const Case& c : cases) {
+    TempInstall install;
+    BoxRecorder boxes;
+    ScripMasterState state;
+    Prepare(state, install, boxes);
+    install.Write("Master files/SCRIP_150124.MAS", c.bytes());
+    EXPECT_TRUE(OpenScripMasterFile(state)) << c.what;
+    EXPECT_EQ(boxes.Saw("File Read Error"), !c.problem.empty()) << c.what;
+    if (c.problem.empty()) {
+      EXPECT_EQ(state.counts.equity, 3) << c.what;
+      EXPECT_TRUE(state.problems.empty()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(state.counts.equity, 0) << c.what;
+    EXPECT_FALSE(state.sources[kScripMasterRecords].open) << c.what;
+    ASSERT_EQ(state.problems.size(), 1u) << c.what;
+    EXPECT_NE(state.problems[0].text.find(c.problem), std::string::npos) << c.what << ": " << state.problems[0].text;
   }
 }
 

@@ -76,6 +76,9 @@ const std::vector<ChildWindowEntry> kChildWindows = {
     {"ADMINDELV", "SD Trades", "CreateDeliveriesViewWindow"},
     {"SDEPCHVIEW", "SD Trades View", "ChViewDlgProc"},
     {"CHENTRY", "SD Trades Entry", "ShowClearingHouseEntryWindow"},
+    // The log-on password change box, made on first use (the log-on box's
+    // "Change &Password"); the log-on folder installs its creator.
+    {"PASSWORDCHANGE", "Change Password", "CreateChangePasswordDialog"},
     // Stand-ins of the log-on folder's windows until it brings its own.
     {"LOGONBOX", "System Access", "CreateLogonBox"},
     {"LOGONDETAILS", "Logon Details", "CreateLogonDetailsWindow"},
@@ -151,7 +154,7 @@ platform::Hwnd CreateChildWindow(std::string_view templateName) {
     return 0;
   }
   // A subsystem's own window places itself; a stand-in is placed where it was left.
-  if (standIn && frame.parts.restoreWindowPosition) frame.parts.restoreWindowPosition(hwnd, templateName);
+  if (standIn) frame.parts.restoreWindowPosition(hwnd, templateName);
   frame.children[std::string(templateName)] = hwnd;
   RegisterReceiver(templateName, hwnd);
   return hwnd;
@@ -188,8 +191,7 @@ intptr_t PlaceholderDialogProc(platform::Hwnd dialog, uint32_t message, platform
       return 1;
     case platform::WM_DESTROY:
       // As every window of the workstation does: its place is kept for the next run.
-      if (Frame().parts.saveWindowPosition)
-        Frame().parts.saveWindowPosition(dialog, platform::DialogTemplateName(dialog));
+      Frame().parts.saveWindowPosition(dialog, platform::DialogTemplateName(dialog));
       return 0;
     default:
       return 0;

@@ -3,7 +3,9 @@
 // folders the frame calls at fixed moments. kdp_main.cpp fills FrameParts from
 // the real log-on box, session handlers and ui pieces; an empty part makes the
 // frame use its own plain stand-in (or do nothing), so the frame runs, and is
-// tested, before and without them.
+// tested, before and without them. The parts are named hooks: one used while
+// empty names itself in the log. The three plain functions are empty on
+// purpose where the frame's own flags or step are the behaviour wanted.
 //
 // The workstation reaches its one instance through Frame(); a test starts from
 // a fresh one with ResetFrame().
@@ -19,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/kernel/instance_lock.h"
 #include "platform/kernel/message.h"
 #include "platform/kernel/process.h"
@@ -54,34 +57,42 @@ struct FrameParts {
   std::function<void(const SessionFlags& before, const SessionFlags& after)> pushSessionFlags;
   // Called first in the main window's creation, once its handle and the
   // start-up's paths are known: the other folders take them from here.
-  std::function<void(platform::Hwnd mainWindow)> mainWindowCreated;
+  NamedHook<void(platform::Hwnd mainWindow)> mainWindowCreated{"FrameParts::mainWindowCreated"};
   // The log-on box (LOGONBOX) and the log-on details window.
-  std::function<platform::Hwnd(platform::Hwnd mainWindow)> createLogonBox;
-  std::function<platform::Hwnd(platform::Hwnd mainWindow)> createLogonDetailsWindow;
+  NamedHook<platform::Hwnd(platform::Hwnd mainWindow)> createLogonBox{"FrameParts::createLogonBox"};
+  NamedHook<platform::Hwnd(platform::Hwnd mainWindow)> createLogonDetailsWindow{"FrameParts::createLogonDetailsWindow"};
   // The main window's host replies and notices; true when handled.
-  std::function<bool(platform::Hwnd, uint32_t, platform::WParam, platform::LParam, platform::LResult&)>
-      handleMainWindowHostMessage;
+  NamedHook<bool(platform::Hwnd, uint32_t, platform::WParam, platform::LParam, platform::LResult&)>
+      handleMainWindowHostMessage{"FrameParts::handleMainWindowHostMessage"};
   // The password of the trader logged on, for the log-off request.
-  std::function<std::string()> heldLogonPassword;
+  NamedHook<std::string()> heldLogonPassword{"FrameParts::heldLogonPassword"};
   // ui pieces.
-  std::function<platform::Hwnd(platform::Hwnd mainWindow)> createToolbar;
-  std::function<platform::Hwnd(platform::Hwnd mainWindow)> createClockBox;
-  std::function<platform::Hwnd(platform::Hwnd mainWindow)> createPleaseWaitBox;
-  std::function<void(platform::Hwnd window, std::string_view name)> restoreWindowPosition;
-  std::function<void(platform::Hwnd window, std::string_view name)> saveWindowPosition;
-  std::function<void(platform::Hwnd mainWindow)> lockWorkstation;        // system command 1765
-  std::function<void(platform::Hwnd mainWindow)> saveWorkspace;          // 8090 and 9005
-  std::function<void(int kind)> showMessageOfTheDay;                     // message 3025
-  std::function<bool()> isRequestPending;                                // close step 7
-  std::function<void(platform::Hwnd mainWindow)> closeSlbProgram;        // close step 1
+  NamedHook<platform::Hwnd(platform::Hwnd mainWindow)> createToolbar{"FrameParts::createToolbar"};
+  NamedHook<platform::Hwnd(platform::Hwnd mainWindow)> createClockBox{"FrameParts::createClockBox"};
+  NamedHook<platform::Hwnd(platform::Hwnd mainWindow)> createPleaseWaitBox{"FrameParts::createPleaseWaitBox"};
+  NamedHook<void(platform::Hwnd window, std::string_view name)>
+      restoreWindowPosition{"FrameParts::restoreWindowPosition"};
+  NamedHook<void(platform::Hwnd window, std::string_view name)> saveWindowPosition{"FrameParts::saveWindowPosition"};
+  NamedHook<void(platform::Hwnd mainWindow)> lockWorkstation{"FrameParts::lockWorkstation"};  // system command 1765
+  NamedHook<void(platform::Hwnd mainWindow)> saveWorkspace{"FrameParts::saveWorkspace"};  // 8090 and 9005
+  NamedHook<void(int kind)> showMessageOfTheDay{"FrameParts::showMessageOfTheDay"};  // message 3025
+  NamedHook<bool()> isRequestPending{"FrameParts::isRequestPending"};  // close step 7
+  NamedHook<void(platform::Hwnd mainWindow)> closeSlbProgram{"FrameParts::closeSlbProgram"};  // close step 1
   // The destruction's own first step (superseded masters); empty: the frame's.
   std::function<void()> deleteSupersededMasters;
+  // Creation step 20: the profile masters, the alert information store and
+  // the client type names, once the scrip master is loaded.
+  NamedHook<void(platform::Hwnd mainWindow)> loadProfiles{"FrameParts::loadProfiles"};
+  // The password change box's mode (20 the log-on password, 10 the
+  // trade-limit password): message 1224 with 7 spares a box of mode 20.
+  NamedHook<int16_t()> passwordChangeMode{"FrameParts::passwordChangeMode"};
 };
 
 // A companion program the start-up began.
 struct CompanionProcess {
   std::string name;  // "Zelm32", "Kolvin32", "GAQ"
   platform::Process process;
+  bool endLogged = false;  // its end has been reaped and written to the log
 };
 
 struct FrameState {

@@ -242,7 +242,7 @@ void OpenChildWindow(std::string_view templateName, platform::WParam wParam) {
 void OpenLogonBox(platform::Hwnd mainWindow, bool focusMemberId) {
   FrameState& frame = Frame();
   if (frame.logonBox == 0 || !platform::IsWindow(frame.logonBox)) {
-    frame.logonBox = frame.parts.createLogonBox ? frame.parts.createLogonBox(mainWindow) : CreateChildWindow("LOGONBOX");
+    frame.logonBox = frame.parts.createLogonBox.Available() ? frame.parts.createLogonBox(mainWindow) : CreateChildWindow("LOGONBOX");
     if (frame.logonBox != 0) RegisterReceiver("LOGONBOX", frame.logonBox);
   }
   // An old "KDP.INI" in the installation folder hands its broadcast-log
@@ -470,7 +470,7 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       OpenChildWindow("TNSALES", static_cast<platform::WParam>(command));
       return;
     case 9005:
-      if (frame.parts.saveWorkspace) frame.parts.saveWorkspace(mainWindow);
+      frame.parts.saveWorkspace(mainWindow);
       return;
     case 9033:
       CreateChildWindow("AUCTIONTRADE");

@@ -23,6 +23,7 @@
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/frame/main_commands.h"
 #include "workstation/shell/frame/main_window.h"
+#include "workstation/shell/frame/startup.h"
 #include "workstation/shell/request_path.h"
 #include "workstation/shell/ums_threads.h"
 
@@ -111,7 +112,7 @@ std::array<uint8_t, 20> BuildTraderLogoffRequest(const char* password, char segm
 void CloseMainWindow(platform::Hwnd mainWindow, platform::WParam wParam) {
   FrameState& frame = Frame();
   // 1.
-  if (frame.parts.closeSlbProgram) frame.parts.closeSlbProgram(mainWindow);
+  frame.parts.closeSlbProgram(mainWindow);
   // 2.
   if (!frame.logonAccepted) {
     DestroyOnce(mainWindow);
@@ -132,12 +133,12 @@ void CloseMainWindow(platform::Hwnd mainWindow, platform::WParam wParam) {
   // 6.
   ShowLogoffWindow(mainWindow);
   // 7. A busy request slot gets 10 seconds once.
-  if (frame.parts.isRequestPending && frame.parts.isRequestPending()) {
+  if (frame.parts.isRequestPending()) {
     Record("a request slot is busy: waiting before the log-off");
     platform::SleepFor(platform::ConfiguredWait("LOGOFF_BUSY_SLOT", platform::seconds(10)));
   }
   // 8.
-  const std::string password = frame.parts.heldLogonPassword ? frame.parts.heldLogonPassword() : std::string();
+  const std::string password = frame.parts.heldLogonPassword();
   const auto request = BuildTraderLogoffRequest(password.c_str(), LogoffSegmentLetter(frame.segmentLoggedOn),
                                                 frame.subTraderId);
   SetLogonStatus("Please Wait...");
@@ -323,7 +324,11 @@ void DestroyMainWindow(platform::Hwnd mainWindow) {
   Record("child windows told to close");
   // 18.
   platform::KillTimer(mainWindow, kTickerTimer);
-  // 19. Closing the handles leaves the processes to end by themselves.
+  // 19. The companions were told to close: each end is reaped and logged
+  // within the wait (KDP_WAIT_COMPANION_END_MS, 2 s); closing the handles
+  // leaves any still running to end by itself.
+  const int stillRunning = ReapEndedCompanions(platform::ConfiguredWait("COMPANION_END", platform::seconds(2)));
+  if (stillRunning > 0) Record(std::to_string(stillRunning) + " companion(s) still ending");
   frame.companions.clear();
   // 20.
   StopUmsThreads();

@@ -30,9 +30,11 @@
 #include "workstation/shell/frame/day_routines.h"
 #include "workstation/shell/frame/main_commands.h"
 #include "workstation/shell/frame/main_shutdown.h"
+#include "workstation/shell/frame/startup.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/frame/suite_messages.h"
 #include "workstation/shell/host_link_state.h"
+#include "workstation/shell/name_tables.h"
 #include "workstation/shell/reply_dispatcher.h"
 #include "workstation/shell/reply_routing.h"
 #include "workstation/shell/shared_objects.h"
@@ -43,6 +45,7 @@ namespace {
 constexpr int kToolbarId = 1403;
 constexpr int kToolbarHeight = 70;
 constexpr int kStageTextControl = 9553;
+constexpr int16_t kLogonPasswordChangeMode = 20;
 
 void StageText(const char* text) {
   const FrameState& frame = Frame();
@@ -142,10 +145,8 @@ void HandleCmwSync(platform::LParam lParam) {
     MainToolbarCheck(button, true);
     MainToolbarEnable(button, false);
   }
-  if (HostLink().hooks.sendAdminTradesQuery) {
-    const FrameState& frame = Frame();
-    HostLink().hooks.sendAdminTradesQuery(frame.segmentLoggedOn[0] ? 605 : frame.oddLotState == 0 ? 606 : 0);
-  }
+  const FrameState& frame = Frame();
+  HostLink().hooks.sendAdminTradesQuery(frame.segmentLoggedOn[0] ? 605 : frame.oddLotState == 0 ? 606 : 0);
 }
 
 bool IsMainHostMessage(uint32_t message) {
@@ -195,11 +196,13 @@ bool CreateWorkstation(platform::Hwnd mainWindow) {
   // The threads post to the main window from their first message on.
   HostLink().mainWindow = mainWindow;
   RegisterReceiver(kMainWindowReceiver, mainWindow);
-  if (frame.parts.mainWindowCreated) frame.parts.mainWindowCreated(mainWindow);
-  if (frame.parts.createPleaseWaitBox) frame.pleaseWaitBox = frame.parts.createPleaseWaitBox(mainWindow);
+  frame.parts.mainWindowCreated(mainWindow);
+  if (frame.parts.createPleaseWaitBox.Available()) frame.pleaseWaitBox = frame.parts.createPleaseWaitBox(mainWindow);
 
   // 1.
   platform::StartSocketLibrary(1, 1);
+  // 2. The index value table's rows start free.
+  InitIndexWindowRows();
   // 3. The time-offset log; without it nothing else is built.
   if (!OpenTimeOffsetLog(mainWindow)) return false;
   // 6.
@@ -262,12 +265,15 @@ bool CreateWorkstation(platform::Hwnd mainWindow) {
   // 19.
   CreateChildWindow("INDEX");
   Step();
+  // 20.
+  frame.parts.loadProfiles(mainWindow);
+  Step();
   // 21.
   ExtendSystemMenu(mainWindow);
   Step();
   // 22.
   StageText("Creating toolbar....");
-  frame.toolbar = frame.parts.createToolbar ? frame.parts.createToolbar(mainWindow) : CreateFrameToolbar(mainWindow);
+  frame.toolbar = frame.parts.createToolbar.Available() ? frame.parts.createToolbar(mainWindow) : CreateFrameToolbar(mainWindow);
   for (int button : {1438, 2615, 1435, 9307}) MainToolbarEnable(button, false);
   Step();
   MainToolbarEnable(1433, false);
@@ -275,6 +281,8 @@ bool CreateWorkstation(platform::Hwnd mainWindow) {
   MainToolbarHide(9131, true);
   // 23.
   StageText("Creating dialogs....");
+  // The returned-orders window lists the return kinds from its creation on.
+  InitReturnKindNames();
   for (std::string_view name : CreationChildWindows()) CreateChildWindow(name);
   Step();
   // 24.
@@ -283,7 +291,7 @@ bool CreateWorkstation(platform::Hwnd mainWindow) {
     platform::BringWindowToTop(frame.pleaseWaitBox);
   }
   for (std::string_view name : DockedChildWindows()) CreateChildWindow(name);
-  if (frame.parts.createClockBox) frame.clockBox = frame.parts.createClockBox(mainWindow);
+  if (frame.parts.createClockBox.Available()) frame.clockBox = frame.parts.createClockBox(mainWindow);
   // 25.
   platform::SetFocus(mainWindow);
   // 26.
@@ -292,9 +300,9 @@ bool CreateWorkstation(platform::Hwnd mainWindow) {
       platform::DestroyWindow(frame.pleaseWaitBox);
       frame.pleaseWaitBox = 0;
     }
-    frame.logonBox = frame.parts.createLogonBox ? frame.parts.createLogonBox(mainWindow) : CreateChildWindow("LOGONBOX");
+    frame.logonBox = frame.parts.createLogonBox.Available() ? frame.parts.createLogonBox(mainWindow) : CreateChildWindow("LOGONBOX");
     RegisterReceiver("LOGONBOX", frame.logonBox);
-    frame.logonDetailsWindow = frame.parts.createLogonDetailsWindow ? frame.parts.createLogonDetailsWindow(mainWindow)
+    frame.logonDetailsWindow = frame.parts.createLogonDetailsWindow.Available() ? frame.parts.createLogonDetailsWindow(mainWindow)
                                                                      : CreateChildWindow("LOGONDETAILS");
     ShowVersionDocument(frame.installFolder, frame.userFilePath);
     char noReleaseNote[16] = {};
@@ -341,7 +349,9 @@ void CloseWindowsByNumber(platform::LParam which) {
       }
       for (std::string_view name : {"SCRIPWISELIMIT", "TRDLIMPASSWORD", "RESETPASSWORD", "LOADSWLIMITS"})
         DestroyChildWindow(name);
-      DestroyChildWindow("PASSWORDCHANGE");
+      // A log-on password change stays open when the limit windows close.
+      if (!frame.parts.passwordChangeMode || frame.parts.passwordChangeMode() != kLogonPasswordChangeMode)
+        DestroyChildWindow("PASSWORDCHANGE");
       MainToolbarEnable(1439, true);
       MainToolbarCheck(1439, false);
       return;
@@ -436,7 +446,7 @@ platform::LResult HandleMainMessage(platform::Hwnd hwnd, uint32_t message, platf
     FrameLog("message " + std::to_string(message) + " from outside the suite dropped");
     return 0;
   }
-  if (IsMainHostMessage(message) && frame.parts.handleMainWindowHostMessage) {
+  if (IsMainHostMessage(message) && frame.parts.handleMainWindowHostMessage.Available()) {
     platform::LResult result = 0;
     if (frame.parts.handleMainWindowHostMessage(hwnd, message, wParam, lParam, result)) return result;
   }
@@ -470,17 +480,19 @@ platform::LResult HandleMainMessage(platform::Hwnd hwnd, uint32_t message, platf
       return 0;
     case platform::WM_SYSCOMMAND:
       if ((wParam & 0xFFFF) == kLockWorkstationCommand) {
-        if (frame.parts.lockWorkstation) frame.parts.lockWorkstation(hwnd);
+        frame.parts.lockWorkstation(hwnd);
         return 0;
       }
       if ((wParam & 0xFFFF) == kSaveWorkspaceCommand) {
-        if (frame.parts.saveWorkspace) frame.parts.saveWorkspace(hwnd);
+        frame.parts.saveWorkspace(hwnd);
         return 0;
       }
       return platform::DefWindowProc(hwnd, message, wParam, lParam);
     case platform::WM_TIMER:
       if (wParam == kPositionRefreshTimer) RefreshPositionWindows();
       else if (wParam == kMarketRepaintTimer) RepaintChangedMarketData();
+      // A companion that ended is reaped and its end logged, not left a zombie.
+      else if (wParam == kTickerTimer) ReapEndedCompanions();
       return 0;
     case platform::WM_LBUTTONUP:
       if (frame.queueStatusFlag == '1')
@@ -514,7 +526,7 @@ platform::LResult HandleMainMessage(platform::Hwnd hwnd, uint32_t message, platf
     case 1825: case 2066: case 2067: case 2068: case 2072:
       return 0;
     case ipc::kMainWorkspaceRestoreEnded:
-      if (frame.messageScreenState == 2 && !frame.dotNetInstallerFound && frame.parts.showMessageOfTheDay) frame.parts.showMessageOfTheDay(1);
+      if (frame.messageScreenState == 2 && !frame.dotNetInstallerFound) frame.parts.showMessageOfTheDay(1);
       return 0;
     case ipc::AM_CMW_SYNC:
       HandleCmwSync(lParam);

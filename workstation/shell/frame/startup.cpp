@@ -1,5 +1,6 @@
 #include "workstation/shell/frame/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,7 @@ void EndStartedCompanions() {
     FrameLog("ending " + companion.name + ": the start stopped");
     companion.process.End(platform::EndMode::kAskThenKill);
   }
+  ReapEndedCompanions();
 }
 
 void TerminateGateway() {
@@ -130,6 +132,33 @@ int VersionHandshake(std::string_view mappingName, uint32_t message, platform::H
 }
 
 }  // namespace
+
+int ReapEndedCompanions(std::optional<platform::Duration> waitUpTo) {
+  FrameState& frame = Frame();
+  const platform::TimePoint deadline = platform::Now() + waitUpTo.value_or(platform::Duration::zero());
+  int running = 0;
+  for (CompanionProcess& companion : frame.companions) {
+    if (!companion.process.Valid() || companion.endLogged) continue;
+    const platform::Duration left = std::max(deadline - platform::Now(), platform::Duration::zero());
+    if (!companion.process.Wait(left)) {
+      ++running;
+      continue;
+    }
+    companion.endLogged = true;
+    std::string how;
+    if (const std::optional<int> signal = companion.process.EndSignal()) {
+      const char* name = sigabbrev_np(*signal);
+      how = "signal " + std::to_string(*signal) + (name ? std::string(" (SIG") + name + ")" : std::string());
+    } else if (const std::optional<int> code = companion.process.ExitCode()) {
+      how = "exit code " + std::to_string(*code);
+    } else {
+      how = "its end not known";
+    }
+    FrameLog("companion " + companion.name + " (process " + std::to_string(companion.process.Id()) +
+             ") ended: " + how);
+  }
+  return running;
+}
 
 bool TakeSiteArgument(std::string_view argument) {
   FrameState& frame = Frame();

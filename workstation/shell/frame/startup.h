@@ -4,9 +4,11 @@
 // earlier run left behind).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/kernel/clock.h"
 #include "platform/kernel/message.h"
 #include "platform/window/types.h"
 
@@ -38,6 +40,11 @@ void CloseStaleGaqWindows();
 // Waits (KDP_WAIT_GATEWAY_WINDOW_MS, 20 s) for the started gateway's window:
 // it writes GAQPort before it makes it, so Zelm reads the port in use.
 bool WaitForGatewayWindow();
+
+// Reaps every started companion that has ended and logs its end once: name,
+// process id and exit code or signal. With `waitUpTo`, waits that long on the
+// clock for the rest to end too. The number still running.
+int ReapEndedCompanions(std::optional<platform::Duration> waitUpTo = std::nullopt);
 
 // The whole start-up; returns the exit code.
 int WinMain(platform::HInstance instance, const std::string& commandLine);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "ipc/private_messages.h"
 #include "platform/files/install_path.h"
 #include "platform/files/profile.h"
+#include "platform/files/text_file.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/diagnostics.h"
 #include "platform/window/beep.h"
@@ -122,7 +124,7 @@ void Beeps(int count) {
 }
 
 void EnableBroadcastLogBox(bool enable) {
-  if (Logon().hooks.enableBroadcastLogBox) Logon().hooks.enableBroadcastLogBox(enable);
+  Logon().hooks.enableBroadcastLogBox(enable);
 }
 
 void PullFlags() {
@@ -189,6 +191,25 @@ void TakeHandedOverPassword(Hwnd box, const std::string& member, const std::stri
   CheckDlgButton(box, kLogonFullTradesBox, fullTrades != 0 ? BST_CHECKED : BST_UNCHECKED);
 }
 
+// Why the user file gives no ids, when it is not simply without them: an
+// empty file, or one that is not text. Empty when neither.
+std::string UserFileTrouble(const std::string& userFile) {
+  const ResolvedPath path = ResolveInstallPath(userFile);
+  if (!path.ok()) return {};
+  const std::optional<std::string> bytes = ReadWholeFile(path.path);
+  if (!bytes) return {};
+  if (bytes->find_first_not_of(" \t\r\n") == std::string::npos) {
+    return "PROFILE\\KDP.INI is empty: type the Broker and Trader ids";
+  }
+  for (const char c : *bytes) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\t' && c != '\r' && c != '\n') {
+      return "PROFILE\\KDP.INI is not a text file: type the Broker and Trader ids";
+    }
+  }
+  return {};
+}
+
 void FillIds(Hwnd box) {
   LogonState& s = Logon();
   SetFocus(GetDlgItem(box, kLogonPasswordEdit));
@@ -203,6 +224,11 @@ void FillIds(Hwnd box) {
   const std::string fileMember = ProfileString("Login Settings", "MEMBERID", "", 9, s.userFile);
   SetDlgItemText(box, kLogonMemberIdEdit, fileMember);
   if (fileMember.empty()) {
+    if (const std::string trouble = UserFileTrouble(s.userFile); !trouble.empty()) {
+      // Said in the box's status line, not left for the trader to guess.
+      SetDlgItemText(box, kLogonStatusLine, trouble);
+      Diagnostic("log-on: no ids from the user file %s: %s", s.userFile.c_str(), trouble.c_str());
+    }
     SetFocus(GetDlgItem(box, kLogonMemberIdEdit));
     return;
   }
@@ -351,8 +377,6 @@ intptr_t PressLogonButton(Hwnd box) {
   } else if (loginText && !s.connectedFlag) {
     Enable(box, kLogonButton, false);
     CreateConnectionStatusBox();
-    // x 10,000, not x 1,000: ids have up to four digits each, and Zelm must
-    // get both back whole (trader 2001 would otherwise spill into the member).
     s.connectValue = memberId * ipc::kConnectValueFactor + traderId;
     HostLinkState& link = HostLink();
     const bool posted = link.services.postMessage &&
@@ -416,7 +440,10 @@ void Escape(Hwnd box) {
 
 void OpenPasswordChange() {
   LogonState& s = Logon();
-  if (!s.changePasswordBox || !IsWindow(s.changePasswordBox)) CreateChangePasswordDialog();
+  if (!s.changePasswordBox || !IsWindow(s.changePasswordBox)) {
+    if (s.hooks.createChangePasswordBox) s.hooks.createChangePasswordBox();
+    else CreateChangePasswordDialog();
+  }
   const Hwnd change = s.changePasswordBox;
   if (!change) return;
   if (IsWindowVisible(change)) {

@@ -1,5 +1,6 @@
 #include "workstation/shell/logon/logon_checks.h"
 
+#include "ipc/private_messages.h"
 #include "workstation/shell/logon/logon_box.h"
 #include "workstation/shell/logon/logon_state.h"
 
@@ -27,7 +28,10 @@ LogonFieldCheck CheckLogonFields(std::string_view member, std::string_view trade
                                  bool tokenFlag, int32_t tokenMemberId) {
   if (!IsIdText(member)) return {kInvalidMemberIdText, kLogonMemberIdEdit, 1};
   if (tokenFlag && IdValue(member) != tokenMemberId) return {kTokenMemberIdText, kLogonMemberIdEdit, 0};
-  if (!IsIdText(trader)) return {kInvalidTraderIdText, kLogonTraderIdEdit, 1};
+  // Trader ids have three digits: a larger one would run into the member id
+  // of the connect value (member id x 1,000 + trader id).
+  if (!IsIdText(trader) || IdValue(trader) >= ipc::kConnectValueFactor)
+    return {kInvalidTraderIdText, kLogonTraderIdEdit, 1};
   if (password.size() > kMaxPasswordLength) return {kPasswordTooLongText, kLogonPasswordEdit, 3};
   return {};
 }

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "protocol/logon.h"
 
@@ -42,14 +43,19 @@ struct LogonHooks {
   std::function<void(LogonState&)> pullFlags;
   std::function<void(const LogonState&)> pushLogonValues;
   // The configuration settings window's check box 8029 (broadcast log).
-  std::function<void(bool enable)> enableBroadcastLogBox;
+  NamedHook<void(bool enable)> enableBroadcastLogBox{"LogonHooks::enableBroadcastLogBox"};
+  // Makes the modeless password change box through the main window's table
+  // of child windows (PASSWORDCHANGE), so the main window's dialog keys and
+  // its message 1224 reach it; its handle, 0 when it could not be made.
+  // Empty: the box is made here alone.
+  std::function<platform::Hwnd()> createChangePasswordBox;
   // The lending program hand-off after a log-on password change (code 1134 or 1133).
-  std::function<void(int32_t code)> notifySlbOfPasswordChange;
+  NamedHook<void(int32_t code)> notifySlbOfPasswordChange{"LogonHooks::notifySlbOfPasswordChange"};
   // The administrator action log of the trade-limit windows.
-  std::function<void(int kind, int action, std::string_view text)> logAdminAction;
+  NamedHook<void(int kind, int action, std::string_view text)> logAdminAction{"LogonHooks::logAdminAction"};
   // The order windows' market protection fields and FASTOECONFIG control 9152.
-  std::function<void(std::string_view valueText)> showMarketProtection;
-  std::function<void(std::string_view settingsText)> showMarketProtectionSetting;
+  NamedHook<void(std::string_view valueText)> showMarketProtection{"LogonHooks::showMarketProtection"};
+  NamedHook<void(std::string_view settingsText)> showMarketProtectionSetting{"LogonHooks::showMarketProtectionSetting"};
 };
 
 struct MarketProtectionState {

@@ -18,11 +18,11 @@ constexpr const char* kFoeSection = "FOE Settings";
 constexpr const char* kKey = "Market Protection";
 
 void ShowSetting(const std::string& text) {
-  if (Logon().hooks.showMarketProtectionSetting) Logon().hooks.showMarketProtectionSetting(text);
+  Logon().hooks.showMarketProtectionSetting(text);
 }
 
 void ShowValue(const std::string& text) {
-  if (Logon().hooks.showMarketProtection) Logon().hooks.showMarketProtection(text);
+  Logon().hooks.showMarketProtection(text);
 }
 
 void Write(const char* section, const std::string& value, const std::string& path) {

@@ -89,7 +89,7 @@ void Beep3() {
 void SetReply(Hwnd box, std::string_view text) { SetDlgItemText(box, kChangeReplyLine, text); }
 
 void LogAdmin(std::string_view text) {
-  if (Logon().hooks.logAdminAction) Logon().hooks.logAdminAction(kAdminActionKind, kAdminActionPassword, text);
+  Logon().hooks.logAdminAction(kAdminActionKind, kAdminActionPassword, text);
 }
 
 int32_t RequestCode(bool expiredBox) {
@@ -150,7 +150,7 @@ void TakeOver(int32_t slbCode, std::string_view adminText) {
     WipeSecret(s.password);
     s.password = s.pendingNewPassword;
     HoldLogonPassword(s.password);
-    if (s.hooks.notifySlbOfPasswordChange) s.hooks.notifySlbOfPasswordChange(slbCode);
+    s.hooks.notifySlbOfPasswordChange(slbCode);
   }
   WipeSecret(s.pendingNewPassword);
 }

@@ -7,6 +7,7 @@
 #include "platform/files/install_path.h"
 #include "platform/kernel/crash_report.h"
 #include "platform/kernel/process_channel.h"
+#include "platform/kernel/shared_memory.h"
 #include "platform/kernel/termination.h"
 #include "platform/qt/display.h"
 #include "platform/window/message_loop.h"
@@ -23,6 +24,10 @@
 #include "workstation/shell/scrip_master_loading.h"
 #include "workstation/shell/logon/logon_box.h"
 #include "workstation/shell/logon/logon_state.h"
+#include "workstation/shell/program/wire_broadcast.h"
+#include "workstation/shell/program/wire_hooks.h"
+#include "workstation/shell/program/wire_masters.h"
+#include "workstation/shell/program/wire_session.h"
 #include "workstation/shell/session/logon_details_window.h"
 #include "workstation/shell/session/main_window_replies.h"
 #include "workstation/shell/session/session_state.h"
@@ -173,6 +178,8 @@ platform::Hwnd CreateTouchlineWithTables(platform::Hwnd mainWindow) {
 int main(int argc, char** argv) {
   platform::InstallCrashReport("kdp", platform::ResolveInstallPath("LogFiles\\KDP").path,
                                ExchangeClockSettingsFromEnvironment().utcOffsetSeconds);
+  // Before any piece runs: an unset hook called from here on names itself.
+  WireUnsetHookReporting();
   // Asked to end: log off without the question and close, as the user's own close does.
   platform::InstallTerminationHandler([] {
     const platform::Hwnd mainWindow = Frame().mainWindow;
@@ -183,6 +190,9 @@ int main(int argc, char** argv) {
   platform::ProcessChannel::Instance().Start();
   platform::DisplaySession display = platform::StartDisplay(argc, argv);
   WireFrameParts(Frame().parts);
+  WireBroadcast();
+  WireMasters(Frame().parts, Session().hooks);
+  WireSession(Frame().parts, Session().hooks);
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;
@@ -192,5 +202,9 @@ int main(int argc, char** argv) {
   }
   SetChildWindowCreator("TOUCHLINE", CreateTouchlineWithTables);
   const std::string argument = argc > 1 ? argv[1] : "";
-  return WinMain(1, argument);
+  const int exitCode = WinMain(1, argument);
+  // A clean end leaves nothing of this run in /dev/shm: the names the
+  // workstation created and still holds go (the memory goes with the process).
+  FrameLog("named objects removed: " + std::to_string(platform::RemoveCreatedNames()));
+  return exitCode;
 }

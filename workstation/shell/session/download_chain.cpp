@@ -163,7 +163,7 @@ bool SendGroupLimitsStep(int32_t segment) {
   SessionState& s = Session();
   s.limitsSegment = segment;
   bool queued = false;
-  if (s.hooks.sendGroupLimitDownloadQuery) {
+  if (s.hooks.sendGroupLimitDownloadQuery.Available()) {
     queued = s.hooks.sendGroupLimitDownloadQuery(segment);
   } else {
     // The trader's group-wise limits request until the limits subsystem brings its own.

@@ -251,7 +251,7 @@ void ApplyCircuitFilterRecords(const uint8_t* message) {
     row.LowerCircuit = entry.lowerFilter;
     row.UpperCircuit = entry.upperFilter;
     const int32_t week52Row = row.Week52Row;
-    if (week52Row != -1 && s.hooks.store52WeekCircuitFilters) {
+    if (week52Row != -1) {
       s.hooks.store52WeekCircuitFilters(week52Row, entry.lowerFilter, entry.upperFilter);
     }
   }

@@ -145,10 +145,7 @@ void HandleNewsPage(const uint8_t* page) {
   for (size_t i = 0; i < *count; ++i) {
     const uint8_t* entry = page + offsetof(protocol::NewsHeadlinePage, entries) + i * sizeof(protocol::NewsHeadlineEntry);
     const uint16_t type = protocol::LoadLe16(entry + offsetof(protocol::NewsHeadlineEntry, type));
-    if (hooks.postTickerMessage) {
-      hooks.postTickerMessage(1902, reinterpret_cast<intptr_t>(entry + offsetof(protocol::NewsHeadlineEntry, text)),
-                              type);
-    }
+    hooks.postTickerMessage(1902, reinterpret_cast<intptr_t>(entry + offsetof(protocol::NewsHeadlineEntry, text)), type);
   }
 }
 

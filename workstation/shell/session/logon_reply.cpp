@@ -92,7 +92,7 @@ void SetLogonStatusLine(std::string_view text) {
   if (LogonBox()) SetDlgItemText(LogonBox(), kLogonStatusLine, text);
 }
 void EnableBroadcastLogBox(bool enable) {
-  if (Logon().hooks.enableBroadcastLogBox) Logon().hooks.enableBroadcastLogBox(enable);
+  Logon().hooks.enableBroadcastLogBox(enable);
 }
 // The log-on button, the full-trades box and the configuration's broadcast-log box.
 void DisableLogonControls() {
@@ -117,7 +117,7 @@ void SetAdminStateFlag() {
 }
 
 void SessionStateChanged() {
-  if (Session().hooks.sessionStateChanged) Session().hooks.sessionStateChanged();
+  Session().hooks.sessionStateChanged();
 }
 
 void SetSessionReady() {
@@ -128,7 +128,7 @@ void SetSessionReady() {
 
 void SetMarketData() {
   Logon().marketDataFlag = 1;
-  if (Session().hooks.enableIndexTicker) Session().hooks.enableIndexTicker(true);
+  Session().hooks.enableIndexTicker(true);
 }
 
 void StartKolvinAndClock() {
@@ -340,7 +340,7 @@ void StartCategoryPath() {
 
 void KeepLogonIdentity() {
   HoldLogonPassword(Logon().password);
-  if (Session().hooks.enableLockCommand) Session().hooks.enableLockCommand();
+  Session().hooks.enableLockCommand();
   const std::string user = UserFile();
   if (user.empty()) return;
   HostLinkState& link = HostLink();
@@ -538,7 +538,7 @@ intptr_t HandleLogonReply(WParam handedAs, const uint8_t* reply) {
   CallHook(s.hooks.openBroadcastSummaryLog, "OpenBroadcastSummaryLog");
   EnableBroadcastLogBox(false);
   if (s.userCategory == 0 || s.userCategory == 15) {
-    const uint32_t frequency = s.hooks.readMarketUpdateFrequency ? s.hooks.readMarketUpdateFrequency() : 300;
+    const uint32_t frequency = s.hooks.readMarketUpdateFrequency.Available() ? s.hooks.readMarketUpdateFrequency() : 300;
     SetTimer(MainWindow(), kTimerMarketWatch, frequency, nullptr);
   }
   s.logonAccepted = true;
@@ -564,7 +564,7 @@ intptr_t HandleLogonReply(WParam handedAs, const uint8_t* reply) {
     Logon().fastOrderMode = 0;
   }
   s.rights = r.rights;
-  if (s.userCategory != 15 && s.hooks.checkHostVersion && s.hooks.checkHostVersion() == 0) {
+  if (s.userCategory != 15 && s.hooks.checkHostVersion.Available() && s.hooks.checkHostVersion() == 0) {
     HaltWorkstation();
     return 1;
   }
@@ -577,7 +577,7 @@ intptr_t HandleLogonReply(WParam handedAs, const uint8_t* reply) {
   s.marketStatus = r.marketStatus;
   s.indexTrendValue = r.indexTrendValue;
   CallHook(s.hooks.clearRankedScripListAndLoad52Week, "ClearRankedScripList and Load52WeekHighLow");
-  if (s.hooks.setIndexBlock) s.hooks.setIndexBlock(protocol::FixedText(r.indexShortName), r.indexValue);
+  s.hooks.setIndexBlock(protocol::FixedText(r.indexShortName), r.indexValue);
 
   const bool traderFiles = s.userCategory != 5 && s.userCategory != 10 && s.userCategory != 15 && !IsSessionAdminTerminal();
   MakeFileNames(r, traderFiles);
@@ -627,7 +627,7 @@ void StartSessionPersonalDownloadOver() {
   SetSessionReady();
   AppendSessionCaption();
   StartKolvinAndClock();
-  if (s.hooks.postBatchOrderSessionStart) s.hooks.postBatchOrderSessionStart();
+  s.hooks.postBatchOrderSessionStart();
   EnableToolbar(2221, false);
   HideToolbar(2221, true);
   HideToolbar(1444, true);
@@ -682,7 +682,7 @@ void StartSessionCollateral() {
   SetAdminStateFlag();
   CheckToolbar(kLogonToolbarButton, false);
   DisableLogonControls();
-  if (s.hooks.enableIndexTicker) s.hooks.enableIndexTicker(true);
+  s.hooks.enableIndexTicker(true);
   StartKolvinAndClock();
   EnableToolbar(9005, false);
   CallHook(s.hooks.loadWorkspace, "LoadWorkspace");

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "protocol/downloads.h"
 #include "protocol/logon.h"
@@ -87,63 +88,76 @@ struct GroupLimitRow {
 // What the session asks of other subsystems. Each is optional.
 struct SessionHooks {
   // ---- The log-on box and connection status box (log-on folder) ----
-  std::function<void(int32_t state, intptr_t code)> showConnectionStatus;
+  NamedHook<void(int32_t state, intptr_t code)> showConnectionStatus{"SessionHooks::showConnectionStatus"};
   // ---- Start-up routines (frame) ----
-  std::function<void()> showLogonWelcome;
-  std::function<int()> checkHostVersion;  // 0: the host's version does not fit, close
-  std::function<void()> openBroadcastSummaryLog;
-  std::function<void()> rotateBroadcastLogs;
-  std::function<void()> loadWorkspace;
-  std::function<void()> saveSiteFileCopy;  // the copy of the site file before a rewrite
-  std::function<void()> updateCompanionSettings;
+  NamedHook<void()> showLogonWelcome{"SessionHooks::showLogonWelcome"};
+  NamedHook<int()> checkHostVersion{"SessionHooks::checkHostVersion"};  // 0: the host's version does not fit, close
+  NamedHook<void()> openBroadcastSummaryLog{"SessionHooks::openBroadcastSummaryLog"};
+  NamedHook<void()> rotateBroadcastLogs{"SessionHooks::rotateBroadcastLogs"};
+  NamedHook<void()> loadWorkspace{"SessionHooks::loadWorkspace"};
+  NamedHook<void()> saveSiteFileCopy{"SessionHooks::saveSiteFileCopy"};  // the copy of the site file before a rewrite
+  NamedHook<void()> updateCompanionSettings{"SessionHooks::updateCompanionSettings"};
   // ---- Windows of other subsystems ----
-  std::function<void(bool enable)> enableIndexTicker;  // the index ticker's control 301
-  std::function<void()> postBatchOrderSessionStart;    // 1151 to the batch order window
-  std::function<void(std::string_view shortName, int32_t value)> setIndexBlock;  // then 1146 to the main window
-  std::function<void()> enableLockCommand;             // the system menu's "&Lock Workstation ..." (1765)
+  NamedHook<void(bool enable)> enableIndexTicker{"SessionHooks::enableIndexTicker"};  // the index ticker's control 301
+  // 1151 to the batch order window
+  NamedHook<void()> postBatchOrderSessionStart{"SessionHooks::postBatchOrderSessionStart"};
+  // then 1146 to the main window
+  NamedHook<void(std::string_view shortName, int32_t value)> setIndexBlock{"SessionHooks::setIndexBlock"};
+  // the system menu's "&Lock Workstation ..." (1765)
+  NamedHook<void()> enableLockCommand{"SessionHooks::enableLockCommand"};
   // ---- Market data and broadcast intake ----
-  std::function<void()> computeHostTimeOffset;
-  std::function<void()> initBroadcastTypeTable;
-  std::function<uint32_t()> readMarketUpdateFrequency;
-  std::function<void()> resetIndexTrend;
-  std::function<void()> clearRankedScripListAndLoad52Week;
-  std::function<void()> seedLastPricesFromClose;
+  NamedHook<void()> computeHostTimeOffset{"SessionHooks::computeHostTimeOffset"};
+  NamedHook<void()> initBroadcastTypeTable{"SessionHooks::initBroadcastTypeTable"};
+  NamedHook<uint32_t()> readMarketUpdateFrequency{"SessionHooks::readMarketUpdateFrequency"};
+  NamedHook<void()> resetIndexTrend{"SessionHooks::resetIndexTrend"};
+  NamedHook<void()> clearRankedScripListAndLoad52Week{"SessionHooks::clearRankedScripListAndLoad52Week"};
+  NamedHook<void()> seedLastPricesFromClose{"SessionHooks::seedLastPricesFromClose"};
   // The 52-week table's row of a scrip (when that table is loaded): its two circuit-filter values.
-  std::function<void(int32_t row, int32_t lower, int32_t upper)> store52WeekCircuitFilters;
+  NamedHook<void(int32_t row, int32_t lower, int32_t upper)>
+      store52WeekCircuitFilters{"SessionHooks::store52WeekCircuitFilters"};
   // ---- Orders, trades, positions ----
-  std::function<void()> rebuildAfterLogonDownloads;  // trade book, baskets, trade files, executed quantities
-  std::function<void()> loadMarketProtectionSetting;
-  std::function<void()> applyFastOrderEntrySettings;
+  // trade book, baskets, trade files, executed quantities
+  NamedHook<void()> rebuildAfterLogonDownloads{"SessionHooks::rebuildAfterLogonDownloads"};
+  NamedHook<void()> loadMarketProtectionSetting{"SessionHooks::loadMarketProtectionSetting"};
+  NamedHook<void()> applyFastOrderEntrySettings{"SessionHooks::applyFastOrderEntrySettings"};
   // ---- Limits ----
-  std::function<void(int32_t segment)> decodeTraderRights;
-  std::function<void(const TraderSegmentLimits& limits, int32_t segment)> storeTraderLimits;
-  std::function<void()> applyDefaultScripLimits;  // the scrip-wise defaults after the trader limits
-  std::function<bool(int32_t segment)> sendGroupLimitDownloadQuery;  // false: not queued
-  std::function<void()> recalculateGroupLimitUtilisation;
-  std::function<void()> recalculateLimitUtilisation;
-  std::function<void()> updateLimitCaptions;
-  std::function<int32_t()> loadClientWarningSetting;
-  std::function<void()> loadResetPasswordDefault;
+  NamedHook<void(int32_t segment)> decodeTraderRights{"SessionHooks::decodeTraderRights"};
+  NamedHook<void(const TraderSegmentLimits& limits, int32_t segment)>
+      storeTraderLimits{"SessionHooks::storeTraderLimits"};
+  // the scrip-wise defaults after the trader limits
+  NamedHook<void()> applyDefaultScripLimits{"SessionHooks::applyDefaultScripLimits"};
+  // false: not queued
+  NamedHook<bool(int32_t segment)> sendGroupLimitDownloadQuery{"SessionHooks::sendGroupLimitDownloadQuery"};
+  NamedHook<void()> recalculateGroupLimitUtilisation{"SessionHooks::recalculateGroupLimitUtilisation"};
+  NamedHook<void()> recalculateLimitUtilisation{"SessionHooks::recalculateLimitUtilisation"};
+  NamedHook<void()> updateLimitCaptions{"SessionHooks::updateLimitCaptions"};
+  NamedHook<int32_t()> loadClientWarningSetting{"SessionHooks::loadClientWarningSetting"};
+  NamedHook<void()> loadResetPasswordDefault{"SessionHooks::loadResetPasswordDefault"};
   // ---- Collateral (user category 15) ----
-  std::function<void()> allocCollateralStores;
-  std::function<bool()> sendCollateralDataQuery;
-  std::function<void(const uint8_t* message)> storeCollateralPdRecords;
+  NamedHook<void()> allocCollateralStores{"SessionHooks::allocCollateralStores"};
+  NamedHook<bool()> sendCollateralDataQuery{"SessionHooks::sendCollateralDataQuery"};
+  NamedHook<void(const uint8_t* message)> storeCollateralPdRecords{"SessionHooks::storeCollateralPdRecords"};
   // ---- Masters ----
-  std::function<bool()> reloadScripMaster;  // 1824 with a replaced scrip master
-  std::function<void()> reloadSeriesProductMasters;  // after 2073's copies
-  std::function<int32_t()> storedCollateralCount;
+  NamedHook<bool()> reloadScripMaster{"SessionHooks::reloadScripMaster"};  // 1824 with a replaced scrip master
+  NamedHook<void()> reloadSeriesProductMasters{"SessionHooks::reloadSeriesProductMasters"};  // after 2073's copies
+  NamedHook<int32_t()> storedCollateralCount{"SessionHooks::storedCollateralCount"};
   // ---- Downloads whose pages belong to other subsystems ----
-  std::function<void(uint32_t message, const uint8_t* body)> limitsNotice;  // 1664, 1665, 1669, 1671, 1672
-  std::function<void(uint32_t message, platform::WParam, const uint8_t* body)> auctionMessage;  // 1624..2279
-  std::function<void(uint32_t message, const uint8_t* body)> tickerMessage;  // 2115, 2174, 2276
-  std::function<int32_t()> indexRecordCount;  // the index window's received records
-  std::function<void()> completeIndexTrend;
-  std::function<void(int32_t type, const uint8_t* entry)> postNewsHeadline;
+  // 1664, 1665, 1669, 1671, 1672
+  NamedHook<void(uint32_t message, const uint8_t* body)> limitsNotice{"SessionHooks::limitsNotice"};
+  // 1624..2279
+  NamedHook<void(uint32_t message, platform::WParam, const uint8_t* body)>
+      auctionMessage{"SessionHooks::auctionMessage"};
+  // 2115, 2174, 2276
+  NamedHook<void(uint32_t message, const uint8_t* body)> tickerMessage{"SessionHooks::tickerMessage"};
+  NamedHook<int32_t()> indexRecordCount{"SessionHooks::indexRecordCount"};  // the index window's received records
+  NamedHook<void()> completeIndexTrend{"SessionHooks::completeIndexTrend"};
+  NamedHook<void(int32_t type, const uint8_t* entry)> postNewsHeadline{"SessionHooks::postNewsHeadline"};
   // ---- Admin terminal ----
-  std::function<void()> openAdminTradeFiles;
+  NamedHook<void()> openAdminTradeFiles{"SessionHooks::openAdminTradeFiles"};
   // ---- The main window's own state (frame): told after every change of the session's flags ----
-  std::function<void()> sessionStateChanged;
-  // The password change box for an expired password (modal).
+  NamedHook<void()> sessionStateChanged{"SessionHooks::sessionStateChanged"};
+  // The password change box for an expired password (modal); empty: the
+  // log-on folder's own (RunExpiredPasswordDialog).
   std::function<void(platform::Hwnd owner)> runExpiredPasswordBox;
   // The location id box; empty: the LOCATIONID dialog itself.
   std::function<intptr_t(platform::Hwnd owner)> runLocationIdBox;
@@ -247,17 +261,20 @@ void ResetSession();
 
 // A line of the session's log (the host link's log).
 void SessionLog(std::string_view line);
-// Runs a hook when it is set; logs the skipped step otherwise.
+// Runs a hook when it is set; otherwise the session's log says which step
+// it skipped, the hook names itself (once) in the program's log and the
+// result is the result type's default.
 template <class F, class... A>
 auto CallHook(const F& hook, std::string_view name, A&&... args) {
   using R = decltype(hook(std::forward<A>(args)...));
   if (!hook) {
     SessionLog(std::string("session: no handler for ") + std::string(name));
-    if constexpr (!std::is_void_v<R>) return R{};
-    else return;
-  } else {
-    return hook(std::forward<A>(args)...);
+    if constexpr (!requires { hook.Available(); }) {  // a plain function: nothing to call
+      if constexpr (!std::is_void_v<R>) return R{};
+      else return;
+    }
   }
+  return hook(std::forward<A>(args)...);
 }
 
 // The administrator tests, on the session's trader and category.

@@ -109,6 +109,25 @@ TEST_F(HostLinkTest, ARequestZeroFillsItsSlotUpToTheLastWrittenByte) {
   EXPECT_EQ(s.replyArrived, 0);
 }
 
+TEST_F(HostLinkTest, AFreedSlotKeepsNothingOfItsRequest) {
+  HostLinkState& s = HostLink();
+  auto* slot = reinterpret_cast<uint8_t*>(&s.requestView->slots[2]);
+  std::memset(slot + 1022, 0xAA, 2);
+  // The log-off request carries the password, as the log-on does.
+  std::vector<uint8_t> logoff = Request(1132, 200, 0x20);
+  std::memcpy(logoff.data() + 20, "Kdp@2026", 8);
+  InitRequestSlots();
+  s.requestView->slots[0].status = ipc::kSlotBusy;
+  s.requestView->slots[1].status = ipc::kSlotBusy;
+  ASSERT_EQ(SendHostRequest(logoff.data(), 200, 0, kRequestingDialog), 2);
+  ASSERT_EQ(std::memcmp(slot + 6 + 20, "Kdp@2026", 8), 0);
+  FreeRequestSlot(2);
+  EXPECT_EQ(slot[0], 'F');
+  for (size_t i = 2; i <= 1021; ++i) ASSERT_EQ(slot[i], 0) << "byte " << i << " of the freed slot";
+  EXPECT_EQ(slot[1022], 0xAA);  // never written, by the request or its freeing
+  EXPECT_EQ(slot[1023], 0xAA);
+}
+
 TEST_F(HostLinkTest, MessageScreenCopiesAreCutToTheirSlotAndLogged) {
   HostLinkState& s = HostLink();
   s.messageScreenState = 1;
@@ -123,7 +142,7 @@ TEST_F(HostLinkTest, MessageScreenCopiesAreCutToTheirSlotAndLogged) {
   EXPECT_EQ(first.inUse, 1u);
   EXPECT_EQ(first.kind, ipc::kCmwRequest);
   EXPECT_EQ(first.reference, 0u);
-  EXPECT_EQ(first.terminalId, 612'0007u);
+  EXPECT_EQ(first.terminalId, 612'007u);
   EXPECT_STREQ(first.exchangeTime, "09:05:03");
   EXPECT_EQ(std::memcmp(first.message, request.data(), 128), 0);
 

@@ -348,6 +348,23 @@ TEST(ReloadScripMaster, ReadsTheRecordsOfScripMas) {
   EXPECT_EQ(FindScripByCode(m.state, 123), -1);
 }
 
+TEST(ReloadScripMaster, RefusesAFileThatIsNotAScripMasterAndKeepsTheScripsItHas) {
+  LoadedMarket m(true);
+  ASSERT_TRUE(m.Load());
+  const size_t before = m.state.scripMaster.size();
+  ASSERT_GE(FindScripByCode(m.state, 123), 0);
+  m.boxes.boxes.clear();
+  // A text file where the record form belongs.
+  std::string text;
+  while (text.size() < 97 * 3) text += "500001|ABB|ABB LTD|A|1|Y\n";
+  m.install.Write("Master files/scrip.mas", text);
+  EXPECT_EQ(ReloadScripMaster(m.state, m.loading), 0);
+  ASSERT_EQ(m.boxes.boxes.size(), 1u);
+  EXPECT_EQ(m.boxes.boxes[0].text, "File Read Error");
+  EXPECT_EQ(m.state.scripMaster.size(), before);
+  EXPECT_GE(FindScripByCode(m.state, 123), 0);
+}
+
 // The broadcast receiver's side: opens the three maps by name, checks their
 // order and finds the expected entries. Expectations arrive as
 // "code:index ..." and "id:code ...".

@@ -101,16 +101,16 @@ void ContinueAuctionDownload() {
     if (ui.auctionDownloadWindow && IsWindow(ui.auctionDownloadWindow)) DestroyWindow(ui.auctionDownloadWindow);
     ui.auctionDownloadWindow = 0;
   };
-  if (ui.auction.scripMasterLoaded && ui.auction.scripMasterLoaded()) {
+  if (ui.auction.scripMasterLoaded()) {
     destroyWaitWindow();
-    ui.auctionDownloadWindow = ui.auction.createDownloadWindow ? ui.auction.createDownloadWindow() : 0;
+    ui.auctionDownloadWindow = ui.auction.createDownloadWindow();
     if (ui.auctionDownloadWindow)
       SetDlgItemText(ui.auctionDownloadWindow, kAuctionDownloadText, "Downloading Pending Offers.  Please Wait ...");
     if (link.mainWindow) SendMessage(link.mainWindow, kStartPendingOffersDownload, 0, 0);
     return;
   }
   destroyWaitWindow();
-  int sent = ui.auction.sendScripMasterQuery ? ui.auction.sendScripMasterQuery() : -1;
+  int sent = ui.auction.sendScripMasterQuery.Available() ? ui.auction.sendScripMasterQuery() : -1;
   if (sent != -1) return;
   MessageBox(link.mainWindow, "PostMessage To Download failed", "Error", MB_OK);
   if (!IsAdministratorTerminal(link) && link.userCategory != 5) {

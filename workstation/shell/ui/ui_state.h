@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/message.h"
 #include "platform/window/window_class.h"
 
@@ -53,10 +55,10 @@ struct PasswordHash {
 // to another subsystem. Empty hooks: the scrip master is not loaded, no wait
 // window is made, and the query counts as not sent (-1).
 struct AuctionDownloadHooks {
-  std::function<bool()> scripMasterLoaded;
-  std::function<platform::Hwnd()> createDownloadWindow;  // `AUCDWN` anew
+  NamedHook<bool()> scripMasterLoaded{"AuctionDownloadHooks::scripMasterLoaded"};
+  NamedHook<platform::Hwnd()> createDownloadWindow{"AuctionDownloadHooks::createDownloadWindow"};  // `AUCDWN` anew
   // -1 when the auction scrip master query could not be sent.
-  std::function<int()> sendScripMasterQuery;
+  NamedHook<int()> sendScripMasterQuery{"AuctionDownloadHooks::sendScripMasterQuery"};
 };
 
 struct WorkstationUiState {
@@ -98,9 +100,9 @@ struct WorkstationUiState {
   platform::Hwnd lockBox = 0;
   platform::Hwnd unlockBox = 0;
   PasswordHash heldPassword;
+  // Wrong entries since the last unlock, and when the next try may be made.
   int failedUnlockAttempts = 0;
-  // The most wrong passwords one lock accepts (setting KDP_UNLOCK_ATTEMPTS, default 5).
-  int unlockAttemptLimit = 5;
+  platform::TimePoint nextUnlockTry{};
 
   // The shared file filter of the file dialogs (pairs ended by NUL).
   std::string fileFilter;

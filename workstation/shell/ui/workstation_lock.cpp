@@ -1,7 +1,6 @@
 #include "workstation/shell/ui/workstation_lock.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "ipc/private_messages.h"
@@ -21,7 +20,6 @@ namespace {
 
 constexpr std::string_view kLockName = "WORKSTATIONLOCKDLG";
 constexpr std::string_view kUnlockName = "WORKSTATIONUNLOCK";
-constexpr std::string_view kAttemptsExhausted = "Unlock Attempts Exhausted";
 
 std::string LockedByText() {
   char text[128];
@@ -30,18 +28,22 @@ std::string LockedByText() {
   return text;
 }
 
-bool AttemptsExhausted() {
-  const WorkstationUiState& ui = WorkstationUi();
-  return ui.failedUnlockAttempts >= ui.unlockAttemptLimit;
+// Whole seconds left before the next try, rounded up; 0 when it may be made now.
+long SecondsToWait() {
+  const Duration left = WorkstationUi().nextUnlockTry - Now();
+  if (left <= Duration::zero()) return 0;
+  return static_cast<long>((left + seconds(1) - Duration(1)) / seconds(1));
 }
 
-// No more tries: the password field and "&OK" are disabled, the reason shown.
-void RefuseFurtherAttempts(Hwnd unlockBox) {
-  SetDlgItemText(unlockBox, kUnlockReply, kAttemptsExhausted);
+std::string WaitText(long secondsLeft) {
+  char text[96];
+  std::snprintf(text, sizeof text, "Try again in %ld second%s", secondsLeft, secondsLeft == 1 ? "" : "s");
+  return text;
+}
+
+void ClearAndFocusPassword(Hwnd unlockBox) {
   SetDlgItemText(unlockBox, kUnlockPassword, "");
-  EnableWindow(GetDlgItem(unlockBox, kUnlockPassword), false);
-  EnableWindow(GetDlgItem(unlockBox, kUnlockOk), false);
-  SetFocus(GetDlgItem(unlockBox, kUnlockCancel));
+  SetFocus(GetDlgItem(unlockBox, kUnlockPassword));
 }
 
 void BackToLockBox() {
@@ -55,9 +57,11 @@ void BackToLockBox() {
 
 void TryUnlock(Hwnd hwnd) {
   WorkstationUiState& ui = WorkstationUi();
-  if (AttemptsExhausted()) {
+  if (const long wait = SecondsToWait(); wait > 0) {
+    // Too soon after a wrong entry: nothing is compared, the wait is said.
+    SetDlgItemText(hwnd, kUnlockReply, WaitText(wait));
+    ClearAndFocusPassword(hwnd);
     MessageBeep(0);
-    RefuseFurtherAttempts(hwnd);
     return;
   }
   std::string typed = GetDlgItemText(hwnd, kUnlockPassword);
@@ -65,14 +69,17 @@ void TryUnlock(Hwnd hwnd) {
   typed.assign(typed.size(), '\0');
   if (!right) {
     ++ui.failedUnlockAttempts;
-    SetDlgItemText(hwnd, kUnlockReply, "Invalid Password");
-    SetDlgItemText(hwnd, kUnlockPassword, "");
-    SetFocus(GetDlgItem(hwnd, kUnlockPassword));
+    const Duration wait = UnlockWaitAfter(ui.failedUnlockAttempts);
+    ui.nextUnlockTry = Now() + wait;
+    std::string reply = "Invalid Password";
+    if (wait > Duration::zero()) reply += ". " + WaitText(SecondsToWait());
+    SetDlgItemText(hwnd, kUnlockReply, reply);
+    ClearAndFocusPassword(hwnd);
     MessageBeep(0);
-    if (AttemptsExhausted()) RefuseFurtherAttempts(hwnd);
     return;
   }
   ui.failedUnlockAttempts = 0;
+  ui.nextUnlockTry = TimePoint{};
   SaveWindowPosition(kUnlockName, hwnd);
   EndDialog(hwnd, IDOK);
   if (ui.lockBox) SendMessage(ui.lockBox, ipc::AM_WORKSTATION_UNLOCKED, 0, 0);
@@ -113,18 +120,15 @@ bool MatchesUnlockPassword(std::string_view typed) {
   return PasswordMatches(held, typed);
 }
 
-int UnlockAttemptLimit() {
-  const char* text = std::getenv("KDP_UNLOCK_ATTEMPTS");
-  if (!text || !*text) return 5;
-  char* end = nullptr;
-  long value = std::strtol(text, &end, 10);
-  if (*end != '\0' || value < 1 || value > 1000) return 5;
-  return static_cast<int>(value);
+Duration UnlockWaitAfter(int failures) {
+  if (failures <= kUnlockFreeTries) return Duration::zero();
+  Duration wait = kUnlockFirstWait;
+  for (int extra = failures - kUnlockFreeTries - 1; extra > 0 && wait < kUnlockLongestWait; --extra) wait *= 2;
+  return wait < kUnlockLongestWait ? wait : kUnlockLongestWait;
 }
 
 int LockWorkstation(Hwnd mainWindow) {
   WorkstationUiState& ui = WorkstationUi();
-  ui.unlockAttemptLimit = UnlockAttemptLimit();
   intptr_t result = DialogBox(CURTAIN, mainWindow, CurtainDlgProc);
   ui.curtain = 0;
   ui.lockBox = 0;
@@ -177,7 +181,8 @@ intptr_t WorkstationUnlockDlgProc(Hwnd hwnd, uint32_t message, WParam wParam, LP
       SetFocus(GetDlgItem(hwnd, kUnlockPassword));
       SetDlgItemText(hwnd, kUnlockUserText, LockedByText());
       RestoreWindowPosition(kUnlockName, hwnd);
-      if (AttemptsExhausted()) RefuseFurtherAttempts(hwnd);
+      // A wait still running from before Cancel is said at once.
+      if (const long wait = SecondsToWait(); wait > 0) SetDlgItemText(hwnd, kUnlockReply, WaitText(wait));
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {

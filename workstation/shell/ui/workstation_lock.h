@@ -4,13 +4,16 @@
 // The password is never kept in the clear: the log-on and a password change
 // hand it to RememberUnlockPassword, which keeps a salted hash; the unlock box
 // compares a hash of what is typed. Wrong passwords are counted: after the
-// limit (setting KDP_UNLOCK_ATTEMPTS, default 5) the lock refuses every
-// further attempt, the right password included, until the workstation ends.
+// first few, each further wrong entry makes the next try wait longer (on the
+// process clock, up to a minute); "&OK" pressed before then says how long is
+// left and compares nothing. The lock never refuses for good: once the wait
+// has passed the right password unlocks.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "platform/kernel/clock.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 
@@ -33,8 +36,13 @@ void RememberUnlockPassword(std::string_view password);
 void ForgetUnlockPassword();
 // True when `typed` is the held password (exactly, case included).
 bool MatchesUnlockPassword(std::string_view typed);
-// The attempt limit from the setting (KDP_UNLOCK_ATTEMPTS, 1 or more; default 5).
-int UnlockAttemptLimit();
+// Wrong entries that cost no wait; the wait after the first wrong entry
+// beyond them, doubled for each one more; the longest wait.
+inline constexpr int kUnlockFreeTries = 3;
+inline constexpr platform::Duration kUnlockFirstWait = platform::seconds(2);
+inline constexpr platform::Duration kUnlockLongestWait = platform::seconds(60);
+// The wait before the next try after `failures` wrong entries in a row.
+platform::Duration UnlockWaitAfter(int failures);
 
 // Locks the workstation over `mainWindow`; 1 when the lock has been removed.
 int LockWorkstation(platform::Hwnd mainWindow);

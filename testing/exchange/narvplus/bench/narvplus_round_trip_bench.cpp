@@ -183,7 +183,7 @@ struct Road {
     std::vector<uint8_t> logon = Body(1131, 20);
     std::memcpy(logon.data() + 4, "Kdp@2026", 8);
     logon[15] = 'E';
-    protocol::StoreLe32(logon.data() + 16, 2001);
+    protocol::StoreLe32(logon.data() + 16, 101);
     if (!zelm.SendFrame(-1, registration) || !zelm.ReadFrame() || !zelm.SendFrame(1, logon)) {
       error = "the workstation link does not register";
       return;

@@ -6,6 +6,7 @@
 //                [--refuse-logon "SEG CODE TEXT"] [--throttle "SEG COUNT [MS]"]
 //                [--hold "SEG [COUNT] [MS]"] [--drop "SEG after N|on ID"]
 //                [--session-mode N] [--seed N] [--equities N] [--seconds S]
+//                [--control PATH|@NAME] [--feed-control PATH|@NAME] [--no-stdin]
 //
 // Each segment has a connection gateway port (the one the site file names in
 // EQTHOST1/EQTPORT1, DERHOST1/DERPORT1, QELHOST1/QELPORT1) and an actual host
@@ -21,6 +22,19 @@
 // lies around the prices of the sample market that kdp-feed sends for the
 // same --demo, --seed and --equities. Runs until SIGINT or SIGTERM, or for
 // --seconds.
+//
+// While it runs it takes the commands of exchange_commands.h (fill, refuse,
+// limits, hold, release, drop, logoff, price, trade, status, help...), one
+// a line, each answered by one line "ok ..." or "error ...": from standard
+// input (answers on standard output; --no-stdin turns it off) and from the
+// control socket --control (a path, owner only, or an "@" abstract name),
+// which is written to the port file as "CONTROL <name>". Price and trade
+// commands go on to kdp-feed's control socket, --feed-control.
+//
+//   kdp-exchange --ask PATH|@NAME WORDS...
+//
+// asks a running exchange (or feed) one command on its control socket and
+// prints the answer: exit code 0 for "ok", 1 otherwise.
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -29,18 +43,25 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/exchange_clock.h"
 #include "platform/kernel/clock.h"
+#include "testing/exchange/control_server.h"
+#include "testing/exchange/narvplus/exchange_commands.h"
 #include "testing/exchange/narvplus/narvplus_host.h"
 #include "testing/exchange/narvplus/sample_references.h"
 
 namespace {
 
 std::atomic<bool> g_stop{false};
+// The input thread is left to end with the program: past the end of main it
+// is answered without the host.
+std::mutex g_answering;
+bool g_ending = false;
 
 void OnSignal(int) { g_stop.store(true); }
 
@@ -51,7 +72,9 @@ int Usage(const std::string& problem = "") {
                "                    [--port-file PATH] [--script FILE] [--command \"LINE\"]...\n"
                "                    [--refuse-logon \"SEG CODE TEXT\"] [--throttle \"SEG COUNT [MS]\"]\n"
                "                    [--hold \"SEG [COUNT] [MS]\"] [--drop \"SEG after N|on ID\"]\n"
-               "                    [--session-mode N] [--seed N] [--equities N] [--seconds S]\n");
+               "                    [--session-mode N] [--seed N] [--equities N] [--seconds S]\n"
+               "                    [--control PATH|@NAME] [--feed-control PATH|@NAME] [--no-stdin]\n"
+               "       kdp-exchange --ask PATH|@NAME COMMAND...\n");
   return 2;
 }
 
@@ -94,11 +117,27 @@ bool WritePortFile(const std::filesystem::path& path, const std::string& lines, 
 
 }  // namespace
 
+int Ask(int argc, char** argv) {
+  if (argc < 4) return Usage("--ask needs a control socket and a command");
+  std::string line;
+  for (int i = 3; i < argc; ++i) line += std::string(i > 3 ? " " : "") + argv[i];
+  std::string error;
+  const std::optional<std::string> answer = testexchange::AskControl(argv[2], line, std::chrono::seconds(10), &error);
+  if (!answer) {
+    std::fprintf(stderr, "kdp-exchange: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", answer->c_str());
+  return answer->rfind("ok", 0) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   using testexchange::HostSegment;
+  if (argc > 1 && std::string(argv[1]) == "--ask") return Ask(argc, argv);
   testexchange::NarvPlusHostOptions options;
   bool demo = false;
-  std::string portFile;
+  std::string portFile, control, feedControl;
+  bool readInput = true;
   std::vector<std::string> commands;
   long long seconds = 0, seed = 1, equities = -1, sessionMode = -1;
   std::array<bool, testexchange::kHostSegmentCount> portGiven{}, hostPortGiven{};
@@ -108,9 +147,14 @@ int main(int argc, char** argv) {
       demo = true;
       continue;
     }
+    if (arg == "--no-stdin") {
+      readInput = false;
+      continue;
+    }
     static const std::vector<std::string> kWithValue = {
         "--port",    "--host-port",    "--segments", "--port-file", "--script", "--command", "--refuse-logon",
-        "--throttle", "--hold",        "--drop",     "--session-mode", "--seed", "--equities", "--seconds"};
+        "--throttle", "--hold",        "--drop",     "--session-mode", "--seed", "--equities", "--seconds",
+        "--control",  "--feed-control"};
     if (std::find(kWithValue.begin(), kWithValue.end(), arg) == kWithValue.end()) {
       return Usage("unknown option " + arg);
     }
@@ -139,6 +183,10 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--port-file") {
       portFile = value;
+    } else if (arg == "--control") {
+      control = value;
+    } else if (arg == "--feed-control") {
+      feedControl = value;
     } else if (arg == "--script") {
       std::ifstream in(value, std::ios::binary);
       if (!in) return Usage("cannot read the script " + value);
@@ -193,18 +241,43 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kdp-exchange: %s\n", error.c_str());
     return 1;
   }
-  const std::string lines = host.PortLines();
+  testexchange::ExchangeCommands running(host, testexchange::ForwardToFeed(feedControl));
+  auto answer = [&running](std::string_view line) -> std::optional<std::string> {
+    std::lock_guard lock(g_answering);
+    if (g_ending) return std::string("error the exchange is ending");
+    return running.Answer(line);
+  };
+  testexchange::ControlServer server;
+  if (!control.empty() && !server.Start(control, answer, error)) {
+    std::fprintf(stderr, "kdp-exchange: %s\n", error.c_str());
+    host.Stop();
+    return 1;
+  }
+  std::string lines = host.PortLines();
+  if (!control.empty()) lines += "CONTROL " + control + "\n";
   std::fputs(lines.c_str(), stdout);
   std::fflush(stdout);
   if (!portFile.empty() && !WritePortFile(portFile, lines, error)) {
     std::fprintf(stderr, "kdp-exchange: %s\n", error.c_str());
+    server.Stop();
+    host.Stop();
     return 1;
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+#ifdef SIGTTIN
+  // Started in the background of a terminal, a read fails instead of stopping the exchange.
+  std::signal(SIGTTIN, SIG_IGN);
+#endif
+  if (readInput) testexchange::ServeStandardInput(answer);
   const platform::TimePoint until = platform::Now() + std::chrono::seconds(seconds);
   while (!g_stop.load() && host.Running() && (seconds == 0 || platform::Now() < until)) {
     platform::SleepFor(std::chrono::milliseconds(50));
+  }
+  server.Stop();
+  {
+    std::lock_guard lock(g_answering);
+    g_ending = true;
   }
   host.Stop();
   return 0;

@@ -121,7 +121,7 @@ TEST_F(GaqdAgainstTheHost, LogsOnAndAnOrderTradesIntoATradeConfirmation) {
 
   // Log-on, equity only: the gateway walks the host's two stages and the
   // session's log-on sequence, and answers with its log-on reply.
-  ASSERT_TRUE(zelm.SendFrame(1, gaqdtest::LogonBody(1131, "Kdp@2026", 'E', 2001)));
+  ASSERT_TRUE(zelm.SendFrame(1, gaqdtest::LogonBody(1131, "Kdp@2026", 'E', 101)));
   std::vector<std::vector<uint8_t>> seen;
   auto logon = FrameWithCode(zelm, 1131, seen);
   ASSERT_TRUE(logon) << "frames before: " << seen.size() << "; boxes: " << install.Read("boxes.log");
@@ -227,7 +227,7 @@ TEST_F(GaqdAgainstTheHost, LogsOnToAllThreeSegments) {
   gaqdtest::PutI32(registration, 8, 1001);
   ASSERT_TRUE(zelm.SendFrame(-1, registration));
   ASSERT_TRUE(zelm.ReadFrame());
-  ASSERT_TRUE(zelm.SendFrame(1, gaqdtest::LogonBody(1131, "Kdp@2026", 'A', 2001)));
+  ASSERT_TRUE(zelm.SendFrame(1, gaqdtest::LogonBody(1131, "Kdp@2026", 'A', 101)));
   std::vector<std::vector<uint8_t>> seen;
   auto logon = FrameWithCode(zelm, 1131, seen);
   ASSERT_TRUE(logon);
@@ -251,7 +251,7 @@ TEST_F(GaqdAgainstTheHost, AHostRefusalReachesTheWorkstation) {
   gaqdtest::PutI32(registration, 8, 1001);
   ASSERT_TRUE(zelm.SendFrame(-1, registration));
   ASSERT_TRUE(zelm.ReadFrame());
-  ASSERT_TRUE(zelm.SendFrame(1, gaqdtest::LogonBody(1131, "Kdp@2026", 'E', 2001)));
+  ASSERT_TRUE(zelm.SendFrame(1, gaqdtest::LogonBody(1131, "Kdp@2026", 'E', 101)));
   std::vector<std::vector<uint8_t>> seen;
   auto logon = FrameWithCode(zelm, 1131, seen);
   ASSERT_TRUE(logon);

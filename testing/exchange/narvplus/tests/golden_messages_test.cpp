@@ -17,7 +17,7 @@ namespace {
 using testexchange::HostEngine;
 using testexchange::HostSegment;
 
-constexpr int32_t kTraderKey = 1001 * 100000 + 2001;
+constexpr int32_t kTraderKey = 1001 * 100000 + 101;
 
 std::vector<uint8_t> Bytes(size_t length, uint16_t id) {
   std::vector<uint8_t> m(length, 0);

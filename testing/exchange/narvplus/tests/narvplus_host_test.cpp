@@ -19,7 +19,7 @@ using testexchange::HostCounters;
 using testexchange::HostSegment;
 using testexchange::NarvPlusHost;
 
-constexpr int32_t kTraderKey = 1001 * 100000 + 2001;
+constexpr int32_t kTraderKey = 1001 * 100000 + 101;
 constexpr int32_t kAdminKey = 1001 * 100000 + 200;
 constexpr int64_t kScrip = 500001;
 constexpr int64_t kReference = 10000;  // 100.00
@@ -150,7 +150,7 @@ TEST_F(NarvPlusHostTest, RefusesLogonsWithTheErrorGiven) {
   };
   const Case cases[] = {
       {"wrong password", nullptr, kTraderKey, "nope", testexchange::kErrorInvalidUser, "Invalid User ID or Password"},
-      {"unknown trader", nullptr, 1001 * 100000 + 2999, "Kdp@2026", testexchange::kErrorInvalidUser,
+      {"unknown trader", nullptr, 1001 * 100000 + 999, "Kdp@2026", testexchange::kErrorInvalidUser,
        "Invalid User ID or Password"},
       {"scripted", "refuse-logon EQ 218 Your Password Has Expired", kTraderKey, "Kdp@2026", 218,
        "Your Password Has Expired"},

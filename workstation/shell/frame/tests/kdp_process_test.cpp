@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -161,6 +163,18 @@ class KdpRun {
   std::vector<pid_t> pids_;
 };
 
+// The named objects (mappings and semaphores) of a namespace in /dev/shm.
+std::vector<std::string> NamedObjects(const std::string& ns) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/dev/shm", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("kdp." + ns + ".shm.", 0) == 0 || name.rfind("kdp." + ns + ".sem.", 0) == 0)
+      names.push_back(name);
+  }
+  return names;
+}
+
 bool VisibleWindow(const std::vector<platform::InspectRecord>& dump, const std::string& text) {
   for (const platform::InspectRecord& r : dump)
     if (r.kind == "window" && r.depth == 0 && r.Field("text") == text) return r.Field("visible") == "1";
@@ -205,6 +219,36 @@ TEST(KdpProcess, StartsCompanionsInOrderShowsTheLogOnBoxAndShutsDownInOrder) {
     const std::string t = run.Transcript();
     return t.find("Zelm WM_DESTROY") != std::string::npos && t.find("Kolvin WM_DESTROY") != std::string::npos;
   })) << run.Transcript();
+}
+
+TEST(KdpProcess, ACompanionsEndIsReapedAndLoggedAndACleanEndLeavesNoNamedObjects) {
+  const std::string ns = testsupport::UniqueNamespace();
+  KdpRun run({}, ns);
+  ASSERT_TRUE(run.Staged().ok()) << run.Staged().error;
+  const pid_t kdp = run.Start();
+  ASSERT_TRUE(run.WaitForLog("start-up complete")) << run.Log();
+  const std::vector<std::string> during = NamedObjects(ns);
+  EXPECT_NE(std::find(during.begin(), during.end(), "kdp." + ns + ".shm.kdpreq_msgmapfile"), during.end());
+
+  // The broadcast receiver dies: the workstation reaps it and says how it ended.
+  const size_t started = run.Log().find("started Sub Systems/Kolvin (process ");
+  ASSERT_NE(started, std::string::npos) << run.Log();
+  const pid_t kolvin = std::atoi(run.Log().c_str() + started + std::strlen("started Sub Systems/Kolvin (process "));
+  ASSERT_GT(kolvin, 0);
+  ASSERT_EQ(kill(kolvin, SIGKILL), 0);
+  const std::string ended = "companion Kolvin32 (process " + std::to_string(kolvin) + ") ended: signal 9 (SIGKILL)";
+  ASSERT_TRUE(run.WaitForLog(ended)) << run.Log();
+  EXPECT_FALSE(fs::exists("/proc/" + std::to_string(kolvin))) << "left a zombie";
+
+  ASSERT_TRUE(run.CloseMainWindow());
+  EXPECT_EQ(run.Wait(kdp), 0) << run.Log();
+  const std::string log = run.Log();
+  EXPECT_NE(log.find("companion Zelm32 (process "), std::string::npos) << log;
+  EXPECT_NE(log.find("companion GAQ (process "), std::string::npos) << log;
+  EXPECT_EQ(log.find("named objects removed: 0\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("named objects removed: "), std::string::npos) << log;
+  run.EndCompanions();
+  EXPECT_EQ(NamedObjects(ns), std::vector<std::string>{});
 }
 
 TEST(KdpProcess, AMissingCompanionStopsTheStartAndEndsTheOnesStarted) {

@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, BeforeSessionReadyADroppedCommandUnchecksAllButFourButton
 TEST_F(MainWindowTest, AfterSessionReadyCommandsOpenTheirWindows) {
   for (std::string_view name : CreationChildWindows()) CreateChildWindow(name);
   Frame().sessionReady = 1;
-  Frame().traderId = 2001;  // a trader, not the administrator terminal
+  Frame().traderId = 101;  // a trader, not the administrator terminal
   struct Case {
     int command;
     std::string_view window;
@@ -138,7 +138,7 @@ TEST_F(MainWindowTest, AfterSessionReadyCommandsOpenTheirWindows) {
 TEST_F(MainWindowTest, ACommandOfADisabledButtonIsIgnoredFromTheKeyboardToo) {
   const platform::Hwnd pending = CreateChildWindow("PENDINGORDERS");
   Frame().sessionReady = 1;
-  Frame().traderId = 2001;
+  Frame().traderId = 101;
   platform::Toolbar(Frame().toolbar).Enable(1407, false);
   Command(1407);
   EXPECT_FALSE(platform::IsWindowVisible(pending));
@@ -205,7 +205,7 @@ TEST_F(MainWindowTest, CloseWindowsByNumberDestroysTheLimitWindowsEvenWithoutTra
 TEST_F(MainWindowTest, SessionFlagsComeFromTheirOwnersAndOnlyChangesGoBack) {
   SessionFlags owner;  // where the log-on and the session keep them
   owner.sessionReady = 1;
-  owner.traderId = 2001;
+  owner.traderId = 101;
   owner.logonAccepted = 1;
   owner.marketData = 1;
   std::vector<std::pair<SessionFlags, SessionFlags>> pushes;
@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, SessionFlagsComeFromTheirOwnersAndOnlyChangesGoBack) {
   EXPECT_EQ(pushes[0].second.logonAccepted, 0);
   EXPECT_EQ(pushes[0].second.sessionReady, 0);
   EXPECT_EQ(pushes[0].second.marketData, 0);
-  EXPECT_EQ(pushes[0].second.traderId, 2001u);
+  EXPECT_EQ(pushes[0].second.traderId, 101u);
 }
 
 TEST_F(MainWindowTest, TheTimeOffsetLogsFolderIsMadeAndWithoutItTheCreationStops) {

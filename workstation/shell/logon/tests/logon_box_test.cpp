@@ -39,6 +39,7 @@ TEST_F(LogonTest, FieldChecksRefuseWithTheirTextsFocusAndBeeps) {
       {"12", "", "pw", 0, 0, kInvalidTraderIdText, kLogonTraderIdEdit, 1},
       {"12", " 3", "pw", 0, 0, kInvalidTraderIdText, kLogonTraderIdEdit, 1},
       {"12", "3X", "pw", 0, 0, kInvalidTraderIdText, kLogonTraderIdEdit, 1},
+      {"12", "1000", "pw", 0, 0, kInvalidTraderIdText, kLogonTraderIdEdit, 1},
       {"12", "34", "ABCDEFGHIJK", 0, 0, kPasswordTooLongText, kLogonPasswordEdit, 3},
       {"12", "34", "ABCDEFGHIJKLMNOP", 0, 0, kPasswordTooLongText, kLogonPasswordEdit, 3},
       // Accepted: leading zeros count as the number, ten characters are allowed,
@@ -63,8 +64,8 @@ TEST_F(LogonTest, FieldChecksRefuseWithTheirTextsFocusAndBeeps) {
     if (c.text.empty()) {
       ASSERT_EQ(zelmPosts_.size(), 1u);
       EXPECT_EQ(zelmPosts_[0].message, ipc::AM_CONNECT_REQ);
-      EXPECT_EQ(zelmPosts_[0].lParam, 120034);
-      EXPECT_EQ(Logon().connectValue, 120034);
+      EXPECT_EQ(zelmPosts_[0].lParam, 12'034);
+      EXPECT_EQ(Logon().connectValue, 12'034);
       EXPECT_EQ(Logon().password, c.password);
     } else {
       EXPECT_EQ(Text(kLogonStatusLine), c.text);
@@ -92,7 +93,7 @@ TEST_F(LogonTest, SegmentLettersAndNoSegmentRefusal) {
     SCOPED_TRACE(std::string(1, c.letter ? c.letter : '0'));
     InitRequestSlots();
     platform::SetDlgItemText(Logon().logonBox, kLogonMemberIdEdit, "1001");
-    platform::SetDlgItemText(Logon().logonBox, kLogonTraderIdEdit, "2001");
+    platform::SetDlgItemText(Logon().logonBox, kLogonTraderIdEdit, "101");
     platform::SetDlgItemText(Logon().logonBox, kLogonPasswordEdit, kPassword);
     platform::SetDlgItemText(Logon().logonBox, kLogonButton, kLogonButtonLogin);
     platform::CheckDlgButton(Logon().logonBox, kLogonEquityBox, c.eq);
@@ -111,7 +112,7 @@ TEST_F(LogonTest, SegmentLettersAndNoSegmentRefusal) {
     std::memcpy(&r, HostLink().requestView->slots[0].message, sizeof r);
     EXPECT_EQ(r.code, 1131);
     EXPECT_EQ(r.segment, c.letter);
-    EXPECT_EQ(r.traderId, 2001);
+    EXPECT_EQ(r.traderId, 101);
     EXPECT_STREQ(r.password, kPassword);
   }
 }
@@ -122,7 +123,7 @@ TEST_F(LogonTest, ShowingFillsTheIdsFromTheUserFileAndHidingUnchecksTheToolbar) 
   ShowOrHide();
   EXPECT_TRUE(WorkstationToolbar().IsChecked(kLogonToolbarButton));
   EXPECT_EQ(Text(kLogonMemberIdEdit), "1001");
-  EXPECT_EQ(Text(kLogonTraderIdEdit), "2001");
+  EXPECT_EQ(Text(kLogonTraderIdEdit), "101");
   EXPECT_EQ(Text(kLogonPasswordEdit), "");  // no hand-over: the trader types it
   EXPECT_EQ(platform::GetFocus(), Item(kLogonPasswordEdit));
   EXPECT_EQ(Text(kLogonButton), kLogonButtonLogin);
@@ -174,12 +175,34 @@ TEST_F(LogonTest, ShowingFillsTheIdsFromTheUserFileAndHidingUnchecksTheToolbar) 
   EXPECT_NE(ReadFile(folder_ / "PROFILE" / "WndPos.ini").find("[LOGONBOX]"), std::string::npos);
 }
 
+TEST_F(LogonTest, AnEmptyOrBinaryUserFileSaysWhyTheIdsAreEmpty) {
+  struct Case {
+    std::string contents;
+    std::string status;
+  } cases[] = {
+      {"", "PROFILE\\KDP.INI is empty: type the Broker and Trader ids"},
+      {" \r\n\n", "PROFILE\\KDP.INI is empty: type the Broker and Trader ids"},
+      {std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), "PROFILE\\KDP.INI is not a text file: type the Broker and Trader ids"},
+      // A text file that simply has no ids yet says nothing.
+      {"[Login Settings]\nEQTSCR=1\n", ""},
+  };
+  for (const Case& c : cases) {
+    WriteFile(folder_ / "PROFILE" / "KDP.INI", c.contents);
+    MakeBox();
+    ShowOrHide();
+    EXPECT_EQ(Text(kLogonMemberIdEdit), "");
+    EXPECT_EQ(Text(kLogonStatusLine), c.status) << c.contents.size() << " bytes";
+    EXPECT_EQ(platform::GetFocus(), Item(kLogonMemberIdEdit));
+    platform::DestroyWindow(Logon().logonBox);
+  }
+}
+
 TEST_F(LogonTest, TokenNotTakenAtTheFirstShowingIsRemoved) {
   MakeBox();
   // The ids are in the edits already, so the user file's are not used: nor is the token.
   platform::SetDlgItemText(Logon().logonBox, kLogonMemberIdEdit, "1001");
-  platform::SetDlgItemText(Logon().logonBox, kLogonTraderIdEdit, "2001");
-  ASSERT_TRUE(WriteLogonHandover(folder_, {"1001", "2001", kPassword}));
+  platform::SetDlgItemText(Logon().logonBox, kLogonTraderIdEdit, "101");
+  ASSERT_TRUE(WriteLogonHandover(folder_, {"1001", "101", kPassword}));
   ShowOrHide();
   EXPECT_EQ(Text(kLogonPasswordEdit), "");
   EXPECT_FALSE(std::filesystem::exists(LogonHandoverPath(folder_)));
@@ -188,7 +211,7 @@ TEST_F(LogonTest, TokenNotTakenAtTheFirstShowingIsRemoved) {
 TEST_F(LogonTest, HandOverTokenIsTakenOnceAndOnlyWhenSafe) {
   MakeBox();
   // A token that others could read is refused, and removed.
-  ASSERT_TRUE(WriteLogonHandover(folder_, {"1001", "2001", kPassword}));
+  ASSERT_TRUE(WriteLogonHandover(folder_, {"1001", "101", kPassword}));
   std::filesystem::permissions(LogonHandoverPath(folder_), std::filesystem::perms::others_read,
                                std::filesystem::perm_options::add);
   ShowOrHide();
@@ -199,14 +222,14 @@ TEST_F(LogonTest, HandOverTokenIsTakenOnceAndOnlyWhenSafe) {
   platform::SetDlgItemText(Logon().logonBox, kLogonTraderIdEdit, "");
 
   // A token for other ids is not used.
-  ASSERT_TRUE(WriteLogonHandover(folder_, {"1001", "2002", kPassword}));
+  ASSERT_TRUE(WriteLogonHandover(folder_, {"1001", "102", kPassword}));
   ShowOrHide();
   EXPECT_EQ(Text(kLogonPasswordEdit), "");
   EXPECT_FALSE(std::filesystem::exists(LogonHandoverPath(folder_)));
   ShowOrHide();
 
   // A link in the token's place is not followed.
-  WriteFile(folder_ / "elsewhere", "KDPLOGON 1\nMEMBERID=1001\nTRADERID=2001\nPASSWORD=x\n");
+  WriteFile(folder_ / "elsewhere", "KDPLOGON 1\nMEMBERID=1001\nTRADERID=101\nPASSWORD=x\n");
   std::filesystem::create_symlink(folder_ / "elsewhere", LogonHandoverPath(folder_));
   std::string error;
   EXPECT_FALSE(TakeLogonHandover(folder_, &error).has_value());
@@ -215,7 +238,7 @@ TEST_F(LogonTest, HandOverTokenIsTakenOnceAndOnlyWhenSafe) {
 
   // A token with the ids of the user file fills the password, once; the ids
   // filled from the file a second time leave the token alone.
-  ASSERT_TRUE(WriteLogonHandover(folder_, {"1001", "2001", kPassword}));
+  ASSERT_TRUE(WriteLogonHandover(folder_, {"1001", "101", kPassword}));
   EXPECT_EQ(std::filesystem::status(LogonHandoverPath(folder_)).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   platform::SetDlgItemText(Logon().logonBox, kLogonMemberIdEdit, "");
@@ -223,7 +246,7 @@ TEST_F(LogonTest, HandOverTokenIsTakenOnceAndOnlyWhenSafe) {
   ShowOrHide();
   EXPECT_EQ(Text(kLogonPasswordEdit), kPassword);
   EXPECT_FALSE(std::filesystem::exists(LogonHandoverPath(folder_)));
-  ASSERT_TRUE(WriteLogonHandover(folder_, {"1001", "2001", kPassword}));
+  ASSERT_TRUE(WriteLogonHandover(folder_, {"1001", "101", kPassword}));
   ShowOrHide();
   ShowOrHide();
   EXPECT_EQ(Text(kLogonPasswordEdit), "");

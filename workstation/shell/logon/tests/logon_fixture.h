@@ -97,7 +97,7 @@ class LogonTest : public ::testing::Test {
     WriteFile(folder_ / "Narv.ini",
               "[RSC]\nEQTHOST1=127.0.0.1\nEQTPORT1=7001\nDERHOST1=127.0.0.1\nDERPORT1=7002\n"
               "QELHOST1=127.0.0.1\nQELPORT1=7003\nGAQPort=6001\n");
-    WriteFile(folder_ / "PROFILE" / "KDP.INI", "[Login Settings]\nMEMBERID=1001\nTRADERID=2001\nWITHEQT=TRUE\n");
+    WriteFile(folder_ / "PROFILE" / "KDP.INI", "[Login Settings]\nMEMBERID=1001\nTRADERID=101\nWITHEQT=TRUE\n");
 
     namespace_ = testsupport::UniqueNamespace();
     setenv("KDP_NAMESPACE", namespace_.c_str(), 1);

@@ -70,24 +70,24 @@ KDP_CHILD_ROLE(LogonZelm) {
 
 TEST_F(LogonTest, FirstPressAsksZelmForTheLinkAndTheLogonGoesOutOnceItIsUp) {
   // The launcher's hand-over: the ids in the user file, the password in the one-time token.
-  ASSERT_TRUE(WriteLogonHandover(folder_, {"1001", "2001", kPassword}));
+  ASSERT_TRUE(WriteLogonHandover(folder_, {"1001", "101", kPassword}));
   MakeBox();
   ShowOrHide();
   EXPECT_TRUE(platform::IsWindowVisible(Logon().logonBox));
   EXPECT_EQ(Text(kLogonMemberIdEdit), "1001");
-  EXPECT_EQ(Text(kLogonTraderIdEdit), "2001");
+  EXPECT_EQ(Text(kLogonTraderIdEdit), "101");
   EXPECT_EQ(Text(kLogonPasswordEdit), kPassword);
   EXPECT_FALSE(std::filesystem::exists(LogonHandoverPath(folder_)));  // read once, gone
   EXPECT_EQ(platform::IsDlgButtonChecked(Logon().logonBox, kLogonEquityBox), platform::BST_CHECKED);
   platform::CheckDlgButton(Logon().logonBox, kLogonCurrencyBox, platform::BST_CHECKED);
 
   testsupport::ChildProcess zelm = StartZelm(
-      "LogonZelm", {{"KDP_TEST_CONNECT", "1"}, {"KDP_TEST_CONNECT_VALUE", "10012001"}, {"KDP_TEST_EXPECT", "1131,G,2001"}});
+      "LogonZelm", {{"KDP_TEST_CONNECT", "1"}, {"KDP_TEST_CONNECT_VALUE", "1001101"}, {"KDP_TEST_EXPECT", "1131,G,101"}});
   // WinMain's automatic log-on presses the button: only the link is asked for.
   Press();
   ASSERT_EQ(zelmPosts_.size(), 1u);
   EXPECT_EQ(zelmPosts_[0].message, ipc::AM_CONNECT_REQ);
-  EXPECT_EQ(zelmPosts_[0].lParam, 1001 * 10000 + 2001);
+  EXPECT_EQ(zelmPosts_[0].lParam, 1001 * 1000 + 101);
   EXPECT_EQ(BusySlots(), 0);
   EXPECT_FALSE(platform::IsWindowEnabled(Item(kLogonButton)));
   ASSERT_NE(Logon().connectionStatusBox, 0u);
@@ -107,8 +107,8 @@ TEST_F(LogonTest, FirstPressAsksZelmForTheLinkAndTheLogonGoesOutOnceItIsUp) {
   EXPECT_EQ(Text(kLogonStatusLine), kPleaseWaitText);
   EXPECT_FALSE(platform::IsWindowEnabled(Item(kLogonButton)));
   EXPECT_EQ(Logon().heldMemberId, 1001u);
-  EXPECT_EQ(Logon().heldTraderId, 2001u);
-  EXPECT_EQ(HostLink().traderId, 2001);
+  EXPECT_EQ(Logon().heldTraderId, 101u);
+  EXPECT_EQ(HostLink().traderId, 101);
   EXPECT_EQ(UserValue("Login Settings", "WITHEQT"), "TRUE");
   EXPECT_EQ(UserValue("Login Settings", "WITHDERV"), "FALSE");
   EXPECT_EQ(UserValue("Login Settings", "WITHNARVP"), "TRUE");
@@ -126,7 +126,7 @@ TEST_F(LogonTest, LogoffAfterTheSessionStartAsksAndSendsTheLogoff) {
   s.connectedFlag = 1;
   s.automaticLogonFlag = 1;
   s.heldMemberId = 1001;
-  s.heldTraderId = 2001;
+  s.heldTraderId = 101;
   s.password = kPassword;
   s.segmentLogonFlags = {1, 1, 1};
   MakeBox();
@@ -141,7 +141,7 @@ TEST_F(LogonTest, LogoffAfterTheSessionStartAsksAndSendsTheLogoff) {
   // No: nothing is sent and no popup appears.
   Script("\"NARV\" \"Are you sure you want to logoff?\" -> NO once\n\"NARV\" \"Are you sure you want to logoff?\" -> YES\n");
   testsupport::ChildProcess zelm =
-      StartZelm("LogonZelm", {{"KDP_TEST_CONNECT", "0"}, {"KDP_TEST_EXPECT", "1132,A,2001"}});
+      StartZelm("LogonZelm", {{"KDP_TEST_CONNECT", "0"}, {"KDP_TEST_EXPECT", "1132,A,101"}});
   Press();
   EXPECT_EQ(BusySlots(), 0);
   EXPECT_EQ(s.progressPopup, 0u);

@@ -58,8 +58,8 @@
 namespace sessiontest {
 
 inline constexpr int32_t kMember = 1001;
-inline constexpr int32_t kTrader = 2001;
-inline constexpr const char* kLocationKey = "LOCID10012001";
+inline constexpr int32_t kTrader = 101;
+inline constexpr const char* kLocationKey = "LOCID1001101";
 // The exchange date of every test: 15 December 2026.
 inline constexpr testexchange::MasterDate kToday{2026, 12, 15};
 
@@ -168,9 +168,9 @@ class SessionTest : public ::testing::Test {
               "[RSC]\nPrimary=127.0.0.1\nSecondary=127.0.0.1\nPortNo1=7001\nPortNo2=7002\nPortNo3=7003\n"
               "MultiCastAdd=<none>\nGAQPort=6001\n");
     WriteFile(folder_ / "PROFILE" / "KDP.INI",
-              std::string("[Login Settings]\nMEMBERID=1001\nTRADERID=2001\n") + kLocationKey +
+              std::string("[Login Settings]\nMEMBERID=1001\nTRADERID=101\n") + kLocationKey +
                   "=0000123456789012\n[Download Settings]\nCURRENTVERSION=0000\n");
-    WriteFile(folder_ / "PROFILE" / "KDPPRO1001002001.ini",
+    WriteFile(folder_ / "PROFILE" / "KDPPRO1001101.ini",
               "[OE Settings]\nWarn Value=100000\nWarn Qty=500\nCLWarning=1\nCLIENT NOT ALLOWED=Y\n");
     testexchange::SettlementPlan plan;
     plan.date = kToday;

@@ -38,7 +38,7 @@ TEST_F(SessionTest, Category0TraderReachesSessionReadyWithAnswersAndNoticesInEit
   EXPECT_EQ(Session().locationId, 123456789012);
   EXPECT_EQ(Session().settlement.settlementNumber, settlement_.today.number);
   const std::string title = platform::GetWindowText(mainWindow_);
-  EXPECT_NE(title.find(" Mem/Trader-[1001/2001]    Continuous   15 Dec 2026    Sett.No : " +
+  EXPECT_NE(title.find(" Mem/Trader-[1001/101]    Continuous   15 Dec 2026    Sett.No : " +
                        std::to_string(settlement_.today.number)),
             std::string::npos)
       << title;
@@ -50,7 +50,7 @@ TEST_F(SessionTest, Category0TraderReachesSessionReadyWithAnswersAndNoticesInEit
   EXPECT_EQ(platform::GetDlgItemText(details, 535), "2");
   EXPECT_EQ(Session().traderLimits[0].grossBuyValue, 50 * 100000.0);
   // The location id keeps its leading zeros in the user file.
-  EXPECT_NE(ReadFile(folder_ / "PROFILE" / "KDP.INI").find("LOCID10012001=0000123456789012"), std::string::npos);
+  EXPECT_NE(ReadFile(folder_ / "PROFILE" / "KDP.INI").find("LOCID1001101=0000123456789012"), std::string::npos);
   // OK hides the window, records the version and starts the main window's second timer.
   EXPECT_TRUE(platform::IsWindowVisible(details));
   platform::SendMessage(details, platform::WM_COMMAND, kLogonDetailsOk, 0);
@@ -89,6 +89,25 @@ TEST_F(SessionTest, PersonalDownloadFollowsTheHostsAnswersAndNotices) {
   ASSERT_NE(trades, 0);
   EXPECT_EQ(I32(RequestBytes(trades), 0), 1095);
   EXPECT_EQ(platform::IsDlgButtonChecked(Session().logonDetails, 532), 1u);
+}
+
+TEST_F(SessionTest, PersonalDownloadNoticeBeforeItsAnswerEndsTheStepWhenTheAnswerComes) {
+  Logon().subTraderId = 5;
+  const protocol::DownloadEndNotice end{1197, 0, {}};
+  std::vector<uint8_t> answer(10, 0);
+  protocol::StoreLe32(answer.data(), 1195);
+  // The host's opening step and the orders step alike: the notice comes first.
+  int slot = SendLogonRequest();
+  for (const int32_t expected : {1092, 1095}) {
+    Push(Bytes(end));
+    ASSERT_TRUE(Pump([] { return Session().stepEnded; }));
+    EXPECT_FALSE(Session().stepAnswered);
+    Answer(slot, answer);
+    const int next = NextRequest();
+    ASSERT_NE(next, 0) << "no request after the answer to the step before " << expected;
+    EXPECT_EQ(I32(RequestBytes(next), 0), expected);
+    slot = next;
+  }
 }
 
 TEST_F(SessionTest, HftModeOneLeavesOnlyTradesAndNoOddLotMarketGoesStraightToLimits) {

@@ -140,7 +140,7 @@ TEST(SessionLocationId, UsableValues) {
                         {"", false},                {"                ", false}, {"123456789012345", false},
                         {"12345678901234567", false}, {"12345678 0123456", false}, {"123456789012345x", false}};
   for (const Case& c : cases) EXPECT_EQ(IsUsableLocationId(c.text), c.usable) << '"' << c.text << '"';
-  EXPECT_EQ(LocationIdKey(1001, 2001), "LOCID10012001");
+  EXPECT_EQ(LocationIdKey(1001, 101), "LOCID1001101");
   EXPECT_EQ(LocationIdKey(7, 5), "LOCID0007005");
   EXPECT_EQ(FormatLocationId(42), "0000000000000042");
 }
@@ -168,7 +168,7 @@ TEST_F(SessionLocationIdBoxTest, OkRefusesBadIdsAndCloseTakesSixteenDigits) {
   platform::SetDlgItemText(box, kLocationIdEdit, "0000000000000777");
   Press(box, kLocationIdClose);
   EXPECT_EQ(Session().locationId, 777);
-  EXPECT_NE(ReadFile(folder_ / "PROFILE" / "KDP.INI").find("LOCID10012001=0000000000000777"), std::string::npos);
+  EXPECT_NE(ReadFile(folder_ / "PROFILE" / "KDP.INI").find("LOCID1001101=0000000000000777"), std::string::npos);
 }
 
 TEST_F(SessionLocationIdBoxTest, ModalBoxAnsweredByScriptCloses) {

@@ -133,10 +133,10 @@ TEST_F(UiToolbar, ToolbarStatesFollowTheUserCategoryAndTheAdministratorTerminal)
   const Case cases[] = {
       {"admin terminal", 0, 0, {1405, 1418, 1420, 1425, 1439, 8085, 9005, 9033, 1407, 2963}},
       {"admin terminal 200", 0, 200, {1405, 1418, 1420, 1425, 1439, 8085, 9005, 9033, 1407, 2963}},
-      {"category-0 trader", 0, 2001, {2221, 8085, 9005, 1407, 2963}},
+      {"category-0 trader", 0, 101, {2221, 8085, 9005, 1407, 2963}},
       {"category 5, trader 0", 5, 0, {1420, 1439, 2221}},
-      {"category 5 trader", 5, 2001, {1420, 1438, 2221}},
-      {"category 15", 15, 2001, {1438, 1444, 2221}},
+      {"category 5 trader", 5, 101, {1420, 1438, 2221}},
+      {"category 15", 15, 101, {1438, 1444, 2221}},
   };
   Hwnd main = MakeMainWindow();
   for (const Case& c : cases) {

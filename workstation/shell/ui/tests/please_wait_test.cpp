@@ -77,7 +77,7 @@ TEST_F(UiPleaseWait, AnAuctionDownloadThatCannotBeSentPutsTheButtonsAndTheFlagBa
   EnableToolbarButton(1432, false);
   EnableToolbarButton(1434, false);
   HostLink().userCategory = 0;
-  HostLink().traderId = 2001;
+  HostLink().traderId = 101;
   HostLink().workspaceLoadAck = '0';
   WorkstationUi().auction.scripMasterLoaded = [] { return false; };
   WorkstationUi().auction.sendScripMasterQuery = [] { return -1; };

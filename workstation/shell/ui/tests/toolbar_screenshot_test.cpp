@@ -59,7 +59,7 @@ TEST_F(UiToolbarScreenshot, TheMainWindowShowsItsToolbar) {
   ASSERT_NE(CreateToolbar(main), 0u);
   CheckToolbarButton(1404, true);
   HostLink().userCategory = 0;
-  HostLink().traderId = 2001;
+  HostLink().traderId = 101;
   SetToolbarForUserCategory();
   CreateClockBox(main);
   SetClockTime(9, 15, 0);

@@ -72,13 +72,12 @@ class UiWorkstationLock : public UiTest {
       static char* argv[] = {program, nullptr};
       display_.emplace(StartDisplay(1, argv, DisplayMode::kOffscreen));
     }
-    unsetenv("KDP_UNLOCK_ATTEMPTS");
     main_ = MakeMainWindow();
     CreateToolbar(main_);
     EnableToolbarButton(9005, false);
     AppendMenu(GetSystemMenu(main_, false), MF_STRING | MF_GRAYED, kSaveWorkspaceMenuCommand, "Save &Workspace");
     HostLink().memberId = 1001;
-    HostLink().traderId = 2001;
+    HostLink().traderId = 101;
     RememberUnlockPassword("Kdp@2026");
     WndClass wc;
     wc.lpfnWndProc = StepProc;
@@ -88,7 +87,6 @@ class UiWorkstationLock : public UiTest {
   }
   void TearDown() override {
     g_steps = nullptr;
-    unsetenv("KDP_UNLOCK_ATTEMPTS");
     if (display_) {
       for (Hwnd window : GetTopLevelWindows()) DestroyWindow(window);
       display_.reset();
@@ -175,7 +173,7 @@ TEST_F(UiWorkstationLock, OnlyTheRightPasswordRemovesTheLock) {
       [&] {
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(WorkstationUi().lockBox, kUnlockButton)));
         EXPECT_EQ(GetDlgItemText(WorkstationUi().unlockBox, kUnlockUserText),
-                  "The workstation can only be unlocked by user 1001/2001");
+                  "The workstation can only be unlocked by user 1001/101");
         ResetBeepCount();
         Enter("kdp@2026");  // another letter case
       },
@@ -202,7 +200,7 @@ TEST_F(UiWorkstationLock, OnlyTheRightPasswordRemovesTheLock) {
   });
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(mainDisabledWhileLocked);
-  EXPECT_EQ(lockText, "The workstation can only be unlocked by user 1001/2001");
+  EXPECT_EQ(lockText, "The workstation can only be unlocked by user 1001/101");
   EXPECT_EQ(replies, (std::vector<std::string>{"Invalid Password", "Invalid Password"}));
   EXPECT_TRUE(IsWindowEnabled(main_));
   EXPECT_EQ(WorkstationUi().curtain, 0u);
@@ -211,51 +209,59 @@ TEST_F(UiWorkstationLock, OnlyTheRightPasswordRemovesTheLock) {
   EXPECT_EQ(WorkstationUi().failedUnlockAttempts, 0);
 }
 
-TEST_F(UiWorkstationLock, AfterTheAttemptLimitEvenTheRightPasswordIsRefused) {
-  setenv("KDP_UNLOCK_ATTEMPTS", "3", 1);
-  std::string afterLimit, afterReopen;
-  bool okDisabled = false;
+TEST_F(UiWorkstationLock, WrongEntriesMakeTheNextTryWaitLongerAndTheRightPasswordStillUnlocks) {
+  ScopedManualClock clock;
+  std::vector<std::string> replies;
+  bool stillLocked = false;
+  auto note = [&] { replies.push_back(Reply()); };
   int result = LockAndRun({
       [] { PressUnlock(); },
       [] { Enter("wrong1"); },
-      [] { Enter("wrong2"); },
-      [] { Enter("wrong3"); },
+      [&] { note(); Enter("wrong2"); },
+      [&] { note(); Enter("wrong3"); },
+      [&] { note(); Enter("wrong4"); },
+      // Too soon: even the right password is not compared.
+      [&] { note(); Enter("Kdp@2026"); },
       [&] {
-        okDisabled = !IsWindowEnabled(GetDlgItem(WorkstationUi().unlockBox, kUnlockOk));
-        Enter("Kdp@2026");
-      },
-      [&] {
-        afterLimit = Reply();
-        SendMessage(WorkstationUi().unlockBox, WM_CLOSE, 0, 0);
+        note();
+        stillLocked = WorkstationUi().unlockBox != 0;
+        SendMessage(WorkstationUi().unlockBox, WM_COMMAND, kUnlockCancel, 0);
       },
       [] { PressUnlock(); },
+      // The wait outlives Cancel and is said when the box opens again.
       [&] {
-        afterReopen = Reply();
+        note();
+        clock->Advance(seconds(1));
         Enter("Kdp@2026");
       },
       [&] {
-        // Still locked: the test's last step ends the boxes.
-        EXPECT_NE(WorkstationUi().lockBox, 0u);
+        note();
+        clock->Advance(seconds(1));
+        Enter("wrong5");
+      },
+      [&] {
+        note();
+        clock->Advance(seconds(4));
+        Enter("Kdp@2026");
       },
   });
-  EXPECT_EQ(result, 0);
-  EXPECT_TRUE(okDisabled);
-  EXPECT_EQ(afterLimit, "Unlock Attempts Exhausted");
-  EXPECT_EQ(afterReopen, "Unlock Attempts Exhausted");
-  EXPECT_EQ(WorkstationUi().failedUnlockAttempts, 3);
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(stillLocked);
+  EXPECT_EQ(replies, (std::vector<std::string>{"Invalid Password", "Invalid Password", "Invalid Password",
+                                               "Invalid Password. Try again in 2 seconds", "Try again in 2 seconds",
+                                               "Try again in 2 seconds", "Try again in 1 second",
+                                               "Invalid Password. Try again in 4 seconds"}));
+  EXPECT_EQ(WorkstationUi().failedUnlockAttempts, 0);
 }
 
-TEST(UiWorkstationLockLimit, IsASettingWithADefaultOfFive) {
+TEST(UiWorkstationLockWait, GrowsAfterTheFreeTriesUpToAMinute) {
   struct Case {
-    const char* value;
-    int limit;
-  } cases[] = {{nullptr, 5}, {"", 5}, {"3", 3}, {"0", 5}, {"-2", 5}, {"many", 5}, {"7x", 5}, {"12", 12}};
+    int failures;
+    int waitSeconds;
+  } cases[] = {{0, 0}, {1, 0}, {3, 0}, {4, 2}, {5, 4}, {6, 8}, {8, 32}, {9, 60}, {10, 60}, {1 << 30, 60}};
   for (const Case& c : cases) {
-    if (c.value) setenv("KDP_UNLOCK_ATTEMPTS", c.value, 1);
-    else unsetenv("KDP_UNLOCK_ATTEMPTS");
-    EXPECT_EQ(UnlockAttemptLimit(), c.limit) << (c.value ? c.value : "(unset)");
+    EXPECT_EQ(UnlockWaitAfter(c.failures), seconds(c.waitSeconds)) << c.failures << " wrong entries";
   }
-  unsetenv("KDP_UNLOCK_ATTEMPTS");
 }
 
 // The lock box as a person sees it, rendered off screen; the picture goes to

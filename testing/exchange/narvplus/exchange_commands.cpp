@@ -1,0 +1,325 @@
+#include "testing/exchange/narvplus/exchange_commands.h"
+
+#include <vector>
+
+#include "testing/exchange/control_server.h"
+
+namespace testexchange {
+
+namespace {
+
+constexpr std::array<HostSegment, kHostSegmentCount> kAllSegments = {HostSegment::kEquity, HostSegment::kDerivatives,
+                                                                    HostSegment::kCurrency};
+
+// "EQ", "DER", "CUR" or "ALL".
+std::optional<std::vector<HostSegment>> Segments(std::string_view word) {
+  if (word == "ALL") return std::vector<HostSegment>(kAllSegments.begin(), kAllSegments.end());
+  if (auto s = ParseHostSegment(word)) return std::vector<HostSegment>{*s};
+  return std::nullopt;
+}
+
+std::string BadSegment(std::string_view word) {
+  return "error unknown segment \"" + std::string(word) + "\" (EQ, DER, CUR or ALL)";
+}
+
+// Prices of the currency segment are in ten-thousandths, the rest in hundredths.
+int64_t PriceUnit(HostSegment segment) { return segment == HostSegment::kCurrency ? 10000 : 100; }
+
+struct User {
+  int32_t member = 0;
+  int32_t trader = 0;
+  std::string Name() const { return std::to_string(member) + "/" + std::to_string(trader); }
+};
+
+std::optional<User> ParseUser(std::string_view member, std::string_view trader, std::string& error) {
+  int64_t m = 0, t = 0;
+  if (!ParseControlNumber(member, 1, 99999, m)) {
+    error = "error \"" + std::string(member) + "\" is not a member id";
+    return std::nullopt;
+  }
+  if (!ParseControlNumber(trader, 0, 99999, t)) {
+    error = "error \"" + std::string(trader) + "\" is not a trader id";
+    return std::nullopt;
+  }
+  return User{static_cast<int32_t>(m), static_cast<int32_t>(t)};
+}
+
+const char* const kNotRunning = "error the host is not running";
+
+}  // namespace
+
+FeedForward ForwardToFeed(std::string controlName, platform::Duration wait) {
+  return [controlName = std::move(controlName), wait](std::string_view line) -> std::string {
+    if (controlName.empty()) {
+      return "error no feed to send to: start kdp-feed with --control NAME and kdp-exchange with --feed-control NAME";
+    }
+    std::string error;
+    std::optional<std::string> answer = AskControl(controlName, line, wait, &error);
+    if (!answer) return "error the feed did not answer: " + error;
+    if (answer->rfind("ok", 0) != 0 && answer->rfind("error", 0) != 0) return "error the feed answered \"" + *answer + "\"";
+    return *answer;
+  };
+}
+
+ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_(host), feed_(std::move(feed)) {
+  auto forward = [this](const ControlWords&, std::string_view line) { return feed_(line); };
+  table_.Add({"price", "price SCRIP PRICE [QTY]",
+              "the feed sends the scrip's last price (and quantity) at once; the scrip keeps it until walk", 2, 3,
+              forward});
+  table_.Add({"trade", "trade SCRIP PRICE QTY",
+              "the feed sends a trade of the scrip at once (last price and quantity, volume, trades)", 3, 3, forward});
+  table_.Add({"walk", "walk SCRIP|all", "a scrip given a price by the feed moves with the market again", 1, 1, forward});
+  table_.Add({"fill", "fill ORDER [QTY] [PRICE]",
+              "the counterparty fills a resting order (all that is open, at its own price); its owner gets the "
+              "trade 10500",
+              1, 3, [this](const ControlWords& w, std::string_view) { return Fill(w); }});
+  table_.Add({"refuse", "refuse ORDER STATUS",
+              "takes a resting or held order out; its owner gets the order event 10117 with STATUS", 2, 2,
+              [this](const ControlWords& w, std::string_view) { return Refuse(w); }});
+  table_.Add({"limits", "limits MEMBER TRADER BUY SELL NET | limits MEMBER TRADER none",
+              "the trader's limits in lakhs as the limits download answers them (none: no limit set); new limits "
+              "also go to the trader's sessions as 10050",
+              3, 5, [this](const ControlWords& w, std::string_view) { return Limits(w); }});
+  table_.Add({"hold", "hold link SEG|ALL | hold link MEMBER TRADER | hold SEG|ALL [COUNT] [MS]",
+              "hold link: what the host sends on the links is kept back until release; hold SEG: the next COUNT "
+              "order adds (default 1, -1 every one) are held for their check (status 221), released after MS or by "
+              "release",
+              1, 3, [this](const ControlWords& w, std::string_view line) { return Hold(w, line); }});
+  table_.Add({"release", "release",
+              "held links send what they kept, orders held for their check are released (10117), the holds end", 0, 0,
+              [this](const ControlWords&, std::string_view) { return Release(); }});
+  table_.Add({"drop", "drop SEG|ALL | drop SEG|ALL after N | drop SEG|ALL on ID",
+              "closes the segment's links now, or at a link's N-th message or at a message with that id", 1, 3,
+              [this](const ControlWords& w, std::string_view line) { return Drop(w, line); }});
+  table_.Add({"logoff", "logoff MEMBER TRADER [SEG|ALL]",
+              "the forced log-off notice 10012 to the trader's sessions, which it logs off", 2, 3,
+              [this](const ControlWords& w, std::string_view) { return Logoff(w); }});
+  table_.Add({"refuse-logon", "refuse-logon SEG|ALL CODE TEXT...",
+              "session log-ons are refused with error CODE and TEXT (CODE 0 ends it)", 2, SIZE_MAX,
+              [this](const ControlWords&, std::string_view line) { return Script(line); }});
+  table_.Add({"throttle", "throttle SEG|ALL COUNT [WINDOW-MS]",
+              "at most COUNT order requests a window; the rest are refused (COUNT 0 ends it)", 2, 3,
+              [this](const ControlWords&, std::string_view line) { return Script(line); }});
+  table_.Add({"status", "status", "links, sessions, orders and holds per segment, and the feed", 0, 0,
+              [this](const ControlWords&, std::string_view) { return Status(); }});
+}
+
+std::optional<std::string> ExchangeCommands::Answer(std::string_view line) {
+  std::lock_guard lock(mutex_);
+  return table_.Answer(line);
+}
+
+std::string ExchangeCommands::Fill(const ControlWords& w) {
+  int64_t order = 0, quantity = 0;
+  if (!ParseControlNumber(w[0], 1, INT64_MAX, order)) return "error \"" + std::string(w[0]) + "\" is not an order number";
+  if (w.size() >= 2 && !ParseControlNumber(w[1], 0, INT32_MAX, quantity)) {
+    return "error \"" + std::string(w[1]) + "\" is not a quantity (0: all that is open)";
+  }
+  std::string answer;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
+    const std::optional<HostSegment> segment = engine.SegmentOfOrder(order);
+    if (!segment) {
+      answer = "error the host gave no order " + std::to_string(order);
+      return;
+    }
+    const std::optional<RestingOrder> resting = engine.Book(*segment).Find(order);
+    if (!resting) {
+      answer = "error order " + std::to_string(order) + " does not rest in the book (filled, cancelled, refused or "
+               "held for its check)";
+      return;
+    }
+    if (quantity > resting->quantity) {
+      answer = "error order " + std::to_string(order) + " has only " + std::to_string(resting->quantity) + " open";
+      return;
+    }
+    std::optional<int64_t> price;
+    if (w.size() == 3) {
+      int64_t p = 0;
+      if (!ParseControlPrice(w[2], PriceUnit(*segment), p)) {
+        answer = "error \"" + std::string(w[2]) + "\" is not a price (rupees, at most " +
+                 (PriceUnit(*segment) == 100 ? "2" : "4") + " decimals)";
+        return;
+      }
+      price = p;
+    }
+    const int32_t filling = quantity == 0 ? resting->quantity : static_cast<int32_t>(quantity);
+    if (!engine.Cross(*segment, order, filling, effects, price)) {
+      answer = "error order " + std::to_string(order) + " could not be filled";
+      return;
+    }
+    const std::optional<RestingOrder> after = engine.Book(*segment).Find(order);
+    answer = std::string("ok filled ") + HostSegmentName(*segment) + " order " + std::to_string(order) + ": " +
+             std::to_string(filling) + " at " + FormatControlPrice(price.value_or(resting->price), PriceUnit(*segment)) +
+             ", " + std::to_string(after ? after->quantity : 0) + " open";
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::Refuse(const ControlWords& w) {
+  int64_t order = 0, status = 0;
+  if (!ParseControlNumber(w[0], 1, INT64_MAX, order)) return "error \"" + std::string(w[0]) + "\" is not an order number";
+  if (!ParseControlNumber(w[1], 1, INT16_MAX, status)) {
+    return "error \"" + std::string(w[1]) + "\" is not a status (1 to 32767)";
+  }
+  std::string answer;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
+    const std::optional<HostSegment> segment = engine.SegmentOfOrder(order);
+    if (!segment || !engine.Refuse(*segment, order, static_cast<int16_t>(status), effects)) {
+      answer = "error order " + std::to_string(order) + " neither rests in the book nor is held for its check";
+      return;
+    }
+    answer = std::string("ok refused ") + HostSegmentName(*segment) + " order " + std::to_string(order) +
+             " with status " + std::to_string(status);
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::Limits(const ControlWords& w) {
+  std::string error;
+  const std::optional<User> user = ParseUser(w[0], w[1], error);
+  if (!user) return error;
+  std::optional<HostEngine::TraderLimitValues> limits;
+  if (w.size() == 3) {
+    if (w[2] != "none") return "error usage: limits MEMBER TRADER BUY SELL NET | limits MEMBER TRADER none";
+  } else if (w.size() == 5) {
+    int64_t values[3] = {};
+    for (size_t k = 0; k < 3; ++k) {
+      if (!ParseControlNumber(w[2 + k], 0, 1000000000, values[k])) {
+        return "error \"" + std::string(w[2 + k]) + "\" is not a limit (lakhs, a whole number)";
+      }
+    }
+    limits = HostEngine::TraderLimitValues{values[0], values[1], values[2]};
+  } else {
+    return "error usage: limits MEMBER TRADER BUY SELL NET | limits MEMBER TRADER none";
+  }
+  std::string answer;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
+    if (!engine.KnowsUser(user->member, user->trader)) {
+      answer = "error the host knows no user " + user->Name();
+      return;
+    }
+    const int told = engine.SetTraderLimits(user->member, user->trader, limits, effects);
+    if (!limits) {
+      answer = "ok no limit set for " + user->Name();
+      return;
+    }
+    answer = "ok limits of " + user->Name() + ": buy " + std::to_string(limits->grossBuy) + " sell " +
+             std::to_string(limits->grossSell) + " net " + std::to_string(limits->net) + " lakhs; " +
+             std::to_string(told) + " session" + (told == 1 ? "" : "s") + " told";
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::Hold(const ControlWords& w, std::string_view line) {
+  if (w[0] != "link") return Script(line);
+  std::optional<std::vector<HostSegment>> segments;
+  std::optional<User> user;
+  if (w.size() == 2) {
+    segments = Segments(w[1]);
+    if (!segments) return BadSegment(w[1]);
+  } else if (w.size() == 3) {
+    std::string error;
+    user = ParseUser(w[1], w[2], error);
+    if (!user) return error;
+  } else {
+    return "error usage: hold link SEG|ALL | hold link MEMBER TRADER";
+  }
+  std::string answer;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects&) {
+    if (user) {
+      if (!engine.KnowsUser(user->member, user->trader)) {
+        answer = "error the host knows no user " + user->Name();
+        return;
+      }
+      engine.HoldUserLinks(user->member, user->trader);
+      answer = "ok the links of " + user->Name() + " are held";
+      return;
+    }
+    std::string names;
+    for (HostSegment s : *segments) {
+      engine.HoldLinks(s);
+      names += std::string(names.empty() ? "" : ",") + HostSegmentName(s);
+    }
+    answer = "ok the " + names + " links are held";
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::Release() {
+  std::string answer;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
+    int orders = 0;
+    for (HostSegment s : kAllSegments) {
+      orders += engine.HeldOrders(s);
+      engine.Script().Of(s).holdCount = 0;
+      engine.ReleaseHeld(s, effects);
+    }
+    const int links = engine.ReleaseLinks();
+    answer = "ok released " + std::to_string(orders) + " held order" + (orders == 1 ? "" : "s") + " and " +
+             std::to_string(links) + " link hold" + (links == 1 ? "" : "s");
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::Drop(const ControlWords& w, std::string_view line) {
+  if (w.size() == 2) return "error usage: drop SEG|ALL | drop SEG|ALL after N | drop SEG|ALL on ID";
+  if (w.size() == 3) return Script(line);
+  const std::optional<std::vector<HostSegment>> segments = Segments(w[0]);
+  if (!segments) return BadSegment(w[0]);
+  int links = 0;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
+    for (HostSegment s : *segments) {
+      links += engine.Links(s).links;
+      engine.DropLinks(s, effects);
+    }
+  });
+  if (!ran) return kNotRunning;
+  return "ok dropped " + std::to_string(links) + " link" + (links == 1 ? "" : "s") + " of " + std::string(w[0]);
+}
+
+std::string ExchangeCommands::Logoff(const ControlWords& w) {
+  std::string error;
+  const std::optional<User> user = ParseUser(w[0], w[1], error);
+  if (!user) return error;
+  std::optional<HostSegment> segment;
+  if (w.size() == 3 && w[2] != "ALL") {
+    segment = ParseHostSegment(w[2]);
+    if (!segment) return BadSegment(w[2]);
+  }
+  std::string answer;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
+    const int told = engine.ForceLogoff(user->member, user->trader, segment, 0, "Session logged off by the exchange",
+                                        effects);
+    if (told == 0) {
+      answer = "error " + user->Name() + " has no session logged on" +
+               (segment ? std::string(" in ") + HostSegmentName(*segment) : std::string());
+      return;
+    }
+    answer = "ok logged off " + std::to_string(told) + " session" + (told == 1 ? "" : "s") + " of " + user->Name();
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::Script(std::string_view line) {
+  std::string error;
+  if (!host_.Command(line, error)) return "error " + error;
+  return "ok " + std::string(ControlRest(line, 0));
+}
+
+std::string ExchangeCommands::Status() {
+  std::string answer = "ok";
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects&) {
+    for (HostSegment s : kAllSegments) {
+      const HostEngine::LinkCounts links = engine.Links(s);
+      const HostCounters& c = engine.Counters(s);
+      answer += std::string(" ") + HostSegmentName(s) + ": " + std::to_string(links.links) + " links, " +
+                std::to_string(links.loggedOn) + " logged on, " + std::to_string(links.held) + " held, " +
+                std::to_string(c.orders) + " orders, " + std::to_string(engine.HeldOrders(s)) + " held orders;";
+    }
+  });
+  if (!ran) return kNotRunning;
+  answer.pop_back();
+  return answer;
+}
+
+}  // namespace testexchange

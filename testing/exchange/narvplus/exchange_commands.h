@@ -1,0 +1,78 @@
+// kdp-exchange's commands at run time, from standard input and its control
+// socket (testing/exchange/control_server.h), one a line, each answered by
+// one line "ok ..." or "error ...". A command that is not right in any word
+// changes nothing.
+//
+//   price SCRIP PRICE [QTY]         the feed: a scrip's last price, sent at
+//   trade SCRIP PRICE QTY           once (kdp-feed's commands, forwarded to
+//   walk SCRIP|all                  its control socket, --feed-control)
+//   fill ORDER [QTY] [PRICE]        the counterparty fills a resting order
+//                                   (all that is open; at its own price): the
+//                                   owner gets the trade broadcast 10500
+//   refuse ORDER STATUS             a resting or held order is taken out; the
+//                                   owner gets the order event 10117 with STATUS
+//   limits MEMBER TRADER BUY SELL NET   the trader's limits in lakhs (what
+//   limits MEMBER TRADER none       the limits download answers; new limits
+//                                   also go to its sessions as 10050)
+//   hold link SEG|ALL               what the host sends on the links is kept
+//   hold link MEMBER TRADER         back (their requests are still answered)
+//   hold SEG|ALL [COUNT] [MS]       order adds held for their check (the script's)
+//   release                         held links send what they kept, held
+//                                   orders are released (10117), holds end
+//   drop SEG|ALL                    the segment's links are closed now
+//   drop SEG after N | on ID        ... later (the script's)
+//   logoff MEMBER TRADER [SEG|ALL]  the forced log-off notice 10012
+//   refuse-logon ..., throttle ...  the script's commands (host_script.h)
+//   status, help [COMMAND]
+//
+// ORDER is the host's order number (the OrderID of its replies); prices
+// are in rupees ("101.25"; four decimals for currency), quantities whole.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/kernel/clock.h"
+#include "testing/exchange/control_lines.h"
+#include "testing/exchange/narvplus/narvplus_host.h"
+
+namespace testexchange {
+
+// Hands a feed command to the feed and gives back its answer line.
+using FeedForward = std::function<std::string(std::string_view line)>;
+
+// The forward to a feed's control socket; with an empty name, every feed
+// command is answered with an error saying how to give the feed.
+FeedForward ForwardToFeed(std::string controlName, platform::Duration wait = std::chrono::seconds(5));
+
+class ExchangeCommands {
+ public:
+  ExchangeCommands(NarvPlusHost& host, FeedForward feed);
+  ExchangeCommands(const ExchangeCommands&) = delete;
+  ExchangeCommands& operator=(const ExchangeCommands&) = delete;
+
+  // One line; any thread, one line at a time. Nullopt for empty lines and comments.
+  std::optional<std::string> Answer(std::string_view line);
+  const ControlTable& Table() const { return table_; }
+
+ private:
+  std::string Fill(const ControlWords& w);
+  std::string Refuse(const ControlWords& w);
+  std::string Limits(const ControlWords& w);
+  std::string Hold(const ControlWords& w, std::string_view line);
+  std::string Release();
+  std::string Drop(const ControlWords& w, std::string_view line);
+  std::string Logoff(const ControlWords& w);
+  std::string Script(std::string_view line);
+  std::string Status();
+
+  NarvPlusHost& host_;
+  FeedForward feed_;
+  ControlTable table_;
+  std::mutex mutex_;
+};
+
+}  // namespace testexchange

@@ -1,0 +1,272 @@
+// kdp-exchange's run-time commands against the host on loopback TCP, the
+// gateway's side played by a client over the host-message description.
+#include "testing/exchange/narvplus/exchange_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "host_client.h"
+
+namespace {
+
+using narvplustest::HostClient;
+using testexchange::HostCounters;
+using testexchange::HostSegment;
+
+constexpr int64_t kScrip = 500001;
+constexpr int64_t kReference = 10000;  // 100.00
+constexpr int64_t kScale = 1000000;    // host price units per workstation unit
+
+const testexchange::HostUser& Trader() {
+  static const testexchange::HostUser trader = testexchange::SampleUsers().front();
+  return trader;
+}
+
+std::string TraderWords() { return std::to_string(Trader().member) + " " + std::to_string(Trader().trader); }
+
+class ExchangeCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testexchange::NarvPlusHostOptions options;
+    options.prepareMarket = [](testexchange::HostEngine& engine) {
+      engine.SetReference(HostSegment::kEquity, kScrip, kReference, 5);
+    };
+    host = std::make_unique<testexchange::NarvPlusHost>(options);
+    std::string error;
+    ASSERT_TRUE(host->Start(error)) << error;
+    commands = std::make_unique<testexchange::ExchangeCommands>(*host, [this](std::string_view line) {
+      fed.emplace_back(line);
+      return std::string("ok fed");
+    });
+    // The trader's session, straight on the actual host.
+    ASSERT_TRUE(client.Connect(host->HostPort(HostSegment::kEquity)));
+    HostMessageValues logon = HostClient::Request(10000, client.NextContext());
+    logon.fields.Set("PartyIDSessionID", Trader().member * 100000 + Trader().trader);
+    logon.fields.SetText("Password", Trader().password);
+    ASSERT_TRUE(client.Send(logon));
+    auto reply = client.Read();
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->templateId, 10001);
+  }
+
+  // A buy below the counterparty's asks: it rests. Its order number.
+  int64_t RestingBuy(int32_t quantity) {
+    HostMessageValues order = HostClient::Request(10100, client.NextContext());
+    order.fields.Set("Price", (kReference - 100) * kScale);
+    order.fields.Set("SecurityID", kScrip);
+    order.fields.Set("OrderQty", quantity);
+    order.fields.Set("Side", 1);
+    order.fields.Set("OrdType", 2);
+    order.fields.SetText("PartyIDClientID", "CLIENT01");
+    order.fields.SetText("Account", "P1");
+    EXPECT_TRUE(client.Send(order));
+    auto reply = client.Read();
+    EXPECT_TRUE(reply && reply->templateId == 10101);
+    return reply ? reply->fields.Number("OrderID") : 0;
+  }
+
+  std::string Ask(const std::string& line) { return commands->Answer(line).value_or("(no answer)"); }
+
+  std::unique_ptr<testexchange::NarvPlusHost> host;
+  std::unique_ptr<testexchange::ExchangeCommands> commands;
+  std::vector<std::string> fed;
+  HostClient client;
+};
+
+TEST_F(ExchangeCommandsTest, BadCommandsAreRefusedAndChangeNothing) {
+  const int64_t order = RestingBuy(5);
+  const std::string id = std::to_string(order);
+  const std::string user = TraderWords();
+  const std::string member = std::to_string(Trader().member);
+  struct Case {
+    std::string line;
+    std::string answer;  // the start of the error line
+  };
+  const Case cases[] = {
+      {"frobnicate 1", "error unknown command \"frobnicate\""},
+      {"fill", "error usage: fill ORDER [QTY] [PRICE]"},
+      {"fill 1 2 3 4", "error usage: fill ORDER"},
+      {"fill abc", "error \"abc\" is not an order number"},
+      {"fill 999", "error the host gave no order 999"},
+      {"fill " + id + " 6", "error order " + id + " has only 5 open"},
+      {"fill " + id + " -1", "error \"-1\" is not a quantity"},
+      {"fill " + id + " 1 99.505", "error \"99.505\" is not a price"},
+      {"fill " + id + " 1 0", "error \"0\" is not a price"},
+      {"refuse " + id, "error usage: refuse ORDER STATUS"},
+      {"refuse " + id + " 0", "error \"0\" is not a status"},
+      {"refuse " + id + " 40000", "error \"40000\" is not a status"},
+      {"refuse 42 235", "error order 42 neither rests"},
+      {"limits " + user + " 5 5", "error usage: limits"},
+      {"limits " + user + " nothing", "error usage: limits"},
+      {"limits " + user + " 5 x 5", "error \"x\" is not a limit"},
+      {"limits " + member + " 999 1 2 3", "error the host knows no user " + member + "/999"},
+      {"limits x 1 1 2 3", "error \"x\" is not a member id"},
+      {"hold link XX", "error unknown segment \"XX\""},
+      {"hold link " + member + " 999", "error the host knows no user"},
+      {"hold link", "error usage: hold link"},
+      {"hold XX", "error unknown segment \"XX\""},
+      {"hold EQ x", "error hold SEG [COUNT] [RELEASE-MS]"},
+      {"release now", "error usage: release"},
+      {"drop XX", "error unknown segment \"XX\""},
+      {"drop EQ after", "error usage: drop"},
+      {"drop EQ after x", "error drop SEG after N"},
+      {"logoff " + member + " 999", "error " + member + "/999 has no session logged on"},
+      {"logoff " + user + " XX", "error unknown segment \"XX\""},
+      {"logoff " + user + " DER", "error " + member + "/" + std::to_string(Trader().trader) + " has no session logged on in DER"},
+      {"throttle EQ -1", "error throttle SEG COUNT"},
+      {"refuse-logon EQ 5", "error refuse-logon needs the text"},
+      {"status now", "error usage: status"},
+      {"price 500001", "error usage: price SCRIP PRICE [QTY]"},
+      {"trade 500001 10", "error usage: trade SCRIP PRICE QTY"},
+      {"help nothing", "error unknown command \"nothing\""},
+      {std::string(600, 'x'), "error the line is longer than 512 bytes"},
+      {"fill " + id + "\x01", "error the line holds a control character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 60));
+    const std::string answer = Ask(c.line);
+    EXPECT_EQ(answer.substr(0, c.answer.size()), c.answer) << answer;
+  }
+  // Empty lines and comments are no commands.
+  EXPECT_FALSE(commands->Answer(""));
+  EXPECT_FALSE(commands->Answer("   # fill " + id));
+  // Nothing changed: no feed command went on, the order rests whole, nothing
+  // is held or dropped, and the next message the trader hears is the answer
+  // to the first good command.
+  EXPECT_TRUE(fed.empty());
+  ASSERT_TRUE(host->Order(HostSegment::kEquity, order));
+  EXPECT_EQ(host->Order(HostSegment::kEquity, order)->quantity, 5);
+  const HostCounters counters = host->Counters(HostSegment::kEquity);
+  EXPECT_EQ(counters.drops, 0);
+  EXPECT_EQ(Ask("status").rfind("ok EQ: 1 links, 1 logged on, 0 held, 1 orders, 0 held orders;", 0), 0u)
+      << Ask("status");
+  EXPECT_EQ(Ask("fill " + id + " 1"), "ok filled EQ order " + id + ": 1 at 99.00, 4 open");
+  auto trade = client.Read();
+  ASSERT_TRUE(trade);
+  EXPECT_EQ(trade->templateId, 10500);
+}
+
+TEST_F(ExchangeCommandsTest, EachCommandSendsWhatTheHostWould) {
+  // Feed commands go on to the feed, word for word.
+  EXPECT_EQ(Ask("price 500001 101.25 7"), "ok fed");
+  EXPECT_EQ(Ask("trade 500001 101.5 3"), "ok fed");
+  EXPECT_EQ(fed, (std::vector<std::string>{"price 500001 101.25 7", "trade 500001 101.5 3"}));
+
+  // A fill at a price of its own: the trade broadcast.
+  const int64_t order = RestingBuy(5);
+  const std::string id = std::to_string(order);
+  EXPECT_EQ(Ask("fill " + id + " 2 99.50"), "ok filled EQ order " + id + ": 2 at 99.50, 3 open");
+  auto trade = client.Read();
+  ASSERT_TRUE(trade);
+  ASSERT_EQ(trade->templateId, 10500);
+  EXPECT_EQ(trade->fields.Number("OrderID"), order);
+  EXPECT_EQ(trade->fields.Number("LastQty"), 2);
+  EXPECT_EQ(trade->fields.Number("LastPx"), 9950 * kScale);
+  EXPECT_EQ(trade->fields.Number("LeavesQty"), 3);
+
+  // A refusal: the order event with the status, and the order is gone.
+  EXPECT_EQ(Ask("refuse " + id + " 235"), "ok refused EQ order " + id + " with status 235");
+  auto event = client.Read();
+  ASSERT_TRUE(event);
+  ASSERT_EQ(event->templateId, 10117);
+  EXPECT_EQ(event->fields.Number("OrderID"), order);
+  EXPECT_EQ(event->fields.Number("TransactionStatus"), 235);
+  EXPECT_EQ(event->fields.Number("CxlQty"), 3);
+  EXPECT_EQ(event->fields.Number("LeavesQty"), 0);
+  EXPECT_EQ(Ask("fill " + id).rfind("error order " + id + " does not rest", 0), 0u);
+
+  // Limits: told online at once, then what the limits download answers.
+  const std::string user = TraderWords();
+  EXPECT_EQ(Ask("limits " + user + " 700 600 300"),
+            "ok limits of " + std::to_string(Trader().member) + "/" + std::to_string(Trader().trader) +
+                ": buy 700 sell 600 net 300 lakhs; 1 session told");
+  auto online = client.Read();
+  ASSERT_TRUE(online);
+  ASSERT_EQ(online->templateId, 10050);
+  EXPECT_EQ(online->fields.Number("ApplResendFlag"), 0);
+  EXPECT_EQ(online->fields.Number("Limit1"), 700 * testexchange::kHostLimitUnit);
+  EXPECT_EQ(online->fields.Number("Limit3"), 300 * testexchange::kHostLimitUnit);
+  auto download = [&]() {
+    HostMessageValues request = HostClient::Request(10008, client.NextContext());
+    request.fields.Set("RefApplID", 9);
+    request.fields.Set("ApplBegSeqNum", -1);
+    EXPECT_TRUE(client.Send(request));
+    return client.Read();
+  };
+  auto header = download();
+  ASSERT_TRUE(header);
+  ASSERT_EQ(header->templateId, 10009);
+  EXPECT_EQ(header->fields.Number("ApplPageCount"), 1);
+  auto page = client.Read();
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->templateId, 10050);
+  EXPECT_EQ(page->fields.Number("ApplResendFlag"), 1);
+  EXPECT_EQ(page->fields.Number("Limit2"), 600 * testexchange::kHostLimitUnit);
+  EXPECT_EQ(Ask("limits " + user + " none").rfind("ok no limit set", 0), 0u);
+  auto empty = download();
+  ASSERT_TRUE(empty);
+  ASSERT_EQ(empty->templateId, 10009);
+  EXPECT_EQ(empty->fields.Number("ApplPageCount"), 0);
+
+  // A held link keeps its answers until the release; the request was taken meanwhile.
+  EXPECT_EQ(Ask("hold link EQ"), "ok the EQ links are held");
+  const int ordersBefore = host->Counters(HostSegment::kEquity).orders;
+  HostMessageValues held = HostClient::Request(10100, client.NextContext());
+  held.fields.Set("Price", (kReference - 100) * kScale);
+  held.fields.Set("SecurityID", kScrip);
+  held.fields.Set("OrderQty", 4);
+  held.fields.Set("Side", 1);
+  held.fields.Set("OrdType", 2);
+  ASSERT_TRUE(client.Send(held));
+  ASSERT_TRUE(host->WaitFor(HostSegment::kEquity,
+                            [ordersBefore](const HostCounters& c) { return c.orders == ordersBefore + 1; }));
+  EXPECT_NE(Ask("status").find("EQ: 1 links, 1 logged on, 1 held,"), std::string::npos) << Ask("status");
+  // Orders held for their check too (the script's hold): status 221, then the release's order event.
+  EXPECT_EQ(Ask("hold EQ 1"), "ok hold EQ 1");
+  held.fields.Set("MsgSeqNum", client.NextContext());
+  ASSERT_TRUE(client.Send(held));
+  ASSERT_TRUE(host->WaitFor(HostSegment::kEquity, [](const HostCounters& c) { return c.held == 1; }));
+  EXPECT_EQ(Ask("release"), "ok released 1 held order and 1 link hold");
+  auto kept = client.Read();
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->templateId, 10101);
+  EXPECT_EQ(kept->fields.Number("TransactionStatus"), 0);
+  auto checked = client.Read();
+  ASSERT_TRUE(checked);
+  EXPECT_EQ(checked->templateId, 10101);
+  EXPECT_EQ(checked->fields.Number("TransactionStatus"), testexchange::kStatusHeldForCheck);
+  auto released = client.Read();
+  ASSERT_TRUE(released);
+  EXPECT_EQ(released->templateId, 10117);
+  EXPECT_EQ(released->fields.Number("TransactionStatus"), 0);
+
+  // The forced log-off: the notice, and the session is logged off by it.
+  EXPECT_EQ(Ask("logoff " + user), "ok logged off 1 session of " + std::to_string(Trader().member) + "/" +
+                                       std::to_string(Trader().trader));
+  auto notice = client.Read();
+  ASSERT_TRUE(notice);
+  ASSERT_EQ(notice->templateId, 10012);
+  EXPECT_EQ(notice->fields.Text("VarText"), "Session logged off by the exchange");
+  ASSERT_TRUE(client.Send(HostClient::Request(10018, client.NextContext())));
+  auto refused = client.Read();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->templateId, 10010);
+  EXPECT_EQ(refused->fields.Number("SessionRejectReason"), testexchange::kErrorNotLoggedOn);
+
+  // Dropping the segment closes its links.
+  EXPECT_EQ(Ask("drop EQ"), "ok dropped 1 link of EQ");
+  EXPECT_TRUE(client.WaitClosed());
+}
+
+TEST_F(ExchangeCommandsTest, HelpNamesEveryCommand) {
+  const std::string help = Ask("help");
+  for (const char* verb : {"price", "trade", "walk", "fill", "refuse", "limits", "hold", "release", "drop", "logoff",
+                           "refuse-logon", "throttle", "status"}) {
+    EXPECT_NE(help.find(std::string(" ") + verb + " "), std::string::npos) << verb;
+  }
+  EXPECT_EQ(Ask("help fill").rfind("ok fill ORDER [QTY] [PRICE]: ", 0), 0u);
+  // Without a feed, feed commands say how to give one.
+  testexchange::ExchangeCommands alone(*host, testexchange::ForwardToFeed(""));
+  EXPECT_EQ(alone.Answer("price 500001 101")->rfind("error no feed to send to", 0), 0u);
+}
+
+}  // namespace

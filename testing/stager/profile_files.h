@@ -1,0 +1,29 @@
+// The "PROFILE" folder an installation ships with, in the formats the
+// workstation's start-up reads them: the colour profile "default.cpr", the
+// window and column masters "WINDOW.MAS" and "COLUMN.MAS", the touchline's
+// column profile "default.clp", the alerts profile "default.apr", the scrip
+// lists "default.spr" and "MarketWatch1.spr" to "MarketWatch3.spr" of the
+// generated market, and the time and sale's watched scrips "TNSScripFile".
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/generators/master_generator.h"
+
+namespace teststager {
+
+// Writes every file into `profileFolder` (which must exist); the paths made
+// are appended to `made`. False with `error` set when one cannot be written.
+bool WriteShippedProfiles(const std::filesystem::path& profileFolder, const testexchange::GeneratedMarket& market,
+                          std::vector<std::filesystem::path>& made, std::string& error);
+
+// The touchline's columns of COLUMN.MAS, in file order, and the column ids
+// default.clp shows (without its end mark).
+inline constexpr int kShippedTouchlineColumns = 22;
+std::vector<uint16_t> ShippedTouchlineColumnProfile();
+// How many scrips each shipped market watch list names (fewer in a small market).
+inline constexpr size_t kShippedMarketWatchRows = 10;
+
+}  // namespace teststager

@@ -1,0 +1,71 @@
+// The name tables: session and index names by number, the index value table's
+// initial rows, the return kinds and the index master search.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "workstation/shell/name_tables.h"
+
+namespace {
+
+class NameTablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetNameTables(); }
+  void TearDown() override { ResetNameTables(); }
+};
+
+TEST_F(NameTablesTest, NamesByNumberOnlyInsideTheirRange) {
+  const struct {
+    int32_t number;
+    std::string session;
+    std::string index;
+  } cases[] = {
+      {0, "", ""},
+      {1, "Pre-open / Order Entry Session", "MORVAL"},
+      {3, "Continuous Trading Session", "VRX200"},
+      {5, "Post Closing Session", "VRXMID"},
+      {6, "", "VRXSML"},
+      {24, "", "VRXMAT"},
+      {25, "", ""},
+      {-1, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SessionName(c.number), c.session) << c.number;
+    EXPECT_EQ(IndexShortName(c.number), c.index) << c.number;
+  }
+  for (int32_t code = 1; code <= kIndexNameCount; ++code) {
+    EXPECT_FALSE(IndexShortName(code).empty()) << code;
+    EXPECT_LE(IndexShortName(code).size(), 7u) << code;  // fits its 8-byte entry
+  }
+}
+
+TEST_F(NameTablesTest, IndexRowsStartFreeAndReturnKindsInTheirOrder) {
+  auto& rows = NameTables().indexWindowRows;
+  rows[0] = {1, 5000, "MORVAL", "Morval Index"};
+  rows[49] = {7, 12, "X", "Y"};
+  InitIndexWindowRows();
+  for (const IndexWindowRow& row : rows) {
+    EXPECT_EQ(row.code, -1);
+    EXPECT_EQ(row.value, -1);
+    EXPECT_EQ(row.shortName[0], '\0');
+    EXPECT_EQ(row.name[0], '\0');
+  }
+  InitReturnKindNames();
+  const char* expected[] = {"END OF SESSION", "PCAS", "RRM", "SPOS", "OTHER", "MASSCANCEL"};
+  for (size_t i = 0; i < std::size(expected); ++i) EXPECT_STREQ(NameTables().returnKindNames[i], expected[i]);
+}
+
+TEST_F(NameTablesTest, FindIndexByCodeOnlyInALoadedTable) {
+  NameTablesState& tables = NameTables();
+  tables.indexMaster = {{1, "MORVAL", "Morval", "Morval"}, {17, "VRXRLT", "Realty", "Realty"}};
+  EXPECT_EQ(FindIndexByCode(17), -1);  // rows but no successful load
+  tables.indexMasterLoaded = true;
+  EXPECT_EQ(FindIndexByCode(1), 0);
+  EXPECT_EQ(FindIndexByCode(17), 1);
+  EXPECT_EQ(FindIndexByCode(2), -1);
+  tables.indexMaster.clear();
+  EXPECT_EQ(FindIndexByCode(1), -1);
+}
+
+}  // namespace
