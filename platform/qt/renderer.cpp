@@ -395,6 +395,64 @@ void Renderer::Active(Hwnd active) {
   if (auto* view = dynamic_cast<TopLevelView*>(ViewOf(active))) view->Activate();
 }
 
+namespace {
+
+// A window manager may refuse an activation (focus stealing prevention), and
+// then no delivery ever comes; after this long one is taken as lost, so a
+// person's later click on that window is not swallowed.
+constexpr std::chrono::seconds kActivationDeliveryBound{2};
+
+}  // namespace
+
+void Renderer::DropLostActivations() {
+  auto now = std::chrono::steady_clock::now();
+  std::erase_if(ownActivations_, [now](const OwnActivation& a) {
+    return a.frame.isNull() || now - a.at > kActivationDeliveryBound;
+  });
+}
+
+void Renderer::RequestActivation(QWidget* frame) {
+  DropLostActivations();
+  // Asking again for the window Qt is already making active would bring no
+  // delivery (Qt tells only changes), so it is not asked.
+  if (ownActivations_.empty() ? QApplication::activeWindow() == frame
+                              : ownActivations_.back().frame == frame && !ownActivations_.back().byShow)
+    return;
+  ownActivations_.push_back({frame, false, std::chrono::steady_clock::now()});
+  SyncScope sync(*this);
+  frame->activateWindow();
+}
+
+void Renderer::ExpectActivation(QWidget* frame) {
+  DropLostActivations();
+  ownActivations_.push_back({frame, true, std::chrono::steady_clock::now()});
+}
+
+bool Renderer::TakeOwnActivation(QWidget* frame) {
+  DropLostActivations();
+  auto it = std::find_if(ownActivations_.begin(), ownActivations_.end(),
+                         [frame](const OwnActivation& a) { return a.frame == frame; });
+  if (it == ownActivations_.end()) {
+    // A person's choice (or the window manager's): what the renderer asked
+    // for before it is over, delivered or not.
+    ownActivations_.clear();
+    return false;
+  }
+  // Deliveries come in the order asked; earlier ones Qt skipped (it tells only
+  // changes), and so it skips a repeat for this same window right after.
+  ++it;
+  while (it != ownActivations_.end() && it->frame == frame) ++it;
+  ownActivations_.erase(ownActivations_.begin(), it);
+  if (!ownActivations_.empty()) return true;
+  // Everything asked has arrived. Qt may have activated a window the model
+  // did not (one shown without activation): Qt follows the model once more.
+  if (auto* view = dynamic_cast<TopLevelView*>(ViewOf(GetActiveWindow()))) {
+    QWidget* wanted = view->Outer();
+    if (wanted && wanted != frame && wanted->isVisible()) RequestActivation(wanted);
+  }
+  return true;
+}
+
 void Renderer::Control(Hwnd hwnd, ControlChange change) {
   if (View* view = ViewOf(hwnd)) view->ControlChanged(change);
 }

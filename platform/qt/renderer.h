@@ -10,7 +10,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -66,6 +69,18 @@ class Renderer {
   // True while the renderer itself is changing widgets from the model, so
   // widget signals of that moment are not taken for a person's doing.
   bool Syncing() const { return syncDepth_ > 0; }
+  // Activation of top-level windows. Qt (and a window manager) delivers an
+  // activation the renderer asked for later, the same way it delivers a
+  // person's click on another window; so every activation the renderer causes
+  // (asking for one, or showing a window, which the platform activates) is
+  // kept until its delivery arrives, and that delivery is not the person's.
+  // `frame` asks Qt to make a top-level frame the active window.
+  void RequestActivation(QWidget* frame);
+  // `frame` was just shown and the platform will activate it by itself.
+  void ExpectActivation(QWidget* frame);
+  // Qt delivered `frame`'s activation: true when the renderer caused it (and
+  // nothing is to be told to the model), false when it is a person's doing.
+  bool TakeOwnActivation(QWidget* frame);
   class SyncScope {
    public:
     explicit SyncScope(Renderer& r) : r_(r) { ++r_.syncDepth_; }
@@ -105,6 +120,7 @@ class Renderer {
   void RestackChildren(Hwnd parent);
   Rect InParentWidget(Hwnd child, const Rect& rect) const;
   void ScheduleFlush();
+  void DropLostActivations();
 
   std::shared_ptr<Observer> observer_;
   std::unique_ptr<InputRelay> input_;
@@ -114,6 +130,12 @@ class Renderer {
   std::unordered_map<Hwnd, std::unique_ptr<View>> views_;
   std::unordered_set<Hwnd> dirty_;
   std::function<void(QWidget*)> beforeHide_;
+  struct OwnActivation {
+    QPointer<QWidget> frame;
+    bool byShow = false;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::deque<OwnActivation> ownActivations_;  // oldest first
   bool flushScheduled_ = false;
   int syncDepth_ = 0;
   uint32_t guiThread_ = 0;

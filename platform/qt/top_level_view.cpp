@@ -45,7 +45,10 @@ class FrameWidget : public QWidget {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && !renderer_.Syncing())
       view_.UserChangedState(windowState());
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !renderer_.Syncing())
+    // An activation the renderer caused comes back like a person's: only a
+    // person's goes to the model (else the two would chase each other).
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !renderer_.TakeOwnActivation(this) &&
+        !renderer_.Syncing())
       view_.UserActivated();
   }
 
@@ -149,7 +152,7 @@ void TopLevelView::ApplyFlags() {
   Renderer::SyncScope sync(renderer_);
   bool visible = frame_->isVisible();
   frame_->setWindowFlags(flags);  // hides the window
-  if (visible) frame_->show();
+  if (visible) ShowFrame(false);
 }
 
 void TopLevelView::Refresh() {
@@ -242,8 +245,18 @@ void TopLevelView::SetShown(bool visible) {
     frame_->hide();
     return;
   }
-  if (IsIconic(hwnd_)) frame_->showMinimized();
+  ShowFrame(IsIconic(hwnd_));
+}
+
+void TopLevelView::ShowFrame(bool minimized) {
+  bool wasVisible = frame_->isVisible();
+  if (minimized) frame_->showMinimized();
   else frame_->show();
+  // The platform activates a window it shows (a tip excepted); that
+  // activation is the renderer's doing, not a person's.
+  if (!wasVisible && frame_->isVisible() && frame_->windowType() != Qt::ToolTip &&
+      !frame_->testAttribute(Qt::WA_ShowWithoutActivating))
+    renderer_.ExpectActivation(frame_);
 }
 
 void TopLevelView::Activate() {
@@ -251,7 +264,7 @@ void TopLevelView::Activate() {
   Renderer::SyncScope sync(renderer_);
   // The off-screen platform stacks nothing (and says so for each raise).
   if (QGuiApplication::platformName() != QStringLiteral("offscreen")) frame_->raise();
-  frame_->activateWindow();
+  renderer_.RequestActivation(frame_);
 }
 
 void TopLevelView::UserClosed() {

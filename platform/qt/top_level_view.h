@@ -46,6 +46,7 @@ class TopLevelView : public View {
 
  private:
   void ApplyFlags();
+  void ShowFrame(bool minimized);
   void RebuildMenu();
   void LayOut();
   int MenuHeight() const;
