@@ -87,8 +87,6 @@ struct GroupLimitRow {
 
 // What the session asks of other subsystems. Each is optional.
 struct SessionHooks {
-  // ---- The log-on box and connection status box (log-on folder) ----
-  NamedHook<void(int32_t state, intptr_t code)> showConnectionStatus{"SessionHooks::showConnectionStatus"};
   // ---- Start-up routines (frame) ----
   NamedHook<void()> showLogonWelcome{"SessionHooks::showLogonWelcome"};
   NamedHook<int()> checkHostVersion{"SessionHooks::checkHostVersion"};  // 0: the host's version does not fit, close

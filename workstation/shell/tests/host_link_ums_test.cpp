@@ -71,7 +71,11 @@ class UmsTest : public HostLinkTest {
   // Dispatches until `notices` other messages and `trades` trades have come through.
   void Expect(size_t notices, size_t trades) {
     ASSERT_TRUE(PumpMainWindow(
-        [&] { return recorder_.DeliveryCount() >= notices && HostLink().tradesTaken >= trades; },
+        [&] {
+          // The trade thread counts an entry before it hands it on: wait for the hand-over itself.
+          std::lock_guard lock(tradesMutex_);
+          return recorder_.DeliveryCount() >= notices && trades_.size() >= trades;
+        },
         platform::seconds(60)));
     const std::vector<Delivery> d = recorder_.Deliveries();
     ASSERT_EQ(d.size(), notices);
