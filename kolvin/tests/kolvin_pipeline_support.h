@@ -127,6 +127,19 @@ class Pipeline {
   }
   std::vector<Notice> SeenNotices() const { return seen_; }
   std::string Log(kolvin::KolvinLog log) const { return ReadFile(state_.logs.PathOf(log)); }
+  // The log once it holds every one of `lines` (a decoder thread writes its
+  // line after it counts), or as it is when `limit` has passed.
+  std::string WaitForLog(kolvin::KolvinLog log, const std::vector<std::string>& lines,
+                         platform::Duration limit = platform::seconds(10)) const {
+    const auto until = platform::Now() + limit;
+    for (;;) {
+      std::string text = Log(log);
+      bool all = true;
+      for (const std::string& line : lines) all = all && text.find(line) != std::string::npos;
+      if (all || platform::Now() >= until) return text;
+      platform::SleepFor(platform::milliseconds(1));
+    }
+  }
 
   kolvin::KolvinState& State() { return state_; }
   BroadcastWorkstation& Workstation() { return workstation_; }

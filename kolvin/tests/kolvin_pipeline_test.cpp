@@ -130,10 +130,11 @@ TEST(KolvinPipeline, MalformedDatagramsAreDroppedCountedAndLoggedAndChangeNoTabl
   EXPECT_EQ(p.State().counters.malformed.load(), 3u);
   EXPECT_EQ(p.Workstation().Records().size(), 1u);
   EXPECT_EQ(p.Workstation().Touchline()[5].LastTradedPrice, 0);
-  const std::string log = p.Log(KolvinLog::kReadError);
-  EXPECT_NE(log.find("Malformed datagram 1906 of"), std::string::npos) << log;
-  EXPECT_NE(log.find("Malformed datagram 1905 of 6 bytes dropped from queue 2"), std::string::npos) << log;
-  EXPECT_NE(log.find("without a code"), std::string::npos) << log;
+  const std::vector<std::string> lines = {"Malformed datagram 1906 of",
+                                          "Malformed datagram 1905 of 6 bytes dropped from queue 2",
+                                          "without a code"};
+  const std::string log = p.WaitForLog(KolvinLog::kReadError, lines);
+  for (const std::string& line : lines) EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 
 TEST(KolvinPipeline, AFullRingLogsItsDropsAndFlowsAgainOnceDrained) {
@@ -158,7 +159,8 @@ TEST(KolvinPipeline, AFullRingLogsItsDropsAndFlowsAgainOnceDrained) {
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(p.State().counters.decoded.load(), 600u);
   EXPECT_EQ(p.State().counters.ringLost.load(), 6u);
-  const std::string log = p.Log(KolvinLog::kRing1Drop);
+  const std::string log =
+      p.WaitForLog(KolvinLog::kRing1Drop, {", 0, 1901, 1901, Updated\n", ", 0, 1901, 4141, Dropped\n"});
   // "time, ring position, code still in the slot, new code, status"
   EXPECT_NE(log.find(", 0, 1901, 1901, Updated\n"), std::string::npos) << log;
   EXPECT_NE(log.find(", 0, 1901, 4141, Dropped\n"), std::string::npos) << log;
@@ -228,7 +230,8 @@ TEST(KolvinPipeline, ARing3RecordLeftInItsSlotIsOfferedAgainSoTheRingMovesOn) {
   // offered; after it was taken the next record goes in.
   ASSERT_TRUE(p.PumpRecords(1));
   EXPECT_EQ(p.Workstation().Records()[0].code, 1903);
-  EXPECT_NE(p.Log(KolvinLog::kRing3Drop).find(", 0, 1903, 1904, Updated\n"), std::string::npos);
+  EXPECT_NE(p.WaitForLog(KolvinLog::kRing3Drop, {", 0, 1903, 1904, Updated\n"}).find(", 0, 1903, 1904, Updated\n"),
+            std::string::npos);
   EXPECT_EQ(p.Workstation().Touchline()[0].Close, 321);
   p.Send(testexchange::EncodeInPlace(prices));
   ASSERT_TRUE(p.PumpRecords(2));

@@ -115,7 +115,10 @@ void FakeWorkstation::RunCollector() {
       return;
     if (m.message == ipc::AM_COLLECTOR_QUIT) return;
     if (m.message == ipc::AM_UMS_READY) {
-      ++umsReady_;
+      {
+        std::lock_guard lock(mutex_);  // a waiter between its check and its sleep still hears it
+        ++umsReady_;
+      }
       changed_.notify_all();
       if (collecting_) Drain();
     }
@@ -264,6 +267,11 @@ void FakeWorkstation::ClearRecords() {
 bool FakeWorkstation::WaitForCollected(size_t count, platform::Duration timeout) const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, timeout, [&] { return collected_.size() >= count; });
+}
+
+bool FakeWorkstation::WaitForUmsReady(int count, platform::Duration timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return umsReady_.load() >= count; });
 }
 
 platform::Hwnd FakeWorkstation::FindZelm() const { return platform::FindWindow(ipc::kZelmClass, ipc::kZelmTitle); }

@@ -82,6 +82,8 @@ class FakeWorkstation {
   bool WaitForCollected(size_t count, platform::Duration timeout) const;
   void SetCollecting(bool on);
   int UmsReadyCount() const { return umsReady_.load(); }
+  // Until the collector has been told 25028 `count` times in all.
+  bool WaitForUmsReady(int count, platform::Duration timeout) const;
 
   // ---- Towards Zelm ----------------------------------------------------------------------
   platform::Hwnd FindZelm() const;

@@ -35,6 +35,8 @@ class ProcessTest : public ::testing::Test {
     install_ = root_ / "install";
     fs::create_directories(install_ / "Sub Systems");
     self_ = fs::read_symlink("/proc/self/exe");
+    // Children post to this thread as soon as they run: its queue is there first.
+    ThreadQueue::Current();
   }
   void TearDown() override {
     ProcessChannel::Instance().Stop();

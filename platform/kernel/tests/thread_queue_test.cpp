@@ -71,7 +71,16 @@ TEST(ThreadQueue, TimedWaitFollowsTheManualClock) {
     std::this_thread::sleep_for(milliseconds(20));
     clock->Advance(seconds(31));
   });
-  EXPECT_FALSE(q.Wait(deadline));
+  // A wake or a message from elsewhere may end a wait early; only the clock ends it false.
+  bool timedOut = false;
+  for (int i = 0; i < 1000 && !timedOut; ++i) {
+    timedOut = !q.Wait(deadline);
+    Message stray;
+    while (q.PostedCount() > 0 && q.Peek(stray)) {
+    }
+  }
+  EXPECT_TRUE(timedOut);
+  EXPECT_GE(Now(), deadline);
   driver.join();
 }
 

@@ -164,19 +164,28 @@ TEST_F(ZelmEndToEnd, FullRingHoldsEveryUnsolicitedMessageUntilCollected) {
   ConnectAndWaitForLinkUp();
   workstation_.FillRing();
   for (int32_t i = 0; i < 5; ++i) ASSERT_TRUE(gateway_.Send(0, LinkWords({1521, i})));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(workstation_.RingHeader().nextWrite, 0u) << "nothing is stored while the ring is full";
-  EXPECT_EQ(protocol::LoadLe32(workstation_.Ring().entries[0].message), 0u);
+  // A while for a store into the full ring to show; whether the messages have
+  // reached Zelm by then or not, the collected ring below tells what it did.
+  const auto held = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (std::chrono::steady_clock::now() < held) {
+    ASSERT_EQ(workstation_.RingHeader().nextWrite, 0u) << "nothing is stored while the ring is full";
+    ASSERT_EQ(protocol::LoadLe32(workstation_.Ring().entries[0].message), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   workstation_.SetCollecting(true);
   ASSERT_TRUE(workstation_.WaitForCollected(ipc::kUshmqEntries + 5, kWait));
   const auto collected = workstation_.Collected();
   ASSERT_EQ(collected.size(), ipc::kUshmqEntries + 5u);
+  // The full ring's own entries come out untouched, then the five in order.
+  for (size_t i = 0; i < ipc::kUshmqEntries; ++i) ASSERT_EQ(protocol::LoadLe32(collected[i].data()), 0u) << i;
   for (int32_t i = 0; i < 5; ++i) {
     const std::vector<uint8_t>& m = collected[ipc::kUshmqEntries + static_cast<size_t>(i)];
     EXPECT_EQ(protocol::LoadLe32(m.data()), 1521u);
     EXPECT_EQ(protocol::LoadLe32(m.data() + 4), static_cast<uint32_t>(i));
   }
-  EXPECT_GE(workstation_.UmsReadyCount(), 5);
+  // One 25028 for each stored message, besides the one that restarted the
+  // collector; the collector may have emptied the ring before reading them all.
+  EXPECT_TRUE(workstation_.WaitForUmsReady(6, kWait)) << workstation_.UmsReadyCount();
 }
 
 TEST_F(ZelmEndToEnd, ConnectCyclesWhenNothingListens) {
