@@ -34,33 +34,14 @@ constexpr int kDerivativesBox = 9505;
 constexpr int kDetailsStatus = 163;
 constexpr int kDetailsOk = 424;
 
-// A failed check in a role: said on stderr with what the road left behind.
-#define ROAD_CHECK(condition, run, what)                                                               \
-  do {                                                                                                 \
-    if (!(condition)) {                                                                                \
-      std::fprintf(stderr, "%s:%d: %s: %s (kdp %s)\n--- kdp log ---\n%s\n--- boxes ---\n%s\n", __FILE__, \
-                   __LINE__, #condition, std::string(what).c_str(), (run).KdpState().c_str(), \
-                   (run).KdpLog().c_str(), (run).Boxes().c_str());                                      \
-      return 1;                                                                                        \
-    }                                                                                                  \
-  } while (0)
-
 e2e::RoadRun MakeRun() {
   return e2e::RoadRun(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
 }
 
-// Runs `role` in its own network namespace (in this one when the machine
-// has none to give) and answers its exit code.
+// Room for the road's waits and the shut-down after them.
 int RunRoad(const std::string& role) {
-  const std::string ns = testsupport::UniqueNamespace();
-  const fs::path folder = fs::temp_directory_path() / ("kdp_e2e_" + ns);
-  const std::vector<std::pair<std::string, std::string>> env = {{"KDP_NAMESPACE", ns},
-                                                                {"E2E_FOLDER", folder.string()}};
-  // Room for the road's waits and the shut-down after them.
-  const auto limit = std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 2) + std::chrono::seconds(20);
-  if (testsupport::NetworkNamespacesAvailable()) return testsupport::RunRoleInNetworkNamespace(role, env, limit);
-  testsupport::ChildProcess child = testsupport::ChildProcess::Start(role, env);
-  return child.Wait(limit).value_or(-1);
+  return e2e::RunRoad(role, std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 2) +
+                                std::chrono::seconds(20));
 }
 
 bool NoUnscriptedBox(const std::string& boxes) { return boxes.find("by=default") == std::string::npos; }

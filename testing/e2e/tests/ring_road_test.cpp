@@ -42,16 +42,6 @@ constexpr auto kFeedSending = std::chrono::milliseconds(kFeedDatagrams * 1'000 /
 // The scrips whose touchline is compared with what the feed sent.
 constexpr int kScripsCompared = 4;
 
-#define ROAD_CHECK(condition, run, what)                                                                \
-  do {                                                                                                  \
-    if (!(condition)) {                                                                                 \
-      std::fprintf(stderr, "%s:%d: %s: %s (kdp %s)\n--- kdp log ---\n%s\n--- boxes ---\n%s\n", __FILE__, \
-                   __LINE__, #condition, std::string(what).c_str(), (run).KdpState().c_str(),          \
-                   (run).KdpLog().c_str(), (run).Boxes().c_str());                                       \
-      return 1;                                                                                         \
-    }                                                                                                   \
-  } while (0)
-
 // What the feed's equities were at some point of the run: every value a
 // datagram carried is among them.
 struct SentValues {
@@ -167,17 +157,10 @@ std::string DumpedTally(const std::vector<platform::InspectRecord>& screen) {
   return text;
 }
 
+// The log-on, the feed's run, the drain, the dump and the shut-down, each within its wait.
 int RunRoad(const std::string& role) {
-  const std::string ns = testsupport::UniqueNamespace();
-  const fs::path folder = fs::temp_directory_path() / ("kdp_e2e_" + ns);
-  const std::vector<std::pair<std::string, std::string>> env = {{"KDP_NAMESPACE", ns},
-                                                                {"E2E_FOLDER", folder.string()}};
-  // The log-on, the feed's run, the drain, the dump and the shut-down, each within its wait.
-  const auto limit =
-      std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 5 + kFeedSending) + std::chrono::seconds(30);
-  if (testsupport::NetworkNamespacesAvailable()) return testsupport::RunRoleInNetworkNamespace(role, env, limit);
-  testsupport::ChildProcess child = testsupport::ChildProcess::Start(role, env);
-  return child.Wait(limit).value_or(-1);
+  return e2e::RunRoad(role, std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 5 + kFeedSending) +
+                                std::chrono::seconds(30));
 }
 
 KDP_CHILD_ROLE(RingRoad) {

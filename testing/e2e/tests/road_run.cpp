@@ -16,6 +16,8 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "testing/support/child_process.h"
+#include "testing/support/network_namespace.h"
 
 namespace e2e {
 
@@ -296,6 +298,16 @@ std::string MainCaption(const std::vector<platform::InspectRecord>& screen) {
   for (const platform::InspectRecord& r : screen)
     if (r.kind == "window" && r.depth == 0 && r.Field("class") == "NARVWndClass") return r.Field("text");
   return {};
+}
+
+int RunRoad(const std::string& role, std::chrono::seconds limit) {
+  const std::string ns = testsupport::UniqueNamespace();
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kdp_e2e_" + ns);
+  const std::vector<std::pair<std::string, std::string>> env = {{"KDP_NAMESPACE", ns},
+                                                                {"E2E_FOLDER", folder.string()}};
+  if (testsupport::NetworkNamespacesAvailable()) return testsupport::RunRoleInNetworkNamespace(role, env, limit);
+  testsupport::ChildProcess child = testsupport::ChildProcess::Start(role, env);
+  return child.Wait(limit).value_or(-1);
 }
 
 }  // namespace e2e

@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -104,6 +105,23 @@ class RoadRun {
   uint32_t seed_ = 1;
   bool stopped_ = false;
 };
+
+// Runs the child role `role` with a fresh KDP_NAMESPACE and E2E_FOLDER in a
+// network namespace of its own (in this one when the machine has none to
+// give) and answers its exit code, or -1 when it did not end within `limit`.
+int RunRoad(const std::string& role, std::chrono::seconds limit);
+
+// A failed check in a road's role: said on stderr with what the road left
+// behind, and the role ends with 1.
+#define ROAD_CHECK(condition, run, what)                                                                \
+  do {                                                                                                  \
+    if (!(condition)) {                                                                                 \
+      std::fprintf(stderr, "%s:%d: %s: %s (kdp %s)\n--- kdp log ---\n%s\n--- boxes ---\n%s\n", __FILE__, \
+                   __LINE__, #condition, std::string(what).c_str(), (run).KdpState().c_str(),          \
+                   (run).KdpLog().c_str(), (run).Boxes().c_str());                                       \
+      return 1;                                                                                         \
+    }                                                                                                   \
+  } while (0)
 
 // ---- Reading a dump ----
 

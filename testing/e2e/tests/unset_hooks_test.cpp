@@ -125,18 +125,8 @@ KDP_CHILD_ROLE(UnsetHooksAtSessionReady) {
 }
 
 TEST(UnsetHooks, TheDumpAtSessionReadyListsExactlyTheHooksOnTheList) {
-  const std::string ns = testsupport::UniqueNamespace();
-  const fs::path folder = fs::temp_directory_path() / ("kdp_e2e_" + ns);
-  std::vector<std::pair<std::string, std::string>> env = {{"KDP_NAMESPACE", ns}, {"E2E_FOLDER", folder.string()}};
   const auto limit = std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 2) + std::chrono::seconds(20);
-  int code = -1;
-  if (testsupport::NetworkNamespacesAvailable()) {
-    code = testsupport::RunRoleInNetworkNamespace("UnsetHooksAtSessionReady", env, limit);
-  } else {
-    testsupport::ChildProcess child = testsupport::ChildProcess::Start("UnsetHooksAtSessionReady", env);
-    code = child.Wait(limit).value_or(-1);
-  }
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(e2e::RunRoad("UnsetHooksAtSessionReady", limit), 0);
 }
 
 }  // namespace
