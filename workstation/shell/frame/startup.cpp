@@ -69,6 +69,9 @@ void DestroyCompanionWindows() {
 // on with no workstation (Zelm refuses to close while one could come back).
 void EndStartedCompanions() {
   FrameState& frame = Frame();
+  // Those already told to close (a version mismatch) get the companions' end
+  // wait to go by themselves before they are ended.
+  ReapEndedCompanions(platform::ConfiguredWait("COMPANION_END", platform::seconds(2)));
   for (CompanionProcess& companion : frame.companions) {
     if (!companion.process.Valid() || !companion.process.Running()) continue;
     FrameLog("ending " + companion.name + ": the start stopped");
