@@ -20,6 +20,11 @@
 
 namespace gaqdtest {
 
+// The signed 16-bit word at `at` of a workstation frame.
+inline int16_t Half(const std::vector<uint8_t>& f, size_t at) {
+  return static_cast<int16_t>(protocol::LoadLe16(f.data() + at));
+}
+
 // A fresh folder for the test, made the current folder (the installation
 // folder) for the test's life.
 class TempInstallation {

@@ -11,7 +11,7 @@ using gaqdtest::NarvPlusGateway;
 using gaqdtest::TextAt;
 using gaqdtest::WordAt;
 
-int16_t Half(const std::vector<uint8_t>& f, size_t at) { return static_cast<int16_t>(protocol::LoadLe16(f.data() + at)); }
+using gaqdtest::Half;
 
 TEST(NarvPlusLogon, SequenceByUserTypeAndSessionModeEndsInTheLogonAnswer) {
   struct Case {

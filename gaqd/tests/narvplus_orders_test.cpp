@@ -15,7 +15,7 @@ using gaqdtest::Set;
 using gaqdtest::TextAt;
 using gaqdtest::WordAt;
 
-int16_t Half(const std::vector<uint8_t>& f, size_t at) { return static_cast<int16_t>(protocol::LoadLe16(f.data() + at)); }
+using gaqdtest::Half;
 
 // The workstation's order request: scrip, order word, quantity, price, action.
 std::vector<uint8_t> OrderRequest(char action, int32_t orderWord, int16_t segment = 1) {

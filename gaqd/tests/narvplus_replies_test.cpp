@@ -15,7 +15,7 @@ using gaqdtest::Set;
 using gaqdtest::TextAt;
 using gaqdtest::WordAt;
 
-int16_t Half(const std::vector<uint8_t>& f, size_t at) { return static_cast<int16_t>(protocol::LoadLe16(f.data() + at)); }
+using gaqdtest::Half;
 
 TEST(NarvPlusReplies, LimitsRequestsTheHostRefusesGetTheirOwnAnswer) {
   struct Case {
