@@ -104,6 +104,10 @@ TEST_F(UmsTest, TradeConfirmationsGoToTheTradeQueueAndTheRestThroughTheMonitor) 
   Expect(300, 100);
   EXPECT_EQ(zelm.Wait(std::chrono::seconds(20)), 0);
   HostLinkState& s = HostLink();
+  // The collector counts an entry after the entry is on its queue, where the
+  // other threads may already have handed it on.
+  EXPECT_TRUE(PumpMainWindow([&] { return s.collector.toTuq >= 100u && s.collector.toOuq >= 300u; },
+                             platform::seconds(20)));
   EXPECT_EQ(s.collector.toTuq, 100u);
   EXPECT_EQ(s.collector.toOuq, 300u);
   for (const ipc::UmsQueueEntry& entry : s.ouq) ASSERT_EQ(entry.full, 0u);
