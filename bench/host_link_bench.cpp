@@ -27,12 +27,12 @@
 #include "platform/kernel/thread_queue.h"
 #include "protocol/byte_reader.h"
 #include "testing/peers/fake_zelm.h"
-#include "workstation/shell/host_link_state.h"
-#include "workstation/shell/reply_dispatcher.h"
-#include "workstation/shell/reply_routing.h"
-#include "workstation/shell/request_path.h"
-#include "workstation/shell/shared_objects.h"
-#include "workstation/shell/ums_threads.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/reply_dispatcher.h"
+#include "workstation/shell/hostlink/reply_routing.h"
+#include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/hostlink/shared_objects.h"
+#include "workstation/shell/hostlink/ums_threads.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ipc/broadcast_rings.h"
 #include "kolvin/scrip_maps.h"
 #include "protocol/byte_reader.h"
-#include "workstation/market/market_data_tables.h"
+#include "ipc/market_tables.h"
 
 namespace kolvin {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "workstation/market/scrip_master_record.h"
+#include "ipc/scrip_master_record.h"
 
 namespace kolvin {
 

@@ -1,9 +1,9 @@
 // Gaqd: the broker messaging gateway. It runs only when its command line
-// begins with the start word the workstation passes (gaqd/start_word.h).
+// begins with the start word the workstation passes (protocol/start_word.h).
 #include <string>
 
 #include "common/exchange_clock.h"
-#include "gaqd/start_word.h"
+#include "protocol/start_word.h"
 #include "gaqd/windows/gaqd_app.h"
 #include "platform/files/install_path.h"
 #include "platform/kernel/crash_report.h"

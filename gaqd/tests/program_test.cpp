@@ -6,7 +6,7 @@
 
 #include "fake_zelm.h"
 #include "gaqd/slots/error_replies.h"
-#include "gaqd/start_word.h"
+#include "protocol/start_word.h"
 #include "gaqd_test_support.h"
 #include "platform/files/profile.h"
 #include "platform/kernel/process.h"

@@ -1,5 +1,6 @@
 #include "kolvin/tests/broadcast_workstation.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ipc/private_messages.h"
@@ -57,12 +58,18 @@ bool BroadcastWorkstation::Create(const std::vector<ScripCodeMapEntry>& detMap,
       return false;
     }
   }
-  tables_.showBox = [this](platform::Hwnd, std::string_view text, std::string_view, uint32_t) {
-    error_ = std::string(text);
-    return 1;
-  };
-  if (!CreateTouchlineMap(tables_, n) || !CreateScripDetailMap(tables_, n)) return false;
-  PrepareMarketDataTables(tables_, {});
+  // The tables as the workstation leaves them before the first broadcast.
+  const size_t rows = static_cast<size_t>(std::max(n, 1));
+  if (!CreateMapping(touchline_, ipc::kTouchlineMappingName, rows * sizeof(TouchlineRecord), error_) ||
+      !CreateMapping(scripDetail_, ipc::kScripDetailMappingName, rows * sizeof(ScripDetailRecord), error_)) {
+    return false;
+  }
+  scripCount_ = n;
+  for (TouchlineRecord& row : Touchline()) {
+    row.Week52Row = -1;
+    row.BuyCostOfCarry = row.SellCostOfCarry = kNoCostOfCarry;
+  }
+  for (ScripDetailRecord& row : ScripDetail()) row.DepthTag = -1;
   if (!CreateMap(scripDetMap_, ipc::kScripDetMapMappingName, detMap, error_) ||
       !CreateMap(qel_, ipc::kQelScripMappingName, qel, error_) ||
       !CreateMap(qelDerv_, ipc::kQelDervScripMappingName, qelDerv, error_) ||

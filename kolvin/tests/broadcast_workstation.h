@@ -28,9 +28,9 @@
 #include "platform/kernel/message.h"
 #include "platform/kernel/semaphore.h"
 #include "platform/kernel/shared_memory.h"
-#include "workstation/market/broadcast_intake.h"
-#include "workstation/market/market_data_tables.h"
-#include "workstation/market/scrip_master_record.h"
+#include "ipc/broadcast_intake.h"
+#include "ipc/market_tables.h"
+#include "ipc/scrip_master_record.h"
 
 namespace kolvintest {
 
@@ -81,8 +81,12 @@ class BroadcastWorkstation {
     return *reinterpret_cast<ipc::BroadcastRingHeader*>(headers_[index].Data());
   }
   platform::Semaphore& RingSemaphore(int index) { return *ringSemaphores_[index]; }
-  std::span<TouchlineRecord> Touchline() { return tables_.Touchline(); }
-  std::span<ScripDetailRecord> ScripDetail() { return tables_.ScripDetail(); }
+  std::span<TouchlineRecord> Touchline() {
+    return {reinterpret_cast<TouchlineRecord*>(touchline_.Data()), static_cast<size_t>(scripCount_)};
+  }
+  std::span<ScripDetailRecord> ScripDetail() {
+    return {reinterpret_cast<ScripDetailRecord*>(scripDetail_.Data()), static_cast<size_t>(scripCount_)};
+  }
   BroadcastIntakeState& Intake() { return intake_; }
 
   static platform::LResult WndProc(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam,
@@ -96,7 +100,8 @@ class BroadcastWorkstation {
   std::array<platform::SharedMemory, 3> rings_, headers_;
   std::array<std::unique_ptr<platform::Semaphore>, 3> ringSemaphores_, headerSemaphores_;
   platform::SharedMemory scripDetMap_, qel_, qelDerv_, version_, slotRead_;
-  MarketDataTablesState tables_;
+  platform::SharedMemory touchline_, scripDetail_;
+  int32_t scripCount_ = 0;
   BroadcastIntakeState intake_;
 
   std::thread windowThread_;

@@ -14,7 +14,7 @@
 #include "kolvin/datagram_routing.h"
 #include "kolvin/ring_record.h"
 #include "kolvin/scrip_maps.h"
-#include "workstation/market/market_data_tables.h"
+#include "ipc/market_tables.h"
 
 namespace kolvintest {
 

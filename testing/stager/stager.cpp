@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "common/exchange_clock.h"
+#include "ipc/logon_handover.h"
 #include "testing/generators/master_generator.h"
 #include "testing/stager/profile_files.h"
 #include "testing/stager/staged_keys.h"
@@ -188,25 +189,6 @@ bool PlaceProgram(const ProgramPlace& p, fs::path& placed, std::string& error) {
   return true;
 }
 
-// The launcher's one-time hand-over of the password, in its format: made new
-// with mode 0600, so no other user can read it.
-bool WriteLogonToken(const StageOptions& o, const fs::path& path, std::string& error) {
-  const std::string text = "KDPLOGON 1\nMEMBERID=" + o.memberId + "\nTRADERID=" + o.traderId +
-                           "\nPASSWORD=" + o.logonTokenPassword + "\n";
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    error = "cannot create " + path.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const ssize_t written = ::write(fd, text.data(), text.size());
-  ::close(fd);
-  if (written != static_cast<ssize_t>(text.size())) {
-    error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
-}
-
 std::string ShellQuoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
@@ -336,7 +318,10 @@ StagedInstallation StageInstallation(const StageOptions& given) {
   r.siteFile = o.folder / kSiteFileName;
   r.userFile = o.folder / kUserFileName;
   r.gaqIni = o.folder / kGatewayFileName;
-  if (!o.logonTokenPassword.empty() && !WriteLogonToken(o, o.folder / "PROFILE" / "kdplogon.token", r.error)) return r;
+  if (!o.logonTokenPassword.empty() &&
+      !WriteLogonHandover(o.folder, {o.memberId, o.traderId, o.logonTokenPassword}, &r.error)) {
+    return r;
+  }
 
   // What the caller passes to kdp, and the same as a file for shells.
   r.environment.push_back({"KDP_MULTICAST_INTERFACE", o.multicastInterface});

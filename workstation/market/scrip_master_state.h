@@ -16,7 +16,7 @@
 #include "platform/kernel/message.h"
 #include "workstation/market/derived_table_records.h"
 #include "workstation/market/market_boxes.h"
-#include "workstation/market/scrip_master_record.h"
+#include "ipc/scrip_master_record.h"
 #include "workstation/market/shared_maps.h"
 
 // The kinds of master file, numbered as the finders number them.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "workstation/market/derived_table_records.h"
-#include "workstation/market/scrip_master_record.h"
+#include "ipc/scrip_master_record.h"
 
 // The workstation's locale order of texts (case matters): letters compare
 // without regard to case first, so "abc" < "ABD" < "abe"; a text that is equal

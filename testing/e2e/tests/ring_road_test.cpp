@@ -28,7 +28,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 #include "workstation/market/market_data_tables.h"
-#include "workstation/market/scrip_master_record.h"
+#include "ipc/scrip_master_record.h"
 
 namespace {
 

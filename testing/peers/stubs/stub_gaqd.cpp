@@ -5,7 +5,7 @@
 // workstation closes it or ends its process).
 #include <string>
 
-#include "gaqd/start_word.h"
+#include "protocol/start_word.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "testing/peers/stubs/stub_companion.h"

@@ -4,7 +4,7 @@
 
 #include "testing/stager/tests/stager_test_support.h"
 #include "workstation/market/scrip_master_state.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/session/settlement_master.h"
 

@@ -11,7 +11,7 @@
 #include "testing/exchange/feed_sender.h"
 #include "testing/stager/staged_keys.h"
 #include "testing/stager/tests/stager_test_support.h"
-#include "workstation/shell/logon/logon_handover.h"
+#include "ipc/logon_handover.h"
 
 namespace {
 

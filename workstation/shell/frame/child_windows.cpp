@@ -10,7 +10,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "workstation/shell/frame/frame_state.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 
 namespace {
 

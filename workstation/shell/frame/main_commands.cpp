@@ -18,7 +18,7 @@
 #include "platform/window/window.h"
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 
 namespace {
 

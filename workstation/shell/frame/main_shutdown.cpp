@@ -24,8 +24,8 @@
 #include "workstation/shell/frame/main_commands.h"
 #include "workstation/shell/frame/main_window.h"
 #include "workstation/shell/frame/startup.h"
-#include "workstation/shell/request_path.h"
-#include "workstation/shell/ums_threads.h"
+#include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/hostlink/ums_threads.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "platform/window/styles.h"
 #include "platform/window/timer.h"
 #include "platform/window/window.h"
-#include "workstation/market/broadcast_intake.h"
+#include "ipc/broadcast_intake.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/day_routines.h"
@@ -33,12 +33,12 @@
 #include "workstation/shell/frame/startup.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/frame/suite_messages.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/name_tables.h"
-#include "workstation/shell/reply_dispatcher.h"
-#include "workstation/shell/reply_routing.h"
-#include "workstation/shell/shared_objects.h"
-#include "workstation/shell/ums_threads.h"
+#include "workstation/shell/hostlink/reply_dispatcher.h"
+#include "workstation/shell/hostlink/reply_routing.h"
+#include "workstation/shell/hostlink/shared_objects.h"
+#include "workstation/shell/hostlink/ums_threads.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "common/ini_file.h"
-#include "gaqd/start_word.h"
+#include "protocol/start_word.h"
 #include "ipc/private_messages.h"
 #include "ipc/shared_objects.h"
 #include "ipc/version_check.h"
@@ -30,7 +30,7 @@
 #include "workstation/shell/frame/main_commands.h"
 #include "workstation/shell/frame/main_shutdown.h"
 #include "workstation/shell/frame/main_window.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/files/profile.h"
 #include "platform/window/beep.h"
 #include "platform/window/message_box.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/logon/logon_state.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "platform/window/window.h"
 #include "protocol/password_change.h"
 #include "protocol/transaction_codes.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/logon/logon_state.h"
-#include "workstation/shell/reply_routing.h"
-#include "workstation/shell/request_path.h"
+#include "workstation/shell/hostlink/reply_routing.h"
+#include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/window_positions.h"
 

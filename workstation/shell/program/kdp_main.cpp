@@ -20,7 +20,7 @@
 #include "workstation/shell/frame/day_routines.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/frame/startup.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/scrip_master_loading.h"
 #include "workstation/shell/logon/logon_box.h"
 #include "workstation/shell/logon/logon_state.h"

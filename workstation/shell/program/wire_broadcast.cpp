@@ -6,8 +6,8 @@
 #include "ipc/shared_objects.h"
 #include "platform/kernel/diagnostics.h"
 #include "platform/window/inspect.h"
-#include "workstation/market/broadcast_intake.h"
-#include "workstation/shell/host_link_state.h"
+#include "ipc/broadcast_intake.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "platform/window/window.h"
 #include "protocol/byte_reader.h"
 #include "protocol/downloads.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/logon/logon_state.h"
-#include "workstation/shell/reply_routing.h"
-#include "workstation/shell/request_path.h"
+#include "workstation/shell/hostlink/reply_routing.h"
+#include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/session/logon_details_window.h"
 #include "workstation/shell/session/session_state.h"
 

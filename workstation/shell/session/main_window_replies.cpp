@@ -1,8 +1,8 @@
 #include "workstation/shell/session/main_window_replies.h"
 
 #include "ipc/private_messages.h"
-#include "workstation/shell/host_link_state.h"
-#include "workstation/shell/request_path.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/session/download_chain.h"
 #include "workstation/shell/session/host_notices.h"
 #include "workstation/shell/session/logon_reply.h"

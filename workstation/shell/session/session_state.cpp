@@ -4,7 +4,7 @@
 
 #include "platform/files/install_path.h"
 #include "platform/window/message_box.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/ui/toolbar.h"
 

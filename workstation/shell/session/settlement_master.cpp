@@ -8,7 +8,7 @@
 #include "platform/window/message_box.h"
 #include "workstation/market/master_file_discovery.h"
 #include "workstation/market/scrip_master_state.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/session/session_state.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/ui/ui_state.h"
 
 using namespace platform;

@@ -7,7 +7,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
 #include "platform/window/window_class.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/ui_state.h"
 

@@ -9,8 +9,8 @@
 #include "platform/window/message_box.h"
 #include "workstation/market/profile_master_files.h"
 #include "workstation/market/scrip_master_state.h"
-#include "workstation/shell/host_link_state.h"
-#include "workstation/shell/shared_objects.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/shared_objects.h"
 #include "workstation/shell/ui/ui_state.h"
 
 using namespace platform;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 
 namespace {
 

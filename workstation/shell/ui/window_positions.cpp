@@ -12,7 +12,7 @@
 #include "common/ini_file.h"
 #include "platform/files/install_path.h"
 #include "platform/window/window.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/ui/ui_paths.h"
 #include "workstation/shell/ui/ui_state.h"
 

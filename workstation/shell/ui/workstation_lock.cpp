@@ -8,7 +8,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/ui/curtain.h"
 #include "workstation/shell/ui/password_hash.h"
 #include "workstation/shell/ui/ui_state.h"

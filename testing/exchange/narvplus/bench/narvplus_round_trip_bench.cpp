@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "gaqd/messages/message_catalog.h"
-#include "gaqd/start_word.h"
+#include "protocol/start_word.h"
 #include "platform/files/profile.h"
 #include "platform/kernel/process.h"
 #include "platform/net/tcp.h"

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "gaqd/start_word.h"
+#include "protocol/start_word.h"
 #include "gaqd/tests/fake_zelm.h"
 #include "gaqd/tests/gaqd_test_support.h"
 #include "platform/files/profile.h"

@@ -28,9 +28,9 @@
 #include "workstation/shell/frame/main_window.h"
 #include "workstation/shell/frame/startup.h"
 #include "workstation/shell/frame/suite_messages.h"
-#include "workstation/shell/host_link_state.h"
-#include "workstation/shell/shared_objects.h"
-#include "workstation/shell/ums_threads.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/shared_objects.h"
+#include "workstation/shell/hostlink/ums_threads.h"
 
 namespace {
 

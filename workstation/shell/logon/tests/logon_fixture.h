@@ -31,11 +31,11 @@
 #include "platform/window/window_class.h"
 #include "testing/peers/fake_zelm.h"
 #include "testing/support/child_process.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/logon/connection_status_box.h"
 #include "workstation/shell/logon/logon_box.h"
 #include "workstation/shell/logon/logon_state.h"
-#include "workstation/shell/shared_objects.h"
+#include "workstation/shell/hostlink/shared_objects.h"
 #include "workstation/shell/ui/ui_state.h"
 #include "workstation/shell/ui/window_positions.h"
 

@@ -8,7 +8,7 @@
 #include "protocol/byte_reader.h"
 #include "protocol/logon.h"
 #include "workstation/shell/logon/logon_checks.h"
-#include "workstation/shell/logon/logon_handover.h"
+#include "ipc/logon_handover.h"
 #include "workstation/shell/logon/tests/logon_fixture.h"
 
 namespace logontest {

@@ -13,8 +13,8 @@
 #include "platform/kernel/semaphore.h"
 #include "platform/kernel/shared_memory.h"
 #include "testing/support/child_process.h"
-#include "workstation/market/broadcast_intake.h"
-#include "workstation/shell/host_link_state.h"
+#include "ipc/broadcast_intake.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/program/wire_broadcast.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/tests/market_test_support.h"
 #include "workstation/shell/frame/frame_state.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/program/wire_masters.h"
 #include "workstation/shell/scrip_master_loading.h"
 #include "workstation/shell/session/host_notices.h"

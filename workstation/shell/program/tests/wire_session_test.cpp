@@ -23,7 +23,7 @@
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/frame/main_window.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/logon/password_change_box.h"
 #include "workstation/shell/program/wire_session.h"

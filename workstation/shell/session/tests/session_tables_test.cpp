@@ -14,7 +14,7 @@
 #include "platform/window/window.h"
 #include "ipc/ums_queue.h"
 #include "workstation/market/market_data_tables.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/session/download_chain.h"
 #include "workstation/shell/session/download_progress.h"

@@ -18,7 +18,7 @@
 #include "platform/window/window.h"
 #include "platform/window/window_class.h"
 #include "workstation/market/scrip_master_state.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/ui/ui_state.h"
 
 namespace uitest {

@@ -1,4 +1,4 @@
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 
 #include <memory>
 #include <string>
@@ -9,8 +9,8 @@
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
-#include "workstation/shell/reply_routing.h"
-#include "workstation/shell/ums_threads.h"
+#include "workstation/shell/hostlink/reply_routing.h"
+#include "workstation/shell/hostlink/ums_threads.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/kernel/named_mutex.h"
 #include "platform/kernel/semaphore.h"
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 
 // Creates and maps every object in order; writes the collector thread's id
 // and zeroes the positions of USHMQ and of broadcast rings 1 and 2. 1, or 0

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 
 // The start inside the main window's creation: the three threads (each only
 // when not yet started, below normal priority), then TUQ, OUQ and PUQ.

@@ -1,4 +1,4 @@
-#include "workstation/shell/ums_threads.h"
+#include "workstation/shell/hostlink/ums_threads.h"
 
 #include <cstring>
 #include <new>
@@ -11,8 +11,8 @@
 #include "platform/window/message_box.h"
 #include "protocol/byte_reader.h"
 #include "protocol/transaction_codes.h"
-#include "workstation/shell/reply_routing.h"
-#include "workstation/shell/shared_objects.h"
+#include "workstation/shell/hostlink/reply_routing.h"
+#include "workstation/shell/hostlink/shared_objects.h"
 
 namespace {
 

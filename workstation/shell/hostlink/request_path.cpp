@@ -1,4 +1,4 @@
-#include "workstation/shell/request_path.h"
+#include "workstation/shell/hostlink/request_path.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,8 +11,8 @@
 #include "platform/window/message_box.h"
 #include "protocol/logon.h"
 #include "protocol/password_change.h"
-#include "workstation/shell/host_link_state.h"
-#include "workstation/shell/shared_objects.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/shared_objects.h"
 
 namespace {
 

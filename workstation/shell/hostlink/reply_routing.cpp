@@ -1,4 +1,4 @@
-#include "workstation/shell/reply_routing.h"
+#include "workstation/shell/hostlink/reply_routing.h"
 
 #include "ipc/private_messages.h"
 

@@ -1,4 +1,4 @@
-#include "workstation/market/broadcast_intake.h"
+#include "ipc/broadcast_intake.h"
 
 #include <cstring>
 

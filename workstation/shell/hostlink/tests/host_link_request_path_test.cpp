@@ -9,8 +9,8 @@
 
 #include "protocol/byte_reader.h"
 #include "testing/peers/fake_zelm.h"
-#include "workstation/shell/request_path.h"
-#include "workstation/shell/tests/host_link_fixture.h"
+#include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/hostlink/tests/host_link_fixture.h"
 
 namespace hostlinktest {
 namespace {

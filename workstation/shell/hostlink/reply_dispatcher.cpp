@@ -1,4 +1,4 @@
-#include "workstation/shell/reply_dispatcher.h"
+#include "workstation/shell/hostlink/reply_dispatcher.h"
 
 #include <string>
 
@@ -8,11 +8,11 @@
 #include "ipc/shared_objects.h"
 #include "platform/window/message_box.h"
 #include "protocol/byte_reader.h"
-#include "workstation/shell/host_link_state.h"
-#include "workstation/shell/other_ums_dispatcher.h"
-#include "workstation/shell/reply_routing.h"
-#include "workstation/shell/request_path.h"
-#include "workstation/shell/shared_objects.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/other_ums_dispatcher.h"
+#include "workstation/shell/hostlink/reply_routing.h"
+#include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/hostlink/shared_objects.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "protocol/byte_reader.h"
 #include "testing/peers/fake_zelm.h"
-#include "workstation/shell/other_ums_dispatcher.h"
-#include "workstation/shell/reply_routing.h"
-#include "workstation/shell/tests/host_link_fixture.h"
+#include "workstation/shell/hostlink/other_ums_dispatcher.h"
+#include "workstation/shell/hostlink/reply_routing.h"
+#include "workstation/shell/hostlink/tests/host_link_fixture.h"
 
 namespace hostlinktest {
 namespace {

@@ -1,4 +1,4 @@
-#include "workstation/shell/logon/logon_handover.h"
+#include "ipc/logon_handover.h"
 
 #include <system_error>
 

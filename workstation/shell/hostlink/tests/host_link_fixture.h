@@ -22,11 +22,11 @@
 #include "platform/kernel/thread_queue.h"
 #include "testing/peers/fake_zelm.h"
 #include "testing/support/child_process.h"
-#include "workstation/shell/host_link_state.h"
-#include "workstation/shell/reply_dispatcher.h"
-#include "workstation/shell/reply_routing.h"
-#include "workstation/shell/shared_objects.h"
-#include "workstation/shell/ums_threads.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/reply_dispatcher.h"
+#include "workstation/shell/hostlink/reply_routing.h"
+#include "workstation/shell/hostlink/shared_objects.h"
+#include "workstation/shell/hostlink/ums_threads.h"
 
 namespace hostlinktest {
 

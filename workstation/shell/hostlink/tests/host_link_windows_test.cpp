@@ -15,12 +15,12 @@
 #include "platform/window/window_class.h"
 #include "protocol/byte_reader.h"
 #include "testing/support/child_process.h"
-#include "workstation/shell/host_link_state.h"
-#include "workstation/shell/reply_dispatcher.h"
-#include "workstation/shell/reply_routing.h"
-#include "workstation/shell/request_path.h"
-#include "workstation/shell/shared_objects.h"
-#include "workstation/shell/ums_threads.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/reply_dispatcher.h"
+#include "workstation/shell/hostlink/reply_routing.h"
+#include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/hostlink/shared_objects.h"
+#include "workstation/shell/hostlink/ums_threads.h"
 
 namespace {
 

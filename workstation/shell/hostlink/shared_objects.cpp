@@ -1,4 +1,4 @@
-#include "workstation/shell/shared_objects.h"
+#include "workstation/shell/hostlink/shared_objects.h"
 
 #include <cstdio>
 #include <cstring>

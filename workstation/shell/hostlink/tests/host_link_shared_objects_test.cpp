@@ -8,8 +8,8 @@
 #include "ipc/shared_objects.h"
 #include "platform/kernel/semaphore.h"
 #include "platform/kernel/shared_memory.h"
-#include "workstation/shell/request_path.h"
-#include "workstation/shell/tests/host_link_fixture.h"
+#include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/hostlink/tests/host_link_fixture.h"
 
 namespace hostlinktest {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "protocol/byte_reader.h"
 #include "testing/peers/fake_zelm.h"
-#include "workstation/shell/reply_routing.h"
-#include "workstation/shell/request_path.h"
-#include "workstation/shell/tests/host_link_fixture.h"
+#include "workstation/shell/hostlink/reply_routing.h"
+#include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/hostlink/tests/host_link_fixture.h"
 
 namespace hostlinktest {
 namespace {

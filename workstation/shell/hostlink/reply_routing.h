@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "workstation/shell/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 
 // ---- Receiver names ------------------------------------------------------------------
 inline constexpr std::string_view kMainWindowReceiver = "main window";
