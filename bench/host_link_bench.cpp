@@ -1,6 +1,7 @@
 // The workstation's host link end to end against a fake Zelm in a second
 // process, each beside the kernel layer's raw hand-off between the same two
-// processes measured in the same run (counter "ratio_to_raw"):
+// processes, timed in the same loop, one of each per iteration (counter
+// "ratio_to_raw"):
 //   - one request: SendHostRequest -> Zelm reads the slot and echoes a reply
 //     -> 1130 -> DispatchHostReply -> the receiver; raw: a thread message
 //     there and one back with a 1,024-byte slot copied on each side;
@@ -206,22 +207,26 @@ Workstation& Shared() {
   return *SharedSlot();
 }
 
+// Each iteration times one raw hand-off and one request, one after the
+// other, so both see the same machine.
 void BM_RequestEchoDispatchRoundTrip(benchmark::State& state) {
   Workstation& w = Shared();
   if (!w.ok) {
     state.SkipWithError("cannot start the fake Zelm");
     return;
   }
-  const double raw = w.RawRoundTripSeconds(2000);
-  if (raw < 0) {
-    state.SkipWithError("the raw hand-off did not come back");
-    return;
-  }
   std::vector<uint8_t> request(128, 0);
   protocol::StoreLe32(request.data(), 1025);
   HostLinkState& s = HostLink();
-  const auto start = std::chrono::steady_clock::now();
+  double raw = 0, mine = 0;
   for (auto _ : state) {
+    const double once = w.RawRoundTripSeconds(1);
+    if (once < 0) {
+      state.SkipWithError("the raw hand-off did not come back");
+      break;
+    }
+    raw += once;
+    const auto start = std::chrono::steady_clock::now();
     const uint64_t want = s.repliesDispatched + 1;
     if (SendHostRequest(request.data(), 128, 0, 0) < 0) {
       state.SkipWithError("no free request slot");
@@ -231,11 +236,12 @@ void BM_RequestEchoDispatchRoundTrip(benchmark::State& state) {
       state.SkipWithError("the answer did not come back");
       break;
     }
+    mine += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  const double mine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                      static_cast<double>(state.iterations());
-  state.counters["raw_us"] = raw * 1e6;
-  state.counters["ratio_to_raw"] = mine / raw;
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["raw_us"] = raw / n * 1e6;
+  state.counters["request_us"] = mine / n * 1e6;
+  state.counters["ratio_to_raw"] = raw > 0 ? mine / raw : 0;
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -245,26 +251,30 @@ void BM_UnsolicitedBurstEndToEnd(benchmark::State& state) {
     state.SkipWithError("cannot start the fake Zelm");
     return;
   }
-  const double raw = w.RawBurstSeconds();
-  if (raw < 0) {
-    state.SkipWithError("the raw burst did not come through");
-    return;
-  }
-  const uint64_t base = w.delivered;
-  const auto start = std::chrono::steady_clock::now();
+  double raw = 0, mine = 0;
+  uint64_t lost = 0;
   for (auto _ : state) {
-    const uint64_t want = w.delivered + kBurst;
+    const double once = w.RawBurstSeconds();
+    if (once < 0) {
+      state.SkipWithError("the raw burst did not come through");
+      break;
+    }
+    raw += once;
+    const uint64_t base = w.delivered;
+    const auto start = std::chrono::steady_clock::now();
     platform::PostThreadMessage(w.zelmThread, kUmsBurst, 0, kBurst);
-    if (!w.Pump([&] { return w.delivered >= want; })) {
+    if (!w.Pump([&] { return w.delivered >= base + kBurst; })) {
       state.SkipWithError("the burst did not come through");
       break;
     }
+    mine += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    lost += base + kBurst - std::min<uint64_t>(w.delivered, base + kBurst);
   }
-  const double mine = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                      static_cast<double>(state.iterations());
-  if (w.delivered - base != static_cast<uint64_t>(kBurst) * state.iterations()) state.SkipWithError("messages lost");
-  state.counters["raw_ms"] = raw * 1e3;
-  state.counters["ratio_to_raw"] = mine / raw;
+  if (lost) state.SkipWithError("messages lost");
+  const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["raw_ms"] = raw / n * 1e3;
+  state.counters["burst_ms"] = mine / n * 1e3;
+  state.counters["ratio_to_raw"] = raw > 0 ? mine / raw : 0;
   state.SetItemsProcessed(state.iterations() * kBurst);
 }
 

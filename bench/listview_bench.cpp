@@ -1,7 +1,9 @@
-// The market watch's list view at size: 20,000 rows whose texts come from
-// the owner. What a repaint of the 40 visible rows costs, and what a full
-// sort through the owner's comparison costs against a plain std::sort of the
-// same keys (the ratio is reported by SortAgainstStdSort).
+// The market watch's list view at several sizes (2,000, 20,000 and 100,000
+// rows, the benchmark's argument) whose texts come from the owner. What a
+// repaint of the 40 visible rows costs at each size (it should not grow with
+// the rows), and what a full sort through the owner's comparison costs
+// against a plain std::sort of the same keys (the ratio is reported by
+// SortAgainstStdSort, per size).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,7 +22,7 @@ namespace {
 
 using namespace platform;
 
-constexpr int kRows = 20000;
+constexpr int kLargest = 100000;
 constexpr int kColumns = 10;
 constexpr int kVisibleRows = 40;
 
@@ -32,8 +34,8 @@ LResult Owner(Hwnd h, uint32_t m, WParam w, LParam l) {
     if (hdr->code == LVN_GETDISPINFO) {
       auto* di = reinterpret_cast<NmLvDispInfo*>(l);
       int row = static_cast<int>(di->item.lParam ? di->item.lParam : di->item.iItem);
-      std::snprintf(di->item.pszText, di->item.cchTextMax, "%d.%02d", g_keys[row % kRows] / 100 + di->item.iSubItem,
-                    g_keys[row % kRows] % 100);
+      std::snprintf(di->item.pszText, di->item.cchTextMax, "%d.%02d", g_keys[row % kLargest] / 100 + di->item.iSubItem,
+                    g_keys[row % kLargest] % 100);
       return 0;
     }
     if (hdr->code == NM_CUSTOMDRAW) {
@@ -51,9 +53,9 @@ struct Fixture {
   Hwnd owner = 0;
   ListView list;
 
-  explicit Fixture(bool virtualList) {
+  Fixture(bool virtualList, int rows) {
     if (g_keys.empty()) {
-      g_keys.resize(kRows);
+      g_keys.resize(kLargest);
       std::mt19937 random(7);
       for (int& k : g_keys) k = static_cast<int>(random() % 100000);
     }
@@ -69,9 +71,9 @@ struct Fixture {
     // A height that shows exactly 40 rows under the header.
     Rect row = {};
     if (virtualList) {
-      list.SetItemCount(kRows);
+      list.SetItemCount(rows);
     } else {
-      for (int i = 0; i < kRows; ++i) list.InsertCallbackItem(i, i);
+      for (int i = 0; i < rows; ++i) list.InsertCallbackItem(i, i);
     }
     row = list.ItemRect(0);
     int header = row.top;
@@ -81,16 +83,18 @@ struct Fixture {
 };
 
 void RepaintVisibleRows(benchmark::State& state) {
-  Fixture f(true);
+  Fixture f(true, static_cast<int>(state.range(0)));
   if (f.list.CountPerPage() != kVisibleRows) state.SkipWithError("the list does not show 40 rows");
   for (auto _ : state) {
     InvalidateRect(f.list.Handle(), nullptr, false);
     UpdateWindow(f.list.Handle());
   }
-  state.counters["rows"] = kVisibleRows;
-  state.counters["cells"] = kVisibleRows * kColumns;
+  state.counters["rows"] = static_cast<double>(state.range(0));
+  state.counters["cells_painted"] = kVisibleRows * kColumns;
 }
-BENCHMARK(RepaintVisibleRows)->Unit(benchmark::kMicrosecond);
+// The sizes every benchmark here runs at.
+void Sizes(benchmark::internal::Benchmark* b) { b->ArgName("rows")->Arg(2000)->Arg(20000)->Arg(kLargest); }
+BENCHMARK(RepaintVisibleRows)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 int CompareKeys(LParam a, LParam b, LParam) {
   int x = g_keys[a], y = g_keys[b];
@@ -104,7 +108,7 @@ int CompareShuffled(LParam a, LParam b, LParam seed) {
 }
 
 void SortListView(benchmark::State& state) {
-  Fixture f(false);
+  Fixture f(false, static_cast<int>(state.range(0)));
   LParam seed = 1;
   for (auto _ : state) {
     state.PauseTiming();
@@ -112,13 +116,13 @@ void SortListView(benchmark::State& state) {
     state.ResumeTiming();
     f.list.SortItems(CompareKeys, 0);
   }
-  state.counters["rows"] = kRows;
+  state.counters["rows"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(SortListView)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortListView)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void StdSortKeys(benchmark::State& state) {
-  if (g_keys.empty()) Fixture f(true);
-  std::vector<int> shuffled = g_keys;
+  if (g_keys.empty()) Fixture f(true, 1);
+  std::vector<int> shuffled(g_keys.begin(), g_keys.begin() + state.range(0));
   std::mt19937 random(11);
   for (auto _ : state) {
     state.PauseTiming();
@@ -128,13 +132,13 @@ void StdSortKeys(benchmark::State& state) {
     std::sort(keys.begin(), keys.end());
     benchmark::DoNotOptimize(keys.data());
   }
-  state.counters["rows"] = kRows;
+  state.counters["rows"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(StdSortKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(StdSortKeys)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 // Both sorts in one run, so the ratio is read off one line.
 void SortAgainstStdSort(benchmark::State& state) {
-  Fixture f(false);
+  Fixture f(false, static_cast<int>(state.range(0)));
   std::mt19937 random(13);
   double listNs = 0, stdNs = 0;
   LParam seed = 1;
@@ -143,7 +147,7 @@ void SortAgainstStdSort(benchmark::State& state) {
     auto a = std::chrono::steady_clock::now();
     f.list.SortItems(CompareKeys, 0);
     auto b = std::chrono::steady_clock::now();
-    std::vector<int> keys = g_keys;
+    std::vector<int> keys(g_keys.begin(), g_keys.begin() + state.range(0));
     std::shuffle(keys.begin(), keys.end(), random);
     auto c = std::chrono::steady_clock::now();
     std::sort(keys.begin(), keys.end());
@@ -156,8 +160,9 @@ void SortAgainstStdSort(benchmark::State& state) {
   state.counters["list_ms"] = listNs / n / 1e6;
   state.counters["std_sort_ms"] = stdNs / n / 1e6;
   state.counters["ratio"] = stdNs > 0 ? listNs / stdNs : 0;
+  state.counters["rows"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(SortAgainstStdSort)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(SortAgainstStdSort)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -7,6 +7,9 @@
 // ready", with the CPU each process spent meanwhile (/proc/<pid>/stat) as
 // counters. Run on demand: build/bench/logon_road_bench. The book's size
 // comes from KDP_BENCH_ORDERS and KDP_BENCH_TRADES (defaults 20000, 50000).
+// The host answers each download request with a full block, as many pages
+// as the block header's 16-bit page count carries (KDP_BENCH_PAGES, default
+// 32,767), not the handful its tests use.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -165,6 +170,7 @@ void LogonRoad(benchmark::State& state) {
       }
     testexchange::NarvPlusHostOptions options;
     options.engine.liquidity.quantityPerLevel = 1 << 30;
+    options.engine.pagesPerBlock = int32_t(std::min<long>(Setting("KDP_BENCH_PAGES", INT16_MAX), INT16_MAX));
     options.prepareMarket = [references](testexchange::HostEngine& engine) {
       for (const auto& r : references) engine.SetReference(r.segment, r.instrument, r.price, r.tick);
     };
@@ -237,6 +243,7 @@ void LogonRoad(benchmark::State& state) {
         state.counters[name + "_share_%"] = spent > 0 ? 100.0 * cpu / spent : 0;
       }
       state.counters["orders"] = double(orders);
+      state.counters["pages_per_block"] = double(options.engine.pagesPerBlock);
       state.counters["trades"] = double(trades);
     }
     // Everything started is ended by id: kdp first, then the companions it logged.

@@ -1,6 +1,12 @@
 // The scrip master load from a generated "Master files" folder of 10,000
 // equities and 100,000 equity derivative records, against reading the same
 // bytes with one read per file, in the same run; and FindScripByCode.
+//
+// The search rows number their option chain rows in 16 bits, so the market
+// keeps the chain under 32,768 rows: many families with few strikes (9,091
+// families, 3 expiries, one strike: 27,273 rows, 81,819 contracts and 18,182
+// spreads). A load that leaves any family without its chain rows is an
+// error, not a figure.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -8,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "testing/generators/master_generator.h"
@@ -33,14 +40,15 @@ struct BenchMarket {
   testexchange::GeneratedMarket market;
   std::vector<fs::path> loadedFiles;
 
-  BenchMarket() {
-    root = fs::temp_directory_path() / ("kdp_scrip_bench_" + std::to_string(getpid()));
+  // `halves` 0: the whole market; 1: half of it (the growth of the load).
+  explicit BenchMarket(int halves) {
+    root = fs::temp_directory_path() / ("kdp_scrip_bench_" + std::to_string(getpid()) + "_" + std::to_string(halves));
     fs::remove_all(root);
     testexchange::MarketPlan plan;
     plan.date = {2024, 1, 15};
-    plan.equities = 10000;
-    plan.derivativeFamilies = 800;  // 800 x 3 x 41 contracts and 1,600 spreads: 100,000
-    plan.strikesPerExpiry = 20;
+    plan.equities = 10000 >> halves;
+    plan.derivativeFamilies = 9091 >> halves;  // 9,091 x 3 x 3 contracts and 18,182 spreads: 100,001
+    plan.strikesPerExpiry = 1;
     plan.expiries = 3;
     plan.olderGenerations = 1;
     plan.writeRecordMaster = false;
@@ -78,13 +86,15 @@ struct BenchMarket {
   }
 };
 
-const BenchMarket& Market() {
-  static BenchMarket market;
-  return market;
+const BenchMarket& Market(int halves = 0) {
+  static BenchMarket whole(0);
+  if (halves == 0) return whole;
+  static BenchMarket half(1);
+  return half;
 }
 
 void BM_LoadVersusOneRead(benchmark::State& bench) {
-  const BenchMarket& m = Market();
+  const BenchMarket& m = Market(int(bench.range(0)));
   double loadSeconds = 0, readSeconds = 0;
   size_t records = 0, bytes = 0;
   for (auto _ : bench) {
@@ -101,13 +111,28 @@ void BM_LoadVersusOneRead(benchmark::State& bench) {
     loadSeconds += std::chrono::duration<double>(t2 - t1).count();
   }
   double n = double(bench.iterations());
+  {
+    ScripMasterState state;
+    ScripLoadingState loading;
+    m.Load(state, loading);
+    size_t withoutChain = 0;
+    for (const ScripSearchRecord& row : state.dervScripSearch) withoutChain += row.FirstOptionRow < 0;
+    bench.counters["option_rows"] = double(state.optionChain.size());
+    bench.counters["families"] = double(state.dervScripSearch.size());
+    if (withoutChain > 0) {
+      const std::string why = std::to_string(withoutChain) + " families lost their option chain rows";
+      bench.SkipWithError(why.c_str());
+    }
+  }
   bench.counters["records"] = double(records);
   bench.counters["MiB"] = double(bytes) / (1024.0 * 1024.0);
   bench.counters["load_ms"] = 1000 * loadSeconds / n;
   bench.counters["read_ms"] = 1000 * readSeconds / n;
   bench.counters["load_per_read"] = loadSeconds / readSeconds;
 }
-BENCHMARK(BM_LoadVersusOneRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The half market first, then the whole one: load_ms of the two tells the
+// growth (n log n doubles it and a bit).
+BENCHMARK(BM_LoadVersusOneRead)->ArgName("halves")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FindScripByCode(benchmark::State& bench) {
   static ScripMasterState state;

@@ -6,14 +6,19 @@
 //       bounced by a plain client off the same kind of echoing peer.
 //   ZelmUnsolicited/logging:0|1    a burst of 1,000 small unsolicited
 //       frames read off the link into USHMQ, each announced to the
-//       collector; beside it a plain client reading the same burst.
+//       collector; beside it a plain client that cuts the same burst into
+//       its frames and copies each into a ring entry.
 //
-//   ZelmProcessRequestReply/logging:0|1, ZelmProcessUnsolicited/logging:0|1
-//       the same through the real Zelm program: the bench plays the
-//       workstation (its window gets 1130 across processes, its collector
-//       thread 25028) and the gateway.
+//   ZelmProcessRequestReply/logging:0|1   the request through the real Zelm
+//       program: the bench plays the workstation (its window gets 1130
+//       across processes) and the gateway; beside it the same frame through
+//       a two-hop relay of blocking threads (client -> relay -> echo and
+//       back), as the request crosses Zelm and the gateway's link.
+//   ZelmProcessUnsolicited/logging:0|1    the burst through the real Zelm
+//       program to the collector thread (25028), beside the plain client.
 //
-// Counters: zelm_us and direct_us per request (per burst), ratio = zelm / direct.
+// Counters: zelm_us and direct_us (relay_us) per request (per burst),
+// ratio = zelm / baseline.
 // The first two run Zelm's code in the bench's own process, its socket
 // notices handed to it from this thread's queue as its window would get them;
 // the workstation's posts are counted there, not delivered to another process.
@@ -44,6 +49,7 @@
 #include "testing/peers/fake_workstation.h"
 #include "zelm/net_host_socket.h"
 #include "zelm/zelm.h"
+#include "bench/loopback_relay.h"
 
 namespace {
 
@@ -172,6 +178,37 @@ struct Direct {
       got += static_cast<size_t>(r);
     }
   }
+  // Reads `count` frames and handles each as Zelm does an unsolicited one at
+  // its least: cut from what the socket gave, its body copied into the next
+  // entry of a ring of USHMQ's entry size. False when the peer stops first.
+  bool HandleFrames(int count) {
+    uint8_t chunk[65536];
+    int handled = 0;
+    while (handled < count) {
+      if (pending.size() >= benchnet::kFrameHeader) {
+        const size_t length = protocol::LoadLe32(pending.data() + 4);
+        if (length > ipc::kUmsMessageSize) return false;
+        if (pending.size() >= benchnet::kFrameHeader + length) {
+          ipc::UmsQueueEntry& entry = ring[next];
+          std::memcpy(entry.message, pending.data() + benchnet::kFrameHeader, length);
+          entry.full = ipc::kEntryFull;
+          benchmark::DoNotOptimize(entry);
+          next = (next + 1) % kRingEntries;
+          pending.erase(pending.begin(), pending.begin() + static_cast<long>(benchnet::kFrameHeader + length));
+          ++handled;
+          continue;
+        }
+      }
+      const int r = platform::Receive(s, chunk, sizeof chunk);
+      if (r <= 0) return false;
+      pending.insert(pending.end(), chunk, chunk + r);
+    }
+    return true;
+  }
+  static constexpr size_t kRingEntries = 1000;
+  std::vector<uint8_t> pending;
+  std::vector<ipc::UmsQueueEntry> ring = std::vector<ipc::UmsQueueEntry>(kRingEntries);
+  size_t next = 0;
 };
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
@@ -223,7 +260,10 @@ void ZelmUnsolicited(benchmark::State& state) {
     rig.Pump([&] { return rig.env.umsReady >= before + kBurst; });
     auto t1 = Clock::now();
     direct.peer.SendRaw(burst);
-    direct.Read(burst.size());
+    if (!direct.HandleFrames(kBurst)) {
+      state.SkipWithError("the plain client lost the burst");
+      break;
+    }
     auto t2 = Clock::now();
     zelmTime += t1 - t0;
     directTime += t2 - t1;
@@ -296,7 +336,11 @@ void ZelmProcessRequestReply(benchmark::State& state) {
     state.SkipWithError("the Zelm program did not come up");
     return;
   }
-  Direct direct;
+  benchnet::TwoHopRelay relay;
+  if (!relay.Ok()) {
+    state.SkipWithError("no loopback relay");
+    return;
+  }
   std::vector<uint8_t> request(128);
   protocol::StoreLe32(request.data(), 1025);
   const std::vector<uint8_t> frame = testpeers::LinkFrame(1, request);
@@ -310,8 +354,10 @@ void ZelmProcessRequestReply(benchmark::State& state) {
       break;
     }
     auto t1 = Clock::now();
-    direct.Write(frame);
-    direct.Read(frame.size());
+    if (!relay.Client().Send(frame) || !relay.Client().ReadFrame()) {
+      state.SkipWithError("the relay broke");
+      break;
+    }
     auto t2 = Clock::now();
     zelmTime += t1 - t0;
     directTime += t2 - t1;
@@ -322,7 +368,7 @@ void ZelmProcessRequestReply(benchmark::State& state) {
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["zelm_us"] = Micros(zelmTime) / n;
-  state.counters["direct_us"] = Micros(directTime) / n;
+  state.counters["relay_us"] = Micros(directTime) / n;
   state.counters["ratio"] = Micros(zelmTime) / std::max(Micros(directTime), 1e-9);
 }
 BENCHMARK(ZelmProcessRequestReply)->ArgName("logging")->Arg(0)->Arg(1)->UseRealTime();
@@ -353,7 +399,10 @@ void ZelmProcessUnsolicited(benchmark::State& state) {
     }
     auto t1 = Clock::now();
     direct.peer.SendRaw(burst);
-    direct.Read(burst.size());
+    if (!direct.HandleFrames(kBurst)) {
+      state.SkipWithError("the plain client lost the burst");
+      break;
+    }
     auto t2 = Clock::now();
     zelmTime += t1 - t0;
     directTime += t2 - t1;

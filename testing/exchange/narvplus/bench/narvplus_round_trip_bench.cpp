@@ -2,9 +2,12 @@
 // NARVPlus host on loopback: a workstation frame (the fake communication
 // process) -> Gaqd -> the host -> back, one order at a time; and a burst of
 // 10,000 fills from the host's counterparty coming back through Gaqd as
-// trade confirmations. The baseline, in the same run, is a two-hop loopback
-// TCP relay of the same frames (client -> relay -> echo and back), the cost
-// of the two sockets alone. Run on demand: build/bench/narvplus_round_trip_bench.
+// trade confirmations. The baselines, in the same run, are loopback TCP
+// relays of blocking threads passing the same frames one by one: client ->
+// relay -> echo and back for the order, host -> relay -> client for the
+// burst. The client is blocking in both, so the ratio is the gateway's and
+// the host's work over the sockets' alone. Run on demand:
+// build/bench/narvplus_round_trip_bench.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@
 #include "platform/net/tcp.h"
 #include "protocol/byte_reader.h"
 #include "testing/exchange/narvplus/narvplus_host.h"
+#include "bench/loopback_relay.h"
 
 namespace {
 
@@ -31,71 +35,7 @@ constexpr int32_t kScrip = 500001;
 constexpr int64_t kReference = 12345;
 constexpr int kBurst = 10000;
 
-// A non-blocking loopback client of the workstation link; every wait bounded.
-class Link {
- public:
-  ~Link() { Close(); }
-  bool Connect(uint16_t port) {
-    s_ = platform::OpenTcpSocket();
-    if (s_ == platform::INVALID_SOCKET || platform::Connect(s_, {platform::kInaddrLoopback, port}) != 0) return false;
-    platform::SetNoDelay(s_, true);
-    return platform::SetSocketNonBlocking(s_, true) == 0;
-  }
-  void Close() {
-    if (s_ != platform::INVALID_SOCKET) platform::CloseSocket(s_);
-    s_ = platform::INVALID_SOCKET;
-  }
-  bool Send(const std::vector<uint8_t>& bytes) {
-    size_t sent = 0;
-    const auto deadline = platform::Now() + std::chrono::seconds(10);
-    while (sent < bytes.size() && platform::Now() < deadline) {
-      const int n = platform::Send(s_, bytes.data() + sent, int(bytes.size() - sent));
-      if (n > 0) sent += size_t(n);
-    }
-    return sent == bytes.size();
-  }
-  bool SendFrame(int32_t channel, const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> f(8 + body.size());
-    protocol::StoreLe32(f.data(), uint32_t(channel));
-    protocol::StoreLe32(f.data() + 4, uint32_t(body.size()));
-    std::memcpy(f.data() + 8, body.data(), body.size());
-    return Send(f);
-  }
-  // The next frame (header and body), or none within `limit`.
-  std::optional<std::vector<uint8_t>> ReadFrame(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    const auto deadline = platform::Now() + limit;
-    for (;;) {
-      if (buffer_.size() >= 8) {
-        const size_t length = protocol::LoadLe32(buffer_.data() + 4);
-        if (length > 16384) return std::nullopt;
-        if (buffer_.size() >= 8 + length) {
-          std::vector<uint8_t> frame(buffer_.begin(), buffer_.begin() + long(8 + length));
-          buffer_.erase(buffer_.begin(), buffer_.begin() + long(8 + length));
-          return frame;
-        }
-      }
-      if (platform::Now() >= deadline) return std::nullopt;
-      uint8_t chunk[65536];
-      const int got = platform::Receive(s_, chunk, sizeof chunk);
-      if (got > 0) {
-        buffer_.insert(buffer_.end(), chunk, chunk + got);
-      } else if (got == 0) {
-        return std::nullopt;
-      }
-    }
-  }
-  std::optional<std::vector<uint8_t>> FrameWithCode(int32_t code) {
-    for (;;) {
-      auto frame = ReadFrame();
-      if (!frame) return std::nullopt;
-      if (static_cast<int32_t>(protocol::LoadLe32(frame->data() + 8)) == code) return frame;
-    }
-  }
-
- private:
-  platform::Socket s_ = platform::INVALID_SOCKET;
-  std::vector<uint8_t> buffer_;
-};
+using Link = benchnet::LinkClient;
 
 std::vector<uint8_t> Body(int32_t code, size_t length) {
   std::vector<uint8_t> b(length, 0);
@@ -206,105 +146,66 @@ Road& TheRoad() {
   return road;
 }
 
-// ---- the baseline: client -> relay -> echo, and back ----------------------
+// ---- the baselines: blocking relays of the same frames -------------------
 
-struct Relay {
-  platform::Socket client = platform::INVALID_SOCKET;  // the workstation's end
-  platform::Socket echoSide = platform::INVALID_SOCKET;  // the host's end
-  std::thread up, down, echo;
-  platform::Socket relayIn = platform::INVALID_SOCKET, relayOut = platform::INVALID_SOCKET, echoIn = platform::INVALID_SOCKET;
+// Seconds per item of each baseline, for the road's ratios (the baselines
+// are registered first, so they run first).
+double g_relayRoundTrip = 0;
+double g_relayBurst = 0;
 
-  static std::pair<platform::Socket, platform::Socket> Pair() {
-    const platform::Socket listener = platform::OpenTcpSocket();
-    platform::Bind(listener, {platform::kInaddrLoopback, 0});
-    platform::Listen(listener, 1);
-    platform::SocketAddress address;
-    platform::GetLocalAddress(listener, address);
-    const platform::Socket a = platform::OpenTcpSocket();
-    platform::Connect(a, address);
-    const platform::Socket b = platform::Accept(listener, nullptr);
-    platform::CloseSocket(listener);
-    platform::SetNoDelay(a, true);
-    platform::SetNoDelay(b, true);
-    return {a, b};
-  }
-  static void Pump(platform::Socket from, platform::Socket to) {
-    uint8_t chunk[65536];
-    for (;;) {
-      const int n = platform::Receive(from, chunk, sizeof chunk);
-      if (n <= 0) return;
-      int sent = 0;
-      while (sent < n) {
-        const int m = platform::Send(to, chunk + sent, n - sent);
-        if (m <= 0) return;
-        sent += m;
-      }
-    }
-  }
-  Relay() {
-    std::tie(client, relayIn) = Pair();
-    std::tie(relayOut, echoIn) = Pair();
-    up = std::thread([this] { Pump(relayIn, relayOut); });
-    down = std::thread([this] { Pump(relayOut, relayIn); });
-    echo = std::thread([this] { Pump(echoIn, echoIn); });
-  }
-  ~Relay() {
-    for (platform::Socket s : {client, relayIn, relayOut, echoIn}) platform::ShutdownSocket(s, platform::SD_BOTH);
-    up.join();
-    down.join();
-    echo.join();
-    for (platform::Socket s : {client, relayIn, relayOut, echoIn}) platform::CloseSocket(s);
-  }
-  bool ReceiveAll(std::vector<uint8_t>& buffer) {
-    size_t got = 0;
-    while (got < buffer.size()) {
-      const int n = platform::Receive(client, buffer.data() + got, int(buffer.size() - got));
-      if (n <= 0) return false;
-      got += size_t(n);
-    }
-    return true;
-  }
-};
+double SecondsPerItem(std::chrono::steady_clock::time_point start, int64_t items) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(std::max<int64_t>(items, 1));
+}
 
 void BM_TwoHopRelayRoundTrip(benchmark::State& state) {
-  Relay relay;
-  std::vector<uint8_t> frame(8 + 128, 7), back(frame.size());
+  benchnet::TwoHopRelay relay;
+  if (!relay.Ok()) {
+    state.SkipWithError("no loopback relay");
+    return;
+  }
+  const std::vector<uint8_t> order = OrderRequest(1, int32_t(kReference - 1000));
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    platform::Send(relay.client, frame.data(), int(frame.size()));
-    if (!relay.ReceiveAll(back)) {
+    if (!relay.Client().SendFrame(2, order) || !relay.Client().FrameWithCode(1025)) {
       state.SkipWithError("the relay broke");
       return;
     }
   }
+  g_relayRoundTrip = SecondsPerItem(start, state.iterations());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TwoHopRelayRoundTrip)->UseRealTime();
 
 void BM_TwoHopRelayBurst(benchmark::State& state) {
-  // 10,000 host-sized messages through both hops (sent by the client side,
-  // echoed back: each crosses the relay twice, as the host's fills cross the
-  // gateway once after the host's own socket).
-  Relay relay;
-  std::vector<uint8_t> burst(size_t(kBurst) * 264, 1), back(burst.size());
+  // 10,000 trade-confirmation-sized frames written one by one by the host's
+  // side, passed on one by one by the relay, read one by one by the client:
+  // the host's socket, then the gateway's, as the fills below travel.
+  benchnet::OneWayRelay relay;
+  if (!relay.Ok()) {
+    state.SkipWithError("no loopback relay");
+    return;
+  }
+  std::vector<uint8_t> body(256, 1);
+  protocol::StoreLe32(body.data(), 1521);
+  const std::vector<uint8_t> frame = benchnet::Frame(0, body);
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    std::thread writer([&] {
-      size_t sent = 0;
-      while (sent < burst.size()) {
-        const int n = platform::Send(relay.client, burst.data() + sent, int(std::min<size_t>(burst.size() - sent, 1 << 16)));
-        if (n <= 0) return;
-        sent += size_t(n);
-      }
+    std::thread host([&] {
+      for (int i = 0; i < kBurst; ++i)
+        if (!benchnet::SendAll(relay.Source(), frame.data(), frame.size())) return;
     });
-    const bool ok = relay.ReceiveAll(back);
-    writer.join();
-    if (!ok) {
+    int got = 0;
+    while (got < kBurst && relay.Client().FrameWithCode(1521)) ++got;
+    host.join();
+    if (got != kBurst) {
       state.SkipWithError("the relay broke");
       return;
     }
   }
+  g_relayBurst = SecondsPerItem(start, state.iterations() * kBurst);
   state.SetItemsProcessed(state.iterations() * kBurst);
 }
-BENCHMARK(BM_TwoHopRelayBurst)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TwoHopRelayBurst)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- the real road ----------------------------------------------------------
 
@@ -314,14 +215,42 @@ void BM_OrderRoundTripThroughGaqd(benchmark::State& state) {
     state.SkipWithError(road.error.c_str());
     return;
   }
+  // Each iteration also sends the order once through a relay of its own, so
+  // "ratio_in_loop" sets the two side by side at the same moment.
+  benchnet::TwoHopRelay relay;
+  if (!relay.Ok()) {
+    state.SkipWithError("no loopback relay");
+    return;
+  }
   // Below the counterparty's bids: every order rests and is answered once.
   const std::vector<uint8_t> order = OrderRequest(1, int32_t(kReference - 1000));
+  std::chrono::steady_clock::duration gaqdTime{}, relayTime{};
   for (auto _ : state) {
-    if (!road.zelm.SendFrame(2, order) || !road.zelm.FrameWithCode(1025)) {
-      state.SkipWithError("no order reply");
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!road.zelm.SendFrame(2, order)) {
+      state.SkipWithError("the order cannot be sent");
       return;
     }
+    auto reply = road.zelm.FrameWithCode(1025);
+    if (!reply || protocol::LoadLe64(reply->data() + 24) == 0) {
+      state.SkipWithError("no order reply with the host's order id");
+      return;
+    }
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!relay.Client().SendFrame(2, order) || !relay.Client().FrameWithCode(1025)) {
+      state.SkipWithError("the relay broke");
+      return;
+    }
+    gaqdTime += t1 - t0;
+    relayTime += std::chrono::steady_clock::now() - t1;
   }
+  const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  const double mine = std::chrono::duration<double>(gaqdTime).count() / n;
+  const double theirs = std::chrono::duration<double>(relayTime).count() / n;
+  state.counters["us_per_order"] = mine * 1e6;
+  state.counters["relay_us"] = theirs * 1e6;
+  if (theirs > 0) state.counters["ratio_in_loop"] = mine / theirs;
+  if (g_relayRoundTrip > 0) state.counters["ratio_to_relay"] = mine / g_relayRoundTrip;
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_OrderRoundTripThroughGaqd)->UseRealTime();
@@ -332,6 +261,7 @@ void BM_FillBurstThroughGaqd(benchmark::State& state) {
     state.SkipWithError(road.error.c_str());
     return;
   }
+  std::chrono::steady_clock::duration timed{};
   for (auto _ : state) {
     state.PauseTiming();
     // One resting order of 10,000, filled one by one by the counterparty.
@@ -343,6 +273,7 @@ void BM_FillBurstThroughGaqd(benchmark::State& state) {
     }
     const int64_t orderId = int64_t(protocol::LoadLe64(reply->data() + 24));
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     road.host->Run([orderId](testexchange::HostEngine& engine, testexchange::HostEngine::Effects& effects) {
       for (int i = 0; i < kBurst; ++i) engine.Cross(HostSegment::kEquity, orderId, 1, effects);
     });
@@ -352,7 +283,11 @@ void BM_FillBurstThroughGaqd(benchmark::State& state) {
         return;
       }
     }
+    timed += std::chrono::steady_clock::now() - start;
   }
+  const double mine = std::chrono::duration<double>(timed).count() / double(std::max<int64_t>(state.iterations() * kBurst, 1));
+  state.counters["us_per_fill"] = mine * 1e6;
+  if (g_relayBurst > 0) state.counters["ratio_to_relay"] = mine / g_relayBurst;
   state.SetItemsProcessed(state.iterations() * kBurst);
 }
 BENCHMARK(BM_FillBurstThroughGaqd)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
