@@ -19,8 +19,6 @@ namespace kolvin {
 namespace {
 
 constexpr uint32_t kErrorBox = platform::MB_OK | platform::MB_ICONERROR;
-// Datagrams read per notice; the next notice comes while more are waiting.
-constexpr int kDatagramsPerNotice = 64;
 
 void Show(const KolvinState& state, const std::string& text, std::string_view caption, uint32_t type = kErrorBox) {
   if (state.box) state.box(text, caption, type);
@@ -270,17 +268,27 @@ void ReceiveDatagram(KolvinState& state, platform::Socket socket, platform::LPar
     LogError(state, "%s, KOLVIN : Connection lost on socket %d - %d\n", feed, platform::SelectError(event));
     return;
   }
-  for (int i = 0; i < kDatagramsPerNotice; ++i) {
-    const int received = platform::ReceiveFrom(socket, state.receiveBuffer.data(),
-                                               static_cast<int>(state.receiveBuffer.size()), nullptr);
-    if (received == platform::SOCKET_ERROR) {
-      const int error = platform::LastSocketError();
-      if (error != platform::WSAEWOULDBLOCK) {
-        LogError(state, "%s, KOLVIN : Error While reading data on socket %d - %d\n", feed, error);
-      }
-      return;
+  // One call takes what waits, up to 64 datagrams; the next notice comes
+  // while more are waiting.
+  const int slot = static_cast<int>(ipc::kBroadcastRecordSize);
+  const int received = platform::ReceiveBatch(socket, state.receiveBuffer.data(), slot,
+                                              KolvinState::kDatagramsPerReceive, state.receivedLengths.data());
+  if (received == platform::SOCKET_ERROR) {
+    const int error = platform::LastSocketError();
+    if (error != platform::WSAEWOULDBLOCK) {
+      LogError(state, "%s, KOLVIN : Error While reading data on socket %d - %d\n", feed, error);
     }
-    RouteDatagram(state, std::span<uint8_t>(state.receiveBuffer.data(), static_cast<size_t>(received)), feed);
+    return;
+  }
+  for (int i = 0; i < received; ++i) {
+    const int length = state.receivedLengths[static_cast<size_t>(i)];
+    if (length < 0) {
+      // Longer than any datagram of the feed: cut, so never routed.
+      LogError(state, "%s, KOLVIN : Error While reading data on socket %d - %d\n", feed, platform::WSAEMSGSIZE);
+      continue;
+    }
+    uint8_t* datagram = state.receiveBuffer.data() + static_cast<size_t>(i) * ipc::kBroadcastRecordSize;
+    RouteDatagram(state, std::span<uint8_t>(datagram, static_cast<size_t>(length)), feed);
   }
 }
 

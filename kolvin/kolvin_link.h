@@ -32,9 +32,9 @@ StartResult StartDecoding(KolvinState& state);
 // interface. A failed join is logged and shown once; the socket stays open.
 bool OpenFeedSockets(KolvinState& state);
 
-// A socket notice of feed 1..4: reads the waiting datagrams (a bounded number
-// per notice; the next notice comes while more wait), converts each code and
-// sorts the datagram into its queue.
+// A socket notice of feed 1..4: reads the waiting datagrams, up to 64 in one
+// receive call (the next notice comes while more wait), converts each code
+// and sorts the datagram into its queue, all on the window's thread.
 void ReceiveDatagram(KolvinState& state, platform::Socket socket, platform::LParam event, int feed);
 // One datagram as read from feed 1..4 (exposed for tests and benchmarks).
 void RouteDatagram(KolvinState& state, std::span<uint8_t> datagram, int feed);

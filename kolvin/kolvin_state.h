@@ -46,7 +46,12 @@ struct KolvinState {
   KolvinLogs logs;
   IndexDetailRule indexRule;
   KolvinCounters counters;
-  std::vector<uint8_t> receiveBuffer = std::vector<uint8_t>(ipc::kBroadcastRecordSize);
+  // One receive call per socket notice takes up to this many datagrams, each
+  // in its own 2,048 bytes of the buffer.
+  static constexpr int kDatagramsPerReceive = 64;
+  std::vector<uint8_t> receiveBuffer =
+      std::vector<uint8_t>(ipc::kBroadcastRecordSize * static_cast<size_t>(kDatagramsPerReceive));
+  std::array<int, kDatagramsPerReceive> receivedLengths{};
 
   // How the program shows a box and tells the workstation of a record; the
   // window sets them (a test may set its own).

@@ -1,8 +1,11 @@
 #include "platform/kernel/thread_queue.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <unordered_map>
 
 #include "platform/kernel/diagnostics.h"
@@ -47,6 +50,13 @@ bool MessageFilter::Matches(const Message& m) const {
 
 ThreadQueue::ThreadQueue(ThreadId owner) : owner_(owner) {}
 
+ThreadQueue::~ThreadQueue() {
+  // Nobody waits here any more: what the source still watches is told by
+  // its own collector (which finds this queue gone).
+  if (readinessHolder_) readinessHolder_->SetServedByOwner(false);
+  if (wakeFd_ >= 0) close(wakeFd_);
+}
+
 ThreadQueue& ThreadQueue::Current() {
   if (!t_holder.queue) {
     t_holder.queue = std::make_shared<ThreadQueue>(CurrentThreadId());
@@ -63,6 +73,12 @@ std::shared_ptr<ThreadQueue> ThreadQueue::Find(ThreadId thread) {
 }
 
 bool ThreadQueue::Post(const Message& m) {
+  // A socket that became ready before this post is told before it.
+  if (ReadinessSource* source = readiness_.load(std::memory_order_acquire)) source->Collect();
+  return PostCollected(m);
+}
+
+bool ThreadQueue::PostCollected(const Message& m) {
   {
     std::lock_guard lock(mutex_);
     if (posted_.size() >= kCapacity) {
@@ -110,17 +126,82 @@ void ThreadQueue::Wake() {
 
 void ThreadQueue::Notify() {
   changed_.notify_all();
+  if (polling_.load()) {
+    uint64_t one = 1;
+    ssize_t ignored = write(wakeFd_, &one, sizeof one);
+    (void)ignored;
+  }
   if (ExternalEventLoop* loop = external_.load(std::memory_order_acquire)) loop->Wake();
 }
 
 void ThreadQueue::SetExternalEventLoop(ExternalEventLoop* loop) {
-  external_.store(loop, std::memory_order_release);
+  std::shared_ptr<ReadinessSource> source;
+  {
+    std::lock_guard lock(mutex_);
+    external_.store(loop, std::memory_order_release);
+    source = readinessHolder_;
+  }
+  if (source) source->SetServedByOwner(loop == nullptr);
+}
+
+std::shared_ptr<ReadinessSource> ThreadQueue::AttachReadiness(
+    const std::function<std::shared_ptr<ReadinessSource>()>& make) {
+  std::shared_ptr<ReadinessSource> source;
+  {
+    std::lock_guard lock(mutex_);
+    if (readinessHolder_) return readinessHolder_;
+    if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
+      Diagnostic("queue of thread %u cannot watch descriptors: no wake descriptor (errno %d)", owner_, errno);
+      return nullptr;
+    }
+    source = make();
+    if (!source) return nullptr;
+    readinessHolder_ = source;
+    readiness_.store(source.get(), std::memory_order_release);
+  }
+  source->SetServedByOwner(external_.load(std::memory_order_acquire) == nullptr);
+  Notify();  // an owner already waiting takes the source in
+  return source;
+}
+
+void ThreadQueue::PollSlice(std::unique_lock<std::mutex>& lock, ReadinessSource& source,
+                            std::optional<TimePoint> until) {
+  const Duration slice = RealSlice(until);
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(slice).count();
+  polling_.store(true);
+  lock.unlock();
+  pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {source.Descriptor(), POLLIN, 0}};
+  int n = poll(fds, 2, static_cast<int>(ms));
+  // Awake again: what is posted from now on is seen by the check before the
+  // next slice, with no wake to write (the collect below posts too).
+  polling_.store(false);
+  if (n > 0 && (fds[0].revents & POLLIN)) {
+    uint64_t count;
+    while (read(wakeFd_, &count, sizeof count) > 0) {
+    }
+  }
+  if (n > 0 && fds[1].revents) source.Collect();
+  lock.lock();
 }
 
 bool ThreadQueue::BlockUntil(std::unique_lock<std::mutex>& lock, std::optional<TimePoint> until,
                              const std::function<bool()>& ready) {
   ExternalEventLoop* loop = external_.load(std::memory_order_acquire);
-  if (!loop) return WaitUntil(lock, changed_, until, ready);
+  if (!loop) {
+    while (!ready()) {
+      if (until && Now() >= *until) return ready();
+      // A source attached meanwhile is taken in at the next slice (its
+      // attachment wakes the wait).
+      if (ReadinessSource* source = readiness_.load(std::memory_order_acquire)) {
+        PollSlice(lock, *source, until);
+      } else {
+        changed_.wait_for(lock, RealSlice(until));
+      }
+      if (external_.load(std::memory_order_acquire)) return BlockUntil(lock, until, ready);
+    }
+    return true;
+  }
   while (!ready()) {
     if (until && Now() >= *until) return ready();
     std::optional<TimePoint> slice = until;
@@ -170,6 +251,11 @@ bool ThreadQueue::Peek(Message& out, const MessageFilter& filter, bool remove) {
     }
   }
   if (TakePosted(filter, remove, out)) return true;
+  // Whatever is queued came before anything the source has not told yet.
+  if (ReadinessSource* source = readiness_.load(std::memory_order_acquire)) {
+    source->Collect();
+    if (TakePosted(filter, remove, out)) return true;
+  }
   MessageGenerator* generator;
   {
     std::lock_guard lock(mutex_);

@@ -5,6 +5,11 @@
 // Order of retrieval, as a message loop expects it: sent work first (run, not
 // returned), then posted messages in order, then generated ones. A queue holds
 // at most kCapacity posted messages; a post to a full queue fails and is logged.
+//
+// A queue may also have a readiness source (the socket layer's notices): the
+// owner's waits watch its descriptor together with the queue, so a socket
+// that becomes ready wakes the owner itself, and what is ready is turned into
+// posted messages before any message posted after it, whoever posts.
 #pragma once
 
 #include <atomic>
@@ -57,6 +62,22 @@ class ExternalEventLoop {
   virtual void Wake() = 0;
 };
 
+// Descriptors whose readiness becomes posted messages of one queue. A queue
+// has at most one; the socket layer attaches it.
+class ReadinessSource {
+ public:
+  virtual ~ReadinessSource() = default;
+  // Readable (poll) while something of the source is ready.
+  virtual int Descriptor() const = 0;
+  // Turns what is ready now into messages through ThreadQueue::PostCollected.
+  // Any thread, never with the queue's lock held.
+  virtual void Collect() = 0;
+  // False while nobody will collect through the queue's own waits: its owner
+  // waits in another event loop (a renderer's), or the owner has ended. The
+  // source then has to be collected by a thread of its own.
+  virtual void SetServedByOwner(bool served) = 0;
+};
+
 class ThreadQueue {
  public:
   static constexpr size_t kCapacity = 10000;
@@ -69,7 +90,10 @@ class ThreadQueue {
   ThreadId Owner() const { return owner_; }
 
   // Any thread. False (and a diagnostic) when the queue is full or closed.
+  // What the readiness source has ready is collected first.
   bool Post(const Message& m);
+  // The same without collecting: for the readiness source itself.
+  bool PostCollected(const Message& m);
   bool Post(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
   void PostQuit(int exitCode);
   // Any thread: `work` runs on the owner thread the next time it gets, peeks or waits.
@@ -90,6 +114,10 @@ class ThreadQueue {
   // Runs the sent work that is waiting; true when there was some.
   bool RunSent();
 
+  // Any thread: the queue's readiness source, made by `make` when it has none
+  // yet (null when `make` gives none). The owner's waits take it in from now on.
+  std::shared_ptr<ReadinessSource> AttachReadiness(const std::function<std::shared_ptr<ReadinessSource>()>& make);
+
   void SetGenerator(MessageGenerator* generator);
   // Owner thread: waits run `loop`'s events from now on (null: plain waits).
   void SetExternalEventLoop(ExternalEventLoop* loop);
@@ -98,6 +126,7 @@ class ThreadQueue {
   size_t DroppedCount() const { return dropped_.load(); }
 
   explicit ThreadQueue(ThreadId owner);
+  ~ThreadQueue();
   ThreadQueue(const ThreadQueue&) = delete;
   ThreadQueue& operator=(const ThreadQueue&) = delete;
 
@@ -108,6 +137,8 @@ class ThreadQueue {
   // external loop when there is one.
   bool BlockUntil(std::unique_lock<std::mutex>& lock, std::optional<TimePoint> until,
                   const std::function<bool()>& ready);
+  // One slice of a wait on the wake descriptor and the source's, lock released.
+  void PollSlice(std::unique_lock<std::mutex>& lock, ReadinessSource& source, std::optional<TimePoint> until);
 
   const ThreadId owner_;
   mutable std::mutex mutex_;
@@ -120,6 +151,11 @@ class ThreadQueue {
   MessageGenerator* generator_ = nullptr;
   std::atomic<ExternalEventLoop*> external_{nullptr};
   std::atomic<size_t> dropped_{0};
+  // Set once, kept until the queue ends; the raw pointer is read without the lock.
+  std::shared_ptr<ReadinessSource> readinessHolder_;
+  std::atomic<ReadinessSource*> readiness_{nullptr};
+  int wakeFd_ = -1;                     // written by Notify while the owner polls
+  std::atomic<bool> polling_{false};
 };
 
 }  // namespace platform

@@ -16,9 +16,12 @@ int AsyncSelect(Socket s, ThreadId thread, Hwnd hwnd, uint32_t message, long eve
   auto state = netdetail::FindSocket(s);
   if (!state) return SOCKET_ERROR;
   std::shared_ptr<ThreadQueue> queue;
+  std::shared_ptr<netdetail::SocketSet> set;
   if (events != 0) {
     queue = ThreadQueue::Find(thread);
     if (!queue) return netdetail::Fail(WSAEINVAL);
+    set = netdetail::SetOfQueue(*queue);
+    if (!set) return SOCKET_ERROR;
   }
   auto& st = *state;
   std::lock_guard lock(st.mutex);
@@ -30,6 +33,7 @@ int AsyncSelect(Socket s, ThreadId thread, Hwnd hwnd, uint32_t message, long eve
   // A new request replaces the old one and starts its notices afresh: what
   // is true of the socket now is told again.
   st.queue = queue;
+  if (set) netdetail::MoveToSet(st, set);
   st.hwnd = hwnd;
   st.message = message;
   st.events = events;

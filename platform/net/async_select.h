@@ -3,10 +3,13 @@
 // lParam = event | (error << 16) whenever one of `events` happens.
 //
 // The messages go to the queue of the thread that called AsyncSelect (the
-// window's own thread, which dispatches them to the window by handle), posted
-// by the process's one poller thread (an FD_READ re-enabled while data still
-// waits is posted by the receive call itself). They follow the level-triggered rules
-// the programs rely on:
+// window's own thread, which dispatches them to the window by handle). That
+// thread's own waits watch its sockets: a socket that becomes ready wakes it
+// and its notice is queued there, behind the messages posted before and ahead
+// of those posted after (a post collects what is ready first); no other
+// thread passes it on. A thread whose waits run a renderer's event loop, or
+// that has ended, has its notices posted by the process's poller thread.
+// They follow the level-triggered rules the programs rely on:
 // - FD_READ is posted once, and again only after the program has called
 //   Receive / ReceiveFrom, when data is still waiting. It is not posted for a
 //   stream's end: that is FD_CLOSE.

@@ -20,8 +20,9 @@
 namespace platform::netdetail {
 namespace {
 
-constexpr uint64_t kWakeKey = 0;  // no socket has handle 0
+constexpr uint64_t kWakeKey = 0;  // no socket has handle 0, no set has id 0
 constexpr int kRetryMs = 20;
+constexpr int kCollectBatch = 64;
 
 int PendingSocketError(int fd) {
   int error = 0;
@@ -35,8 +36,14 @@ bool Writable(int fd) {
   return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT);
 }
 
-// The process's sockets and the poller thread, made on first use. The thread
-// starts with the first socket watched and stops when the process exits.
+void HandleReady(Socket s, uint32_t ev);
+
+// Set once the process's runtime is gone (static destruction at exit): the
+// sets destroyed after it must not reach it.
+std::atomic<bool> g_runtimeGone{false};
+
+// The process's sockets and its poller thread. The thread starts when first
+// needed (a retry, a set nobody else collects) and stops when the process exits.
 class Runtime {
  public:
   static Runtime& Get() {
@@ -45,6 +52,7 @@ class Runtime {
   }
 
   ~Runtime() {
+    g_runtimeGone = true;
     if (thread_.joinable()) {
       stopping_ = true;
       Wake();
@@ -85,41 +93,19 @@ class Runtime {
     return static_cast<int>(table_.size());
   }
 
-  // With the socket's mutex held.
-  void Watch(SocketState& state, uint32_t mask, bool force) {
-    if (!EnsureStarted()) return;
-    epoll_event ev{};
-    ev.events = mask | EPOLLONESHOT;
-    ev.data.u64 = state.handle;
-    if (!state.inEpoll) {
-      if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, state.fd, &ev) != 0) {
-        Diagnostic("socket %u cannot be watched: %s", state.handle, std::strerror(errno));
-        return;
-      }
-      state.inEpoll = true;
-    } else if (force || mask != state.epollMask) {
-      if (epoll_ctl(epollFd_, EPOLL_CTL_MOD, state.fd, &ev) != 0) {
-        Diagnostic("socket %u cannot be watched: %s", state.handle, std::strerror(errno));
-        return;
-      }
-    }
-    state.epollMask = mask;
-  }
-
-  void Unwatch(SocketState& state) {
-    if (!state.inEpoll) return;
-    epoll_ctl(epollFd_, EPOLL_CTL_DEL, state.fd, nullptr);
-    state.inEpoll = false;
-    state.epollMask = 0;
-  }
-
   void ScheduleRetry(Socket s) {
     {
       std::lock_guard lock(retryMutex_);
       retry_.insert(s);
     }
+    if (!EnsureStarted()) return;
     if (std::this_thread::get_id() != thread_.get_id()) Wake();
   }
+
+  // The poller collects the set (its descriptor, keyed by `id`) from now on,
+  // or no longer.
+  void Adopt(uint64_t id, int descriptor, const std::weak_ptr<SocketSet>& set);
+  void Release(uint64_t id, int descriptor);
 
  private:
   Runtime() = default;
@@ -170,14 +156,13 @@ class Runtime {
           }
           continue;
         }
-        Handle(static_cast<Socket>(events[i].data.u64), events[i].events);
+        CollectAdopted(events[i].data.u64);
       }
       FlushRetries();
     }
   }
 
-  void Handle(Socket s, uint32_t ev);
-  void HandleConnected(SocketState& st, uint32_t ev);
+  void CollectAdopted(uint64_t id);
 
   void FlushRetries() {
     std::set<Socket> due;
@@ -209,7 +194,126 @@ class Runtime {
 
   std::mutex retryMutex_;
   std::set<Socket> retry_;
+
+  std::mutex adoptedMutex_;
+  std::unordered_map<uint64_t, std::weak_ptr<SocketSet>> adopted_;
 };
+
+}  // namespace
+
+// The sockets one thread has asked notices for: an epoll set, one-shot per
+// socket, keyed by handle (never given out twice, so an event of a closed
+// socket finds nothing).
+class SocketSet final : public ReadinessSource, public std::enable_shared_from_this<SocketSet> {
+ public:
+  SocketSet() : epollFd_(epoll_create1(EPOLL_CLOEXEC)) {}
+  ~SocketSet() override {
+    if (adopted_ && !g_runtimeGone) Runtime::Get().Release(id_, epollFd_);
+    if (epollFd_ >= 0) close(epollFd_);
+  }
+
+  bool Valid() const { return epollFd_ >= 0; }
+  int Descriptor() const override { return epollFd_; }
+
+  void Collect() override {
+    std::lock_guard lock(collectMutex_);
+    epoll_event events[kCollectBatch];
+    for (;;) {
+      int n = epoll_wait(epollFd_, events, kCollectBatch, 0);
+      if (n <= 0) return;
+      for (int i = 0; i < n; ++i) HandleReady(static_cast<Socket>(events[i].data.u64), events[i].events);
+      if (n < kCollectBatch) return;
+    }
+  }
+
+  void SetServedByOwner(bool served) override {
+    std::lock_guard lock(adoptMutex_);
+    if (served == !adopted_ || g_runtimeGone) return;
+    adopted_ = !served;
+    if (adopted_) Runtime::Get().Adopt(id_, epollFd_, weak_from_this());
+    else Runtime::Get().Release(id_, epollFd_);
+  }
+
+  // With the socket's mutex held.
+  bool Watch(SocketState& state, uint32_t mask, bool force) {
+    epoll_event ev{};
+    ev.events = mask | EPOLLONESHOT;
+    ev.data.u64 = state.handle;
+    if (!state.inEpoll) {
+      if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, state.fd, &ev) != 0) {
+        Diagnostic("socket %u cannot be watched: %s", state.handle, std::strerror(errno));
+        return false;
+      }
+      state.inEpoll = true;
+    } else if (force || mask != state.epollMask) {
+      if (epoll_ctl(epollFd_, EPOLL_CTL_MOD, state.fd, &ev) != 0) {
+        Diagnostic("socket %u cannot be watched: %s", state.handle, std::strerror(errno));
+        return false;
+      }
+    }
+    state.epollMask = mask;
+    return true;
+  }
+
+  void Unwatch(SocketState& state) {
+    if (!state.inEpoll) return;
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, state.fd, nullptr);
+    state.inEpoll = false;
+    state.epollMask = 0;
+  }
+
+ private:
+  static uint64_t NextId() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+  }
+
+  const int epollFd_;
+  const uint64_t id_ = NextId();
+  std::mutex collectMutex_;
+  std::mutex adoptMutex_;
+  bool adopted_ = false;
+};
+
+namespace {
+
+void Runtime::Adopt(uint64_t id, int descriptor, const std::weak_ptr<SocketSet>& set) {
+  if (!EnsureStarted()) return;
+  {
+    std::lock_guard lock(adoptedMutex_);
+    adopted_[id] = set;
+  }
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLONESHOT;
+  ev.data.u64 = id;
+  if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, descriptor, &ev) != 0)
+    Diagnostic("socket notices of a thread cannot be watched: %s", std::strerror(errno));
+}
+
+void Runtime::Release(uint64_t id, int descriptor) {
+  {
+    std::lock_guard lock(adoptedMutex_);
+    if (!adopted_.erase(id)) return;
+  }
+  epoll_ctl(epollFd_, EPOLL_CTL_DEL, descriptor, nullptr);
+}
+
+void Runtime::CollectAdopted(uint64_t id) {
+  std::shared_ptr<SocketSet> set;
+  {
+    std::lock_guard lock(adoptedMutex_);
+    auto it = adopted_.find(id);
+    if (it == adopted_.end()) return;
+    set = it->second.lock();
+  }
+  if (!set) return;
+  set->Collect();
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLONESHOT;
+  ev.data.u64 = id;
+  std::lock_guard lock(adoptedMutex_);
+  if (adopted_.count(id)) epoll_ctl(epollFd_, EPOLL_CTL_MOD, set->Descriptor(), &ev);
+}
 
 // What to watch for now, and whether to stay watched at all (a connection
 // that may still break is watched with an empty mask: errors always report).
@@ -245,8 +349,10 @@ uint32_t DesiredMask(const SocketState& st, bool& keep) {
   return mask;
 }
 
-void Runtime::Handle(Socket s, uint32_t ev) {
-  StatePtr state = Find(s);
+void HandleConnected(SocketState& st, uint32_t ev);
+
+void HandleReady(Socket s, uint32_t ev) {
+  StatePtr state = Runtime::Get().Find(s);
   if (!state) return;
   SocketState& st = *state;
   std::lock_guard lock(st.mutex);
@@ -295,7 +401,7 @@ void Runtime::Handle(Socket s, uint32_t ev) {
   UpdateInterest(st, true);
 }
 
-void Runtime::HandleConnected(SocketState& st, uint32_t ev) {
+void HandleConnected(SocketState& st, uint32_t ev) {
   auto postClose = [&] {
     if ((st.events & FD_CLOSE) && !st.closePosted) {
       st.closePosted = true;
@@ -343,7 +449,7 @@ bool TryPost(SocketState& st, LParam lParam) {
     return true;
   }
   if (queue->PostedCount() >= ThreadQueue::kCapacity) return false;
-  return queue->Post(st.hwnd, st.message, static_cast<WParam>(st.handle), lParam);
+  return queue->PostCollected(Message{st.hwnd, st.message, static_cast<WParam>(st.handle), lParam, 0});
 }
 
 }  // namespace
@@ -376,22 +482,44 @@ StatePtr TakeSocket(Socket s) { return Runtime::Get().Take(s); }
 
 int SocketCount() { return Runtime::Get().Count(); }
 
+std::shared_ptr<SocketSet> SetOfQueue(ThreadQueue& queue) {
+  std::shared_ptr<ReadinessSource> source = queue.AttachReadiness([]() -> std::shared_ptr<ReadinessSource> {
+    auto set = std::make_shared<SocketSet>();
+    if (!set->Valid()) {
+      Diagnostic("socket notices of a thread cannot start: %s", std::strerror(errno));
+      return nullptr;
+    }
+    return set;
+  });
+  // The socket layer is the only one to give a queue its source.
+  auto set = std::dynamic_pointer_cast<SocketSet>(source);
+  if (!set) SetLastSocketError(WSAENOBUFS);
+  return set;
+}
+
+void MoveToSet(SocketState& state, const std::shared_ptr<SocketSet>& set) {
+  if (state.set == set) return;
+  if (state.set) state.set->Unwatch(state);
+  state.set = set;
+}
+
 void UpdateInterest(SocketState& state, bool force) {
   bool keep;
   uint32_t mask = DesiredMask(state, keep);
+  if (!state.set) return;
   if (!keep) {
-    Runtime::Get().Unwatch(state);
+    state.set->Unwatch(state);
     return;
   }
-  Runtime::Get().Watch(state, mask, force);
+  state.set->Watch(state, mask, force);
 }
 
-void RearmRead(SocketState& state) {
+void RearmRead(SocketState& state, bool drained) {
   if (state.readArmed) return;
-  if ((state.events & FD_READ) && !state.closed) {
+  if ((state.events & FD_READ) && !state.closed && !drained) {
     char probe;
     ssize_t n = recv(state.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-    // A datagram may be empty; a stream's 0 is its end, which the poller tells.
+    // A datagram may be empty; a stream's 0 is its end, which the set tells.
     bool waiting = state.kind == SocketKind::Datagram ? n >= 0 : n > 0;
     if (waiting) {
       Emit(state, FD_READ, 0);

@@ -1,11 +1,20 @@
 // Inside the socket layer only: the table of this process's sockets, the
-// state AsyncSelect keeps per socket, and the one poller thread that turns
-// readiness into posted notices.
+// state AsyncSelect keeps per socket, and the sets that turn readiness into
+// posted notices.
+//
+// Each thread that asks for notices has one socket set (an epoll set), the
+// readiness source of its queue: the thread's own waits watch it, so a ready
+// socket wakes the thread that handles it, and a post to the thread collects
+// it first, so notices and messages keep the order in which they came. A
+// thread whose waits run another event loop (a renderer's) or that has ended
+// has its set collected by the process's poller thread instead; that thread
+// also retries notices a full queue could not take.
 //
 // Locking: the table has one mutex, held only to find, add or remove an
 // entry; each socket has its own, held while its notice state changes and
 // while a notice is posted, so a CloseSocket that has taken it knows no
-// notice for the socket can follow. Never take the table mutex while holding
+// notice for the socket can follow. A set's collecting lock is taken before a
+// socket's, never while holding one. Never take the table mutex while holding
 // a socket's.
 #pragma once
 
@@ -21,6 +30,7 @@
 namespace platform::netdetail {
 
 enum class SocketKind { Stream, Datagram };
+class SocketSet;
 enum class StreamPhase { Fresh, Connecting, Connected, Listening };
 
 struct SocketState {
@@ -42,8 +52,10 @@ struct SocketState {
   // because the system reports it only once.
   int stickyError = 0;
 
-  // The AsyncSelect request.
+  // The AsyncSelect request, and the set of the queue's thread that watches
+  // the socket for it.
   std::weak_ptr<ThreadQueue> queue;
+  std::shared_ptr<SocketSet> set;
   Hwnd hwnd = 0;
   uint32_t message = 0;
   long events = 0;
@@ -72,13 +84,20 @@ StatePtr FindSocket(Socket s);
 StatePtr TakeSocket(Socket s);
 int SocketCount();
 
+// The socket set of the queue's thread, made on first use; null (and
+// WSAENOBUFS) when none can be made.
+std::shared_ptr<SocketSet> SetOfQueue(ThreadQueue& queue);
+// With state.mutex held: the socket is watched by `set` from now on.
+void MoveToSet(SocketState& state, const std::shared_ptr<SocketSet>& set);
+
 // With state.mutex held. Watches the socket for what its request and arms
 // call for now; `force` re-enables the watch even when that did not change.
 void UpdateInterest(SocketState& state, bool force);
 // With state.mutex held. Lets the next FD_READ be posted after a receive:
-// at once when data still waits (no trip through the poller, so a burst of
+// at once when data still waits (no trip through the set, so a burst of
 // datagrams is drained at the pace of the receives), else when data comes.
-void RearmRead(SocketState& state);
+// `drained`: the receive just found nothing more waiting, so no look is needed.
+void RearmRead(SocketState& state, bool drained = false);
 // With state.mutex held. Posts the notice, or keeps it for later when the
 // queue is full.
 void Emit(SocketState& state, long event, int error);

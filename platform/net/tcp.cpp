@@ -148,6 +148,7 @@ Socket Accept(Socket s, SocketAddress* peer) {
   int e = fd < 0 ? errno : 0;
 
   std::weak_ptr<ThreadQueue> queue;
+  std::shared_ptr<netdetail::SocketSet> set;
   Hwnd hwnd;
   uint32_t message;
   long events;
@@ -156,6 +157,7 @@ Socket Accept(Socket s, SocketAddress* peer) {
     st.acceptArmed = true;
     netdetail::UpdateInterest(st, false);
     queue = st.queue;
+    set = st.set;
     hwnd = st.hwnd;
     message = st.message;
     events = st.events;
@@ -173,6 +175,7 @@ Socket Accept(Socket s, SocketAddress* peer) {
     added->phase = StreamPhase::Connected;
     added->nonBlocking = nonBlocking;
     added->queue = queue;
+    added->set = set;
     added->hwnd = hwnd;
     added->message = message;
     added->events = events;

@@ -100,6 +100,40 @@ int ReceiveFrom(Socket s, void* buffer, int length, SocketAddress* from) {
   return static_cast<int>(n);
 }
 
+int ReceiveBatch(Socket s, uint8_t* buffers, int bufferSize, int count, int* lengths) {
+  if (count <= 0 || count > kMaxReceiveBatch || bufferSize < 0) return Fail(WSAEINVAL);
+  if (!buffers || !lengths) return Fail(WSAEFAULT);
+  auto state = FindSocket(s);
+  if (!state) return SOCKET_ERROR;
+  iovec parts[kMaxReceiveBatch];
+  mmsghdr headers[kMaxReceiveBatch];
+  for (int i = 0; i < count; ++i) {
+    parts[i] = {buffers + static_cast<size_t>(i) * static_cast<size_t>(bufferSize), static_cast<size_t>(bufferSize)};
+    headers[i] = {};
+    headers[i].msg_hdr.msg_iov = &parts[i];
+    headers[i].msg_hdr.msg_iovlen = 1;
+  }
+  int n;
+  do {
+    n = recvmmsg(state->fd, headers, static_cast<unsigned>(count), MSG_WAITFORONE, nullptr);
+  } while (n < 0 && errno == EINTR);
+  int e = n < 0 ? errno : 0;
+  {
+    // Fewer than asked for: nothing more was waiting, no need to look again.
+    std::lock_guard lock(state->mutex);
+    netdetail::RearmRead(*state, n >= 0 && n < count);
+  }
+  if (n < 0) {
+    if (e == EAGAIN || e == EWOULDBLOCK) return Fail(WSAEWOULDBLOCK);
+    return Fail(SocketErrorFromErrno(e));
+  }
+  for (int i = 0; i < n; ++i) {
+    const bool cut = (headers[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
+    lengths[i] = cut ? -1 : static_cast<int>(headers[i].msg_len);
+  }
+  return n;
+}
+
 int JoinMulticastGroup(Socket s, uint32_t group, uint32_t interfaceAddress) {
   return Membership(s, IP_ADD_MEMBERSHIP, group, interfaceAddress);
 }

@@ -7,6 +7,8 @@
 // loop-back on, so nothing leaves the machine.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/net/socket.h"
 
 namespace platform {
@@ -20,6 +22,15 @@ int SendTo(Socket s, const void* data, int length, const SocketAddress& to);
 // `length` fills the buffer and fails with WSAEMSGSIZE rather than passing
 // for a short one. `from` may be null. Lets the next FD_READ be posted.
 int ReceiveFrom(Socket s, void* buffer, int length, SocketAddress* from);
+
+// Receives the datagrams waiting, up to `count` (at most kMaxReceiveBatch)
+// in one call: datagram i fills buffers + i * bufferSize and its length is
+// lengths[i], or -1 for one longer than bufferSize (cut: not to be taken for
+// whole; the others are unharmed). The number received (waiting for the first
+// on a blocking socket), or SOCKET_ERROR (WSAEWOULDBLOCK when none waits).
+// Lets the next FD_READ be posted, as one ReceiveFrom does.
+inline constexpr int kMaxReceiveBatch = 64;
+int ReceiveBatch(Socket s, uint8_t* buffers, int bufferSize, int count, int* lengths);
 
 // IP_ADD_MEMBERSHIP / IP_DROP_MEMBERSHIP on the interface with that address
 // (kInaddrAny: the system's choice). A group outside 224.0.0.0/4 is refused

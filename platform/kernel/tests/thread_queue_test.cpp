@@ -1,8 +1,12 @@
 #include "platform/kernel/thread_queue.h"
 
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -94,6 +98,82 @@ TEST(ThreadQueue, FindsQueuesOfLiveThreadsOnly) {
   t.join();
   EXPECT_EQ(ThreadQueue::Find(id), nullptr);
   EXPECT_EQ(ThreadQueue::Find(CurrentThreadId()).get(), &ThreadQueue::Current());
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+constexpr uint32_t kReady = 0x0400 + 1;
+constexpr uint32_t kMark = 0x0400 + 2;
+
+// An event descriptor standing for sockets: each collect that finds it set
+// posts one kReady.
+class EventSource final : public ReadinessSource {
+ public:
+  explicit EventSource(ThreadQueue& queue) : queue_(queue), fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~EventSource() override { close(fd_); }
+  int Descriptor() const override { return fd_; }
+  void Collect() override {
+    uint64_t count = 0;
+    if (read(fd_, &count, sizeof count) == sizeof count) queue_.PostCollected(Message{0, kReady, count, 0});
+  }
+  void SetServedByOwner(bool served) override { served_ = served; }
+  void MakeReady() {
+    uint64_t one = 1;
+    ASSERT_EQ(write(fd_, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  }
+  std::atomic<bool> served_{false};
+
+ private:
+  ThreadQueue& queue_;
+  const int fd_;
+};
+
+class NoEvents final : public ExternalEventLoop {
+ public:
+  void WaitForEvents(std::optional<TimePoint>) override {}
+  void Wake() override {}
+};
+
+TEST(ThreadQueue, ASourceWakesTheOwnerAloneAndIsCollectedBeforeAnyLaterPost) {
+  std::vector<uint32_t> order;
+  std::thread owner([&] {
+    ThreadQueue& q = ThreadQueue::Current();
+    std::shared_ptr<EventSource> source;
+    auto attached = q.AttachReadiness([&] { return source = std::make_shared<EventSource>(q); });
+    ASSERT_EQ(attached.get(), source.get());
+    EXPECT_EQ(q.AttachReadiness([] { return nullptr; }).get(), source.get());  // one per queue
+    EXPECT_TRUE(source->served_);
+
+    // Nothing posted: the source's descriptor ends the wait, and the owner collects it.
+    std::thread later([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      source->MakeReady();
+    });
+    const TimePoint deadline = Now() + seconds(5);
+    while (q.PostedCount() == 0 && Now() < deadline) q.Wait(deadline);
+    later.join();
+    Message m;
+    while (q.Peek(m)) order.push_back(m.message);
+
+    // Ready before a post: told before it. A collected post takes no look.
+    source->MakeReady();
+    q.Post(0, kMark, 0, 0);
+    source->MakeReady();
+    q.PostCollected(Message{0, kMark, 0, 0});
+    while (q.Peek(m)) order.push_back(m.message);
+
+    NoEvents loop;
+    q.SetExternalEventLoop(&loop);
+    EXPECT_FALSE(source->served_);
+    q.SetExternalEventLoop(nullptr);
+    EXPECT_TRUE(source->served_);
+  });
+  owner.join();
+  EXPECT_EQ(order, (std::vector<uint32_t>{kReady, kReady, kMark, kMark, kReady}));
 }
 
 }  // namespace
