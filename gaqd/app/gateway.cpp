@@ -84,14 +84,18 @@ void Gateway::OnDashboardTick(const ExchangeDateTime& now) {
     dayRollDone = false;
     dumpReopened = false;
   }
+  bool dayRoll = false, reopen = false;
   if (now.hour == 23 && now.minute == 50 && !dayRollDone) {
     lastRollTime = seconds;
     events.Clear();
     dayRollDone = true;
+    dayRoll = true;
   }
   if (now.hour == 0 && now.minute == 5 && dumpFiles && !dumpReopened) {
-    dumpReopened = true;  // the broadcast dump files are not kept in this mode
+    dumpReopened = true;
+    reopen = true;
   }
+  DumpFilesTick(*this, now, dayRoll, reopen);
   bool heartbeatRound = false;
   if (++heartbeatTicks > 50) {
     heartbeatTicks = 0;
@@ -112,6 +116,7 @@ void Gateway::OnDashboardTick(const ExchangeDateTime& now) {
 }
 
 void Gateway::ApplyGatewayState(const std::string& state) {
+  startState = state;
   const char mode = state.size() >= 2 ? state[1] : '\0';
   switch (mode) {
     case '1':

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "gaqd/app/broadcast_dumps.h"
 #include "gaqd/app/dashboard_model.h"
 #include "gaqd/app/event_list.h"
 #include "gaqd/app/gateway_logs.h"
@@ -57,6 +58,8 @@ class Gateway {
   int32_t narvPlusBroadcastCount = 0;
   int32_t broadcastMissingCount = 0;
   std::string modeText = "Interactive";
+  std::string startState = "0";  // the start-up state ApplyGatewayState was given
+  BroadcastDumps dumps;          // the relay's dump files (40004)
 
   std::array<TraderSlot, kSlotCount> slots;
   DefinitionSet definitions;
@@ -84,8 +87,13 @@ class Gateway {
   std::function<void()> dashboardChanged;            // rows or events changed
   std::function<uintptr_t()> startLabelTimer;        // returns the timer id
   std::function<void(const std::string& caption, const std::string& text)> showBox;
-  // The pause after a workstation drop (100 ms), so the older host's notice goes out first.
-  std::function<void()> dropPause;
+  // The pause after a workstation drop (100 ms), so the older host's notice
+  // goes out first: runs `then` once the pause is over, the window thread
+  // going on with its work meanwhile. Unset: `then` runs at once.
+  std::function<void(std::function<void()> then)> dropPause;
+  // Workstation links whose drop waits for the end of its pause: their
+  // notices are not taken, and a second close of one changes nothing.
+  std::vector<const Sock*> droppingLinks;
 
   // ---- Operations ----
   void AddEvent(int32_t traderId, int type, const std::string& description);
@@ -96,6 +104,10 @@ class Gateway {
   bool StartListener();
   void OnAccept();
   void OnClose(Sock& link, int error);
+  // The part of OnClose after the pause of a workstation drop. `paused`: the
+  // pause came between, and `droppedSocket` is the socket the drop was about.
+  void FinishClose(Sock& link, TraderSlot& slot, int error, int32_t trader, std::string eventText, bool paused,
+                   platform::Socket droppedSocket);
   // One socket notice: finds the link and dispatches by event and kind.
   void OnSocketNotice(platform::Socket socket, uint16_t event, uint16_t error);
   Sock* FindLink(platform::Socket socket);

@@ -93,9 +93,16 @@ int32_t XorOfWords(std::span<const uint8_t> message, size_t words) {
   return static_cast<int32_t>(x);
 }
 
-std::vector<uint8_t> BuildLogRecord(uint8_t type, int32_t traderId, const std::string& longTimeText, int32_t tag,
+std::vector<uint8_t> BuildLogRecord(uint8_t type, int32_t traderId, std::string_view longTimeText, int32_t tag,
                                     std::span<const uint8_t> message, bool configOrSocketRecord) {
-  std::vector<uint8_t> record(29 + message.size() + 4, 0);
+  std::vector<uint8_t> record;
+  BuildLogRecordInto(record, type, traderId, longTimeText, tag, message, configOrSocketRecord);
+  return record;
+}
+
+void BuildLogRecordInto(std::vector<uint8_t>& record, uint8_t type, int32_t traderId, std::string_view longTimeText,
+                        int32_t tag, std::span<const uint8_t> message, bool configOrSocketRecord) {
+  record.assign(29 + message.size() + 4, 0);
   record[0] = '#';
   record[1] = type;
   protocol::StoreLe32(record.data() + 2, static_cast<uint32_t>(traderId));
@@ -109,7 +116,6 @@ std::vector<uint8_t> BuildLogRecord(uint8_t type, int32_t traderId, const std::s
   const size_t n = message.size();
   const size_t words = configOrSocketRecord ? (n >= 8 ? (n - 8) / 4 : 0) : n / 4;
   protocol::StoreLe32(record.data() + 29 + n, static_cast<uint32_t>(XorOfWords(message, words)));
-  return record;
 }
 
 std::vector<uint8_t> BuildSocketErrorRecord(const ExchangeDateTime& now, int32_t traderId, int32_t code,
@@ -153,7 +159,7 @@ GatewayLogs::~GatewayLogs() {
 
 ExchangeDateTime GatewayLogs::Now() const { return options_.now(); }
 
-LogTimeTexts GatewayLogs::Times(int32_t sequence) const { return FormatLogTime(Now(), offset_, sequence); }
+LogTimeTexts GatewayLogs::Times(int32_t sequence) const { return times_.Format(Now(), offset_, sequence); }
 
 std::filesystem::path GatewayLogs::DatedFolder() const {
   const ExchangeDateTime t = Now();
@@ -214,6 +220,7 @@ bool GatewayLogs::OpenBinary(bool ilog, const ExchangeDateTime& t, const char* w
   path = BinaryName(tag, ilog ? ilogSeq_ : nlogSeq_, t);
   FILE*& file = FileOf(ilog);
   file = std::fopen(path.c_str(), "wb+");
+  BytesOf(ilog) = 0;
   if (!file) {
     options_.showBox(std::string("!") + (ilog ? "ILog" : "NLog") + " file couldn't be opened in " + where + "!",
                      SystemErrorText(errno));
@@ -268,8 +275,8 @@ bool GatewayLogs::WriteConfigParam() {
   const size_t n = static_cast<size_t>(kConfigParamLength) + 8;
   const std::vector<uint8_t> record =
       BuildLogRecord(kRecordPlain, 0, times.longText, -2, std::span<const uint8_t>(config_.data(), n), true);
-  std::fwrite(record.data(), 1, record.size(), ilog_);
-  std::fwrite(record.data(), 1, record.size(), nlog_);
+  ilogBytes_ += static_cast<int64_t>(std::fwrite(record.data(), 1, record.size(), ilog_));
+  nlogBytes_ += static_cast<int64_t>(std::fwrite(record.data(), 1, record.size(), nlog_));
   std::fflush(ilog_);
   std::fflush(nlog_);
   return true;
@@ -279,8 +286,7 @@ void GatewayLogs::WriteRecord(bool ilog, const LogOwner& owner, const std::vecto
                               int32_t messageCode, int32_t sequence, const char* openedIn) {
   FILE*& file = FileOf(ilog);
   if (file) {
-    const long position = std::ftell(file);
-    if (position >= 0 && position >= options_.rotationBytes) {
+    if (BytesOf(ilog) >= options_.rotationBytes) {
       std::fclose(file);
       file = nullptr;
       int32_t& seq = ilog ? ilogSeq_ : nlogSeq_;
@@ -295,6 +301,7 @@ void GatewayLogs::WriteRecord(bool ilog, const LogOwner& owner, const std::vecto
   }
   if (!file) return;  // a log that could not be reopened drops its records
   const size_t written = std::fwrite(record.data(), 1, record.size(), file);
+  BytesOf(ilog) += static_cast<int64_t>(written);
   if (written < record.size()) {
     const int error = errno;
     const ExchangeDateTime t = Now();
@@ -316,25 +323,27 @@ void GatewayLogs::WriteRecord(bool ilog, const LogOwner& owner, const std::vecto
 
 void GatewayLogs::LogRequest(const LogOwner& owner, int32_t sequence, int32_t tag, std::span<const uint8_t> frame,
                              int32_t destination, LogLayout layout) {
-  std::vector<uint8_t> message(frame.begin(), frame.end());
-  MaskPasswords(message, layout);
-  const LogTimeTexts times = Times(sequence);
-  const std::vector<uint8_t> record = BuildLogRecord(destination == 2 ? kRecordHostRequest : kRecordRequest,
-                                                     owner.traderId, times.longText, tag, message, false);
-  const int32_t code = message.size() >= 12 ? static_cast<int32_t>(protocol::LoadLe32(message.data() + 8)) : 0;
-  WriteRecord(destination == 0, owner, record, false, code, sequence, "LogRequest");
+  masked_.assign(frame.begin(), frame.end());
+  MaskPasswords(masked_, layout);
+  char longText[20];
+  times_.LongText(Now(), offset_, sequence, longText);
+  BuildLogRecordInto(record_, destination == 2 ? kRecordHostRequest : kRecordRequest, owner.traderId,
+                     std::string_view(longText, sizeof longText), tag, masked_, false);
+  const int32_t code = masked_.size() >= 12 ? static_cast<int32_t>(protocol::LoadLe32(masked_.data() + 8)) : 0;
+  WriteRecord(destination == 0, owner, record_, false, code, sequence, "LogRequest");
 }
 
 void GatewayLogs::LogResponse(const LogOwner& owner, int32_t sequence, int32_t tag, std::span<const uint8_t> message,
                               int32_t destination, LogLayout layout) {
-  std::vector<uint8_t> bytes(message.begin(), message.end());
-  MaskPasswords(bytes, layout);
+  masked_.assign(message.begin(), message.end());
+  MaskPasswords(masked_, layout);
   const uint8_t type = destination == 3 ? kRecordHostResponse
                                         : (owner.logonState == 7 ? kRecordLoggedOnResponse : kRecordPlain);
-  const LogTimeTexts times = Times(sequence);
-  const std::vector<uint8_t> record = BuildLogRecord(type, owner.traderId, times.longText, tag, bytes, false);
-  const int32_t code = bytes.size() >= 12 ? static_cast<int32_t>(protocol::LoadLe32(bytes.data() + 8)) : 0;
-  WriteRecord(destination == 0, owner, record, true, code, sequence, "LogResponse");
+  char longText[20];
+  times_.LongText(Now(), offset_, sequence, longText);
+  BuildLogRecordInto(record_, type, owner.traderId, std::string_view(longText, sizeof longText), tag, masked_, false);
+  const int32_t code = masked_.size() >= 12 ? static_cast<int32_t>(protocol::LoadLe32(masked_.data() + 8)) : 0;
+  WriteRecord(destination == 0, owner, record_, true, code, sequence, "LogResponse");
 }
 
 void GatewayLogs::LogSocketError(const LogOwner& owner, int32_t traderId, int32_t code, const std::string& text) {

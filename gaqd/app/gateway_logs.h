@@ -15,6 +15,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/exchange_clock.h"
@@ -54,8 +55,11 @@ void RegisterHostPasswordField(int32_t loggedMessageId, size_t offset, size_t wi
 
 // One record of a binary log: "#", type, trader id, long time text, tag
 // ("%3d"), the message bytes and the XOR of their first words.
-std::vector<uint8_t> BuildLogRecord(uint8_t type, int32_t traderId, const std::string& longTimeText, int32_t tag,
+std::vector<uint8_t> BuildLogRecord(uint8_t type, int32_t traderId, std::string_view longTimeText, int32_t tag,
                                     std::span<const uint8_t> message, bool configOrSocketRecord);
+// The same record into `record`, whose storage is kept from call to call.
+void BuildLogRecordInto(std::vector<uint8_t>& record, uint8_t type, int32_t traderId, std::string_view longTimeText,
+                        int32_t tag, std::span<const uint8_t> message, bool configOrSocketRecord);
 // XOR of the first `words` little-endian words; a message shorter than one
 // word gives its bytes as one zero-padded word.
 int32_t XorOfWords(std::span<const uint8_t> message, size_t words);
@@ -120,6 +124,7 @@ class GatewayLogs {
 
  private:
   FILE*& FileOf(bool ilog) { return ilog ? ilog_ : nlog_; }
+  int64_t& BytesOf(bool ilog) { return ilog ? ilogBytes_ : nlogBytes_; }
   int32_t FindFreeSequence(const std::filesystem::path& folder, const char* tag, int32_t from) const;
   std::filesystem::path BinaryName(const char* tag, int32_t sequence, const ExchangeDateTime& t) const;
   bool OpenBinary(bool ilog, const ExchangeDateTime& t, const char* where);
@@ -133,6 +138,15 @@ class GatewayLogs {
   std::string hostTimeText_;
   FILE* ilog_ = nullptr;
   FILE* nlog_ = nullptr;
+  // Where each binary log stands: every byte goes through WriteRecord or
+  // WriteConfigParam, so the position is counted there rather than asked of
+  // the file before each record.
+  int64_t ilogBytes_ = 0;
+  int64_t nlogBytes_ = 0;
+  mutable LogTimeFormatter times_;
+  // The record and the masked copy of its message, kept between records.
+  std::vector<uint8_t> record_;
+  std::vector<uint8_t> masked_;
   FILE* text_ = nullptr;
   FILE* map_ = nullptr;
   int32_t ilogSeq_ = 1;

@@ -129,6 +129,11 @@ bool LoadHostLists(GatewaySiteSettings& out, SettingsFailure& failure) {
   readFour("DERHOST", "DERPORT", out.derivativeHosts);
   readFour("QELHOST", "QELPORT", out.currencyHosts);
   out.auctionHostChoice = AuctionHostChoiceFor(out.equityHosts[0].port);
+  out.auctionHost = HostText("AUCHOST", out);
+  out.auctionPrimaryHost = HostText("AUCPRHOST", out);
+  out.auctionRecoveryHost = HostText("AUCDRHOST", out);
+  out.auctionPort = PortOf(ReadKey("RSC", "AUCPORT", "1000", kSiteSettingsFile));
+  out.auctionSitePort = PortOf(ReadKey("RSC", "AUCSITEPORT", "1001", kSiteSettingsFile));
   return true;
 }
 

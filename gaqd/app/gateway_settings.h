@@ -37,6 +37,14 @@ struct GatewaySiteSettings {
   int32_t terminalId = 0;
   bool terminalIdValid = false;
   int16_t auctionHostChoice = 0;
+  // The auction host: one host for every site mode but 3 (AUCHOST, port
+  // AUCPORT, default 1000), and for mode 3 a primary and a disaster-recovery
+  // host (AUCPRHOST, AUCDRHOST, both on AUCSITEPORT, default 1001).
+  std::string auctionHost = "0";
+  std::string auctionPrimaryHost = "0";
+  std::string auctionRecoveryHost = "0";
+  int32_t auctionPort = 1000;
+  int32_t auctionSitePort = 1001;
   int32_t hostListCount = 1;
   // Lines for the text log about values that were refused.
   std::vector<std::string> warnings;

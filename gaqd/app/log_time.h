@@ -27,6 +27,25 @@ struct LogTimeTexts {
 // text (kept to seven characters, so the record layout never moves).
 LogTimeTexts FormatLogTime(const ExchangeDateTime& local, const HostTimeOffset& offset, int32_t sequence);
 
+// FormatLogTime for one clock that moves forward: the hour, minute and second
+// parts of both texts are formatted once per second and kept, and each call
+// only writes the digits of its millisecond and sequence number into them.
+class LogTimeFormatter {
+ public:
+  LogTimeTexts Format(const ExchangeDateTime& local, const HostTimeOffset& offset, int32_t sequence);
+  // The long text alone, its 20 characters without a terminator.
+  void LongText(const ExchangeDateTime& local, const HostTimeOffset& offset, int32_t sequence, char (&out)[20]);
+
+ private:
+  // The host-adjusted millisecond of the day; refreshes the kept parts when
+  // its second is not theirs.
+  int32_t Adjust(const ExchangeDateTime& local, const HostTimeOffset& offset);
+
+  int32_t second_ = -1;     // the second of the day the kept parts show
+  char longHead_[10] = {};  // "%2d:%2d:%2d:"
+  char clockHead_[10] = {}; // "%02d:%02d:%02d:"
+};
+
 // Host time minus local time, as a time of day difference taken the short way
 // round midnight.
 HostTimeOffset OffsetFromHostTime(int hostHour, int hostMinute, int hostSecond, int hostMillisecond,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "gaqd/app/gateway.h"
+#include "gaqd/hosts/host_socket.h"
 #include "gaqd/hosts/narvplus_links.h"
 #include "platform/net/address.h"
 #include "platform/net/async_select.h"
@@ -11,31 +12,6 @@
 #include "protocol/byte_reader.h"
 
 namespace {
-
-// A socket of the link's kind, asking for every notice. A socket whose
-// connect has failed cannot connect again, so every attempt has its own.
-bool FreshSocket(TraderSlot& slot, Sock& link, char kind) {
-  Gateway& g = slot.gateway();
-  link.Close();
-  const platform::Socket s = platform::OpenTcpSocket();
-  if (s == platform::INVALID_SOCKET) return false;
-  platform::SetReuseAddress(s, true);
-  platform::AsyncSelect(s, g.socketWindow, g.socketMessage, platform::kAllSocketEvents);
-  link.handle = s;
-  link.kind = kind;
-  link.owner = &slot;
-  link.bytesReceived = 0;
-  return true;
-}
-
-// 0 when the connect is under way; otherwise its error.
-int StartConnect(Sock& link, const std::string& host, int32_t port) {
-  const std::optional<uint32_t> ip = platform::ParseIpv4(host);
-  if (!ip || port <= 0 || port > 65535) return platform::WSAEADDRNOTAVAIL;
-  if (platform::Connect(link.handle, {*ip, static_cast<uint16_t>(port)}) == 0) return 0;
-  const int error = platform::LastSocketError();
-  return error == platform::WSAEWOULDBLOCK ? 0 : error;
-}
 
 std::string Dotted(uint32_t address) {
   char text[16];
@@ -74,7 +50,7 @@ void NarvPlusHostLinks::ConnectDefault(TraderSlot& slot, Segment segment) {
     g.AddEvent(slot.traderId, kEventInfo, text);
     if (segment == Segment::kEquity) slot.primarySiteMark = n < 2 ? 1 : 0;
     ++*l.attempts;
-    const int error = FreshSocket(slot, *l.link, l.kind) ? StartConnect(*l.link, target.host, target.port)
+    const int error = FreshHostSocket(slot, *l.link, l.kind) ? StartHostConnect(*l.link, target.host, target.port)
                                                           : platform::LastSocketError();
     if (error == 0) return;  // the outcome comes as FD_CONNECT
   }
@@ -113,7 +89,7 @@ void NarvPlusHostLinks::ConnectActual(TraderSlot& slot, Segment segment) {
                   host.c_str(), port, n >= 4 ? " (Attempt 3)" : n >= 2 ? " (Attempt 2)" : "");
     g.AddEvent(slot.traderId, kEventInfo, text);
     ++*l.attempts;
-    const int error = FreshSocket(slot, *l.link, l.kind) ? StartConnect(*l.link, host, port)
+    const int error = FreshHostSocket(slot, *l.link, l.kind) ? StartHostConnect(*l.link, host, port)
                                                           : platform::LastSocketError();
     if (error == 0) return;
   }
@@ -149,6 +125,8 @@ void NarvPlusHostLinks::OnConnect(TraderSlot& slot, Sock& link, int error) {
     case kLinkQel: segment = Segment::kEquity; break;
     case kLinkQelDer: segment = Segment::kDerivative; break;
     case kLinkQelCur: segment = Segment::kCurrency; break;
+    case kLinkMap: return auction_.OnConnect(slot, error);
+    case kLinkZub: return zub_.OnConnect(slot, error);
     default: return unconnected_.OnConnect(slot, link, error);
   }
   Gateway& g = slot.gateway();

@@ -46,9 +46,9 @@ NarvPlusHostLinks::NarvPlusHostLinks() {
   utcOffsetSeconds_ = ExchangeClockSettingsFromEnvironment().utcOffsetSeconds;
 }
 
-// ---- What this installation does not have: the older host and the auction host ----
+// ---- The older host: the slot's ZubLink ----
 
-void NarvPlusHostLinks::SendToZUB(TraderSlot& slot, int32_t length) { AnswerWithoutOlderHost(slot, length); }
+void NarvPlusHostLinks::SendToZUB(TraderSlot& slot, int32_t length) { zub_.Send(slot, length); }
 void NarvPlusHostLinks::PostFor(TraderSlot& slot, std::chrono::milliseconds pause, SendQueue::Action action) {
   const size_t n = size_t(slot.Number());
   const uint32_t generation = generations_[n];
@@ -66,15 +66,21 @@ void NarvPlusHostLinks::AfterQueued(TraderSlot& slot, std::function<void()> acti
 void NarvPlusHostLinks::ConnectToZUB(TraderSlot& slot) {
   ++generations_[size_t(slot.Number())];
   StateOf(slot) = NarvPlusSlotState{};
-  unconnected_.ConnectToZUB(slot);
+  zub_.Connect(slot);
 }
-void NarvPlusHostLinks::ConnectToMAP(TraderSlot& slot) { unconnected_.ConnectToMAP(slot); }
+void NarvPlusHostLinks::ConnectToMAP(TraderSlot& slot) {
+  slot.connectAttemptsMap = 0;
+  auction_.Connect(slot);
+}
 void NarvPlusHostLinks::AuctionRequest(TraderSlot& slot, int32_t code, int entry, int32_t length) {
-  unconnected_.AuctionRequest(slot, code, entry, length);
+  auction_.Request(slot, code, entry, length);
 }
 void NarvPlusHostLinks::SendAuctionLoginReply(TraderSlot& slot, int32_t code, const char* text, int32_t status,
                                               int32_t channel) {
-  unconnected_.SendAuctionLoginReply(slot, code, text, status, channel);
+  // Without a channel: the disconnect notice 10019 with `status`; with one:
+  // the 10018 answer with status `code` and second status `status`.
+  if (channel == -1) return auction_.SendLoginReply(slot, static_cast<int16_t>(status), text, 0, 0);
+  auction_.SendLoginReply(slot, static_cast<int16_t>(code), text, channel, static_cast<int16_t>(status));
 }
 void NarvPlusHostLinks::NotifyZubLinkDrop(TraderSlot& slot, int error) { unconnected_.NotifyZubLinkDrop(slot, error); }
 
@@ -85,12 +91,15 @@ void NarvPlusHostLinks::OnReceive(TraderSlot& slot, Sock& link) {
     case kLinkQel: return ReceiveFromQel(slot, Segment::kEquity);
     case kLinkQelDer: return ReceiveFromQel(slot, Segment::kDerivative);
     case kLinkQelCur: return ReceiveFromQel(slot, Segment::kCurrency);
+    case kLinkMap: return auction_.Receive(slot);
+    case kLinkZub: return zub_.Receive(slot);
     default: return unconnected_.OnReceive(slot, link);
   }
 }
 
 void NarvPlusHostLinks::SendHeartbeats(TraderSlot& slot) {
   const Gateway& g = slot.gateway();
+  if (g.CHKZUBFLAG) zub_.SendKeepAlive(slot);
   if (g.CHKQELFLAG) SendHeartBeatMsg(slot, Segment::kEquity);
   if (g.CHKQELDERFLAG) SendHeartBeatMsg(slot, Segment::kDerivative);
   if (g.CHKQELCURFLAG) SendHeartBeatMsg(slot, Segment::kCurrency);

@@ -4,8 +4,8 @@
 // log-on, every request to the hosts, the framing of what they send and its
 // dispatch back to the workstation.
 //
-// The older host (ZUB) and the auction host (MAP) do not exist in this
-// installation: those calls keep the unconnected behaviour.
+// The auction host (MAP) is served by the slot's AuctionLink
+// (auction_link.h), the older host (ZUB) by its ZubLink (zub_link.h).
 //
 // Everything runs on the gateway's one thread. Pauses the hosts ask for go
 // through a SendQueue: the program arms a timer for it (`Queue().arm`), tests
@@ -17,8 +17,10 @@
 #include <string>
 
 #include "gaqd/app/gateway_settings.h"
+#include "gaqd/hosts/auction_link.h"
 #include "gaqd/hosts/send_queue.h"
 #include "gaqd/hosts/workstation_builders.h"
+#include "gaqd/hosts/zub_link.h"
 #include "gaqd/slots/host_links.h"
 
 class Gateway;
@@ -116,6 +118,8 @@ class NarvPlusHostLinks : public HostLinks {
   void PostFor(TraderSlot& slot, std::chrono::milliseconds pause, SendQueue::Action action);
 
   SendQueue& Queue() { return queue_; }
+  ZubLink& Zub() { return zub_; }
+  AuctionLink& Auction() { return auction_; }
   NarvPlusSlotState& StateOf(const TraderSlot& slot) { return states_[size_t(slot.Number())]; }
   int32_t UtcOffset() const { return utcOffsetSeconds_; }
 
@@ -175,8 +179,17 @@ class NarvPlusHostLinks : public HostLinks {
   void SendReturnedOrder(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> host);
 
   UnconnectedHostLinks unconnected_;
+  AuctionLink auction_;
+  ZubLink zub_{*this};
   SendQueue queue_;
   std::array<NarvPlusSlotState, 256> states_{};
   std::array<uint32_t, 256> generations_{};
+  // What each slot's NARVPlus links have read and not yet framed: bytes
+  // [start, start + the link's bytesReceived) of the buffer (narvplus_receive.cpp).
+  struct HostReceiveBuffer {
+    std::vector<uint8_t> bytes;
+    size_t start = 0;
+  };
+  std::array<std::array<HostReceiveBuffer, 3>, 256> received_{};
   int32_t utcOffsetSeconds_ = kDefaultExchangeUtcOffsetSeconds;
 };

@@ -28,8 +28,14 @@ void NarvPlusHostLinks::LogonResult(TraderSlot& slot, bool success, int16_t code
       break;
     }
   }
-  ToWorkstation(slot, BuildLogonResponse(in), "SendLogonResponse");
-  if (!success) return;
+  // With the older host in use its log-on reply, kept by the ZUB link, is
+  // the answer (after the order rates); a failure also logs it off there.
+  const bool older = g.CHKZUBFLAG == 1 && zub_.HasKeptReply(slot);
+  if (!older) ToWorkstation(slot, BuildLogonResponse(in), "SendLogonResponse");
+  if (!success) {
+    if (older) zub_.SendLogonResult(slot, false, code);
+    return;
+  }
   slot.Logged = 2;
   slot.memberId = slot.registeredMemberId;
   g.logs.SetHostTimeOffset(in.hostTime.hour, in.hostTime.minute, in.hostTime.second, in.hostTime.millisecond);
@@ -46,6 +52,7 @@ void NarvPlusHostLinks::LogonResult(TraderSlot& slot, bool success, int16_t code
       slot.LogResponse(slot.qelReplyLogNo, 0, frame, 4, LogLayout::kWorkstationFrame);
     });
   }
+  if (older) zub_.SendLogonResult(slot, true, code);
 }
 
 void NarvPlusHostLinks::SendSessionListInquire(TraderSlot& slot, Segment segment) {

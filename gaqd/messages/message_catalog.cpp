@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "gaqd/messages/narvplus_definitions.h"
+#include "gaqd/messages/zub_definitions.h"
 #include "platform/kernel/diagnostics.h"
 
 namespace {
@@ -232,6 +233,7 @@ MessageCatalog Build() {
     catalog.messages.push_back(std::move(m));
   }
   AttachNarvPlusLists(catalog);
+  AttachZubLists(catalog);
   return catalog;
 }
 

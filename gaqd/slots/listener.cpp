@@ -1,6 +1,7 @@
 // The workstation listener and the life of a trader slot's links: the
 // listening socket and its port in the site file, accepting a workstation
 // into a slot, the close of any link and the clearing of a slot.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -291,6 +292,7 @@ void TraderSlot::CloseSlot() {
 void Gateway::OnClose(Sock& link, int error) {
   TraderSlot* owner = link.owner;
   const char kind = link.kind;
+  if (std::find(droppingLinks.begin(), droppingLinks.end(), &link) != droppingLinks.end()) return;
   if (kind == kLinkDoz) ClearRows();
   const int32_t trader = owner ? owner->traderId : -1;
   auto withTrader = [&](const char* format) {
@@ -343,8 +345,25 @@ void Gateway::OnClose(Sock& link, int error) {
   TraderSlot& slot = *owner;
   if (kind == kLinkDoz) {
     hosts->NotifyZubLinkDrop(slot, error);
-    if (dropPause) dropPause();
+    if (dropPause) {
+      droppingLinks.push_back(&link);
+      const platform::Socket gone = link.handle;
+      dropPause([this, &link, &slot, error, trader, eventText, gone] {
+        FinishClose(link, slot, error, trader, eventText, true, gone);
+      });
+      return;
+    }
   }
+  FinishClose(link, slot, error, trader, eventText, false, link.handle);
+}
+
+void Gateway::FinishClose(Sock& link, TraderSlot& slot, int error, int32_t trader, std::string eventText, bool paused,
+                          platform::Socket droppedSocket) {
+  const char kind = link.kind;
+  if (paused) droppingLinks.erase(std::remove(droppingLinks.begin(), droppingLinks.end(), &link), droppingLinks.end());
+  // A slot closed during the pause (and perhaps taken by the next
+  // workstation since) is not closed again: the drop only writes its lines.
+  const bool stale = paused && (!link.IsOpen() || link.handle != droppedSocket || !slot.InUse());
   if (kind == kLinkMap) {
     const int32_t status = slot.auctionDisconnectAnnounced ? 999 : 0;
     hosts->SendAuctionLoginReply(slot, 10019, "Auction Server Disconnected", status, -1);
@@ -387,6 +406,7 @@ void Gateway::OnClose(Sock& link, int error) {
   slot.LogSocketError(trader, error, eventText);
   logs.Text(slot.CounterLine(narvBroadcastCount, broadcastMissingCount));
 
+  if (stale) return;
   link.Close();
   const bool narvPlusAllClosed = !CHKQELFLAG && !CHKQELDERFLAG && !CHKQELCURFLAG;
   bool closeSlot = false;
@@ -452,6 +472,9 @@ void Gateway::OnSocketNotice(platform::Socket socket, uint16_t event, uint16_t e
     if (event == platform::FD_ACCEPT) OnAccept();
     return;
   }
+  // A workstation link in its drop pause is done with: what it still
+  // reports waits for nobody.
+  if (std::find(droppingLinks.begin(), droppingLinks.end(), link) != droppingLinks.end()) return;
   TraderSlot* slot = link->owner;
   switch (event) {
     case platform::FD_READ:

@@ -449,7 +449,8 @@ TEST(NarvPlusFieldContextOfASlot, TakesTheExchangeOffsetAndTheSegmentsContracts)
 TEST(NarvPlusDescription, EveryRequestListFallsOnItsHostLayout) {
   int checked = 0;
   for (const CatalogMessage& m : BuiltInMessageCatalog().messages) {
-    if (m.listTwo.empty() || m.code < 30000) continue;
+    // The older host's records (no host id, e.g. 99999) are not NARVPlus requests.
+    if (m.listTwo.empty() || m.code < 30000 || m.hostMessageId == 0) continue;
     EXPECT_EQ(CheckListTwoAgainstLayout(m, static_cast<uint16_t>(m.hostMessageId)), "") << m.code;
     ++checked;
   }

@@ -83,7 +83,7 @@ TEST(GaqdDefinitionFiles, RoundTripThroughWriterAndReader) {
 
   ASSERT_EQ(r.set.table.count, kMessageTableSize);
   ASSERT_EQ(r.set.definitions.size(), catalog.messages.size());
-  ASSERT_EQ(r.set.formats.size(), 1u);
+  ASSERT_EQ(r.set.formats.size(), catalog.formats.size());
   EXPECT_EQ(r.set.catalogLines, kMessageTableSize + 1);
   for (size_t i = 0; i < catalog.messages.size(); ++i) {
     const CatalogMessage& m = catalog.messages[i];
@@ -97,11 +97,11 @@ TEST(GaqdDefinitionFiles, RoundTripThroughWriterAndReader) {
     for (size_t f = 0; f < m.listOne.size(); ++f) ExpectSameField(d.listOne[f], m.listOne[f]);
     for (size_t f = 0; f < m.listTwo.size(); ++f) ExpectSameField(d.listTwo[f], m.listTwo[f]);
   }
-  const UmsFormat& f = r.set.formats[0];
+  const UmsFormat& f = r.set.formats.back();  // the test's own, after the built-in formats
   EXPECT_EQ(f.id, 1521);
   EXPECT_EQ(f.kind, 20);
   ASSERT_EQ(f.listOne.size(), 3u);
-  ExpectSameField(f.listOne[2], catalog.formats[0].fields[2]);
+  ExpectSameField(f.listOne[2], catalog.formats.back().fields[2]);
 }
 
 TEST(GaqdDefinitionFiles, FieldLinesDoNotShowTheirValues) {

@@ -117,6 +117,33 @@ TEST(GaqdLogTime, OffsetsAreCarriedAcrossEveryPart) {
   EXPECT_EQ(FormatLogTime(At(1, 2, 3, 4), {}, -99).longText, " 1: 2: 3:  4:    -99");
 }
 
+TEST(GaqdLogTime, TheKeptSecondGivesTheTextsFormattingGives) {
+  // A walk through seconds, milliseconds and sequence numbers of every width,
+  // with and without a host offset, also back across midnight.
+  const HostTimeOffset none{};
+  const HostTimeOffset behind = OffsetFromHostTime(23, 59, 59, 999, At(0, 0, 0, 0));
+  const int32_t sequences[] = {0, 7, -99, 123456789, -123456789, 9999999, -999999, 42};
+  LogTimeFormatter formatter;
+  int k = 0;
+  for (const HostTimeOffset& offset : {none, behind}) {
+    for (int second : {0, 0, 1, 59}) {
+      for (int ms : {0, 9, 10, 99, 100, 999}) {
+        const ExchangeDateTime t = At(second == 59 ? 23 : 0, second == 59 ? 59 : 0, second, ms);
+        const int32_t sequence = sequences[size_t(k++) % std::size(sequences)];
+        const LogTimeTexts want = FormatLogTime(t, offset, sequence);
+        const LogTimeTexts got = formatter.Format(t, offset, sequence);
+        EXPECT_EQ(got.longText, want.longText);
+        EXPECT_EQ(got.clockText, want.clockText);
+        EXPECT_EQ(got.hour * 3600000 + got.minute * 60000 + got.second * 1000 + got.millisecond,
+                  want.hour * 3600000 + want.minute * 60000 + want.second * 1000 + want.millisecond);
+        char text[20];
+        formatter.LongText(t, offset, sequence, text);
+        EXPECT_EQ(std::string(text, sizeof text), want.longText);
+      }
+    }
+  }
+}
+
 class GaqdLogFiles : public ::testing::Test {
  protected:
   GatewayLogs::Options Options(int64_t rotation = kLogRotationBytes) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gaqd/slots/error_replies.h"
 #include "gaqd/slots/link_framing.h"
 #include "gaqd_test_support.h"
@@ -13,6 +15,12 @@ using gaqdtest::LogonBody;
 using gaqdtest::PutI16;
 using gaqdtest::PutI32;
 using gaqdtest::WordAt;
+
+// A gateway is 4.4 MB: each fixture lives on the heap, so a test holding two
+// (one in a loop, one after it) stays far within the stack.
+std::unique_ptr<LinkFixture> NewLink(bool recordHosts = true) {
+  return std::make_unique<LinkFixture>(recordHosts);
+}
 
 // The error reply's fields: control code, request slot, trader id, error number, text.
 struct Reply {
@@ -88,7 +96,8 @@ TEST(GaqdLinkFraming, BadLengthsAreRefusedAtTheHeader) {
 }
 
 TEST(GaqdWorkstationLink, RegistrationGetsTheConnectReplyAndKeepAliveNothing) {
-  LinkFixture link(false);  // the installation's own host side: no older host
+  const auto owner = NewLink(false);  // the installation's own host side: no older host
+  LinkFixture& link = *owner;
   link.gateway.CHKZUBFLAG = 0;
   std::vector<uint8_t> registration = Body(7, 16);
   PutI32(registration, 4, -1);
@@ -138,7 +147,8 @@ TEST(GaqdWorkstationLink, RefusalsByValidation) {
       {"no definition", Frame(5, Body(1137, 9)), 100, 100, "Invalid Message Type from KDP", false, false},
   };
   for (const Case& c : cases) {
-    LinkFixture link;
+    const auto owner = NewLink();
+    LinkFixture& link = *owner;
     link.slot().traderId = 77;
     link.slot().messageTag = 77;
     link.Send(c.frame);
@@ -223,7 +233,8 @@ TEST(GaqdWorkstationLink, RoutesBySegmentAndCode) {
       {"anything else", {}, 1, Body(1110, 12), {"SendToZUB 12"}, {}},
   };
   for (const Case& c : cases) {
-    LinkFixture link;
+    const auto owner = NewLink();
+    LinkFixture& link = *owner;
     Gateway& g = link.gateway;
     g.CHKZUBFLAG = c.sw.zub;
     g.CHKQELFLAG = c.sw.eq;
@@ -240,7 +251,8 @@ TEST(GaqdWorkstationLink, RoutesBySegmentAndCode) {
 }
 
 TEST(GaqdWorkstationLink, LogonTakesTheTraderAndSetsTheSegmentSwitches) {
-  LinkFixture link;
+  const auto owner = NewLink();
+  LinkFixture& link = *owner;
   Gateway& g = link.gateway;
   g.CHKZUBFLAG = 0;
   link.Send(Frame(1, LogonBody(1131, "Secret99", 'G', 4321)));
@@ -258,7 +270,8 @@ TEST(GaqdWorkstationLink, LogonTakesTheTraderAndSetsTheSegmentSwitches) {
 }
 
 TEST(GaqdWorkstationLink, AuctionRequestsTakePendingEntries) {
-  LinkFixture link;
+  const auto owner = NewLink();
+  LinkFixture& link = *owner;
   link.slot().Logged = 2;
   link.slot().auctionConnected = 1;
   link.Send(Frame(3, Body(10003, 27)));
@@ -292,7 +305,8 @@ TEST(GaqdErrorReplies, EveryNumberItsCodeAndText) {
        {"Info|Maximum Ecast Query rate reached", "Data Error|You can't exceed maximum order rate"}},
   };
   for (const Case& c : cases) {
-    LinkFixture link;
+    const auto owner = NewLink();
+    LinkFixture& link = *owner;
     link.slot().messageTag = 55;
     link.slot().zubReqInUse[3] = 1;
     link.slot().SendErrorReply(3, c.error);
@@ -313,7 +327,8 @@ TEST(GaqdErrorReplies, EveryNumberItsCodeAndText) {
     EXPECT_EQ(link.slot().zubReqInUse[3], c.error == 901 ? 0 : 1);
   }
   // A request number outside the older host's table is left alone.
-  LinkFixture link;
+  const auto owner = NewLink();
+  LinkFixture& link = *owner;
   link.slot().SendErrorReply(-1, 901);
   link.slot().SendErrorReply(5000, 901);
   EXPECT_EQ(link.sent.size(), 2u);

@@ -231,16 +231,21 @@ void MyApp::OnMenuCommand(int command) {
       ShowConfigSettings(dashboard_ ? dashboard_ : mainWindow_);
       break;
     case kBcastFileCreation:
-      // The broadcast relay does not run in this mode; the option only shows its state.
-      g.dumpFiles = !g.dumpFiles;
+      ToggleDumpFiles(g, g.logs.Now());
       break;
     case kBroadcastOnly:
-      if (!g.workstationConnected) g.broadcastOnly = !g.broadcastOnly;
+      // Disabled in the menu while a workstation is connected.
+      if (!g.workstationConnected) {
+        ToggleBroadcastOnly(g);
+        if (dashboard_) SetDlgItemText(dashboard_, 1024, g.modeText);
+      }
       break;
     case kAbout:
       MessageBox(dashboard_, GatewayTitle(), "About GAQ", MB_OK | MB_ICONINFORMATION);
       break;
     case kLatencyWindow:
+      ToggleLatencyWindow();
+      break;
     default:
       break;
   }

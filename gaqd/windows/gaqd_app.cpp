@@ -1,9 +1,11 @@
 #include "gaqd/windows/gaqd_app.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "gaqd/app/load_definitions.h"
 #include "gaqd/hosts/narvplus_links.h"
+#include "gaqd/windows/drop_pause.h"
 #include "platform/files/profile.h"
 #include "platform/net/async_select.h"
 #include "platform/window/dialog.h"
@@ -72,8 +74,8 @@ MyApp::Start MyApp::InitInstance() {
   if (loaded == LoadOutcome::kEndProcess) return Start::kEndProcess;
   if (loaded != LoadOutcome::kLoaded) return Start::kEnd;
   if (!g.logs.OpenFileHandles(g.contractTimes)) return Start::kEnd;
-  // The NARVPlus hosts of the site's host lists; this installation has no
-  // older host and no auction host, which keep their unconnected answers.
+  // The host links: the NARVPlus hosts of the site's host lists, the older
+  // host and the auction host of the site file.
   auto narvPlus = std::make_unique<NarvPlusHostLinks>();
   narvPlus->Queue().arm = [](std::chrono::milliseconds after) {
     platform::SetTimer(0, 0, static_cast<uint32_t>(after.count()), SendQueueTimerProc);
@@ -94,7 +96,7 @@ MyApp::Start MyApp::InitInstance() {
     return labelTimer_;
   };
   g.dashboardChanged = [this] { SyncEventList(); };
-  g.dropPause = [] { platform::SleepFor(platform::ConfiguredWait("GAQD_DROP_PAUSE", std::chrono::milliseconds(100))); };
+  g.dropPause = TimedDropPause();
 
   if (!CreateMainWindow()) return Start::kEnd;
   // From now on the notices go to the main window, also while a box is up.
@@ -114,6 +116,8 @@ MyApp::Start MyApp::InitInstance() {
   // In this mode the start-up state is always "0": the settings file is not read.
   g.ApplyGatewayState("0");
   platform::SetDlgItemText(dashboard_, 1024, g.modeText);
+  // Broadcast dump files of days gone are removed at every start.
+  CleanupDumpFiles(std::filesystem::current_path(), g.logs.Now());
 
   g.logs.Text(TimeLine("Opening Port", opening));
   g.logs.Text(TimeLine("Port Opened", opened));

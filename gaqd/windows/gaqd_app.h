@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gaqd/app/gateway.h"
+#include "gaqd/app/latency_test.h"
 #include "platform/kernel/message.h"
 #include "platform/window/types.h"
 
@@ -49,12 +50,20 @@ class MyApp {
   void OnMenuCommand(int command);
   void CloseFromDashboard();
   void UpdateMenu(platform::HMenu menu);
+  // Command 40010: opens the latency window, or closes it when it is visible.
+  void ToggleLatencyWindow();
+  void CloseLatencyWindow();
+  platform::Hwnd LatencyWindow() const { return latencyWindow_; }
 
   platform::Hwnd mainWindow_ = 0;
   platform::Hwnd dashboard_ = 0;
   platform::Hwnd traderIdLabel_ = 0;
   uintptr_t labelTimer_ = 0;
   size_t shownEvents_ = 0;
+  platform::Hwnd latencyWindow_ = 0;
+  LatencyStore latencyStore_;
+  LatencyProbe latencyProbe_;
+  bool latencyTested_ = false;
 
  private:
   bool CreateMainWindow();

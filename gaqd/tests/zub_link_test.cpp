@@ -1,0 +1,461 @@
+// The older host link (ZUB) of a slot, against packets written by hand: the
+// golden packets of both directions, SendToZUB's keys, queues and refusals
+// as one table, and the receive path's special cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
+
+#include "gaqd/hosts/narvplus_links.h"
+#include "gaqd/messages/zub_packets.h"
+#include "gaqd/slots/error_replies.h"
+#include "gaqd_test_support.h"
+
+namespace gaqdtest {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t kGatewayHalf = 0x5A;
+constexpr uint8_t kHostHalf = 0x33;
+constexpr uint8_t kSession = kGatewayHalf ^ kHostHalf;
+
+Bytes Be(std::initializer_list<int32_t> words) {
+  Bytes b;
+  for (int32_t w : words) {
+    uint8_t p[4];
+    protocol::StoreBe32(p, uint32_t(w));
+    b.insert(b.end(), p, p + 4);
+  }
+  return b;
+}
+
+// The gateway with its host links and one slot whose workstation and older
+// host links are hooks: what the link sends is recorded, what the host sends
+// is read from `incoming`.
+struct ZubRig {
+  ZubRig() { Init(); }
+  void Init() {
+    StageInstallation(install);
+    LoadBuiltIn(g.definitions);
+    auto owned = std::make_unique<NarvPlusHostLinks>();
+    links = owned.get();
+    g.hosts = std::move(owned);
+    ASSERT_TRUE(g.logs.OpenFileHandles(g.contractTimes));
+    links->Zub().drawHalf = [] { return kGatewayHalf; };
+    links->Zub().exitProcess = [this](int code) { exitCode = code; };
+    g.showBox = [this](const std::string&, const std::string& text) { boxes.push_back(text); };
+    g.CHKZUBFLAG = 1;
+    g.CHKQELFLAG = g.CHKQELDERFLAG = g.CHKQELCURFLAG = 0;
+    slot.slotIndex = 1;
+    slot.traderId = 101;
+    slot.dozLink.sendHook = [this](std::span<const uint8_t> m) {
+      toWorkstation.emplace_back(m.begin(), m.end());
+      return 0;
+    };
+    ASSERT_TRUE(slot.AcceptIntoSlot());
+    slot.zubLink.sendHook = [this](std::span<const uint8_t> m) {
+      toHost.emplace_back(m.begin(), m.end());
+      return 0;
+    };
+    slot.zubLink.receiveHook = [this](void* into, int n) {
+      const int k = std::min<int>(n, int(incoming.size() - read));
+      std::memcpy(into, incoming.data() + read, size_t(k));
+      read += size_t(k);
+      return k;
+    };
+  }
+
+  // A workstation request in the slot's receive buffer, handed to SendToZUB.
+  void Request(int32_t channel, const Bytes& body) {
+    const Bytes frame = Frame(channel, body);
+    std::copy(frame.begin(), frame.end(), slot.dozRxBuf.begin());
+    g.currentChannel = channel;
+    links->SendToZUB(slot, int32_t(body.size()));
+  }
+
+  // One packet of the host, scrambled as the host does, read by the link.
+  void HostSends(int32_t key, const Bytes& message, int32_t number = 0) {
+    if (number == 0) number = ++hostNumber;
+    hostNumber = number;
+    Bytes p = Be({0, number, int32_t(4 + message.size()), key});
+    p.insert(p.end(), message.begin(), message.end());
+    const uint32_t length = uint32_t(p.size() - 12);
+    if (number == 1) {
+      p[kZubHostHalfOffset] = kHostHalf;
+      ZubScramble(p, kZubReceiveHeader, 1, length, kHostHalf, kZubHostHalfOffset, 1);
+    } else {
+      ZubScramble(p, kZubReceiveHeader, uint32_t(number), length, kSession);
+    }
+    incoming.insert(incoming.end(), p.begin(), p.end());
+    for (int i = 0; i < 8 && read < incoming.size(); ++i) links->OnReceive(slot, slot.zubLink);
+  }
+
+  // The payload of the gateway's last packet, unscrambled.
+  // The equity NARVPlus link of the slot up, its sends kept in `toNarvPlus`.
+  void ConnectNarvPlus() {
+    g.CHKQELFLAG = 1;
+    links->SetUpLink(slot, Segment::kEquity);
+    slot.qelLink.sendHook = [this](std::span<const uint8_t> m) {
+      toNarvPlus.emplace_back(m.begin(), m.end());
+      return 0;
+    };
+  }
+
+  Bytes LastToHost() {
+    Bytes p = toHost.back();
+    const uint32_t number = protocol::LoadBe32(p.data());
+    const uint32_t length = protocol::LoadBe32(p.data() + 4);
+    ZubScramble(p, kZubSendScrambleBase, number, length, number == 1 ? kGatewayHalf : kSession);
+    return p;
+  }
+
+  void Register() {
+    Bytes registration = Body(0, 16);
+    PutI32(registration, 8, 1001);
+    Request(-1, registration);
+    Bytes opened = Be({kZubSessionOpened, 0, 0});
+    opened.resize(4 + 8 + 80, 0);
+    HostSends(-1, opened, 1);
+  }
+
+  Bytes DownloadRequest(int32_t code) {
+    Bytes b = Body(code, 12);
+    b[7] = 'B';
+    PutI32(b, 8, 604);
+    return b;
+  }
+
+  std::string GatewayLog() {
+    std::string all;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(install.Root())) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      all += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return all;
+  }
+
+  // Runs the paced sends until `done` holds (bounded).
+  bool RunQueueUntil(const std::function<bool()>& done) {
+    const platform::TimePoint deadline = platform::Now() + std::chrono::seconds(5);
+    while (!done() && platform::Now() < deadline) links->Queue().RunDue();
+    return done();
+  }
+
+  TempInstallation install;
+  Gateway g;
+  NarvPlusHostLinks* links = nullptr;
+  TraderSlot& slot = g.slots[1];
+  std::vector<Bytes> toHost, toWorkstation;
+  std::vector<Bytes> toNarvPlus;
+  Bytes incoming;
+  size_t read = 0;
+  int32_t hostNumber = 0;
+  int exitCode = -1;
+  std::vector<std::string> boxes;
+};
+
+class ZubLinkTest : public ::testing::Test, public ZubRig {};
+
+TEST_F(ZubLinkTest, GoldenPacketsOfTheSessionsStart) {
+  Bytes registration = Body(0, 16);
+  PutI32(registration, 8, 1001);
+  Request(-1, registration);
+  // Packet 1: {1, 14, -1}, code 0, member 1001, marker 2, the half; bytes 12 and 16 scrambled (stride 4).
+  const Bytes first = {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x0E, 0xFF, 0xFF, 0xFF,
+                       0xFF, 0x5A, 0x00, 0x00, 0x00, 0x5A, 0x00, 0x03, 0xE9, 0x02, 0x5A};
+  ASSERT_EQ(toHost.size(), 1u);
+  EXPECT_EQ(toHost[0], first);
+
+  // The host's packet 1, by hand: {0, 1, 96, -1}, code 1 and its half at +20,
+  // scrambled with the half at stride 6 from +18 (all zero bytes but the half).
+  Bytes host(108, 0);
+  host[7] = 1, host[11] = 96;
+  host[12] = host[13] = host[14] = host[15] = 0xFF;
+  host[19] = 1;
+  host[20] = kHostHalf;
+  for (size_t i = 18; i < host.size(); i += 6) host[i] ^= kHostHalf;
+  incoming = host;
+  for (int i = 0; i < 4 && read < incoming.size(); ++i) links->OnReceive(slot, slot.zubLink);
+  EXPECT_EQ(slot.zubKey, kSession);
+  ASSERT_EQ(toWorkstation.size(), 1u);  // the connect reply
+  const ErrorReplyFrame connect = BuildConnectReply();
+  EXPECT_EQ(toWorkstation[0], Bytes(connect.begin(), connect.end()));
+
+  // The keep-alive: {2, 8, -1}, 13; byte 12 scrambled with the session byte.
+  slot.Logged = 2;
+  links->SendHeartbeats(slot);
+  const Bytes keepAlive = {0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x08,
+                           0xFF, 0xFF, 0xFF, 0xFF, kSession, 0x00, 0x00, 0x0D};
+  ASSERT_EQ(toHost.size(), 2u);
+  EXPECT_EQ(toHost[1], keepAlive);
+}
+
+TEST_F(ZubLinkTest, TheLogonGoesOutWithItsPasswordButTheLogsAndReplyNeverHoldIt) {
+  Register();
+  Request(3, LogonBody(1131, "Kdp@2026", 'E', 101));
+  const Bytes sent = LastToHost();
+  EXPECT_EQ(int32_t(protocol::LoadBe32(sent.data() + 8)), -1);
+  EXPECT_EQ(protocol::LoadBe32(sent.data() + 12), 1131u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent.data() + 16), 8), "Kdp@2026");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(slot.dozRxBuf.data() + 12), 10), "**********");
+
+  // Refused by the host: '*' and ten '*' in the text area, the flag cleared.
+  Bytes reply(4 + 552, 0);
+  protocol::StoreBe32(reply.data(), 1131);
+  protocol::StoreBe16(reply.data() + 4, 16);
+  std::memcpy(reply.data() + 16, "Invalid Password", 16);
+  reply[469] = 'D';
+  HostSends(-1, reply);
+  EXPECT_EQ(g.CHKZUBFLAG, 0);
+  g.logs.CloseLogFiles();
+  EXPECT_EQ(GatewayLog().find("Kdp@2026"), std::string::npos);
+}
+
+// SendToZUB's keys, queues and refusals; each row on a freshly registered slot.
+TEST(ZubLinkRequests, RequestsTakeTheirKeysQueueTwoDeepAndAreRefusedBeyond) {
+  struct Row {
+    const char* what;
+    std::function<void(ZubRig&)> act;
+    std::vector<int32_t> keysSent;  // keys of the packets after the registration
+    std::vector<int32_t> errors;    // control codes of the refusals the workstation got, in order
+  };
+  auto orders = [](ZubRig& t, int n) {
+    for (int i = 0; i < n; ++i) t.Request(1 + i % 5, Body(20005, 20));
+  };
+  const std::vector<Row> rows = {
+      {"eight orders, window 5", [&](ZubRig& t) { orders(t, 8); }, {1, 2, 3, 4, 5}, {804}},
+      {"queries take 49 and 50",
+       [](ZubRig& t) {
+         for (int32_t code : {1092, 1095, 1170, 1092, 1095}) t.Request(2, t.DownloadRequest(code));
+       },
+       {49, 50},
+       {804}},
+      {"allowed once",
+       [](ZubRig& t) {
+         t.g.definitions.definitions[size_t(t.g.definitions.FindDefinition(1095))].limit = 1;
+         t.Request(2, t.DownloadRequest(1095));
+         t.Request(2, t.DownloadRequest(1095));
+       },
+       {49},
+       {901}},
+      {"sixth 1110",
+       [](ZubRig& t) {
+         for (int i = 0; i < 6; ++i) t.Request(2, Body(1110, 12));
+       },
+       {49, 50},
+       {804, 4001}},
+      {"a channel below -1", [](ZubRig& t) { t.Request(-2, Body(20005, 20)); }, {}, {805}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ZubRig t;
+    t.Register();
+    t.toWorkstation.clear();
+    row.act(t);
+    std::vector<int32_t> keys, errors;
+    for (size_t i = 1; i < t.toHost.size(); ++i) keys.push_back(int32_t(protocol::LoadBe32(t.toHost[i].data() + 8)));
+    for (const Bytes& f : t.toWorkstation) {
+      if (f.size() == kErrorReplySize) errors.push_back(int32_t(protocol::LoadLe32(f.data() + 8)));
+    }
+    EXPECT_EQ(keys, row.keysSent);
+    EXPECT_EQ(errors, row.errors);
+  }
+}
+
+TEST_F(ZubLinkTest, AnAnswerFreesItsKeyForTheOldestWaitingOrderAndCarriesItsChannel) {
+  Register();
+  for (int32_t channel = 1; channel <= 7; ++channel) Request(channel, Body(20005, 20));
+  ASSERT_EQ(toHost.size(), 6u);  // registration and keys 1 to 5
+  // The host answers key 4 (no reply layout: logged and dropped), which frees it.
+  HostSends(4, Be({20005, 0}));
+  ASSERT_EQ(toHost.size(), 7u);
+  const Bytes refill = LastToHost();
+  EXPECT_EQ(protocol::LoadBe32(refill.data() + 8), 4u);
+  EXPECT_EQ(slot.zubReqChannel[4], 6);  // the oldest waiting one, sent on channel 6
+  // A download answer with key 49 reaches the workstation on its request's channel.
+  Request(5, DownloadRequest(1092));
+  Bytes answer10(10, 0);
+  protocol::StoreBe32(answer10.data(), 1092);
+  protocol::StoreBe32(answer10.data() + 6, 604);
+  HostSends(49, answer10);
+  ASSERT_FALSE(toWorkstation.empty());
+  const Bytes& answer = toWorkstation.back();
+  EXPECT_EQ(int32_t(protocol::LoadLe32(answer.data())), 5);
+  EXPECT_EQ(protocol::LoadLe32(answer.data() + 8), 1092u);
+}
+
+// The log-on reply's order rate sets the window limit: 8 keys for orders,
+// and the answer with key 7 goes to the channel key 7 was sent for.
+TEST_F(ZubLinkTest, TheLogonReplyWidensTheWindowAndKeySevenFindsItsChannel) {
+  Register();
+  Request(3, LogonBody(1131, "Kdp@2026", 'E', 101));
+  Bytes reply(4 + 552, 0);
+  protocol::StoreBe32(reply.data(), 1131);
+  reply[469] = 'D';
+  protocol::StoreBe16(reply.data() + 4 + 544 - 4, 8);
+  HostSends(-1, reply);
+  EXPECT_EQ(slot.requestWindow, 8);
+  for (int32_t channel = 11; channel <= 17; ++channel) Request(channel, Body(99999, 8));
+  EXPECT_EQ(int32_t(protocol::LoadBe32(toHost.back().data() + 8)), 7);
+  toWorkstation.clear();
+  HostSends(7, Be({99999, 42}));
+  ASSERT_EQ(toWorkstation.size(), 1u);
+  EXPECT_EQ(int32_t(protocol::LoadLe32(toWorkstation[0].data())), 17);
+  EXPECT_EQ(protocol::LoadLe32(toWorkstation[0].data() + 12), 42u);
+}
+
+// A password change the older host accepts goes on to NARVPlus as 10044;
+// nothing of it goes to the workstation until NARVPlus answers.
+TEST_F(ZubLinkTest, AnAcceptedPasswordChangeGoesOnToNarvPlus) {
+  Register();
+  ConnectNarvPlus();
+  Bytes change = Body(1134, 30);
+  std::memcpy(change.data() + 4, "Kdp@2026", 8);
+  std::memcpy(change.data() + 15, "Kdp@2027", 8);
+  const Bytes frame = Frame(4, change);
+  std::copy(frame.begin(), frame.end(), slot.qelSavedRequest.begin());  // as the routing copies it
+  Request(4, change);
+  ASSERT_EQ(protocol::LoadBe32(LastToHost().data() + 12), 1134u);
+  toWorkstation.clear();
+  Bytes accepted(50, 0);
+  protocol::StoreBe32(accepted.data(), 1134);
+  HostSends(int32_t(protocol::LoadBe32(toHost.back().data() + 8)), accepted);
+  ASSERT_TRUE(RunQueueUntil([&] { return !toNarvPlus.empty(); }));
+  EXPECT_EQ(protocol::LoadLe16(toNarvPlus.back().data() + 4), 10044u);
+  EXPECT_TRUE(toWorkstation.empty());
+}
+
+// The reset: accepted, it goes on to NARVPlus (10044 with the reset's old
+// word) and the workstation waits for that answer; refused, the workstation
+// is told at once.
+TEST_F(ZubLinkTest, APasswordResetGoesOnWhenAcceptedAndIsAnsweredWhenRefused) {
+  Register();
+  ConnectNarvPlus();
+  Bytes reset = Body(1135, 23);
+  PutI32(reset, 4, 102);
+  std::memcpy(reset.data() + 8, "Fresh@2026", 10);
+  const Bytes frame = Frame(4, reset);
+  std::copy(frame.begin(), frame.end(), slot.qelSavedRequest.begin());
+  auto answer = [&](int32_t status) {
+    Request(4, reset);
+    Bytes reply(52, 0);
+    protocol::StoreBe32(reply.data(), 1135);
+    protocol::StoreBe32(reply.data() + 4, uint32_t(status));
+    HostSends(int32_t(protocol::LoadBe32(toHost.back().data() + 8)), reply);
+  };
+  toWorkstation.clear();
+  answer(0);
+  ASSERT_TRUE(RunQueueUntil([&] { return !toNarvPlus.empty(); }));
+  EXPECT_EQ(protocol::LoadLe16(toNarvPlus.back().data() + 4), 10044u);
+  EXPECT_TRUE(toWorkstation.empty());
+  answer(7);
+  ASSERT_EQ(toWorkstation.size(), 1u);
+  EXPECT_EQ(protocol::LoadLe32(toWorkstation[0].data() + 8), 1135u);
+  EXPECT_EQ(protocol::LoadLe32(toWorkstation[0].data() + 12), 7u);
+  EXPECT_EQ(toNarvPlus.size(), 1u);
+}
+
+TEST_F(ZubLinkTest, ReceiveCases) {
+  Register();
+  // A packet-number gap is logged, and the packet is still taken.
+  HostSends(0, Be({1520, 0, 604}), 5);
+  ASSERT_FALSE(toWorkstation.empty());
+  EXPECT_EQ(protocol::LoadLe32(toWorkstation.back().data() + 8), 1520u);
+  EXPECT_EQ(int32_t(protocol::LoadLe32(toWorkstation.back().data())), 0);  // unsolicited: channel 0
+  EXPECT_NE(GatewayLog().find("Packet is missed,previous seqno: 1  current seqno:  5"), std::string::npos);
+
+  // The log-off reply while a log-off was asked for by the gateway itself is dropped.
+  slot.zubLogoffRequested = 1;
+  const size_t before = toWorkstation.size();
+  Bytes logoff(56, 0);
+  protocol::StoreBe32(logoff.data(), 1132);
+  HostSends(-1, logoff);
+  EXPECT_EQ(toWorkstation.size(), before);
+  EXPECT_NE(GatewayLog().find("LOGOFFREQ  Skiplogoffresponse"), std::string::npos);
+  EXPECT_EQ(slot.zubLogoffRequested, 0);
+
+  // Any other refusal answers the refused request on its channel.
+  Request(6, Body(20005, 20));
+  Bytes invalid = Be({100, 1, 0});
+  invalid.resize(4 + 8 + 80, 0);
+  HostSends(-1, invalid);
+  EXPECT_EQ(int32_t(protocol::LoadLe32(toWorkstation.back().data() + 12)), 6);   // its channel
+  EXPECT_EQ(int32_t(protocol::LoadLe32(toWorkstation.back().data() + 20)), 100);
+  EXPECT_EQ(slot.zubReqInUse[1], 0);
+
+  // Error 800 on a later packet: the older host is given up and the trader told.
+  Request(2, Body(20005, 20));
+  Bytes refusal = Be({800, 1, 0});
+  refusal.resize(4 + 8 + 80, 0);
+  std::memcpy(refusal.data() + 12, "Logged in elsewhere", 19);
+  HostSends(-1, refusal);
+  EXPECT_EQ(g.CHKZUBFLAG, 0);
+  EXPECT_EQ(protocol::LoadLe32(toWorkstation.back().data() + 8), 1132u);
+  EXPECT_EQ(int16_t(protocol::LoadLe16(toWorkstation.back().data() + 12)), -5);
+  EXPECT_EQ(slot.zubReqInUse[1], 0);
+}
+
+TEST_F(ZubLinkTest, NewAddressesAreCheckedBeforeGaqIniIsWritten) {
+  install.Write("gaq.ini", "[RSC]\nHOST1=10.0.0.1\n");
+  Register();
+  Request(3, LogonBody(1131, "Kdp@2026", 'E', 101));
+  auto reply712 = [](const char* host1) {
+    Bytes r(4 + 552, 0);
+    protocol::StoreBe32(r.data(), 1131);
+    protocol::StoreBe16(r.data() + 4, 712);
+    r[469] = 'D';
+    std::memcpy(r.data() + 488, host1, std::strlen(host1));
+    std::memcpy(r.data() + 504, "127.0.0.2", 9);
+    protocol::StoreBe16(r.data() + 536, 5121);
+    protocol::StoreBe16(r.data() + 538, 5122);
+    return r;
+  };
+  HostSends(-1, reply712("999.1.1.1"));
+  EXPECT_NE(install.Read("gaq.ini").find("HOST1=10.0.0.1"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(install.Root() / "gaq.old"));
+  // The kept reply answers the log-on (no NARVPlus segment here) with status 0.
+  ASSERT_TRUE(RunQueueUntil([&] {
+    return !toWorkstation.empty() && protocol::LoadLe32(toWorkstation.back().data() + 8) == 1131u;
+  }));
+  EXPECT_EQ(protocol::LoadLe32(toWorkstation.back().data() + 8), 1131u);
+  EXPECT_EQ(int16_t(protocol::LoadLe16(toWorkstation.back().data() + 12)), 0);
+  EXPECT_EQ(toWorkstation.back()[8 + 469], 'D');
+
+  Request(3, LogonBody(1131, "Kdp@2026", 'E', 101));
+  HostSends(-1, reply712("127.0.0.1"));
+  const std::string ini = install.Read("gaq.ini");
+  EXPECT_NE(ini.find("HOST1=127.0.0.1"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("PORT2=5122"), std::string::npos) << ini;
+  EXPECT_TRUE(std::filesystem::exists(install.Root() / "gaq.old"));
+}
+
+TEST_F(ZubLinkTest, ALogonReplyWithoutTheVersionMarkEndsTheGateway) {
+  Register();
+  Request(3, LogonBody(1131, "Kdp@2026", 'E', 101));
+  Bytes reply(4 + 552, 0);
+  protocol::StoreBe32(reply.data(), 1131);
+  reply[469] = 'C';
+  HostSends(-1, reply);
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Version Mismatch! Download New GAQ software");
+  EXPECT_FALSE(slot.InUse());
+}
+
+TEST_F(ZubLinkTest, APayloadBeyondTheBufferClosesTheLink) {
+  Register();
+  incoming = Be({0, 2, 20000, 1});
+  read = 0;
+  for (int i = 0; i < 3; ++i) links->OnReceive(slot, slot.zubLink);
+  EXPECT_EQ(g.CHKZUBFLAG, 0);
+  EXPECT_NE(GatewayLog().find("ZUB packet of 20000 bytes refused, link closed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gaqdtest
