@@ -11,6 +11,7 @@
 #include "platform/net/local_socket.h"
 #include "platform/net/tcp.h"
 #include "testing/exchange/control_lines.h"
+#include "testing/exchange/socket_host.h"
 
 namespace testexchange {
 
@@ -43,34 +44,24 @@ struct ControlServer::State {
   std::map<platform::Socket, Connection> connections;
 
   void Accept() {
-    for (;;) {
-      const platform::Socket s = platform::Accept(listener, nullptr);
-      if (s == platform::INVALID_SOCKET) return;
-      if (!platform::LocalPeerIsThisUser(s)) {
-        platform::Diagnostic("control socket: a connection of another user was refused");
-        platform::CloseSocket(s);
-        continue;
-      }
-      if (platform::AsyncSelect(s, 0, kControlNotice, platform::FD_READ | platform::FD_WRITE | platform::FD_CLOSE) !=
-          0) {
-        platform::CloseSocket(s);
-        continue;
-      }
-      connections[s];
-    }
+    AcceptWaiting(
+        listener, kControlNotice, false,
+        [](platform::Socket s) {
+          if (platform::LocalPeerIsThisUser(s)) return true;
+          platform::Diagnostic("control socket: a connection of another user was refused");
+          return false;
+        },
+        [this](platform::Socket s) { connections[s]; });
   }
 
   void Read(platform::Socket s, bool closed) {
     auto it = connections.find(s);
     if (it == connections.end()) return;
     Connection& c = it->second;
-    char chunk[4096];
-    for (int round = 0; round < 16; ++round) {
-      const int got = platform::Receive(s, chunk, sizeof chunk);
-      if (got <= 0) break;
-      c.cutter.Append(std::string_view(chunk, static_cast<size_t>(got)));
+    ReceiveRounds(s, 16, 4096, [this, &c](std::span<const char> piece) {
+      c.cutter.Append(std::string_view(piece.data(), piece.size()));
       AnswerLines(c.cutter, handler, c.outbox, false);
-    }
+    });
     if (closed) {
       AnswerLines(c.cutter, handler, c.outbox, true);
       c.closing = true;
@@ -125,38 +116,15 @@ bool ControlServer::Start(const std::string& name, ControlHandler handler, std::
   name_ = name;
   state_ = state;
   thread_ = platform::Thread::Start("control", [state] {
-    platform::ThreadQueue& queue = platform::ThreadQueue::Current();
     platform::AsyncSelect(state->listener, 0, kControlNotice, platform::FD_ACCEPT);
-    for (;;) {
-      queue.Wait(std::nullopt);
-      platform::Message m;
-      bool quit = false;
-      while (queue.Peek(m, {}, true)) {
-        if (m.message == platform::WM_QUIT) {
-          quit = true;
-          break;
-        }
-        if (m.message != kControlNotice) continue;
-        const auto s = static_cast<platform::Socket>(m.wParam);
-        switch (platform::SelectEvent(m.lParam)) {
-          case platform::FD_ACCEPT:
-            if (s == state->listener) state->Accept();
-            break;
-          case platform::FD_READ:
-            state->Read(s, false);
-            break;
-          case platform::FD_WRITE:
-            state->Flush(s);
-            break;
-          case platform::FD_CLOSE:
-            state->Read(s, true);
-            break;
-          default:
-            break;
-        }
-      }
-      if (quit) break;
-    }
+    SocketHostCalls calls;
+    calls.accept = [&state](platform::Socket s) {
+      if (s == state->listener) state->Accept();
+    };
+    calls.read = [&state](platform::Socket s) { state->Read(s, false); };
+    calls.write = [&state](platform::Socket s) { state->Flush(s); };
+    calls.close = [&state](platform::Socket s) { state->Read(s, true); };
+    RunSocketHost(kControlNotice, calls);
     state->CloseAll();
   });
   if (!thread_.IsStarted()) {
@@ -171,9 +139,7 @@ bool ControlServer::Start(const std::string& name, ControlHandler handler, std::
 
 void ControlServer::Stop() {
   if (!state_) return;
-  if (auto queue = thread_.Queue()) queue->PostQuit(0);
-  thread_.Join(std::chrono::seconds(10));
-  thread_ = platform::Thread();
+  StopHostThread(thread_);
   state_.reset();
   platform::RemoveLocalName(name_);
 }

@@ -1,12 +1,12 @@
 #include "testing/exchange/narvplus/narvplus_host.h"
 
-#include <future>
 #include <map>
 
 #include "platform/kernel/diagnostics.h"
 #include "platform/net/async_select.h"
 #include "platform/net/tcp.h"
 #include "testing/exchange/narvplus/host_framing.h"
+#include "testing/exchange/socket_host.h"
 
 namespace testexchange {
 
@@ -43,32 +43,21 @@ struct NarvPlusHost::State {
 
   void Accept(platform::Socket listener) {
     const Listener role = listeners.at(listener);
-    for (;;) {
-      const platform::Socket s = platform::Accept(listener, nullptr);
-      if (s == platform::INVALID_SOCKET) break;
-      if (platform::AsyncSelect(s, 0, kSocketNotice, platform::FD_READ | platform::FD_WRITE | platform::FD_CLOSE) != 0) {
-        platform::CloseSocket(s);
-        continue;
-      }
-      platform::SetNoDelay(s, true);
+    AcceptWaiting(listener, kSocketNotice, true, nullptr, [this, role](platform::Socket s) {
       Connection& c = connections[s];
       c.id = ++lastId;
       byId[c.id] = s;
       engine.Connected(c.id, role.segment, role.connectionGateway);
-    }
+    });
   }
 
   void Read(platform::Socket s) {
     auto it = connections.find(s);
     if (it == connections.end()) return;
     Connection& c = it->second;
-    std::vector<uint8_t> chunk(kReceiveChunk);
-    // A few reads per notice: the next notice comes while data waits.
-    for (int round = 0; round < 8; ++round) {
-      const int got = platform::Receive(s, chunk.data(), static_cast<int>(chunk.size()));
-      if (got <= 0) break;
-      c.reader.Append(chunk.data(), static_cast<size_t>(got));
-    }
+    ReceiveRounds(s, 8, kReceiveChunk, [&c](std::span<const char> piece) {
+      c.reader.Append(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
+    });
     HostEngine::Effects effects;
     std::vector<uint8_t> message;
     for (;;) {
@@ -166,20 +155,8 @@ bool NarvPlusHost::Start(std::string& error) {
   auto state = std::make_shared<State>(options_.engine);
   state->engine.Script() = options_.script;
   auto listen = [&](HostSegment segment, bool gateway, uint16_t port, uint16_t& bound) {
-    const platform::Socket s = platform::OpenTcpSocket();
-    if (s == platform::INVALID_SOCKET) {
-      error = "no socket: " + platform::SocketErrorName(platform::LastSocketError());
-      return false;
-    }
-    platform::SetReuseAddress(s, true);
-    platform::SocketAddress local{platform::kInaddrLoopback, port};
-    if (platform::Bind(s, local) != 0 || platform::Listen(s, 16) != 0 || platform::GetLocalAddress(s, local) != 0) {
-      error = std::string("cannot listen on 127.0.0.1:") + std::to_string(port) + " for " + HostSegmentName(segment) +
-              ": " + platform::SocketErrorName(platform::LastSocketError());
-      platform::CloseSocket(s);
-      return false;
-    }
-    bound = local.port;
+    const platform::Socket s = ListenLoopback(port, true, HostSegmentName(segment), bound, error);
+    if (s == platform::INVALID_SOCKET) return false;
     state->listeners[s] = {segment, gateway};
     return true;
   };
@@ -208,72 +185,43 @@ bool NarvPlusHost::Start(std::string& error) {
 
 void NarvPlusHost::Loop() {
   State& state = *state_;
-  platform::ThreadQueue& queue = platform::ThreadQueue::Current();
   for (auto& [s, l] : state.listeners) platform::AsyncSelect(s, 0, kSocketNotice, platform::FD_ACCEPT);
-  for (;;) {
-    queue.Wait(state.engine.NextDue());
+  SocketHostCalls calls;
+  calls.accept = [&state](platform::Socket s) {
+    if (state.listeners.count(s)) state.Accept(s);
+  };
+  calls.read = [&state](platform::Socket s) { state.Read(s); };
+  calls.write = [&state](platform::Socket s) {
+    if (auto it = state.connections.find(s); it != state.connections.end()) state.Flush(s, it->second);
+  };
+  calls.close = [&state](platform::Socket s) {
+    state.Read(s);  // whatever came with the close
+    state.Close(s);
+  };
+  calls.due = [&state] { return state.engine.NextDue(); };
+  calls.woke = [&state] {
     HostEngine::Effects effects;
     state.engine.Tick(platform::Now(), effects);
     state.Apply(effects);
-    platform::Message m;
-    bool quit = false;
-    while (queue.Peek(m, {}, true)) {
-      if (m.message == platform::WM_QUIT) {
-        quit = true;
-        break;
-      }
-      if (m.message != kSocketNotice) continue;
-      const auto s = static_cast<platform::Socket>(m.wParam);
-      switch (platform::SelectEvent(m.lParam)) {
-        case platform::FD_ACCEPT:
-          if (state.listeners.count(s)) state.Accept(s);
-          break;
-        case platform::FD_READ:
-          state.Read(s);
-          break;
-        case platform::FD_WRITE:
-          if (auto it = state.connections.find(s); it != state.connections.end()) state.Flush(s, it->second);
-          break;
-        case platform::FD_CLOSE:
-          state.Read(s);  // whatever came with the close
-          state.Close(s);
-          break;
-        default:
-          break;
-      }
-    }
-    if (quit) break;
-  }
+  };
+  RunSocketHost(kSocketNotice, calls);
   state.CloseAll();
 }
 
 void NarvPlusHost::Stop() {
   if (!state_) return;
-  if (auto queue = thread_.Queue()) queue->PostQuit(0);
-  thread_.Join(std::chrono::seconds(10));
-  thread_ = platform::Thread();
+  StopHostThread(thread_);
   state_.reset();
 }
 
 bool NarvPlusHost::Run(const std::function<void(HostEngine&, HostEngine::Effects&)>& work) {
   if (!state_) return false;
   std::shared_ptr<State> state = state_;
-  auto queue = thread_.Queue();
-  if (!queue) return false;
-  auto done = std::make_shared<std::promise<void>>();
-  std::future<void> finished = done->get_future();
-  queue->PushSent([state, work, done] {
+  return RunOnHostThread(thread_, [state, work] {
     HostEngine::Effects effects;
     work(state->engine, effects);
     state->Apply(effects);
-    done->set_value();
   });
-  // The host's thread runs it soon; it ends only when asked to, and then
-  // the work is dropped with its queue.
-  while (finished.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-    if (thread_.Finished()) return false;
-  }
-  return true;
 }
 
 std::string NarvPlusHost::PortLines() const {

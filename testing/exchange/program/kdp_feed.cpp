@@ -2,6 +2,7 @@
 //
 //   kdp-feed [--site FILE] [--rate N] [--count N] [--seconds S] [--interface A]
 //            [--demo] [--seed N] [--equities N] [--control PATH|@NAME]
+//            [--script FILE]
 //
 // Sends the sample market's datagrams to the four feeds of the site file
 // (default ".\NARV.INI" of the working folder), at N datagrams a second
@@ -14,10 +15,15 @@
 // "@" abstract name; printed as "CONTROL <name>" once it listens) that takes
 // the commands of feed_control.h (price, trade, walk, status, help), one a
 // line, each answered by one line: kdp-exchange forwards its price and trade
-// commands there.
+// commands there. --script sends the steps of a script file instead (its
+// format is feed_script.h: sessions, time broadcasts, news, index, open
+// interest and margin lists, stretches of the moving market, pauses), at the
+// rate, and ends after its last step.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -26,6 +32,7 @@
 #include "platform/net/address.h"
 #include "testing/exchange/control_server.h"
 #include "testing/exchange/feed_control.h"
+#include "testing/exchange/feed_script.h"
 #include "testing/exchange/feed_sender.h"
 
 namespace {
@@ -37,7 +44,8 @@ void OnSignal(int) { g_stop.store(true); }
 int Usage() {
   std::fprintf(stderr,
                "usage: kdp-feed [--site FILE] [--rate N] [--count N] [--seconds S] [--interface A]\n"
-               "                [--demo] [--seed N] [--equities N] [--control PATH|@NAME]\n");
+               "                [--demo] [--seed N] [--equities N] [--control PATH|@NAME]\n"
+               "                [--script FILE]\n");
   return 2;
 }
 
@@ -47,10 +55,36 @@ bool Number(const char* text, double& out) {
   return end && *end == '\0' && out >= 0;
 }
 
+// The script's steps in order, datagrams at the rate; the datagrams sent.
+uint64_t RunScript(const testexchange::FeedScript& script, testexchange::FeedSender& sender,
+                   const testexchange::FeedTargets& targets, testexchange::SampleFeed& feed, double rate) {
+  uint64_t sent = 0;
+  const auto gap = rate > 0 ? std::chrono::duration_cast<platform::Duration>(std::chrono::duration<double>(1.0 / rate))
+                            : platform::Duration::zero();
+  for (const testexchange::ScriptStep& step : script.steps) {
+    if (g_stop.load()) break;
+    switch (step.kind) {
+      case testexchange::ScriptStep::Kind::kDatagram:
+        if (sender.Send(targets, step.datagram.feed, step.datagram.bytes)) ++sent;
+        platform::SleepFor(gap);
+        break;
+      case testexchange::ScriptStep::Kind::kMarket:
+        sent += testexchange::SendSampleFeed(sender, targets, feed, rate, step.amount, &g_stop);
+        break;
+      case testexchange::ScriptStep::Kind::kWait: {
+        const auto until = platform::Now() + platform::milliseconds(static_cast<int64_t>(step.amount));
+        while (!g_stop.load() && platform::Now() < until) platform::SleepFor(platform::milliseconds(10));
+        break;
+      }
+    }
+  }
+  return sent;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string site, control;
+  std::string site, control, scriptFile;
   double rate = 200, count = 0, seconds = 0, seed = 1, equities = -1;
   bool demo = false;
   std::optional<uint32_t> interface = testexchange::SenderInterface();
@@ -65,6 +99,8 @@ int main(int argc, char** argv) {
     ++i;
     if (arg == "--site") {
       site = value;
+    } else if (arg == "--script") {
+      scriptFile = value;
     } else if (arg == "--control") {
       control = value;
     } else if (arg == "--interface") {
@@ -107,6 +143,22 @@ int main(int argc, char** argv) {
   const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
   testexchange::SampleFeed feed(market, plan.seed);
 
+  testexchange::FeedScript script;
+  if (!scriptFile.empty()) {
+    std::ifstream in(scriptFile);
+    if (!in) {
+      std::fprintf(stderr, "kdp-feed: cannot read the script %s\n", scriptFile.c_str());
+      return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    script = testexchange::ParseFeedScript(text.str(), market);
+    if (!script.ok()) {
+      std::fprintf(stderr, "kdp-feed: %s: %s\n", scriptFile.c_str(), script.error.c_str());
+      return 2;
+    }
+  }
+
   testexchange::FeedSender sender;
   if (!sender.Open(*interface)) {
     std::fprintf(stderr, "kdp-feed: %s\n", sender.Error().c_str());
@@ -134,8 +186,10 @@ int main(int argc, char** argv) {
       g_stop.store(true);
     });
   }
-  const uint64_t sent =
-      testexchange::SendSampleFeed(sender, targets, feed, rate, static_cast<uint64_t>(count), &g_stop, &live.lock);
+  const uint64_t sent = scriptFile.empty()
+                            ? testexchange::SendSampleFeed(sender, targets, feed, rate, static_cast<uint64_t>(count),
+                                                           &g_stop, &live.lock)
+                            : RunScript(script, sender, targets, feed, rate);
   g_stop.store(true);
   if (timer.joinable()) timer.join();
   server.Stop();

@@ -14,18 +14,15 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <thread>
 
-#include "gaqd/messages/message_catalog.h"
 #include "protocol/start_word.h"
-#include "platform/files/profile.h"
 #include "platform/kernel/process.h"
 #include "platform/net/tcp.h"
 #include "protocol/byte_reader.h"
 #include "testing/exchange/narvplus/narvplus_host.h"
-#include "bench/loopback_relay.h"
+#include "bench/gateway_road.h"
 
 namespace {
 
@@ -37,39 +34,8 @@ constexpr int kBurst = 10000;
 
 using Link = benchnet::LinkClient;
 
-std::vector<uint8_t> Body(int32_t code, size_t length) {
-  std::vector<uint8_t> b(length, 0);
-  protocol::StoreLe32(b.data(), uint32_t(code));
-  return b;
-}
-
 // A day limit buy: below the counterparty's bids it rests, at the reference it trades.
-std::vector<uint8_t> OrderRequest(int32_t quantity, int32_t rate) {
-  std::vector<uint8_t> b = Body(1025, 128);
-  protocol::StoreLe32(b.data() + 4, uint32_t(kScrip));
-  protocol::StoreLe32(b.data() + 8, (10u << 16) | 1u);
-  protocol::StoreLe32(b.data() + 12, uint32_t(quantity));
-  protocol::StoreLe32(b.data() + 16, uint32_t(quantity));
-  protocol::StoreLe32(b.data() + 20, uint32_t(rate));
-  protocol::StoreLe16(b.data() + 70, 1);
-  for (size_t at : {72u, 84u, 97u}) std::memcpy(b.data() + at, "CLIENT01", 8);
-  b[116] = 'A';
-  b[117] = 'B';
-  b[118] = 'L';
-  b[119] = 'B';
-  protocol::StoreLe16(b.data() + 120, 20);
-  protocol::StoreLe16(b.data() + 124, 2);
-  return b;
-}
-
-std::string Csv(const std::string& first) {
-  std::string header = "COL", line = first;
-  for (int i = 1; i < 30; ++i) {
-    header += ",COL";
-    line += ",0";
-  }
-  return header + "\n" + line + "\n";
-}
+std::vector<uint8_t> OrderRequest(int32_t quantity, int32_t rate) { return benchroad::DayLimitBuy(kScrip, quantity, rate); }
 
 // One gateway and one host for every benchmark of the run, the trader logged on.
 struct Road {
@@ -81,8 +47,7 @@ struct Road {
 
   Road() {
     folder = std::filesystem::temp_directory_path() / ("narvplus_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "Master files");
-    std::filesystem::create_directories(folder / "PROFILE");
+    std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
     testexchange::NarvPlusHostOptions options;
     options.enabled = {true, false, false};
@@ -92,12 +57,9 @@ struct Road {
     };
     host = std::make_unique<testexchange::NarvPlusHost>(options);
     if (!host->Start(error)) return;
-    if (!WriteDefinitionFiles(BuiltInMessageCatalog(), folder, error)) return;
-    std::ofstream(folder / "Narv.ini") << "[RSC]\nPrimary=0\nGAQPort=0\nEQTHOST1=127.0.0.1\nEQTPORT1="
-                                       << host->GatewayPort(HostSegment::kEquity) << "\n";
-    std::ofstream(folder / "PROFILE/KDP.INI") << "[RSC]\nTermId=BBC\n";
-    for (const char* name : {"EQD_CO150324.csv", "VFX_CO150324.csv"}) std::ofstream(folder / "Master files" / name) << Csv("900001");
-    for (const char* name : {"EQD_SPD_CO150324.csv", "VFX_SPD_CO150324.csv"}) std::ofstream(folder / "Master files" / name) << Csv("0");
+    const std::string site = "[RSC]\nPrimary=0\nGAQPort=0\nEQTHOST1=127.0.0.1\nEQTPORT1=" +
+                             std::to_string(host->GatewayPort(HostSegment::kEquity)) + "\n";
+    if (!benchroad::WriteGatewayFolder(folder, site, error)) return;
     platform::StartOptions start;
     start.installFolder = KDP_INSTALL_DIR;
     start.environment = {{"KDP_DISPLAY", "headless"}, {"KDP_NAMESPACE", "narvplus_bench_" + std::to_string(::getpid())}};
@@ -107,29 +69,12 @@ struct Road {
       return;
     }
     gateway = std::move(started.process);
-    uint16_t port = 0;
-    const auto deadline = platform::Now() + std::chrono::seconds(10);
-    while (port == 0 && platform::Now() < deadline) {
-      const int p = platform::GetPrivateProfileInt("RSC", "GAQPort", 0, ".\\narv.ini");
-      if (p >= 6001 && p <= 19999) port = uint16_t(p);
-      platform::SleepFor(std::chrono::milliseconds(5));
-    }
+    const uint16_t port = benchroad::WaitGatewayPort(std::chrono::seconds(10));
     if (port == 0 || !zelm.Connect(port)) {
       error = "no gateway port";
       return;
     }
-    std::vector<uint8_t> registration = Body(7, 16);
-    protocol::StoreLe32(registration.data() + 8, 1001);
-    std::vector<uint8_t> logon = Body(1131, 20);
-    std::memcpy(logon.data() + 4, "Kdp@2026", 8);
-    logon[15] = 'E';
-    protocol::StoreLe32(logon.data() + 16, 101);
-    if (!zelm.SendFrame(-1, registration) || !zelm.ReadFrame() || !zelm.SendFrame(1, logon)) {
-      error = "the workstation link does not register";
-      return;
-    }
-    auto reply = zelm.FrameWithCode(1131);
-    if (!reply || protocol::LoadLe16(reply->data() + 12) != 0) error = "the log-on fails";
+    error = benchroad::LogOn(zelm, 7, "Kdp@2026");
   }
   ~Road() {
     zelm.Close();

@@ -15,13 +15,21 @@
 // otherwise every port is 0 (any free one) unless given. The ports in use are
 // printed on stdout and, with --port-file, written there (atomically), as
 // "LISTEN <segment> <port>" lines for the gateways and "HOST <segment> <port>"
-// lines for the actual hosts. --segments (default EQ,DER,CUR) limits the
+// lines for the actual hosts, and "ZUB <port>" for the older host
+// (testing/exchange/older; --zub-port, 5121 under --demo, --no-zub leaves it
+// out, --zub-journal writes its packet journal). --segments (default EQ,DER,CUR) limits the
 // segments served. --script and --command give script commands (see
 // host_script.h: refuse-logon, throttle, hold, drop); --refuse-logon,
 // --throttle, --hold and --drop give one such command each. The counterparty's book
 // lies around the prices of the sample market that kdp-feed sends for the
 // same --demo, --seed and --equities. Runs until SIGINT or SIGTERM, or for
 // --seconds.
+//
+// The auction host (testing/exchange/auction) runs beside it: "MAP <port>" in
+// the port file (--demo: 5120, --map-port N, --no-map), --map-cut BYTES cuts
+// its answers across sends, --map-refuse refuses every connection,
+// --map-journal PATH keeps the lines it received, --map-fail-pictures fails
+// every market picture; "map ..." commands reach it while it runs.
 //
 // While it runs it takes the commands of exchange_commands.h (fill, refuse,
 // limits, hold, release, drop, logoff, price, trade, status, help...), one
@@ -54,6 +62,8 @@
 #include "testing/exchange/narvplus/exchange_commands.h"
 #include "testing/exchange/narvplus/narvplus_host.h"
 #include "testing/exchange/narvplus/sample_references.h"
+#include "testing/exchange/older/older_host.h"
+#include "testing/exchange/auction/auction_host.h"
 
 namespace {
 
@@ -74,6 +84,8 @@ int Usage(const std::string& problem = "") {
                "                    [--hold \"SEG [COUNT] [MS]\"] [--drop \"SEG after N|on ID\"]\n"
                "                    [--session-mode N] [--seed N] [--equities N] [--seconds S]\n"
                "                    [--control PATH|@NAME] [--feed-control PATH|@NAME] [--no-stdin]\n"
+               "                    [--zub-port N] [--zub-journal PATH] [--no-zub]\n"
+               "                    [--map-port N] [--map-cut BYTES] [--map-journal PATH] [--map-refuse] [--map-fail-pictures] [--no-map]\n"
                "       kdp-exchange --ask PATH|@NAME COMMAND...\n");
   return 2;
 }
@@ -139,6 +151,13 @@ int main(int argc, char** argv) {
   std::string portFile, control, feedControl;
   bool readInput = true;
   std::vector<std::string> commands;
+  // The older host (ZUB): "ZUB <port>" in the port file; --demo takes its fixed port.
+  testexchange::OlderHostOptions older;
+  bool olderHost = true, olderPortGiven = false;
+  std::vector<std::string> olderCommands;
+  // The auction host (MAP): "MAP <port>" in the port file; --demo takes its fixed port.
+  testexchange::AuctionHostOptions auction;
+  bool auctionHost = true, auctionPortGiven = false;
   long long seconds = 0, seed = 1, equities = -1, sessionMode = -1;
   std::array<bool, testexchange::kHostSegmentCount> portGiven{}, hostPortGiven{};
   for (int i = 1; i < argc; ++i) {
@@ -151,10 +170,21 @@ int main(int argc, char** argv) {
       readInput = false;
       continue;
     }
+    if (arg == "--no-zub") {
+      olderHost = false;
+      continue;
+    }
+    if (arg == "--no-map" || arg == "--map-refuse" || arg == "--map-fail-pictures") {
+      if (arg == "--no-map") auctionHost = false;
+      if (arg == "--map-refuse") auction.refuse = true;
+      if (arg == "--map-fail-pictures") auction.engine.failPictures = true;
+      continue;
+    }
     static const std::vector<std::string> kWithValue = {
         "--port",    "--host-port",    "--segments", "--port-file", "--script", "--command", "--refuse-logon",
         "--throttle", "--hold",        "--drop",     "--session-mode", "--seed", "--equities", "--seconds",
-        "--control",  "--feed-control"};
+        "--control",  "--feed-control", "--zub-port", "--zub-journal",
+        "--map-port", "--map-cut", "--map-journal"};
     if (std::find(kWithValue.begin(), kWithValue.end(), arg) == kWithValue.end()) {
       return Usage("unknown option " + arg);
     }
@@ -183,6 +213,24 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--port-file") {
       portFile = value;
+    } else if (arg == "--zub-port") {
+      long long n = 0;
+      if (!Number(value, 0, 65535, n)) return Usage("bad --zub-port " + value);
+      older.port = static_cast<uint16_t>(n);
+      olderPortGiven = true;
+    } else if (arg == "--map-journal") {
+      auction.journalPath = value;
+    } else if (arg == "--map-port" || arg == "--map-cut") {
+      long long n = 0;
+      if (!Number(value, 0, 65535, n)) return Usage("bad " + arg + " " + value);
+      if (arg == "--map-port") {
+        auction.port = static_cast<uint16_t>(n);
+        auctionPortGiven = true;
+      } else {
+        auction.cutBytes = static_cast<size_t>(n);
+      }
+    } else if (arg == "--zub-journal") {
+      older.journalPath = value;
     } else if (arg == "--control") {
       control = value;
     } else if (arg == "--feed-control") {
@@ -195,7 +243,7 @@ int main(int argc, char** argv) {
       std::string error;
       if (!testexchange::ApplyScriptText(text.str(), options.script, error)) return Usage(value + ": " + error);
     } else if (arg == "--command") {
-      commands.push_back(value);
+      (value.rfind("zub ", 0) == 0 ? olderCommands : commands).push_back(value);
     } else if (arg == "--refuse-logon" || arg == "--throttle" || arg == "--hold" || arg == "--drop") {
       commands.push_back(arg.substr(2) + " " + value);
     } else if (arg == "--session-mode") {
@@ -220,6 +268,8 @@ int main(int argc, char** argv) {
       if (!hostPortGiven[k]) options.hostPorts[k] = testexchange::kDemoHostPorts[k];
     }
   }
+  if (demo && !olderPortGiven) older.port = testexchange::kDemoOlderHostPort;
+  if (demo && !auctionPortGiven) auction.port = testexchange::kDemoAuctionPort;
   if (sessionMode >= 0) options.engine.sessionMode = static_cast<uint8_t>(sessionMode);
 
   // The same market the feed and the stager's masters are made of.
@@ -241,10 +291,37 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kdp-exchange: %s\n", error.c_str());
     return 1;
   }
+  testexchange::OlderHost zub(older);
+  if (olderHost) {
+    if (!zub.Start(error)) {
+      std::fprintf(stderr, "kdp-exchange: %s\n", error.c_str());
+      host.Stop();
+      return 1;
+    }
+    for (const std::string& command : olderCommands) {
+      if (!zub.Command(command, error)) return Usage(error);
+    }
+  }
+  testexchange::AuctionHost map(auction);
+  if (auctionHost && !map.Start(error)) {
+    std::fprintf(stderr, "kdp-exchange: %s\n", error.c_str());
+    zub.Stop();
+    host.Stop();
+    return 1;
+  }
   testexchange::ExchangeCommands running(host, testexchange::ForwardToFeed(feedControl));
-  auto answer = [&running](std::string_view line) -> std::optional<std::string> {
+  auto answer = [&running, &zub, olderHost, &map, auctionHost](std::string_view line) -> std::optional<std::string> {
     std::lock_guard lock(g_answering);
     if (g_ending) return std::string("error the exchange is ending");
+    if (line.rfind("map ", 0) == 0 || line == "map") {
+      if (!auctionHost) return std::string("error no auction host (--no-map)");
+      return testexchange::AuctionCommand(map, line);
+    }
+    if (line.rfind("zub ", 0) == 0 || line == "zub") {
+      std::string problem;
+      if (!olderHost) return std::string("error no older host (--no-zub)");
+      return zub.Command(std::string(line), problem) ? std::string("ok ") + std::string(line) : "error " + problem;
+    }
     return running.Answer(line);
   };
   testexchange::ControlServer server;
@@ -254,6 +331,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string lines = host.PortLines();
+  if (olderHost) lines += zub.PortLine();
+  if (auctionHost) lines += map.PortLine();
   if (!control.empty()) lines += "CONTROL " + control + "\n";
   std::fputs(lines.c_str(), stdout);
   std::fflush(stdout);
@@ -279,6 +358,8 @@ int main(int argc, char** argv) {
     std::lock_guard lock(g_answering);
     g_ending = true;
   }
+  map.Stop();
+  zub.Stop();
   host.Stop();
   return 0;
 }

@@ -95,7 +95,9 @@ TEST(HostFraming, MessagesAreCutFromAnyPieces) {
 TEST(HostFraming, ImpossibleLengthsBreakTheStream) {
   for (int32_t length : {0, 5, -7, 10001, 1 << 30}) {
     HostFrameReader reader;
-    const auto bad = Message(length, 10100);
+    // Eight bytes: the header and two more, however short the claimed length.
+    auto bad = Message(length, 10100);
+    bad.resize(std::max<size_t>(bad.size(), 8), 0xAB);
     reader.Append(bad.data(), 8);
     std::vector<uint8_t> message;
     EXPECT_EQ(reader.Next(message), HostFrameReader::Status::kBroken) << length;

@@ -1,0 +1,480 @@
+#include "testing/exchange/older/older_host.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "common/exchange_clock.h"
+#include "gaqd/messages/zub_definitions.h"
+#include "gaqd/messages/zub_packets.h"
+#include "protocol/byte_reader.h"
+#include "protocol/logon.h"
+
+namespace testexchange {
+
+namespace {
+
+uint32_t Be32(const uint8_t* p) { return protocol::LoadBe32(p); }
+
+void SwapFields(int32_t code, bool reply, std::span<uint8_t> m) {
+  for (const ZubLayoutField& f : ZubLayout(code, reply)) {
+    const size_t end = size_t(f.offset) + size_t(f.width);
+    if (end > m.size()) break;
+    uint8_t* p = m.data() + f.offset;
+    if (f.type == 'L' || f.type == 'S' || f.type == 'I') std::reverse(p, p + f.width);
+  }
+}
+
+std::string Text(const uint8_t* p, size_t width) {
+  size_t n = 0;
+  while (n < width && p[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+void Put(std::vector<uint8_t>& m, size_t at, const std::string& text, size_t width) {
+  std::memcpy(m.data() + at, text.data(), std::min(text.size(), width));
+}
+
+}  // namespace
+
+void ToHostLayout(int32_t code, bool reply, std::span<uint8_t> message) { SwapFields(code, reply, message); }
+void FromHostLayout(int32_t code, bool reply, std::span<uint8_t> message) { SwapFields(code, reply, message); }
+
+// ---- One session ----
+
+bool OlderHostSession::CutPacket(std::vector<uint8_t>& stream, std::vector<uint8_t>& packet, bool& broken) {
+  broken = false;
+  if (stream.size() < kZubSendHeader) return false;
+  const uint32_t lengthWord = Be32(stream.data() + 4);
+  if (lengthWord < 4 || lengthWord > kZubBufferSize) {
+    broken = true;
+    return false;
+  }
+  const size_t total = size_t(lengthWord) + 8;
+  if (stream.size() < total) return false;
+  packet.assign(stream.begin(), stream.begin() + long(total));
+  stream.erase(stream.begin(), stream.begin() + long(total));
+  return true;
+}
+
+void OlderHostSession::Journal(const std::string& line) const {
+  if (journal_) journal_(line);
+}
+
+std::vector<uint8_t> OlderHostSession::Packet(int32_t key, std::span<const uint8_t> message, OlderHostScript& script,
+                                              OlderHostCounters& counters) {
+  if (script.gapNext) {
+    script.gapNext = false;
+    ++sent_;
+  }
+  const uint32_t number = ++sent_;
+  std::vector<uint8_t> p(kZubReceiveHeader + 4 + message.size(), 0);
+  protocol::StoreBe32(p.data() + 4, number);
+  protocol::StoreBe32(p.data() + 8, uint32_t(p.size() - kZubReceiveHeader));
+  protocol::StoreBe32(p.data() + 12, uint32_t(key));
+  std::memcpy(p.data() + kZubMessageOffset, message.data(), message.size());
+  const int32_t code = message.size() >= 4 ? int32_t(Be32(message.data())) : 0;
+  std::ostringstream line;
+  line << "out " << number << " key " << key << " code " << code << " length " << p.size() - kZubReceiveHeader;
+  Journal(line.str());
+  if (number == 1) {
+    if (hostHalf_ == 0) hostHalf_ = drawHalf ? drawHalf() : uint8_t(1 + std::chrono::steady_clock::now().time_since_epoch().count() % 255);
+    if (p.size() <= kZubHostHalfOffset) p.resize(kZubHostHalfOffset + 4, 0);
+    p[kZubHostHalfOffset] = hostHalf_;
+    protocol::StoreBe32(p.data() + 8, uint32_t(p.size() - kZubReceiveHeader));
+    ZubScramble(p, kZubReceiveHeader, number, uint32_t(p.size() - kZubReceiveHeader), hostHalf_, kZubHostHalfOffset, 1);
+    session_ = uint8_t(hostHalf_ ^ gatewayHalf_);
+  } else {
+    ZubScramble(p, kZubReceiveHeader, number, uint32_t(p.size() - kZubReceiveHeader), session_);
+  }
+  if (script.badLengthNext) {
+    script.badLengthNext = false;
+    protocol::StoreBe32(p.data() + 8, 0x7FFFFFF0u);
+    Journal("out " + std::to_string(number) + " length made impossible");
+  }
+  ++counters.packetsOut;
+  return p;
+}
+
+std::vector<uint8_t> OlderHostSession::Refusal(int32_t code, int32_t refusedKey, const std::string& text,
+                                               OlderHostScript& script, OlderHostCounters& counters) {
+  std::vector<uint8_t> m(4 + 8 + kZubErrorTextWidth, 0);
+  protocol::StoreBe32(m.data(), uint32_t(code));
+  protocol::StoreBe32(m.data() + 4, uint32_t(refusedKey));
+  Put(m, 12, text, kZubErrorTextWidth);
+  ++counters.refused;
+  return Packet(kZubKeyLogon, m, script, counters);
+}
+
+std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t> p, OlderHostScript& script,
+                                                             OlderHostCounters& counters) {
+  std::vector<std::vector<uint8_t>> out;
+  if (p.size() < kZubSendHeader + 4) return out;
+  ++counters.packetsIn;
+  const uint32_t number = Be32(p.data());
+  const uint32_t lengthWord = Be32(p.data() + 4);
+  const int32_t key = int32_t(Be32(p.data() + 8));
+  if (number != received_ + 1) ++counters.gapsSeen;
+  received_ = number;
+  if (number == 1) {
+    // A new session: the gateway's half is the last byte, after the marker.
+    if (p.size() < kZubSendHeader + 6 || p[p.size() - 2] != kZubHalfMarker) {
+      ++counters.badScramble;
+      Journal("in 1 without the gateway's half");
+      return out;
+    }
+    gatewayHalf_ = p.back();
+    sent_ = 0;
+    hostHalf_ = 0;
+    loggedOn_ = false;
+    ZubScramble(p, kZubSendScrambleBase, number, lengthWord, gatewayHalf_, p.size() - 2, 2);
+    p.resize(p.size() - 2);
+  } else {
+    ZubScramble(p, kZubSendScrambleBase, number, lengthWord, session_);
+  }
+  std::span<uint8_t> message(p.data() + kZubSendHeader, p.size() - kZubSendHeader);
+  const int32_t code = int32_t(Be32(message.data()));
+  {
+    std::ostringstream line;
+    line << "in " << number << " key " << key << " code " << code << " length " << lengthWord;
+    Journal(line.str());
+  }
+  auto reply = [&](int32_t replyKey, std::vector<uint8_t> body, int32_t replyCode) {
+    ToHostLayout(replyCode, true, body);
+    std::vector<uint8_t> packet = Packet(replyKey, body, script, counters);
+    if (script.hold) {
+      held_.push_back(std::move(packet));
+    } else {
+      out.push_back(std::move(packet));
+    }
+  };
+  if (code == 13) {
+    ++counters.keepAlives;
+    return out;
+  }
+  if (number == 1 && (code == 0 || code == 7)) {
+    // Registration: the session opens with the host's packet 1.
+    ++counters.registrations;
+    memberId_ = message.size() >= 8 ? int32_t(Be32(message.data() + 4)) : 0;
+    std::vector<uint8_t> m(4 + 8 + kZubErrorTextWidth, 0);
+    protocol::StoreBe32(m.data(), uint32_t(kZubSessionOpened));
+    out.push_back(Packet(kZubKeyLogon, m, script, counters));
+    return out;
+  }
+  if (script.refuseNext != 0) {
+    const int32_t refusal = script.refuseNext;
+    script.refuseNext = 0;
+    out.push_back(Refusal(refusal, key, "Request refused by NARV", script, counters));
+    return out;
+  }
+  FromHostLayout(code, false, message);
+  const protocol::ByteReader request(message.data(), message.size());
+  switch (code) {
+    case 1131: {
+      ++counters.logons;
+      std::vector<uint8_t> m(sizeof(protocol::TraderLogonReply), 0);
+      const std::string password = message.size() >= 15 ? Text(message.data() + 4, 11) : "";
+      const int32_t trader = request.At<int32_t>(16).value_or(0);
+      int16_t status = script.logonStatus;
+      if (password != kOlderHostPassword || memberId_ != 1001 || (trader != 101 && trader != 200)) status = 16;
+      const ExchangeDateTime now = ExchangeNow();
+      protocol::StoreLe32(m.data(), 1131);
+      protocol::StoreLe16(m.data() + 4, uint16_t(status));
+      protocol::StoreLe32(m.data() + 8, 3);
+      Put(m, 16, status == 0 || status == 218 || status == 712 ? "NARV Login Successful" : "Invalid User or Password", 40);
+      Put(m, 56, "Welcome to NARV", 400);
+      m[456] = 20;
+      m[457] = uint8_t(now.year - 1900), m[458] = uint8_t(now.month), m[459] = uint8_t(now.day);
+      m[460] = uint8_t(now.hour), m[461] = uint8_t(now.minute), m[462] = uint8_t(now.second);
+      m[469] = 'D';
+      Put(m, 473, "MORVAL", 7);
+      Put(m, 520, "0.0.0.0", 16);
+      if (status == 712) {
+        Put(m, 488, "127.0.0.1", 16);
+        Put(m, 504, "127.0.0.1", 16);
+        protocol::StoreLe16(m.data() + 536, 5121);
+        protocol::StoreLe16(m.data() + 538, 5121);
+      }
+      protocol::StoreLe16(m.data() + 540, 0);  // the odd-lot market is connected
+      // The order rate (the window limit) travels as it lies, big-endian.
+      protocol::StoreBe16(m.data() + 544, uint16_t(script.window));
+      reply(kZubKeyLogon, std::move(m), 1131);
+      loggedOn_ = status == 0 || status == 218 || status == 712;
+      break;
+    }
+    case 1132: {
+      ++counters.logoffs;
+      std::vector<uint8_t> m(56, 0);
+      protocol::StoreLe32(m.data(), 1132);
+      Put(m, 12, "NARV Trader Logged off", 40);
+      loggedOn_ = false;
+      reply(kZubKeyLogon, std::move(m), 1132);
+      break;
+    }
+    case 1133:
+    case 1134: {
+      ++counters.passwordChanges;
+      std::vector<uint8_t> m(50, 0);
+      protocol::StoreLe32(m.data(), uint32_t(code));
+      Put(m, 6, "NARV Password Changed", 40);
+      reply(key, std::move(m), code);
+      break;
+    }
+    case 1135: {
+      ++counters.resets;
+      std::vector<uint8_t> m(52, 0);
+      protocol::StoreLe32(m.data(), 1135);
+      Put(m, 8, "NARV Password Reset", 40);
+      reply(key, std::move(m), 1135);
+      break;
+    }
+    case 99999: {
+      ++counters.latency;
+      std::vector<uint8_t> m(message.begin(), message.begin() + long(std::min<size_t>(8, message.size())));
+      m.resize(8, 0);
+      reply(key, std::move(m), 99999);
+      break;
+    }
+    case 1092:
+    case 1095:
+    case 1170: {
+      ++counters.downloads;
+      const int32_t segment = request.At<int32_t>(8).value_or(604);
+      std::vector<uint8_t> answer(10, 0);
+      protocol::StoreLe32(answer.data(), uint32_t(code));
+      protocol::StoreLe32(answer.data() + 6, uint32_t(segment));
+      reply(key, std::move(answer), code);
+      // The sample trader has no odd-lot orders, trades or returned orders today.
+      std::vector<uint8_t> over(12, 0);
+      protocol::StoreLe32(over.data(), 1520);
+      protocol::StoreLe32(over.data() + 8, uint32_t(segment));
+      reply(kZubKeyUnsolicited, std::move(over), 1520);
+      break;
+    }
+    default:
+      out.push_back(Refusal(100, key, "Invalid Message Type", script, counters));
+      break;
+  }
+  return out;
+}
+
+std::vector<std::vector<uint8_t>> OlderHostSession::Release() {
+  std::vector<std::vector<uint8_t>> out = std::move(held_);
+  held_.clear();
+  return out;
+}
+
+// ---- The server ----
+
+OlderHost::OlderHost(OlderHostOptions options) : options_(std::move(options)) {}
+
+OlderHost::~OlderHost() { Stop(); }
+
+bool OlderHost::Start(std::string& error) {
+  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0) {
+    error = "older host: no socket";
+    return false;
+  }
+  const int one = 1;
+  ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(options_.port);
+  socklen_t n = sizeof a;
+  if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 16) != 0 ||
+      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+    error = "older host: port " + std::to_string(options_.port) + " cannot be had: " + std::strerror(errno);
+    ::close(listener_);
+    listener_ = -1;
+    return false;
+  }
+  port_ = ntohs(a.sin_port);
+  if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    error = "older host: no pipe";
+    return false;
+  }
+  stop_ = false;
+  thread_ = std::thread([this] { Loop(); });
+  return true;
+}
+
+void OlderHost::Stop() {
+  if (thread_.joinable()) {
+    stop_ = true;
+    const char c = 's';
+    (void)!::write(wake_[1], &c, 1);
+    thread_.join();
+  }
+  for (int* fd : {&listener_, &wake_[0], &wake_[1]}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+}
+
+std::string OlderHost::PortLine() const { return "ZUB " + std::to_string(port_) + "\n"; }
+
+void OlderHost::Write(const std::string& line) {
+  // Called on the host's thread with the lock held.
+  journal_.push_back(line);
+  if (journal_.size() > 100000) journal_.erase(journal_.begin(), journal_.begin() + 50000);
+  if (!options_.journalPath.empty()) std::ofstream(options_.journalPath, std::ios::app) << line << "\n";
+}
+
+bool OlderHost::Command(const std::string& line, std::string& error) {
+  std::istringstream in(line);
+  std::string word, verb, value;
+  in >> word >> verb;
+  if (word != "zub") {
+    error = "not an older-host command";
+    return false;
+  }
+  in >> value;
+  auto number = [&](long low, long high, long& out) {
+    char* end = nullptr;
+    out = std::strtol(value.c_str(), &end, 10);
+    return !value.empty() && end && *end == '\0' && out >= low && out <= high;
+  };
+  long n = 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (verb == "refuse" && number(1, 99999, n)) {
+    script_.refuseNext = int32_t(n);
+  } else if (verb == "gap" && value.empty()) {
+    script_.gapNext = true;
+  } else if (verb == "hold" && value.empty()) {
+    script_.hold = true;
+  } else if (verb == "release" && value.empty()) {
+    script_.hold = false;
+    releaseNow_ = true;
+  } else if (verb == "badlength" && value.empty()) {
+    script_.badLengthNext = true;
+  } else if (verb == "drop" && value.empty()) {
+    dropNow_ = true;
+  } else if (verb == "logon" && number(0, 32767, n)) {
+    script_.logonStatus = int16_t(n);
+  } else if (verb == "window" && number(0, 32767, n)) {
+    script_.window = int16_t(n);
+  } else {
+    error = "usage: zub refuse CODE | gap | hold | release | badlength | drop | logon STATUS | window N";
+    return false;
+  }
+  const char c = 'c';
+  (void)!::write(wake_[1], &c, 1);
+  return true;
+}
+
+OlderHostCounters OlderHost::Counters() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return counters_;
+}
+
+std::vector<std::string> OlderHost::JournalLines() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return journal_;
+}
+
+void OlderHost::Loop() {
+  struct Link {
+    int fd;
+    std::vector<uint8_t> in;
+    std::unique_ptr<OlderHostSession> session;
+  };
+  std::vector<Link> links;
+  auto sendAll = [](int fd, const std::vector<uint8_t>& p) {
+    size_t done = 0;
+    for (int guard = 0; guard < 1000 && done < p.size(); ++guard) {
+      const ssize_t r = ::send(fd, p.data() + done, p.size() - done, MSG_NOSIGNAL);
+      if (r > 0) {
+        done += size_t(r);
+      } else if (r < 0 && (errno == EAGAIN || errno == EINTR)) {
+        pollfd w{fd, POLLOUT, 0};
+        ::poll(&w, 1, 100);
+      } else {
+        return;
+      }
+    }
+  };
+  while (!stop_) {
+    std::vector<pollfd> fds{{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    for (const Link& l : links) fds.push_back({l.fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), 200) < 0 && errno != EINTR) break;
+    if (stop_) break;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (fds[1].revents & POLLIN) {
+      char sink[64];
+      while (::read(wake_[0], sink, sizeof sink) > 0) {
+      }
+    }
+    if (dropNow_) {
+      dropNow_ = false;
+      for (Link& l : links) ::close(l.fd), Write("drop");
+      links.clear();
+      continue;
+    }
+    if (releaseNow_) {
+      releaseNow_ = false;
+      for (Link& l : links) {
+        for (const std::vector<uint8_t>& p : l.session->Release()) sendAll(l.fd, p);
+      }
+    }
+    if (fds[0].revents & POLLIN) {
+      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (fd >= 0) {
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ++counters_.connections;
+        Write("connect");
+        links.push_back({fd, {}, std::make_unique<OlderHostSession>([this](const std::string& line) { Write(line); })});
+      }
+    }
+    for (size_t i = 0; i < links.size();) {
+      const pollfd* pf = nullptr;
+      for (size_t k = 2; k < fds.size(); ++k) {
+        if (fds[k].fd == links[i].fd) pf = &fds[k];
+      }
+      bool closed = false;
+      if (pf && (pf->revents & (POLLIN | POLLHUP | POLLERR))) {
+        uint8_t buffer[16384];
+        const ssize_t r = ::recv(links[i].fd, buffer, sizeof buffer, 0);
+        if (r <= 0) {
+          closed = !(r < 0 && (errno == EAGAIN || errno == EINTR));
+        } else {
+          links[i].in.insert(links[i].in.end(), buffer, buffer + r);
+          std::vector<uint8_t> packet;
+          bool broken = false;
+          while (OlderHostSession::CutPacket(links[i].in, packet, broken)) {
+            for (const std::vector<uint8_t>& p : links[i].session->OnPacket(packet, script_, counters_)) {
+              sendAll(links[i].fd, p);
+            }
+          }
+          if (broken) {
+            Write("impossible length: link closed");
+            closed = true;
+          }
+        }
+      }
+      if (closed) {
+        Write("close");
+        ::close(links[i].fd);
+        links.erase(links.begin() + long(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+  for (Link& l : links) ::close(l.fd);
+}
+
+}  // namespace testexchange

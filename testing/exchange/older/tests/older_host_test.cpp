@@ -1,0 +1,222 @@
+// The test exchange's older host: its packet 1 against bytes written by hand,
+// the session's answers and script, and the loopback server.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "gaqd/messages/zub_packets.h"
+#include "protocol/byte_reader.h"
+#include "testing/exchange/older/older_host.h"
+
+namespace testexchange {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr uint8_t kGatewayHalf = 0x5A;
+constexpr uint8_t kHostHalf = 0x33;
+constexpr uint8_t kSession = kGatewayHalf ^ kHostHalf;
+
+// The gateway's packet 1 (registration of member 1001), as in the gateway's own golden test.
+const Bytes kGatewayFirst = {0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x0E, 0xFF, 0xFF, 0xFF,
+                             0xFF, 0x5A, 0x00, 0x00, 0x00, 0x5A, 0x00, 0x03, 0xE9, 0x02, 0x5A};
+
+// A later packet of the gateway: {number, length - 8, key}, the message, scrambled with the session byte.
+Bytes GatewayPacket(uint32_t number, int32_t key, const Bytes& message) {
+  Bytes p(12 + message.size());
+  protocol::StoreBe32(p.data(), number);
+  protocol::StoreBe32(p.data() + 4, uint32_t(p.size() - 8));
+  protocol::StoreBe32(p.data() + 8, uint32_t(key));
+  std::memcpy(p.data() + 12, message.data(), message.size());
+  ZubScramble(p, kZubSendScrambleBase, number, uint32_t(p.size() - 8), kSession);
+  return p;
+}
+
+Bytes LogonMessage(int32_t code, const char* password, int32_t trader) {
+  Bytes m(20, 0);
+  protocol::StoreBe32(m.data(), uint32_t(code));
+  std::memcpy(m.data() + 4, password, std::strlen(password));
+  m[15] = 'E';
+  protocol::StoreBe32(m.data() + 16, uint32_t(trader));
+  return m;
+}
+
+struct Reply {
+  uint32_t number;
+  int32_t key;
+  int32_t code;
+  Bytes message;  // from +16, unscrambled
+};
+
+Reply Open(Bytes p, uint8_t byte) {
+  const uint32_t number = protocol::LoadBe32(p.data() + 4);
+  const uint32_t length = protocol::LoadBe32(p.data() + 8);
+  ZubScramble(p, kZubReceiveHeader, number, length, byte, number == 1 ? kZubHostHalfOffset : SIZE_MAX, 1);
+  return Reply{number, int32_t(protocol::LoadBe32(p.data() + 12)), int32_t(protocol::LoadBe32(p.data() + 16)),
+               Bytes(p.begin() + 16, p.end())};
+}
+
+class OlderSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session.drawHalf = [] { return kHostHalf; };
+    const auto out = session.OnPacket(kGatewayFirst, script, counters);
+    ASSERT_EQ(out.size(), 1u);
+    first = out[0];
+  }
+  std::vector<Reply> Send(uint32_t number, int32_t key, const Bytes& message) {
+    std::vector<Reply> replies;
+    for (const Bytes& p : session.OnPacket(GatewayPacket(number, key, message), script, counters)) {
+      replies.push_back(Open(p, kSession));
+    }
+    return replies;
+  }
+  OlderHostSession session;
+  OlderHostScript script;
+  OlderHostCounters counters;
+  Bytes first;
+};
+
+TEST_F(OlderSessionTest, PacketOneAnswersTheRegistrationWithTheHostsHalf) {
+  // {0, 1, 96, -1}, code 1, the half at +20; scrambled at stride 6 from +18.
+  Bytes expected(108, 0);
+  expected[7] = 1, expected[11] = 96;
+  expected[12] = expected[13] = expected[14] = expected[15] = 0xFF;
+  expected[19] = 1;
+  expected[20] = kHostHalf;
+  for (size_t i = 18; i < expected.size(); i += 6) expected[i] ^= kHostHalf;
+  EXPECT_EQ(first, expected);
+  EXPECT_EQ(session.SessionByte(), kSession);
+  EXPECT_EQ(counters.registrations, 1);
+}
+
+TEST_F(OlderSessionTest, TheSampleTraderLogsOnAndTheOddLotDownloadsEnd) {
+  std::vector<Reply> r = Send(2, -1, LogonMessage(1131, kOlderHostPassword, 101));
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].code, 1131);
+  EXPECT_EQ(r[0].key, -1);
+  EXPECT_EQ(int16_t(protocol::LoadBe16(r[0].message.data() + 4)), 0);
+  EXPECT_EQ(r[0].message[469], 'D');
+  EXPECT_EQ(protocol::LoadBe16(r[0].message.data() + 540), 0u);  // the odd-lot market is connected
+  EXPECT_TRUE(session.LoggedOn());
+
+  Bytes download(12, 0);
+  protocol::StoreBe32(download.data(), 1095);
+  download[7] = 'B';
+  protocol::StoreBe32(download.data() + 8, 604);
+  r = Send(3, 49, download);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].key, 49);
+  EXPECT_EQ(r[0].code, 1095);
+  EXPECT_EQ(r[1].key, 0);
+  EXPECT_EQ(r[1].code, 1520);
+  EXPECT_EQ(protocol::LoadBe32(r[1].message.data() + 8), 604u);
+
+  Bytes keepAlive(4, 0);
+  protocol::StoreBe32(keepAlive.data(), 13);
+  EXPECT_TRUE(Send(4, -1, keepAlive).empty());
+  EXPECT_EQ(counters.keepAlives, 1);
+}
+
+TEST_F(OlderSessionTest, AWrongPasswordIsRefusedInTheLogonReply) {
+  const std::vector<Reply> r = Send(2, -1, LogonMessage(1131, "Wrong", 101));
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(int16_t(protocol::LoadBe16(r[0].message.data() + 4)), 16);
+  EXPECT_FALSE(session.LoggedOn());
+}
+
+TEST_F(OlderSessionTest, TheScript) {
+  Bytes latency(8, 0);
+  protocol::StoreBe32(latency.data(), 99999);
+  protocol::StoreBe32(latency.data() + 4, 7);
+  // Refusal: key -1, the code, the refused key at +20.
+  script.refuseNext = 800;
+  std::vector<Reply> r = Send(2, 3, latency);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].key, -1);
+  EXPECT_EQ(r[0].code, 800);
+  EXPECT_EQ(protocol::LoadBe32(r[0].message.data() + 4), 3u);
+  // A gap: the next number skips one.
+  script.gapNext = true;
+  r = Send(3, 4, latency);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].number, 4u);  // 2 was the refusal, 3 skipped
+  EXPECT_EQ(protocol::LoadBe32(r[0].message.data() + 4), 7u);  // echoed
+  // Held replies come with the release, in order.
+  script.hold = true;
+  EXPECT_TRUE(Send(4, 5, latency).empty());
+  EXPECT_TRUE(Send(5, 6, latency).empty());
+  const auto held = session.Release();
+  ASSERT_EQ(held.size(), 2u);
+  EXPECT_EQ(Open(held[0], kSession).key, 5);
+  EXPECT_EQ(Open(held[1], kSession).key, 6);
+  // An impossible length word.
+  script.hold = false;
+  script.badLengthNext = true;
+  const auto bad = session.OnPacket(GatewayPacket(6, 7, latency), script, counters);
+  ASSERT_EQ(bad.size(), 1u);
+  EXPECT_GT(protocol::LoadBe32(bad[0].data() + 8), kZubBufferSize);
+}
+
+TEST(OlderHostFraming, PacketsAreCutWholeAndImpossibleLengthsBreakTheStream) {
+  Bytes stream = kGatewayFirst;
+  stream.insert(stream.end(), kGatewayFirst.begin(), kGatewayFirst.begin() + 5);
+  Bytes packet;
+  bool broken = false;
+  ASSERT_TRUE(OlderHostSession::CutPacket(stream, packet, broken));
+  EXPECT_EQ(packet, kGatewayFirst);
+  EXPECT_FALSE(OlderHostSession::CutPacket(stream, packet, broken));
+  EXPECT_FALSE(broken);
+  Bytes huge = {0, 0, 0, 2, 0x7F, 0, 0, 0, 0, 0, 0, 1};
+  EXPECT_FALSE(OlderHostSession::CutPacket(huge, packet, broken));
+  EXPECT_TRUE(broken);
+}
+
+TEST(OlderHostServer, AnswersOnLoopbackWritesItsJournalAndTakesScriptCommands) {
+  OlderHost host;
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  EXPECT_EQ(host.PortLine(), "ZUB " + std::to_string(host.Port()) + "\n");
+  EXPECT_FALSE(host.Command("zub refuse", error));
+  EXPECT_FALSE(host.Command("zub fly", error));
+  EXPECT_TRUE(host.Command("zub window 8", error)) << error;
+
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(host.Port());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::send(fd, kGatewayFirst.data(), kGatewayFirst.size(), 0), ssize_t(kGatewayFirst.size()));
+  Bytes got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (got.size() < 108 && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    uint8_t b[256];
+    const ssize_t n = ::recv(fd, b, sizeof b, 0);
+    if (n <= 0) break;
+    got.insert(got.end(), b, b + n);
+  }
+  ::close(fd);
+  ASSERT_EQ(got.size(), 108u);
+  EXPECT_EQ(protocol::LoadBe32(got.data() + 4), 1u);
+  // The journal: every packet, one line each (written before the packet is sent).
+  bool in = false, out = false;
+  for (const std::string& line : host.JournalLines()) {
+    in = in || line.rfind("in 1 key -1 code 0 ", 0) == 0;
+    out = out || line.rfind("out 1 key -1 code 1 ", 0) == 0;
+  }
+  EXPECT_TRUE(in && out);
+  EXPECT_EQ(host.Counters().registrations, 1);
+  host.Stop();
+}
+
+}  // namespace
+}  // namespace testexchange

@@ -1,0 +1,99 @@
+// The feed script: each step becomes the datagram it names (decoded back from
+// the wire form), on its feed; a line that does not parse names its line.
+#include "testing/exchange/feed_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "protocol/byte_reader.h"
+
+namespace testexchange {
+namespace {
+
+GeneratedMarket Market() {
+  MarketPlan plan;
+  plan.date = {2024, 3, 15};
+  plan.equities = 5;
+  return GenerateMarket(plan);
+}
+
+int32_t Be32(const Datagram& d, size_t at) { return static_cast<int32_t>(protocol::LoadBe32(d.data() + at)); }
+int16_t Be16(const Datagram& d, size_t at) { return static_cast<int16_t>(protocol::LoadBe16(d.data() + at)); }
+
+TEST(FeedScript, EachStepIsItsDatagram) {
+  const GeneratedMarket market = Market();
+  ASSERT_GE(market.derivativeContracts.size(), 1u);
+  const FeedScript script = ParseFeedScript(
+      "# a comment\n"
+      "\n"
+      "session 1905 3\n"
+      "session 2002 5 20 E @4\n"
+      "time 1908 09:59:59 500 3\n"
+      "time 1908 00:00:00.100 -200\n"
+      "news 1902 114 Hello there\n"
+      "openinterest 1949 $c0 10 $c0 12\n"
+      "margins 2016 $e1 E 1250 500\n"
+      "market 7\n"
+      "wait 20\n",
+      market);
+  ASSERT_TRUE(script.ok()) << script.error;
+  ASSERT_EQ(script.steps.size(), 11u);
+  const auto& s = script.steps;
+  EXPECT_EQ(Be32(s[0].datagram.bytes, 0), 1905);
+  EXPECT_EQ(Be16(s[0].datagram.bytes, 4), 3);
+  EXPECT_EQ(s[1].datagram.feed, 4);
+  EXPECT_EQ(Be16(s[1].datagram.bytes, 28), 20);
+  EXPECT_EQ(Be16(s[1].datagram.bytes, 30), 5);
+  EXPECT_EQ(s[1].datagram.bytes[36], 'E');
+  // 09:59:59.000, 09:59:59.500, 10:00:00.000
+  const int16_t times[3][4] = {{9, 59, 59, 0}, {9, 59, 59, 500}, {10, 0, 0, 0}};
+  for (int k = 0; k < 3; ++k)
+    for (int f = 0; f < 4; ++f) EXPECT_EQ(Be16(s[2 + k].datagram.bytes, 6 + 2 * f), times[k][f]) << k << "," << f;
+  EXPECT_EQ(Be16(s[5].datagram.bytes, 6), 0) << "a negative step from midnight wraps only on later steps";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(s[6].datagram.bytes.data()) + 16, 11), "Hello there");
+  EXPECT_EQ(Be16(s[6].datagram.bytes, 8), 114);
+  EXPECT_EQ(Be32(s[7].datagram.bytes, 8), market.derivativeContracts[0].code);
+  EXPECT_EQ(Be32(s[7].datagram.bytes, 8 + 24), market.derivativeContracts[0].code);
+  EXPECT_EQ(Be32(s[8].datagram.bytes, 28), market.equities[1].code);
+  EXPECT_EQ(s[8].datagram.bytes[28 + 21], 'E');
+  EXPECT_EQ(s[9].kind, ScriptStep::Kind::kMarket);
+  EXPECT_EQ(s[9].amount, 7u);
+  EXPECT_EQ(s[10].kind, ScriptStep::Kind::kWait);
+}
+
+TEST(FeedScript, ABadLineIsNamed) {
+  const GeneratedMarket market = Market();
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"session 1905 3\nsession 1905\n", "line 2: a number is missing"},
+      {"time 1908 25:00:00\n", "line 1: a time hh:mm:ss[.mmm] is needed"},
+      {"openinterest 1949 $c999 1\n", "line 1: the market has no $c999"},
+      {"dance 1\n", "line 1: unknown step 'dance'"},
+      {"session 1905 3 @9\n", "line 1: no feed @9"},
+      {"session 1905 3 4\n", "line 1: '4' is too much"},
+  };
+  for (const auto& c : cases) {
+    const FeedScript script = ParseFeedScript(c.text, market);
+    EXPECT_EQ(script.error, c.error) << c.text;
+    EXPECT_TRUE(script.steps.empty());
+  }
+}
+
+TEST(FeedScript, TheShippedDayParses) {
+  std::ifstream in(std::string(KDP_SOURCE_DIR) + "/testing/exchange/scripts/broadcast_day.feed");
+  std::stringstream text;
+  text << in.rdbuf();
+  MarketPlan plan;
+  plan.date = {2024, 3, 15};
+  const FeedScript script = ParseFeedScript(text.str(), GenerateMarket(plan));
+  EXPECT_TRUE(script.ok()) << script.error;
+  EXPECT_GT(script.steps.size(), 20u);
+}
+
+}  // namespace
+}  // namespace testexchange
