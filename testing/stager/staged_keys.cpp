@@ -93,6 +93,12 @@ std::vector<StagedKey> StagedKeys(const StageOptions& o, const std::filesystem::
   t.Add(site, "RSC", "Secondary", o.narv.host);
   t.Add(site, "RSC", "PortNo1", std::to_string(o.narv.port));
   t.Add(site, "RSC", "PortNo2", std::to_string(o.narv.port));
+  // The auction host: the single host and the two of site mode 3 are the one test host.
+  t.Add(site, "RSC", "AUCHOST", o.auction.host);
+  t.Add(site, "RSC", "AUCPRHOST", o.auction.host);
+  t.Add(site, "RSC", "AUCDRHOST", o.auction.host);
+  t.Add(site, "RSC", "AUCPORT", std::to_string(o.auction.port));
+  t.Add(site, "RSC", "AUCSITEPORT", std::to_string(o.auction.port));
   // Broadcast feeds in the receiver's order.
   struct Feed {
     const char* portKey;
@@ -136,7 +142,7 @@ std::vector<StagedKey> StagedKeys(const StageOptions& o, const std::filesystem::
   t.Add(user, "Login Settings", "CURSCR", "1");
   t.Add(user, "RSC", "TermId", TerminalIdLetters(TerminalIdFor(o)));
   t.Add(user, "RSC", "INTERESTRATE", "0");
-  t.Add(user, "RSC", "BROADCASTLOG", "N");
+  t.Add(user, "RSC", "BROADCASTLOG", o.broadcastLog ? "Y" : "N");
   t.Add(user, "RSC", "ADMINFILESETTING", "N");
   t.Add(user, "RSC", "MARKET REPORT FRQUENCY", "6");
   t.Add(user, "RSC", "MARKET UPDATE FREQUENCY", "0");

@@ -95,9 +95,9 @@ std::string Validate(const StageOptions& o) {
     const char* name;
     const HostSegment* host;
   } hosts[] = {{"equity", &o.equity}, {"derivatives", &o.derivatives}, {"currency", &o.currency},
-               {"NARV", &o.narv}};
+               {"NARV", &o.narv}, {"auction", &o.auction}};
   for (const Named& h : hosts) {
-    if ((h.host->port != 0 || h.host == &o.narv) && !IsIpv4(h.host->host))
+    if ((h.host->port != 0 || h.host == &o.narv || h.host == &o.auction) && !IsIpv4(h.host->host))
       return std::string(h.name) + " host \"" + h.host->host + "\" is not an address";
   }
   for (size_t i = 0; i < o.feeds.size(); ++i) {

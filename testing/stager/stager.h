@@ -70,6 +70,9 @@ struct StageOptions {
 
   uint16_t gaqPort = 0;  // GAQPort: 0 lets the gateway search from 6001 and write the port it took
   HostSegment narv{"127.0.0.1", 0};  // Primary/Secondary, PortNo1/PortNo2: the older NARV host (none here)
+  // The auction host (AUCHOST/AUCPORT; AUCPRHOST/AUCDRHOST/AUCSITEPORT the
+  // same). Port 0: AUCPORT 0, so the gateway's attempts give up at once.
+  HostSegment auction{"127.0.0.1", 0};
   std::string downloadServer = "127.0.0.1";  // PrimaryYEMRA / SecondaryYEMRA (empty shows a start-up notice)
 
   // The sample trader of the test exchange (the user file's log-on defaults).
@@ -83,6 +86,9 @@ struct StageOptions {
   // Short-client check of the per-trader file: true "Warning" (no reminder at
   // log-on), false neither (the log-on shows the reminder box).
   bool shortClientWarning = true;
+  // BROADCASTLOG of the user file: true 'Y' (kdp writes the hourly broadcast
+  // logs "LogFiles/Broadcast/BroadLogC*.CSV"), false 'N'.
+  bool broadcastLog = false;
 
   Companion kdp = Companion::kReal;  // kStub is refused: there is no kdp stub
 

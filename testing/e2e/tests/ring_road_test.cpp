@@ -29,8 +29,11 @@
 #include "testing/support/network_namespace.h"
 #include "workstation/market/market_data_tables.h"
 #include "ipc/scrip_master_record.h"
+#include "testing/support/packed_value.h"
 
 namespace {
+
+using testsupport::Value;
 
 namespace fs = std::filesystem;
 
@@ -122,22 +125,6 @@ bool ReadTouchline(int32_t code, TouchlineRecord& out) {
   return false;
 }
 
-// The rows of Kolvin's logs that tell of a record or datagram lost.
-std::string DropRows(const fs::path& installation) {
-  static const std::regex drop(R"(, (Dropped|Updated|Replaced)\s*$)");
-  std::string rows;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(installation / "LogFiles", ec); !ec && it != fs::end(it);
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name != "UDPDROPLOG.TXT" && name.rfind("KDPDROPLOGQ", 0) != 0) continue;
-    std::istringstream in(e2e::ReadText(it->path()));
-    for (std::string line; std::getline(in, line);)
-      if (std::regex_search(line, drop)) rows += name + ": " + line + "\n";
-  }
-  return rows;
-}
-
 // "ring1=N ring2=N ring3=N" after `label`, as numbers; empty when not found.
 std::vector<uint64_t> Tally(const std::string& text, const std::string& label) {
   const std::regex tally(label + R"(ring1=(\d+) ring2=(\d+) ring3=(\d+))");
@@ -177,7 +164,7 @@ KDP_CHILD_ROLE(RingRoad) {
                  left.empty(),
              run, "the rings were not emptied:" + left);
   ROAD_CHECK(run.KdpRunning(), run, "kdp ended");
-  const std::string drops = DropRows(run.Staged().folder);
+  const std::string drops = e2e::KolvinDropRows(run.Staged().folder);
   ROAD_CHECK(drops.empty(), run, "Kolvin lost records:\n" + drops);
 
   // The touchline of a few scrips holds values the feed sent (replayed with
@@ -191,7 +178,7 @@ KDP_CHILD_ROLE(RingRoad) {
     ROAD_CHECK(ReadTouchline(code, t), run, "no touchline row for scrip " + std::to_string(code));
     const std::string row = "scrip " + std::to_string(code) + ": LTP " + std::to_string(t.LastTradedPrice) +
                             " volume " + std::to_string(t.Volume) + " close " + std::to_string(t.Close);
-    ROAD_CHECK(values.lastPrices.count(t.LastTradedPrice) == 1, run, row + ": a price the feed never sent");
+    ROAD_CHECK(values.lastPrices.count(Value(t.LastTradedPrice)) == 1, run, row + ": a price the feed never sent");
     ROAD_CHECK(t.Volume > 0 && values.volumes.count(t.Volume) == 1, run, row + ": a volume the feed never sent");
     ROAD_CHECK(t.Close == values.previousClose, run,
                row + ": the feed's previous close is " + std::to_string(values.previousClose));

@@ -51,6 +51,30 @@ uint16_t ListenPort(const std::string& lines, const std::string& segment) {
   return 0;
 }
 
+// The "MAP 41236" line of the exchange's port file.
+uint16_t AuctionHostPort(const std::string& lines) {
+  std::istringstream in(lines);
+  std::string word;
+  long port = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (std::istringstream(line) >> word >> port && word == "MAP") return static_cast<uint16_t>(port);
+  }
+  return 0;
+}
+
+// The "ZUB 41235" line of the exchange's port file.
+uint16_t OlderHostPort(const std::string& lines) {
+  std::istringstream in(lines);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word;
+    long port = 0;
+    if (words >> word >> port && word == "ZUB") return static_cast<uint16_t>(port);
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::chrono::milliseconds RoadWait() {
@@ -73,6 +97,21 @@ std::string ReadText(const fs::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string KolvinDropRows(const fs::path& installation) {
+  static const std::regex drop(R"(, (Dropped|Updated|Replaced)\s*$)");
+  std::string rows;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(installation / "LogFiles", ec); !ec && it != fs::end(it);
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name != "UDPDROPLOG.TXT" && name.rfind("KDPDROPLOGQ", 0) != 0) continue;
+    std::istringstream in(ReadText(it->path()));
+    for (std::string line; std::getline(in, line);)
+      if (std::regex_search(line, drop)) rows += name + ": " + line + "\n";
+  }
+  return rows;
 }
 
 RoadRun::RoadRun(fs::path folder, std::string ns) : folder_(std::move(folder)), namespace_(std::move(ns)) {
@@ -115,7 +154,8 @@ pid_t RoadRun::Spawn(const fs::path& program, const std::vector<std::string>& ar
 bool RoadRun::Start(const RoadOptions& options) {
   const fs::path build = KDP_BUILD_DIR;
   const fs::path portFile = folder_ / "ports";
-  std::vector<std::string> arguments{"--port-file", portFile.string()};
+  std::vector<std::string> arguments{"--port-file", portFile.string(), "--zub-journal",
+                                     (folder_ / "zub.journal").string()};
   arguments.insert(arguments.end(), options.exchangeArguments.begin(), options.exchangeArguments.end());
   exchange_ = Spawn(build / "testing/exchange/narvplus/kdp-exchange", arguments, folder_, folder_ / "exchange.out", {});
   if (exchange_ <= 0 ||
@@ -131,16 +171,20 @@ bool RoadRun::Start(const RoadOptions& options) {
   stage.equity.port = options.equity ? ListenPort(ports, "EQ") : 0;
   stage.derivatives.port = options.derivatives ? ListenPort(ports, "DER") : 0;
   stage.currency.port = options.currency ? ListenPort(ports, "CUR") : 0;
+  stage.narv.port = options.olderHost ? OlderHostPort(ports) : 0;
+  stage.auction.port = options.auctionHost ? AuctionHostPort(ports) : 0;
   stage.logonTokenPassword = options.launcherToken ? kSamplePassword : "";
   stage.equities = equities_;
   stage.seed = seed_;
   stage.multicastInterface = "127.0.0.1";
+  stage.broadcastLog = options.broadcastLog;
   staged_ = teststager::StageInstallation(stage);
   if (!staged_.ok()) {
     error_ = "staging failed: " + staged_.error;
     return false;
   }
 
+  if (!options.startKdp) return true;
   const fs::path script = folder_ / "boxes.script";
   std::ofstream(script) << options.boxScript << kRoadBoxes;
   std::vector<std::pair<std::string, std::string>> environment = staged_.environment;
@@ -188,6 +232,12 @@ bool RoadRun::WaitForFeedEnd(std::chrono::milliseconds sending) {
 }
 
 std::string RoadRun::FeedOutput() const { return ReadText(folder_ / "feed.out"); }
+
+bool RoadRun::EnterStaged() const {
+  if (chdir(staged_.folder.c_str()) != 0) return false;
+  for (const auto& [name, value] : staged_.environment) setenv(name.c_str(), value.c_str(), 1);
+  return true;
+}
 
 std::string RoadRun::KdpLog() const { return ReadText(folder_ / "kdp.log"); }
 std::string RoadRun::Boxes() const { return ReadText(folder_ / "boxes.log"); }

@@ -34,6 +34,10 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 
 std::string ReadText(const std::filesystem::path& path);
 
+// The rows of Kolvin's drop logs under the installation's "LogFiles" that
+// tell of a record or datagram lost ("" when none).
+std::string KolvinDropRows(const std::filesystem::path& installation);
+
 // The sample trader's password on the test exchange (a published sample, no secret).
 inline constexpr const char* kSamplePassword = "Kdp@2026";
 
@@ -41,10 +45,20 @@ struct RoadOptions {
   std::vector<std::string> exchangeArguments;  // e.g. {"--refuse-logon", "ALL 17 text"}
   std::string boxScript;                       // rules added before the road's own
   bool equity = true, derivatives = true, currency = true;
+  bool broadcastLog = false;  // BROADCASTLOG 'Y' in the user file: kdp writes "BroadLogC*.CSV"
   // With the launcher's one-time token kdp logs on by itself; without it the
   // log-on box waits for the trader (a test enters the password and presses
   // "Logi&n" through the window driver, testing/driver).
   bool launcherToken = true;
+  // The exchange's older host (ZUB) named in the site file; without it the
+  // older host's ports are 0 and the gateway gives it up at once.
+  bool olderHost = false;
+  // The exchange's auction host (MAP) named in the site file; without it its
+  // port is 0 and the gateway's auction attempts give up at once.
+  bool auctionHost = false;
+  // Without kdp the road stops after staging: the test starts the companions
+  // itself (as a fake workstation drives them).
+  bool startKdp = true;
 };
 
 class RoadRun {
@@ -60,6 +74,9 @@ class RoadRun {
   bool Start(const RoadOptions& options);
   const std::string& Error() const { return error_; }
   const teststager::StagedInstallation& Staged() const { return staged_; }
+  // Makes the staged folder this process's current folder and sets the
+  // staged environment, for a role that starts the companions itself.
+  bool EnterStaged() const;
 
   std::string KdpLog() const;    // kdp's stderr (its companions' lines too)
   std::string Boxes() const;     // the box transcript of every program

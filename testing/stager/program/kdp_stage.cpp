@@ -1,13 +1,14 @@
 // kdp-stage: stages a complete installation for the demo or a test.
 //
 //   kdp-stage FOLDER [--replace] [--source DIR] [--stubs DIR]
-//             [--eq-port N] [--der-port N] [--cur-port N] [--host ADDR]
+//             [--eq-port N] [--der-port N] [--cur-port N] [--map-port N] [--zub-port N] [--host ADDR]
 //             [--feed-port F=N] [--feed-group F=ADDR] [--no-feed F] [--multicast-interface ADDR]
 //             [--gaq-port N] [--member ID] [--trader ID] [--location-id DIGITS]
 //             [--token-password TEXT]
 //             [--zelm real|stub|missing] [--kolvin ...] [--gaqd ...] [--kdp real|missing]
 //             [--stub-zelm-version N] [--stub-kolvin-version N] [--stub-zelm-connect up|down]
 //             [--transcript FILE] [--date yyyy-mm-dd] [--demo] [--equities N] [--seed N]
+//             [--broadcast-log]
 //             [--settlement today|missing|blank|bad-number|only-previous]
 //
 // F is the feed 1..4 (equity, QEL, derivatives, second equity). Prints every
@@ -24,12 +25,13 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: kdp-stage FOLDER [--replace] [--source DIR] [--stubs DIR]\n"
-               "       [--eq-port N] [--der-port N] [--cur-port N] [--host ADDR]\n"
+               "       [--eq-port N] [--der-port N] [--cur-port N] [--map-port N] [--zub-port N] [--host ADDR]\n"
                "       [--feed-port F=N] [--feed-group F=ADDR] [--no-feed F] [--multicast-interface ADDR]\n"
                "       [--gaq-port N] [--member ID] [--trader ID] [--location-id DIGITS] [--token-password TEXT]\n"
                "       [--zelm real|stub|missing] [--kolvin real|stub|missing] [--gaqd real|stub|missing]\n"
                "       [--kdp real|missing] [--stub-zelm-version N] [--stub-kolvin-version N]\n"
                "       [--stub-zelm-connect up|down] [--transcript FILE] [--date yyyy-mm-dd] [--demo]\n"
+               "       [--broadcast-log]\n"
                "       [--equities N] [--seed N] [--settlement today|missing|blank|bad-number|only-previous]\n");
   return 2;
 }
@@ -76,6 +78,8 @@ int main(int argc, char** argv) {
       o.replace = true;
     } else if (arg == "--demo") {
       o.demoMarket = true;
+    } else if (arg == "--broadcast-log") {
+      o.broadcastLog = true;
     } else if (arg == "--source" && next(value)) {
       o.source = value;
     } else if (arg == "--stubs" && next(value)) {
@@ -86,6 +90,10 @@ int main(int argc, char** argv) {
       o.derivatives.port = uint16_t(n);
     } else if (arg == "--cur-port" && next(value) && Number(value.c_str(), 0, 65535, n)) {
       o.currency.port = uint16_t(n);
+    } else if (arg == "--map-port" && next(value) && Number(value.c_str(), 0, 65535, n)) {
+      o.auction.port = uint16_t(n);
+    } else if (arg == "--zub-port" && next(value) && Number(value.c_str(), 0, 65535, n)) {
+      o.narv.port = uint16_t(n);
     } else if (arg == "--host" && next(value)) {
       o.equity.host = o.derivatives.host = o.currency.host = value;
     } else if (arg == "--feed-port" && next(value) && FeedValue(value, feed, value) &&

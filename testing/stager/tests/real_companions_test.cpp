@@ -8,57 +8,43 @@
 
 #include <cstdlib>
 
-#include "common/ini_file.h"
 #include "ipc/version_check.h"
 #include "platform/kernel/process.h"
 #include "testing/peers/fake_workstation.h"
 #include "testing/stager/tests/stager_test_support.h"
 #include "testing/support/child_process.h"
+#include "testing/support/companion_road.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-#define REAL_CHECK(condition, what)                                                                    \
-  do {                                                                                                 \
-    if (!(condition)) {                                                                                \
-      std::fprintf(stderr, "%s:%d: %s (%s)\n", __FILE__, __LINE__, #condition, std::string(what).c_str()); \
-      return 1;                                                                                        \
-    }                                                                                                  \
-  } while (0)
-
-std::string GaqPort() {
-  char value[16] = {};
-  ReadIniValue("RSC", "GAQPort", "0", value, sizeof value, "Narv.ini");
-  return value;
-}
-
 KDP_CHILD_ROLE(RealGatewayAndZelmLinkUp) {
   const char* folder = std::getenv("STAGED_FOLDER");
-  REAL_CHECK(folder && chdir(folder) == 0, "staged folder");
+  KDP_ROLE_CHECK(folder && chdir(folder) == 0, "staged folder");
   testpeers::FakeWorkstation workstation;
-  REAL_CHECK(workstation.Start(), workstation.Error());
+  KDP_ROLE_CHECK(workstation.Start(), workstation.Error());
 
   platform::StartOptions options;
   options.installFolder = folder;
   platform::StartResult gaqd = platform::StartProgram("Gaqd", {"GQW"}, options);
-  REAL_CHECK(gaqd.Started(), gaqd.detail);
+  KDP_ROLE_CHECK(gaqd.Started(), gaqd.detail);
   const auto until = platform::Now() + platform::seconds(20);
-  while (GaqPort() == "0" && platform::Now() < until && gaqd.process.Running()) {
+  while (testsupport::GaqPort() == "0" && platform::Now() < until && gaqd.process.Running()) {
     platform::SleepFor(platform::milliseconds(10));
   }
-  REAL_CHECK(GaqPort() != "0", "the gateway wrote no GAQPort");
+  KDP_ROLE_CHECK(testsupport::GaqPort() != "0", "the gateway wrote no GAQPort");
 
   platform::StartResult zelm = platform::StartProgram("Sub Systems/Zelm", {}, options);
-  REAL_CHECK(zelm.Started(), zelm.detail);
-  REAL_CHECK(workstation.WaitForZelm(platform::seconds(20)), "no Zelm32 window");
-  REAL_CHECK(workstation.VersionCheck() == ipc::kZelmVersion, "Zelm's version");
-  REAL_CHECK(workstation.ConnectRequest(1001, 101), "connect request");
-  REAL_CHECK(workstation.WaitForStatus(1, 0, platform::seconds(20)), "the link did not come up");
+  KDP_ROLE_CHECK(zelm.Started(), zelm.detail);
+  KDP_ROLE_CHECK(workstation.WaitForZelm(platform::seconds(20)), "no Zelm32 window");
+  KDP_ROLE_CHECK(workstation.VersionCheck() == ipc::kZelmVersion, "Zelm's version");
+  KDP_ROLE_CHECK(workstation.ConnectRequest(1001, 101), "connect request");
+  KDP_ROLE_CHECK(workstation.WaitForStatus(1, 0, platform::seconds(20)), "the link did not come up");
 
-  REAL_CHECK(workstation.DestroyZelm(), "WM_DESTROY to Zelm");
-  REAL_CHECK(zelm.process.Wait(platform::seconds(20)), "Zelm did not end");
-  REAL_CHECK(gaqd.process.End(platform::EndMode::kAskThenKill), "the gateway did not end");
+  KDP_ROLE_CHECK(workstation.DestroyZelm(), "WM_DESTROY to Zelm");
+  KDP_ROLE_CHECK(zelm.process.Wait(platform::seconds(20)), "Zelm did not end");
+  KDP_ROLE_CHECK(gaqd.process.End(platform::EndMode::kAskThenKill), "the gateway did not end");
   workstation.Stop();
   return 0;
 }

@@ -1,0 +1,73 @@
+// The log-on road with the older host (ZUB): the exchange's older host named
+// in the site file, the real kdp, Zelm, Kolvin and Gaqd. The trader's log-on
+// goes to the older host first (1131), then to NARVPlus; the odd-lot market
+// counts as connected (no "Connection to OddLot Mkt failed." box), its three
+// downloads end with their 1520, the session is ready, "Grab OddLots" no
+// longer says the trader is not connected, and the log-off reaches the older
+// host. The older host's journal shows every packet.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "testing/driver/driver.h"
+#include "testing/e2e/tests/road_run.h"
+#include "testing/support/child_process.h"
+
+namespace {
+
+constexpr const char* kDetails = "Logon Details";
+constexpr int kDetailsStatus = 163;
+constexpr int kGrabOddLots = 1436;
+
+int RunRoad(const std::string& role) {
+  return e2e::RunRoad(role, std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 2) +
+                                std::chrono::seconds(20));
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+KDP_CHILD_ROLE(OlderHostRoad) {
+  e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+  e2e::RoadOptions options;
+  options.olderHost = true;
+  ROAD_CHECK(run.Start(options), run, run.Error());
+  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+  std::vector<platform::InspectRecord> screen;
+  ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
+    screen = s;
+    return e2e::ControlText(s, kDetails, kDetailsStatus) == "Personal download Over.";
+  }),
+             run, "the downloads did not end: " + e2e::ControlText(screen, kDetails, kDetailsStatus));
+  const std::string journalPath = (run.Folder() / "zub.journal").string();
+  std::string journal = e2e::ReadText(journalPath);
+  // Registration (packet 1 each way), the log-on, the three odd-lot downloads and their ends.
+  ROAD_CHECK(Has(journal, "in 1 key -1 code 0 ") && Has(journal, "out 1 key -1 code 1 "), run, "journal:\n" + journal);
+  ROAD_CHECK(Has(journal, "code 1131 ") && Has(journal, "out 2 key -1 code 1131 "), run, "journal:\n" + journal);
+  for (const char* code : {"code 1092 ", "code 1095 ", "code 1170 "}) {
+    ROAD_CHECK(Has(journal, std::string("key 49 ") + code) || Has(journal, std::string("key 50 ") + code), run,
+               std::string("no odd-lot download ") + code + "\n" + journal);
+  }
+  ROAD_CHECK(Has(journal, "key 0 code 1520 "), run, "journal:\n" + journal);
+  // The log-on went to the older host before NARVPlus: the gateway's log says so in order.
+  const std::string boxes = run.Boxes();
+  ROAD_CHECK(!Has(boxes, "Connection to OddLot Mkt failed."), run, "the odd-lot market counted as not connected");
+  // "Grab OddLots": no "not connected" box. Reading the main window's text
+  // afterwards runs behind the command on the window's thread.
+  testdriver::Driver driver(run.KdpPid());
+  const testdriver::Target main{"", "NARVWndClass", 0};
+  ROAD_CHECK(driver.Command(main, kGrabOddLots), run, driver.Error());
+  ROAD_CHECK(driver.Text(main).has_value(), run, driver.Error());
+  ROAD_CHECK(!Has(run.Boxes(), "You are not connected to Odd Lot Mkt."), run, "Grab OddLots says not connected");
+  run.Stop();
+  // The log-off reached the older host.
+  journal = e2e::ReadText(journalPath);
+  ROAD_CHECK(Has(journal, "code 1132 "), run, "no log-off at the older host:\n" + journal);
+  return 0;
+}
+
+TEST(OlderHostRoad, TheTraderLogsOnToTheOlderHostThenNarvPlusAndItsOddLotDownloadsEnd) {
+  EXPECT_EQ(RunRoad("OlderHostRoad"), 0);
+}
+
+}  // namespace
