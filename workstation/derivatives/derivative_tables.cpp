@@ -1,0 +1,36 @@
+#include <memory>
+
+#include "workstation/derivatives/net_positions.h"
+#include "workstation/derivatives/open_interest_rows.h"
+#include "workstation/derivatives/week52_table.h"
+
+namespace {
+template <class T>
+std::unique_ptr<T>& Instance() {
+  static std::unique_ptr<T> state = std::make_unique<T>();
+  return state;
+}
+}  // namespace
+
+Week52TableState& Week52Table() { return *Instance<Week52TableState>(); }
+void ResetWeek52Table() { Instance<Week52TableState>() = std::make_unique<Week52TableState>(); }
+NetPositionsState& NetPositions() { return *Instance<NetPositionsState>(); }
+void ResetNetPositions() { Instance<NetPositionsState>() = std::make_unique<NetPositionsState>(); }
+OpenInterestRowsState& OpenInterestRows() { return *Instance<OpenInterestRowsState>(); }
+void ResetOpenInterestRows() { Instance<OpenInterestRowsState>() = std::make_unique<OpenInterestRowsState>(); }
+
+OpenInterestRowsState::~OpenInterestRowsState() {
+  if (log) std::fclose(log);
+}
+
+int32_t FindOpenInterestRow(const OpenInterestRowsState& state, int32_t scripCode) {
+  const auto it = state.byCode.find(scripCode);
+  return it == state.byCode.end() ? -1 : it->second;
+}
+
+int32_t AppendOpenInterestRow(OpenInterestRowsState& state, const OpenInterestRow& row) {
+  const auto at = static_cast<int32_t>(state.rows.size());
+  state.rows.push_back(row);
+  state.byCode[row.scripCode] = at;
+  return at;
+}

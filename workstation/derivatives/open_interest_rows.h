@@ -1,0 +1,51 @@
+// The open interest window's rows: one 80-byte row per scrip that an open
+// interest broadcast named, appended in arrival order and found again by its
+// scrip code through an index (never by a walk of the rows). The window's
+// list is not built in this version; what it would do with a row goes
+// through the hooks.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "common/named_hook.h"
+
+#pragma pack(push, 1)
+struct OpenInterestRow {
+  int32_t scripCode;
+  int32_t openInterest;  // x the lot multiplier for currency
+  double valueLakhs;     // the 64-bit value / 10,000,000
+  int32_t change;        // x the lot multiplier for currency
+  char scripId[40];
+  int32_t masterIndex;
+  int32_t openInterestLots;  // / market lot (other segments)
+  int32_t changeLots;
+  int32_t volume;  // x the lot multiplier for currency
+  int32_t volumeLots;
+};
+#pragma pack(pop)
+static_assert(sizeof(OpenInterestRow) == 80);
+
+struct OpenInterestHooks {
+  NamedHook<bool(const OpenInterestRow& row)> matchesFilter{"OpenInterestHooks::matchesFilter"};
+  NamedHook<void(int32_t row)> insertRow{"OpenInterestHooks::insertRow"};
+  NamedHook<void(int32_t row)> redrawRow{"OpenInterestHooks::redrawRow"};
+};
+
+struct OpenInterestRowsState {
+  OpenInterestHooks hooks;
+  std::vector<OpenInterestRow> rows;
+  std::unordered_map<int32_t, int32_t> byCode;  // scrip code -> row
+  std::FILE* log = nullptr;                     // "LogFiles/Broadcast/OIBCast.csv" when open
+  ~OpenInterestRowsState();
+};
+
+OpenInterestRowsState& OpenInterestRows();
+void ResetOpenInterestRows();
+
+// The row of that scrip code, or -1.
+int32_t FindOpenInterestRow(const OpenInterestRowsState& state, int32_t scripCode);
+// Appends a row and indexes it; its number.
+int32_t AppendOpenInterestRow(OpenInterestRowsState& state, const OpenInterestRow& row);

@@ -1,0 +1,18 @@
+// The texts of the session changes: the main window's caption after a market
+// or PCAS session change and the auction windows' session status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// " Pre-open / Order Entry " .. "    BrkUpQuery  " for 1..9, "  " otherwise.
+const char* MarketSessionText(int32_t code);
+// "NARV - Version 68.00    Mem/Trader-[m/t]" + the session text +
+// "dd Mon yyyy    Sett.No : n" from the session's trading date and settlement.
+std::string SessionChangeTitle(int32_t code);
+// The status of auction session 41..45 for the current auction number text.
+std::string AuctionSessionStatus(int32_t code, std::string_view auctionText);
+
+inline constexpr std::string_view kReturnedPcasOrderText =
+    "You may resubmit Returned  PCAS order/s from Return Order Window";
