@@ -1,6 +1,8 @@
 #include "workstation/market/contract_masters.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 #include <vector>
@@ -24,11 +26,19 @@ class ContractLine {
  public:
   ContractLine(ScripMasterState& state, const fs::path& file) : state_(state), file_(file) {}
 
-  void Split(std::string_view line, int number) {
-    SplitFieldsInto(line, ',', fields_);
-    number_ = number;
+  // Takes the next data line of `lines`; false at the end of the data.
+  bool Next(FieldLineReader& lines) {
+    // A line of 20 characters or fewer ends the data.
+    if (ended_ || !lines.Next() || lines.Line().size() <= 20) {
+      ended_ = true;
+      fields_ = nullptr;
+      return false;
+    }
+    fields_ = &lines.Fields();
+    ++number_;
+    return true;
   }
-  std::string_view Text(int column) const { return FieldAt(fields_, size_t(column - 1)); }
+  std::string_view Text(int column) const { return fields_ ? FieldAt(*fields_, size_t(column - 1)) : std::string_view(); }
   char First(int column) const {
     std::string_view t = Text(column);
     return t.empty() ? '\0' : t.front();
@@ -73,8 +83,9 @@ class ContractLine {
  private:
   ScripMasterState& state_;
   const fs::path& file_;
-  std::vector<std::string_view> fields_;
-  int number_ = 0;
+  const std::vector<std::string_view>* fields_ = nullptr;
+  int number_ = 1;  // the header is line 1
+  bool ended_ = false;
 };
 
 char InstrumentClass(std::string_view instrument) {
@@ -84,16 +95,22 @@ char InstrumentClass(std::string_view instrument) {
 }
 
 // Option chain rows: one per asset, strike and expiry; a call and a put of the
-// same strike share a row whichever comes first.
+// same strike share a row whichever comes first. The rows are found by a key
+// of integers: the asset, the strike and the expiry text's bytes (at most 11
+// characters, no NUL inside) as two words, so equal keys are equal texts.
 class OptionChainBuilder {
  public:
-  explicit OptionChainBuilder(std::vector<OptionChainEntry>& rows) : rows_(rows) {}
+  OptionChainBuilder(std::vector<OptionChainEntry>& rows, size_t expected) : rows_(rows) { index_.reserve(expected); }
   void Add(const ScripMasterRecord& r, std::string_view expiry, bool call) {
-    std::string key = std::to_string(r.UnderlyingCode) + '|' + std::to_string(r.StrikePrice) + '|' + std::string(expiry);
-    auto found = index_.find(key);
-    if (found != index_.end()) {
+    const Key key = KeyOf(r.UnderlyingCode, r.StrikePrice, expiry);
+    auto [found, added] = index_.try_emplace(key, rows_.size());
+    if (!added) {
       OptionChainEntry& row = rows_[found->second];
-      (call ? row.CallCode : row.PutCode) = r.ScripCode;
+      if (call) {
+        row.CallCode = r.ScripCode;
+      } else {
+        row.PutCode = r.ScripCode;
+      }
       return;
     }
     OptionChainEntry row{};
@@ -104,13 +121,37 @@ class OptionChainBuilder {
     row.PutCode = call ? -1 : r.ScripCode;
     row.AssetCode = r.UnderlyingCode;
     row.ExpiryCycle = r.ExpiryCycle;
-    index_.emplace(std::move(key), rows_.size());
     rows_.push_back(row);
   }
 
  private:
+  struct Key {
+    uint64_t assetAndStrike;
+    uint64_t expiryLow;
+    uint64_t expiryHigh;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& k) const {
+      uint64_t h = k.assetAndStrike * 0x9E3779B97F4A7C15ull;
+      h ^= (k.expiryLow + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2)) * 0xC2B2AE3D27D4EB4Full;
+      h ^= (k.expiryHigh + 0x165667B19E3779F9ull + (h << 6) + (h >> 2)) * 0x9E3779B97F4A7C15ull;
+      return size_t(h ^ (h >> 29));
+    }
+  };
+  static Key KeyOf(int32_t asset, int32_t strike, std::string_view expiry) {
+    // The row keeps 11 characters of the text; so does the key.
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, expiry.data(), std::min<size_t>(expiry.size(), 11));
+    Key key{};
+    key.assetAndStrike = uint64_t(uint32_t(asset)) << 32 | uint32_t(strike);
+    std::memcpy(&key.expiryLow, bytes, 8);
+    std::memcpy(&key.expiryHigh, bytes + 8, 8);
+    return key;
+  }
+
   std::vector<OptionChainEntry>& rows_;
-  std::unordered_map<std::string, size_t> index_;
+  std::unordered_map<Key, size_t, KeyHash> index_;
 };
 
 void AddSpreadMapRow(ScripMasterState& state, int32_t spread, int32_t leg1, int32_t leg2) {
@@ -158,39 +199,47 @@ std::unique_ptr<SharedMapView> CreateQelMap(ScripMasterState& state, std::string
   return nullptr;
 }
 
-std::vector<std::string_view> DataLines(const MasterSource& source) {
-  auto lines = SplitLines(source.bytes);
-  if (!lines.empty()) lines.erase(lines.begin());  // the header
-  // A line of 20 characters or fewer ends the data.
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].size() <= 20) {
-      lines.resize(i);
-      break;
-    }
-  }
-  return lines;
+}  // namespace
+
+namespace {
+
+// The date's parts around its month number: the first two characters, the
+// three after the first '-' as a month, the last four. The month is always
+// two digits (0 when the text has no month).
+struct ExpiryParts {
+  std::string_view day;
+  char month[2];
+  std::string_view year;
+};
+
+ExpiryParts SplitExpiry(std::string_view date) {
+  size_t dash = date.find('-');
+  int month = dash == std::string_view::npos ? 0 : MonthNumber(date.substr(dash + 1, 3));
+  ExpiryParts parts;
+  parts.day = date.substr(0, 2);
+  parts.month[0] = char('0' + month / 10);
+  parts.month[1] = char('0' + month % 10);
+  parts.year = date.size() >= 4 ? date.substr(date.size() - 4) : date;
+  return parts;
+}
+
+std::string JoinDate(std::string_view first, const char (&month)[2], std::string_view last) {
+  std::string out;
+  out.reserve(first.size() + last.size() + 4);
+  out.append(first).append(1, '-').append(month, 2).append(1, '-').append(last);
+  return out;
 }
 
 }  // namespace
 
 std::string CurrencyExpiry(std::string_view date) {
-  size_t dash = date.find('-');
-  int month = dash == std::string_view::npos ? 0 : MonthNumber(date.substr(dash + 1, 3));
-  char mm[8];
-  std::snprintf(mm, sizeof mm, "%02d", month);
-  std::string_view day = date.substr(0, 2);
-  std::string_view year = date.size() >= 4 ? date.substr(date.size() - 4) : date;
-  return std::string(day) + "-" + mm + "-" + std::string(year);
+  const ExpiryParts p = SplitExpiry(date);
+  return JoinDate(p.day, p.month, p.year);
 }
 
 std::string DerivativeExpiry(std::string_view date) {
-  size_t dash = date.find('-');
-  int month = dash == std::string_view::npos ? 0 : MonthNumber(date.substr(dash + 1, 3));
-  char mm[8];
-  std::snprintf(mm, sizeof mm, "%02d", month);
-  std::string_view day = date.substr(0, 2);
-  std::string_view year = date.size() >= 4 ? date.substr(date.size() - 4) : date;
-  return std::string(year) + "-" + mm + "-" + std::string(day);
+  const ExpiryParts p = SplitExpiry(date);
+  return JoinDate(p.year, p.month, p.day);
 }
 
 void LoadSprdMapMaster(ScripMasterState& state) {
@@ -202,11 +251,11 @@ void LoadCurrencyContracts(ScripMasterState& state) {
   MasterSource& source = state.sources[kCurrencyContracts];
   if (!source.open) return;
   int32_t first = int32_t(state.scripMaster.size());
-  OptionChainBuilder chain(state.currencyOptionChain);
+  OptionChainBuilder chain(state.currencyOptionChain, size_t(std::max(state.counts.currencyContracts, 0)));
   ContractLine line(state, source.path);
-  auto lines = DataLines(source);
-  for (size_t k = 0; k < lines.size(); ++k) {
-    line.Split(lines[k], int(k + 2));
+  FieldLineReader lines(source.bytes, ',');
+  lines.Next();  // the header
+  while (line.Next(lines)) {
     int32_t code = 0;
     if (!line.Key(1, code)) continue;
     int32_t index = AppendScripRecord(state);
@@ -259,9 +308,9 @@ void LoadCurrencySpreads(ScripMasterState& state) {
   if (!source.open) return;
   ContractLine line(state, source.path);
   int32_t filled = 0;
-  auto lines = DataLines(source);
-  for (size_t k = 0; k < lines.size(); ++k) {
-    line.Split(lines[k], int(k + 2));
+  FieldLineReader lines(source.bytes, ',');
+  lines.Next();  // the header
+  while (line.Next(lines)) {
     int32_t code = 0;
     if (!line.Key(30, code)) continue;
     int32_t index = AppendScripRecord(state);
@@ -300,12 +349,12 @@ void LoadCurrencySpreads(ScripMasterState& state) {
 
 void LoadDerivativeContracts(ScripMasterState& state) {
   MasterSource& contracts = state.sources[kEquityDerivativeContracts];
-  OptionChainBuilder chain(state.optionChain);
+  OptionChainBuilder chain(state.optionChain, size_t(std::max(state.counts.derivativeTotal, 0)));
   if (contracts.open) {
     ContractLine line(state, contracts.path);
-    auto lines = DataLines(contracts);
-    for (size_t k = 0; k < lines.size(); ++k) {
-      line.Split(lines[k], int(k + 2));
+    FieldLineReader lines(contracts.bytes, ',');
+    lines.Next();  // the header
+    while (line.Next(lines)) {
       int32_t code = 0;
       if (!line.Key(1, code)) continue;
       int32_t index = AppendScripRecord(state);
@@ -348,9 +397,9 @@ void LoadDerivativeContracts(ScripMasterState& state) {
   } else if (spreads.open) {
     ContractLine line(state, spreads.path);
     int32_t filled = 0;
-    auto lines = DataLines(spreads);
-    for (size_t k = 0; k < lines.size(); ++k) {
-      line.Split(lines[k], int(k + 2));
+    FieldLineReader lines(spreads.bytes, ',');
+    lines.Next();  // the header
+    while (line.Next(lines)) {
       int32_t code = 0;
       if (!line.Key(30, code)) continue;
       int32_t index = AppendScripRecord(state);
@@ -383,8 +432,9 @@ void LoadDerivativeContracts(ScripMasterState& state) {
   spreads = {};
   // The option chain is sorted even when the spreads could not be mapped: its
   // rows of one asset must be contiguous for the search tables built later.
+  // The master itself is not put in underlying order here: LoadScrips sorts
+  // the whole of it by scrip id next, and that order is the only one kept.
   SortRows(state.optionChain, CompareOptionChainEntry);
-  SortRows(state.scripMaster, CompareUnderlyingCodeDesc);
   SortQelMap(state.qelDervScripMap.get(), state.qelDervScripCount);
 }
 

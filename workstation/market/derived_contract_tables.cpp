@@ -114,28 +114,41 @@ void BuildCurrencyUnderlyingTable(ScripMasterState& state) {
   auto& out = state.currencyUnderlyings;
   out.clear();
   state.referenceRates.clear();
-  auto first = [](CurrencyUnderlyingRecord& u, char c) -> int32_t& {
-    return c == 'C' ? u.FirstCall : (c == 'P' ? u.FirstPut : u.FirstFuture);
+  // The rows are packed: their fields are written by value, never through a reference.
+  auto setFirst = [](CurrencyUnderlyingRecord& u, char c, int32_t row) {
+    if (c == 'C') {
+      u.FirstCall = row;
+    } else if (c == 'P') {
+      u.FirstPut = row;
+    } else {
+      u.FirstFuture = row;
+    }
   };
-  auto last = [](CurrencyUnderlyingRecord& u, char c) -> int32_t& {
-    return c == 'C' ? u.LastCall : (c == 'P' ? u.LastPut : u.LastFuture);
+  auto setLast = [](CurrencyUnderlyingRecord& u, char c, int32_t row) {
+    if (c == 'C') {
+      u.LastCall = row;
+    } else if (c == 'P') {
+      u.LastPut = row;
+    } else {
+      u.LastFuture = row;
+    }
   };
   for (size_t i = 0; i < rows.size(); ++i) {
     const CurrencyContractRecord& row = rows[i];
     bool newName = i == 0 || CompareCaseBlind(TextOf(row.UnderlyingName), TextOf(rows[i - 1].UnderlyingName)) != 0;
     if (newName) {
-      if (i > 0) last(out.back(), rows[i - 1].ContractClass) = int32_t(i - 1);
+      if (i > 0) setLast(out.back(), rows[i - 1].ContractClass, int32_t(i - 1));
       CurrencyUnderlyingRecord u{-1, -1, -1, -1, -1, -1, row.AssetCode, {}};
       SetText(u.UnderlyingName, TextOf(row.UnderlyingName));
-      first(u, row.ContractClass) = int32_t(i);
+      setFirst(u, row.ContractClass, int32_t(i));
       out.push_back(u);
       state.referenceRates.push_back({row.AssetCode, 0});
     } else if (row.ContractClass != rows[i - 1].ContractClass) {
-      last(out.back(), rows[i - 1].ContractClass) = int32_t(i - 1);
-      first(out.back(), row.ContractClass) = int32_t(i);
+      setLast(out.back(), rows[i - 1].ContractClass, int32_t(i - 1));
+      setFirst(out.back(), row.ContractClass, int32_t(i));
     }
   }
-  if (!rows.empty()) last(out.back(), rows.back().ContractClass) = int32_t(rows.size() - 1);
+  if (!rows.empty()) setLast(out.back(), rows.back().ContractClass, int32_t(rows.size() - 1));
   SortRows(out, CompareCurrencyUnderlying);
   for (size_t i = 0; i < out.size(); ++i) {
     if (TextOf(out[i].UnderlyingName) == "USDINR") state.defaultCurrencyUnderlying = int32_t(i);
@@ -151,7 +164,8 @@ void BuildDervScripSearch(ScripMasterState& state) {
   for (size_t i = 0; i < state.scripMaster.size(); ++i) {
     const ScripMasterRecord& r = state.scripMaster[i];
     if (r.Segment == 'X') continue;
-    if (r.UnderlyingCode > 0 && assets.insert(r.UnderlyingCode).second) {
+    const int32_t asset = r.UnderlyingCode;
+    if (asset > 0 && assets.insert(asset).second) {
       ScripSearchRecord row = NewSearchRow(r);
       row.FirstOptionRow = -1;
       row.LastOptionRow = -2;
@@ -166,14 +180,18 @@ void BuildDervScripSearch(ScripMasterState& state) {
 
   // Where each asset's future rows begin in their sorted order.
   std::unordered_map<int32_t, size_t> firstFuture;
-  for (size_t i = state.dervFutureSeries.size(); i-- > 0;) firstFuture[state.dervFutureSeries[i].AssetCode] = i;
+  for (size_t i = state.dervFutureSeries.size(); i-- > 0;) {
+    const int32_t asset = state.dervFutureSeries[i].AssetCode;
+    firstFuture[asset] = i;
+  }
 
   const auto& chain = state.optionChain;
   for (ScripSearchRecord& row : state.dervScripSearch) {
-    auto begin = std::lower_bound(chain.begin(), chain.end(), row.AssetCode,
-                                  [](const OptionChainEntry& e, int32_t asset) { return e.AssetCode < asset; });
-    auto end = std::upper_bound(begin, chain.end(), row.AssetCode,
-                                [](int32_t asset, const OptionChainEntry& e) { return asset < e.AssetCode; });
+    const int32_t asset = row.AssetCode;
+    auto begin = std::lower_bound(chain.begin(), chain.end(), asset,
+                                  [](const OptionChainEntry& e, int32_t key) { return e.AssetCode < key; });
+    auto end = std::upper_bound(begin, chain.end(), asset,
+                                [](int32_t key, const OptionChainEntry& e) { return key < e.AssetCode; });
     if (begin != end) {
       ptrdiff_t firstRow = begin - chain.begin();
       ptrdiff_t lastRow = end - chain.begin() - 1;
@@ -199,7 +217,7 @@ void BuildDervScripSearch(ScripMasterState& state) {
         put = true;
       }
     }
-    auto found = firstFuture.find(row.AssetCode);
+    auto found = firstFuture.find(asset);
     if (found == firstFuture.end()) continue;
     int picked = 0;
     for (size_t i = found->second; i < state.dervFutureSeries.size(); ++i) {
@@ -210,7 +228,13 @@ void BuildDervScripSearch(ScripMasterState& state) {
         row.FutureMarks[0] = row.FutureMarks[1] = row.FutureMarks[2] = 0xFFFF;
       }
       if (future.State == 'C' && picked < 3) {
-        (picked == 0 ? row.NearFuture : (picked == 1 ? row.NextFuture : row.FarFuture)) = future.ContractCode;
+        if (picked == 0) {
+          row.NearFuture = future.ContractCode;
+        } else if (picked == 1) {
+          row.NextFuture = future.ContractCode;
+        } else {
+          row.FarFuture = future.ContractCode;
+        }
         ++picked;
       }
     }

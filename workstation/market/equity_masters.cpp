@@ -77,8 +77,9 @@ int64_t ScaledField(ScripMasterState& state, const fs::path& file, int line, std
   return *value;
 }
 
-void SortAndIndexEquity(ScripMasterState& state, std::vector<ScripCodeMapEntry>& index) {
-  SortRows(state.scripMaster, CompareScripId);
+// The equity records stay in file order: the final sort by scrip id places
+// them, so sorting them here as well would only move them twice.
+void IndexEquityByCode(ScripMasterState& state, std::vector<ScripCodeMapEntry>& index) {
   index.clear();
   index.reserve(state.scripMaster.size());
   for (size_t i = 0; i < state.scripMaster.size(); ++i) {
@@ -196,13 +197,12 @@ void LoadScripMasterText(ScripMasterState& state) {
   MasterSource& source = state.sources[kScripMasterText];
   if (!source.open) return;
   IpoRelistProfile relist(state, "");
-  auto lines = SplitLines(source.bytes);
+  FieldLineReader lines(source.bytes, '|');
   int32_t limit = state.counts.equity;
-  for (size_t k = 0; k < lines.size() && int32_t(k) < limit; ++k) {
-    std::string_view line = lines[k];
-    if (line.empty()) break;
+  for (int32_t k = 0; k < limit && lines.Next(); ++k) {
+    if (lines.Line().empty()) break;
     int lineNo = int(k + 1);
-    auto f = SplitFields(line, '|');
+    const std::vector<std::string_view>& f = lines.Fields();
     auto code = ParseInt32(FieldAt(f, 0));
     if (!code || TrimBlanks(FieldAt(f, 0)).empty()) {
       ReportLoadProblem(state, source.path, lineNo, "scrip code \"" + std::string(FieldAt(f, 0)) + "\" is not a number; line not loaded");
@@ -286,7 +286,7 @@ void LoadScripMasterBinary(ScripMasterState& state) {
   // The detail master is matched by code through a provisional index over the
   // equity records; the final sort of the whole master comes later.
   std::vector<ScripCodeMapEntry> provisional;
-  SortAndIndexEquity(state, provisional);
+  IndexEquityByCode(state, provisional);
   LoadScripDetail(state, provisional);
 }
 

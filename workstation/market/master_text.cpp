@@ -7,7 +7,8 @@
 void CopyText(char* field, size_t width, std::string_view text) {
   if (width == 0) return;
   size_t n = std::min(text.size(), width - 1);
-  std::memcpy(field, text.data(), n);
+  // An empty text (a field the line does not have) may have no bytes at all.
+  if (n > 0) std::memcpy(field, text.data(), n);
   std::memset(field + n, 0, width - n);
 }
 
@@ -15,7 +16,7 @@ void CopyPadded(char* field, size_t width, std::string_view text, size_t padTo) 
   if (width == 0) return;
   padTo = std::min(padTo, width - 1);
   size_t n = std::min(text.size(), padTo);
-  std::memcpy(field, text.data(), n);
+  if (n > 0) std::memcpy(field, text.data(), n);
   std::memset(field + n, ' ', padTo - n);
   std::memset(field + padTo, 0, width - padTo);
 }
@@ -143,6 +144,31 @@ void SplitFieldsInto(std::string_view line, char separator, std::vector<std::str
     fields.push_back(line.substr(start, end - start));
     start = end + 1;
   }
+}
+
+bool FieldLineReader::Next() {
+  if (rest_.empty()) return false;
+  fields_.clear();
+  const char* begin = rest_.data();
+  const char* end = begin + rest_.size();
+  const char* field = begin;
+  const char* at = begin;
+  for (; at != end && *at != '\n'; ++at) {
+    if (*at == separator_) {
+      fields_.emplace_back(field, size_t(at - field));
+      field = at + 1;
+    }
+  }
+  const char* lineEnd = at;
+  rest_.remove_prefix(size_t(at - begin) + (at != end ? 1 : 0));
+  if (lineEnd != begin && lineEnd[-1] == '\r') {
+    --lineEnd;
+    // A separator just before the CR leaves the last field empty, as splitting the stripped line does.
+    if (field > lineEnd) field = lineEnd;
+  }
+  fields_.emplace_back(field, size_t(lineEnd - field));
+  line_ = std::string_view(begin, size_t(lineEnd - begin));
+  return true;
 }
 
 int CompareCaseBlind(std::string_view a, std::string_view b) {

@@ -55,6 +55,25 @@ std::vector<std::string_view> SplitLines(std::string_view bytes);
 std::vector<std::string_view> SplitFields(std::string_view line, char separator);
 void SplitFieldsInto(std::string_view line, char separator, std::vector<std::string_view>& fields);
 
+// Reads a text master a line at a time and splits each line into its fields
+// in the same pass over the bytes: lines end at LF or CRLF (the end is not
+// part of the line), a last line without an end is a line, and fields are
+// those of SplitFields on the line.
+class FieldLineReader {
+ public:
+  FieldLineReader(std::string_view bytes, char separator) : rest_(bytes), separator_(separator) {}
+  // The next line; false when none is left.
+  bool Next();
+  std::string_view Line() const { return line_; }
+  const std::vector<std::string_view>& Fields() const { return fields_; }
+
+ private:
+  std::string_view rest_;
+  char separator_;
+  std::string_view line_;
+  std::vector<std::string_view> fields_;
+};
+
 // Field `n` of a split line, empty when the line has fewer fields.
 inline std::string_view FieldAt(const std::vector<std::string_view>& fields, size_t n) {
   return n < fields.size() ? fields[n] : std::string_view();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/big_block.h"
 #include "platform/kernel/message.h"
 #include "workstation/market/derived_table_records.h"
 #include "workstation/market/market_boxes.h"
@@ -32,6 +33,10 @@ enum MasterKind : int {
   kCurrencySpreads = 8,
   kMasterKindCount = 9,
 };
+
+// The scrip master's records. A full master runs to tens of megabytes, so
+// its block comes from the system in large pages.
+using ScripStore = std::vector<ScripMasterRecord, platform::BigBlockAllocator<ScripMasterRecord>>;
 
 // Counts taken from the master files before the stores are sized.
 struct MasterCounts {
@@ -97,7 +102,7 @@ struct ScripMasterState {
   std::array<MasterSource, kMasterKindCount> sources;
 
   // The scrip master, sorted by scrip id after the load; g_nTotalScrips is its size.
-  std::vector<ScripMasterRecord> scripMaster;
+  ScripStore scripMaster;
   int32_t allocatedScrips = 0;  // what the counts sized it for
   int32_t grownScrips = 0;      // records appended beyond that
   std::vector<ScripCodeMapEntry> scripCodeMap;

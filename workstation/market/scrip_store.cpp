@@ -20,7 +20,7 @@ int32_t AppendScripRecord(ScripMasterState& state) {
     }
     ++state.grownScrips;
   }
-  state.scripMaster.push_back(ScripMasterRecord{});
+  state.scripMaster.emplace_back();
   return int32_t(state.scripMaster.size() - 1);
 }
 

@@ -53,6 +53,39 @@ int CompareScripId(const ScripMasterRecord& left, const ScripMasterRecord& right
   return CompareLocaleFields(left.ScripId, right.ScripId, sizeof left.ScripId);
 }
 
+namespace {
+// The first eight characters of an id with their case folded, the first in
+// the highest byte and nothing after the id's end: numbers in the id order
+// wherever they differ.
+uint64_t FoldedIdPrefix(const char* id) {
+  uint64_t key = 0;
+  size_t i = 0;
+  for (; i < 8; ++i) {
+    unsigned char c = static_cast<unsigned char>(id[i]);
+    if (c == 0) break;
+    key = key << 8 | FoldCase(c);
+  }
+  return key << (8 * (8 - i));
+}
+}  // namespace
+
+void SortByScripId(ScripMasterRecord* records, size_t count) {
+  struct Key {
+    uint64_t prefix;
+    uint32_t index;
+  };
+  std::vector<Key> keys(count);
+  for (size_t i = 0; i < count; ++i) keys[i] = {FoldedIdPrefix(records[i].ScripId), uint32_t(i)};
+  std::sort(keys.begin(), keys.end(), [records](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (int c = CompareScripId(records[a.index], records[b.index])) return c < 0;
+    return a.index < b.index;
+  });
+  std::vector<uint32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = keys[i].index;
+  PlaceRows(records, order);
+}
+
 int CompareSearchRowId(const ScripSearchRecord& left, const ScripSearchRecord& right) {
   return CompareLocaleText(TextOf(left.Name), TextOf(right.Name));
 }
@@ -61,9 +94,23 @@ int CompareUnderlyingCodeDesc(const ScripMasterRecord& left, const ScripMasterRe
   return Sign(int64_t(right.UnderlyingCode) - left.UnderlyingCode);
 }
 
+namespace {
+// CompareCaseBlind over two NUL-terminated fields of one width, in one pass:
+// the end of the shorter text reads as NUL, below every character.
+int CompareCaseBlindFields(const char* a, const char* b, size_t width) {
+  for (size_t i = 0; i < width; ++i) {
+    unsigned char x = FoldCase(static_cast<unsigned char>(a[i]));
+    unsigned char y = FoldCase(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+    if (x == 0) return 0;
+  }
+  return 0;
+}
+}  // namespace
+
 int CompareFutureEntry(const FutureSeriesEntry& left, const FutureSeriesEntry& right) {
-  if (int c = Sign(CompareCaseBlind(TextOf(left.UnderlyingName), TextOf(right.UnderlyingName)))) return c;
-  if (int c = Sign(CompareCaseBlind(TextOf(left.ExpiryText), TextOf(right.ExpiryText)))) return c;
+  if (int c = CompareCaseBlindFields(left.UnderlyingName, right.UnderlyingName, sizeof left.UnderlyingName)) return c;
+  if (int c = CompareCaseBlindFields(left.ExpiryText, right.ExpiryText, sizeof left.ExpiryText)) return c;
   return Sign(int(static_cast<unsigned char>(left.State)) - static_cast<unsigned char>(right.State));
 }
 

@@ -47,37 +47,49 @@ int CompareShortDesc(int16_t left, int16_t right);
 // (trader id 0 or 200), else the client type names in locale order.
 int CompareClientTypeKey(int16_t leftCode, int16_t rightCode, int32_t traderId);
 
+// Puts row order[i] at position i for every i (`order` a permutation of the
+// positions), moving each row once: each cycle of the permutation is followed
+// with one spare row.
+template <class Row>
+void PlaceRows(Row* rows, const std::vector<uint32_t>& order) {
+  const size_t count = order.size();
+  std::vector<bool> placed(count, false);
+  for (size_t start = 0; start < count; ++start) {
+    if (placed[start] || order[start] == start) continue;
+    Row spare = rows[start];
+    size_t at = start;
+    while (order[at] != start) {
+      rows[at] = rows[order[at]];
+      placed[at] = true;
+      at = order[at];
+    }
+    rows[at] = spare;
+    placed[at] = true;
+  }
+}
+
 // Sorts with a comparator (quick sort: equal keys keep no defined order).
 template <class Row, class Compare>
 void SortRows(Row* rows, size_t count, Compare compare) {
   if constexpr (sizeof(Row) <= 64) {
     std::sort(rows, rows + count, [&](const Row& a, const Row& b) { return compare(a, b) < 0; });
   } else {
-    // Wide records (the scrip master's are 490 bytes) are ordered through
-    // their positions and moved once.
+    // Wide records are ordered through their positions and moved once.
     std::vector<uint32_t> order(count);
     for (size_t i = 0; i < count; ++i) order[i] = uint32_t(i);
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return compare(rows[a], rows[b]) < 0; });
-    // Row i takes the row at order[i]: follow each cycle with one spare row.
-    std::vector<bool> placed(count, false);
-    for (size_t start = 0; start < count; ++start) {
-      if (placed[start] || order[start] == start) continue;
-      Row spare = rows[start];
-      size_t at = start;
-      while (order[at] != start) {
-        rows[at] = rows[order[at]];
-        placed[at] = true;
-        at = order[at];
-      }
-      rows[at] = spare;
-      placed[at] = true;
-    }
+    PlaceRows(rows, order);
   }
 }
-template <class Row, class Compare>
-void SortRows(std::vector<Row>& rows, Compare compare) {
+template <class Row, class Allocator, class Compare>
+void SortRows(std::vector<Row, Allocator>& rows, Compare compare) {
   SortRows(rows.data(), rows.size(), compare);
 }
+
+// Sorts scrip master records by `ScripId` in the order of CompareScripId;
+// records with equal ids keep the order they were loaded in. Each record is
+// moved once.
+void SortByScripId(ScripMasterRecord* records, size_t count);
 
 // The binary search every sorted table shares: probe (low + high + 1) / 2, so
 // the first probe is count / 2. `keyVersus(i)` compares the key with row i.

@@ -33,10 +33,43 @@ bool MakeStore(ScripMasterState& state, const char* failure, const char* caption
   }
 }
 
-std::string ReverseDateParts(std::string_view date) {
-  auto parts = SplitFields(date, '-');
-  if (parts.size() != 3) return std::string(date);
-  return std::string(parts[2]) + "-" + std::string(parts[1]) + "-" + std::string(parts[0]);
+// "YYYY-MM-DD" as "DD-MM-YYYY" into a field: the three parts reversed; a
+// text of any other number of parts is copied as it is.
+template <size_t N>
+void SetReversedDate(char (&field)[N], std::string_view date) {
+  const size_t first = date.find('-');
+  const size_t second = first == std::string_view::npos ? first : date.find('-', first + 1);
+  if (second == std::string_view::npos || date.find('-', second + 1) != std::string_view::npos) {
+    SetText(field, date);
+    return;
+  }
+  char text[N + 2] = {};
+  size_t at = 0;
+  auto put = [&](std::string_view part) {
+    for (char c : part) {
+      if (at < N) text[at++] = c;
+    }
+  };
+  put(date.substr(second + 1));
+  put("-");
+  put(date.substr(first + 1, second - first - 1));
+  put("-");
+  put(date.substr(0, first));
+  SetText(field, std::string_view(text, at));
+}
+
+// For each record, whether another record has its scrip code: only then can
+// FindScripByCode of the record's own code give another index than its own.
+std::vector<bool> SharedCodeMarks(const ScripMasterState& state) {
+  const auto& map = state.scripCodeMap;
+  std::vector<bool> shared(state.scripMaster.size(), false);
+  for (size_t i = 1; i < map.size(); ++i) {
+    if (map[i].ScripCode != map[i - 1].ScripCode) continue;
+    for (size_t k : {i - 1, i}) {
+      if (map[k].MasterIndex >= 0 && size_t(map[k].MasterIndex) < shared.size()) shared[size_t(map[k].MasterIndex)] = true;
+    }
+  }
+  return shared;
 }
 
 void IndexQelMap(ScripMasterState& state, SharedMapView* view, int32_t count) {
@@ -110,30 +143,52 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
   lists.stockOptions.clear();
   // The last search row of each asset names its derivatives.
   std::unordered_map<int32_t, size_t> lastNameOfAsset;
-  for (size_t i = 0; i < state.dervScripSearch.size(); ++i) lastNameOfAsset[state.dervScripSearch[i].AssetCode] = i;
+  // The records are packed: keys are taken by value, never bound by reference.
+  for (size_t i = 0; i < state.dervScripSearch.size(); ++i) {
+    const int32_t asset = state.dervScripSearch[i].AssetCode;
+    lastNameOfAsset[asset] = i;
+  }
+  const std::vector<bool> shared = SharedCodeMarks(state);
+  auto listOf = [&lists](const ScripMasterRecord& r) -> std::vector<DerivativeListEntry>* {
+    if (r.Segment == 'E' || r.Segment == 'X') return nullptr;
+    bool option = r.Segment == 'C' || r.Segment == 'P';
+    if (r.ContractClass == 'I') return option ? &lists.indexOptions : (r.Segment == 'F' ? &lists.indexFutures : nullptr);
+    if (r.ContractClass == 'S') return option ? &lists.stockOptions : (r.Segment == 'F' ? &lists.stockFutures : nullptr);
+    return nullptr;
+  };
+  // Each list is sized once: a pass that only counts is cheaper than growing.
+  size_t equities = 0;
+  std::unordered_map<const void*, size_t> sizes;
   for (const ScripMasterRecord& r : state.scripMaster) {
+    if (r.Segment == 'E') ++equities;
+    if (auto* list = listOf(r)) ++sizes[list];
+  }
+  lists.equity.reserve(equities);
+  for (auto* list : {&lists.indexFutures, &lists.indexOptions, &lists.stockFutures, &lists.stockOptions}) {
+    list->reserve(sizes[list]);
+  }
+  for (size_t i = 0; i < state.scripMaster.size(); ++i) {
+    const ScripMasterRecord& r = state.scripMaster[i];
     int32_t code = r.ScripCode;
     if (r.Segment == 'E') {
       bool excluded = (code > 900000 && code <= 999999) || (code > 800001 && code <= 820000);
       if (excluded) continue;
-      int32_t j = FindScripByCode(state, code);
+      const int32_t j = shared[i] ? FindScripByCode(state, code) : int32_t(i);
       if (j >= 0) lists.equity.push_back(j);
       continue;
     }
-    int32_t j = FindScripByCode(state, code);
+    std::vector<DerivativeListEntry>* list = listOf(r);
+    if (!list) continue;
+    const int32_t j = shared[i] ? FindScripByCode(state, code) : int32_t(i);
     if (j < 0) continue;
-    std::vector<DerivativeListEntry>* list = nullptr;
-    bool option = r.Segment == 'C' || r.Segment == 'P';
-    if (r.ContractClass == 'I') list = option ? &lists.indexOptions : (r.Segment == 'F' ? &lists.indexFutures : nullptr);
-    if (r.ContractClass == 'S') list = option ? &lists.stockOptions : (r.Segment == 'F' ? &lists.stockFutures : nullptr);
-    if (!list || r.Segment == 'X') continue;
     DerivativeListEntry entry{};
     entry.MasterIndex = j;
     entry.StrikePrice = r.StrikePrice;
     entry.UnderlyingCode = r.UnderlyingCode;
     entry.ContractAttribute = r.ContractColumn69;
-    SetText(entry.ExpiryDate, ReverseDateParts(TextOf(r.RecordDate)));
-    auto name = lastNameOfAsset.find(r.UnderlyingCode);
+    SetReversedDate(entry.ExpiryDate, TextOf(r.RecordDate));
+    const int32_t asset = r.UnderlyingCode;
+    auto name = lastNameOfAsset.find(asset);
     if (name != lastNameOfAsset.end()) SetText(entry.UnderlyingName, TextOf(state.dervScripSearch[name->second].Name));
     list->push_back(entry);
   }
@@ -154,7 +209,7 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
   LoadDerivativeContracts(state);
 
   auto& master = state.scripMaster;
-  SortRows(master, CompareScripId);
+  SortByScripId(master.data(), master.size());
   const int32_t n = int32_t(master.size());
   state.scripCodeMap.resize(size_t(n));
   if (state.isinMaster.size() < size_t(n)) state.isinMaster.resize(size_t(n), IsinMasterRecord{0, " "});
@@ -297,7 +352,7 @@ int ReloadScripMaster(ScripMasterState& state, ScripLoadingState& loading) {
   // detail master is applied again with it.
   LoadScripMasterBinary(state);
   auto& master = state.scripMaster;
-  SortRows(master, CompareScripId);
+  SortByScripId(master.data(), master.size());
   state.scripCodeMap.resize(master.size());
   for (size_t i = 0; i < master.size(); ++i) {
     master[i].MasterIndex = int32_t(i);

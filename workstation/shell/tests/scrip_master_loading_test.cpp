@@ -15,8 +15,11 @@
 #include "workstation/market/sort_comparators.h"
 #include "workstation/market/tests/market_test_support.h"
 #include "workstation/shell/scrip_master_loading.h"
+#include "testing/support/packed_value.h"
 
 namespace {
+
+using testsupport::Value;
 
 using markettest::BoxRecorder;
 using markettest::Prepare;
@@ -63,15 +66,15 @@ void ExpectSortedAndIndexed(const ScripMasterState& state) {
   const auto& master = state.scripMaster;
   ASSERT_EQ(state.scripCodeMap.size(), master.size());
   for (size_t i = 0; i < master.size(); ++i) {
-    EXPECT_EQ(master[i].MasterIndex, int32_t(i));
+    EXPECT_EQ(Value(master[i].MasterIndex), int32_t(i));
     if (i > 0) {
       EXPECT_LE(CompareScripId(master[i - 1], master[i]), 0);
-      EXPECT_LE(state.scripCodeMap[i - 1].ScripCode, state.scripCodeMap[i].ScripCode);
+      EXPECT_LE(Value(state.scripCodeMap[i - 1].ScripCode), Value(state.scripCodeMap[i].ScripCode));
     }
     EXPECT_EQ(FindScripById(state, TextOf(master[i].ScripId)) >= 0, true);
     int32_t byCode = FindScripByCode(state, master[i].ScripCode);
     ASSERT_GE(byCode, 0);
-    EXPECT_EQ(master[size_t(byCode)].ScripCode, master[i].ScripCode);
+    EXPECT_EQ(Value(master[size_t(byCode)].ScripCode), Value(master[i].ScripCode));
   }
 }
 
@@ -81,7 +84,7 @@ TEST(LoadMasterFilesAtStartup, LoadsTheTextMasterAgainstTheGeneratorsTruth) {
   EXPECT_TRUE(m.boxes.boxes.empty()) << m.boxes.boxes.front().text;
   EXPECT_TRUE(m.state.problems.empty());
   ASSERT_EQ(m.state.scripMaster.size(), m.Expected());
-  EXPECT_EQ(m.state.grownScrips, 0);
+  EXPECT_EQ(Value(m.state.grownScrips), 0);
   ExpectSortedAndIndexed(m.state);
 
   std::map<int32_t, int> marks;
@@ -94,89 +97,89 @@ TEST(LoadMasterFilesAtStartup, LoadsTheTextMasterAgainstTheGeneratorsTruth) {
       EXPECT_EQ(TextOf(r.ScripName), Padded(e.name, 36));
     }
     EXPECT_EQ(TextOf(r.Group), Padded(e.group, 2));
-    EXPECT_EQ(r.PartitionId, e.partition);
-    EXPECT_EQ(r.ProductId, e.product);
-    EXPECT_EQ(r.FaceValue, e.faceValuePaise);
-    EXPECT_EQ(r.MarketLot, e.marketLot);
-    EXPECT_EQ(r.TickSize, e.tickPaise);
-    EXPECT_EQ(r.Status, e.status);
-    EXPECT_EQ(TextOf(r.Isin), e.isin);
-    EXPECT_EQ(r.InstrumentType, e.instrumentType);
-    EXPECT_EQ(r.CorpActionMarks, marks[e.code]);
-    EXPECT_EQ(r.Segment, 'E');
-    EXPECT_EQ(r.LotMultiplier, 1);
-    EXPECT_EQ(r.VarMarginPercent, -1);
-    EXPECT_EQ(r.IndexFutureTickerMark, 0xFFFF);
-    EXPECT_EQ(r.IndexMembership, '0');
-    EXPECT_EQ(r.AvmFlag, 'N');
-    EXPECT_EQ(r.SettlementForm, e.code == 123 ? 'D' : (e.code == 500123 ? 'P' : 0));
+    EXPECT_EQ(Value(r.PartitionId), Value(e.partition));
+    EXPECT_EQ(Value(r.ProductId), Value(e.product));
+    EXPECT_EQ(Value(r.FaceValue), Value(e.faceValuePaise));
+    EXPECT_EQ(Value(r.MarketLot), Value(e.marketLot));
+    EXPECT_EQ(Value(r.TickSize), Value(e.tickPaise));
+    EXPECT_EQ(Value(r.Status), Value(e.status));
+    EXPECT_EQ(TextOf(r.Isin), Value(e.isin));
+    EXPECT_EQ(Value(r.InstrumentType), Value(e.instrumentType));
+    EXPECT_EQ(Value(r.CorpActionMarks), marks[e.code]);
+    EXPECT_EQ(Value(r.Segment), 'E');
+    EXPECT_EQ(Value(r.LotMultiplier), 1);
+    EXPECT_EQ(Value(r.VarMarginPercent), -1);
+    EXPECT_EQ(Value(r.IndexFutureTickerMark), 0xFFFF);
+    EXPECT_EQ(Value(r.IndexMembership), '0');
+    EXPECT_EQ(Value(r.AvmFlag), 'N');
+    EXPECT_EQ(Value(r.SettlementForm), e.code == 123 ? 'D' : (e.code == 500123 ? 'P' : 0));
     EXPECT_EQ(TextOf(r.DisplayName), TextOf(r.ScripId));
   }
   for (const testexchange::GeneratedContract& c : m.market.derivativeContracts) {
     const ScripMasterRecord& r = m.Code(c.code);
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(r.UnderlyingScripCode, c.asset);
-    EXPECT_EQ(r.UnderlyingCode, c.asset);
-    EXPECT_EQ(r.ContractClass, c.instrument[0] == 'I' ? 'I' : 'S');
+    EXPECT_EQ(Value(r.UnderlyingScripCode), Value(c.asset));
+    EXPECT_EQ(Value(r.UnderlyingCode), Value(c.asset));
+    EXPECT_EQ(Value(r.ContractClass), c.instrument[0] == 'I' ? 'I' : 'S');
     EXPECT_EQ(TextOf(r.UnderlyingName), Padded(c.symbol.substr(0, 10), 39));
     EXPECT_EQ(TextOf(r.RecordDate), DerivativeDate(c.expiry));
-    EXPECT_EQ(r.StrikePrice, c.strikeColumn);
-    EXPECT_EQ(r.Segment, c.optionType == "CE" ? 'C' : (c.optionType == "PE" ? 'P' : 'F'));
-    EXPECT_EQ(r.OptionKind, r.Segment);
-    EXPECT_EQ(r.ProductId, c.product);
-    EXPECT_EQ(r.MarketLot, c.marketLot);
-    EXPECT_EQ(r.TickSize, c.tickColumn);
+    EXPECT_EQ(Value(r.StrikePrice), Value(c.strikeColumn));
+    EXPECT_EQ(Value(r.Segment), c.optionType == "CE" ? 'C' : (c.optionType == "PE" ? 'P' : 'F'));
+    EXPECT_EQ(Value(r.OptionKind), Value(r.Segment));
+    EXPECT_EQ(Value(r.ProductId), Value(c.product));
+    EXPECT_EQ(Value(r.MarketLot), Value(c.marketLot));
+    EXPECT_EQ(Value(r.TickSize), Value(c.tickColumn));
     EXPECT_EQ(TextOf(r.ScripId), Padded(c.contractId.substr(0, 11), 39));
-    EXPECT_EQ(TextOf(r.ScripName), c.name);
-    EXPECT_EQ(r.ContractColumn58, c.column58);
-    EXPECT_EQ(r.ExpiryCycle, c.cycle);
-    EXPECT_EQ(r.BasePrice, c.baseColumn);
-    EXPECT_EQ(r.ContractColumn69, c.column69);
-    EXPECT_EQ(r.ContractState, 'N');
+    EXPECT_EQ(TextOf(r.ScripName), Value(c.name));
+    EXPECT_EQ(Value(r.ContractColumn58), Value(c.column58));
+    EXPECT_EQ(Value(r.ExpiryCycle), Value(c.cycle));
+    EXPECT_EQ(Value(r.BasePrice), Value(c.baseColumn));
+    EXPECT_EQ(Value(r.ContractColumn69), Value(c.column69));
+    EXPECT_EQ(Value(r.ContractState), 'N');
     EXPECT_EQ(TextOf(r.Group), "DF");
-    EXPECT_EQ(r.PartitionId, -1);
-    EXPECT_EQ(r.SettlementForm, 0);  // only equity scrips have twins
+    EXPECT_EQ(Value(r.PartitionId), -1);
+    EXPECT_EQ(Value(r.SettlementForm), 0);  // only equity scrips have twins
   }
   for (const testexchange::GeneratedSpread& s : m.market.derivativeSpreads) {
     const ScripMasterRecord& r = m.Code(s.code);
     SCOPED_TRACE(s.code);
-    EXPECT_EQ(r.SpreadLeg1Code, s.leg1);
-    EXPECT_EQ(r.SpreadLeg2Code, s.leg2);
-    EXPECT_EQ(r.UnderlyingCode, m.Code(s.leg1).UnderlyingScripCode);
-    EXPECT_EQ(r.UnderlyingScripCode, m.Code(s.leg1).UnderlyingScripCode);
+    EXPECT_EQ(Value(r.SpreadLeg1Code), Value(s.leg1));
+    EXPECT_EQ(Value(r.SpreadLeg2Code), Value(s.leg2));
+    EXPECT_EQ(Value(r.UnderlyingCode), Value(m.Code(s.leg1).UnderlyingScripCode));
+    EXPECT_EQ(Value(r.UnderlyingScripCode), Value(m.Code(s.leg1).UnderlyingScripCode));
     EXPECT_EQ(TextOf(r.ScripId), Padded(s.contractId, 39));
     EXPECT_EQ(TextOf(r.RecordDate), DerivativeDate(s.expiry1));
-    EXPECT_EQ(r.SpreadFlag, 1);
-    EXPECT_EQ(r.Segment, 'F');
-    EXPECT_EQ(r.ContractState, 'S');
-    EXPECT_EQ(r.SpreadColumn28, s.column28);
-    EXPECT_EQ(r.ContractColumn69, s.column29);
+    EXPECT_EQ(Value(r.SpreadFlag), 1);
+    EXPECT_EQ(Value(r.Segment), 'F');
+    EXPECT_EQ(Value(r.ContractState), 'S');
+    EXPECT_EQ(Value(r.SpreadColumn28), Value(s.column28));
+    EXPECT_EQ(Value(r.ContractColumn69), Value(s.column29));
   }
   for (const testexchange::GeneratedContract& c : m.market.currencyContracts) {
     const ScripMasterRecord& r = m.Code(c.code);
     SCOPED_TRACE(c.code);
-    EXPECT_EQ(r.UnderlyingCode, c.asset);
-    EXPECT_EQ(TextOf(r.UnderlyingName), c.symbol);
+    EXPECT_EQ(Value(r.UnderlyingCode), Value(c.asset));
+    EXPECT_EQ(TextOf(r.UnderlyingName), Value(c.symbol));
     EXPECT_EQ(TextOf(r.ExRightsDate), CurrencyExpiry(c.expiry));
-    EXPECT_EQ(r.StrikePrice, c.strikeColumn / 100000);
-    EXPECT_EQ(r.ContractClass, c.optionType == "CE" ? 'C' : (c.optionType == "PE" ? 'P' : 'F'));
-    EXPECT_EQ(r.MarketLot, std::max(c.marketLot, 1));
-    EXPECT_EQ(r.TickSize, c.tickColumn / 1000);
-    EXPECT_EQ(r.LotMultiplier, c.lotMultiplier);
-    EXPECT_EQ(r.BasePrice, c.baseColumn / 1000);
+    EXPECT_EQ(Value(r.StrikePrice), c.strikeColumn / 100000);
+    EXPECT_EQ(Value(r.ContractClass), c.optionType == "CE" ? 'C' : (c.optionType == "PE" ? 'P' : 'F'));
+    EXPECT_EQ(Value(r.MarketLot), std::max(c.marketLot, 1));
+    EXPECT_EQ(Value(r.TickSize), c.tickColumn / 1000);
+    EXPECT_EQ(Value(r.LotMultiplier), Value(c.lotMultiplier));
+    EXPECT_EQ(Value(r.BasePrice), c.baseColumn / 1000);
     EXPECT_EQ(TextOf(r.ScripId), Padded(c.name, 39));
-    EXPECT_EQ(r.Segment, 'X');
-    EXPECT_EQ(r.OptionKind, 'B');
+    EXPECT_EQ(Value(r.Segment), 'X');
+    EXPECT_EQ(Value(r.OptionKind), 'B');
   }
   for (const testexchange::GeneratedSpread& s : m.market.currencySpreads) {
     const ScripMasterRecord& r = m.Code(s.code);
     SCOPED_TRACE(s.code);
-    EXPECT_EQ(TextOf(r.ScripName), s.name);  // column 35 replaces column 32
+    EXPECT_EQ(TextOf(r.ScripName), Value(s.name));  // column 35 replaces column 32
     EXPECT_EQ(TextOf(r.ExBonusDate), CurrencyExpiry(s.expiry2));
     EXPECT_EQ(TextOf(r.ExDividendDate), CurrencyExpiry(s.expiry3));
-    EXPECT_EQ(r.LotMultiplier, m.Code(s.leg1).LotMultiplier);  // from the first leg
-    EXPECT_EQ(r.UnderlyingCode, m.Code(s.leg1).UnderlyingCode);
-    EXPECT_EQ(r.ContractState, 'S');
+    EXPECT_EQ(Value(r.LotMultiplier), Value(m.Code(s.leg1).LotMultiplier));  // from the first leg
+    EXPECT_EQ(Value(r.UnderlyingCode), Value(m.Code(s.leg1).UnderlyingCode));
+    EXPECT_EQ(Value(r.ContractState), 'S');
   }
 }
 
@@ -185,11 +188,11 @@ TEST(LoadMasterFilesAtStartup, LoadsTheRecordMastersAgainstTheGeneratorsTruth) {
   ASSERT_TRUE(m.Load());
   // Without a text master the trader is asked, and Yes goes on with the records.
   ASSERT_EQ(m.boxes.boxes.size(), 1u);
-  EXPECT_EQ(m.boxes.boxes[0].text, "SCRIP TXT File not found\nDo you wish to continue with existing Masters?");
+  EXPECT_EQ(Value(m.boxes.boxes[0].text), "SCRIP TXT File not found\nDo you wish to continue with existing Masters?");
   ASSERT_EQ(m.state.scripMaster.size(), m.Expected());
   ExpectSortedAndIndexed(m.state);
-  EXPECT_EQ(m.state.scripTrailer.Version, m.market.masterVersion);
-  EXPECT_EQ(std::string(m.state.detailTrailer.LastUpdate), m.market.lastUpdate);
+  EXPECT_EQ(Value(m.state.scripTrailer.Version), Value(m.market.masterVersion));
+  EXPECT_EQ(std::string(m.state.detailTrailer.LastUpdate), Value(m.market.lastUpdate));
   std::string relisted;
   for (const testexchange::GeneratedEquity& e : m.market.equities) {
     const ScripMasterRecord& r = m.Code(e.code);
@@ -203,25 +206,25 @@ TEST(LoadMasterFilesAtStartup, LoadsTheRecordMastersAgainstTheGeneratorsTruth) {
     if (e.instrumentType == 1 || e.instrumentType == 2) relisted += e.id + "\r\n";
     EXPECT_EQ(TextOf(r.ScripName), name);
     EXPECT_EQ(TextOf(r.ScripId), Padded(e.id, 39));
-    EXPECT_EQ(r.MarketLot, e.marketLot);
-    EXPECT_EQ(r.MarketDataSeen, e.word14);
-    EXPECT_EQ(r.AvmBuyMargin, e.avmBuy);
-    EXPECT_EQ(r.AvmSellMargin, e.avmSell);
-    EXPECT_EQ(r.IndexMembership, e.indexMembership);
-    EXPECT_EQ(r.AvmFlag, e.avmFlag);
-    EXPECT_EQ(r.Status, e.status);
-    EXPECT_EQ(r.SpecialMarginBuy, e.specialMarginBuy);
-    EXPECT_EQ(r.SpecialMarginSell, e.specialMarginSell);
-    EXPECT_EQ(r.DividendPercent, e.dividendPercent);
-    EXPECT_EQ(r.CorpActionMarks, e.corpActionMarks);
-    EXPECT_EQ(TextOf(r.SpotStart), e.spotStart);
-    EXPECT_EQ(TextOf(r.ExRightsDate), e.exRights);
-    EXPECT_EQ(TextOf(r.Isin), e.isin);
-    EXPECT_EQ(TextOf(r.FinancialYear), e.financialYear);
-    EXPECT_EQ(TextOf(r.Purpose), e.purpose);
-    EXPECT_EQ(r.SpecialMarginBuyUnit, e.marginBuyUnit);
-    EXPECT_EQ(r.FaceValue, e.faceValuePaise);
-    EXPECT_EQ(r.TickSize, e.tickPaise);
+    EXPECT_EQ(Value(r.MarketLot), Value(e.marketLot));
+    EXPECT_EQ(Value(r.MarketDataSeen), Value(e.word14));
+    EXPECT_EQ(Value(r.AvmBuyMargin), Value(e.avmBuy));
+    EXPECT_EQ(Value(r.AvmSellMargin), Value(e.avmSell));
+    EXPECT_EQ(Value(r.IndexMembership), Value(e.indexMembership));
+    EXPECT_EQ(Value(r.AvmFlag), Value(e.avmFlag));
+    EXPECT_EQ(Value(r.Status), Value(e.status));
+    EXPECT_EQ(Value(r.SpecialMarginBuy), Value(e.specialMarginBuy));
+    EXPECT_EQ(Value(r.SpecialMarginSell), Value(e.specialMarginSell));
+    EXPECT_EQ(Value(r.DividendPercent), Value(e.dividendPercent));
+    EXPECT_EQ(Value(r.CorpActionMarks), Value(e.corpActionMarks));
+    EXPECT_EQ(TextOf(r.SpotStart), Value(e.spotStart));
+    EXPECT_EQ(TextOf(r.ExRightsDate), Value(e.exRights));
+    EXPECT_EQ(TextOf(r.Isin), Value(e.isin));
+    EXPECT_EQ(TextOf(r.FinancialYear), Value(e.financialYear));
+    EXPECT_EQ(TextOf(r.Purpose), Value(e.purpose));
+    EXPECT_EQ(Value(r.SpecialMarginBuyUnit), Value(e.marginBuyUnit));
+    EXPECT_EQ(Value(r.FaceValue), Value(e.faceValuePaise));
+    EXPECT_EQ(Value(r.TickSize), Value(e.tickPaise));
   }
   std::ifstream in(m.install.Root() / "Profile" / "IPORelist_15-01-2024_c.spr", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), relisted);
@@ -232,7 +235,7 @@ TEST(LoadScrips, BuildsTheDerivedContractTables) {
   ASSERT_TRUE(m.Load());
   const ScripMasterState& s = m.state;
   // Currency: one underlying per pair, calls, futures and puts in disjoint ranges.
-  ASSERT_EQ(s.currencyUnderlyingCount, m.market.plan.currencyPairs);
+  ASSERT_EQ(Value(s.currencyUnderlyingCount), Value(m.market.plan.currencyPairs));
   ASSERT_EQ(s.currencyUnderlyings.size(), size_t(m.market.plan.currencyPairs));
   EXPECT_EQ(TextOf(s.currencyUnderlyings[size_t(s.defaultCurrencyUnderlying)].UnderlyingName), "USDINR");
   for (const CurrencyUnderlyingRecord& u : s.currencyUnderlyings) {
@@ -242,15 +245,15 @@ TEST(LoadScrips, BuildsTheDerivedContractTables) {
       char cls;
     } ranges[] = {{u.FirstCall, u.LastCall, 'C'}, {u.FirstFuture, u.LastFuture, 'F'}, {u.FirstPut, u.LastPut, 'P'}};
     for (const Range& r : ranges) {
-      ASSERT_GE(r.first, 0);
-      ASSERT_GE(r.last, r.first);
+      ASSERT_GE(Value(r.first), 0);
+      ASSERT_GE(Value(r.last), Value(r.first));
       for (int32_t i = r.first; i <= r.last; ++i) {
-        EXPECT_EQ(s.currencyContracts[size_t(i)].ContractClass, r.cls);
+        EXPECT_EQ(Value(s.currencyContracts[size_t(i)].ContractClass), Value(r.cls));
         EXPECT_EQ(TextOf(s.currencyContracts[size_t(i)].UnderlyingName), TextOf(u.UnderlyingName));
       }
     }
-    EXPECT_LT(u.LastCall, u.FirstFuture);
-    EXPECT_LT(u.LastFuture, u.FirstPut);
+    EXPECT_LT(Value(u.LastCall), Value(u.FirstFuture));
+    EXPECT_LT(Value(u.LastFuture), Value(u.FirstPut));
   }
   EXPECT_EQ(s.referenceRates.size(), s.currencyUnderlyings.size());
   EXPECT_EQ(s.currencyFutureSeries.size(), size_t(m.market.plan.currencyPairs * m.market.plan.expiries));
@@ -260,40 +263,100 @@ TEST(LoadScrips, BuildsTheDerivedContractTables) {
     EXPECT_LE(CompareSearchRowId(s.dervScripSearch[i - 1], s.dervScripSearch[i]), 0);
   }
   for (const ScripSearchRecord& row : s.dervScripSearch) {
-    SCOPED_TRACE(row.AssetCode);
+    SCOPED_TRACE(Value(row.AssetCode));
     if (row.ReferenceScripCode > 100) {
       const ScripMasterRecord& underlying = m.Code(row.ReferenceScripCode);
       EXPECT_EQ(TextOf(row.Name), TextOf(underlying.ScripId));
-      EXPECT_EQ(underlying.HasDerivativeSeries, 'Y');
-      EXPECT_EQ(underlying.DerivativeFamilyCode, row.AssetCode);
+      EXPECT_EQ(Value(underlying.HasDerivativeSeries), 'Y');
+      EXPECT_EQ(Value(underlying.DerivativeFamilyCode), Value(row.AssetCode));
     } else {
       EXPECT_EQ(TextOf(row.Name), Padded("VRXINDEX", 39));
     }
-    ASSERT_GE(row.FirstOptionRow, 0);
-    for (int i = row.FirstOptionRow; i <= row.LastOptionRow; ++i) EXPECT_EQ(s.optionChain[size_t(i)].AssetCode, row.AssetCode);
+    ASSERT_GE(Value(row.FirstOptionRow), 0);
+    for (int i = row.FirstOptionRow; i <= row.LastOptionRow; ++i) EXPECT_EQ(Value(s.optionChain[size_t(i)].AssetCode), Value(row.AssetCode));
     const ScripMasterRecord& call = m.Code(row.MonthlyCallCode);
-    EXPECT_EQ(call.Segment, 'C');
-    EXPECT_EQ(call.ExpiryCycle, 'M');
-    EXPECT_EQ(m.Code(row.MonthlyPutCode).Segment, 'P');
-    EXPECT_EQ(m.Code(row.FirstFutureCode).UnderlyingCode, row.AssetCode);
-    EXPECT_EQ(row.FutureMarks[0], 0xFFFF);
-    EXPECT_EQ(row.MarginPercent[0], -1);
+    EXPECT_EQ(Value(call.Segment), 'C');
+    EXPECT_EQ(Value(call.ExpiryCycle), 'M');
+    EXPECT_EQ(Value(m.Code(row.MonthlyPutCode).Segment), 'P');
+    EXPECT_EQ(Value(m.Code(row.FirstFutureCode).UnderlyingCode), Value(row.AssetCode));
+    EXPECT_EQ(Value(row.FutureMarks[0]), 0xFFFF);
+    EXPECT_EQ(Value(row.MarginPercent[0]), -1);
   }
   size_t futures = 0;
   for (const auto& c : m.market.derivativeContracts) futures += c.optionType == "XX";
   EXPECT_EQ(s.dervFutureSeries.size(), futures + m.market.derivativeSpreads.size());
   for (const FutureSeriesEntry& f : s.dervFutureSeries) {
-    ASSERT_GE(f.MasterIndex, 0);
-    EXPECT_EQ(s.scripMaster[size_t(f.MasterIndex)].ScripCode, f.ContractCode);
-    EXPECT_EQ(f.State, s.scripMaster[size_t(f.MasterIndex)].SpreadFlag ? 'S' : 'A');
+    ASSERT_GE(Value(f.MasterIndex), 0);
+    EXPECT_EQ(Value(s.scripMaster[size_t(f.MasterIndex)].ScripCode), Value(f.ContractCode));
+    EXPECT_EQ(Value(f.State), s.scripMaster[size_t(f.MasterIndex)].SpreadFlag ? 'S' : 'A');
   }
   // Spread map rows resolved to indexes and sorted by spread code.
-  ASSERT_EQ(s.spreadMapCount, int32_t(m.market.derivativeSpreads.size() + m.market.currencySpreads.size()));
+  ASSERT_EQ(Value(s.spreadMapCount), int32_t(m.market.derivativeSpreads.size() + m.market.currencySpreads.size()));
   for (int32_t i = 0; i < s.spreadMapCount; ++i) {
     const SpreadMapEntry& row = s.spreadMap[size_t(i)];
-    EXPECT_EQ(s.scripMaster[size_t(row.SpreadIndex)].ScripCode, row.SpreadCode);
-    EXPECT_EQ(s.scripMaster[size_t(row.Leg1Index)].ScripCode, row.Leg1Code);
+    EXPECT_EQ(Value(s.scripMaster[size_t(row.SpreadIndex)].ScripCode), Value(row.SpreadCode));
+    EXPECT_EQ(Value(s.scripMaster[size_t(row.Leg1Index)].ScripCode), Value(row.Leg1Code));
     EXPECT_EQ(FindSpreadMapEntry(s, row.SpreadCode), i);
+  }
+}
+
+// FNV-1a over bytes, so an order can be pinned by one number.
+struct OrderHash {
+  uint64_t value = 1469598103934665603ull;
+  void Add(const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void AddValue(T v) {
+    Add(&v, sizeof v);
+  }
+};
+
+// The master order and the option chains of a market big enough to have
+// families beyond the small plan's, pinned to the order the loader gave when
+// these numbers were taken. A faster load must give the same bytes.
+TEST(LoadScrips, KeepsThePinnedMasterOrder) {
+  struct Case {
+    bool textMaster;
+    uint64_t master;
+    uint64_t chains;
+  } cases[] = {{true, 0xdc4d5e4c08740135ull, 0xd0cba0a3414bde81ull}, {false, 0xdc4d5e4c08740135ull, 0xd0cba0a3414bde81ull}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.textMaster ? "text master" : "record master");
+    TempInstall install;
+    BoxRecorder boxes;
+    ScripMasterState state;
+    ScripLoadingState loading;
+    testexchange::MarketPlan plan;
+    plan.date = {2024, 1, 15};
+    plan.equities = 1500;
+    plan.derivativeFamilies = 30;
+    plan.strikesPerExpiry = 6;
+    plan.currencyPairs = 5;
+    plan.currencyStrikes = 3;
+    plan.olderGenerations = 0;
+    plan.writeTextMaster = c.textMaster;
+    plan.seed = 7;
+    testexchange::WriteMasterFiles(testexchange::GenerateMarket(plan), install.Masters());
+    Prepare(state, install, boxes);
+    ASSERT_TRUE(LoadMasterFilesAtStartup(state, loading));
+    OrderHash master, chains;
+    for (const ScripMasterRecord& r : state.scripMaster) {
+      master.Add(r.ScripId, sizeof r.ScripId);
+      master.AddValue(int32_t(r.ScripCode));
+    }
+    for (const auto* table : {&state.optionChain, &state.currencyOptionChain}) {
+      for (const OptionChainEntry& row : *table) {
+        chains.AddValue(int32_t(row.AssetCode));
+        chains.AddValue(int32_t(row.StrikePrice));
+        chains.Add(row.ExpiryText, sizeof row.ExpiryText);
+        chains.AddValue(int32_t(row.CallCode));
+        chains.AddValue(int32_t(row.PutCode));
+      }
+    }
+    EXPECT_EQ(Value(master.value), Value(c.master));
+    EXPECT_EQ(Value(chains.value), Value(c.chains));
   }
 }
 
@@ -309,7 +372,7 @@ TEST(BuildSegmentLists, ListsEquitiesOutsideTheReservedCodeRanges) {
   for (size_t i = 0; i < state.scripMaster.size(); ++i) state.scripCodeMap.push_back({state.scripMaster[i].ScripCode, int32_t(i)});
   BuildSegmentLists(state, loading);
   std::set<int32_t> listed;
-  for (int32_t index : loading.segmentLists.equity) listed.insert(state.scripMaster[size_t(index)].ScripCode);
+  for (int32_t index : loading.segmentLists.equity) listed.insert(Value(state.scripMaster[size_t(index)].ScripCode));
   EXPECT_EQ(listed, (std::set<int32_t>{800001, 820001, 900000}));
 }
 
@@ -324,10 +387,10 @@ TEST(LoadScrips, ShowsTheScripDetMapRefusals) {
     LoadedMarket m(true, markettest::MemoryMaps("scripdetmap_msgmapfile", c.failAt));
     m.Load();
     ASSERT_EQ(m.boxes.boxes.size(), 1u);
-    EXPECT_EQ(m.boxes.boxes[0].text, c.text);
-    EXPECT_EQ(m.boxes.boxes[0].caption, c.caption);
+    EXPECT_EQ(Value(m.boxes.boxes[0].text), Value(c.text));
+    EXPECT_EQ(Value(m.boxes.boxes[0].caption), Value(c.caption));
     EXPECT_FALSE(m.state.scripDetMap);
-    EXPECT_EQ(m.Code(123).SettlementForm, 0);  // the routine ended before the twins were linked
+    EXPECT_EQ(Value(m.Code(123).SettlementForm), 0);  // the routine ended before the twins were linked
   }
 }
 
@@ -360,7 +423,7 @@ TEST(ReloadScripMaster, RefusesAFileThatIsNotAScripMasterAndKeepsTheScripsItHas)
   m.install.Write("Master files/scrip.mas", text);
   EXPECT_EQ(ReloadScripMaster(m.state, m.loading), 0);
   ASSERT_EQ(m.boxes.boxes.size(), 1u);
-  EXPECT_EQ(m.boxes.boxes[0].text, "File Read Error");
+  EXPECT_EQ(Value(m.boxes.boxes[0].text), "File Read Error");
   EXPECT_EQ(m.state.scripMaster.size(), before);
   EXPECT_GE(FindScripByCode(m.state, 123), 0);
 }
