@@ -22,16 +22,14 @@ uint8_t* Buffer(BroadcastIntakeState& state, int ring) {
 
 void Hand(BroadcastIntakeState& state, int ring, int32_t code, const uint8_t* record, uint32_t slot) {
   std::span<const uint8_t> bytes(record, ipc::kBroadcastRecordSize);
-  if (const auto& handler = state.handlers[static_cast<size_t>(ring)]; handler.Available()) {
-    handler(code, bytes, slot);
-    return;
-  }
+  // Every record taken is counted, whoever handles it.
   state.tally.records[static_cast<size_t>(ring)]++;
   state.tally.byCode[static_cast<size_t>(ring)][code]++;
   if (state.log) {
     std::fprintf(state.log, "%d, %u, %d\n", ring + 1, static_cast<unsigned>(slot), static_cast<int>(code));
     std::fflush(state.log);
   }
+  if (const auto& handler = state.handlers[static_cast<size_t>(ring)]; handler.Available()) handler(code, bytes, slot);
 }
 
 bool Take(BroadcastIntakeState& state, platform::Semaphore* semaphore, int ring) {

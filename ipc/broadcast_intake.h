@@ -6,8 +6,8 @@
 // the session, time and index handling, ring 3 to the price, open interest
 // and margin handling.
 //
-// Until those handlers exist the intake's own handler counts what each ring
-// delivers by code and, when a log is named, writes one line per record.
+// The intake itself counts what each ring delivers by code and, when a log
+// is named, writes one line per record, before the ring's handler runs.
 //
 // Waits on the ring semaphores are bounded (KDP_WAIT_BROADCAST_INTAKE_MS,
 // default 2 s): a broadcast receiver that dies holding one never hangs the
@@ -58,8 +58,7 @@ struct BroadcastIntakeState {
   // makes the objects). Unset: such a notice touches nothing.
   std::function<void(BroadcastIntakeState&)> attach;
 
-  // The handlers; an empty one means the intake's counting handler, which
-  // stands in for the market data handling that is not built yet.
+  // The handlers; an empty one leaves the record with the intake's count.
   using RingHandler = NamedHook<void(int32_t code, std::span<const uint8_t> record, uint32_t slot)>;
   std::array<RingHandler, 3> handlers{RingHandler("BroadcastIntakeState::handlers[0]"),
                                       RingHandler("BroadcastIntakeState::handlers[1]"),

@@ -25,7 +25,13 @@ bool ListView::DeleteColumn(int index) const { return SendMessage(hwnd_, LVM_DEL
 
 int ListView::ColumnCount() const {
   Hwnd header = Header();
-  return header ? static_cast<int>(SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  if (header) return static_cast<int>(SendMessage(header, HDM_GETITEMCOUNT, 0, 0));
+  // A list without a header (LVS_NOCOLUMNHEADER) still has its columns.
+  int count = 0;
+  LvColumn c;
+  c.mask = LVCF_WIDTH;
+  while (SendMessage(hwnd_, LVM_GETCOLUMN, static_cast<WParam>(count), P(&c))) ++count;
+  return count;
 }
 
 std::string ListView::ColumnText(int index) const {

@@ -86,6 +86,15 @@ struct FrameParts {
   // The password change box's mode (20 the log-on password, 10 the
   // trade-limit password): message 1224 with 7 spares a box of mode 20.
   NamedHook<int16_t()> passwordChangeMode{"FrameParts::passwordChangeMode"};
+  // The market windows: main-window messages 1146 (the index block) and
+  // 1172 (a ticker line), timer 803's showing of the next ticker line, and the
+  // time and sale store allocated among the stores of the creation.
+  NamedHook<platform::LResult(platform::Hwnd, uint32_t, platform::WParam, platform::LParam)>
+      marketWindowMessage{"FrameParts::marketWindowMessage"};
+  NamedHook<void(platform::Hwnd mainWindow)> tickerTimer{"FrameParts::tickerTimer"};
+  NamedHook<int()> allocateTimeAndSaleData{"FrameParts::allocateTimeAndSaleData"};
+  // Timer 9401's last step while the market watch's entry is open: its changed rows repainted.
+  NamedHook<void()> refreshTouchlineRows{"FrameParts::refreshTouchlineRows"};
 };
 
 // A companion program the start-up began.
@@ -140,6 +149,7 @@ struct FrameState {
   int32_t sessionReady = 0;
   int32_t marketData = 0;
   int32_t closing = 0;
+  bool logoffWaiting = false;          // the close waits for a busy request slot
   int32_t marketStatus = 0;
   int32_t fastOrderMode = 0;
   int32_t adminTradesPending = 1;

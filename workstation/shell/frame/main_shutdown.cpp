@@ -1,5 +1,7 @@
 #include "workstation/shell/frame/main_shutdown.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -75,6 +77,18 @@ void ShowLogoffWindow(platform::Hwnd mainWindow) {
   }
 }
 
+// The main window's timer of the busy request slot's wait at log-off.
+constexpr uintptr_t kBusySlotWaitTimer = 9137;
+
+void BusySlotWaitOver(platform::Hwnd mainWindow, uint32_t, uintptr_t id, uint32_t) {
+  platform::KillTimer(mainWindow, id);
+  FrameState& frame = Frame();
+  if (!frame.logoffWaiting) return;
+  frame.logoffWaiting = false;
+  if (!platform::IsWindow(mainWindow) || frame.closing) return;
+  SendLogoffAndDestroy(mainWindow);
+}
+
 void DestroyOnce(platform::Hwnd mainWindow) {
   FrameState& frame = Frame();
   if (frame.closing) return;
@@ -111,6 +125,8 @@ std::array<uint8_t, 20> BuildTraderLogoffRequest(const char* password, char segm
 
 void CloseMainWindow(platform::Hwnd mainWindow, platform::WParam wParam) {
   FrameState& frame = Frame();
+  // A close while the log-off waits for a busy request slot is the same close.
+  if (frame.logoffWaiting) return;
   // 1.
   frame.parts.closeSlbProgram(mainWindow);
   // 2.
@@ -132,11 +148,24 @@ void CloseMainWindow(platform::Hwnd mainWindow, platform::WParam wParam) {
     Record("no new launcher to replace");
   // 6.
   ShowLogoffWindow(mainWindow);
-  // 7. A busy request slot gets 10 seconds once.
+  // 7. A busy request slot gets 10 seconds once. The wait is a timer of the
+  // main window, so it goes on painting and answering meanwhile; the log-off
+  // goes on when the timer fires.
   if (frame.parts.isRequestPending()) {
     Record("a request slot is busy: waiting before the log-off");
-    platform::SleepFor(platform::ConfiguredWait("LOGOFF_BUSY_SLOT", platform::seconds(10)));
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+        platform::ConfiguredWait("LOGOFF_BUSY_SLOT", platform::seconds(10)));
+    if (platform::SetTimer(mainWindow, kBusySlotWaitTimer, static_cast<uint32_t>(std::max<int64_t>(wait.count(), 0)),
+                           BusySlotWaitOver) != 0) {
+      frame.logoffWaiting = true;
+      return;
+    }
   }
+  SendLogoffAndDestroy(mainWindow);
+}
+
+void SendLogoffAndDestroy(platform::Hwnd mainWindow) {
+  FrameState& frame = Frame();
   // 8.
   const std::string password = frame.parts.heldLogonPassword();
   const auto request = BuildTraderLogoffRequest(password.c_str(), LogoffSegmentLetter(frame.segmentLoggedOn),

@@ -16,6 +16,9 @@ std::array<uint8_t, 20> BuildTraderLogoffRequest(const char* password, char segm
 
 // WM_CLOSE; wParam 2 closes without asking.
 void CloseMainWindow(platform::Hwnd mainWindow, platform::WParam wParam);
+// The close's last steps: the log-off request, then the main window goes.
+// Runs from the close, or when the wait for a busy request slot is over.
+void SendLogoffAndDestroy(platform::Hwnd mainWindow);
 // Message 1128: wParam 1130 or 1174 with the reply, 1 with the notice.
 platform::LResult HandleLogoffMessage(platform::Hwnd mainWindow, platform::WParam wParam, platform::LParam lParam);
 // WM_DESTROY.

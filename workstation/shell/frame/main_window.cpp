@@ -253,6 +253,8 @@ bool CreateWorkstation(platform::Hwnd mainWindow) {
     FrameLog("the master files could not be loaded; the start stops");
     return false;
   }
+  // The time and sale store, empty until a scrip is watched.
+  frame.parts.allocateTimeAndSaleData();
   Step();
   // 16.
   frame.repaintTable = {};
@@ -377,11 +379,14 @@ void RefreshPositionWindows() {
 
 void RepaintChangedMarketData() {
   // The windows behind the repaint table paint themselves once their
-  // subsystems exist; only the option chain's mark is cleared here.
+  // subsystems exist; the option chain's mark is cleared here and the market
+  // watch repaints its changed rows.
   FrameState& frame = Frame();
   constexpr size_t kOptionChainEntry = 5;
   if (platform::IsWindowVisible(ChildWindow("OPTIONCHAIN")) && frame.repaintTable[kOptionChainEntry].changed == '1')
     frame.repaintTable[kOptionChainEntry].changed = '0';
+  constexpr size_t kTouchlineEntry = 0;
+  if (frame.repaintTable[kTouchlineEntry].open == 1) frame.parts.refreshTouchlineRows();
 }
 
 int PreTranslateDialogs(platform::Message& message) {
@@ -492,7 +497,10 @@ platform::LResult HandleMainMessage(platform::Hwnd hwnd, uint32_t message, platf
       if (wParam == kPositionRefreshTimer) RefreshPositionWindows();
       else if (wParam == kMarketRepaintTimer) RepaintChangedMarketData();
       // A companion that ended is reaped and its end logged, not left a zombie.
-      else if (wParam == kTickerTimer) ReapEndedCompanions();
+      else if (wParam == kTickerTimer) {
+        ReapEndedCompanions();
+        frame.parts.tickerTimer(hwnd);
+      }
       return 0;
     case platform::WM_LBUTTONUP:
       if (frame.queueStatusFlag == '1')
@@ -531,6 +539,9 @@ platform::LResult HandleMainMessage(platform::Hwnd hwnd, uint32_t message, platf
     case ipc::AM_CMW_SYNC:
       HandleCmwSync(lParam);
       return 1;
+    case ipc::kMainIndexBlock:
+    case ipc::kMainTickerMessage:
+      return frame.parts.marketWindowMessage(hwnd, message, wParam, lParam);
     default:
       return platform::DefWindowProc(hwnd, message, wParam, lParam);
   }

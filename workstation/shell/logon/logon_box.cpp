@@ -1,5 +1,6 @@
 #include "workstation/shell/logon/logon_box.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/paint.h"
+#include "platform/window/timer.h"
 #include "platform/window/window.h"
 #include "protocol/logon.h"
 #include "protocol/transaction_codes.h"
@@ -329,8 +331,23 @@ int SendLogonRequest(Hwnd box) {
   return SendHostRequest(&s.logonRequest, sizeof s.logonRequest, kLogonConversionKind, box);
 }
 
+// The box's timer of the busy request slot's wait at log-off.
+constexpr uintptr_t kLogoffPendingTimer = 9138;
+
+intptr_t SendLogonOrLogoff(Hwnd box, int32_t code);
+
+void LogoffPendingOver(Hwnd box, uint32_t, uintptr_t id, uint32_t) {
+  KillTimer(box, id);
+  LogonState& s = Logon();
+  if (!s.logoffWaiting) return;
+  s.logoffWaiting = false;
+  if (IsWindow(box)) SendLogonOrLogoff(box, protocol::code::kTraderLogoff);
+}
+
 intptr_t PressLogonButton(Hwnd box) {
   LogonState& s = Logon();
+  // A press while the log-off waits for a busy request slot is the same press.
+  if (s.logoffWaiting) return 0;
   PullFlags();
   const std::string buttonText = GetDlgItemText(box, kLogonButton);
   const bool loginText = buttonText == kLogonButtonLogin;
@@ -393,10 +410,21 @@ intptr_t PressLogonButton(Hwnd box) {
       popupText = kLogoffProgressText;
     }
     CreateProgressPopup(popupText);
-    if (IsRequestPending()) SleepFor(ConfiguredWait("LOGOFF_PENDING", seconds(10)));
+    // A busy request slot gets 10 seconds once: a timer of the box, so the
+    // windows go on painting and answering while the log-off waits.
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(ConfiguredWait("LOGOFF_PENDING", seconds(10)));
+    if (IsRequestPending() && wait.count() > 0 &&
+        SetTimer(box, kLogoffPendingTimer, static_cast<uint32_t>(wait.count()), LogoffPendingOver) != 0) {
+      s.logoffWaiting = true;
+      return 1;
+    }
     code = protocol::code::kTraderLogoff;
   }
+  return SendLogonOrLogoff(box, code);
+}
 
+intptr_t SendLogonOrLogoff(Hwnd box, int32_t code) {
+  LogonState& s = Logon();
   // The segment choice is kept for the next start, whatever follows.
   for (int i = 0; i < 3; ++i) {
     const bool checked = IsDlgButtonChecked(box, kSegmentBoxes[i].control) == BST_CHECKED;

@@ -78,6 +78,7 @@ struct LogonState {
   platform::Hwnd logonBox = 0;            // cleared when the box is destroyed
   platform::Hwnd logonDetailsWindow = 0;
   platform::Hwnd progressPopup = 0;       // "LogOff in Progress..." / "Login in Progress..."
+  bool logoffWaiting = false;             // the log-off waits for a busy request slot
   platform::Hwnd connectionStatusBox = 0;
   platform::Hwnd connectionStatusList = 0;
   platform::Hwnd changePasswordBox = 0;   // the modeless box

@@ -27,7 +27,9 @@
 #include "workstation/shell/program/wire_broadcast.h"
 #include "workstation/shell/program/wire_hooks.h"
 #include "workstation/shell/program/wire_masters.h"
+#include "workstation/shell/program/wire_market_windows.h"
 #include "workstation/shell/program/wire_session.h"
+#include "workstation/shell/program/wire_watch.h"
 #include "workstation/shell/session/logon_details_window.h"
 #include "workstation/shell/session/main_window_replies.h"
 #include "workstation/shell/session/session_state.h"
@@ -160,19 +162,6 @@ void WireFrameParts(FrameParts& parts) {
   parts.isRequestPending = [] { return IsRequestPending() != 0; };
 }
 
-// The market watch's creator makes the touchline and scrip-detail tables that
-// Kolvin attaches to once the session starts; until the market watch window
-// exists here, its stand-in is made after the tables, so the broadcast
-// receiver finds them.
-platform::Hwnd CreateTouchlineWithTables(platform::Hwnd mainWindow) {
-  MarketDataTablesState& tables = MarketDataTables();
-  tables.owner = mainWindow;
-  const int32_t n = TotalScripCount(ScripMaster());
-  if (CreateTouchlineMap(tables, n) && CreateScripDetailMap(tables, n))
-    PrepareMarketDataTables(tables, ScripMaster().scripMaster);
-  return CreateStandInWindow("TOUCHLINE", mainWindow);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +182,8 @@ int main(int argc, char** argv) {
   WireBroadcast();
   WireMasters(Frame().parts, Session().hooks);
   WireSession(Frame().parts, Session().hooks);
+  WireMarketWindows(Frame().parts, Session().hooks);
+  WireWatch(Frame().parts, Session().hooks);
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;
@@ -200,7 +191,6 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = error ? std::filesystem::current_path(error) : self.parent_path();
     platform::SetResourceFolder((folder / pictures::kResourceFolderName).string());
   }
-  SetChildWindowCreator("TOUCHLINE", CreateTouchlineWithTables);
   const std::string argument = argc > 1 ? argv[1] : "";
   const int exitCode = WinMain(1, argument);
   // A clean end leaves nothing of this run in /dev/shm: the names the

@@ -65,8 +65,12 @@ bool HandleMainWindowHostMessage(platform::Hwnd mainWindow, uint32_t message, pl
     case 2278: case 2279: case 1828: case 1829: case 1830: case 1826: case 1827: case 1624: case 2004:
       CallHook(s.hooks.auctionMessage, "auction message", message, wParam, body);
       return true;
-    case 2115: case 2174: case 2276:
+    case 2115: case 2174:
       CallHook(s.hooks.tickerMessage, "ticker message", message, body);
+      return true;
+    case 2276:
+      // The index block of the PCAS session travels in wParam, as 1146's does.
+      CallHook(s.hooks.tickerMessage, "ticker message", message, reinterpret_cast<const uint8_t*>(wParam));
       return true;
     case 1824: HandleScripMasterRedownload(lParam); return true;
     case 2073: HandleSeriesProductCopy(body); return true;

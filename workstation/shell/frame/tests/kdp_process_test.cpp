@@ -335,7 +335,7 @@ TEST(KdpProcess, WindowPositionsAreRestoredAtStartAndSavedAtTheEnd) {
   EXPECT_EQ(run.Wait(kdp), 0);
   const std::string saved = ReadFile(positions);
   EXPECT_NE(saved.find("[SCRIPSTATS]\nWNDPOSITION=100,120,300,200"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("[TOUCHLINE]"), std::string::npos) << saved;  // a window with no entry before
+  EXPECT_NE(saved.find("[TouchLine]"), std::string::npos) << saved;  // a window with no entry before (the market watch's key)
 }
 
 TEST(KdpProcess, TheMainWindowWithItsToolbarOnTheOffscreenDisplay) {

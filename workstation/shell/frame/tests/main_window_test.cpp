@@ -3,6 +3,8 @@
 // the shut-down order, over a window whose creation is skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "platform/window/controls/toolbar.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
+#include "platform/window/paint.h"
 #include "platform/window/msgbox_script.h"
 #include "platform/window/window.h"
 #include "platform/window/window_class.h"
@@ -368,6 +371,45 @@ TEST_F(MainWindowTest, ConfirmedCloseSendsTheLogoffRequestThenDestroys) {
   std::memcpy(&code, slot.message, 4);
   EXPECT_EQ(code, 1132);
   EXPECT_EQ(slot.message[15], 'G');
+}
+
+TEST_F(MainWindowTest, ABusyRequestSlotDelaysTheLogoffOnATimerWhileTheWindowAnswers) {
+  platform::ScopedManualClock clock;
+  unsetenv("KDP_WAIT_LOGOFF_BUSY_SLOT_MS");
+  ASSERT_EQ(CreateSharedObjects(), 1);
+  InitRequestSlots();
+  Script("\"NARV\" \"Are you sure you want to logoff?\" -> YES\n");
+  Frame().logonAccepted = 1;
+  Frame().segmentLoggedOn = {1, 0, 0};
+  Frame().parts.heldLogonPassword = [] { return std::string("Kdp@2026"); };
+  Frame().parts.isRequestPending = [] { return true; };
+  auto sent = [] {
+    const std::vector<std::string>& steps = Frame().shutdownSteps;
+    return std::find(steps.begin(), steps.end(), "log-off request sent") != steps.end();
+  };
+  platform::SendMessage(main_, platform::WM_CLOSE, 0, 0);
+  // The close came back at once: the window is there, paints and answers.
+  ASSERT_TRUE(platform::IsWindow(main_));
+  EXPECT_FALSE(sent());
+  EXPECT_TRUE(platform::IsWindow(Frame().logoffWindow));
+  EXPECT_EQ(platform::SendMessage(main_, platform::WM_GETTEXTLENGTH, 0, 0), 4);
+  platform::InvalidateRect(main_, nullptr, false);
+  platform::PumpMessages();
+  // Another close while the log-off waits is the same close.
+  platform::SendMessage(main_, platform::WM_CLOSE, 0, 0);
+  const std::string boxes = Boxes();
+  EXPECT_EQ(boxes.find("Are you sure you want to logoff?"), boxes.rfind("Are you sure you want to logoff?"));
+  clock->Advance(std::chrono::milliseconds(9999));
+  platform::PumpMessages();
+  EXPECT_TRUE(platform::IsWindow(main_));
+  EXPECT_FALSE(sent());
+  clock->Advance(std::chrono::milliseconds(1));
+  platform::PumpMessages();
+  EXPECT_TRUE(sent());
+  EXPECT_FALSE(platform::IsWindow(main_));
+  int32_t code = 0;
+  std::memcpy(&code, HostLink().requestView->slots[0].message, 4);
+  EXPECT_EQ(code, 1132);
 }
 
 TEST(StartFailure, TextsByCode) {

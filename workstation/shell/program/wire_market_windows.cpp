@@ -1,0 +1,95 @@
+#include "workstation/shell/program/wire_market_windows.h"
+
+#include <cstring>
+
+#include "ipc/private_messages.h"
+#include "platform/window/messages.h"
+#include "workstation/market/broadcast/broadcast_state.h"
+#include "workstation/market/savefile/save_file_chooser.h"
+#include "workstation/market/ticker/ticker_messages.h"
+#include "workstation/market/ticker/ticker_window.h"
+#include "workstation/market/timeandsale/time_and_sale_store.h"
+#include "workstation/market/timeandsale/time_and_sale_window.h"
+#include "workstation/market/trend/index_trend.h"
+#include "workstation/market/trend/index_trend_window.h"
+#include "workstation/marketinfo/index_ticker_window.h"
+#include "workstation/marketinfo/index_trend_feed.h"
+#include "workstation/shell/frame/child_windows.h"
+#include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/session/session_state.h"
+#include "workstation/shell/ui/toolbar.h"
+
+namespace {
+
+// The index trace file is the session's (opened "w+" at log-on).
+void TakeIndexTrace() { IndexTrend().traceFile = Session().indexBroadcastLog; }
+
+// What the index feed reads of the workstation: the log-on reply's index
+// value stands for index row 0's previous close until the index table exists.
+void WireIndexTrendFeed() {
+  IndexTrendFeedState& feed = IndexTrendFeed();
+  feed.reloadValue = [] { return Session().logonReply ? Session().logonReply->indexValue : 0; };
+  feed.logonOffset = [] { return static_cast<int16_t>(Session().indexTrendValue); };
+  feed.marketSession = [] { return MarketSessionState(); };
+  feed.refreshIndexList = RefreshIndexTickerList;
+}
+
+platform::LResult MarketWindowMessage(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam,
+                                      platform::LParam lParam) {
+  if (message == ipc::kMainIndexBlock) {
+    TakeIndexTrace();
+    SetIndexFlag(Broadcast().latestIndexFlag);
+    return ProcessMorvalDetail(hwnd, wParam);
+  }
+  if (message == ipc::kMainTickerMessage) return AddTickerMessage(wParam, lParam);
+  return 0;
+}
+
+void ColoursFromProfile() {
+  const auto& row = Frame().loading.profiles.colourTable[4];
+  TimeAndSaleWindowState& w = TimeAndSaleWindow();
+  for (int i = 0; i < 6; ++i) w.colours[i] = static_cast<platform::ColorRef>(row[i]);
+}
+
+platform::Hwnd CreateTimeAndSale(platform::Hwnd mainWindow) {
+  TimeAndSaleWindowState& w = TimeAndSaleWindow();
+  w.profileFolder = (Frame().installFolder / "PROFILE").string();
+  w.sessionState = [] { return MarketSessionState(); };
+  w.uncheckToolbar = [] { CheckToolbarButton(8085, false); };
+  w.loadColours = ColoursFromProfile;
+  ColoursFromProfile();
+  return CreateTimeAndSaleWindow(mainWindow);
+}
+
+}  // namespace
+
+void WireMarketWindows(FrameParts& parts, SessionHooks& session) {
+  parts.marketWindowMessage = MarketWindowMessage;
+  parts.tickerTimer = [](platform::Hwnd mainWindow) {
+    TickerTimerProc(mainWindow, platform::WM_TIMER, kTickerTimerId, 0);
+  };
+  parts.allocateTimeAndSaleData = [] {
+    SetSaveFileInstallFolder(Frame().installFolder.string());
+    SetTickerAlertRows(&Frame().loading.profiles.alertsInfo);
+    IndexTrendWindow().owner = Frame().mainWindow;
+    return AllocateTimeAndSaleData();
+  };
+  WireIndexTrendFeed();
+  session.resetIndexTrend = ResetIndexTrend;
+  session.completeIndexTrend = CompleteIndexTrend;
+  // 2276 is the index detail of the PCAS session; 2115 and 2174 belong to
+  // the index-future tickers, which are not built yet.
+  session.tickerMessage = [](uint32_t message, const uint8_t* block) {
+    if (message != 2276) return;
+    TakeIndexTrace();
+    SetIndexFlag(Broadcast().latestIndexFlag);
+    ProcessPcasMorvalDetail(Frame().mainWindow, reinterpret_cast<platform::WParam>(block));
+  };
+  HostLink().hooks.postTickerMessage = PostTickerMessage;
+  Broadcast().hooks.recordTimeAndSaleTrade = RecordTimeAndSaleTrade;
+  Broadcast().hooks.checkPriceAlert = [](int32_t index) { CheckPriceAlert(index); };
+  SetChildWindowCreator("TICKERWIN", CreateTickerWindow);
+  SetChildWindowCreator("INDEXWIN", CreateIndexTickerWindow);
+  SetChildWindowCreator("TNSALES", CreateTimeAndSale);
+}

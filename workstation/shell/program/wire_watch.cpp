@@ -1,0 +1,48 @@
+#include "workstation/shell/program/wire_watch.h"
+
+#include "workstation/market/broadcast/broadcast_state.h"
+#include "workstation/market/watch/touchline_refresh.h"
+#include "workstation/market/watch/touchline_window.h"
+#include "workstation/market/watch/watch_state.h"
+#include "workstation/shell/frame/child_windows.h"
+#include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/session/session_state.h"
+#include "workstation/shell/ui/toolbar.h"
+#include "workstation/shell/ui/window_positions.h"
+
+namespace {
+
+int MarketWatchButton() { return Frame().fastOrderMode != 0 ? 1406 : 1405; }
+
+platform::Hwnd CreateWatch(platform::Hwnd mainWindow) {
+  WatchState& w = Watch();
+  FrameState& frame = Frame();
+  w.profiles = &frame.loading.profiles;
+  w.userIni = frame.userFilePath;
+  w.profileFolder = frame.installFolder / "PROFILE";
+  WatchHooks& h = w.hooks;
+  h.marketSession = [] { return MarketSessionState(); };
+  // The 52-week file, the ranked list and the index tables come with the index subsystem.
+  h.week52Loaded = [] { return false; };
+  h.rankedScrips = [] { return std::vector<int32_t>{}; };
+  h.logonScripCode = [] { return 0; };
+  h.restorePosition = [](platform::Hwnd window, std::string_view name) { RestoreWindowPosition(name, window); };
+  h.savePosition = [](platform::Hwnd window, std::string_view name) { SaveWindowPosition(name, window); };
+  h.checkToolbarButton = [](bool checked) {
+    CheckToolbarButton(MarketWatchButton(), checked);
+    EnableToolbarButton(MarketWatchButton(), true);
+  };
+  h.markRepaintEntry = [](bool open) { Frame().repaintTable[0].open = open ? 1 : 0; };
+  return CreateTouchlineWindow(mainWindow);
+}
+
+}  // namespace
+
+void WireWatch(FrameParts& parts, SessionHooks& session) {
+  parts.refreshTouchlineRows = RefreshTouchlineRows;
+  session.readMarketUpdateFrequency = [] {
+    Watch().userIni = Frame().userFilePath;
+    return ReadMarketUpdateFrequency();
+  };
+  SetChildWindowCreator("TOUCHLINE", CreateWatch);
+}
