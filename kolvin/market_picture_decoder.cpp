@@ -6,6 +6,7 @@
 #include "ipc/broadcast_records.h"
 #include "kolvin/broadcast_fields.h"
 #include "kolvin/in_place_conversion.h"
+#include "kolvin/touchline_shared_fields.h"
 
 namespace kolvin {
 namespace {
@@ -370,16 +371,18 @@ void ApplyPicture(const PictureUpdate& u, const MarketTables& tables) {
   SavePreviousValues(t);
 
   t.LastTradedPrice = u.lastTradedPrice;
-  t.Open = u.open;
-  t.Close = u.close;
-  t.High = u.high;
-  t.Low = u.low;
+  // Open and Close are also the price lists' (thread 3): stored, never read back.
+  int32_t close = u.close;
   if (u.pcas && u.pictureKind != 20) {
     // After the pre-open sessions the session's own close stands; before,
     // the previous close is kept as the reference.
-    if (u.pictureSession > 3) t.Close = t.SessionClose;
-    if (u.pictureSession < 4) t.ReferenceClose = t.Close;
+    if (u.pictureSession > 3) close = u.sessionClose;
+    if (u.pictureSession < 4) t.ReferenceClose = close;
   }
+  StoreOpen(t, u.open);
+  StoreClose(t, close);
+  t.High = u.high;
+  t.Low = u.low;
 
   t.TotalBuyQty = u.totalBuyQty;
   t.TotalSellQty = u.totalSellQty;

@@ -4,6 +4,7 @@
 
 #include "ipc/broadcast_records.h"
 #include "kolvin/in_place_conversion.h"
+#include "kolvin/touchline_shared_fields.h"
 
 namespace kolvin {
 namespace {
@@ -87,10 +88,11 @@ DecodeResult DecodePriceDatagram(std::span<const uint8_t> datagram, const Decode
     StoreI32(entry, index);
     if (!applies) continue;
     TouchlineRecord& t = touchline[static_cast<std::size_t>(index)];
+    // The market pictures (thread 1) set these too.
     if (kind.use == EntryUse::kOpen) {
-      t.Open = LoadI32(entry + 4);
+      StoreOpen(t, LoadI32(entry + 4));
     } else {
-      t.Close = LoadI32(entry + 4);
+      StoreClose(t, LoadI32(entry + 4));
     }
   }
   return result;
