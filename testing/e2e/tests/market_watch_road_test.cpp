@@ -3,9 +3,9 @@
 // TOUCHLINE window shows the staged profile MW # 1 and, while the test
 // exchange's feed moves the market, its "LTP" and "BQty" cells change between
 // two dumps (only the broadcast marks, timer 9401 and the list's cell texts
-// make them move). Once the feed has ended, the window's "SH&ORTMKT" command
-// (8067) ranks the top gainers of group "A" by "% Change", and when kdp
-// closes "PROFILE/Column.rsp" holds the list's column order.
+// make them move). Once the feed has ended, "Top Gainers" chosen in the movers
+// combo ranks the scrips of group "A" by "% Change", and when kdp closes
+// "PROFILE/Column.rsp" holds the list's column order.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,7 +26,8 @@ namespace {
 
 constexpr int kMarketWatchCommand = 1405;
 constexpr int kTouchlineList = 8036;
-constexpr int kShortMarketCommand = 8067;
+constexpr int kMoversCombo = 8043;
+constexpr int kTopGainers = 1;
 constexpr uint64_t kFeedDatagrams = 6'000;
 constexpr std::chrono::seconds kFeedSending{30};  // the count at the feed's 200 a second
 constexpr const char* kGainersCaption = "Advance Touchline - Top Gainers : A Group - Count ";
@@ -135,18 +136,21 @@ KDP_CHILD_ROLE(MarketWatchRoad) {
 
   // A still market, then the top gainers of group "A", highest change first.
   ROAD_CHECK(run.WaitForFeedEnd(kFeedSending), run, "the feed did not end by itself: " + run.FeedOutput());
-  ROAD_CHECK(driver.Command(testdriver::Target(caption), kShortMarketCommand), run, driver.Error());
-  std::string gainers;
+  // (The window's 8067 is also its system menu's "&Color Profile", so the
+  // driver's command 8067 would land there; the combo is the trader's way.)
+  ROAD_CHECK(driver.Choose(testdriver::Target(caption, kMoversCombo), kTopGainers), run, driver.Error());
+  std::string gainers, seen;
   std::vector<std::string> changes;
   ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
     const platform::InspectRecord* w = WindowStartingWith(s, kGainersCaption);
+    if (const platform::InspectRecord* any = WindowStartingWith(s, "Advance Touchline")) seen = any->Field("text");
     if (!w) return false;
     gainers = w->Field("text");
     changes = ColumnCells(s, gainers, "% Change");
     screen = s;
     return w->Field("visible") == "1" && !changes.empty();
   }),
-             run, "no top gainers of group A captioned \"" + std::string(kGainersCaption) + "n\"");
+             run, "no top gainers of group A captioned \"" + std::string(kGainersCaption) + "n\", the window reads \"" + seen + "\"");
   ROAD_CHECK(gainers == kGainersCaption + std::to_string(changes.size()), run,
              "the caption " + gainers + " does not count the " + std::to_string(changes.size()) + " rows");
   std::optional<long> previous;
