@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/loopback_relay.h"
+#include "bench/gateway_road.h"
 #include "common/exchange_clock.h"
 #include "gaqd/messages/definition_writer.h"
 #include "gaqd/messages/message_catalog.h"
@@ -66,40 +66,6 @@ std::string ReadText(const fs::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-std::vector<uint8_t> Body(int32_t code, size_t length) {
-  std::vector<uint8_t> b(length, 0);
-  protocol::StoreLe32(b.data(), uint32_t(code));
-  return b;
-}
-
-// A day limit buy below the counterparty's bids: it rests and is answered once.
-std::vector<uint8_t> OrderRequest(int32_t scrip, int32_t rate) {
-  std::vector<uint8_t> b = Body(1025, 128);
-  protocol::StoreLe32(b.data() + 4, uint32_t(scrip));
-  protocol::StoreLe32(b.data() + 8, (10u << 16) | 1u);
-  protocol::StoreLe32(b.data() + 12, 1);
-  protocol::StoreLe32(b.data() + 16, 1);
-  protocol::StoreLe32(b.data() + 20, uint32_t(rate));
-  protocol::StoreLe16(b.data() + 70, 1);
-  for (size_t at : {72u, 84u, 97u}) std::memcpy(b.data() + at, "CLIENT01", 8);
-  b[116] = 'A';
-  b[117] = 'B';
-  b[118] = 'L';
-  b[119] = 'B';
-  protocol::StoreLe16(b.data() + 120, 20);
-  protocol::StoreLe16(b.data() + 124, 2);
-  return b;
-}
-
-std::string Csv(const std::string& first) {
-  std::string header = "COL", line = first;
-  for (int i = 1; i < 30; ++i) {
-    header += ",COL";
-    line += ",0";
-  }
-  return header + "\n" + line + "\n";
 }
 
 // What the main window was told, read by the benchmark's loop.
@@ -196,22 +162,17 @@ struct Chain {
 
     // The gateway, in the same folder as Zelm: the site file names the host, and the gateway writes its port there.
     std::string error;
-    if (!WriteDefinitionFiles(BuiltInMessageCatalog(), folder, error)) return error;
-    std::ofstream(folder / "Narv.ini") << "[RSC]\nPrimary=0\nGAQPort=0\nEQTHOST1=127.0.0.1\nEQTPORT1=" << hostPort << "\n";
-    std::ofstream(folder / "PROFILE/KDP.INI") << "[RSC]\nTermId=BBC\n";
-    for (const char* n : {"EQD_CO150324.csv", "VFX_CO150324.csv"}) std::ofstream(folder / "Master files" / n) << Csv("900001");
-    for (const char* n : {"EQD_SPD_CO150324.csv", "VFX_SPD_CO150324.csv"}) std::ofstream(folder / "Master files" / n) << Csv("0");
+    if (!benchroad::WriteGatewayFolder(folder, "[RSC]\nPrimary=0\nGAQPort=0\nEQTHOST1=127.0.0.1\nEQTPORT1=" +
+                                                  std::to_string(hostPort) + "\n",
+                                       error)) {
+      return error;
+    }
     platform::StartOptions start;
     start.installFolder = KDP_INSTALL_DIR;
     platform::StartResult started = platform::StartProgram("Gaqd", {std::string(kDefaultGatewayStartWord)}, start);
     if (!started.Started()) return "Gaqd does not start: " + started.detail;
     gateway = std::move(started.process);
-    int gaqPort = 0;
-    for (auto until = platform::Now() + platform::seconds(20); gaqPort == 0 && platform::Now() < until;) {
-      const int p = platform::GetPrivateProfileInt("RSC", "GAQPort", 0, ".\\narv.ini");
-      if (p >= 6001 && p <= 19999) gaqPort = p;
-      else platform::SleepFor(platform::milliseconds(5));
-    }
+    const int gaqPort = benchroad::WaitGatewayPort(platform::seconds(20));
     if (gaqPort == 0) return "Gaqd names no port";
 
     // The workstation's side: its objects, threads, request slots and main window.
@@ -263,7 +224,7 @@ struct Chain {
     if (!Pump([] { return g_seen.linkUp; })) return "Zelm's link to Gaqd does not come up";
 
     // The log-on, through the request path like every request.
-    std::vector<uint8_t> logon = Body(1131, 20);
+    std::vector<uint8_t> logon = benchroad::Body(1131, 20);
     std::memcpy(logon.data() + 4, "Kdp@2026", 8);
     logon[15] = 'E';
     protocol::StoreLe32(logon.data() + 16, uint32_t(kTrader));
@@ -319,7 +280,7 @@ void BM_OrderThroughTheWholeChain(benchmark::State& state) {
     state.SkipWithError("no loopback relay");
     return;
   }
-  const std::vector<uint8_t> order = OrderRequest(chain.scrip, chain.restingRate);
+  const std::vector<uint8_t> order = benchroad::DayLimitBuy(chain.scrip, 1, chain.restingRate);
   const std::vector<uint8_t> frame = benchnet::Frame(2, order);
   std::chrono::steady_clock::duration chainTime{}, relayTime{};
   for (auto _ : state) {

@@ -29,16 +29,11 @@
 #include "platform/window/window.h"
 #include "testing/exchange/feed_sender.h"
 #include "testing/generators/master_generator.h"
+#include "testing/support/companion_road.h"
 
 namespace kolvintest {
 
-#define KOLVIN_CHECK(condition, what)                                                    \
-  do {                                                                                   \
-    if (!(condition)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: %s (%s)\n", __FILE__, __LINE__, #condition, std::string(what).c_str()); \
-      return 1;                                                                          \
-    }                                                                                    \
-  } while (0)
+#define KOLVIN_CHECK(condition, what) KDP_ROLE_CHECK(condition, what)
 
 struct SampleMaps {
   std::vector<ScripCodeMapEntry> detMap;

@@ -71,15 +71,12 @@ KDP_CHILD_ROLE(AuctionRoad) {
   const fs::path journal = fs::path(folder) / "map.journal";
   options.exchangeArguments = {"--map-journal", journal.string()};
   KDP_ROLE_CHECK(run.Start(options), run.Error());
-  const fs::path install = run.Staged().folder;
   KDP_ROLE_CHECK(run.EnterStaged(), "staged folder");
   const auto wait = e2e::RoadWait();
 
   FakeWorkstation workstation;
   KDP_ROLE_CHECK(workstation.Start(), workstation.Error());
-  platform::StartOptions start;
-  start.installFolder = install;
-  start.environment = {{"KDP_DISPLAY", "offscreen"}, {"QT_QPA_PLATFORM", "offscreen"}};
+  const platform::StartOptions start = run.CompanionStart();
   platform::StartResult gaqd = platform::StartProgram("Gaqd", {"GQW"}, start);
   KDP_ROLE_CHECK(gaqd.Started(), gaqd.detail);
   // Whatever way the road ends, the companions end with it.

@@ -40,18 +40,14 @@ KDP_CHILD_ROLE(LatencyRoad) {
   KDP_ROLE_CHECK(run.Start(options), run.Error());
   const uint16_t peer = OlderHostPort(e2e::ReadText(fs::path(folder) / "ports"));
   KDP_ROLE_CHECK(peer != 0, "no older host in the exchange's port file");
-  const fs::path install = run.Staged().folder;
   KDP_ROLE_CHECK(run.EnterStaged(), "staged folder");
   const fs::path inspect = fs::path(folder) / "inspect";
   fs::create_directories(inspect);
   setenv("KDP_INSPECT", inspect.c_str(), 1);
   const auto wait = e2e::RoadWait();
 
-  platform::StartOptions start;
-  start.installFolder = install;
-  start.environment = {{"KDP_DISPLAY", "offscreen"},
-                       {"QT_QPA_PLATFORM", "offscreen"},
-                       {"KDP_GAQD_LATENCY_PEER", "127.0.0.1:" + std::to_string(peer)}};
+  const platform::StartOptions start =
+      run.CompanionStart({{"KDP_GAQD_LATENCY_PEER", "127.0.0.1:" + std::to_string(peer)}});
   platform::StartResult gaqd = platform::StartProgram("Gaqd", {"GQW"}, start);
   KDP_ROLE_CHECK(gaqd.Started(), gaqd.detail);
   struct Ending {

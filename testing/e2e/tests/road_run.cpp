@@ -239,6 +239,14 @@ bool RoadRun::EnterStaged() const {
   return true;
 }
 
+platform::StartOptions RoadRun::CompanionStart(std::vector<std::pair<std::string, std::string>> environment) const {
+  platform::StartOptions start;
+  start.installFolder = staged_.folder;
+  start.environment = {{"KDP_DISPLAY", "offscreen"}, {"QT_QPA_PLATFORM", "offscreen"}};
+  start.environment.insert(start.environment.end(), environment.begin(), environment.end());
+  return start;
+}
+
 std::string RoadRun::KdpLog() const { return ReadText(folder_ / "kdp.log"); }
 std::string RoadRun::Boxes() const { return ReadText(folder_ / "boxes.log"); }
 

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/kernel/process.h"
 #include "platform/window/inspect.h"
 #include "testing/stager/stager.h"
 
@@ -77,6 +78,9 @@ class RoadRun {
   // Makes the staged folder this process's current folder and sets the
   // staged environment, for a role that starts the companions itself.
   bool EnterStaged() const;
+  // How such a role starts a companion: from the staged folder, offscreen,
+  // with `environment` added.
+  platform::StartOptions CompanionStart(std::vector<std::pair<std::string, std::string>> environment = {}) const;
 
   std::string KdpLog() const;    // kdp's stderr (its companions' lines too)
   std::string Boxes() const;     // the box transcript of every program

@@ -17,7 +17,6 @@
 #include <optional>
 #include <thread>
 
-#include "protocol/start_word.h"
 #include "platform/kernel/process.h"
 #include "platform/net/tcp.h"
 #include "protocol/byte_reader.h"
@@ -49,26 +48,12 @@ struct Road {
     folder = std::filesystem::temp_directory_path() / ("narvplus_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
-    testexchange::NarvPlusHostOptions options;
-    options.enabled = {true, false, false};
-    options.engine.liquidity.quantityPerLevel = 1 << 30;
-    options.prepareMarket = [](testexchange::HostEngine& engine) {
-      engine.SetReference(HostSegment::kEquity, kScrip, kReference, 5);
-    };
-    host = std::make_unique<testexchange::NarvPlusHost>(options);
+    host = std::make_unique<testexchange::NarvPlusHost>(benchroad::EquityHostOptions(kScrip, kReference));
     if (!host->Start(error)) return;
     const std::string site = "[RSC]\nPrimary=0\nGAQPort=0\nEQTHOST1=127.0.0.1\nEQTPORT1=" +
                              std::to_string(host->GatewayPort(HostSegment::kEquity)) + "\n";
     if (!benchroad::WriteGatewayFolder(folder, site, error)) return;
-    platform::StartOptions start;
-    start.installFolder = KDP_INSTALL_DIR;
-    start.environment = {{"KDP_DISPLAY", "headless"}, {"KDP_NAMESPACE", "narvplus_bench_" + std::to_string(::getpid())}};
-    platform::StartResult started = platform::StartProgram("Gaqd", {std::string(kDefaultGatewayStartWord)}, start);
-    if (!started.Started()) {
-      error = "Gaqd does not start: " + started.detail;
-      return;
-    }
-    gateway = std::move(started.process);
+    if (!benchroad::StartGateway("narvplus_bench_" + std::to_string(::getpid()), gateway, error)) return;
     const uint16_t port = benchroad::WaitGatewayPort(std::chrono::seconds(10));
     if (port == 0 || !zelm.Connect(port)) {
       error = "no gateway port";
