@@ -30,9 +30,10 @@ function(kdp_test name)
     KDP_BUILD_DIR="${CMAKE_BINARY_DIR}"
     KDP_INSTALL_DIR="${KDP_INSTALL_DIR}"
     KDP_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Each case also carries its program's name as a label (ctest -L ipc_tests).
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 LABELS "${ARG_LABELS}")
+    PROPERTIES TIMEOUT 120 LABELS "${name};${ARG_LABELS}")
 endfunction()
 
 function(kdp_program name)
@@ -74,4 +75,18 @@ function(kdp_folder name)
   if(tests)
     kdp_test(${name}_tests SOURCES ${tests} LIBS ${name} ${ARG_TEST_LIBS})
   endif()
+endfunction()
+
+# A libFuzzer program (KDP_BUILD_FUZZ, clang only): the sources, include
+# paths from the project's root, the libraries, and the fuzzer with the
+# address and undefined-behaviour sanitizers.
+function(kdp_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(ARG_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  endif()
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
 endfunction()

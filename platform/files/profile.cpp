@@ -174,7 +174,7 @@ uint32_t GetPrivateProfileString(const char* section, const char* key, const cha
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   }
   size_t copied = std::min<size_t>(text.size(), size - 1);
-  std::memcpy(out, text.data(), copied);
+  if (copied > 0) std::memcpy(out, text.data(), copied);
   out[copied] = '\0';
   return static_cast<uint32_t>(copied);
 }

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/kernel/thread_queue.h"
 #include "platform/qt/input_relay.h"
@@ -93,6 +96,20 @@ class Renderer::Observer final : public WindowObserver {
   QObject* context_;
   ThreadId gui_;
 };
+
+namespace {
+
+// Detached observers the model may still call from a copy of its list. They
+// are freed with the program's other statics.
+template <class T>
+void RetireObserver(std::shared_ptr<T> observer) {
+  static std::mutex mutex;
+  static std::vector<std::shared_ptr<T>> retired;
+  std::lock_guard lock(mutex);
+  retired.push_back(std::move(observer));
+}
+
+}  // namespace
 
 // Keys typed into any of the renderer's windows go to the model's focus
 // window as key messages, so the dialog manager, accelerators and the
@@ -182,8 +199,9 @@ Renderer::~Renderer() {
   if (presenter_ && CurrentPresenter() == presenter_.get()) SetPresenter(nullptr);
   RemoveWindowObserver(observer_.get());
   observer_->Detach();
-  // The model may hold the observer a moment longer; it stays, doing nothing.
-  new std::shared_ptr<Observer>(observer_);
+  // The model may hold the observer a moment longer; it stays, doing nothing,
+  // until the program ends.
+  RetireObserver(std::move(observer_));
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(filter_.get());
   SetPaintMessagesEnabled(true);
   // Children before parents, as the model destroys them.

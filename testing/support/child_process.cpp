@@ -1,5 +1,7 @@
 #include "testing/support/child_process.h"
 
+#include "testing/support/named_objects.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +71,7 @@ ChildProcess::~ChildProcess() {
   if (pid_ > 0 && !reaped_) {
     ::kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+    RemoveNamedObjectsOf(pid_);
   }
 }
 
@@ -80,6 +83,8 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds limit) {
     pid_t got = waitpid(pid_, &status, WNOHANG);
     if (got == pid_) {
       reaped_ = true;
+      // What a namespace of the child's own left (it may have been killed).
+      RemoveNamedObjectsOf(pid_);
       if (WIFEXITED(status)) return WEXITSTATUS(status);
       if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
       return 99;

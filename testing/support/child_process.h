@@ -36,7 +36,7 @@ class ChildProcess {
                             const std::vector<std::pair<std::string, std::string>>& env = {});
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;
-  ~ChildProcess();  // kills a child still running
+  ~ChildProcess();  // kills a child still running; removes the named objects of its own namespaces
 
   pid_t Pid() const { return pid_; }
   // The exit code, 128 + signal when killed, or nullopt when still running after `limit`.

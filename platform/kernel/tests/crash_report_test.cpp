@@ -107,6 +107,11 @@ TEST(CrashReport, ACrashLeavesOneReportWithABacktraceAndEndsByTheSignal) {
                {"bus", SIGBUS, "SIGBUS"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers report the deliberate store through a null pointer as a
+    // finding of their own, so the sanitized suite leaves that case out.
+    if (c.signal == SIGSEGV) continue;
+#endif
     const fs::path folder = fs::temp_directory_path() /
                             ("kdp-crash-" + testsupport::UniqueNamespace()) / "LogFiles" / "Crashy";
     const int64_t before = ExchangeSecondsNow();

@@ -278,7 +278,10 @@ KDP_CHILD_ROLE(ForeignUserSender) {
 TEST_F(ProcessChannelTest, PacketFromAnotherUserIsDropped) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run a sender as another user";
   ChildProcess child = ChildProcess::Start("ForeignUserSender", ChildEnvironment());
-  ASSERT_EQ(child.Wait(seconds(20)), 0);
+  const std::optional<int> sent = child.Wait(seconds(20));
+  // Root of a user namespace has no other user to become.
+  if (sent == 77) GTEST_SKIP() << "cannot change to another user here (a user namespace without it mapped)";
+  ASSERT_EQ(sent, 0);
   // Our own packet after it: once it is here, the stranger's was seen first.
   ChannelPacket marker;
   marker.kind = kChannelThreadMessage;

@@ -235,7 +235,9 @@ TEST_F(ProcessTest, EnumeratesThisNamespaceByImageNameAndEndsById) {
   ASSERT_TRUE(polite.process.Wait(seconds(20)));
   EXPECT_EQ(polite.process.ExitCode(), 128 + SIGTERM);
   // One that ignores the request is killed after the end wait.
-  setenv("KDP_WAIT_END_PROCESS_MS", "100", 1);
+  // A second: short beside the default, long enough for the kill that follows
+  // it to be seen on a busy (or sanitized) machine.
+  setenv("KDP_WAIT_END_PROCESS_MS", "1000", 1);
   EXPECT_TRUE(EndProcess(stubborn.process.Id()));
   ASSERT_TRUE(stubborn.process.Wait(seconds(20)));
   EXPECT_EQ(stubborn.process.ExitCode(), 128 + SIGKILL);
@@ -243,6 +245,9 @@ TEST_F(ProcessTest, EnumeratesThisNamespaceByImageNameAndEndsById) {
   EXPECT_TRUE(FindProcessesByImageName("KDPDotNet.exe").empty());
 
   EXPECT_FALSE(EndProcess(getpid()));
+  // A kill is waited for as long as usual: a killed program takes its time to
+  // go on a busy machine (or a sanitized one, unmapping its shadow memory).
+  unsetenv("KDP_WAIT_END_PROCESS_MS");
   for (Process* other : {&elsewhere.process, &joiner.process}) {
     EXPECT_TRUE(other->End(EndMode::kKill));
     EXPECT_EQ(other->ExitCode(), 128 + SIGKILL);
