@@ -8,9 +8,12 @@
 #include "kolvin/tests/kolvin_pipeline_support.h"
 #include "kolvin/tests/kolvin_sample_records.h"
 #include "testing/exchange/broadcast_encoder.h"
+#include "testing/support/packed_value.h"
 
 namespace kolvin {
 namespace {
+
+using testsupport::Value;
 
 using kolvintest::Pipeline;
 using kolvintest::ReceivedRecord;
@@ -54,22 +57,22 @@ TEST(KolvinPipeline, EveryRingCarriesItsRecordsByteForByteWithFeedOffsets) {
   // Tables updated in place.
   auto touchline = p.Workstation().Touchline();
   auto detail = p.Workstation().ScripDetail();
-  EXPECT_EQ(touchline[5].LastTradedPrice, 250000);
-  EXPECT_EQ(touchline[5].High, 750000);
-  EXPECT_EQ(detail[5].Depth[1].BuyQty, 40);
-  EXPECT_EQ(detail[5].Depth[2].BuyRate, 0);
-  EXPECT_EQ(touchline[2].FeedFlagA, 'T');
-  EXPECT_EQ(touchline[3].BestBuyQty, 5000000000LL);
-  EXPECT_EQ(detail[3].DepthTag, 4);
-  EXPECT_EQ(touchline[6].Close, 10000);  // 52021 in session 4: the session's close
-  EXPECT_EQ(touchline[7].LastTradedPrice, 4000);
-  EXPECT_EQ(touchline[0].Open, 1234);
-  EXPECT_EQ(touchline[1].Close, 4321);
-  EXPECT_EQ(touchline[1].OpenInterest, 77);
+  EXPECT_EQ(Value(touchline[5].LastTradedPrice), 250000);
+  EXPECT_EQ(Value(touchline[5].High), 750000);
+  EXPECT_EQ(Value(detail[5].Depth[1].BuyQty), 40);
+  EXPECT_EQ(Value(detail[5].Depth[2].BuyRate), 0);
+  EXPECT_EQ(Value(touchline[2].FeedFlagA), 'T');
+  EXPECT_EQ(Value(touchline[3].BestBuyQty), 5000000000LL);
+  EXPECT_EQ(Value(detail[3].DepthTag), 4);
+  EXPECT_EQ(Value(touchline[6].Close), 10000);  // 52021 in session 4: the session's close
+  EXPECT_EQ(Value(touchline[7].LastTradedPrice), 4000);
+  EXPECT_EQ(Value(touchline[0].Open), 1234);
+  EXPECT_EQ(Value(touchline[1].Close), 4321);
+  EXPECT_EQ(Value(touchline[1].OpenInterest), 77);
   // Rings 1 and 2 move their header's write position; ring 3's is never written.
-  EXPECT_EQ(p.Workstation().Header(0).nextWrite, 7u);
-  EXPECT_EQ(p.Workstation().Header(1).nextWrite, 5u);
-  EXPECT_EQ(p.Workstation().Header(2).nextWrite, 0u);
+  EXPECT_EQ(Value(p.Workstation().Header(0).nextWrite), 7u);
+  EXPECT_EQ(Value(p.Workstation().Header(1).nextWrite), 5u);
+  EXPECT_EQ(Value(p.Workstation().Header(2).nextWrite), 0u);
 }
 
 TEST(KolvinPipeline, Code1912WritesNothingButPassesOverASlot) {
@@ -85,10 +88,10 @@ TEST(KolvinPipeline, Code1912WritesNothingButPassesOverASlot) {
   ASSERT_TRUE(p.Settle());
   const auto records = p.Workstation().Records();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[0].slot, 0u);
-  EXPECT_EQ(records[1].slot, 2u);
-  EXPECT_EQ(p.Workstation().Header(1).nextWrite, 3u);
-  for (const auto& n : p.SeenNotices()) EXPECT_NE(n.param, 1) << "no notice for the passed-over slot";
+  EXPECT_EQ(Value(records[0].slot), 0u);
+  EXPECT_EQ(Value(records[1].slot), 2u);
+  EXPECT_EQ(Value(p.Workstation().Header(1).nextWrite), 3u);
+  for (const auto& n : p.SeenNotices()) EXPECT_NE(Value(n.param), 1) << "no notice for the passed-over slot";
 }
 
 TEST(KolvinPipeline, The3011FormReplacesThePlainIndexDetailAndIsMarkedInTheDropLog) {
@@ -106,10 +109,10 @@ TEST(KolvinPipeline, The3011FormReplacesThePlainIndexDetailAndIsMarkedInTheDropL
   p.Pump([](const auto&) { return false; }, platform::milliseconds(50));
   const auto records = p.Workstation().Records();
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].code, 2011);
+  EXPECT_EQ(Value(records[0].code), 2011);
   ipc::PcasIndexDetailRecord got;
   std::memcpy(&got, records[0].bytes.data(), sizeof got);
-  EXPECT_EQ(got.entries[0].indexValue, 5);
+  EXPECT_EQ(Value(got.entries[0].indexValue), 5);
   const std::string log = p.Log(KolvinLog::kUdpDrop);
   EXPECT_NE(log.find("\n\nDate(dd-mm-yyyy), "), log.rfind("\n\nDate(dd-mm-yyyy), ")) << "the mark after the header";
   EXPECT_NE(log.find("\t3011 RECEIVED\n"), std::string::npos) << log;
@@ -129,7 +132,7 @@ TEST(KolvinPipeline, MalformedDatagramsAreDroppedCountedAndLoggedAndChangeNoTabl
   ASSERT_TRUE(p.Settle());
   EXPECT_EQ(p.State().counters.malformed.load(), 3u);
   EXPECT_EQ(p.Workstation().Records().size(), 1u);
-  EXPECT_EQ(p.Workstation().Touchline()[5].LastTradedPrice, 0);
+  EXPECT_EQ(Value(p.Workstation().Touchline()[5].LastTradedPrice), 0);
   const std::vector<std::string> lines = {"Malformed datagram 1906 of",
                                           "Malformed datagram 1905 of 6 bytes dropped from queue 2",
                                           "without a code"};
@@ -164,14 +167,14 @@ TEST(KolvinPipeline, AFullRingLogsItsDropsAndFlowsAgainOnceDrained) {
   // "time, ring position, code still in the slot, new code, status"
   EXPECT_NE(log.find(", 0, 1901, 1901, Updated\n"), std::string::npos) << log;
   EXPECT_NE(log.find(", 0, 1901, 4141, Dropped\n"), std::string::npos) << log;
-  EXPECT_EQ(p.Workstation().Header(0).nextWrite, 0u);  // the write position stays
+  EXPECT_EQ(Value(p.Workstation().Header(0).nextWrite), 0u);  // the write position stays
 
   // The workstation drains: all 600 in one call, oldest first, then new records flow.
   p.Workstation().SetDraining(true);
   p.Workstation().Process(1, 599);
   ASSERT_EQ(p.Workstation().Records().size(), 600u);
-  EXPECT_EQ(p.Workstation().Records().front().slot, 0u);
-  EXPECT_EQ(p.Workstation().Records().back().slot, 599u);
+  EXPECT_EQ(Value(p.Workstation().Records().front().slot), 0u);
+  EXPECT_EQ(Value(p.Workstation().Records().back().slot), 599u);
   p.Send(datagram);
   ASSERT_TRUE(p.PumpRecords(601));
 }
@@ -198,9 +201,9 @@ TEST(KolvinPipeline, Ring3BatchesNameExactlyTheRecordsTheyWrote) {
   ASSERT_LE(notices.size(), 3u);
   uint32_t next = 0;
   for (const auto& n : notices) {
-    EXPECT_EQ(n.ring, 3u);
+    EXPECT_EQ(Value(n.ring), 3u);
     const ipc::Ring3Batch batch = ipc::UnpackRing3Batch(n.param);
-    EXPECT_EQ(batch.start, next);
+    EXPECT_EQ(Value(batch.start), next);
     next = batch.end;
   }
   EXPECT_EQ(next, 30u);
@@ -208,10 +211,10 @@ TEST(KolvinPipeline, Ring3BatchesNameExactlyTheRecordsTheyWrote) {
   for (int i = 0; i < 30; ++i) {
     ipc::PriceListRecord got;
     std::memcpy(&got, records[static_cast<size_t>(i)].bytes.data(), sizeof got);
-    EXPECT_EQ(got.entries[0].price, 100 + i);
-    EXPECT_EQ(got.entries[0].index, 0);
+    EXPECT_EQ(Value(got.entries[0].price), 100 + i);
+    EXPECT_EQ(Value(got.entries[0].index), 0);
   }
-  EXPECT_EQ(p.Workstation().Touchline()[0].Close, 129);
+  EXPECT_EQ(Value(p.Workstation().Touchline()[0].Close), 129);
 }
 
 TEST(KolvinPipeline, ARing3RecordLeftInItsSlotIsOfferedAgainSoTheRingMovesOn) {
@@ -229,14 +232,14 @@ TEST(KolvinPipeline, ARing3RecordLeftInItsSlotIsOfferedAgainSoTheRingMovesOn) {
   // The new record is lost ("Updated": the table has it), the stale one is
   // offered; after it was taken the next record goes in.
   ASSERT_TRUE(p.PumpRecords(1));
-  EXPECT_EQ(p.Workstation().Records()[0].code, 1903);
+  EXPECT_EQ(Value(p.Workstation().Records()[0].code), 1903);
   EXPECT_NE(p.WaitForLog(KolvinLog::kRing3Drop, {", 0, 1903, 1904, Updated\n"}).find(", 0, 1903, 1904, Updated\n"),
             std::string::npos);
-  EXPECT_EQ(p.Workstation().Touchline()[0].Close, 321);
+  EXPECT_EQ(Value(p.Workstation().Touchline()[0].Close), 321);
   p.Send(testexchange::EncodeInPlace(prices));
   ASSERT_TRUE(p.PumpRecords(2));
-  EXPECT_EQ(p.Workstation().Records()[1].code, 1904);
-  EXPECT_EQ(p.Workstation().Records()[1].slot, 0u);
+  EXPECT_EQ(Value(p.Workstation().Records()[1].code), 1904);
+  EXPECT_EQ(Value(p.Workstation().Records()[1].slot), 0u);
 }
 
 TEST(KolvinPipeline, ShutDownNeverHangsOnARingTheWorkstationHolds) {
@@ -254,8 +257,8 @@ TEST(KolvinPipeline, ShutDownNeverHangsOnARingTheWorkstationHolds) {
     EXPECT_EQ(p.State().counters.ringLost.load(), 2u);
     const auto boxes = p.Boxes();
     ASSERT_EQ(boxes.size(), 1u);  // shown once
-    EXPECT_EQ(boxes[0].text, "Net Proc Semaphore1 Wait Error !!");
-    EXPECT_EQ(boxes[0].caption, "NETPROC");
+    EXPECT_EQ(Value(boxes[0].text), "Net Proc Semaphore1 Wait Error !!");
+    EXPECT_EQ(Value(boxes[0].caption), "NETPROC");
     StopBroadcast(p.State());
     EXPECT_TRUE(p.State().memoryReleasable);
     for (const auto& d : p.State().decoders) EXPECT_FALSE(d.IsRunning());

@@ -8,9 +8,12 @@
 #include "ipc/broadcast_records.h"
 #include "kolvin/market_picture_decoder.h"
 #include "kolvin/tests/kolvin_test_support.h"
+#include "testing/support/packed_value.h"
 
 namespace kolvin {
 namespace {
+
+using testsupport::Value;
 
 using kolvintest::Hex;
 using kolvintest::Queued;
@@ -20,7 +23,7 @@ using kolvintest::SmallMarket;
 template <class Record>
 Record As(const RingRecord& r) {
   Record rec;
-  EXPECT_EQ(r.size, sizeof rec);
+  EXPECT_EQ(Value(r.size), sizeof rec);
   std::memcpy(&rec, r.bytes, sizeof rec);
   return rec;
 }
@@ -40,7 +43,7 @@ TEST(KolvinMarketPicture, TouchlineRecordByteForByte) {
       00 00 00 00  41 00)");
   expected.resize(994, 0);
   EXPECT_EQ(RecordBytes(out), expected);
-  EXPECT_EQ(out.code, 1901);
+  EXPECT_EQ(Value(out.code), 1901);
 }
 
 TEST(KolvinMarketPicture, MarketPictureWithShortDepthListsZeroesTheLevelsNotReached) {
@@ -54,34 +57,34 @@ TEST(KolvinMarketPicture, MarketPictureWithShortDepthListsZeroesTheLevelsNotReac
   RingRecord out;
   ASSERT_EQ(DecodeMarketPicture(datagram, market.Maps(), out), DecodeResult::kRecord);
   auto rec = As<ipc::MarketPictureRecord>(out);
-  ASSERT_EQ(rec.count, 1);
+  ASSERT_EQ(Value(rec.count), 1);
   const ipc::MarketPictureEntry& e = rec.entries[0];
-  EXPECT_EQ(e.scripCode, 500010);
-  EXPECT_EQ(e.numberOfTrades, 17);
-  EXPECT_EQ(e.volume, 5000);
-  EXPECT_EQ(e.tradedValue, 625);
-  EXPECT_EQ(e.valueUnit, 'L');
-  EXPECT_EQ(e.feedFlagA, 'A');
-  EXPECT_EQ(e.char18, 'x');
-  EXPECT_EQ(e.feedFlagB, 'B');
-  EXPECT_EQ(e.lastTradedQuantity, 100);
-  EXPECT_EQ(e.lastTradedPrice, 125000);
-  EXPECT_EQ(e.open, 124000);
-  EXPECT_EQ(e.close, 123500);
-  EXPECT_EQ(e.high, 126000);
-  EXPECT_EQ(e.low, 123000);
-  EXPECT_EQ(e.totalBuyQuantity, 40100);
-  EXPECT_EQ(e.totalSellQuantity, 900);
-  EXPECT_EQ(e.lowerCircuit, 100000);
-  EXPECT_EQ(e.upperCircuit, 150000);
-  EXPECT_EQ(e.weightedAveragePrice, 124900);
-  EXPECT_EQ(e.index, 2);
+  EXPECT_EQ(Value(e.scripCode), 500010);
+  EXPECT_EQ(Value(e.numberOfTrades), 17);
+  EXPECT_EQ(Value(e.volume), 5000);
+  EXPECT_EQ(Value(e.tradedValue), 625);
+  EXPECT_EQ(Value(e.valueUnit), 'L');
+  EXPECT_EQ(Value(e.feedFlagA), 'A');
+  EXPECT_EQ(Value(e.char18), 'x');
+  EXPECT_EQ(Value(e.feedFlagB), 'B');
+  EXPECT_EQ(Value(e.lastTradedQuantity), 100);
+  EXPECT_EQ(Value(e.lastTradedPrice), 125000);
+  EXPECT_EQ(Value(e.open), 124000);
+  EXPECT_EQ(Value(e.close), 123500);
+  EXPECT_EQ(Value(e.high), 126000);
+  EXPECT_EQ(Value(e.low), 123000);
+  EXPECT_EQ(Value(e.totalBuyQuantity), 40100);
+  EXPECT_EQ(Value(e.totalSellQuantity), 900);
+  EXPECT_EQ(Value(e.lowerCircuit), 100000);
+  EXPECT_EQ(Value(e.upperCircuit), 150000);
+  EXPECT_EQ(Value(e.weightedAveragePrice), 124900);
+  EXPECT_EQ(Value(e.index), 2);
   const int32_t depth[5][4] = {{124950, 150, 125050, 60}, {124900, 75, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
   for (int l = 0; l < 5; ++l) {
-    EXPECT_EQ(e.depth[l].buyRate, depth[l][0]) << l;
-    EXPECT_EQ(e.depth[l].buyQuantity, depth[l][1]) << l;
-    EXPECT_EQ(e.depth[l].sellRate, depth[l][2]) << l;
-    EXPECT_EQ(e.depth[l].sellQuantity, depth[l][3]) << l;
+    EXPECT_EQ(Value(e.depth[l].buyRate), depth[l][0]) << l;
+    EXPECT_EQ(Value(e.depth[l].buyQuantity), depth[l][1]) << l;
+    EXPECT_EQ(Value(e.depth[l].sellRate), depth[l][2]) << l;
+    EXPECT_EQ(Value(e.depth[l].sellQuantity), depth[l][3]) << l;
   }
 
   // In place: the previous values saved, depth levels past the lists zeroed.
@@ -93,30 +96,30 @@ TEST(KolvinMarketPicture, MarketPictureWithShortDepthListsZeroesTheLevelsNotReac
   t.Trend = 'D';
   for (DepthLevel& level : d.Depth) level = DepthLevel{1, 2, 3, 4, 5, 6, 7, 8};
   ApplyMarketPicture(out, market.Tables());
-  EXPECT_EQ(t.PrevLastTradedPrice, 124000);
-  EXPECT_EQ(t.PrevLtpSnapshot, 124000);
-  EXPECT_EQ(t.PrevBestBuyRate, 123000);
-  EXPECT_EQ(t.PrevBestBuyQty, 7);
-  EXPECT_EQ(t.LastTradedPrice, 125000);
-  EXPECT_EQ(t.Trend, 'U');
-  EXPECT_EQ(t.BestBuyRate, 124950);
-  EXPECT_EQ(t.BestBuyQty, 150);
-  EXPECT_EQ(t.BestSellRate, 125050);
-  EXPECT_EQ(t.BestSellQty, 60);
-  EXPECT_EQ(t.TotalBuyQty, 40100);
-  EXPECT_EQ(t.ValueUnit, 'L');
-  EXPECT_EQ(t.LastTradedQty, 100);
-  EXPECT_EQ(d.NumberOfTrades, 17);
-  EXPECT_EQ(d.Depth[1].BuyRate, 124900);
-  EXPECT_EQ(d.Depth[1].SellQty, 0);
+  EXPECT_EQ(Value(t.PrevLastTradedPrice), 124000);
+  EXPECT_EQ(Value(t.PrevLtpSnapshot), 124000);
+  EXPECT_EQ(Value(t.PrevBestBuyRate), 123000);
+  EXPECT_EQ(Value(t.PrevBestBuyQty), 7);
+  EXPECT_EQ(Value(t.LastTradedPrice), 125000);
+  EXPECT_EQ(Value(t.Trend), 'U');
+  EXPECT_EQ(Value(t.BestBuyRate), 124950);
+  EXPECT_EQ(Value(t.BestBuyQty), 150);
+  EXPECT_EQ(Value(t.BestSellRate), 125050);
+  EXPECT_EQ(Value(t.BestSellQty), 60);
+  EXPECT_EQ(Value(t.TotalBuyQty), 40100);
+  EXPECT_EQ(Value(t.ValueUnit), 'L');
+  EXPECT_EQ(Value(t.LastTradedQty), 100);
+  EXPECT_EQ(Value(d.NumberOfTrades), 17);
+  EXPECT_EQ(Value(d.Depth[1].BuyRate), 124900);
+  EXPECT_EQ(Value(d.Depth[1].SellQty), 0);
   for (int l = 2; l < 5; ++l) {
-    EXPECT_EQ(d.Depth[l].BuyRate, 0);
-    EXPECT_EQ(d.Depth[l].BuyQty, 0);
-    EXPECT_EQ(d.Depth[l].SellRate, 0);
-    EXPECT_EQ(d.Depth[l].SellQty, 0);
+    EXPECT_EQ(Value(d.Depth[l].BuyRate), 0);
+    EXPECT_EQ(Value(d.Depth[l].BuyQty), 0);
+    EXPECT_EQ(Value(d.Depth[l].SellRate), 0);
+    EXPECT_EQ(Value(d.Depth[l].SellQty), 0);
   }
   // A 1906 does not write the extended picture's auxiliary fields.
-  EXPECT_EQ(d.Depth[3].BuyAuxPrice, 5);
+  EXPECT_EQ(Value(d.Depth[3].BuyAuxPrice), 5);
 }
 
 TEST(KolvinMarketPicture, ExtendedPictureWithAnEscapedSixtyFourBitQuantity) {
@@ -132,39 +135,39 @@ TEST(KolvinMarketPicture, ExtendedPictureWithAnEscapedSixtyFourBitQuantity) {
   RingRecord out;
   ASSERT_EQ(DecodeMarketPicture(datagram, market.Maps(), out), DecodeResult::kRecord);
   auto rec = As<ipc::ExtendedPictureRecord>(out);
-  EXPECT_EQ(rec.word4, 5);
+  EXPECT_EQ(Value(rec.word4), 5);
   const ipc::ExtendedPictureEntry& e = rec.entries[0];
-  EXPECT_EQ(e.index, 5);
-  EXPECT_EQ(e.depthTag, 7);
+  EXPECT_EQ(Value(e.index), 5);
+  EXPECT_EQ(Value(e.depthTag), 7);
   EXPECT_EQ(std::string(e.chars32, 4), "abcd");
-  EXPECT_EQ(e.open, 5000);
-  EXPECT_EQ(e.totalSellQuantity, 10);
+  EXPECT_EQ(Value(e.open), 5000);
+  EXPECT_EQ(Value(e.totalSellQuantity), 10);
   const ipc::ExtendedDepthLevel& b0 = e.depth[0];
-  EXPECT_EQ(b0.buyAuxiliaryPrice, 4990);
-  EXPECT_EQ(b0.buyQuantity, 3000000000LL);
-  EXPECT_EQ(b0.buyRate, 4995);
-  EXPECT_EQ(b0.buyAuxiliaryCount, 12);
-  EXPECT_EQ(b0.sellAuxiliaryPrice, 5010);
-  EXPECT_EQ(b0.sellQuantity, 20);
-  EXPECT_EQ(b0.sellRate, 5005);
-  EXPECT_EQ(b0.sellAuxiliaryCount, 3);
+  EXPECT_EQ(Value(b0.buyAuxiliaryPrice), 4990);
+  EXPECT_EQ(Value(b0.buyQuantity), 3000000000LL);
+  EXPECT_EQ(Value(b0.buyRate), 4995);
+  EXPECT_EQ(Value(b0.buyAuxiliaryCount), 12);
+  EXPECT_EQ(Value(b0.sellAuxiliaryPrice), 5010);
+  EXPECT_EQ(Value(b0.sellQuantity), 20);
+  EXPECT_EQ(Value(b0.sellRate), 5005);
+  EXPECT_EQ(Value(b0.sellAuxiliaryCount), 3);
   const ipc::ExtendedDepthLevel& l1 = e.depth[1];
-  EXPECT_EQ(l1.buyQuantity, 0);
-  EXPECT_EQ(l1.buyRate, 0);
-  EXPECT_EQ(l1.sellAuxiliaryPrice, 5020);
-  EXPECT_EQ(l1.sellQuantity, 25);
-  EXPECT_EQ(l1.sellRate, 5010);
-  EXPECT_EQ(l1.sellAuxiliaryCount, 4);
+  EXPECT_EQ(Value(l1.buyQuantity), 0);
+  EXPECT_EQ(Value(l1.buyRate), 0);
+  EXPECT_EQ(Value(l1.sellAuxiliaryPrice), 5020);
+  EXPECT_EQ(Value(l1.sellQuantity), 25);
+  EXPECT_EQ(Value(l1.sellRate), 5010);
+  EXPECT_EQ(Value(l1.sellAuxiliaryCount), 4);
 
   ApplyMarketPicture(out, market.Tables());
   const ScripDetailRecord& d = market.scripDetail[5];
-  EXPECT_EQ(d.DepthTag, 7);
-  EXPECT_EQ(d.Depth[0].BuyQty, 3000000000LL);
-  EXPECT_EQ(d.Depth[0].BuyAuxCount, 12);
-  EXPECT_EQ(d.Depth[1].SellAuxCount, 4);
-  EXPECT_EQ(market.touchline[5].BestBuyQty, 3000000000LL);
+  EXPECT_EQ(Value(d.DepthTag), 7);
+  EXPECT_EQ(Value(d.Depth[0].BuyQty), 3000000000LL);
+  EXPECT_EQ(Value(d.Depth[0].BuyAuxCount), 12);
+  EXPECT_EQ(Value(d.Depth[1].SellAuxCount), 4);
+  EXPECT_EQ(Value(market.touchline[5].BestBuyQty), 3000000000LL);
   // The first picture of a scrip: no previous price, so no trend.
-  EXPECT_EQ(market.touchline[5].Trend, 0);
+  EXPECT_EQ(Value(market.touchline[5].Trend), 0);
 }
 
 TEST(KolvinMarketPicture, QelPictureFindsItsScripThroughTheInstrumentMap) {
@@ -180,30 +183,30 @@ TEST(KolvinMarketPicture, QelPictureFindsItsScripThroughTheInstrumentMap) {
                          50'000);
   RingRecord out;
   ASSERT_EQ(DecodeMarketPicture(datagram, market.Maps(), out), DecodeResult::kRecord);
-  EXPECT_EQ(out.code, 52021);
+  EXPECT_EQ(Value(out.code), 52021);
   auto rec = As<ipc::PcasPictureRecord>(out);
-  EXPECT_EQ(rec.notSet12[0], 0);  // not carried
+  EXPECT_EQ(Value(rec.notSet12[0]), 0);  // not carried
   const ipc::PcasPictureEntry& e = rec.entries[0];
-  EXPECT_EQ(e.scripCode, 800001);
-  EXPECT_EQ(e.index, 6);
-  EXPECT_EQ(e.pictureKind, 1);
-  EXPECT_EQ(e.pictureSession, 4);
-  EXPECT_EQ(e.notSet24[0], 0);
-  EXPECT_EQ(e.sessionClose, 10000);
-  EXPECT_EQ(e.lastTradedPrice, 10100);
-  EXPECT_EQ(e.indicativePrice, 10110);
-  EXPECT_EQ(e.indicativeQuantity, 6);
-  EXPECT_EQ(e.depth[0].buyRate, 0);
+  EXPECT_EQ(Value(e.scripCode), 800001);
+  EXPECT_EQ(Value(e.index), 6);
+  EXPECT_EQ(Value(e.pictureKind), 1);
+  EXPECT_EQ(Value(e.pictureSession), 4);
+  EXPECT_EQ(Value(e.notSet24[0]), 0);
+  EXPECT_EQ(Value(e.sessionClose), 10000);
+  EXPECT_EQ(Value(e.lastTradedPrice), 10100);
+  EXPECT_EQ(Value(e.indicativePrice), 10110);
+  EXPECT_EQ(Value(e.indicativeQuantity), 6);
+  EXPECT_EQ(Value(e.depth[0].buyRate), 0);
 
   TouchlineRecord& t = market.touchline[6];
   t.ReferenceClose = 9000;
   ApplyMarketPicture(out, market.Tables());
   // Session 4, kind 1: the session's close stands; the reference is kept.
-  EXPECT_EQ(t.Close, 10000);
-  EXPECT_EQ(t.SessionClose, 10000);
-  EXPECT_EQ(t.ReferenceClose, 9000);
-  EXPECT_EQ(t.IndicativePrice, 10110);
-  EXPECT_EQ(t.PictureSession, 4);
+  EXPECT_EQ(Value(t.Close), 10000);
+  EXPECT_EQ(Value(t.SessionClose), 10000);
+  EXPECT_EQ(Value(t.ReferenceClose), 9000);
+  EXPECT_EQ(Value(t.IndicativePrice), 10110);
+  EXPECT_EQ(Value(t.PictureSession), 4);
 
   // An instrument the map does not know: index -1 and no table changes.
   auto unknown = datagram;
@@ -211,10 +214,10 @@ TEST(KolvinMarketPicture, QelPictureFindsItsScripThroughTheInstrumentMap) {
   SmallMarket fresh;
   ASSERT_EQ(DecodeMarketPicture(unknown, fresh.Maps(), out), DecodeResult::kRecord);
   rec = As<ipc::PcasPictureRecord>(out);
-  EXPECT_EQ(rec.entries[0].scripCode, -1);
-  EXPECT_EQ(rec.entries[0].index, -1);
+  EXPECT_EQ(Value(rec.entries[0].scripCode), -1);
+  EXPECT_EQ(Value(rec.entries[0].index), -1);
   ApplyMarketPicture(out, fresh.Tables());
-  for (const TouchlineRecord& row : fresh.touchline) EXPECT_EQ(row.LastTradedPrice, 0);
+  for (const TouchlineRecord& row : fresh.touchline) EXPECT_EQ(Value(row.LastTradedPrice), 0);
 }
 
 TEST(KolvinMarketPicture, AuctionPictureCarriesItsTextAsReceivedAndTouchesNoTable) {
@@ -227,20 +230,20 @@ TEST(KolvinMarketPicture, AuctionPictureCarriesItsTextAsReceivedAndTouchesNoTabl
   ASSERT_EQ(DecodeMarketPicture(datagram, market.Maps(), out), DecodeResult::kRecord);
   auto rec = As<ipc::AuctionPictureRecord>(out);
   EXPECT_EQ(std::string(rec.text, sizeof rec.text), "AUCTION1234");
-  EXPECT_EQ(rec.char23, 'Z');
+  EXPECT_EQ(Value(rec.char23), 'Z');
   const ipc::AuctionPictureEntry& e = rec.entries[0];
-  EXPECT_EQ(e.scripCode, 500010);
-  EXPECT_EQ(e.quantity8, 1000);
-  EXPECT_EQ(e.rate, 10000);
-  EXPECT_EQ(e.price16, 10005);
-  EXPECT_EQ(e.price20, 9995);
-  EXPECT_EQ(e.price24, 10000);
-  EXPECT_EQ(e.quantity28, 1100);
-  EXPECT_EQ(e.depth[0].rate, 10010);
-  EXPECT_EQ(e.depth[0].quantity, 900);
-  EXPECT_EQ(e.depth[1].rate, 0);
+  EXPECT_EQ(Value(e.scripCode), 500010);
+  EXPECT_EQ(Value(e.quantity8), 1000);
+  EXPECT_EQ(Value(e.rate), 10000);
+  EXPECT_EQ(Value(e.price16), 10005);
+  EXPECT_EQ(Value(e.price20), 9995);
+  EXPECT_EQ(Value(e.price24), 10000);
+  EXPECT_EQ(Value(e.quantity28), 1100);
+  EXPECT_EQ(Value(e.depth[0].rate), 10010);
+  EXPECT_EQ(Value(e.depth[0].quantity), 900);
+  EXPECT_EQ(Value(e.depth[1].rate), 0);
   ApplyMarketPicture(out, market.Tables());
-  EXPECT_EQ(market.touchline[2].LastTradedPrice, 0);
+  EXPECT_EQ(Value(market.touchline[2].LastTradedPrice), 0);
   EXPECT_FALSE(MarketPictureUpdatesTables(4141));
 }
 
@@ -261,7 +264,7 @@ TEST(KolvinMarketPicture, PcasAuctionPictureConvertsAllTenEntriesInPlace) {
   SmallMarket market;
   RingRecord out;
   ASSERT_EQ(DecodeMarketPicture(datagram, market.Maps(), out), DecodeResult::kRecord);
-  ASSERT_EQ(out.size, 880u);
+  ASSERT_EQ(Value(out.size), 880u);
   auto le32 = [&](size_t at) { return static_cast<int32_t>(protocol::LoadLe32(out.bytes + at)); };
   EXPECT_EQ(le32(0), 2017);
   EXPECT_EQ(le32(4), 11);

@@ -14,9 +14,12 @@
 #include "protocol/order_cancel.h"
 #include "protocol/trade_confirm.h"
 #include "protocol/transaction_codes.h"
+#include "testing/support/packed_value.h"
 
 namespace protocol {
 namespace {
+
+using testsupport::Value;
 
 std::vector<std::byte> Bytes(std::initializer_list<int> values) {
   std::vector<std::byte> out;
@@ -43,8 +46,8 @@ TEST(ProtocolLinkFrame, HeaderAndRegistrationHaveTheirWireBytes) {
 
   auto read = ReadLinkFrameHeader(Bytes({0, 0, 0, 0, 4, 0, 0, 0}));
   ASSERT_TRUE(read);
-  EXPECT_EQ(read->channel, kChannelUnsolicited);
-  EXPECT_EQ(read->length, 4);
+  EXPECT_EQ(Value(read->channel), kChannelUnsolicited);
+  EXPECT_EQ(Value(read->length), 4);
   EXPECT_FALSE(ReadLinkFrameHeader(Bytes({0, 0, 0, 0, 4, 0, 0})));
 }
 
@@ -58,9 +61,9 @@ TEST(ProtocolLinkFrame, ControlMessageNamesSlotErrorAndText) {
   std::memcpy(body.data(), head.data(), head.size());
   auto m = ReadLinkControlMessage(body);
   ASSERT_TRUE(m);
-  EXPECT_EQ(m->code, kLinkGatewayError);
-  EXPECT_EQ(m->record.slot, 3);
-  EXPECT_EQ(m->record.errorNumber, 200);
+  EXPECT_EQ(Value(m->code), kLinkGatewayError);
+  EXPECT_EQ(Value(m->record.slot), 3);
+  EXPECT_EQ(Value(m->record.errorNumber), 200);
   EXPECT_EQ(FixedText(m->record.text), "Slot Not Free");
   EXPECT_FALSE(ReadLinkControlMessage(std::span(body).first(95)));
 
@@ -88,7 +91,7 @@ TEST(ProtocolLogon, RequestBytesAndSegmentLetters) {
   struct Case { bool e, d, c; char letter; };
   const Case cases[] = {{1, 1, 1, 'A'}, {1, 0, 1, 'G'}, {0, 1, 1, 'H'}, {1, 1, 0, 'F'},
                         {0, 0, 1, 'C'}, {0, 1, 0, 'D'}, {1, 0, 0, 'E'}, {0, 0, 0, '\0'}};
-  for (const Case& c : cases) EXPECT_EQ(LogonSegmentLetter(c.e, c.d, c.c), c.letter);
+  for (const Case& c : cases) EXPECT_EQ(LogonSegmentLetter(c.e, c.d, c.c), Value(c.letter));
 }
 
 TEST(ProtocolLogon, ReplyCarriesUserCategoryAt486) {
@@ -102,12 +105,12 @@ TEST(ProtocolLogon, ReplyCarriesUserCategoryAt486) {
   StoreLe16(body.data() + 540, 218);        // password expired
   auto reply = ReadTraderLogonReply(body);
   ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->status, kLogonPasswordExpired);
-  EXPECT_EQ(reply->month, 3);
-  EXPECT_EQ(reply->day, 5);
+  EXPECT_EQ(Value(reply->status), kLogonPasswordExpired);
+  EXPECT_EQ(Value(reply->month), 3);
+  EXPECT_EQ(Value(reply->day), 5);
   EXPECT_EQ(FixedText(reply->indexShortName), "MORVAL");
-  EXPECT_EQ(reply->userCategory, kUserCategory15);
-  EXPECT_EQ(reply->oddLotStatus, 218);
+  EXPECT_EQ(Value(reply->userCategory), kUserCategory15);
+  EXPECT_EQ(Value(reply->oddLotStatus), 218);
   EXPECT_FALSE(ReadTraderLogonReply(std::span(body).first(551)));
 }
 
@@ -134,14 +137,14 @@ TEST(ProtocolTradeConfirm, ReadsTheEntriesItsCountAnnounces) {
   StoreLe32(body.data() + 172, 999);  // third entry's bytes, beyond the count
   auto m = ReadTradeConfirmMessage(body);
   ASSERT_TRUE(m);
-  EXPECT_EQ(m->code, code::kTradeConfirmation);
-  EXPECT_EQ(m->count, 2);
-  EXPECT_EQ(m->entries[0].scripCode, 500325);
-  EXPECT_EQ(m->entries[0].side, 'S');
-  EXPECT_EQ(m->entries[0].exchangeOrderId, 0x1000000000000001);
-  EXPECT_EQ(m->entries[1].scripCode, 532540);
-  EXPECT_EQ(m->entries[1].exchangeOrderId, 42);
-  EXPECT_EQ(m->entries[2].scripCode, 0) << "bytes past the count are not taken";
+  EXPECT_EQ(Value(m->code), code::kTradeConfirmation);
+  EXPECT_EQ(Value(m->count), 2);
+  EXPECT_EQ(Value(m->entries[0].scripCode), 500325);
+  EXPECT_EQ(Value(m->entries[0].side), 'S');
+  EXPECT_EQ(Value(m->entries[0].exchangeOrderId), 0x1000000000000001);
+  EXPECT_EQ(Value(m->entries[1].scripCode), 532540);
+  EXPECT_EQ(Value(m->entries[1].exchangeOrderId), 42);
+  EXPECT_EQ(Value(m->entries[2].scripCode), 0) << "bytes past the count are not taken";
 }
 
 TEST(ProtocolTradeConfirm, RefusesCountsTheMessageCannotHold) {
@@ -167,9 +170,9 @@ TEST(ProtocolDownloads, RequestAndEndNoticeBytes) {
 
   auto notice = ReadDownloadOverNotice(Bytes({0xF0, 0x05, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF, 0x59, 0x02, 0, 0}));
   ASSERT_TRUE(notice);
-  EXPECT_EQ(notice->code, code::kDownloadOverNotice);
-  EXPECT_EQ(notice->count, -3);
-  EXPECT_EQ(notice->segment, kSegmentEquity);
+  EXPECT_EQ(Value(notice->code), code::kDownloadOverNotice);
+  EXPECT_EQ(Value(notice->count), -3);
+  EXPECT_EQ(Value(notice->segment), kSegmentEquity);
   EXPECT_EQ(ReplyStatus(Bytes({0x47, 0x04, 0, 0, 0xFF, 0xFF})), -1);
   EXPECT_EQ(ReplyStatus(Bytes({0x47, 0x04, 0, 0, 0xFF})), std::nullopt);
 }
@@ -211,7 +214,7 @@ TEST(ProtocolOrderCancel, CodeByTableKindAndSide) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.table << " " << c.kind << " " << c.side);
-    EXPECT_EQ(OrderCancelCode(c.table, c.kind, c.side), c.code);
+    EXPECT_EQ(OrderCancelCode(c.table, c.kind, c.side), Value(c.code));
   }
   OrderCancelRequest20 req{1013, 500325, CancelRowWord(7, 3), 0x0102030405060708};
   EXPECT_EQ(BytesVector(req), Bytes({0xF5, 0x03, 0, 0, 0x65, 0xA2, 0x07, 0, 7, 0, 3, 0,

@@ -13,8 +13,11 @@
 #include "ipc/shared_objects.h"
 #include "platform/kernel/kernel_namespace.h"
 #include "testing/support/child_process.h"
+#include "testing/support/packed_value.h"
 
 namespace {
+
+using testsupport::Value;
 
 TEST(MarketDataTables, CreatedTablesStartAsTheWindowsExpect) {
   setenv("KDP_NAMESPACE", testsupport::UniqueNamespace().c_str(), 1);
@@ -32,16 +35,16 @@ TEST(MarketDataTables, CreatedTablesStartAsTheWindowsExpect) {
   PrepareMarketDataTables(state, master);
   ASSERT_EQ(state.Touchline().size(), 3u);
   for (const TouchlineRecord& t : state.Touchline()) {
-    EXPECT_EQ(t.Week52Row, -1);
-    EXPECT_EQ(t.BuyCostOfCarry, kNoCostOfCarry);
-    EXPECT_EQ(t.SellCostOfCarry, kNoCostOfCarry);
-    EXPECT_EQ(t.LastTradedPrice, 0);
+    EXPECT_EQ(Value(t.Week52Row), -1);
+    EXPECT_EQ(Value(t.BuyCostOfCarry), kNoCostOfCarry);
+    EXPECT_EQ(Value(t.SellCostOfCarry), kNoCostOfCarry);
+    EXPECT_EQ(Value(t.LastTradedPrice), 0);
   }
-  EXPECT_EQ(state.Touchline()[1].Close, 825000);
-  EXPECT_EQ(state.Touchline()[1].ReferenceClose, 825000);
-  EXPECT_EQ(state.Touchline()[1].SessionClose, 825000);
-  EXPECT_EQ(state.Touchline()[0].Close, 0);
-  for (const ScripDetailRecord& d : state.ScripDetail()) EXPECT_EQ(d.DepthTag, -1);
+  EXPECT_EQ(Value(state.Touchline()[1].Close), 825000);
+  EXPECT_EQ(Value(state.Touchline()[1].ReferenceClose), 825000);
+  EXPECT_EQ(Value(state.Touchline()[1].SessionClose), 825000);
+  EXPECT_EQ(Value(state.Touchline()[0].Close), 0);
+  for (const ScripDetailRecord& d : state.ScripDetail()) EXPECT_EQ(Value(d.DepthTag), -1);
   EXPECT_EQ(state.marketMovers.size(), 3u);
   EXPECT_EQ(state.previousTouchline.size(), 3u);
   EXPECT_TRUE(boxes.empty());
@@ -81,8 +84,8 @@ TEST(MarketDataTables, EachFailedStepShowsItsOwnBox) {
     };
     EXPECT_EQ(c.touchline ? CreateTouchlineMap(state, 5) : CreateScripDetailMap(state, 5), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].first, c.text);
-    EXPECT_EQ(boxes[0].second, c.caption);
+    EXPECT_EQ(Value(boxes[0].first), Value(c.text));
+    EXPECT_EQ(Value(boxes[0].second), Value(c.caption));
     EXPECT_TRUE(state.Touchline().empty());
   }
 }

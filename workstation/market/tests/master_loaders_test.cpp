@@ -8,8 +8,11 @@
 #include "workstation/market/scrip_store.h"
 #include "workstation/market/sort_comparators.h"
 #include "workstation/market/tests/market_test_support.h"
+#include "testing/support/packed_value.h"
 
 namespace {
+
+using testsupport::Value;
 
 using markettest::BoxRecorder;
 using markettest::Prepare;
@@ -54,11 +57,11 @@ TEST(LoadScripMasterText, RoundsTickSizesAndReadsStatusLetters) {
   for (const Case& c : cases) {
     const ScripMasterRecord* r = f.Code(c.code);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->TickSize, c.tick) << c.code;
-    EXPECT_EQ(r->Status, c.status) << c.code;
-    EXPECT_EQ(r->PartitionId, 3);
-    EXPECT_EQ(r->ProductId, 21);
-    EXPECT_EQ(r->FaceValue, 1000);
+    EXPECT_EQ(Value(r->TickSize), Value(c.tick)) << c.code;
+    EXPECT_EQ(Value(r->Status), Value(c.status)) << c.code;
+    EXPECT_EQ(Value(r->PartitionId), 3);
+    EXPECT_EQ(Value(r->ProductId), 21);
+    EXPECT_EQ(Value(r->FaceValue), 1000);
   }
 }
 
@@ -68,11 +71,11 @@ TEST(LoadScripMasterText, ReportsAMalformedLineAndLoadsTheRest) {
          TextLine("3", "C", "0.05") + "\n" + TextLine("4", "AFTER_EMPTY", "0.05"));
   EXPECT_EQ(f.state.scripMaster.size(), 3u);  // 1, 2 and 3; nothing after the empty line
   ASSERT_NE(f.Code(2), nullptr);
-  EXPECT_EQ(f.Code(2)->FaceValue, 0);
+  EXPECT_EQ(Value(f.Code(2)->FaceValue), 0);
   ASSERT_EQ(f.state.problems.size(), 2u);
-  EXPECT_EQ(f.state.problems[0].line, 2);
+  EXPECT_EQ(Value(f.state.problems[0].line), 2);
   EXPECT_NE(f.state.problems[0].text.find("12X"), std::string::npos);
-  EXPECT_EQ(f.state.problems[1].line, 3);
+  EXPECT_EQ(Value(f.state.problems[1].line), 3);
   EXPECT_NE(f.state.problems[1].text.find("face value"), std::string::npos);
 }
 
@@ -130,16 +133,16 @@ TEST(LoadCorpActFile, AddsMarksCopiesDatesAndPutsMarkers) {
   ApplyCorporateActions(f.state);
   EXPECT_TRUE(f.boxes.boxes.empty());
   const ScripMasterRecord* ten = f.Code(10);
-  EXPECT_EQ(ten->CorpActionMarks, 4);
+  EXPECT_EQ(Value(ten->CorpActionMarks), 4);
   EXPECT_EQ(TextOf(ten->BookClosureStart), "08-02-2024");  // the second line's dates win
   EXPECT_EQ(TextOf(ten->Purpose), "SECOND" + std::string(24, ' '));
   EXPECT_EQ(TextOf(ten->ScripName).substr(32), "--EX");  // --ND first, then --EX on the further line
   const ScripMasterRecord* twenty = f.Code(20);
-  EXPECT_EQ(twenty->CorpActionMarks, 1);
+  EXPECT_EQ(Value(twenty->CorpActionMarks), 1);
   EXPECT_EQ(TextOf(twenty->RecordDate), "03-02-2024");
   EXPECT_EQ(TextOf(twenty->ExRightsDate), "05-02-2024");
   EXPECT_EQ(TextOf(twenty->RecordPurpose), "BONUS" + std::string(25, ' '));
-  EXPECT_EQ(f.Code(30)->CorpActionMarks, 2);
+  EXPECT_EQ(Value(f.Code(30)->CorpActionMarks), 2);
   EXPECT_EQ(TextOf(f.Code(30)->ScripName).substr(0, 11), "NAME THIRTY");  // no marker
 }
 
@@ -149,10 +152,10 @@ TEST(LoadCorpActFile, RefusesAnEmptyFileAndWarnsOfADateMismatch) {
   f.install.Write("Master files/CORPACT_140124.TXT", "");
   ApplyCorporateActions(f.state);
   ASSERT_EQ(f.boxes.boxes.size(), 2u);
-  EXPECT_EQ(f.boxes.boxes[0].text, "Please Download latest SCRIP TXT and CORPACT Files");
-  EXPECT_EQ(f.boxes.boxes[0].caption, "! Master Date Mismatch!");
-  EXPECT_EQ(f.boxes.boxes[1].text, "CorpAct File is Blank or Corrupted\nPlease download latest Corp Act file");
-  EXPECT_EQ(f.state.corpActFlag, '0');
+  EXPECT_EQ(Value(f.boxes.boxes[0].text), "Please Download latest SCRIP TXT and CORPACT Files");
+  EXPECT_EQ(Value(f.boxes.boxes[0].caption), "! Master Date Mismatch!");
+  EXPECT_EQ(Value(f.boxes.boxes[1].text), "CorpAct File is Blank or Corrupted\nPlease download latest Corp Act file");
+  EXPECT_EQ(Value(f.state.corpActFlag), '0');
 }
 
 // Contract lines with the columns the loaders read.
@@ -202,10 +205,10 @@ TEST(LoadDerivativeContracts, SharesOneOptionChainRowPerStrike) {
     for (const OptionChainEntry& row : f.state.optionChain) {
       if (row.StrikePrice != e.strike || TextOf(row.ExpiryText) != e.expiry) continue;
       found = true;
-      EXPECT_EQ(row.CallCode, e.call);
-      EXPECT_EQ(row.PutCode, e.put);
-      EXPECT_EQ(row.AssetCode, 1);
-      EXPECT_EQ(row.ExpiryCycle, 'M');
+      EXPECT_EQ(Value(row.CallCode), Value(e.call));
+      EXPECT_EQ(Value(row.PutCode), Value(e.put));
+      EXPECT_EQ(Value(row.AssetCode), 1);
+      EXPECT_EQ(Value(row.ExpiryCycle), 'M');
     }
     EXPECT_TRUE(found) << e.strike << " " << e.expiry;
   }
@@ -227,19 +230,19 @@ TEST(LoadDerivativeContracts, GrowsTheStoreAndBoundsTheMapWhenCountsAreTooSmall)
   f.install.Write("Master files/EQD_SPD_CO150124.csv",
                   "HEADER\n" + DervSpread(21, 11, 12, 900) + DervSpread(22, 12, 11, 100) + DervSpread(23, 11, 12, 500));
   CountDerivativeContracts(f.state);
-  ASSERT_EQ(f.state.counts.derivativeTotal, 5);
+  ASSERT_EQ(Value(f.state.counts.derivativeTotal), 5);
   // Counts that undersize every store.
   f.state.counts.derivativeSpreads = 1;
   AllocateScripStore(f.state, 2);
   LoadSprdMapMaster(f.state);
   LoadDerivativeContracts(f.state);
   EXPECT_EQ(f.state.scripMaster.size(), 5u);
-  EXPECT_EQ(f.state.grownScrips, 3);
+  EXPECT_EQ(Value(f.state.grownScrips), 3);
   auto entries = QelEntries(f.state.qelDervScripMap.get(), f.state.qelDervScripCount);
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].ScripCode, 21);
+  EXPECT_EQ(Value(entries[0].ScripCode), 21);
   EXPECT_EQ(f.state.problems.size(), 2u);  // two spread lines the map had no room for
-  EXPECT_EQ(f.state.spreadMapCount, 3);
+  EXPECT_EQ(Value(f.state.spreadMapCount), 3);
 }
 
 TEST(LoadDerivativeContracts, SortsTheInstrumentIdMapAndGrowsTheSpreadMap) {
@@ -247,13 +250,13 @@ TEST(LoadDerivativeContracts, SortsTheInstrumentIdMapAndGrowsTheSpreadMap) {
   for (int i = 0; i < 201; ++i) spreads += DervSpread(5000 + i, 11, 12, int64_t(1000 - i) * 1000000007LL);
   ContractFixture f;
   f.Derivatives(Option(11, "CE", 100) + Option(12, "PE", 100), spreads);
-  EXPECT_EQ(f.state.spreadMapCount, 201);
+  EXPECT_EQ(Value(f.state.spreadMapCount), 201);
   EXPECT_EQ(f.state.spreadMap.size(), 400u);
-  EXPECT_EQ(f.state.spreadMap[300].SpreadCode, -1);
+  EXPECT_EQ(Value(f.state.spreadMap[300].SpreadCode), -1);
   auto entries = QelEntries(f.state.qelDervScripMap.get(), f.state.qelDervScripCount);
   ASSERT_EQ(entries.size(), 201u);
-  for (size_t i = 1; i < entries.size(); ++i) EXPECT_LT(entries[i - 1].InstrumentId, entries[i].InstrumentId);
-  EXPECT_EQ(entries[0].ScripCode, 5200);
+  for (size_t i = 1; i < entries.size(); ++i) EXPECT_LT(Value(entries[i - 1].InstrumentId), Value(entries[i].InstrumentId));
+  EXPECT_EQ(Value(entries[0].ScripCode), 5200);
 }
 
 TEST(LoadDerivativeContracts, ReportsAMalformedLineAndLoadsTheRest) {
@@ -264,8 +267,8 @@ TEST(LoadDerivativeContracts, ReportsAMalformedLineAndLoadsTheRest) {
                 "");
   EXPECT_EQ(f.state.scripMaster.size(), 2u);
   ASSERT_EQ(f.state.problems.size(), 2u);
-  EXPECT_EQ(f.state.problems[0].line, 3);
-  EXPECT_EQ(f.state.problems[1].line, 4);
+  EXPECT_EQ(Value(f.state.problems[0].line), 3);
+  EXPECT_EQ(Value(f.state.problems[1].line), 4);
 }
 
 TEST(LoadCurrencyContracts, ScalesTheColumnsOfTheCurrencyMaster) {
@@ -280,21 +283,21 @@ TEST(LoadCurrencyContracts, ScalesTheColumnsOfTheCurrencyMaster) {
   LoadCurrencyContracts(f.state);
   ASSERT_EQ(f.state.scripMaster.size(), 1u);
   const ScripMasterRecord& r = f.state.scripMaster[0];
-  EXPECT_EQ(r.StrikePrice, 60);
-  EXPECT_EQ(r.TickSize, 25);
-  EXPECT_EQ(r.MarketLot, 1);
-  EXPECT_EQ(r.LotMultiplier, 1000);
-  EXPECT_EQ(r.BasePrice, 83250);
+  EXPECT_EQ(Value(r.StrikePrice), 60);
+  EXPECT_EQ(Value(r.TickSize), 25);
+  EXPECT_EQ(Value(r.MarketLot), 1);
+  EXPECT_EQ(Value(r.LotMultiplier), 1000);
+  EXPECT_EQ(Value(r.BasePrice), 83250);
   EXPECT_EQ(TextOf(r.ExRightsDate), "27-01-2014");
-  EXPECT_EQ(r.ContractClass, 'C');
-  EXPECT_EQ(r.Segment, 'X');
-  EXPECT_EQ(r.ContractState, 'c');
-  EXPECT_EQ(r.InstrumentType, 200);
+  EXPECT_EQ(Value(r.ContractClass), 'C');
+  EXPECT_EQ(Value(r.Segment), 'X');
+  EXPECT_EQ(Value(r.ContractState), 'c');
+  EXPECT_EQ(Value(r.InstrumentType), 200);
   EXPECT_EQ(TextOf(r.Group), "CD");
   ASSERT_EQ(f.state.currencyOptionChain.size(), 1u);
-  EXPECT_EQ(f.state.currencyOptionChain[0].CallCode, 31);
+  EXPECT_EQ(Value(f.state.currencyOptionChain[0].CallCode), 31);
   ASSERT_EQ(f.state.currencyScripSearch.size(), 1u);
-  EXPECT_EQ(f.state.currencyScripSearch[0].AssetCode, 101);
+  EXPECT_EQ(Value(f.state.currencyScripSearch[0].AssetCode), 101);
 }
 
 TEST(InstrumentIdMaps, ShowTheRefusalBoxes) {
@@ -330,9 +333,9 @@ TEST(InstrumentIdMaps, ShowTheRefusalBoxes) {
       LoadDerivativeContracts(f.state);
     }
     ASSERT_EQ(f.boxes.boxes.size(), 1u) << c.text;
-    EXPECT_EQ(f.boxes.boxes[0].text, c.text);
-    EXPECT_EQ(f.boxes.boxes[0].caption, c.caption);
-    EXPECT_EQ(f.state.spreadMapCount, 0) << c.text;  // no spread loaded
+    EXPECT_EQ(Value(f.boxes.boxes[0].text), Value(c.text));
+    EXPECT_EQ(Value(f.boxes.boxes[0].caption), Value(c.caption));
+    EXPECT_EQ(Value(f.state.spreadMapCount), 0) << c.text;  // no spread loaded
   }
 }
 

@@ -8,8 +8,11 @@
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_store.h"
 #include "workstation/market/sort_comparators.h"
+#include "testing/support/packed_value.h"
 
 namespace {
+
+using testsupport::Value;
 
 TEST(CompareDdmmDates, ComparesWithTheYear) {
   struct Case {
@@ -28,7 +31,7 @@ TEST(CompareDdmmDates, ComparesWithTheYear) {
       {"xx01", "0101", 2, 1, 2024, 0},   // not a date: the earliest
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CompareDdmmDates(c.a, c.b, c.todayDay, c.todayMonth, c.todayYear), c.expected) << c.a << " vs " << c.b;
+    EXPECT_EQ(CompareDdmmDates(c.a, c.b, c.todayDay, c.todayMonth, c.todayYear), Value(c.expected)) << c.a << " vs " << c.b;
   }
 }
 
@@ -45,7 +48,7 @@ TEST(ParseScaledDecimal, RoundsToTheNearestUnit) {
     std::optional<int64_t> expected;
   } cases[] = {{"0.29", 29}, {"0.05", 5},  {"0.057", 6},  {"12", 1200}, {"", 0},
                {"-0.5", -50}, {"1.005", 101}, {"abc", std::nullopt}, {"1.2.3", std::nullopt}, {".", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(ParseScaledDecimal(c.text, 2), c.expected) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(ParseScaledDecimal(c.text, 2), Value(c.expected)) << c.text;
 }
 
 TEST(ParseInteger, RefusesWhatIsNotANumber) {
@@ -63,6 +66,46 @@ TEST(ContractExpiry, RewritesMonthNames) {
   EXPECT_EQ(DerivativeExpiry("05-Dec-2024"), "2024-12-05");
   EXPECT_EQ(CurrencyExpiry("27JAN2014"), "27-00-2014");
   EXPECT_EQ(CurrencyExpiry("27-XYZ-2014"), "27-00-2014");
+}
+
+TEST(FieldLineReader, SplitsAsLinesThenFieldsWouldInOnePass) {
+  const char* texts[] = {"",         "a,b,c",       "a,b,c\n",     "a,,c\r\nd,e\n", ",\n,\r\n\r\n",
+                         "x,y,\r\n", "\n\nlast,one", "a\rb,c\r\n", "only\r",        "1,2\n3,4\r\n5"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+    FieldLineReader reader(text, ',');
+    for (std::string_view line : SplitLines(text)) {
+      ASSERT_TRUE(reader.Next());
+      EXPECT_EQ(reader.Line(), line);
+      EXPECT_EQ(reader.Fields(), SplitFields(line, ','));
+    }
+    EXPECT_FALSE(reader.Next());
+  }
+}
+
+TEST(SortByScripId, GivesTheComparatorsOrderAndKeepsLoadOrderOfEqualIds) {
+  // Ids that differ in the first eight characters, only beyond them, only in
+  // case, and not at all; bytes above 127 too.
+  const std::vector<std::pair<int32_t, std::string>> scrips = {
+      {1, "RELIANCEINDS"}, {2, "RELIANCEIND"}, {3, "reliance"}, {4, "RELIANCE"}, {5, "Reliance"}, {6, "ZED"},
+      {7, "RELIANCEINDS"}, {8, "A"},           {9, "\xC9" "CU"},   {10, "RELIANCE"}, {11, ""},        {12, "AB CD"}};
+  ScripMasterState state;
+  for (const auto& [code, id] : scrips) {
+    ScripMasterRecord& r = state.scripMaster[size_t(AppendScripRecord(state))];
+    r.ScripCode = code;
+    SetPadded(r.ScripId, id, 39);
+  }
+  SortByScripId(state.scripMaster.data(), state.scripMaster.size());
+  ASSERT_EQ(state.scripMaster.size(), scrips.size());
+  for (size_t i = 1; i < state.scripMaster.size(); ++i) {
+    const ScripMasterRecord& a = state.scripMaster[i - 1];
+    const ScripMasterRecord& b = state.scripMaster[i];
+    const int c = CompareScripId(a, b);
+    EXPECT_LE(c, 0) << TextOf(a.ScripId) << " before " << TextOf(b.ScripId);
+    if (c == 0) {
+      EXPECT_LT(Value(a.ScripCode), Value(b.ScripCode));  // loaded first, placed first
+    }
+  }
 }
 
 TEST(FixedTexts, PadCutAndTerminate) {
@@ -102,7 +145,7 @@ TEST(CompareLocaleText, PutsLettersTogetherWhateverTheirCase) {
   } cases[] = {{"abc", "ABD", -1}, {"ABD", "abe", -1}, {"abc", "ABC", -1}, {"ABC", "ABC", 0},
                {"AB ", "ABC", -1}, {"A1", "AB", -1},   {"ABC", "AB", 1}};
   for (const Case& c : cases) {
-    EXPECT_EQ(CompareLocaleText(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+    EXPECT_EQ(CompareLocaleText(c.a, c.b), Value(c.expected)) << c.a << " vs " << c.b;
     EXPECT_EQ(CompareLocaleText(c.b, c.a), -c.expected) << c.b << " vs " << c.a;
   }
 }

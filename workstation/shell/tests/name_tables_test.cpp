@@ -6,8 +6,11 @@
 #include <string>
 
 #include "workstation/shell/name_tables.h"
+#include "testing/support/packed_value.h"
 
 namespace {
+
+using testsupport::Value;
 
 class NameTablesTest : public ::testing::Test {
  protected:
@@ -31,8 +34,8 @@ TEST_F(NameTablesTest, NamesByNumberOnlyInsideTheirRange) {
       {-1, "", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SessionName(c.number), c.session) << c.number;
-    EXPECT_EQ(IndexShortName(c.number), c.index) << c.number;
+    EXPECT_EQ(SessionName(c.number), Value(c.session)) << c.number;
+    EXPECT_EQ(IndexShortName(c.number), Value(c.index)) << c.number;
   }
   for (int32_t code = 1; code <= kIndexNameCount; ++code) {
     EXPECT_FALSE(IndexShortName(code).empty()) << code;
@@ -46,10 +49,10 @@ TEST_F(NameTablesTest, IndexRowsStartFreeAndReturnKindsInTheirOrder) {
   rows[49] = {7, 12, "X", "Y"};
   InitIndexWindowRows();
   for (const IndexWindowRow& row : rows) {
-    EXPECT_EQ(row.code, -1);
-    EXPECT_EQ(row.value, -1);
-    EXPECT_EQ(row.shortName[0], '\0');
-    EXPECT_EQ(row.name[0], '\0');
+    EXPECT_EQ(Value(row.code), -1);
+    EXPECT_EQ(Value(row.value), -1);
+    EXPECT_EQ(Value(row.shortName[0]), '\0');
+    EXPECT_EQ(Value(row.name[0]), '\0');
   }
   InitReturnKindNames();
   const char* expected[] = {"END OF SESSION", "PCAS", "RRM", "SPOS", "OTHER", "MASSCANCEL"};

@@ -161,12 +161,12 @@ TEST_F(MarketDataTest, EachPictureCodeMarksItsScripsCountsAndLogs) {
     for (int i = 0; i < kScrips; ++i) {
       const bool changed = std::find(c.changed.begin(), c.changed.end(), i) != c.changed.end();
       EXPECT_EQ(Value(Scrip(i).RefreshPending), changed ? 1 : 0) << "scrip " << i;
-      EXPECT_EQ(Frame().loading.detailBroadcastFlags[static_cast<size_t>(i)], changed && c.detailFlag ? 1 : 0)
+      EXPECT_EQ(Value(Frame().loading.detailBroadcastFlags[static_cast<size_t>(i)]), changed && c.detailFlag ? 1 : 0)
           << "scrip " << i;
-      EXPECT_EQ(Scrip(i).MarketDataSeen, changed && c.seen ? 1 : 0) << "scrip " << i;
+      EXPECT_EQ(Value(Scrip(i).MarketDataSeen), changed && c.seen ? 1 : 0) << "scrip " << i;
       if (changed) {
-        EXPECT_EQ(MarketDataTables().previousTouchline[static_cast<size_t>(i)].PrevBuyRate, 1000 + i);
-        EXPECT_EQ(MarketDataTables().previousTouchline[static_cast<size_t>(i)].PrevLastPrice, 2000 + i);
+        EXPECT_EQ(Value(MarketDataTables().previousTouchline[static_cast<size_t>(i)].PrevBuyRate), 1000 + i);
+        EXPECT_EQ(Value(MarketDataTables().previousTouchline[static_cast<size_t>(i)].PrevLastPrice), 2000 + i);
       }
     }
     EXPECT_EQ(Count(c.row), 1);
@@ -174,7 +174,7 @@ TEST_F(MarketDataTest, EachPictureCodeMarksItsScripsCountsAndLogs) {
     ASSERT_GE(lines.size(), c.lines.size());
     for (size_t k = 0; k < c.lines.size(); ++k)
       EXPECT_EQ(lines[k], "10 : 15 : 00 : 000, " + c.lines[k]) << "line " << k;
-    EXPECT_EQ(trades, c.trades);
+    EXPECT_EQ(trades, Value(c.trades));
   }
 }
 
@@ -205,17 +205,17 @@ TEST_F(MarketDataTest, AuctionPicturesOnlyWithAuctionScripsAndCountersRunWithLog
   Deliver(1, r);
   EXPECT_EQ(Count(broadcast_row::kAuctionPicture), 1);
   const AuctionTouchlineRecord& row = auctions.touchlines[0];
-  EXPECT_EQ(row.PrevBestOfferRate, 800);
-  EXPECT_EQ(row.PrevBestOfferQty, 80);
-  EXPECT_EQ(row.RateA, 11);
-  EXPECT_EQ(row.RateD, 500);
-  EXPECT_EQ(row.LowestRate, 15);
-  EXPECT_EQ(row.CumQty, 16);
-  EXPECT_EQ(row.PremDisc, 50);
-  EXPECT_EQ(row.OfferLevels[0].rate, 900);
-  EXPECT_EQ(row.BroadcastMark, 1);
-  EXPECT_EQ(row.ChangedMark, 1);
-  EXPECT_EQ(auctions.detailsRefreshMark, '1');
+  EXPECT_EQ(Value(row.PrevBestOfferRate), 800);
+  EXPECT_EQ(Value(row.PrevBestOfferQty), 80);
+  EXPECT_EQ(Value(row.RateA), 11);
+  EXPECT_EQ(Value(row.RateD), 500);
+  EXPECT_EQ(Value(row.LowestRate), 15);
+  EXPECT_EQ(Value(row.CumQty), 16);
+  EXPECT_EQ(Value(row.PremDisc), 50);
+  EXPECT_EQ(Value(row.OfferLevels[0].rate), 900);
+  EXPECT_EQ(Value(row.BroadcastMark), 1);
+  EXPECT_EQ(Value(row.ChangedMark), 1);
+  EXPECT_EQ(Value(auctions.detailsRefreshMark), '1');
   EXPECT_TRUE(LogLines().empty());
 }
 

@@ -35,7 +35,7 @@ TEST_F(PriceTest, PriceListsMarkTheirScripsAndShowTheDetailsScrip) {
   r.entries[1] = {-1, 5};
   r.entries[2] = {77777, 5};  // no such index
   Deliver(3, r);
-  EXPECT_EQ(Scrip(1).RefreshPending, 1);
+  EXPECT_EQ(Value(Scrip(1).RefreshPending), 1);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], (std::pair<int, std::string>{342, "  123.45"}));
   r.code = 1904;
@@ -60,17 +60,17 @@ TEST_F(PriceTest, OpenInterestRowsOnePerScripWithTheirLogLine) {
   const OpenInterestRowsState& rows = OpenInterestRows();
   ASSERT_EQ(rows.rows.size(), 2u);
   const OpenInterestRow& equity = rows.rows[0];
-  EXPECT_EQ(equity.scripCode, kFirstCode + 2);
-  EXPECT_EQ(equity.openInterest, 600) << "the second entry updates the row";
-  EXPECT_DOUBLE_EQ(equity.valueLakhs, 20.0);
-  EXPECT_EQ(equity.openInterestLots, 12);
-  EXPECT_EQ(equity.volumeLots, 20);
+  EXPECT_EQ(Value(equity.scripCode), kFirstCode + 2);
+  EXPECT_EQ(Value(equity.openInterest), 600) << "the second entry updates the row";
+  EXPECT_DOUBLE_EQ(Value(equity.valueLakhs), 20.0);
+  EXPECT_EQ(Value(equity.openInterestLots), 12);
+  EXPECT_EQ(Value(equity.volumeLots), 20);
   EXPECT_STREQ(equity.scripId, "SCRIP2");
   const OpenInterestRow& currency = rows.rows[1];
-  EXPECT_EQ(currency.openInterest, 5000);
-  EXPECT_EQ(currency.openInterestLots, 5);
-  EXPECT_EQ(currency.change, 2000);
-  EXPECT_EQ(currency.volume, 7000);
+  EXPECT_EQ(Value(currency.openInterest), 5000);
+  EXPECT_EQ(Value(currency.openInterestLots), 5);
+  EXPECT_EQ(Value(currency.change), 2000);
+  EXPECT_EQ(Value(currency.volume), 7000);
   EXPECT_EQ(FindOpenInterestRow(rows, kFirstCode + 3), 1);
   EXPECT_EQ(Count(broadcast_row::kOpenInterest), 1);
   std::fflush(rows.log);
@@ -99,8 +99,8 @@ TEST_F(PriceTest, MarginsGoToTheScripMasterOrTheDerivativeSearchRows) {
   r.entries[2] = {55, 1, 1, {}, 'E', {}};      // code 100 or less: nothing for equity
   r.entries[3] = {424242, 1, 1, {}, 'D', {}};  // unknown: skipped
   Deliver(3, r);
-  EXPECT_EQ(Scrip(4).VarMarginPercent, 1250);
-  EXPECT_EQ(Scrip(4).ExtremeLossMarginPercent, 500);
+  EXPECT_EQ(Value(Scrip(4).VarMarginPercent), 1250);
+  EXPECT_EQ(Value(Scrip(4).ExtremeLossMarginPercent), 500);
   EXPECT_EQ(Value(ScripMaster().dervScripSearch[0].MarginPercent[0]), 900);
   EXPECT_EQ(Value(ScripMaster().dervScripSearch[0].MarginPercent[1]), 300);
   EXPECT_EQ(Value(ScripMaster().dervScripSearch[1].MarginPercent[0]), -1);

@@ -93,7 +93,7 @@ TEST_F(YieldTest, PricesBySessionAndSide) {
     c.market(*this);
     shown_ = "unset";
     UpdateDetailsYield(Broadcast(), 0);
-    EXPECT_EQ(shown_, c.expect);
+    EXPECT_EQ(shown_, Value(c.expect));
   }
   EXPECT_EQ(Value(Row().FutureMarks[0]), 30);
 }

@@ -10,9 +10,12 @@
 #include "platform/kernel/shared_memory.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/hostlink/tests/host_link_fixture.h"
+#include "testing/support/packed_value.h"
 
 namespace hostlinktest {
 namespace {
+
+using testsupport::Value;
 
 // A companion opens every named object by name and finds its size.
 KDP_CHILD_ROLE(OpenEveryWorkstationObject) {
@@ -48,16 +51,16 @@ TEST_F(HostLinkTest, CompanionOpensEveryObjectByNameWithItsSize) {
 
 TEST_F(HostLinkTest, SlotsStartFreeAndPositionsAtZero) {
   HostLinkState& s = HostLink();
-  for (const ipc::RequestSlot& slot : s.requestView->slots) EXPECT_EQ(slot.status, 'F');
-  for (const ipc::CmwSlot& slot : s.cmwView->slots) ASSERT_EQ(slot.inUse, 0u);
-  EXPECT_EQ(s.umsHeader->nextWrite, 0u);
-  EXPECT_EQ(s.umsHeader->nextRead, 0u);
-  EXPECT_EQ(s.tuqHighestIndex, 999u);
+  for (const ipc::RequestSlot& slot : s.requestView->slots) EXPECT_EQ(Value(slot.status), 'F');
+  for (const ipc::CmwSlot& slot : s.cmwView->slots) ASSERT_EQ(Value(slot.inUse), 0u);
+  EXPECT_EQ(Value(s.umsHeader->nextWrite), 0u);
+  EXPECT_EQ(Value(s.umsHeader->nextRead), 0u);
+  EXPECT_EQ(Value(s.tuqHighestIndex), 999u);
   EXPECT_EQ(s.tuq.size(), 1000u);
   EXPECT_EQ(s.ouq.size(), 3000u);
   EXPECT_EQ(s.puq.size(), 1000u);
-  EXPECT_EQ(s.puq[0].rows[9].scripIndex, -1);
-  EXPECT_EQ(s.puq[0].rows[9].kind, ' ');
+  EXPECT_EQ(Value(s.puq[0].rows[9].scripIndex), -1);
+  EXPECT_EQ(Value(s.puq[0].rows[9].kind), ' ');
 }
 
 class SharedObjectFailureTest : public HostLinkTest {
@@ -124,10 +127,10 @@ TEST_F(SharedObjectFailureTest, EachStepShowsItsOwnTextAndStopsThere) {
     EXPECT_EQ(CreateSharedObjects(), 0);
     const std::vector<Box> boxes = recorder.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, c.text);
-    EXPECT_EQ(boxes[0].caption, c.caption);
-    EXPECT_EQ(boxes[0].owner, 0u);
-    EXPECT_EQ(boxes[0].type, 0u);
+    EXPECT_EQ(Value(boxes[0].text), Value(c.text));
+    EXPECT_EQ(Value(boxes[0].caption), Value(c.caption));
+    EXPECT_EQ(Value(boxes[0].owner), 0u);
+    EXPECT_EQ(Value(boxes[0].type), 0u);
     // What came before stays; nothing after the failing step was made.
     bool before = true;
     for (const auto& step : ipc::kCreateSharedObjectsSteps) {
@@ -151,11 +154,11 @@ TEST_F(SharedObjectFailureTest, MissingViewsAreReportedByTheSlotInitialisers) {
   FreeRequestSlot(0);
   const std::vector<Box> boxes = recorder_.Boxes();
   ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[0].text, "Failed To Initialise Xmit Buffer");
-  EXPECT_EQ(boxes[0].caption, "Error");
-  EXPECT_EQ(boxes[0].owner, s.mainWindow);
-  EXPECT_EQ(boxes[1].text, "Failed To Initialise CMSDataPtr Buffer");
-  EXPECT_EQ(boxes[2].text, "Failed To Free Xmit Buffer");
+  EXPECT_EQ(Value(boxes[0].text), "Failed To Initialise Xmit Buffer");
+  EXPECT_EQ(Value(boxes[0].caption), "Error");
+  EXPECT_EQ(Value(boxes[0].owner), Value(s.mainWindow));
+  EXPECT_EQ(Value(boxes[1].text), "Failed To Initialise CMSDataPtr Buffer");
+  EXPECT_EQ(Value(boxes[2].text), "Failed To Free Xmit Buffer");
 }
 
 TEST_F(SharedObjectFailureTest, AFailedSharedWaitIsReportedAndNotTakenAsHeld) {
@@ -167,9 +170,9 @@ TEST_F(SharedObjectFailureTest, AFailedSharedWaitIsReportedAndNotTakenAsHeld) {
   EXPECT_FALSE(ReleaseSharedSemaphore(s.reply_semaphore));
   const std::vector<Box> boxes = recorder_.Boxes();
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].text, std::to_string(number) + " Semaphore Wait Error!!");
-  EXPECT_EQ(boxes[0].caption, "SharedMem Error");
-  EXPECT_EQ(boxes[1].text, std::to_string(number) + " Semaphore Release Error!!");
+  EXPECT_EQ(Value(boxes[0].text), std::to_string(number) + " Semaphore Wait Error!!");
+  EXPECT_EQ(Value(boxes[0].caption), "SharedMem Error");
+  EXPECT_EQ(Value(boxes[1].text), std::to_string(number) + " Semaphore Release Error!!");
 }
 
 }  // namespace

@@ -9,9 +9,12 @@
 #include "protocol/password_change.h"
 #include "workstation/shell/logon/tests/logon_fixture.h"
 #include "workstation/shell/ui/workstation_lock.h"
+#include "testing/support/packed_value.h"
 
 namespace logontest {
 namespace {
+
+using testsupport::Value;
 
 struct CheckCase {
   const char* oldPassword;
@@ -47,10 +50,10 @@ TEST(PasswordChangeChecks, FirstFailingCheckDecidesTextAndFocus) {
     SCOPED_TRACE(std::string(c.oldPassword) + "/" + c.newPassword + "/" + c.reentered);
     const PasswordCheckResult chosen = CheckPasswordChange(c.oldPassword, c.newPassword, c.reentered, current, false);
     const PasswordCheckResult expired = CheckPasswordChange(c.oldPassword, c.newPassword, c.reentered, current, true);
-    EXPECT_EQ(chosen.text, c.chosenText);
-    EXPECT_EQ(expired.text, c.expiredText);
-    EXPECT_EQ(chosen.focus, c.focus);
-    EXPECT_EQ(expired.focus, c.focus);
+    EXPECT_EQ(Value(chosen.text), Value(c.chosenText));
+    EXPECT_EQ(Value(expired.text), Value(c.expiredText));
+    EXPECT_EQ(Value(chosen.focus), Value(c.focus));
+    EXPECT_EQ(Value(expired.focus), Value(c.focus));
   }
 }
 
@@ -113,10 +116,10 @@ TEST_F(PasswordChangeTest, ModelessBoxSendsTheChangeAndTakesTheNewPasswordOver) 
   }
   EXPECT_EQ(copies, 1);
   const protocol::PasswordChangeRequest r = SlotRequest(0);
-  EXPECT_EQ(r.code, 1134);
+  EXPECT_EQ(Value(r.code), 1134);
   EXPECT_STREQ(r.oldPassword, kPassword);
   EXPECT_STREQ(r.newPassword, "New@2027");
-  EXPECT_EQ(r.subTrader, 7u << 16);
+  EXPECT_EQ(Value(r.subTrader), 7u << 16);
   EXPECT_EQ(platform::GetDlgItemText(box, kChangeReplyLine), "Please Wait...");
   EXPECT_FALSE(platform::IsWindowEnabled(platform::GetDlgItem(box, kChangeButton)));
 
@@ -124,14 +127,14 @@ TEST_F(PasswordChangeTest, ModelessBoxSendsTheChangeAndTakesTheNewPasswordOver) 
   std::vector<uint8_t> refused = Reply(1134, 16, "Invalid Old Password");
   platform::SendMessage(box, kPasswordChangeReplyMessage, ipc::kHandedAnswer, reinterpret_cast<platform::LParam>(refused.data()));
   EXPECT_EQ(platform::GetDlgItemText(box, kChangeReplyLine), "Invalid Old Password");
-  EXPECT_EQ(s.password, kPassword);
+  EXPECT_EQ(Value(s.password), kPassword);
   EXPECT_TRUE(platform::IsWindowEnabled(platform::GetDlgItem(box, kChangeButton)));
 
   // Changed: the new password is the log-on password and the lock's.
   std::vector<uint8_t> changed = Reply(1134, 0, "");
   platform::SendMessage(box, kPasswordChangeReplyMessage, ipc::kHandedAnswer, reinterpret_cast<platform::LParam>(changed.data()));
   EXPECT_EQ(platform::GetDlgItemText(box, kChangeReplyLine), "Password Updated.");
-  EXPECT_EQ(s.password, "New@2027");
+  EXPECT_EQ(Value(s.password), "New@2027");
   EXPECT_TRUE(MatchesUnlockPassword("New@2027"));
   EXPECT_FALSE(MatchesUnlockPassword(kPassword));
   EXPECT_TRUE(s.pendingNewPassword.empty());
@@ -168,12 +171,12 @@ TEST_F(PasswordChangeTest, TradeLimitModeUsesItsOwnPasswordAndCodes) {
   Fill(box, "Limit@1", "Limit@2", "Limit@2");
   platform::SendMessage(box, platform::WM_COMMAND, kChangeButton, 0);
   ASSERT_EQ(BusySlots(), 1);
-  EXPECT_EQ(SlotRequest(0).code, 22010);
+  EXPECT_EQ(Value(SlotRequest(0).code), 22010);
   std::vector<uint8_t> changed = Reply(22010, 1, "QEL down");
   platform::SendMessage(box, kPasswordChangeReplyMessage, ipc::kHandedAnswer, reinterpret_cast<platform::LParam>(changed.data()));
   EXPECT_EQ(platform::GetDlgItemText(box, kChangeReplyLine), "QEL down");
-  EXPECT_EQ(s.tradeLimitPassword, "Limit@2");
-  EXPECT_EQ(s.password, kPassword);
+  EXPECT_EQ(Value(s.tradeLimitPassword), "Limit@2");
+  EXPECT_EQ(Value(s.password), kPassword);
   EXPECT_EQ(adminLog, std::vector<std::string>{"Password Updated"});
   EXPECT_NE(ReadFile(folder_ / "boxes.log").find("Password Updation FAILED in QEL!"), std::string::npos);
 }
@@ -230,10 +233,10 @@ TEST_F(PasswordChangeTest, ExpiredBoxEndsOnlyWhenThePasswordIsChanged) {
   EXPECT_FALSE(g_closeEnabled);
   EXPECT_EQ(g_replyAfterRefusal, "Operation Failed");
   EXPECT_TRUE(g_changeEnabledAfterRefusal);
-  EXPECT_EQ(s.password, "New@2027");
+  EXPECT_EQ(Value(s.password), "New@2027");
   EXPECT_TRUE(MatchesUnlockPassword("New@2027"));
   EXPECT_EQ(slbCodes, std::vector<int32_t>{1133});
-  EXPECT_EQ(s.expiredPasswordBox, 0u);
+  EXPECT_EQ(Value(s.expiredPasswordBox), 0u);
   const std::string boxes = ReadFile(folder_ / "boxes.log");
   EXPECT_NE(boxes.find("Password Updated Successfully. Please continue..."), std::string::npos);
   EXPECT_EQ(boxes.find(kPassword), std::string::npos);
