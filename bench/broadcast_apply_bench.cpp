@@ -26,16 +26,6 @@ namespace {
 
 constexpr int32_t kFirstCode = 100000;
 
-class HeapMap final : public SharedMapView {
- public:
-  explicit HeapMap(size_t size) : bytes_(size) {}
-  void* Data() override { return bytes_.data(); }
-  size_t Size() const override { return bytes_.size(); }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
 void MakeScripMaster(int scrips) {
   ResetScripMaster();
   ResetMarketDataTables();
@@ -53,7 +43,7 @@ void MakeScripMaster(int scrips) {
   }
   MarketDataTablesState& tables = MarketDataTables();
   tables.createMapping = [](const std::string&, size_t size, MapFailure&) -> std::unique_ptr<SharedMapView> {
-    return std::make_unique<HeapMap>(size);
+    return std::make_unique<MemorySharedMapView>(size);
   };
   CreateTouchlineMap(tables, scrips);
   CreateScripDetailMap(tables, scrips);

@@ -25,16 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MemoryView : public SharedMapView {
- public:
-  explicit MemoryView(size_t size) : bytes_(size) {}
-  void* Data() override { return bytes_.data(); }
-  size_t Size() const override { return bytes_.size(); }
-
- private:
-  std::vector<unsigned char> bytes_;
-};
-
 struct BenchMarket {
   fs::path root;
   testexchange::GeneratedMarket market;
@@ -70,7 +60,7 @@ struct BenchMarket {
     state.showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return 1; };
     state.createSharedMap = [](const std::string&, size_t size, MapFailure& failure) -> std::unique_ptr<SharedMapView> {
       failure = size ? MapFailure::None : MapFailure::Create;
-      return size ? std::make_unique<MemoryView>(size) : nullptr;
+      return size ? std::make_unique<MemorySharedMapView>(size) : nullptr;
     };
     LoadMasterFilesAtStartup(state, loading);
   }

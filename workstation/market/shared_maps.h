@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ipc/shared_objects.h"
 
@@ -25,6 +26,18 @@ class SharedMapView {
   virtual ~SharedMapView() = default;
   virtual void* Data() = 0;
   virtual size_t Size() const = 0;
+};
+
+// A view over this process's own memory, zero-filled: for a single-process
+// run (tests, benchmarks, fuzzing) where nobody else opens the mapping.
+class MemorySharedMapView final : public SharedMapView {
+ public:
+  explicit MemorySharedMapView(size_t size) : bytes_(size) {}
+  void* Data() override { return bytes_.data(); }
+  size_t Size() const override { return bytes_.size(); }
+
+ private:
+  std::vector<unsigned char> bytes_;
 };
 
 // Creates mapping `name` of `size` bytes, zero-filled, and maps it for writing.

@@ -72,16 +72,6 @@ namespace markettest {
 
 // Mappings in this process's memory, for tests of one process; refuses size 0
 // as the platform does. `failNamed` fails the named mapping at `failAt`.
-class MemoryMapView : public SharedMapView {
- public:
-  explicit MemoryMapView(size_t size) : bytes_(size) {}
-  void* Data() override { return bytes_.data(); }
-  size_t Size() const override { return bytes_.size(); }
-
- private:
-  std::vector<unsigned char> bytes_;
-};
-
 inline SharedMapCreator MemoryMaps(std::string failNamed = "", MapFailure failAt = MapFailure::None) {
   return [failNamed, failAt](const std::string& name, size_t size, MapFailure& failure) -> std::unique_ptr<SharedMapView> {
     if (size == 0 || (name == failNamed && failAt == MapFailure::Create)) {
@@ -93,7 +83,7 @@ inline SharedMapCreator MemoryMaps(std::string failNamed = "", MapFailure failAt
       return nullptr;
     }
     failure = MapFailure::None;
-    return std::make_unique<MemoryMapView>(size);
+    return std::make_unique<MemorySharedMapView>(size);
   };
 }
 

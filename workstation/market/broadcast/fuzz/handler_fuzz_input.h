@@ -21,16 +21,6 @@
 
 namespace broadcast_fuzz {
 
-class HeapMap final : public SharedMapView {
- public:
-  explicit HeapMap(size_t size) : bytes_(size) {}
-  void* Data() override { return bytes_.data(); }
-  size_t Size() const override { return bytes_.size(); }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
-
 // The small workstation (again, over whatever the globals held).
 inline void SetUp() {
   constexpr int kScrips = 8;
@@ -56,7 +46,7 @@ inline void SetUp() {
   master.dervScripSearch = {row};
   MarketDataTablesState& tables = MarketDataTables();
   tables.createMapping = [](const std::string&, size_t size, MapFailure&) -> std::unique_ptr<SharedMapView> {
-    return std::make_unique<HeapMap>(size);
+    return std::make_unique<MemorySharedMapView>(size);
   };
   CreateTouchlineMap(tables, kScrips);
   CreateScripDetailMap(tables, kScrips);
