@@ -8,7 +8,8 @@ int TracePrintf(const char* format, ...) {
   char line[TraceRing::kLineLength + 1];
   va_list args;
   va_start(args, format);
-  int written = std::vsnprintf(line, sizeof line, format ? format : "", args);
+  line[0] = '\0';
+  const int written = format ? std::vsnprintf(line, sizeof line, format, args) : 0;
   va_end(args);
   if (written < 0) line[0] = '\0';
   ProgramTraceRing().Add(line);

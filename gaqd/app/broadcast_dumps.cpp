@@ -131,8 +131,18 @@ void ToggleBroadcastOnly(Gateway& g) {
   g.broadcastOnly = !g.broadcastOnly;
   // The relay threads start only outside this gateway's mode 7 with no
   // workstation connected; here they never do.
-  if (g.broadcastOnly && !g.workstationConnected && g.GatewayMode != kGatewayModeLocal) {
-    g.AddEvent(-1, kEventInfo, "Broadcast relay is not available in this installation");
+  const bool running = g.relay && g.relay->Running();
+  if (g.broadcastOnly && !running && !g.workstationConnected && g.GatewayMode != kGatewayModeLocal) {
+    BroadcastRelay::Inputs inputs;
+    inputs.definitions = &g.definitions;
+    inputs.contracts = &g.contracts;
+    inputs.dumps = &g.dumps;
+    inputs.narvCount = &g.narvBroadcastCount;
+    inputs.narvPlusCount = &g.narvPlusBroadcastCount;
+    g.relay = std::make_unique<BroadcastRelay>(std::move(inputs));
+    g.relay->Start(RelaySettingsFromGaqIni(ReadGaqIni()));
+  } else if (!g.broadcastOnly && running && !g.workstationConnected) {
+    g.relay->Stop();
   }
 }
 

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "gaqd/app/broadcast_dumps.h"
+#include "gaqd/app/broadcast_relay.h"
 #include "gaqd/app/dashboard_model.h"
 #include "gaqd/app/event_list.h"
 #include "gaqd/app/gateway_logs.h"
@@ -54,8 +56,9 @@ class Gateway {
   bool workstationConnected = false;
   bool firstConnectionLogged = false;
   bool acceptDeferred = false;  // a connection waits in the listener's backlog for a free slot
-  int32_t narvBroadcastCount = 0;
-  int32_t narvPlusBroadcastCount = 0;
+  // Counted by the relay's threads when they run (never in mode 7).
+  std::atomic<int32_t> narvBroadcastCount{0};
+  std::atomic<int32_t> narvPlusBroadcastCount{0};
   int32_t broadcastMissingCount = 0;
   std::string modeText = "Interactive";
   std::string startState = "0";  // the start-up state ApplyGatewayState was given
@@ -73,6 +76,9 @@ class Gateway {
   Sock listener;
   uint16_t listenerPort = 0;
   std::unique_ptr<HostLinks> hosts;
+  // Made when "BroadCast Only" starts it (never in mode 7); last, so its
+  // threads are joined before what they read goes.
+  std::unique_ptr<BroadcastRelay> relay;
 
   // Per-day guards and the heartbeat counter of the one-second tick.
   bool dayRollDone = false;

@@ -25,8 +25,7 @@
 #include <string_view>
 #include <vector>
 
-// The lines of a text file, without their line ends.
-std::vector<std::string_view> SplitLines(std::string_view text);
+#include "common/text_lines.h"
 
 struct MessageListSum {
   int64_t sum = 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "gaqd/messages/narvplus_definitions.h"
+#include "gaqd/messages/relay_records.h"
 #include "gaqd/messages/zub_definitions.h"
 #include "platform/kernel/diagnostics.h"
 
@@ -234,6 +235,7 @@ MessageCatalog Build() {
   }
   AttachNarvPlusLists(catalog);
   AttachZubLists(catalog);
+  AttachRelayFormats(catalog);
   return catalog;
 }
 

@@ -453,10 +453,10 @@ std::vector<CatalogField> Request(uint16_t templateId) {
                              To{"Pad1", 'C', 'N', 0, 0, 'C'}, To{"LastEntityProcessed", 'I', 'N', 0, 0, 'N'},
                              kKeepKey, kKeepCode, Keep{2, 8}, kKeepChannel});
     case 10044:
-      // The workstation's change: code, word, old password at 8, new at 19.
+      // The workstation's change: code, old password at 4, new at 15 (11 each).
       return ListTwo(10044, {kNetworkId, kPad2, kContext, kSenderNone, To{"Username", 'L', 'C', 24, 0, 'N'},
-                             To{"TargetUsername", 'L', 'C', 24, 0, 'N'}, To{"Password", 'C', 'T', 8, 0, 'C'},
-                             To{"NewPassword", 'C', 'T', 19, 0, 'C'}, kKeepKey, kKeepCode, Keep{2, 4},
+                             To{"TargetUsername", 'L', 'C', 24, 0, 'N'}, To{"Password", 'C', 'T', 4, 0, 'C'},
+                             To{"NewPassword", 'C', 'T', 15, 0, 'C'}, kKeepKey, kKeepCode, Keep{2, 4},
                              kKeepChannel});
     case 10046:
       // The workstation's market picture request: segment at 4, word at 8, scrip code at 12.

@@ -36,11 +36,118 @@ const Layout kDownloadOver = {{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'L', 8
 const Layout kOddLotCancel = {
     {'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'L', 8, 4, "rowsubtrader"}, {'I', 12, 8, "orderid"}};
 const Layout kDeeperMarket = {{'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'L', 8, 4, "segment"}};
+
+// ---- What later work needs from the older host ----
+
+// `count` entries of `size` bytes from `at`, each with `fields` at their
+// offsets within the entry.
+Layout Entries(int16_t at, int16_t size, int count, const Layout& fields) {
+  Layout out;
+  for (int i = 0; i < count; ++i) {
+    for (const ZubLayoutField& f : fields) out.push_back({f.type, int16_t(at + i * size + f.offset), f.width, f.name});
+  }
+  return out;
+}
+Layout Join(Layout a, const Layout& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The odd-lot grab: the book refresh, its pages and end, the two grabs.
+const Layout kOddLotRefresh = {
+    {'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'L', 8, 4, "subtrader"}, {'L', 12, 4, "upperquantity"}};
+const Layout kOddLotRefreshReply = {
+    {'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 4, "spare6"}, {'C', 10, 40, "text"}};
+const Layout kOddLotBook = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'F', 8, 4, "side"},
+                                 {'L', 12, 4, "count"}, {'F', 16, 4, "spare16"}},
+                                Entries(20, 16, 50, {{'I', 0, 8, "orderid"}, {'L', 8, 4, "quantity"}, {'L', 12, 4, "rate"}}));
+const Layout kOddLotBookEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "total"}, {'F', 8, 4, "spare8"}};
+const Layout kOddLotGrab = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'L', 8, 4, "subtrader"},
+                                 {'S', 12, 2, "count"}, {'C', 14, 12, "clientid"}, {'L', 26, 4, "spare26"},
+                                 {'S', 30, 2, "clienttype"}, {'I', 32, 8, "location"}},
+                                Entries(40, 16, 25, {{'I', 0, 8, "orderid"}, {'L', 8, 4, "quantity"}, {'L', 12, 4, "rate"}}));
+const Layout kOddLotGrabReply = {
+    {'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"}, {'C', 10, 40, "text"}};
+
+// Trade files: the rectification, the back-dated files, the WH-FI trades.
+const Layout kRectification = {
+    {'L', 0, 4, "code"},       {'L', 4, 4, "subtrader"},     {'L', 8, 4, "traderid"},     {'L', 12, 4, "scripcode"},
+    {'L', 16, 4, "tradeno"},   {'L', 20, 4, "rate"},         {'L', 24, 4, "quantity"},    {'S', 28, 2, "oldclienttype"},
+    {'S', 30, 2, "newclienttype"}, {'I', 32, 8, "orderno"}, {'C', 40, 12, "oldclientid"}, {'C', 52, 12, "newclientid"},
+    {'F', 64, 4, "side"}};
+const Layout kRectificationReply = {
+    {'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"}, {'F', 10, 9, "timeshort"}, {'C', 19, 41, "text"}};
+const Layout kTradeFileDates = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}};
+const Layout kTradeFileDatesReply = {{'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"},
+                                     {'S', 10, 2, "count"}, {'C', 12, 40, "text"}, {'F', 52, 80, "dates"}};
+const Layout kTradeFile = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'F', 8, 4, "date"}, {'F', 12, 4, "kind"}};
+const Layout kTradeFileReply = {{'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"},
+                                {'S', 10, 2, "settlement"}, {'L', 12, 4, "financialyear"}, {'C', 16, 40, "text"}};
+const Layout kTradeFileEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "total"}, {'F', 8, 4, "spare8"}};
+const Layout kWhTrades = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}};
+const Layout kWhTradesReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 6, "spare6"}, {'C', 12, 40, "text"}};
+const Layout kWhTradePage = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+                                 Entries(12, 44, 19,
+                                         {{'L', 0, 4, "scripcode"}, {'I', 4, 8, "orderno"}, {'L', 12, 4, "quantity"},
+                                          {'L', 16, 4, "rate"}, {'L', 20, 4, "tradeno"}, {'S', 24, 2, "year"},
+                                          {'F', 26, 18, "dateflagclient"}}));
+const Layout kWhTradeEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "total"}, {'F', 8, 4, "spare8"}};
+const Layout kWhFiSubmit = {{'L', 0, 4, "code"},    {'L', 4, 4, "scripcode"}, {'F', 8, 12, "spare8"},
+                            {'L', 20, 4, "subtrader"}, {'L', 24, 4, "tradeno"}, {'S', 28, 2, "year"},
+                            {'F', 30, 6, "dateside"}};
+const Layout kWhFiSubmitReply = {{'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"},
+                                 {'F', 10, 2, "spare10"}, {'C', 12, 40, "text"}};
+
+// Trader limits: the download, its end, the administrators' password check,
+// the suspension; the administrators' password changes share the log-on
+// password change's layouts.
+const Layout kSubTraderRequest = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}};
+const Layout kStatusTextReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 6, "spare6"}, {'C', 12, 40, "text"}};
+const Layout kCountEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "total"}, {'F', 8, 4, "spare8"}};
+const Layout kLimitsPassword = {{'L', 0, 4, "code"}, {'C', 4, 16, "password"}, {'L', 20, 4, "subtrader"}};
+const Layout kTraderSuspension = {{'L', 0, 4, "code"},      {'L', 4, 4, "targettrader"}, {'L', 8, 4, "rights"},
+                                  {'L', 12, 4, "subtrader"}, {'S', 16, 2, "spare16"}};
+
+// Member limits: capital information, the clearing member's limit, the
+// member master, collateral.
+const Layout kCapitalInfo = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'F', 8, 8, "spare8"}};
+const Layout kStatusAt8Reply = {
+    {'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"}, {'F', 10, 2, "spare10"}, {'C', 12, 40, "text"}};
+const Layout kCmLimitSet = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'L', 8, 4, "membercode"}, {'I', 12, 8, "limit"}};
+const Layout kCmLimitNotice = {
+    {'L', 0, 4, "code"}, {'F', 4, 12, "spare4"}, {'I', 16, 8, "limit"}, {'S', 24, 2, "status"}, {'F', 26, 42, "spare26"}};
+const Layout kMemberMasterPage = Join({{'L', 0, 4, "code"}, {'F', 4, 52, "bankname"}, {'S', 56, 2, "count"}, {'F', 58, 2, "spare58"}},
+                                      Entries(60, 64, 12, {{'L', 0, 4, "memberid"}, {'F', 4, 60, "nameaccount"}}));
+const Layout kCollateralPage = Join({{'L', 0, 4, "code"}, {'F', 4, 8, "spare4"}, {'S', 12, 2, "count"}, {'F', 14, 2, "spare14"}},
+                                    Entries(16, 76, 10,
+                                            {{'L', 0, 4, "memberid"}, {'F', 4, 58, "nameaccount"},
+                                             {'F', 62, 6, "datetime"}, {'I', 68, 8, "amount"}}));
+const Layout kCollateralAdd = {{'L', 0, 4, "code"},       {'F', 4, 4, "spare4"},     {'L', 8, 4, "memberid"},
+                               {'I', 12, 8, "amount"},    {'C', 20, 17, "account"}, {'C', 37, 43, "membername"}};
+const Layout kCollateralAddReply = {{'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"},
+                                    {'F', 10, 10, "spare10time"}, {'C', 20, 40, "text"}};
+
+// Limits batches: a trader's limits, a scrip's, a group's, the copy.
+const Layout kTraderLimitsSet = {
+    {'L', 0, 4, "code"},         {'C', 4, 12, "alias"},       {'L', 16, 4, "subtrader"},  {'L', 20, 4, "targettrader"},
+    {'L', 24, 4, "rights"},      {'L', 28, 4, "secondword"},  {'L', 32, 4, "grossbuy"},   {'L', 36, 4, "grosssell"},
+    {'L', 40, 4, "netvalue"},    {'L', 44, 4, "netbuyqty"},   {'L', 48, 4, "netsellqty"}, {'L', 52, 4, "maxquantity"},
+    {'L', 56, 4, "maxvalue"}};
+const Layout kScripLimitsSet = {{'L', 0, 4, "code"},      {'L', 4, 4, "subtrader"}, {'L', 8, 4, "trader"},
+                                {'L', 12, 4, "scripcode"}, {'L', 16, 4, "buylimit"}, {'L', 20, 4, "selllimit"},
+                                {'F', 24, 1, "action"}};
+const Layout kGroupLimitsSet = {{'L', 0, 4, "code"},     {'L', 4, 4, "subtrader"}, {'L', 8, 4, "trader"},
+                                {'C', 12, 4, "group"},   {'I', 16, 8, "buyvalue"}, {'I', 24, 8, "sellvalue"}};
+const Layout kLimitsCopy = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'L', 8, 4, "source"}, {'L', 12, 4, "target"}};
+// The copy's status stays in network order: the workstation reads it so.
+const Layout kLimitsCopyReply = {{'L', 0, 4, "code"}, {'F', 4, 8, "statusbe"}, {'C', 12, 40, "text"}};
+
 const Layout kNone;
 
 struct Entry {
   const Layout* request;
   const Layout* reply;
+  const Layout* notice = nullptr;  // the host's unsolicited message of the same code
 };
 
 const std::map<int32_t, Entry>& Table() {
@@ -60,6 +167,35 @@ const std::map<int32_t, Entry>& Table() {
       {20005, {&kOddLotCancel, nullptr}},
       {20006, {&kOddLotCancel, nullptr}},
       {1110, {&kDeeperMarket, nullptr}},
+      {20010, {&kOddLotRefresh, &kOddLotRefreshReply, &kOddLotBook}},
+      {20500, {nullptr, &kOddLotBookEnd}},
+      {20015, {&kOddLotGrab, &kOddLotGrabReply}},
+      {20016, {&kOddLotGrab, &kOddLotGrabReply}},
+      {1847, {&kRectification, &kRectificationReply}},
+      {1181, {&kTradeFileDates, &kTradeFileDatesReply}},
+      {1182, {&kTradeFile, &kTradeFileReply}},
+      {1183, {nullptr, &kTradeFileEnd}},
+      {26001, {&kWhTrades, &kWhTradesReply, &kWhTradePage}},
+      {26002, {nullptr, &kWhTradeEnd}},
+      {26004, {&kWhFiSubmit, &kWhFiSubmitReply}},
+      {22003, {&kSubTraderRequest, &kStatusTextReply}},
+      {22004, {nullptr, &kCountEnd}},
+      {22009, {&kLimitsPassword, &kStatusTextReply}},
+      {22010, {&kPasswordChange, &kPasswordChangeReply}},
+      {22011, {&kPasswordChange, &kPasswordChangeReply}},
+      {22018, {&kTraderSuspension, &kStatusTextReply}},
+      {1922, {&kCapitalInfo, &kStatusAt8Reply}},
+      {1923, {nullptr, &kCountEnd}},
+      {25001, {&kCmLimitSet, &kStatusAt8Reply, &kCmLimitNotice}},
+      {1397, {&kSubTraderRequest, &kStatusAt8Reply, &kMemberMasterPage}},
+      {1398, {nullptr, &kCountEnd}},
+      {1099, {&kCollateralAdd, &kCollateralAddReply}},
+      {1100, {&kSubTraderRequest, &kStatusAt8Reply, &kCollateralPage}},
+      {1399, {nullptr, &kCountEnd}},
+      {22001, {&kTraderLimitsSet, &kStatusTextReply}},
+      {22006, {&kScripLimitsSet, &kStatusTextReply}},
+      {22013, {&kGroupLimitsSet, &kStatusTextReply}},
+      {22014, {&kLimitsCopy, &kLimitsCopyReply}},
   };
   return table;
 }
@@ -99,6 +235,14 @@ const std::vector<ZubLayoutField>& ZubLayout(int32_t code, bool reply) {
   return layout ? *layout : kNone;
 }
 
+const std::vector<ZubLayoutField>& ZubNoticeLayout(int32_t code) {
+  const auto it = Table().find(code);
+  if (it == Table().end()) return kNone;
+  const Entry& e = it->second;
+  const Layout* layout = e.notice ? e.notice : e.request ? nullptr : e.reply;
+  return layout ? *layout : kNone;
+}
+
 std::vector<int32_t> ZubCodes() {
   std::vector<int32_t> codes;
   for (const auto& [code, entry] : Table()) codes.push_back(code);
@@ -113,11 +257,13 @@ void AttachZubLists(MessageCatalog& catalog) {
     m.listOne = Fields(it->second.reply);
   }
   for (const auto& [code, entry] : Table()) {
-    if (entry.request) continue;  // only the host's own messages are formats
+    // Only the host's own messages are formats.
+    const Layout* notice = entry.notice ? entry.notice : entry.request ? nullptr : entry.reply;
+    if (!notice) continue;
     CatalogFormat f;
     f.id = code;
     f.name = "ZubNotice" + std::to_string(code);
-    f.fields = Fields(entry.reply);
+    f.fields = Fields(notice);
     catalog.formats.push_back(std::move(f));
   }
 }

@@ -29,5 +29,9 @@ struct ZubLayoutField {
 // reply or unsolicited message); empty when the older host has none. The
 // test exchange's codec reads these.
 const std::vector<ZubLayoutField>& ZubLayout(int32_t code, bool reply);
+// The layout of the host's unsolicited message (key 0) of a code: its own
+// notice layout (a code that is also a request, as 20010's book pages), or
+// the reply layout of a code the gateway never sends; empty otherwise.
+const std::vector<ZubLayoutField>& ZubNoticeLayout(int32_t code);
 // The codes the older host knows, each with a request or reply layout.
 std::vector<int32_t> ZubCodes();

@@ -84,6 +84,7 @@ TEST(GaqdBroadcastDumps, OptionsOpenCloseAndRollWithTheDay) {
   ToggleBroadcastOnly(g);
   EXPECT_TRUE(g.broadcastOnly);
   EXPECT_EQ(g.modeText, "Broadcast only");
+  EXPECT_EQ(g.relay, nullptr);  // mode 7: the relay threads never start
   ToggleBroadcastOnly(g);
   EXPECT_FALSE(g.broadcastOnly);
   EXPECT_EQ(g.modeText, "Interactive NARVPlus");
@@ -93,6 +94,15 @@ TEST(GaqdBroadcastDumps, OptionsOpenCloseAndRollWithTheDay) {
     ToggleBroadcastOnly(g);
     EXPECT_EQ(g.modeText, text) << state;
   }
+  // Outside mode 7 the option starts the relay (here without settings, so
+  // its threads end at once with their counts -1) and switching off joins it.
+  g.GatewayMode = 5;
+  ToggleBroadcastOnly(g);
+  ASSERT_NE(g.relay, nullptr);
+  ToggleBroadcastOnly(g);
+  EXPECT_FALSE(g.relay->Running());
+  EXPECT_EQ(g.narvBroadcastCount.load(), -1);
+  EXPECT_EQ(g.narvPlusBroadcastCount.load(), -1);
 }
 
 }  // namespace

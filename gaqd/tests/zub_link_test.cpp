@@ -327,7 +327,13 @@ TEST_F(ZubLinkTest, AnAcceptedPasswordChangeGoesOnToNarvPlus) {
   protocol::StoreBe32(accepted.data(), 1134);
   HostSends(int32_t(protocol::LoadBe32(toHost.back().data() + 8)), accepted);
   ASSERT_TRUE(RunQueueUntil([&] { return !toNarvPlus.empty(); }));
-  EXPECT_EQ(protocol::LoadLe16(toNarvPlus.back().data() + 4), 10044u);
+  const Bytes& sent = toNarvPlus.back();
+  EXPECT_EQ(protocol::LoadLe16(sent.data() + 4), 10044u);
+  // The host checks the old password: both come from the workstation's fields.
+  ASSERT_GE(sent.size(), 96u);
+  auto text = [&](size_t at) { return std::string(reinterpret_cast<const char*>(sent.data() + at), strnlen(reinterpret_cast<const char*>(sent.data() + at), 32)); };
+  EXPECT_EQ(text(32), "Kdp@2026");
+  EXPECT_EQ(text(64), "Kdp@2027");
   EXPECT_TRUE(toWorkstation.empty());
 }
 
@@ -399,6 +405,49 @@ TEST_F(ZubLinkTest, ReceiveCases) {
   EXPECT_EQ(protocol::LoadLe32(toWorkstation.back().data() + 8), 1132u);
   EXPECT_EQ(int16_t(protocol::LoadLe16(toWorkstation.back().data() + 12)), -5);
   EXPECT_EQ(slot.zubReqInUse[1], 0);
+}
+
+// 20010 is a request with its own answer and also the host's book page:
+// the answer (key 49) takes the reply's layout, the page (key 0) the page's,
+// each in the workstation's order.
+TEST_F(ZubLinkTest, AnOddLotRefreshIsAnsweredAndItsBookPageArrivesInTheWorkstationsLayout) {
+  Register();
+  Bytes refresh = Body(20010, 16);
+  PutI32(refresh, 4, 500100);
+  Request(3, refresh);
+  const Bytes sent = LastToHost();
+  ASSERT_EQ(sent.size(), 12u + 16u);
+  EXPECT_EQ(protocol::LoadBe32(sent.data() + 12), 20010u);
+  EXPECT_EQ(protocol::LoadBe32(sent.data() + 16), 500100u);
+  const int32_t key = int32_t(protocol::LoadBe32(sent.data() + 8));
+  toWorkstation.clear();
+  Bytes answer(50, 0);
+  protocol::StoreBe32(answer.data(), 20010);
+  std::memcpy(answer.data() + 10, "Refreshed", 9);
+  HostSends(key, answer);
+  Bytes page(820, 0);
+  protocol::StoreBe32(page.data(), 20010);
+  protocol::StoreBe32(page.data() + 4, 500100);
+  page[8] = 'B';
+  protocol::StoreBe32(page.data() + 12, 1);
+  protocol::StoreBe64(page.data() + 20, 0x0102030405060708ull);
+  protocol::StoreBe32(page.data() + 28, 7);
+  protocol::StoreBe32(page.data() + 32, 24550);
+  HostSends(0, page);
+  ASSERT_EQ(toWorkstation.size(), 2u);
+  const Bytes& reply = toWorkstation[0];
+  EXPECT_EQ(int32_t(protocol::LoadLe32(reply.data())), 3);
+  EXPECT_EQ(protocol::LoadLe32(reply.data() + 4), 50u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data() + 18)), "Refreshed");
+  const Bytes& book = toWorkstation[1];
+  ASSERT_EQ(book.size(), 8u + 820u);
+  EXPECT_EQ(protocol::LoadLe32(book.data()), 0u);
+  EXPECT_EQ(protocol::LoadLe32(book.data() + 8), 20010u);
+  EXPECT_EQ(book[8 + 8], 'B');
+  EXPECT_EQ(protocol::LoadLe32(book.data() + 8 + 12), 1u);
+  EXPECT_EQ(protocol::LoadLe64(book.data() + 8 + 20), 0x0102030405060708ull);
+  EXPECT_EQ(protocol::LoadLe32(book.data() + 8 + 28), 7u);
+  EXPECT_EQ(protocol::LoadLe32(book.data() + 8 + 32), 24550u);
 }
 
 TEST_F(ZubLinkTest, NewAddressesAreCheckedBeforeGaqIniIsWritten) {

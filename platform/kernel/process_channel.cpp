@@ -406,7 +406,9 @@ void ProcessChannel::ReceiverLoop() {
           return !waitedOn;
         });
       }
-      for (auto& [pid, fd] : watches_) {
+      for (const auto& watch : watches_) {
+        const pid_t pid = watch.first;
+        const int fd = watch.second;
         if (fd >= 0) {
           fds.push_back({fd, POLLIN, 0});
           watched.push_back(pid);

@@ -38,4 +38,10 @@ int Send(Socket s, const void* data, int length);
 // Bytes received, 0 at the peer's orderly close, or SOCKET_ERROR.
 int Receive(Socket s, void* buffer, int length);
 
+// Waits at most `timeoutMs` for a stream to have something to receive (data,
+// or the peer's close): 1 when it has, 0 when the time passed first,
+// SOCKET_ERROR. For a blocking exchange that must not wait for ever on a
+// peer that never answers.
+int WaitForStreamData(Socket s, int timeoutMs);
+
 }  // namespace platform

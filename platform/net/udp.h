@@ -32,6 +32,11 @@ int ReceiveFrom(Socket s, void* buffer, int length, SocketAddress* from);
 inline constexpr int kMaxReceiveBatch = 64;
 int ReceiveBatch(Socket s, uint8_t* buffers, int bufferSize, int count, int* lengths);
 
+// Waits at most `timeoutMs` for a datagram to be waiting: 1 when one is, 0
+// when the time passed first, SOCKET_ERROR. For a receiving thread that must
+// look at its stop flag between receives.
+int WaitForDatagram(Socket s, int timeoutMs);
+
 // IP_ADD_MEMBERSHIP / IP_DROP_MEMBERSHIP on the interface with that address
 // (kInaddrAny: the system's choice). A group outside 224.0.0.0/4 is refused
 // with WSAEINVAL.

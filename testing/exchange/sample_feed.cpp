@@ -1,6 +1,7 @@
 #include "testing/exchange/sample_feed.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 
@@ -16,7 +17,7 @@ Datagram InPlace(const Record& record) {
   return EncodeInPlace(record);
 }
 
-int32_t Tick(const Instrument& i) { return std::max(1, i.ltp / 2000); }
+int32_t Tick(const Instrument& i) { return std::max(1, std::abs(i.ltp) / 2000); }
 
 // The five levels each side of an instrument's price.
 template <class Level, class Set>
@@ -35,7 +36,7 @@ void PictureFields(const Instrument& i, std::mt19937& random, Entry& e) {
   e.numberOfTrades = i.trades;
   e.volume = i.volume;
   e.tradedValue = static_cast<int32_t>((static_cast<int64_t>(i.volume) * i.ltp / 100000) & 0x7fffffff);
-  e.valueUnit = 'L';
+  e.valueUnit = i.valueUnit;
   e.feedFlagA = 'A';
   e.char18 = ' ';
   e.feedFlagB = 'B';
@@ -109,7 +110,7 @@ Datagram Extended(std::span<const Instrument> chunk, std::mt19937& random) {
     e.scripCode = i.code;
     e.numberOfTrades = i.trades;
     e.volume = i.volume;
-    e.valueUnit = 'L';
+    e.valueUnit = i.valueUnit;
     e.lastTradedQuantity = i.ltq;
     e.lastTradedPrice = i.ltp;
     e.depthTag = 1;
@@ -319,15 +320,27 @@ Instrument Make(int32_t code, int32_t price, std::mt19937& random) {
 }  // namespace
 
 SampleFeed::SampleFeed(const GeneratedMarket& market, uint32_t seed) : random_(seed) {
+  int groupA = 0;
   for (const GeneratedEquity& e : market.equities) {
     equities_.push_back(Make(e.code, static_cast<int32_t>(1000 + random_() % 400000), random_));
+    Instrument& i = equities_.back();
+    if (e.group == "A") i.drift = groupA++ % 2 == 0 ? 1 : -1;
+    i.valueUnit = equities_.size() % 3 == 0 ? 'C' : 'L';
   }
   for (const GeneratedContract& c : market.derivativeContracts) {
+    if (watchedContract_ == SIZE_MAX && market.equities.size() > 1 && c.instrument == "SF" &&
+        c.asset == market.equities[1].code)
+      watchedContract_ = contracts_.size();
     contracts_.push_back(Make(c.code, static_cast<int32_t>(500 + random_() % 2000000), random_));
   }
   for (const GeneratedSpread& s : market.derivativeSpreads) {
     Instrument i = Make(s.code, static_cast<int32_t>(100 + random_() % 5000), random_);
     i.instrumentId = s.instrumentId;
+    i.signedPrice = true;
+    // The first spread stands at 0, the second below it.
+    if (spreads_.size() < 2) {
+      i.previousClose = i.ltp = i.open = i.high = i.low = spreads_.empty() ? 0 : -150;
+    }
     spreads_.push_back(i);
   }
   for (const GeneratedContract& c : market.currencyContracts) {
@@ -343,10 +356,11 @@ SampleFeed::SampleFeed(const GeneratedMarket& market, uint32_t seed) : random_(s
 void SampleFeed::Step(std::vector<Instrument>& instruments) {
   for (Instrument& i : instruments) {
     if (i.pinned) continue;
-    const int32_t move = static_cast<int32_t>(random_() % 7) - 3;
+    const int32_t move = static_cast<int32_t>(random_() % 7) - 3 + i.drift;
     // Now and then a jump, which the feed can only send as a full value.
     const bool jump = random_() % 50 == 0;
-    i.ltp = std::max(1, i.ltp + move * Tick(i) + (jump ? i.ltp / 4 : 0));
+    const int32_t next = i.ltp + move * Tick(i) + (jump ? std::abs(i.ltp) / 4 * (i.drift < 0 ? -1 : 1) : 0);
+    i.ltp = i.signedPrice ? next : std::max(1, next);
     i.high = std::max(i.high, i.ltp);
     i.low = std::min(i.low, i.ltp);
     i.ltq = static_cast<int32_t>(1 + random_() % 500);
@@ -405,6 +419,18 @@ void SampleFeed::FillFeed3() {
     for (auto chunk : Chunks(contracts_, 80)) out.push_back({3, PriceList<ipc::PcasPriceListRecord, ipc::PcasPriceListEntry>(2014, chunk, false)});
   }
   for (auto chunk : Chunks(contracts_, 26)) out.push_back({3, OpenInterest<ipc::PcasOpenInterestRecord>(2015, chunk)});
+  if (out.size() <= kWatchedEvery) return;
+  std::deque<FeedDatagram> mixed;
+  for (size_t k = 0; k < out.size(); ++k) {
+    if (k % kWatchedEvery == kWatchedEvery - 1) {
+      if (watchedContract_ < contracts_.size())
+        mixed.push_back({3, Pcas(std::span(contracts_).subspan(watchedContract_, 1), random_, 2020, false, 3)});
+      if (!spreads_.empty())
+        mixed.push_back({3, Pcas(std::span(spreads_).first(std::min<size_t>(2, spreads_.size())), random_, 2021, true, 3)});
+    }
+    mixed.push_back(std::move(out[k]));
+  }
+  out = std::move(mixed);
 }
 
 void SampleFeed::FillFeed4() {

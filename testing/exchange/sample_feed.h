@@ -17,8 +17,15 @@
 //     2011, time 2001, news 2004.
 // Prices of currency instruments are in ten-thousandths, the rest in
 // hundredths. Large moves and quantities make the encoders escape.
+//
+// The mix a market watch needs to show: the equities of group "A" lean up
+// and down by turns (gainers and losers of one group), traded values come in
+// both units ('L' and 'C'), the first derivative spreads stand at 0 and below
+// and walk across zero, currency prices have four decimals; the master
+// generator adds an institutional scrip (600000-699999) to group "A".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -52,6 +59,9 @@ class SampleFeed {
     int32_t ltp = 0, previousClose = 0, open = 0, high = 0, low = 0;
     int32_t ltq = 0, volume = 0, trades = 0, openInterest = 0;
     bool pinned = false;  // given its price from outside: the walk leaves it
+    int drift = 0;        // ticks a step the walk leans by: group "A" equities take turns up and down
+    bool signedPrice = false;  // a spread: its price may be 0 or below
+    char valueUnit = 'L';      // the unit of the traded value: 'L' or 'C'
   };
   // The equities as they stand now: every value a datagram carries was theirs
   // when its feed's turn was filled.
@@ -91,6 +101,11 @@ class SampleFeed {
   std::mt19937 random_;
   std::vector<Instrument> equities_, contracts_, spreads_, currency_, currencySpreads_;
   std::deque<FeedDatagram> pending_[4];
+  // The stock future the shipped market watch lists (on the second equity);
+  // it and the first two spreads go out every kWatchedEvery datagrams of
+  // feed 3, so a long derivative cycle does not leave them unseen for minutes.
+  static constexpr size_t kWatchedEvery = 100;
+  size_t watchedContract_ = SIZE_MAX;
   int nextFeed_ = 0;
   uint64_t sent_ = 0;
   int cycle_ = 0;

@@ -134,6 +134,8 @@ void BuildEquities(GeneratedMarket& m, Random& random) {
   std::vector<int32_t> codes = {123};
   for (int i = 0; static_cast<int>(codes.size()) < n; ++i) codes.push_back(500101 + i);
   if (std::find(codes.begin(), codes.end(), 500123) == codes.end()) codes.back() = 500123;
+  // One scrip of group "A" is an institutional one (a code from 600000 to 699999).
+  if (codes.size() > 10 && codes[10] != 500123) codes[10] += 100000;
   static const char* kGroups[] = {"A", "B", "T", "Z", "XT"};
   static const char* kPurposes[] = {"DIVIDEND", "BONUS 1:1", "RIGHTS 1:5", "AGM"};
   for (size_t i = 0; i < codes.size(); ++i) {

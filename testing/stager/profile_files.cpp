@@ -66,6 +66,32 @@ std::string ScripList(const testexchange::GeneratedMarket& market, size_t first)
 
 }  // namespace
 
+std::vector<std::string> ShippedMarketWatchIds(const testexchange::GeneratedMarket& market) {
+  std::vector<std::string> ids;
+  auto add = [&](const std::string& id) {
+    if (ids.size() < kShippedMarketWatchRows && !id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+      ids.push_back(id);
+  };
+  const auto& equities = market.equities;
+  // Equities 0 (group "A"), 1 (the first stock future's underlying), 2, 3, 5
+  // (group "A") and 10 (group "A", institutional).
+  for (size_t i : {0, 1, 2, 3, 5, 10})
+    if (i < equities.size()) add(equities[i].id);
+  for (const testexchange::GeneratedContract& c : market.derivativeContracts) {
+    if (c.instrument != "SF" || equities.size() < 2 || c.asset != equities[1].code) continue;
+    add(c.contractId);
+    break;
+  }
+  for (const testexchange::GeneratedContract& c : market.currencyContracts) {
+    if (c.instrument != "FUTCUR") continue;
+    add(c.name);
+    break;
+  }
+  for (size_t s = 0; s < 2 && s < market.derivativeSpreads.size(); ++s) add(market.derivativeSpreads[s].contractId);
+  for (size_t i = 0; i < equities.size() && ids.size() < kShippedMarketWatchRows; ++i) add(equities[i].id);
+  return ids;
+}
+
 std::vector<uint16_t> ShippedTouchlineColumnProfile() { return {0, 1, 2, 3, 4, 7, 16, 5, 8, 9, 6, 15, 13}; }
 
 bool WriteShippedProfiles(const fs::path& folder, const testexchange::GeneratedMarket& market,
@@ -104,9 +130,12 @@ bool WriteShippedProfiles(const fs::path& folder, const testexchange::GeneratedM
   }
   if (!Write(folder / "default.apr", alerts, made, error)) return false;
 
-  // The market watch lists: the first ten equities, then the next ten and the ten after.
+  // The market watch lists: the market's mix (default.spr the first ten
+  // equities), then the next ten equities and the ten after.
   if (!Write(folder / "default.spr", ScripList(market, 0), made, error)) return false;
-  if (!Write(folder / "MarketWatch1.spr", ScripList(market, 0), made, error)) return false;
+  std::string mix;
+  for (const std::string& id : ShippedMarketWatchIds(market)) mix += id + "\r\n";
+  if (!Write(folder / "MarketWatch1.spr", mix, made, error)) return false;
   if (!Write(folder / "MarketWatch2.spr", ScripList(market, kShippedMarketWatchRows), made, error)) return false;
   if (!Write(folder / "MarketWatch3.spr", ScripList(market, 2 * kShippedMarketWatchRows), made, error)) return false;
 

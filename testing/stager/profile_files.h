@@ -25,5 +25,12 @@ inline constexpr int kShippedTouchlineColumns = 22;
 std::vector<uint16_t> ShippedTouchlineColumnProfile();
 // How many scrips each shipped market watch list names (fewer in a small market).
 inline constexpr size_t kShippedMarketWatchRows = 10;
+// The scrip ids of "MarketWatch1.spr", in file order: the market's mix for
+// the market watch: equities of group "A" (the institutional one among them)
+// and the underlying of a stock future, that future, a currency future (four
+// decimals) and the two spreads the feed holds at 0 and below; equities fill
+// what the market lacks. "MarketWatch2.spr" and "MarketWatch3.spr" list the
+// 11th to 20th and 21st to 30th equities.
+std::vector<std::string> ShippedMarketWatchIds(const testexchange::GeneratedMarket& market);
 
 }  // namespace teststager

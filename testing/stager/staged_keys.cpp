@@ -171,6 +171,18 @@ std::vector<StagedKey> StagedKeys(const StageOptions& o, const std::filesystem::
   t.Add(trader, "OE Settings", "Market Protection", "1.0");
   for (int i = 1; i <= 5; ++i) t.Add(trader, "OE Settings", "DPR_" + std::to_string(i), "20.00");
   t.Add(trader, "OE Settings", "DPRonFlag", "44");  // price reasonability alert off
+  // The fast order entry's own settings, with a client so its orders go out as they are.
+  t.Add(trader, "FOE Settings", "Order Entry Type", "Normal");
+  t.Add(trader, "FOE Settings", "Qty Multiplier", "1");
+  t.Add(trader, "FOE Settings", "Touch Line Format", "0");
+  t.Add(trader, "FOE Settings", "Five Lakh Check", "0");
+  t.Add(trader, "FOE Settings", "Rev.Qty", "100.00");
+  t.Add(trader, "FOE Settings", "Retention Type", "EOS");
+  t.Add(trader, "FOE Settings", "Client Type", "CLIENT");
+  t.Add(trader, "FOE Settings", "Client Id", "C0001");
+  t.Add(trader, "FOE Settings", "Market Protection", "1.0");
+  t.Add(trader, "FOE Settings", "Key Strokes", "Enter + Ctrl");
+  t.Add(trader, "FOE Settings", "Default Focus", "Scrip Id");
 
   // ---- The gateway's own settings file (shown by its settings dialog) -------
   const std::string gaq = kGatewayFileName;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_lines.h"
+
 // Copies at most `width` - 1 characters and ends the text with NUL; the rest
 // of the field is cleared.
 void CopyText(char* field, size_t width, std::string_view text);
@@ -46,10 +48,6 @@ std::optional<int32_t> ParseInt32(std::string_view text);
 // A decimal fraction ("0.05", "12", "-1.5") times 10^decimals, rounded to the
 // nearest unit (half away from zero). Empty text is 0; malformed is nullopt.
 std::optional<int64_t> ParseScaledDecimal(std::string_view text, int decimals);
-
-// The lines of a text file, accepting LF and CRLF; the line end is not part of
-// a line. A last line without a line end is a line.
-std::vector<std::string_view> SplitLines(std::string_view bytes);
 
 // Fields separated by `separator`, numbered from 0; no field is cut.
 std::vector<std::string_view> SplitFields(std::string_view line, char separator);

@@ -211,13 +211,36 @@ bool AddScripProfileLine(ScripMasterState& state, std::vector<int32_t>& list, si
   return true;
 }
 
+std::vector<std::string> ScripProfileLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;  // a line has begun
+  for (char c : bytes) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+      open = false;
+      continue;
+    }
+    if (line.size() == kScripProfileLineMax) {
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+    line.push_back(c);
+    open = true;
+  }
+  if (open) lines.push_back(std::move(line));
+  return lines;
+}
+
 void LoadScripProfile(ScripMasterState& state, ProfileMasterState& profiles, const fs::path& path) {
   // Each list holds one entry per scrip master record, sized from the master as loaded.
   for (auto& list : profiles.scripLists) list.assign(state.scripMaster.size(), -1);
   auto& onShow = profiles.scripLists[0];
   auto readList = [&](const std::string& bytes) {
     size_t fill = 0;
-    for (std::string_view line : SplitLines(bytes)) {
+    for (const std::string& line : ScripProfileLines(bytes)) {
       if (fill >= state.scripMaster.size()) break;
       AddScripProfileLine(state, onShow, fill, line);
     }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,3 +73,9 @@ bool LoadAlertsProfile(ScripMasterState& state, ProfileMasterState& profiles, st
 void LoadScripProfile(ScripMasterState& state, ProfileMasterState& profiles, const std::filesystem::path& path);
 // One line of a scrip profile: true when its scrip was found and listed.
 bool AddScripProfileLine(ScripMasterState& state, std::vector<int32_t>& list, size_t& fill, std::string_view line);
+// The lines of a scrip profile file as its reader takes them: carriage
+// returns dropped, a line feed ends a line, at most 80 characters a line (a
+// longer one goes on as the next line), the last line ends at the end of the
+// file even without a line feed.
+inline constexpr size_t kScripProfileLineMax = 80;
+std::vector<std::string> ScripProfileLines(std::string_view bytes);

@@ -108,6 +108,7 @@ int AllocateMemory(ScripMasterState& state, ScripLoadingState& loading) {
   }
   if (!MakeStore(state, "MVDetailBCastFlag : Memory Allocation Failure", "Error", [&] { loading.detailBroadcastFlags.assign(size_t(n), 0); })) return 0;
   if (hooks.laterStores.Available() && !hooks.laterStores(n)) return 0;
+  if (hooks.orderTable.Available() && !hooks.orderTable()) return 0;
   return 1;
 }
 

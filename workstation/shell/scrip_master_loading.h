@@ -27,6 +27,8 @@ struct AllocateMemoryHooks {
   NamedHook<bool(int32_t n)> otherSubsystemStores{"AllocateMemoryHooks::otherSubsystemStores"};
   // self scrip-wise limits .. group and scrip limits
   NamedHook<bool(int32_t n)> laterStores{"AllocateMemoryHooks::laterStores"};
+  // The order table's first block (AllocOrderTable and its records).
+  NamedHook<bool()> orderTable{"AllocateMemoryHooks::orderTable"};
 };
 
 // Steps of LoadScrips that belong to other subsystems' tables.

@@ -11,12 +11,14 @@
 #include <sstream>
 #include <thread>
 
+#include "common/exchange_clock.h"
 #include "ipc/window_names.h"
 #include "platform/kernel/process_channel.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "testing/support/child_process.h"
+#include "testing/downloads/download_tree.h"
 #include "testing/support/network_namespace.h"
 
 namespace e2e {
@@ -173,7 +175,7 @@ bool RoadRun::Start(const RoadOptions& options) {
   stage.currency.port = options.currency ? ListenPort(ports, "CUR") : 0;
   stage.narv.port = options.olderHost ? OlderHostPort(ports) : 0;
   stage.auction.port = options.auctionHost ? AuctionHostPort(ports) : 0;
-  stage.logonTokenPassword = options.launcherToken ? kSamplePassword : "";
+  stage.logonTokenPassword = options.launcherToken && !options.throughLauncher ? kSamplePassword : "";
   stage.equities = equities_;
   stage.seed = seed_;
   stage.multicastInterface = "127.0.0.1";
@@ -185,6 +187,7 @@ bool RoadRun::Start(const RoadOptions& options) {
   }
 
   if (!options.startKdp) return true;
+  if (options.throughLauncher && !StartDownloadHost()) return false;
   const fs::path script = folder_ / "boxes.script";
   std::ofstream(script) << options.boxScript << kRoadBoxes;
   std::vector<std::pair<std::string, std::string>> environment = staged_.environment;
@@ -198,6 +201,17 @@ bool RoadRun::Start(const RoadOptions& options) {
   const std::string wait = std::to_string(RoadWait().count());
   for (const char* name : {"KDP_WAIT_COMPANION_WINDOW_MS", "KDP_WAIT_GATEWAY_WINDOW_MS"})
     environment.push_back({name, wait});
+  if (options.throughLauncher) {
+    environment.push_back({"KDP_FTP_PORT", std::to_string(downloadPort_)});
+    // kdp writes where the launcher writes: its log is the launcher's output.
+    launcher_ = Spawn(staged_.folder / "Sub Systems" / "KDP Launcher", {}, staged_.folder, folder_ / "kdp.log",
+                      environment);
+    if (launcher_ <= 0) {
+      error_ = "the launcher could not be started";
+      return false;
+    }
+    return true;
+  }
   kdp_ = Spawn(staged_.kdp, {"./Narv.ini"}, staged_.folder, folder_ / "kdp.log", environment);
   if (kdp_ <= 0) {
     error_ = "kdp could not be started";
@@ -205,6 +219,68 @@ bool RoadRun::Start(const RoadOptions& options) {
   }
   return true;
 }
+
+bool RoadRun::StartDownloadHost() {
+  testdownloads::TreePlan plan;
+  if (auto date = ParseExchangeDate(staged_.exchangeDate)) plan.market.date = {date->year, date->month, date->day};
+  plan.market.seed = seed_;
+  plan.market.equities = equities_;
+  const fs::path server = DownloadServer();
+  const testdownloads::TreeFacts facts = testdownloads::WriteDownloadTree(plan, server);
+  const fs::path portFile = server / "port";
+  downloadHost_ = Spawn("/usr/bin/python3",
+                        {std::string(KDP_SOURCE_DIR) + "/testing/downloads/download_server.py", "--root",
+                         facts.root.string(), "--port-file", portFile.string(), "--users-file",
+                         facts.usersFile.string(), "--upload-folder", (server / "uploads").string(), "--journal",
+                         (server / "journal").string(), "--max-seconds", "600"},
+                        server, folder_ / "download-host.out", {});
+  if (downloadHost_ <= 0 ||
+      !WaitUntil([&] { return !ReadText(portFile).empty() || Reaped(downloadHost_); }, RoadWait()) ||
+      ReadText(portFile).empty()) {
+    error_ = "the download host did not start: " + ReadText(folder_ / "download-host.out");
+    return false;
+  }
+  downloadPort_ = std::atoi(ReadText(portFile).c_str());
+  std::string problem;
+  if (!testdownloads::StageForDownloadServer(plan, server, staged_.folder, "127.0.0.1", &problem)) {
+    error_ = "staging for the download host failed: " + problem;
+    return false;
+  }
+  // The launcher lives in "Sub Systems", where the new one replaces it.
+  const fs::path launcher = staged_.folder / "Sub Systems" / "KDP Launcher";
+  std::error_code ec;
+  if (!fs::exists(launcher)) fs::copy_file(fs::path(KDP_INSTALL_DIR) / "Sub Systems" / "KDP Launcher", launcher, ec);
+  if (ec) {
+    error_ = "the launcher could not be staged: " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool RoadRun::LauncherEnded(int* code) {
+  if (launcher_ <= 0) return false;
+  if (launcherExit_ < 0 && !Reaped(launcher_, &launcherExit_)) return false;
+  if (code) *code = launcherExit_;
+  return true;
+}
+
+bool RoadRun::AdoptKdp() {
+  setenv("KDP_NAMESPACE", namespace_.c_str(), 1);
+  pid_t found = -1;
+  const bool seen = WaitUntil(
+      [&] {
+        for (const platform::ProcessEntry& e : platform::FindProcessesByImageName("kdp"))
+          if (e.pid != getpid()) found = e.pid;
+        return found > 0;
+      },
+      RoadWait());
+  if (!seen) return false;
+  kdp_ = found;
+  kdpAdopted_ = true;
+  return true;
+}
+
+std::string RoadRun::DownloadJournal() const { return ReadText(DownloadServer() / "journal"); }
 
 bool RoadRun::StartFeed(const std::vector<std::string>& arguments) {
   if (!staged_.ok() || staged_.folder.empty()) {
@@ -252,12 +328,14 @@ std::string RoadRun::Boxes() const { return ReadText(folder_ / "boxes.log"); }
 
 bool RoadRun::KdpRunning() const {
   if (kdp_ <= 0) return false;
+  if (kdpAdopted_) return platform::IsProcessAlive(kdp_);
   siginfo_t info{};
   return waitid(P_PID, static_cast<id_t>(kdp_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
 }
 
 std::string RoadRun::KdpState() const {
   if (kdp_ <= 0) return "not started";
+  if (kdpAdopted_) return platform::IsProcessAlive(kdp_) ? "running" : "ended";
   siginfo_t info{};
   if (waitid(P_PID, static_cast<id_t>(kdp_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == 0)
     return "running";
@@ -314,7 +392,15 @@ void RoadRun::Stop() {
       if (!WaitUntil([&] { return kill(pid, 0) != 0 || Reaped(pid); }, 5s)) kill(pid, SIGKILL);
     }
   }
-  if (kdp_ > 0) waitpid(kdp_, nullptr, 0);
+  if (kdp_ > 0 && !kdpAdopted_) waitpid(kdp_, nullptr, 0);
+  for (pid_t* pid : {&launcher_, &downloadHost_}) {
+    if (*pid <= 0 || Reaped(*pid)) continue;
+    kill(*pid, SIGTERM);
+    if (!WaitUntil([&] { return Reaped(*pid); }, 5s)) {
+      kill(*pid, SIGKILL);
+      waitpid(*pid, nullptr, 0);
+    }
+  }
   if (feed_ > 0 && feedExit_ < 0 && !Reaped(feed_, &feedExit_)) {
     kill(feed_, SIGTERM);
     if (!WaitUntil([&] { return Reaped(feed_, &feedExit_); }, 5s)) {

@@ -60,6 +60,12 @@ struct RoadOptions {
   // Without kdp the road stops after staging: the test starts the companions
   // itself (as a fake workstation drives them).
   bool startKdp = true;
+  // kdp started by the real launcher: the test exchange's download host
+  // serves a tree made from the staged market, the installation is staged
+  // for it (without the token), and "Sub Systems/KDP Launcher" is started in
+  // kdp's place; the test drives the launcher, then AdoptKdp() takes the kdp
+  // the launcher started as this run's.
+  bool throughLauncher = false;
 };
 
 class RoadRun {
@@ -109,7 +115,18 @@ class RoadRun {
   // Ends kdp (WM_CLOSE wParam 2, bounded) and then everything still running.
   void Stop();
 
+  // The launcher road (RoadOptions::throughLauncher).
+  pid_t LauncherPid() const { return launcher_; }
+  // True once the launcher has ended; `code` is its exit code.
+  bool LauncherEnded(int* code = nullptr);
+  // Waits, within RoadWait(), for the kdp the launcher started and takes it.
+  bool AdoptKdp();
+  // The download host's folder ("root", "journal", "uploads", "tree.env").
+  std::filesystem::path DownloadServer() const { return folder_ / "server"; }
+  std::string DownloadJournal() const;
+
  private:
+  bool StartDownloadHost();
   pid_t Spawn(const std::filesystem::path& program, const std::vector<std::string>& arguments,
               const std::filesystem::path& workingFolder, const std::filesystem::path& output,
               const std::vector<std::pair<std::string, std::string>>& environment);
@@ -122,6 +139,11 @@ class RoadRun {
   pid_t kdp_ = -1;
   pid_t feed_ = -1;
   int feedExit_ = -1;
+  pid_t launcher_ = -1;
+  int launcherExit_ = -1;
+  pid_t downloadHost_ = -1;
+  bool kdpAdopted_ = false;  // kdp is the launcher's child, not ours
+  int downloadPort_ = 0;
   int equities_ = 12;
   uint32_t seed_ = 1;
   bool stopped_ = false;

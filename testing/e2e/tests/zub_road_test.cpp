@@ -4,7 +4,9 @@
 // counts as connected (no "Connection to OddLot Mkt failed." box), its three
 // downloads end with their 1520, the session is ready, "Grab OddLots" no
 // longer says the trader is not connected, and the log-off reaches the older
-// host. The older host's journal shows every packet.
+// host. A password change in kdp's password change box goes to the older host
+// and, accepted there, reaches NARVPlus as 10044, whose answer the box shows.
+// The older host's journal shows every packet.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +21,12 @@ namespace {
 constexpr const char* kDetails = "Logon Details";
 constexpr int kDetailsStatus = 163;
 constexpr int kGrabOddLots = 1436;
+constexpr int kShowLogonBox = 102;
+constexpr const char* kLogonBox = "System Access";
+constexpr int kChangePasswordButton = 155;
+constexpr const char* kChangeBox = "Change Logon Password";
+constexpr int kOldPassword = 153, kNewPassword = 156, kReenter = 157, kReplyLine = 77, kChange = 158;
+constexpr const char* kNewSamplePassword = "Kdp@2027";
 
 int RunRoad(const std::string& role) {
   return e2e::RunRoad(role, std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 2) +
@@ -59,6 +67,21 @@ KDP_CHILD_ROLE(OlderHostRoad) {
   ROAD_CHECK(driver.Command(main, kGrabOddLots), run, driver.Error());
   ROAD_CHECK(driver.Text(main).has_value(), run, driver.Error());
   ROAD_CHECK(!Has(run.Boxes(), "You are not connected to Odd Lot Mkt."), run, "Grab OddLots says not connected");
+  // The password change: the log-on box's "Change &Password" opens the box;
+  // its answer comes only from NARVPlus (the older host's status 0 is not
+  // passed to the workstation), so "Password Updated." proves the 10044.
+  ROAD_CHECK(driver.Command(main, kShowLogonBox), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kLogonBox, kChangePasswordButton}, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(driver.Press({kLogonBox, kChangePasswordButton}), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kChangeBox, kChange}, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(driver.SetText({kChangeBox, kOldPassword}, e2e::kSamplePassword), run, driver.Error());
+  ROAD_CHECK(driver.SetText({kChangeBox, kNewPassword}, kNewSamplePassword), run, driver.Error());
+  ROAD_CHECK(driver.SetText({kChangeBox, kReenter}, kNewSamplePassword), run, driver.Error());
+  ROAD_CHECK(driver.Press({kChangeBox, kChange}), run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kChangeBox, kReplyLine}, "Password Updated.", e2e::RoadWait()), run, driver.Error());
+  journal = e2e::ReadText(journalPath);
+  ROAD_CHECK(Has(journal, "code 1134 "), run, "no password change at the older host:\n" + journal);
+  ROAD_CHECK(!Has(journal, kNewSamplePassword) && !Has(journal, e2e::kSamplePassword), run, "a password in the journal");
   run.Stop();
   // The log-off reached the older host.
   journal = e2e::ReadText(journalPath);

@@ -100,6 +100,12 @@ ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_
   table_.Add({"throttle", "throttle SEG|ALL COUNT [WINDOW-MS]",
               "at most COUNT order requests a window; the rest are refused (COUNT 0 ends it)", 2, 3,
               [this](const ControlWords&, std::string_view line) { return Script(line); }});
+  table_.Add({"picture", "picture SEG|ALL throttle|refuse|hold [COUNT] | picture SEG|ALL answer",
+              "the next COUNT market pictures 10046 (default 1, -1 every one) are refused as throttled (the gateway "
+              "answers status 1000), refused (status 1) or held unanswered; answer ends it",
+              2, 3, [this](const ControlWords&, std::string_view line) { return Script(line); }});
+  table_.Add({"pictures", "pictures", "the market picture requests 10046 received: \"ok EQ n DER n CUR n\"", 0, 0,
+              [this](const ControlWords&, std::string_view) { return Pictures(); }});
   table_.Add({"status", "status", "links, sessions, orders and holds per segment, and the feed", 0, 0,
               [this](const ControlWords&, std::string_view) { return Status(); }});
 }
@@ -304,6 +310,15 @@ std::string ExchangeCommands::Script(std::string_view line) {
   std::string error;
   if (!host_.Command(line, error)) return "error " + error;
   return "ok " + std::string(ControlRest(line, 0));
+}
+
+std::string ExchangeCommands::Pictures() {
+  std::string answer = "ok";
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects&) {
+    for (HostSegment s : kAllSegments)
+      answer += std::string(" ") + HostSegmentName(s) + " " + std::to_string(engine.Counters(s).marketPictures);
+  });
+  return ran ? answer : kNotRunning;
 }
 
 std::string ExchangeCommands::Status() {

@@ -23,6 +23,10 @@
 //   drop SEG after N | on ID        ... later (the script's)
 //   logoff MEMBER TRADER [SEG|ALL]  the forced log-off notice 10012
 //   refuse-logon ..., throttle ...  the script's commands (host_script.h)
+//   picture SEG throttle|refuse|hold [COUNT], picture SEG answer
+//                                   market pictures 10046 refused as throttled,
+//                                   refused, or held unanswered (the script's)
+//   pictures                        the 10046 received per segment
 //   status, help [COMMAND]
 //
 // ORDER is the host's order number (the OrderID of its replies); prices
@@ -68,6 +72,7 @@ class ExchangeCommands {
   std::string Logoff(const ControlWords& w);
   std::string Script(std::string_view line);
   std::string Status();
+  std::string Pictures();
 
   NarvPlusHost& host_;
   FeedForward feed_;

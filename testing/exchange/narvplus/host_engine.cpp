@@ -5,6 +5,7 @@
 #include "common/exchange_clock.h"
 #include "platform/kernel/diagnostics.h"
 #include "protocol/byte_reader.h"
+#include "testing/exchange/narvplus/order_journal.h"
 
 namespace testexchange {
 
@@ -204,21 +205,37 @@ void HostEngine::Answer(uint64_t connection, Session& session, const HostMessage
       return;
     case 10100:
     case 10113:
-      OrderAdd(connection, session, in, effects);
-      return;
     case 10106:
     case 10114:
-      OrderModify(connection, session, in, effects);
-      return;
     case 10109:
-    case 10123:
-      OrderCancel(connection, session, in, effects);
+    case 10123: {
+      const size_t answered = effects.send.size();
+      if (in.templateId == 10100 || in.templateId == 10113) OrderAdd(connection, session, in, effects);
+      else if (in.templateId == 10106 || in.templateId == 10114) OrderModify(connection, session, in, effects);
+      else OrderCancel(connection, session, in, effects);
+      JournalOrder(connection, session, in, effects, answered);
       return;
+    }
     default:
       SendError(connection, context, kErrorInvalidMessage, "Message " + std::to_string(in.templateId) + " not supported",
                 effects);
       return;
   }
+}
+
+void HostEngine::JournalOrder(uint64_t connection, const Session& session, const HostMessageValues& in,
+                              const Effects& effects, size_t firstAnswer) const {
+  if (!settings_.journal) return;
+  // The first message for this connection since the request: its answer.
+  std::optional<HostMessageValues> answer;
+  for (size_t i = firstAnswer; i < effects.send.size() && !answer; ++i) {
+    if (effects.send[i].connection != connection) continue;
+    HostMessageValues decoded;
+    std::string error;
+    if (HostMessageCodec::Decode(effects.send[i].message, decoded, error)) answer = std::move(decoded);
+  }
+  settings_.journal(OrderJournalLine(HostSegmentName(session.segment), in, answer ? &*answer : nullptr,
+                                     PriceScale(session.segment)));
 }
 
 const HostUser* HostEngine::FindUser(int32_t key) const {
@@ -756,21 +773,76 @@ HostMessageValues HostEngine::TraderLimitsMessage(const TraderLimitValues& limit
 void HostEngine::MarketPicture(uint64_t connection, Session& session, const HostMessageValues& in,
                                Effects& effects) {
   const HostSegment segment = session.segment;
+  HostCounters& counters = counters_[Index(segment)];
+  ++counters.marketPictures;
+  const auto context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
+  SegmentScript& script = script_.Of(segment);
+  if (script.picture != SegmentScript::Picture::kAnswer && script.pictureCount != 0) {
+    const SegmentScript::Picture picture = script.picture;
+    if (script.pictureCount > 0 && --script.pictureCount == 0) script.picture = SegmentScript::Picture::kAnswer;
+    if (picture == SegmentScript::Picture::kHold) return;  // never answered
+    if (picture == SegmentScript::Picture::kThrottle) {
+      ++counters.throttled;
+      SendError(connection, context, kErrorThrottle, "Throttle limit exceeded", effects);
+    } else {
+      SendError(connection, context, kErrorInvalidMessage, "Market picture not available", effects);
+    }
+    return;
+  }
   const int64_t instrument = in.fields.Number("SecurityID");
   const OrderBook& book = books_[Index(segment)];
-  auto hostPrice = [&](std::optional<int64_t> p) { return p ? *p * PriceScale(segment) : kHostNoPriceValue; };
+  const int64_t scale = PriceScale(segment);
+  auto hostPrice = [&](int64_t p) { return p > 0 ? p * scale : kHostNoPriceValue; };
+  // Every figure the gateway copies into the workstation's market picture,
+  // made from the instrument's reference price and tick alone, so one
+  // instrument always shows the same picture.
+  const int64_t reference = book.Reference(instrument).value_or(0);
+  const int64_t tick = book.TickOf(instrument);
+  const auto n = static_cast<int32_t>(instrument % 1000);
+  const int64_t ltp = reference > 0 ? reference + 2 * tick : 0;
+  const int32_t volume = 100 * (1 + n % 50);
+  const OrderBook::Depth depth = book.DepthOf(instrument, 5);
+  int64_t totalBuy = 0, totalSell = 0;
+  for (const OrderBook::DepthLevel& l : depth.bids) totalBuy += l.quantity;
+  for (const OrderBook::DepthLevel& l : depth.asks) totalSell += l.quantity;
+
   HostMessageValues reply;
   reply.templateId = 10047;
-  reply.fields.Set("MsgSeqNum", static_cast<int32_t>(in.fields.Number("MsgSeqNum")));
+  reply.fields.Set("MsgSeqNum", context);
   reply.fields.Set("SendingTime", NowNs());
   reply.fields.Set("TransactTime", NowNs());
   reply.fields.Set("SecurityID", instrument);
-  // Its figures: the reference price, the best buy and the best sell.
-  reply.fields.Set("Price72", hostPrice(book.Reference(instrument)));
-  reply.fields.Set("Price88", hostPrice(book.BestBid(instrument)));
-  reply.fields.Set("Price104", hostPrice(book.BestAsk(instrument)));
-  reply.fields.Set("DepthPx0", hostPrice(book.BestBid(instrument)));
-  reply.fields.Set("DepthPx5", hostPrice(book.BestAsk(instrument)));
+  reply.fields.Set("Price72", hostPrice(reference));                                      // previous close
+  reply.fields.Set("Price80", hostPrice(ltp));                                            // last traded price
+  reply.fields.Set("Price88", hostPrice(reference > 0 ? reference + tick : 0));           // open
+  reply.fields.Set("Price96", hostPrice(ltp));                                            // today's close
+  reply.fields.Set("Price104", hostPrice(reference > 0 ? reference + 3 * tick : 0));      // high
+  reply.fields.Set("Price112", hostPrice(reference > 2 * tick ? reference - 2 * tick : reference));  // low
+  reply.fields.Set("Price120", hostPrice(reference > 0 ? reference + tick : 0));          // indicative
+  reply.fields.Set("Price128", hostPrice(reference * 8 / 10));                            // lower circuit
+  reply.fields.Set("Price136", hostPrice(reference * 12 / 10));                           // upper circuit
+  reply.fields.Set("Price144", hostPrice(reference > 0 ? reference + tick : 0));          // average price
+  reply.fields.Set("Word56", 10 + n % 90);                                                // trades
+  reply.fields.Set("Word60", volume);
+  reply.fields.Set("Word64", static_cast<int32_t>(static_cast<int64_t>(volume) * ltp / 100000));  // value, lakhs
+  reply.fields.Set("Word152", 10 * (1 + n % 9));                                          // last traded quantity
+  reply.fields.Set("Word156", 25);                                                        // indicative quantity
+  reply.fields.Set("Word160", static_cast<int32_t>(std::min<int64_t>(totalBuy, INT32_MAX)));
+  reply.fields.Set("Word164", static_cast<int32_t>(std::min<int64_t>(totalSell, INT32_MAX)));
+  reply.fields.Set("Byte173", 'L');  // the traded value's unit
+  reply.fields.Set("Half170", 1);    // aggregation level
+  // Depth rows as the gateway copies them and the workstation reads them:
+  // level L's buy in row 2L, its sell in row 2L + 1.
+  auto row = [&](int at, const OrderBook::DepthLevel& l) {
+    const std::string r = std::to_string(at);
+    reply.fields.Set("DepthPx" + r, hostPrice(l.price));
+    reply.fields.Set("DepthQty" + r, l.quantity);
+    reply.fields.Set("DepthOrders" + r, l.orders);
+  };
+  for (size_t level = 0; level < 5; ++level) {
+    if (level < depth.bids.size()) row(static_cast<int>(2 * level), depth.bids[level]);
+    if (level < depth.asks.size()) row(static_cast<int>(2 * level + 1), depth.asks[level]);
+  }
   Send(connection, reply, effects);
 }
 

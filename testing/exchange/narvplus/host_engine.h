@@ -98,6 +98,9 @@ struct HostEngineSettings {
   // The exchange's date and time the host stamps its messages with (tests
   // of one process may fix it without touching the environment).
   std::function<ExchangeDateTime()> clock = [] { return ExchangeNow(); };
+  // Receives one line per order add, modify and cancel received and
+  // answered (order_journal.h); empty: no journal.
+  std::function<void(const std::string& line)> journal;
 };
 
 struct HostCounters {
@@ -117,6 +120,7 @@ struct HostCounters {
   int messages = 0;           // messages received, all connections
   int drops = 0;              // links the script closed
   int malformed = 0;          // messages that did not decode
+  int marketPictures = 0;     // market picture requests 10046 received
 };
 
 class HostEngine {
@@ -239,6 +243,9 @@ class HostEngine {
   static size_t Index(HostSegment s) { return static_cast<size_t>(s); }
 
   void Answer(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
+  // One journal line for an order request and the first answer queued from `firstAnswer` on.
+  void JournalOrder(uint64_t connection, const Session& session, const HostMessageValues& in, const Effects& effects,
+                    size_t firstAnswer) const;
   void AnswerGateway(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void Logon(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void OrderAdd(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);

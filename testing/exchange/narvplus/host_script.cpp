@@ -128,6 +128,23 @@ bool ApplyScriptCommand(std::string_view line, HostScript& script, std::string& 
     }
     const bool after = w[2] == "after";
     apply = [after, n](SegmentScript& s) { (after ? s.dropAfter : s.dropOn) = n; };
+  } else if (command == "picture") {
+    using Picture = SegmentScript::Picture;
+    int32_t count = 1;
+    const std::string_view how = w.size() >= 3 ? w[2] : std::string_view{};
+    const Picture picture = how == "throttle" ? Picture::kThrottle
+                            : how == "refuse" ? Picture::kRefuse
+                            : how == "hold"   ? Picture::kHold
+                                              : Picture::kAnswer;
+    if (w.size() < 3 || w.size() > 4 || (picture == Picture::kAnswer && how != "answer") ||
+        (w.size() == 4 && (picture == Picture::kAnswer || !Number(w[3], count) || count < -1 || count == 0))) {
+      error = "picture SEG throttle|refuse|hold [COUNT] | picture SEG answer";
+      return false;
+    }
+    apply = [picture, count](SegmentScript& s) {
+      s.picture = picture;
+      s.pictureCount = picture == Picture::kAnswer ? 0 : count;
+    };
   } else {
     error = "unknown command \"" + std::string(command) + "\"";
     return false;

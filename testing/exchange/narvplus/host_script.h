@@ -20,6 +20,13 @@
 //   drop SEG on ID                  ... at a message with this id (ID 0
 //                                   and N 0 end the drop)
 //   drop SEG now                    closes the segment's links at once (API)
+//   picture SEG throttle|refuse|hold [COUNT]
+//                                   the next COUNT market picture requests
+//                                   10046 (default 1, -1 every one) are
+//                                   refused with "Throttle limit exceeded",
+//                                   refused with another error, or held and
+//                                   never answered
+//   picture SEG answer              market pictures are answered again
 //
 // SEG is EQ, DER, CUR or ALL.
 #pragma once
@@ -53,6 +60,9 @@ struct SegmentScript {
   int32_t holdReleaseMs = -1; // -1: released only through the API
   int32_t dropAfter = 0;      // 0: never
   int32_t dropOn = 0;         // message id, 0: none
+  enum class Picture { kAnswer, kThrottle, kRefuse, kHold };
+  Picture picture = Picture::kAnswer;  // what the next market pictures get
+  int32_t pictureCount = 0;            // how many more; -1 every one
 };
 
 struct HostScript {

@@ -261,6 +261,39 @@ std::vector<RestingOrder> OrderBook::OrdersOf(uint64_t owner) const {
   return out;
 }
 
+OrderBook::Depth OrderBook::DepthOf(int64_t instrumentId, int levels) const {
+  Depth depth;
+  auto it = instruments_.find(instrumentId);
+  if (it == instruments_.end()) return depth;
+  const Instrument& instrument = it->second;
+  if (!instrument.counterpartyPlaced) {
+    for (int level = 0; level < std::min(levels, liquidity_.levels); ++level) {
+      const int64_t ask = instrument.reference + level * instrument.tick;
+      const int64_t bid = instrument.reference - (level + 1) * instrument.tick;
+      if (ask > 0) depth.asks.push_back({ask, liquidity_.quantityPerLevel, 1});
+      if (bid > 0) depth.bids.push_back({bid, liquidity_.quantityPerLevel, 1});
+    }
+    return depth;
+  }
+  auto add = [&](std::vector<DepthLevel>& out, int64_t price, const std::vector<int64_t>& ids) {
+    if (static_cast<int>(out.size()) >= levels || ids.empty()) return;
+    DepthLevel l{price, 0, 0};
+    for (int64_t id : ids) {
+      l.quantity += orders_.at(id).quantity;
+      ++l.orders;
+    }
+    out.push_back(l);
+  };
+  for (auto b = instrument.bids.rbegin(); b != instrument.bids.rend(); ++b) add(depth.bids, b->first, b->second);
+  for (const auto& [price, ids] : instrument.asks) add(depth.asks, price, ids);
+  return depth;
+}
+
+int64_t OrderBook::TickOf(int64_t instrumentId) const {
+  auto it = instruments_.find(instrumentId);
+  return it == instruments_.end() || it->second.tick <= 0 ? 1 : it->second.tick;
+}
+
 std::optional<int64_t> OrderBook::BestBid(int64_t instrumentId) const {
   auto it = instruments_.find(instrumentId);
   if (it == instruments_.end() || it->second.bids.empty()) return std::nullopt;

@@ -115,6 +115,20 @@ class OrderBook {
   // Best buy and sell price of an instrument (either may be absent).
   std::optional<int64_t> BestBid(int64_t instrument) const;
   std::optional<int64_t> BestAsk(int64_t instrument) const;
+  // The best `levels` price levels a side (best first): price, open quantity
+  // and orders. An instrument whose counterparty is not laid yet shows the
+  // levels it would lay, so a market picture never depends on the trading so far.
+  struct DepthLevel {
+    int64_t price = 0;
+    int32_t quantity = 0;
+    int32_t orders = 0;
+  };
+  struct Depth {
+    std::vector<DepthLevel> bids, asks;
+  };
+  Depth DepthOf(int64_t instrument, int levels) const;
+  // The instrument's tick (1 when it has none).
+  int64_t TickOf(int64_t instrument) const;
 
  private:
   struct Instrument {

@@ -46,7 +46,27 @@ void Put(std::vector<uint8_t>& m, size_t at, const std::string& text, size_t wid
   std::memcpy(m.data() + at, text.data(), std::min(text.size(), width));
 }
 
+// Unsolicited messages whose code is also a request's (the odd-lot book
+// pages) have a layout of their own.
+void SwapNoticeFields(int32_t code, std::span<uint8_t> m) {
+  for (const ZubLayoutField& f : ZubNoticeLayout(code)) {
+    const size_t end = size_t(f.offset) + size_t(f.width);
+    if (end > m.size()) break;
+    uint8_t* p = m.data() + f.offset;
+    if (f.type == 'L' || f.type == 'S' || f.type == 'I') std::reverse(p, p + f.width);
+  }
+}
+
+constexpr size_t kOddLotReplyLength = 50;
+constexpr size_t kOddLotPageLength = 820;
+constexpr size_t kOddLotPageEntries = 50;
+
 }  // namespace
+
+OlderHostOddLotBook SampleOddLotBook() {
+  return {{{10000101, 30, 1050}, {10000102, 40, 1050}, {10000103, 5, 1075}},
+          {{10000201, 7, 1100}, {10000202, 12, 1125}}};
+}
 
 void ToHostLayout(int32_t code, bool reply, std::span<uint8_t> message) { SwapFields(code, reply, message); }
 void FromHostLayout(int32_t code, bool reply, std::span<uint8_t> message) { SwapFields(code, reply, message); }
@@ -262,6 +282,76 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
       reply(kZubKeyUnsolicited, std::move(over), 1520);
       break;
     }
+    case 20010: {
+      ++counters.oddLotRefreshes;
+      if (script.oddLotSilentNext) {
+        script.oddLotSilentNext = false;
+        Journal("odd-lot refresh left unanswered");
+        break;
+      }
+      const int32_t scrip = request.At<int32_t>(4).value_or(0);
+      const int16_t status = script.oddLotRefreshStatus;
+      std::vector<uint8_t> answer(kOddLotReplyLength, 0);
+      protocol::StoreLe32(answer.data(), 20010);
+      protocol::StoreLe16(answer.data() + 4, uint16_t(status));
+      Put(answer, 10, status == 0 ? "Odd Lot Refresh Accepted" : "Odd Lot Refresh Rejected by NARV", 39);
+      reply(key, std::move(answer), 20010);
+      if (status != 0) break;
+      const OlderHostOddLotBook& book = oddLots_.try_emplace(scrip, SampleOddLotBook()).first->second;
+      int32_t sent = 0;
+      for (const auto& [side, lots] : {std::pair{'B', &book.buy}, std::pair{'S', &book.sell}}) {
+        if (lots->empty()) continue;
+        std::vector<uint8_t> page(kOddLotPageLength, 0);
+        protocol::StoreLe32(page.data(), 20010);
+        protocol::StoreLe32(page.data() + 4, uint32_t(scrip));
+        page[8] = uint8_t(side);
+        const size_t n = std::min(lots->size(), kOddLotPageEntries);
+        protocol::StoreLe32(page.data() + 12, uint32_t(n));
+        for (size_t i = 0; i < n; ++i) {
+          uint8_t* e = page.data() + 20 + 16 * i;
+          protocol::StoreLe64(e, uint64_t((*lots)[i].orderId));
+          protocol::StoreLe32(e + 8, uint32_t((*lots)[i].quantity));
+          protocol::StoreLe32(e + 12, uint32_t((*lots)[i].rate));
+        }
+        sent += int32_t(n);
+        SwapNoticeFields(20010, page);
+        std::vector<uint8_t> packet = Packet(kZubKeyUnsolicited, page, script, counters);
+        if (script.hold) held_.push_back(std::move(packet));
+        else out.push_back(std::move(packet));
+      }
+      std::vector<uint8_t> end(12, 0);
+      protocol::StoreLe32(end.data(), 20500);
+      protocol::StoreLe32(end.data() + 4, uint32_t(sent + script.oddLotEndSkew));
+      reply(kZubKeyUnsolicited, std::move(end), 20500);
+      break;
+    }
+    case 20015:
+    case 20016: {
+      ++counters.grabs;
+      if (script.oddLotSilentNext) {
+        script.oddLotSilentNext = false;
+        Journal("odd-lot grab left unanswered");
+        break;
+      }
+      const int32_t scrip = request.At<int32_t>(4).value_or(0);
+      const int16_t count = std::clamp<int16_t>(request.At<int16_t>(12).value_or(0), 0, 25);
+      const int16_t status = script.grabStatus;
+      if (status == 0) {
+        // The grabbed odd lots are taken: the next refresh no longer lists them.
+        OlderHostOddLotBook& book = oddLots_.try_emplace(scrip, SampleOddLotBook()).first->second;
+        std::vector<OlderHostOddLot>& lots = code == 20015 ? book.buy : book.sell;
+        for (int16_t i = 0; i < count; ++i) {
+          const int64_t id = request.At<int64_t>(40 + 16 * size_t(i)).value_or(0);
+          std::erase_if(lots, [id](const OlderHostOddLot& lot) { return lot.orderId == id; });
+        }
+      }
+      std::vector<uint8_t> answer(kOddLotReplyLength, 0);
+      protocol::StoreLe32(answer.data(), uint32_t(code));
+      protocol::StoreLe16(answer.data() + 8, uint16_t(status));
+      Put(answer, 10, status == 0 ? "Odd Lot Grab Accepted" : "Odd Lot Grab Rejected by NARV", 39);
+      reply(key, std::move(answer), code);
+      break;
+    }
     default:
       out.push_back(Refusal(100, key, "Invalid Message Type", script, counters));
       break;
@@ -366,8 +456,29 @@ bool OlderHost::Command(const std::string& line, std::string& error) {
     script_.logonStatus = int16_t(n);
   } else if (verb == "window" && number(0, 32767, n)) {
     script_.window = int16_t(n);
+  } else if (verb == "oddlot" && value == "silent") {
+    script_.oddLotSilentNext = true;
+  } else if (verb == "oddlot" && (value == "refuse" || value == "mismatch")) {
+    const std::string kind = value;
+    in >> value;
+    if (kind == "refuse" && number(0, 32767, n)) {
+      script_.oddLotRefreshStatus = int16_t(n);
+    } else if (kind == "mismatch" && number(-50, 50, n)) {
+      script_.oddLotEndSkew = int32_t(n);
+    } else {
+      error = "usage: zub oddlot refuse STATUS | oddlot mismatch N";
+      return false;
+    }
+  } else if (verb == "grab" && value == "refuse") {
+    in >> value;
+    if (!number(0, 32767, n)) {
+      error = "usage: zub grab refuse STATUS";
+      return false;
+    }
+    script_.grabStatus = int16_t(n);
   } else {
-    error = "usage: zub refuse CODE | gap | hold | release | badlength | drop | logon STATUS | window N";
+    error = "usage: zub refuse CODE | gap | hold | release | badlength | drop | logon STATUS | window N | "
+            "oddlot refuse STATUS | oddlot mismatch N | oddlot silent | grab refuse STATUS";
     return false;
   }
   const char c = 'c';

@@ -17,11 +17,20 @@
 // reply's length word is impossible), "zub drop" (the links close),
 // "zub logon STATUS" (the log-on's status: 0, 218, 712, or a refusal),
 // "zub window N" (the order rate the log-on reply gives).
+//
+// The odd-lot market: a refresh 20010 is answered (status 0, or the status of
+// "zub oddlot refuse STATUS") and, when accepted, followed by the scrip's
+// book pages (unsolicited 20010, one per side) and the end 20500 with their
+// count ("zub oddlot mismatch N" adds N to it). Every scrip starts with the
+// same sample book. The grabs 20015 / 20016 are answered with status 0 (the
+// grabbed odd lots leave the book) or that of "zub grab refuse STATUS";
+// "zub oddlot silent" leaves the next refresh or grab without any answer.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +49,7 @@ struct OlderHostCounters {
   int packetsIn = 0, packetsOut = 0, keepAlives = 0;
   int registrations = 0, logons = 0, logoffs = 0, passwordChanges = 0, resets = 0, downloads = 0, latency = 0;
   int refused = 0, gapsSeen = 0, badScramble = 0, connections = 0;
+  int oddLotRefreshes = 0, grabs = 0;
 };
 
 struct OlderHostScript {
@@ -49,7 +59,23 @@ struct OlderHostScript {
   bool badLengthNext = false;
   int16_t logonStatus = 0;  // 0, 218, 712 or a refusal status
   int16_t window = 0;       // the log-on reply's order rate (0: none given)
+  int16_t oddLotRefreshStatus = 0;  // the refresh answer's status (0: the book follows)
+  int32_t oddLotEndSkew = 0;        // added to the end record's count (0: it matches)
+  int16_t grabStatus = 0;           // the grab answers' status
+  bool oddLotSilentNext = false;    // the next refresh or grab gets no answer at all
 };
+
+// One resting odd lot of the host's book.
+struct OlderHostOddLot {
+  int64_t orderId;
+  int32_t quantity;
+  int32_t rate;  // paise
+};
+struct OlderHostOddLotBook {
+  std::vector<OlderHostOddLot> buy, sell;
+};
+// The book every scrip starts with.
+OlderHostOddLotBook SampleOddLotBook();
 
 // One connection's host, without sockets: packets in (whole, as framed),
 // packets out.
@@ -85,6 +111,7 @@ class OlderHostSession {
   bool loggedOn_ = false;
   int32_t memberId_ = 0;
   std::vector<std::vector<uint8_t>> held_;
+  std::map<int32_t, OlderHostOddLotBook> oddLots_;  // by scrip code
 };
 
 // The host's layout of a workstation message (numbers turned big-endian in

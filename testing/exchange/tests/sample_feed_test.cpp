@@ -49,6 +49,33 @@ TEST(FeedSampleMarket, TheSameSeedGivesTheSameFeed) {
   }
 }
 
+// What a market watch over the sample market must be able to show.
+TEST(FeedSampleMarket, CarriesTheMixAMarketWatchShows) {
+  const GeneratedMarket market = Small();
+  SampleFeed feed(market, 1);
+  ASSERT_GE(market.derivativeSpreads.size(), 2u);
+  EXPECT_EQ(feed.Find(market.derivativeSpreads[0].code)->ltp, 0);
+  EXPECT_EQ(feed.Find(market.derivativeSpreads[1].code)->ltp, -150);
+  EXPECT_EQ(feed.PriceUnit(market.currencyContracts.at(0).code), 10000);
+  bool institutional = false;
+  for (const GeneratedEquity& e : market.equities)
+    institutional |= e.group == "A" && e.code >= 600000 && e.code < 700000;
+  EXPECT_TRUE(institutional);
+  for (int i = 0; i < 60; ++i) feed.Cycle();
+  int up = 0, down = 0;
+  std::set<char> units;
+  for (size_t k = 0; k < market.equities.size(); ++k) {
+    const SampleFeed::Instrument& i = feed.Equities()[k];
+    units.insert(i.valueUnit);
+    if (market.equities[k].group != "A") continue;
+    up += i.ltp > i.previousClose;
+    down += i.ltp < i.previousClose;
+  }
+  EXPECT_GT(up, 0);
+  EXPECT_GT(down, 0);
+  EXPECT_EQ(units, (std::set<char>{'C', 'L'}));
+}
+
 TEST(FeedTargets, OnlyFeedsWithAPortAndAGroupAreSent) {
   const auto path = std::filesystem::temp_directory_path() / ("kdp_feed_site_" + std::to_string(getpid()) + ".ini");
   std::ofstream(path) << "[RSC]\nEQTUDPPort=41001\nEQTMultiCastAdd=239.1.1.1\n"

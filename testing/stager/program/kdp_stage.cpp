@@ -8,7 +8,7 @@
 //             [--zelm real|stub|missing] [--kolvin ...] [--gaqd ...] [--kdp real|missing]
 //             [--stub-zelm-version N] [--stub-kolvin-version N] [--stub-zelm-connect up|down]
 //             [--transcript FILE] [--date yyyy-mm-dd] [--demo] [--equities N] [--seed N]
-//             [--broadcast-log]
+//             [--broadcast-log] [--download-server SERVER]
 //             [--settlement today|missing|blank|bad-number|only-previous]
 //
 // F is the feed 1..4 (equity, QEL, derivatives, second equity). Prints every
@@ -18,6 +18,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/exchange_clock.h"
+#include "testing/downloads/download_tree.h"
 #include "testing/stager/stager.h"
 
 namespace {
@@ -31,7 +33,7 @@ int Usage() {
                "       [--zelm real|stub|missing] [--kolvin real|stub|missing] [--gaqd real|stub|missing]\n"
                "       [--kdp real|missing] [--stub-zelm-version N] [--stub-kolvin-version N]\n"
                "       [--stub-zelm-connect up|down] [--transcript FILE] [--date yyyy-mm-dd] [--demo]\n"
-               "       [--broadcast-log]\n"
+               "       [--broadcast-log] [--download-server SERVER]\n"
                "       [--equities N] [--seed N] [--settlement today|missing|blank|bad-number|only-previous]\n");
   return 2;
 }
@@ -62,7 +64,28 @@ bool FeedValue(const std::string& text, size_t& feed, std::string& value) {
 
 }  // namespace
 
+// The launcher's side of the download host: host keys, credentials, the
+// release key and yesterday's masters over the same market.
+bool StageDownloadServer(const teststager::StageOptions& o, const teststager::StagedInstallation& staged,
+                         const std::string& server) {
+  testdownloads::TreePlan plan;
+  if (auto date = ParseExchangeDate(staged.exchangeDate)) plan.market.date = {date->year, date->month, date->day};
+  plan.market.seed = o.seed;
+  if (o.demoMarket) {
+    testexchange::UseDemoMarket(plan.market);
+  } else {
+    plan.market.equities = o.equities;
+  }
+  plan.memberId = o.memberId;
+  plan.traderId = o.traderId;
+  std::string error;
+  if (testdownloads::StageForDownloadServer(plan, server, o.folder, o.downloadServer, &error)) return true;
+  std::fprintf(stderr, "kdp-stage: download server: %s\n", error.c_str());
+  return false;
+}
+
 int main(int argc, char** argv) {
+  std::string downloadServer;
   teststager::StageOptions o;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -133,6 +156,8 @@ int main(int argc, char** argv) {
       o.equities = int(n);
     } else if (arg == "--seed" && next(value) && Number(value.c_str(), 0, 2147483647L, n)) {
       o.seed = uint32_t(n);
+    } else if (arg == "--download-server" && next(value)) {
+      downloadServer = value;
     } else if (arg == "--settlement" && next(value)) {
       using testexchange::SettlementScenario;
       if (value == "today") o.settlement = SettlementScenario::kToday;
@@ -154,6 +179,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kdp-stage: %s\n", staged.error.c_str());
     return 1;
   }
+  if (!downloadServer.empty() && !StageDownloadServer(o, staged, downloadServer)) return 1;
   for (const auto& path : staged.made) std::printf("MADE %s\n", path.c_str());
   std::printf("SITE %s\n", staged.siteFile.c_str());
   for (size_t f = 0; f < staged.feedPorts.size(); ++f) std::printf("FEED %zu %u\n", f + 1, unsigned(staged.feedPorts[f]));

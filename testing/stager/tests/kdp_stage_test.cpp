@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "testing/stager/tests/stager_test_support.h"
 
@@ -57,6 +58,36 @@ TEST(KdpStage, StagesFromTheCommandLineAndPrintsWhatItMade) {
   EXPECT_EQ(invalid.code, 1);
   EXPECT_NE(invalid.output.find("kdp-stage: member id \"12345\" is not 1 to 4 digits"), std::string::npos)
       << invalid.output;
+}
+
+}  // namespace
+
+namespace {
+
+// --download-server: what the launcher needs to reach the test exchange's
+// download host made by kdp-download-tree.
+TEST(KdpStage, StagesTheDownloadServersSide) {
+  stagertest::TempFolder folder;
+  const fs::path server = folder.Path() / "server", install = folder.Path() / "install";
+  const std::string tree = (fs::path(KDP_BUILD_DIR) / "testing" / "downloads" / "kdp-download-tree").string();
+  ASSERT_EQ(std::system(("'" + tree + "' '" + server.string() + "' --date 2024-03-05 --equities 5 >/dev/null").c_str()), 0);
+  const StageRun run = KdpStage("'" + install.string() + "' --kdp missing --date 2024-03-05 --equities 5 --download-server '" +
+                                server.string() + "'");
+  ASSERT_EQ(run.code, 0) << run.output;
+  for (const char* made : {"Yemra32.ini", "Resources/kdp-release.pub", "PROFILE/ftplogin.ini", "LogFiles/Launcher",
+                           "Master files/scrip.mas", "Master files/scripdet.mas", "Master files/Series_D.mas",
+                           "Master files/SCRIP_040324.MAS"}) {
+    EXPECT_TRUE(fs::exists(install / made)) << made;
+  }
+  // Today's masters come from the host.
+  EXPECT_FALSE(fs::exists(install / "Master files" / "SCRIP_050324.MAS"));
+  EXPECT_EQ(fs::status(install / "PROFILE" / "ftplogin.ini").permissions() & (fs::perms::group_all | fs::perms::others_all),
+            fs::perms::none);
+  // A server folder without a release key is refused, clearly.
+  const StageRun missing = KdpStage("'" + install.string() + "' --replace --kdp missing --download-server '" +
+                                    (folder.Path() / "nowhere").string() + "'");
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.output.find("kdp-stage: download server: no release key"), std::string::npos) << missing.output;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "platform/window/window_class.h"
-#include "workstation/market/savefile/save_file_chooser.h"
+#include "workstation/shell/ui/save_file_chooser.h"
 #include "workstation/shell/ui/owner_drawn.h"
 
 using namespace platform;

@@ -226,9 +226,11 @@ void ChooseMoversKind(int item, bool startTimer) {
 
 void ChooseMoversGroup(std::string_view group) {
   MarketMovers().group = std::string(group);
-  if (group.empty() || group == "- Group -" || MarketMovers().kindItem == kMoversNone) return;
+  if (MarketMovers().kindItem == kMoversNone) return;
   EnterMoversView(MarketMovers().kindItem);
+  // "- Group -" empties the list; the passes rank nothing until a group is chosen.
   EmptyForFreshFill();
+  if (group.empty() || group == "- Group -") return;
   BuildMarketMovers();
   StartTimer();
 }

@@ -4,6 +4,7 @@
 #include "ipc/scrip_master_record.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
+#include "workstation/auctions/auction_tables.h"
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/watch/sort.h"
 #include "workstation/market/watch/touchline_columns.h"
@@ -36,7 +37,15 @@ void RefreshTouchlineRows() {
   for (int row = top; row <= last; ++row) {
     const auto data = static_cast<int32_t>(list.ItemData(row));
     if (data == -1) continue;
-    if (auction) continue;  // the auction touchline table is not held yet
+    if (auction) {
+      AuctionTablesState& a = AuctionTables();
+      if (a.Loaded() && data >= 0 && static_cast<size_t>(data) < a.scrips.size() &&
+          a.touchlines[static_cast<size_t>(data)].ChangedMark == 1) {
+        list.RedrawItems(row, row);
+        a.touchlines[static_cast<size_t>(data)].ChangedMark = 0;
+      }
+      continue;
+    }
     ScripMasterRecord* scrip = WatchScrip(data);
     const TouchlineRecord* t = WatchTouchline(data);
     if (!scrip || !t) continue;
@@ -84,7 +93,18 @@ platform::LResult DrawTouchlineCell(platform::NmLvCustomDraw* draw) {
     if (before > now) return set(Complement(TouchlineColourOf(kDowntrendFlash)), TouchlineColourOf(kDowntrendFlash));
     return plainQ();
   };
-  if (kind == 23 || kind == 24) return platform::CDRF_DODEFAULT;  // no auction rows held yet
+  if (kind == 23 || kind == 24) {
+    // The best offer rate and quantity of an auction row, against their values before the latest auction broadcast.
+    const AuctionTablesState& a = AuctionTables();
+    const auto row = static_cast<int32_t>(draw->nmcd.lItemlParam);
+    if (!a.Loaded() || row < 0 || static_cast<size_t>(row) >= a.scrips.size()) return platform::CDRF_DODEFAULT;
+    if (w.classic) return set(TouchlineColourOf(kQuantityRate), background);
+    const AuctionTouchlineRecord& r = a.touchlines[static_cast<size_t>(row)];
+    const int32_t now = kind == 23 ? r.OfferLevels[0].rate : r.OfferLevels[0].quantity;
+    const int32_t before = kind == 23 ? r.PrevBestOfferRate : r.PrevBestOfferQty;
+    if (now < 1) return plainQ();
+    return flash(before, now);
+  }
   const bool flashKind = kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 7;
   if (w.classic && flashKind) return set(TouchlineColourOf(kQuantityRate), background);
   const ScripMasterRecord* s = WatchScrip(scrip);

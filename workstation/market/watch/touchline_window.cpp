@@ -12,6 +12,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/imagelist.h"
 #include "platform/window/menu.h"
+#include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
@@ -22,12 +23,16 @@
 #include "workstation/market/profile_master_files.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/market/watch/auction_view.h"
 #include "workstation/market/watch/controls.h"
 #include "workstation/market/watch/display_files.h"
+#include "workstation/market/watch/list_interaction.h"
 #include "workstation/market/watch/movers.h"
+#include "workstation/market/watch/row_actions.h"
 #include "workstation/market/watch/sort.h"
 #include "workstation/market/watch/touchline_columns.h"
 #include "workstation/market/watch/touchline_refresh.h"
+#include "workstation/market/watch/watch_profiles.h"
 #include "workstation/market/watch/watch_state.h"
 
 using namespace platform;
@@ -198,6 +203,7 @@ void ShowHide() {
 void ShowProfile(int profile) {
   WatchState& w = Watch();
   if (w.activeProfile == profile || !w.profiles) return;
+  LeaveAuctionColumns();
   w.activeProfile = profile;
   w.moversView = false;
   w.marketsCombo = 0;
@@ -254,6 +260,7 @@ void ToggleClassic() {
 void ShowMovers(int item, bool startTimer) {
   WatchState& w = Watch();
   if (item >= kMoversGainers && item <= kMoversVolume) {
+    LeaveAuctionColumns();
     ComboBox(Item(kMarketsCombo)).SetCurSel(0);
     if (!w.moversView) {
       ComboBox(Item(kGroupCombo)).SetCurSel(1);
@@ -301,9 +308,8 @@ void ChooseMarket() {
     SendMessage(w.window, WM_COMMAND, static_cast<WParam>(kMw1), 0);
     return;
   }
-  // The auction view needs the auction tables; until they hold an auction
-  // scrip the combo returns to its first item.
-  markets.SetCurSel(0);
+  // "Auction": the auction market is asked for (and fails in this version).
+  ChooseAuctionMarket();
 }
 
 void ClearBestRates() {
@@ -360,6 +366,9 @@ void InitDialog(Hwnd hwnd) {
   const ComboBox scrips(GetDlgItem(hwnd, kScripCombo));
   for (int32_t i = 0; i < WatchScripCount(); ++i) scrips.AddData(static_cast<uintptr_t>(i));
   scrips.SetCurSel(0);
+  InstallWatchComboTypeAhead(scrips.Handle());
+  InstallTouchlineListProc(w.list);
+  WireAuctionAnswers();
   list.SetBkColor(TouchlineColourOf(kBackground));
   list.SetTextBkColor(TouchlineColourOf(kBackground));
   for (int id : {kMw1, kMw2, kMw3, kFontButton, kMoversCombo, kGroupCombo}) AddTouchlineTooltip(GetDlgItem(hwnd, id));
@@ -468,6 +477,8 @@ Hwnd CreateTouchlineWindow(Hwnd mainWindow) {
 
 intptr_t TouchlineDlgProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   WatchState& w = Watch();
+  // Row actions, saving and the host replies of the page runs.
+  if (const std::optional<intptr_t> handled = HandleTouchlineRowMessage(hwnd, message, wParam, lParam)) return *handled;
   switch (message) {
     case WM_INITDIALOG:
       InitDialog(hwnd);
@@ -508,6 +519,8 @@ intptr_t TouchlineDlgProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lPa
         return 1;
       }
       if (header->code == LVN_GETDISPINFO) FormatTouchlineCell(reinterpret_cast<NmLvDispInfo*>(lParam));
+      if (header->code == LVN_BEGINDRAG && !w.moversView)
+        BeginTouchlineRowDrag(reinterpret_cast<const NmListView*>(lParam)->iItem);
       if (header->code == LVN_COLUMNCLICK)
         if (const auto* click = reinterpret_cast<const NmListView*>(lParam)) SortTouchlineByHeader(click->iSubItem);
       // Keys, drags and clicks go to the row actions.
@@ -538,6 +551,16 @@ intptr_t TouchlineDlgProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lPa
       }
       if (command == kGridCommand) {
         SetGridLines(!w.gridLines);
+        return 1;
+      }
+      if (command == kDefaultProfileCommand) {
+        if (w.marketsCombo == 1 && w.activeProfile == 0 && !w.moversView) {
+          MessageBox(hwnd, "Cannot load Default Profile for Auction.", "INFO", MB_OK | MB_ICONINFORMATION);
+        } else {
+          LoadWatchProfileFile();
+          ClearSortImages();
+          RestoreTouchlineColumnOrder();
+        }
         return 1;
       }
       return 0;

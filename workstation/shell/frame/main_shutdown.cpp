@@ -23,6 +23,7 @@
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/day_routines.h"
 #include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/frame/launcher_swap.h"
 #include "workstation/shell/frame/main_commands.h"
 #include "workstation/shell/frame/main_window.h"
 #include "workstation/shell/frame/startup.h"
@@ -140,12 +141,17 @@ void CloseMainWindow(platform::Hwnd mainWindow, platform::WParam wParam) {
                            platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) != platform::IDYES)
     return;
   // 4. The pending orders window saves its list itself once it exists.
-  // 5. A delivered launcher is not swapped in by the workstation: an
-  // executable replaces another only after the launcher's signature check.
-  if (std::filesystem::exists(frame.installFolder / "Sub Systems" / "KDP LauncherNew"))
-    Record("a new launcher waits in Sub Systems; replacing it is the launcher's own update");
-  else
-    Record("no new launcher to replace");
+  // 5. A delivered launcher replaces the old one, after the same signature
+  // check the launcher made before it placed the file.
+  {
+    std::string detail;
+    switch (ReplaceDeliveredLauncher(frame.installFolder, &detail)) {
+      case LauncherSwap::kNone: Record("no new launcher to replace"); break;
+      case LauncherSwap::kReplaced: Record("the new launcher replaced KDP Launcher"); break;
+      case LauncherSwap::kUnverified: Record("the new launcher fails its signature check and stays: " + detail); break;
+      case LauncherSwap::kFailed: Record("the new launcher could not be put in place: " + detail); break;
+    }
+  }
   // 6.
   ShowLogoffWindow(mainWindow);
   // 7. A busy request slot gets 10 seconds once. The wait is a timer of the

@@ -31,6 +31,7 @@
 #include "platform/kernel/semaphore.h"
 #include "platform/kernel/shared_memory.h"
 #include "platform/kernel/thread.h"
+#include "protocol/order_request.h"
 
 using HostLinkBoxFunction = std::function<int(platform::Hwnd owner, std::string_view text,
                                               std::string_view caption, uint32_t type)>;
@@ -195,8 +196,9 @@ struct HostLinkState {
   std::atomic<int32_t> downloadEndArrived{0};
   std::atomic<int32_t> rrmArrived{0};
   int32_t firstCopyFlag = 0;
-  // The per-slot order bookkeeping rows of the order senders: status 'F' or 'B'.
-  std::array<char, ipc::kSlotCount> orderSlotStatus{'F', 'F', 'F', 'F', 'F'};
+  // The per-slot order bookkeeping rows of the order senders (status 'F' or
+  // 'B', the request's code, scrip, exchange order id and order index).
+  std::array<protocol::RequestSlotContext, ipc::kSlotCount> orderSlotStatus{};
 
   // ---- Queues (TUQ grows; OUQ and PUQ are fixed) --------------------------------------------
   std::vector<ipc::UmsQueueEntry> tuq;

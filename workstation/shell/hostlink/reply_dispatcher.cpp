@@ -154,6 +154,8 @@ void DispatchHostReply(uint32_t message, platform::WParam, platform::LParam lPar
                 " not read: reply_semaphore could not be taken");
   }
   FreeRequestSlot(slot);
+  // The order senders' row of the slot ends with its answer too.
+  s.orderSlotStatus[size_t(slot)].status = ipc::kSlotFree;
   // Released only when this dispatch still holds it: a receiver that gave it
   // back before its modal box has already released it, exactly once.
   if (s.replySemaphoreHeld) {

@@ -10,6 +10,7 @@
 #include "ipc/shared_objects.h"
 #include "platform/window/message_box.h"
 #include "protocol/logon.h"
+#include "protocol/order_cancel.h"
 #include "protocol/password_change.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/shared_objects.h"
@@ -127,6 +128,21 @@ int SendHostRequest(const void* message, int length, int conversionKind, platfor
     CopyToMessageScreen(ipc::kCmwRequest, screenCopy.data(), {}, length, 0);
   }
   return slot;
+}
+
+int SendOrderCancelRequest(int32_t tableKind, uint32_t rowIndex, const CancelRowFields& row, uint16_t subTraderId,
+                           platform::Hwnd dialog, int* slot) {
+  if (slot) *slot = -1;
+  if (tableKind != protocol::kOrderTableKind && tableKind != protocol::kStopLossTableKind) return 0;
+  protocol::OrderCancelRequest20 request{};
+  request.code = protocol::OrderCancelCode(tableKind, row.kindLetter, row.side);
+  request.scripCode = row.scripCode;
+  request.rowAndSubTrader = protocol::CancelRowWord(rowIndex, subTraderId);
+  request.exchangeOrderId = row.exchangeOrderId;
+  const int taken = SendHostRequest(&request, int(sizeof request), tableKind, dialog);
+  if (taken < 0) return -1;
+  if (slot) *slot = taken;
+  return 1;
 }
 
 void FreeRequestSlot(int slot) {

@@ -32,6 +32,20 @@ void FreeRequestSlot(int slot);
 // The byte-order hook for the message behind its code: changes nothing.
 int ConvertRequestToHost(uint8_t* body, int length, int conversionKind);
 
+// What the cancel sender reads of a row of the order table or of the stop-loss table.
+struct CancelRowFields {
+  int32_t scripCode = 0;
+  char kindLetter = 'L';  // 'O' odd lot, 'P' triggered, 'K' block deal, other
+  char side = 'B';
+  int64_t exchangeOrderId = 0;
+};
+// Builds the 20-byte cancel request of a row (table kind 12 order table, 67
+// stop-loss table) and queues it with the table kind as conversion kind.
+// 1 queued (the slot in *slot), -1 when SendHostRequest refused, 0 for
+// another table kind. The caller moves its staged records to the slot.
+int SendOrderCancelRequest(int32_t tableKind, uint32_t rowIndex, const CancelRowFields& row, uint16_t subTraderId,
+                           platform::Hwnd dialog, int* slot = nullptr);
+
 // The three arrival flags every successful request clears.
 void ClearArrivalFlags();
 

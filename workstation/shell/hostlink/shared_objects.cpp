@@ -153,7 +153,7 @@ void InitRequestSlots() {
     for (ipc::RequestSlot& slot : s.requestView->slots) slot.status = ipc::kSlotFree;
     ReleaseSharedSemaphore(s.request_semaphore);
   }
-  s.orderSlotStatus.fill(ipc::kSlotFree);
+  s.orderSlotStatus.fill(protocol::RequestSlotContext{});
 }
 
 void InitCmwSlots() {

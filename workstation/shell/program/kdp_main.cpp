@@ -27,9 +27,18 @@
 #include "workstation/shell/program/wire_broadcast.h"
 #include "workstation/shell/program/wire_hooks.h"
 #include "workstation/shell/program/wire_masters.h"
+#include "workstation/shell/program/wire_order_book.h"
+#include "workstation/shell/program/wire_order_fields.h"
+#include "workstation/shell/program/wire_order_checks.h"
+#include "workstation/shell/program/wire_orders.h"
+#include "workstation/shell/program/wire_pending_orders.h"
+#include "workstation/shell/program/wire_fast_orders.h"
+#include "workstation/shell/program/wire_odd_lot.h"
 #include "workstation/shell/program/wire_market_windows.h"
 #include "workstation/shell/program/wire_session.h"
 #include "workstation/shell/program/wire_watch.h"
+#include "workstation/shell/program/wire_watch_queries.h"
+#include "workstation/shell/program/wire_watch_lists.h"
 #include "workstation/shell/session/logon_details_window.h"
 #include "workstation/shell/session/main_window_replies.h"
 #include "workstation/shell/session/session_state.h"
@@ -184,6 +193,15 @@ int main(int argc, char** argv) {
   WireSession(Frame().parts, Session().hooks);
   WireMarketWindows(Frame().parts, Session().hooks);
   WireWatch(Frame().parts, Session().hooks);
+  WireWatchQueries();
+  WireWatchLists();
+  WireOrderBook(Frame().loading.allocateHooks);
+  WireOrders(Frame().parts);
+  WirePendingOrders();
+  WireOrderFields();
+  WireFastOrders();
+  //WireOrderChecks();
+  WireOddLot();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;

@@ -5,7 +5,7 @@
 #include "ipc/private_messages.h"
 #include "platform/window/messages.h"
 #include "workstation/market/broadcast/broadcast_state.h"
-#include "workstation/market/savefile/save_file_chooser.h"
+#include "workstation/shell/ui/save_file_chooser.h"
 #include "workstation/market/ticker/ticker_messages.h"
 #include "workstation/market/ticker/ticker_window.h"
 #include "workstation/market/timeandsale/time_and_sale_store.h"

@@ -3,6 +3,7 @@
 #include "workstation/market/broadcast/broadcast_state.h"
 #include "workstation/market/watch/touchline_refresh.h"
 #include "workstation/market/watch/touchline_window.h"
+#include "workstation/market/watch/watch_queries.h"
 #include "workstation/market/watch/watch_state.h"
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
@@ -20,6 +21,7 @@ platform::Hwnd CreateWatch(platform::Hwnd mainWindow) {
   w.profiles = &frame.loading.profiles;
   w.userIni = frame.userFilePath;
   w.profileFolder = frame.installFolder / "PROFILE";
+  WatchQueries().subTraderId = frame.subTraderId;
   WatchHooks& h = w.hooks;
   h.marketSession = [] { return MarketSessionState(); };
   // The 52-week file, the ranked list and the index tables come with the index subsystem.

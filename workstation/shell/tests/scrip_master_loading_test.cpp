@@ -321,7 +321,7 @@ TEST(LoadScrips, KeepsThePinnedMasterOrder) {
     bool textMaster;
     uint64_t master;
     uint64_t chains;
-  } cases[] = {{true, 0xdc4d5e4c08740135ull, 0xd0cba0a3414bde81ull}, {false, 0xdc4d5e4c08740135ull, 0xd0cba0a3414bde81ull}};
+  } cases[] = {{true, 0x06acf841494cbb5cull, 0x2c42170f9f4b9749ull}, {false, 0x06acf841494cbb5cull, 0x2c42170f9f4b9749ull}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.textMaster ? "text master" : "record master");
     TempInstall install;

@@ -1,5 +1,6 @@
 #include "workstation/shell/ui/file_dialogs.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -91,13 +92,10 @@ std::string& FilterBuffer() { return WorkstationUi().fileFilter; }
 
 void Box(std::string_view text) { MessageBox(HostLink().mainWindow, text, kFileDialogCaption, MB_OK); }
 
-// The three characters before the last character of the first description:
-// "Data Files(*.CSV)" gives "CSV".
+// The default extension of the filter buffer (its first name ends at the first NUL).
 std::string DefaultExtension(const std::string& filter) {
-  size_t end = filter.find('\0');
-  std::string first = filter.substr(0, end);
-  if (first.size() < 4) return {};
-  return first.substr(first.size() - 4, 3);
+  const std::string_view first(filter.data(), std::min(filter.size(), filter.find('\0')));
+  return FilterDefaultExtension(std::string(first) + "|");
 }
 
 std::optional<std::string> RunFileDialog(Hwnd owner, int filterKind, int command) {
@@ -144,6 +142,25 @@ void ShowMemoryError(int kind) {
   }
 }
 
+std::string MakeDialogFilter(std::string_view filterText) {
+  std::string filter(filterText);
+  if (filter.empty()) return filter;
+  const char separator = filter.back();
+  for (char& c : filter)
+    if (c == separator) c = '\0';
+  // The list ends with an empty string.
+  filter.push_back('\0');
+  return filter;
+}
+
+std::string FilterDefaultExtension(std::string_view filterText) {
+  if (filterText.empty()) return {};
+  const char separator = filterText.back();
+  const std::string_view name = filterText.substr(0, filterText.find(separator));
+  if (name.size() < 4) return {};
+  return std::string(name.substr(name.size() - 4, 3));
+}
+
 std::string_view FileFilterText(int kind) {
   for (const FilterKind& filter : kFilters)
     if (filter.kind == kind) return filter.text;
@@ -155,12 +172,7 @@ int LoadFileFilter(int kind) {
   buffer.clear();
   std::string_view text = FileFilterText(kind);
   if (text.empty()) return 1;
-  buffer.assign(text);
-  const char separator = text.back();
-  for (char& c : buffer)
-    if (c == separator) c = '\0';
-  // The list ends with an empty string.
-  buffer.push_back('\0');
+  buffer = MakeDialogFilter(text);
   return 1;
 }
 
@@ -215,7 +227,7 @@ void ShowFileDialogError(uint32_t code, Hwnd batchWindow) {
   if (!text.empty()) Box(text);
 }
 
-std::optional<std::string> ChooseSaveFile(Hwnd owner, int filterKind) {
+std::optional<std::string> ChooseSaveFileByFilter(Hwnd owner, int filterKind) {
   return RunFileDialog(owner, filterKind, kSaveFileCommand);
 }
 

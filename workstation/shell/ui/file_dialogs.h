@@ -32,6 +32,14 @@ void FreeLockedBlock(LockedBlockHandle handle);
 // Kind 1 "Error Allocating Memory!", 2 "Error Locking Memory!", 3 "LoadString failed!".
 void ShowMemoryError(int kind);
 
+// A filter text ("Data Files(*.CSV)|*.CSV|") as the dialog takes it: its
+// last character is the separator, every occurrence of it ends a string, and
+// an empty string ends the list. Shared by both save routines.
+std::string MakeDialogFilter(std::string_view filterText);
+// The three characters before the last character of the first filter name
+// ("Data Files(*.CSV)" gives "CSV"); empty when the name is shorter.
+std::string FilterDefaultExtension(std::string_view filterText);
+
 // The filter text of a kind ("Data Files(*.CSV)|*.CSV|"); empty for kinds without one.
 std::string_view FileFilterText(int kind);
 // Fills the shared filter buffer for a kind (separators made NUL); 1, or 0 when it cannot be loaded.
@@ -56,8 +64,10 @@ std::string_view FileDialogErrorText(uint32_t code);
 // 0 (cancelled) focuses the batch window's "Load &File" button; a known code shows its text.
 void ShowFileDialogError(uint32_t code, platform::Hwnd batchWindow = 0);
 
-// The save dialog behind a window's "Save" command, with the filter of `filterKind`;
-// the chosen path, or none when cancelled or refused (the error has then been shown).
-std::optional<std::string> ChooseSaveFile(platform::Hwnd owner, int filterKind);
+// The save dialog of the batch, upload and export windows, with the filter of
+// `filterKind` above; the chosen path, or none when cancelled or refused (the
+// error has then been shown). The save chooser by kind and mode of the other
+// windows is ChooseSaveFile (save_file_chooser.h).
+std::optional<std::string> ChooseSaveFileByFilter(platform::Hwnd owner, int filterKind);
 // The same for a load command (433).
 std::optional<std::string> ChooseLoadFile(platform::Hwnd owner, int filterKind);

@@ -7,6 +7,7 @@
 //                [--hold "SEG [COUNT] [MS]"] [--drop "SEG after N|on ID"]
 //                [--session-mode N] [--seed N] [--equities N] [--seconds S]
 //                [--control PATH|@NAME] [--feed-control PATH|@NAME] [--no-stdin]
+//                [--journal PATH]
 //
 // Each segment has a connection gateway port (the one the site file names in
 // EQTHOST1/EQTPORT1, DERHOST1/DERPORT1, QELHOST1/QELPORT1) and an actual host
@@ -23,7 +24,8 @@
 // --throttle, --hold and --drop give one such command each. The counterparty's book
 // lies around the prices of the sample market that kdp-feed sends for the
 // same --demo, --seed and --equities. Runs until SIGINT or SIGTERM, or for
-// --seconds.
+// --seconds. --journal appends one line per order add, modify and cancel
+// received and answered (order_journal.h).
 //
 // The auction host (testing/exchange/auction) runs beside it: "MAP <port>" in
 // the port file (--demo: 5120, --map-port N, --no-map), --map-cut BYTES cuts
@@ -84,7 +86,7 @@ int Usage(const std::string& problem = "") {
                "                    [--hold \"SEG [COUNT] [MS]\"] [--drop \"SEG after N|on ID\"]\n"
                "                    [--session-mode N] [--seed N] [--equities N] [--seconds S]\n"
                "                    [--control PATH|@NAME] [--feed-control PATH|@NAME] [--no-stdin]\n"
-               "                    [--zub-port N] [--zub-journal PATH] [--no-zub]\n"
+               "                    [--zub-port N] [--zub-journal PATH] [--no-zub] [--journal PATH]\n"
                "                    [--map-port N] [--map-cut BYTES] [--map-journal PATH] [--map-refuse] [--map-fail-pictures] [--no-map]\n"
                "       kdp-exchange --ask PATH|@NAME COMMAND...\n");
   return 2;
@@ -184,7 +186,7 @@ int main(int argc, char** argv) {
         "--port",    "--host-port",    "--segments", "--port-file", "--script", "--command", "--refuse-logon",
         "--throttle", "--hold",        "--drop",     "--session-mode", "--seed", "--equities", "--seconds",
         "--control",  "--feed-control", "--zub-port", "--zub-journal",
-        "--map-port", "--map-cut", "--map-journal"};
+        "--map-port", "--map-cut", "--map-journal", "--journal"};
     if (std::find(kWithValue.begin(), kWithValue.end(), arg) == kWithValue.end()) {
       return Usage("unknown option " + arg);
     }
@@ -231,6 +233,14 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--zub-journal") {
       older.journalPath = value;
+    } else if (arg == "--journal") {
+      // Appended line by line, so a test reads every order already answered.
+      options.engine.journal = [path = value](const std::string& line) {
+        if (FILE* file = std::fopen(path.c_str(), "ab")) {
+          std::fprintf(file, "%s\n", line.c_str());
+          std::fclose(file);
+        }
+      };
     } else if (arg == "--control") {
       control = value;
     } else if (arg == "--feed-control") {

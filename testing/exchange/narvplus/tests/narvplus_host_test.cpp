@@ -436,14 +436,38 @@ TEST_F(NarvPlusHostTest, MarketPictureAndTraderLimitsAnswers) {
   ASSERT_TRUE(client.Send(picture));
   ASSERT_TRUE(client.ReadUntil(10047));
   const std::vector<uint8_t> p = client.LastBytes();
-  // The gateway reads: the context at 24, the instrument at 32, the figures
-  // at 72 and 88, the depth rows of {price, quantity, orders} from 176.
+  // Every offset the gateway copies into the workstation's 2111, from the
+  // reference price (100.00) and tick (0.05) alone; the depth rows of
+  // {price, quantity, orders} from 176, level L's buy in row 2L, its sell in 2L + 1.
   ASSERT_EQ(p.size(), 336u);
   EXPECT_EQ(protocol::LoadLe16(p.data() + 4), 10047);
   EXPECT_EQ(i32(p, 24), picture.fields.Number("MsgSeqNum"));
   EXPECT_EQ(i64(p, 32), kScrip);
-  EXPECT_EQ(i64(p, 72), kReference * kScale);
-  EXPECT_EQ(i64(p, 176), i64(p, 88));
+  const int64_t tick = 5;
+  const int32_t n = int32_t(kScrip % 1000);
+  struct Figure {
+    const char* what;
+    size_t at;
+    bool wide;
+    int64_t value;
+  };
+  const Figure figures[] = {
+      {"close", 72, true, kReference * kScale},          {"last price", 80, true, (kReference + 2 * tick) * kScale},
+      {"open", 88, true, (kReference + tick) * kScale},  {"today's close", 96, true, (kReference + 2 * tick) * kScale},
+      {"high", 104, true, (kReference + 3 * tick) * kScale}, {"low", 112, true, (kReference - 2 * tick) * kScale},
+      {"lower circuit", 128, true, kReference * 8 / 10 * kScale}, {"upper circuit", 136, true, kReference * 12 / 10 * kScale},
+      {"trades", 56, false, 10 + n % 90},                {"volume", 60, false, 100 * (1 + n % 50)},
+      {"last quantity", 152, false, 10 * (1 + n % 9)},   {"total buy", 160, false, 5 * 100000},
+      {"best buy", 176, true, (kReference - tick) * kScale}, {"best buy quantity", 184, false, 100000},
+      {"best sell", 192, true, kReference * kScale},     {"level 4 sell", 176 + 16 * 9, true, (kReference + 4 * tick) * kScale},
+  };
+  for (const Figure& f : figures) EXPECT_EQ(f.wide ? i64(p, f.at) : i32(p, f.at), f.value) << f.what;
+  // The same instrument asked again shows the same picture.
+  HostMessageValues again = HostClient::Request(10046, client.NextContext());
+  again.fields.Set("SecurityID", kScrip);
+  ASSERT_TRUE(client.Send(again));
+  ASSERT_TRUE(client.ReadUntil(10047));
+  EXPECT_TRUE(std::equal(p.begin() + 72, p.end(), client.LastBytes().begin() + 72));
 
   HostMessageValues limits = HostClient::Request(10008, client.NextContext());
   limits.fields.Set("RefApplID", 9);
@@ -516,6 +540,44 @@ TEST_F(NarvPlusHostTest, ScriptedThrottleRefusesOrdersBeyondTheRate) {
   ASSERT_EQ(refused->templateId, 10010);
   EXPECT_EQ(refused->fields.Text("VarText"), "Throttle limit exceeded");
   EXPECT_EQ(host->Counters(HostSegment::kEquity).throttled, 1);
+}
+
+TEST_F(NarvPlusHostTest, ScriptedMarketPicturesAreThrottledRefusedOrHeld) {
+  std::string error;
+  HostClient client;
+  LogonTrader(client);
+  ASSERT_TRUE(host->Command("picture EQ throttle", error)) << error;
+  ASSERT_TRUE(host->Command("picture EQ refuse", error)) << error;  // the later command wins
+  ASSERT_TRUE(host->Command("picture EQ throttle 2", error)) << error;
+  struct Step {
+    const char* script;  // given before the request; "" none
+    uint16_t answer;     // 0: none
+    const char* text;
+  };
+  const Step steps[] = {
+      {"", 10010, "Throttle limit exceeded"}, {"", 10010, "Throttle limit exceeded"}, {"", 10047, ""},
+      {"picture EQ refuse", 10010, "Market picture not available"}, {"picture EQ hold", 0, ""}, {"", 10047, ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.script);
+    if (*step.script) {
+      ASSERT_TRUE(host->Command(step.script, error)) << error;
+    }
+    HostMessageValues picture = HostClient::Request(10046, client.NextContext());
+    picture.fields.Set("SecurityID", kScrip);
+    ASSERT_TRUE(client.Send(picture));
+    if (step.answer == 0) continue;  // held: the next request's answer comes first
+    auto answer = client.Read();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->templateId, step.answer);
+    EXPECT_EQ(answer->fields.Number("MsgSeqNum"), picture.fields.Number("MsgSeqNum"));
+    if (step.answer == 10010) {
+      EXPECT_EQ(answer->fields.Text("VarText"), step.text);
+    }
+  }
+  EXPECT_EQ(host->Counters(HostSegment::kEquity).marketPictures, 6);
+  EXPECT_FALSE(host->Command("picture EQ later", error));
+  EXPECT_FALSE(host->Command("picture EQ answer 3", error));
 }
 
 TEST_F(NarvPlusHostTest, ScriptedHoldAnswers221AndReleasesWithAnOrderEvent) {

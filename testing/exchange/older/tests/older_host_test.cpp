@@ -164,6 +164,62 @@ TEST_F(OlderSessionTest, TheScript) {
   EXPECT_GT(protocol::LoadBe32(bad[0].data() + 8), kZubBufferSize);
 }
 
+// The odd-lot market: the refresh answer, the book pages and their end, the
+// grabs, each with its script.
+TEST_F(OlderSessionTest, TheOddLotMarketAnswersRefreshesAndGrabsAsScripted) {
+  Bytes refresh(16, 0);
+  protocol::StoreBe32(refresh.data(), 20010);
+  protocol::StoreBe32(refresh.data() + 4, 500010);
+  protocol::StoreBe32(refresh.data() + 12, uint32_t(-1));
+  auto grab = [](int32_t code, std::vector<int64_t> ids) {
+    Bytes m(440, 0);
+    protocol::StoreBe32(m.data(), uint32_t(code));
+    protocol::StoreBe32(m.data() + 4, 500010);
+    protocol::StoreBe16(m.data() + 12, uint16_t(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i) protocol::StoreBe64(m.data() + 40 + 16 * i, uint64_t(ids[i]));
+    return m;
+  };
+  auto pageCount = [](const Reply& r) { return protocol::LoadBe32(r.message.data() + 12); };
+  uint32_t n = 2;
+
+  std::vector<Reply> r = Send(n++, 41, refresh);
+  ASSERT_EQ(r.size(), 4u);  // the answer, the buy and sell pages, the end
+  EXPECT_EQ(r[0].key, 41);
+  EXPECT_EQ(int16_t(protocol::LoadBe16(r[0].message.data() + 4)), 0);
+  EXPECT_EQ(r[1].key, 0);
+  EXPECT_EQ(r[1].message.size(), 820u);
+  EXPECT_EQ(r[1].message[8], 'B');
+  EXPECT_EQ(pageCount(r[1]), 3u);
+  EXPECT_EQ(protocol::LoadBe64(r[1].message.data() + 20), 10000101u);
+  EXPECT_EQ(r[2].message[8], 'S');
+  EXPECT_EQ(r[3].code, 20500);
+  EXPECT_EQ(protocol::LoadBe32(r[3].message.data() + 4), 5u);
+
+  // An accepted grab takes its odd lots out of the book.
+  r = Send(n++, 42, grab(20015, {10000101, 10000103}));
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].code, 20015);
+  EXPECT_EQ(int16_t(protocol::LoadBe16(r[0].message.data() + 8)), 0);
+  script.oddLotEndSkew = 2;
+  r = Send(n++, 43, refresh);
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(pageCount(r[1]), 1u);
+  EXPECT_EQ(protocol::LoadBe32(r[3].message.data() + 4), 3u + 2u);  // counts that do not match
+
+  script.grabStatus = 251;
+  r = Send(n++, 44, grab(20016, {10000201}));
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(int16_t(protocol::LoadBe16(r[0].message.data() + 8)), 251);
+  script.oddLotRefreshStatus = 16;
+  r = Send(n++, 45, refresh);
+  ASSERT_EQ(r.size(), 1u);  // a refusal brings no pages
+  EXPECT_EQ(int16_t(protocol::LoadBe16(r[0].message.data() + 4)), 16);
+  script.oddLotSilentNext = true;
+  EXPECT_TRUE(Send(n++, 46, grab(20015, {10000102})).empty());
+  EXPECT_EQ(counters.grabs, 3);
+  EXPECT_EQ(counters.oddLotRefreshes, 3);
+}
+
 TEST(OlderHostFraming, PacketsAreCutWholeAndImpossibleLengthsBreakTheStream) {
   Bytes stream = kGatewayFirst;
   stream.insert(stream.end(), kGatewayFirst.begin(), kGatewayFirst.begin() + 5);
@@ -186,6 +242,10 @@ TEST(OlderHostServer, AnswersOnLoopbackWritesItsJournalAndTakesScriptCommands) {
   EXPECT_FALSE(host.Command("zub refuse", error));
   EXPECT_FALSE(host.Command("zub fly", error));
   EXPECT_TRUE(host.Command("zub window 8", error)) << error;
+  for (const char* line : {"zub oddlot refuse 16", "zub oddlot mismatch -1", "zub oddlot silent", "zub grab refuse 0"})
+    EXPECT_TRUE(host.Command(line, error)) << line << ": " << error;
+  EXPECT_FALSE(host.Command("zub oddlot mismatch", error));
+  EXPECT_FALSE(host.Command("zub grab refuse x", error));
 
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};

@@ -252,9 +252,11 @@ TEST_F(WatchOrder, MoversQualifyByGroupCodeAndSign) {
   ChooseMoversKind(kMoversGainers);
   EXPECT_EQ(MarketMoversCaption(), "Classic Touchline - Top Gainers :B Group - Count 1");
 
-  // A first item of either combo builds nothing.
+  // The group combo's first item empties the list and builds nothing.
   ChooseMoversGroup("- Group -");
-  EXPECT_EQ(Rows(), (std::vector<int>{kGroupB}));
+  EXPECT_TRUE(Rows().empty());
+  OnMarketMoversTimer();
+  EXPECT_TRUE(Rows().empty());
 }
 
 TEST_F(WatchOrder, TurnoverFollowsTheValueUnit) {

@@ -97,6 +97,44 @@ TEST_F(HostLinkTest, RequestSizesAreBoundedByTheSlot) {
   }
 }
 
+struct CancelCase {
+  int32_t tableKind;
+  char kind;
+  char side;
+  int result;
+  int32_t code;
+};
+
+// The cancel request: its code by table, kind and side, the row word with
+// the sub-trader id, and nothing queued for a table kind it does not know.
+TEST_F(HostLinkTest, CancelRequestsCarryTheirCodeRowAndOrderId) {
+  const CancelCase cases[] = {
+      {12, 'L', 'B', 1, 1013}, {12, 'O', 'S', 1, 20006}, {67, 'L', 'S', 1, 2506}, {12, 'L', 'X', 1, 0}, {13, 'L', 'B', 0, 0},
+  };
+  HostLinkState& s = HostLink();
+  for (const CancelCase& c : cases) {
+    SCOPED_TRACE(c.kind);
+    InitRequestSlots();
+    const CancelRowFields row{500112, c.kind, c.side, 1234567890123LL};
+    int slot = -7;
+    ASSERT_EQ(SendOrderCancelRequest(c.tableKind, 0x12345, row, 9, kRequestingDialog, &slot), c.result);
+    if (c.result != 1) {
+      EXPECT_EQ(slot, -1);
+      for (const ipc::RequestSlot& one : s.requestView->slots) EXPECT_EQ(one.status, 'F');
+      continue;
+    }
+    ASSERT_EQ(slot, 0);
+    const uint8_t* m = s.requestView->slots[0].message;
+    EXPECT_EQ(s.requestView->slots[0].length, 20u);
+    EXPECT_EQ(int32_t(protocol::LoadLe32(m)), c.code);
+    EXPECT_EQ(protocol::LoadLe32(m + 4), 500112u);
+    EXPECT_EQ(protocol::LoadLe32(m + 8), 0x00092345u);
+    int64_t id = 0;
+    std::memcpy(&id, m + 12, 8);
+    EXPECT_EQ(id, 1234567890123LL);
+  }
+}
+
 TEST_F(HostLinkTest, ARequestZeroFillsItsSlotUpToTheLastWrittenByte) {
   HostLinkState& s = HostLink();
   auto* slot = reinterpret_cast<uint8_t*>(&s.requestView->slots[0]);

@@ -74,10 +74,16 @@ TEST(LoadStartupProfiles, TheShippedFilesFillEveryTableWithoutABox) {
   LoadStartupProfiles(s.state, p);
   EXPECT_TRUE(s.boxes.boxes.empty()) << s.Texts();
 
-  // The three market watch lists hold ten equities each, the one on show is list 1.
+  // The three market watch lists hold ten scrips each (list 1 the market's
+  // mix, the others equities), the one on show is list 1.
+  const std::vector<std::string> mix = teststager::ShippedMarketWatchIds(s.market);
+  ASSERT_EQ(mix.size(), teststager::kShippedMarketWatchRows);
   for (size_t list = 1; list <= 3; ++list) {
     for (size_t row = 0; row < teststager::kShippedMarketWatchRows; ++row) {
-      const int32_t index = s.Equity((list - 1) * teststager::kShippedMarketWatchRows + row);
+      std::string key = mix[row];
+      key.resize(39, ' ');
+      const int32_t index =
+          list == 1 ? FindScripById(s.state, key) : s.Equity((list - 1) * teststager::kShippedMarketWatchRows + row);
       ASSERT_GE(index, 0);
       EXPECT_EQ(p.scripLists[list][row], index) << "list " << list << " row " << row;
       EXPECT_EQ(s.state.scripMaster[size_t(index)].InMarketWatch, 1);

@@ -111,20 +111,20 @@ TEST_F(UiFileDialogs, TheSaveDialogGivesTheWholeNameAndRefusesOneThatDoesNotFit)
   MakeMainWindow();
   const std::string shortName = (folder_ / "trades").string();
   Script("save \"*\" -> \"" + shortName + "\" once\n");
-  EXPECT_EQ(ChooseSaveFile(0, 23), shortName + ".CSV");  // the default extension of the first filter
+  EXPECT_EQ(ChooseSaveFileByFilter(0, 23), shortName + ".CSV");  // the default extension of the first filter
 
   // A name longer than any buffer the dialog is given: refused with the
   // dialog's error text, never cut to a shorter (other) file name.
   const std::string longName = "/tmp/" + std::string(40000, 'n') + ".TRD";
   Script("save \"*\" -> \"" + longName + "\"\nbox \"Batch Uplaod\" -> OK\n");
-  EXPECT_EQ(ChooseSaveFile(0, 12), std::nullopt);
+  EXPECT_EQ(ChooseSaveFileByFilter(0, 12), std::nullopt);
   EXPECT_NE(Transcript().find("text=\"Buffer passed to CD too small to accomodate string\""), std::string::npos)
       << Transcript().substr(0, 400);
 
   // Cancelled: nothing is shown.
   Script("save \"*\" -> CANCEL\n");
   size_t before = Transcript().size();
-  EXPECT_EQ(ChooseSaveFile(0, 12), std::nullopt);
+  EXPECT_EQ(ChooseSaveFileByFilter(0, 12), std::nullopt);
   EXPECT_EQ(Transcript().substr(before).find("box pid"), std::string::npos);
   EXPECT_EQ(FileDialogErrorText(0x3002), "Invalide filename passed to FileOpen or FileSave");
   EXPECT_TRUE(FileDialogErrorText(0x4242).empty());

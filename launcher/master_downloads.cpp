@@ -1,0 +1,465 @@
+#include "launcher/master_downloads.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "common/masterfiles/download_list.h"
+#include "common/masterfiles/incremental_update.h"
+#include "launcher/download_info.h"
+#include "launcher/launcher_dialog.h"
+#include "launcher/launcher_link.h"
+#include "launcher/launcher_settings.h"
+#include "launcher/launcher_state.h"
+#include "launcher/list_reading.h"
+#include "platform/lz/lz_expand.h"
+#include "platform/signature/signature_verifier.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// "\name" or "name" below a folder of the installation; empty when unsafe.
+fs::path Below(std::string_view folder, std::string local) {
+  while (!local.empty() && (local.front() == '\\' || local.front() == '/')) local.erase(0, 1);
+  return InstallEntryPath(std::string(folder), local);
+}
+
+fs::path InNewrels(std::string local) {
+  while (!local.empty() && (local.front() == '\\' || local.front() == '/')) local.erase(0, 1);
+  if (!masterfiles::IsSafeRelativeName(local)) {
+    WriteLauncherLog("Refused a file name that leaves the installation: " + local);
+    return {};
+  }
+  for (char& c : local)
+    if (c == '\\') c = '/';
+  return Launcher().newrels / local;
+}
+
+void CountOne(int kind) {
+  ++Launcher().fetchedCount;
+  ShowDownloadStatus(1, kind);
+}
+
+// The update's transfers and texts, the launcher's way.
+class LauncherTransfer final : public masterfiles::MasterTransfer {
+ public:
+  bool FetchText(const std::string& remote, const fs::path& local) override {
+    return FtpGetToFile(1, remote, local) == 1;
+  }
+  bool FetchBinary(const std::string& remote, const fs::path& local) override {
+    return FtpGetToFile(0, remote, local) == 1;
+  }
+};
+
+class LogReporter final : public masterfiles::UpdateReporter {
+ public:
+  void Report(const masterfiles::UpdateMessage& message) override { WriteLauncherLog(message.text); }
+};
+
+int RunUpdate(masterfiles::MasterKind kind, const char* masterName, int entryIndex, const std::string& remote) {
+  LauncherState& s = Launcher();
+  masterfiles::IncrementalUpdateRequest request;
+  request.kind = kind;
+  request.flavour = masterfiles::UpdateFlavour::kLauncher;
+  request.master = InstallPath(std::string(".\\Master files\\") + masterName);
+  request.workFolder = s.newrels;
+  request.dateFileRemote = Upper(remote);
+  // The date file is named by the entry of the menu loaded last; with no menu
+  // there is no name and the update fails.
+  if (!s.menus.empty() && entryIndex >= 0 && static_cast<size_t>(entryIndex) < s.menus.back().size())
+    request.dateFileLocal = InstallPath(s.menus.back()[static_cast<size_t>(entryIndex)].localPath);
+  LauncherTransfer transfer;
+  LogReporter reporter;
+  const masterfiles::UpdateResult result = masterfiles::RunIncrementalUpdate(request, transfer, reporter);
+  return result.ok() ? 1 : 0;
+}
+
+const std::vector<std::string>& ProgramNames() {
+  static const std::vector<std::string> names{"kdp", "Zelm", "Kolvin", "Gaqd", "KDP Launcher", "KDP LauncherNew",
+                                              "yemra", "dorvik"};
+  return names;
+}
+
+// A full master fetched whole into newrels and copied into "Master files".
+bool FullMaster(const char* remote, const char* local, int kind) {
+  const fs::path fetched = Launcher().newrels / local;
+  if (!FtpGetToFile(0, remote, fetched)) return false;
+  CountOne(kind);
+  CopyExpandFile(fetched, InstallPath(std::string(".\\Master files\\") + local));
+  return true;
+}
+
+}  // namespace
+
+bool IsInstallationProgram(const fs::path& file, const std::string& name) {
+  std::string first(8, '\0');
+  std::ifstream in(file, std::ios::binary);
+  in.read(first.data(), static_cast<std::streamsize>(first.size()));
+  first.resize(static_cast<size_t>(in.gcount()));
+  // The expanded bytes decide, so look into a compressed file first.
+  if (platform::IsLzCompressed(first)) {
+    std::stringstream all;
+    in.clear();
+    in.seekg(0);
+    all << in.rdbuf();
+    if (std::optional<std::string> plain = platform::ExpandLz(all.str())) first = plain->substr(0, 8);
+  }
+  return platform::IsProgramFile(name, first, ProgramNames());
+}
+
+bool PlaceFetchedFile(const fs::path& fetched, const std::string& remote, const fs::path& destination) {
+  if (destination.empty()) return false;
+  const std::string name = destination.filename().string();
+  if (!IsInstallationProgram(fetched, name)) return CopyExpandFile(fetched, destination);
+  // A program: its expanded bytes are checked against the release key before
+  // anything is placed; a failure leaves it in newrels.
+  const fs::path expanded = fetched.string() + ".expanded";
+  const fs::path signature = fetched.string() + platform::kSignatureSuffix;
+  if (!CopyExpandFile(fetched, expanded)) return false;
+  platform::SignatureResult check{platform::SignatureCheck::kMissing, "no signature on the server"};
+  if (FtpGetToFile(0, remote + platform::kSignatureSuffix, signature))
+    check = platform::VerifyFileSignature(expanded, signature, InstallPath(platform::kReleaseKeyFile));
+  if (!check.ok()) {
+    WriteLauncherLog("Program file " + remote + " failed its signature check (" + check.error +
+                     "); left in newrels");
+    return false;
+  }
+  if (!CopyExpandFile(expanded, destination)) return false;
+  std::error_code ec;
+  fs::permissions(destination,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                      fs::perms::others_exec,
+                  ec);
+  // The signature goes beside the program, so a later swap can check it again.
+  CopyExpandFile(signature, destination.string() + platform::kSignatureSuffix);
+  fs::remove(expanded, ec);
+  return true;
+}
+
+bool FetchMemberFile(int mode, const std::string& remote, const fs::path& destination) {
+  if (mode != 0 && mode != 1) return true;
+  const fs::path fetched = Launcher().newrels / ("member_" + destination.filename().string());
+  if (!FtpGetToFile(mode, remote, fetched)) return false;
+  if (IsInstallationProgram(fetched, destination.filename().string()))
+    return PlaceFetchedFile(fetched, remote, destination);
+  if (IsGuardedPath(destination)) return false;
+  std::error_code ec;
+  fs::rename(fetched, destination, ec);
+  if (ec) {
+    fs::copy_file(fetched, destination, fs::copy_options::overwrite_existing, ec);
+    fs::remove(fetched);
+  }
+  return !ec;
+}
+
+int DownloadByMode(int mode, const std::string& remote, const std::string& local, int entryIndex, int kind) {
+  LauncherState& s = Launcher();
+  switch (mode) {
+    case 0: {
+      const fs::path fetched = InNewrels(local);
+      if (fetched.empty() || !FtpReadToFile(0, remote, fetched)) return 0;
+      ShowDownloadStatus(1, kind);
+      PlaceFetchedFile(fetched, Upper(remote), Below("Master files", local));
+      if (kind == kSprKind) PlaceFetchedFile(fetched, Upper(remote), Below("Profile", local));
+      return 1;
+    }
+    case 1: {
+      const fs::path list = InNewrels(local);
+      if (list.empty() || !FtpGetToFile(1, remote, list)) return 0;
+      if (kind == kDerivativesKind || kind == kCurrencyKind) CountOne(kind);
+      FilterDownloadList(list);
+      GetNarvFiles(s.newrels / "narvfile.dat", kind);
+      return 1;
+    }
+    case 2: {
+      const fs::path file = InNewrels(local);
+      if (file.empty() || !FtpGetToFile(1, remote, file)) return 0;
+      ShowDownloadStatus(1, kind);
+      DisplayMenu(file);
+      return 1;
+    }
+    case 3: {
+      const fs::path file = InNewrels(local);
+      if (file.empty() || !FtpGetToFile(1, remote, file)) return 0;
+      ShowDownloadStatus(1, kind);
+      return 1;
+    }
+    case 13:
+    case 15: {
+      const bool scrip = mode == 13;
+      if (!s.choices.clear[kEquityKind] &&
+          (scrip ? DownloadIncrScripMaster(entryIndex, remote) : DownloadIncrDetailMaster(entryIndex, remote)))
+        return 1;
+      const bool ok = scrip ? FullMaster("SCRIPMAS", "SCRIP.MAS", kEquityKind)
+                            : FullMaster("SCRMAS2", "SCRIPDET.MAS", kEquityKind);
+      return ok ? 1 : 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+int DownloadIncrScripMaster(int entryIndex, const std::string& remote) {
+  if (!RunUpdate(masterfiles::MasterKind::kScrip, "scrip.mas", entryIndex, remote)) return 0;
+  ++Launcher().fetchedCount;
+  for (int kind : {kEquityKind, kEquityDetailKind, kDpFileKind}) ShowDownloadStatus(1, kind);
+  return 1;
+}
+
+int DownloadIncrDetailMaster(int entryIndex, const std::string& remote) {
+  if (!RunUpdate(masterfiles::MasterKind::kDetail, "scripdet.mas", entryIndex, remote)) return 0;
+  CountOne(kEquityKind);
+  return 1;
+}
+
+int DownloadIncrSeriesMaster(int entryIndex, const std::string& remote) {
+  if (!RunUpdate(masterfiles::MasterKind::kSeries, "Series_D.mas", entryIndex, remote)) return 0;
+  CountOne(kDerivativesKind);
+  return 1;
+}
+
+void FilterDownloadList(const fs::path& list) {
+  LauncherState& s = Launcher();
+  std::ifstream in(list, std::ios::binary);
+  std::ofstream out(s.newrels / "narvfile.dat", std::ios::binary | std::ios::trunc);
+  if (!in || !out) return;
+  std::stringstream text;
+  text << in.rdbuf();
+  const masterfiles::DownloadListParse parse = masterfiles::ParseDownloadList(text.str());
+  for (const std::string& problem : parse.problems) WriteLauncherLog(list.filename().string() + ": " + problem);
+  for (const masterfiles::DownloadListLine& line : parse.lines) {
+    const fs::path local = Below("Master files", line.local);
+    std::error_code ec;
+    const bool current = !local.empty() && fs::is_regular_file(local, ec) &&
+                         static_cast<int64_t>(fs::file_size(local, ec)) == line.size && !ec;
+    if (current) continue;
+    // The folder code goes with the line: in the shorter list a carried
+    // code would come from another line.
+    std::string raw = line.rawLine;
+    if (SplitFields(raw).size() < 5) raw += "|" + std::to_string(line.folderCode);
+    out << raw << '\n';
+    if (!out) return;
+  }
+}
+
+void GetNarvFiles(const fs::path& list, int kind) {
+  LauncherState& s = Launcher();
+  std::ifstream in(list, std::ios::binary);
+  if (!in) {
+    platform::MessageBox(s.dialog, "OPEN FILE FAILED", "", platform::MB_OK);
+    WriteLauncherLog("OPEN FILE FAILED in GetNarvFiles()");
+    return;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  const masterfiles::DownloadListParse parse = masterfiles::ParseDownloadList(text.str());
+  for (const std::string& problem : parse.problems) WriteLauncherLog("narvfile.dat: " + problem);
+  for (const masterfiles::DownloadListLine& line : parse.lines) {
+    const std::string remote = Upper(line.remote);
+    switch (line.mode) {
+      case 0:
+      case 1: {
+        const fs::path temp = InNewrels(line.local);
+        if (temp.empty()) continue;
+        if (!FtpReadToFile(line.mode, remote, temp)) continue;
+        CountOne(kind);
+        const std::string folder = masterfiles::FolderForCode(line.folderCode);
+        PlaceFetchedFile(temp, remote, Below(folder, line.local));
+        if (IsReleaseNotes(line.local)) WriteLoginKey("DNTSHWRELNOTE", "0");
+        if (kind == kSprKind) PlaceFetchedFile(temp, remote, Below("Profile", line.local));
+        break;
+      }
+      case 13:
+        if (!DownloadByMode(13, line.remote, "\\" + line.local, 0, kind)) return;
+        break;
+      case 19:
+        if (s.choices.clear[kDerivativesKind] || !DownloadIncrSeriesMaster(0, line.remote))
+          if (!FullMaster("SERIES", "SERIES_D.MAS", kDerivativesKind)) return;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void DisplayMenu(const fs::path& file) {
+  LauncherState& s = Launcher();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    platform::MessageBox(0, "file open fails", "", platform::MB_OK);
+    WriteLauncherLog("file open fails in DisplayMenu()");
+    return;
+  }
+  if (s.menus.size() >= kMenuCount) {
+    WriteLauncherLog("More than 20 menus; " + file.filename().string() + " is ignored");
+    return;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  ListReadLimits limits;
+  limits.maxLineLength = 499;
+  limits.maxLines = kMenuEntryCount;
+  limits.maxFieldLength = 128;
+  limits.skipHeader = false;
+  std::vector<MenuEntry> menu;
+  for (const auto& f : ParseListText(text.str(), limits, file.filename().string())) {
+    const std::string local = FieldText(f, 1);
+    if (FieldText(f, 3).size() > 54 || !masterfiles::IsSafeRelativeName(local)) {
+      WriteLauncherLog(file.filename().string() + ": a menu entry with an unusable name or caption is refused");
+      continue;
+    }
+    menu.push_back({FieldText(f, 0), "\\Master files\\" + local, FieldInt(f, 2), FieldText(f, 3)});
+  }
+  s.menus.push_back(std::move(menu));
+}
+
+fs::path FindNewestExchangeMaster(int kind) {
+  const masterfiles::MasterKind master = kind == 3 ? masterfiles::MasterKind::kDetail : masterfiles::MasterKind::kScrip;
+  const fs::path folder = InstallPath(".\\Master files");
+  if (std::optional<fs::path> newest = masterfiles::FindNewestDatedMaster(folder, master)) return *newest;
+  static bool shown[2] = {false, false};
+  bool& once = shown[kind == 3 ? 1 : 0];
+  if (!once) {
+    once = true;
+    platform::MessageBox(0, kind == 3 ? "Equity SCRIPDET.MAS File not found" : "Equity Master File not found",
+                         "! File Error !", platform::MB_OK);
+  }
+  return folder;
+}
+
+std::optional<masterfiles::MasterTrailerInfo> GetYEMRAVerAndRelNo() {
+  const fs::path path = FindNewestExchangeMaster(2);
+  std::optional<masterfiles::MasterTrailerInfo> info =
+      masterfiles::ReadTrailerFile(path, masterfiles::LayoutOf(masterfiles::MasterKind::kScrip).recordSize);
+  if (!info) WriteLauncherLog("Error : Could not open File Scrip.mas in GetYEMRAVerAndRelNo()");
+  return info;
+}
+
+std::optional<masterfiles::MasterTrailerInfo> GetSCRIPDETYEMRAVerAndRelNo() {
+  const fs::path path = FindNewestExchangeMaster(3);
+  std::optional<masterfiles::MasterTrailerInfo> info =
+      masterfiles::ReadTrailerFile(path, masterfiles::LayoutOf(masterfiles::MasterKind::kDetail).recordSize);
+  if (!info) WriteLauncherLog("Error : Could not open File ScripDet.mas in GetSCRIPDETYEMRAVerAndRelNo()");
+  return info;
+}
+
+bool ScheduleDue(int schedule, int days) {
+  if (schedule == 0) return false;
+  if (days < 0) return true;
+  return (schedule == 1 && days >= 1) || (schedule == 2 && days >= 7) || (schedule == 3 && days >= 30);
+}
+
+bool IsKindDue(int kind) {
+  const LauncherState& s = Launcher();
+  const DialogChoices& c = s.choices;
+  const int days = DaysSinceDownload(kind);
+  switch (kind) {
+    case kBasketKind: return c.basketNow || ScheduleDue(c.basketSchedule, days);
+    case kSprKind: return c.sprNow || ScheduleDue(c.sprSchedule, days);
+    default: return (days != 0 || c.clear[kind]) && (c.download[kind] || c.clear[kind]);
+  }
+}
+
+namespace {
+
+struct KindList {
+  int kind;
+  const char* remote;
+  const char* local;
+  int mode;
+  const char* failure;
+};
+constexpr KindList kKindLists[] = {
+    {kEquityKind, "EQMAS", "\\EQMAS.DAT", 1, "Could not download Equity Master Files"},
+    {kEquityDetailKind, "EQMASDET", "\\EQMASDET.DAT", 1, "Could not download Equity Detail Master Files"},
+    {kDpFileKind, "EQMASDP", "\\EQMASDP.DAT", 1, "Could not download DP File"},
+    {kDerivativesKind, "DERVMAS", "\\DERVMAS.DAT", 1, "Could not download Derivative Master Files"},
+    {kCurrencyKind, "CURRMAS", "\\CURRMAS.DAT", 1, "Could not download Currency Master Files"},
+    {kBasketKind, "SYSBMAS", "\\SYSBAS.MAS", 0, "Could not download basket master"},
+};
+
+struct SprFile {
+  const char* remote;
+  const char* local;
+  int mode;
+  const char* failure;
+};
+constexpr SprFile kSprFiles[] = {
+    {"AGRPDMATDAT", "\\AGRPDMAT.DAT", 1, "Could not download A Grp-Rolling Scrips"},
+    {"GSCRIPDAT", "\\GSCRIP.DAT", 1, "Could not download G-Group Securities"},
+    {"ETFGOLD", "\\ETFGOLD.SPR", 0, "Could not download Gold ETF Scrip Profile"},
+    {"PRESPR", "\\PREOPEN.SPR", 0, "Could not download PREOPEN Profile"},
+    {"ROLMRLVDAT", "\\ROLMRLV.DAT", 1, "Could not download MORVAL 30 PROFILE"},
+    {"CFSSPR", "\\CFS.DAT", 1, "Could not download CFS PROFILE"},
+    {"SOLVARIMDAT", "\\SOLVARIM.DAT", 1, "Could not download SOLVARIM SCRIPS"},
+};
+
+void Failed(const char* text) {
+  WriteLauncherLog(text);
+  platform::MessageBox(Launcher().dialog, text, "ERROR", platform::MB_OK | platform::MB_ICONERROR);
+}
+
+std::string Dashed(std::string date) {
+  for (char& c : date)
+    if (c == '/') c = '-';
+  return date;
+}
+
+}  // namespace
+
+bool RunMasterKind(int kind) {
+  LauncherState& s = Launcher();
+  const std::string today = TodayText();
+  if (kind == kSprKind) {
+    bool failed = false;
+    for (const SprFile& f : kSprFiles) {
+      if (!DownloadByMode(f.mode, f.remote, f.local, 0, kSprKind)) {
+        failed = true;
+        Failed(f.failure);
+      }
+    }
+    ShowDownloadStatus(failed ? 3 : 2, kSprKind);
+    if (!failed) s.lastDate[kSprKind] = today;
+    return !failed;
+  }
+  const KindList* list = nullptr;
+  for (const KindList& k : kKindLists)
+    if (k.kind == kind) list = &k;
+  if (!list) return false;
+  if (kind != kBasketKind) ShowDownloadStatus(0, kind);
+  if (!DownloadByMode(list->mode, list->remote, list->local, 0, kind)) {
+    ShowDownloadStatus(3, kind);
+    Failed(list->failure);
+    return false;
+  }
+  ShowDownloadStatus(2, kind);
+  s.lastDate[kind] = today;
+  switch (kind) {
+    case kEquityKind:
+      if (std::optional<masterfiles::MasterTrailerInfo> info = GetYEMRAVerAndRelNo())
+        platform::SetDlgItemText(s.dialog, 1016, info->displayText);
+      break;
+    case kEquityDetailKind:
+      GetSCRIPDETYEMRAVerAndRelNo();
+      platform::SetDlgItemText(s.dialog, 1025, "Not Applicable");
+      break;
+    case kDpFileKind: platform::SetDlgItemText(s.dialog, 1057, "Not Applicable"); break;
+    case kDerivativesKind: platform::SetDlgItemText(s.dialog, 1018, Dashed(today)); break;
+    case kCurrencyKind: platform::SetDlgItemText(s.dialog, 1019, Dashed(today)); break;
+    default: break;
+  }
+  return true;
+}
+
+}  // namespace launcher

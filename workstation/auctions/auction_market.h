@@ -1,0 +1,49 @@
+// The auction market as the market watch and the broadcast intake use it:
+// the connection (there is no auction market in this version, so asking for
+// it fails and the market watch goes back to "- Markets -"), the auction
+// scrip look-up, the auction market picture request of the details window,
+// and the auction details and offer entry windows' current scrip, kept here
+// until those windows are built.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/named_hook.h"
+
+// What the auction side asks of the market watch and the host link.
+struct AuctionMarketHooks {
+  // The market watch after a failed connection it asked for: brought to the
+  // top and enabled, MW # 1 shown (its command 8037), "- Markets -" selected.
+  NamedHook<void()> showWatchProfile{"AuctionMarketHooks::showWatchProfile"};
+  // The market watch's markets combo enabled again.
+  NamedHook<void()> enableMarketsCombo{"AuctionMarketHooks::enableMarketsCombo"};
+  // Sends a request to the host for the auction details window; -1 refused.
+  NamedHook<int(const uint8_t* bytes, size_t length, int conversion)> sendRequest{"AuctionMarketHooks::sendRequest"};
+};
+AuctionMarketHooks& AuctionMarket();
+
+struct AuctionWindowsState {
+  bool askedByWatch = false;   // the market watch's ask flag
+  bool requested = false;      // the auction-requested flag
+  int32_t offerEntryScrip = -1;  // the offer entry window's auction scrip
+  bool detailsWindowMade = false;
+};
+AuctionWindowsState& AuctionWindows();
+void ResetAuctionWindows();
+
+// Asks for the auction connection or the auction scrip download; false when
+// it failed (always in this version, which has no auction market).
+bool ConnectAuctionMarket();
+// The auction table index of the scrip with that code, or -1.
+int32_t FindAuctionScrip(int32_t scripCode);
+// Request 2222 for auction scrip `auctionIndex` (false when there is none or the host link refused).
+inline constexpr int32_t kAuctionPictureCode = 2222;
+inline constexpr int kAuctionPictureConversion = 91;
+std::array<uint8_t, 16> AuctionMarketPictureRequest(int32_t scripCode);
+bool SendAuctionMarketPictureQuery(int32_t auctionIndex);
+// The auction details window shows auction scrip `auctionIndex`.
+void ShowAuctionDetails(int32_t auctionIndex);
+// The offer entry takes auction scrip `auctionIndex`.
+void FillOfferEntryFromAuctionScrip(int32_t auctionIndex);
+void CreateAuctionDetailsWindow();

@@ -1,0 +1,223 @@
+// SubmitFastOrder: the checks of the form, then the record and the request.
+#include <cstring>
+
+#include "platform/window/beep.h"
+#include "platform/window/controls/basic.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "workstation/market/client_types.h"
+#include "workstation/market/market_data_tables.h"
+#include "workstation/market/scrip_master_state.h"
+#include "workstation/orders/book/order_requests.h"
+#include "workstation/orders/book/order_table.h"
+#include "workstation/orders/fastentry/fast_order_window.h"
+
+using namespace platform;
+
+namespace {
+
+void Status(Hwnd w, std::string_view text) { SetDlgItemText(w, kFastStatusLine, text); }
+void Beeps() {
+  for (int i = 0; i < 3; ++i) MessageBeep(MB_OK);
+}
+void Focus(Hwnd w, int id) {
+  const Hwnd item = GetDlgItem(w, id);
+  SetFocus(item);
+  SendMessage(item, EM_SETSEL, 0, -1);
+}
+int Stop(Hwnd w, std::string_view text, int focus, bool asterisk = false) {
+  if (asterisk) MessageBeep(MB_ICONASTERISK);
+  else Beeps();
+  Status(w, text);
+  if (focus) Focus(w, focus);
+  return 0;
+}
+
+int Ask(Hwnd w, std::string_view text, std::string_view caption, uint32_t type) {
+  const auto& box = FastOrderEntry().hooks.showBox;
+  return box ? box(w, text, caption, type) : MessageBox(w, text, caption, type);
+}
+
+const ScripMasterRecord* Scrip(int32_t index) {
+  const auto& master = ScripMaster().scripMaster;
+  if (index < 0 || static_cast<size_t>(index) >= master.size()) return nullptr;
+  return &master[static_cast<size_t>(index)];
+}
+
+FastOrderQuote Quote(int32_t index, const ScripMasterRecord& scrip) {
+  FastOrderQuote q;
+  q.segment = scrip.Segment;
+  q.spread = scrip.SpreadFlag == 1;
+  auto touch = MarketDataTables().Touchline();
+  if (static_cast<size_t>(index) < touch.size()) {
+    const TouchlineRecord& t = touch[static_cast<size_t>(index)];
+    q.buyQty = t.BestBuyQty;
+    q.buyRate = t.BestBuyRate;
+    q.sellQty = t.BestSellQty;
+    q.sellRate = t.BestSellRate;
+    q.close = t.Close;
+    q.lastTraded = t.LastTradedPrice;
+    q.referenceClose = t.ReferenceClose;
+  }
+  auto detail = MarketDataTables().ScripDetail();
+  if (static_cast<size_t>(index) < detail.size()) {
+    q.firstBuyQty = detail[static_cast<size_t>(index)].Depth[0].BuyQty;
+    q.firstSellQty = detail[static_cast<size_t>(index)].Depth[0].SellQty;
+  }
+  return q;
+}
+
+const char* QuantityMessage(QuantityFault f, bool revealed) {
+  switch (f) {
+    case QuantityFault::kEmpty:
+    case QuantityFault::kCharacters: return revealed ? "Invalid Revealed Quantity" : "Invalid Total Quantity";
+    case QuantityFault::kTooSmallOrLarge:
+      return revealed ? "Revealed Qty Invalid or Too Large" : "Total Qty Invalid or Too Large";
+    case QuantityFault::kNotMultiple:
+      return revealed ? "Revealed Qty Not Multiple of Mkt Lot" : "Total Quantity Not Multiple of Mkt Lot";
+    default: return "";
+  }
+}
+
+// The field checks and the order checks; the rate text the order goes with in `rate`.
+int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, std::string& rateText) {
+  FastOrderEntryState& s = FastOrderEntry();
+  if (s.clientId.size() > 11) return Stop(w, "ClientId should not be more than 11 characters", 0, true);
+  if (s.clientId.find_first_not_of(' ') == std::string::npos) return Stop(w, "ClientID Not Configured", 0, true);
+  const int32_t lot = scrip.MarketLot > 0 ? scrip.MarketLot : 1;
+  const std::string quantity = GetDlgItemText(w, kFastQuantityEdit).substr(0, 9);
+  const std::string revealed = GetDlgItemText(w, kFastRevealedEdit).substr(0, 9);
+  if (QuantityFault f = CheckQuantityText(quantity, lot); f != QuantityFault::kNone)
+    return Stop(w, QuantityMessage(f, false), kFastQuantityEdit, f == QuantityFault::kTooSmallOrLarge || f == QuantityFault::kNotMultiple);
+  if (QuantityFault f = CheckQuantityText(revealed, lot); f != QuantityFault::kNone)
+    return Stop(w, QuantityMessage(f, true), kFastRevealedEdit, f == QuantityFault::kTooSmallOrLarge || f == QuantityFault::kNotMultiple);
+  if (QuantityValue(revealed) > QuantityValue(quantity))
+    return Stop(w, "Revealed Qty Should Be Less Than Total Qty", kFastRevealedEdit, true);
+  rateText = GetDlgItemText(w, kFastRateEdit).substr(0, 19);
+  if (rateText.empty() || rateText == "/" || rateText == "MARKET") {
+    SetDlgItemText(w, kFastRateEdit, "MARKET");
+    s.orderKind = kFastOrderKindMarket;
+  } else {
+    s.orderKind = kFastOrderKindLimit;
+  }
+  s.side = GetDlgItemText(w, kFastSideButton) == "Buy" ? "BUY" : GetDlgItemText(w, kFastSideButton) == "Sell" ? "SELL" : "";
+  if (s.side.empty()) return Stop(w, "Order Type Not Selected", 0);
+  const bool buy = s.side == "BUY";
+  if (scrip.ScripCode >= 600000 && scrip.ScripCode < 700000 &&
+      Ask(w, "Only Institutional / NRI clients are permitted to trade in this scrip.\nDo you wish to continue ?",
+                 "WARNING", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+    return 0;
+  if (s.orderKind == kFastOrderKindMarket) {
+    const ProtectionCheck p = CheckMarketProtection(s.settings.marketProtection);
+    if (!p.message.empty()) return Stop(w, p.message, 0);
+    s.protectionPercent = p.percent;
+    s.FastOrderProtectionX100 = p.word;
+    const FastOrderQuote q = Quote(index, scrip);
+    const bool postClosing = s.hooks.postClosing && s.hooks.postClosing();
+    int32_t rate = 0;
+    if (postClosing) {
+      s.protectionPercent = 0;
+      if (q.spread || q.close > 0) rate = q.close;
+      else {
+        SetDlgItemText(w, kFastRateEdit, "");
+        return Stop(w, "Open Best 5 window & Resubmit", kFastRateEdit);
+      }
+    } else {
+      const auto reference = MarketReferenceRate(q, buy, false, false);
+      if (!reference) {
+        SetDlgItemText(w, kFastRateEdit, "");
+        return Stop(w, "Open Best 5 window & Resubmit", kFastRateEdit);
+      }
+      rate = ProtectedRate(*reference, scrip.Segment, s.protectionPercent, buy);
+    }
+    rateText = (!q.spread && rate < 1) ? "" : FastOrderPriceText(rate, scrip.Segment);
+    return 1;
+  }
+  // A limit order: the market protection word of the setting's last market order, or -100 without one.
+  if (s.settings.marketProtection.empty()) s.FastOrderProtectionX100 = -100;
+  const RateCheck check = CheckFastOrderRate(rateText, scrip.Segment, scrip.TickSize);
+  if (!check.message.empty()) return Stop(w, check.message, kFastRateEdit, check.asterisk);
+  const double divisor = scrip.Segment == 'X' ? 10000.0 : 100.0;
+  const double value = check.units / divisor;
+  const bool inBounds = scrip.SpreadFlag == 1 ? (value > -21'400'000.0 && value < 21'400'000.0)
+                                              : (value > 0 && value <= 21'400'000.0);
+  if (!inBounds) return Stop(w, "Invalid Order Rate", kFastRateEdit);
+  return 1;
+}
+
+}  // namespace
+
+int SubmitFastOrder(Hwnd w) {
+  FastOrderEntryState& s = FastOrderEntry();
+  if (s.FastOrderBusy != 'F') return 0;
+  const int combo = s.droppedCombo != 0 ? s.droppedCombo : kFastScripIdCombo;
+  const ComboBox box(GetDlgItem(w, combo));
+  const int position = box.CurSel();
+  if (position < 0) return 0;
+  ComboBox(GetDlgItem(w, combo == kFastScripIdCombo ? kFastScripCodeCombo : kFastScripIdCombo)).SetCurSel(position);
+  const auto index = static_cast<int32_t>(ComboBox(GetDlgItem(w, kFastScripIdCombo)).ItemData(position));
+  const ScripMasterRecord* scrip = Scrip(index);
+  if (!scrip) return 0;
+  auto segmentIn = [&](int segment) { return !s.hooks.segmentLoggedIn || s.hooks.segmentLoggedIn(segment); };
+  if (scrip->Segment == 'X' && !segmentIn(2)) return Status(w, "You are not Logged in to Currency Derivative"), 0;
+  if ((scrip->Segment == 'C' || scrip->Segment == 'P' || scrip->Segment == 'F') && !segmentIn(1))
+    return Status(w, "You are not Logged in to Equity Derivative"), 0;
+  if (scrip->Segment == 'E' && !segmentIn(0)) return Status(w, "You are not Logged in to Equity"), 0;
+  std::string rateText;
+  if (!CheckAndValidate(w, index, *scrip, rateText)) return 0;
+  const int32_t quantity = QuantityValue(GetDlgItemText(w, kFastQuantityEdit));
+  if (s.SquareOffMode == 1 && quantity > s.SquareOffQty &&
+      Ask(w, "Entered quantity is more than square off quantity. Do you want to place order?",
+                 "NARV - NET POSITION", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+    return 0;
+
+  // The record: the next free one, the table grown when none is.
+  OrderTableState& table = OrderTable();
+  int32_t order = NextFreeOrderSlot();
+  if (order < 0) {
+    if (!GrowOrderTable()) return 0;
+    order = NextFreeOrderSlot();
+    if (order < 0) return 0;
+  }
+  table.NextOrderSlot = order;
+  const auto units = RateTextToUnits(rateText.empty() ? "0" : rateText, scrip->Segment);
+  if (!units) return Stop(w, kRateTooLargeText, kFastRateEdit);
+  OrderRecord& r = *OrderAt(order);
+  SetOrderKey(order, scrip->ScripCode, 0);
+  r.ScripIndex = index;
+  r.Side = s.side == "BUY" ? 'B' : 'S';
+  r.Rate = *units;
+  r.PendingQty = r.TotalQty = quantity;
+  r.EntryQty = static_cast<uint32_t>(quantity);
+  r.RevealedQty = QuantityValue(GetDlgItemText(w, kFastRevealedEdit));
+  std::memset(r.ClientId, 0, sizeof r.ClientId);
+  std::memcpy(r.ClientId, s.clientId.data(), std::min(s.clientId.size(), sizeof r.ClientId - 1));
+  r.ExecutedQty = 0;
+  r.LastTradeNo = 0;
+  std::memset(r.OrderStamp, 0, sizeof r.OrderStamp);
+  r.KindTag = 44;
+  r.HostTag = 0;
+  if (table.services.locationId) r.LocationId = table.services.locationId();
+  r.ClientType = GetClientTypeCode(s.clientType, r.Side);
+  r.Retention = FastOrderRetention(ComboBox(GetDlgItem(w, kFastRetentionCombo)).CurSel());
+  r.OrderType = s.orderKind == kFastOrderKindMarket ? 'G' : 'L';
+  r.State = kOriginFastOrderEntry;
+  Status(w, " Please Wait...");
+  if (s.SquareOffMode == 1) s.SquareOffMode = 2;
+
+  OrderRequests().MarketProtectionX100 = s.FastOrderProtectionX100;
+  const int slot = SendOrderRequest(kConvertOrderAdd, index, order, 'A', w);
+  if (slot < 0) {
+    // Never sent: the record goes back to the table and the form stays free.
+    FreeOrderRecord(order);
+    return 1;
+  }
+  OrderRequests().limitBookings[static_cast<size_t>(slot)] = StagedLimitBooking();
+  StagedLimitBooking() = LimitBookingRecord{};
+  s.FastOrderBusy = 'B';
+  s.orderInFlight = order;
+  return 1;
+}

@@ -1,0 +1,586 @@
+#include "workstation/orders/fastentry/fast_order_window.h"
+
+#include <cstring>
+#include <memory>
+
+#include "ipc/private_messages.h"
+#include "platform/window/beep.h"
+#include "platform/window/controls/basic.h"
+#include "platform/window/dialog.h"
+#include "platform/window/gdi.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
+#include "platform/window/paint.h"
+#include "platform/window/styles.h"
+#include "platform/window/timer.h"
+#include "platform/window/window.h"
+#include "workstation/market/market_data_tables.h"
+#include "workstation/market/scrip_master_state.h"
+#include "workstation/orders/book/order_requests.h"
+#include "workstation/orders/book/order_table.h"
+#include "workstation/shell/ui/owner_drawn.h"
+#include "workstation/shell/ui/window_positions.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr uint32_t kScripCombo = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VSCROLL | WS_TABSTOP;
+constexpr uint32_t kReadOnly = ES_READONLY | ES_AUTOHSCROLL;
+
+std::unique_ptr<FastOrderEntryState>& StatePointer() {
+  static auto state = std::make_unique<FastOrderEntryState>();
+  return state;
+}
+
+WndProc g_comboProc = nullptr, g_qtyProc = nullptr, g_rateProc = nullptr, g_buttonProc = nullptr;
+
+std::vector<DialogItem> Items() {
+  return {
+      dlg::EditText(kFastBestRatesLine, {2, 3, 182, 12}, kReadOnly),
+      dlg::EditText(kFastNetPositionLine, {192, 3, 135, 12}, kReadOnly),
+      dlg::Control("", kFastScripIdCombo, WC_COMBOBOX, kScripCombo, {1, 18, 98, 120}),
+      dlg::Control("", kFastScripCodeCombo, WC_COMBOBOX, kScripCombo, {100, 18, 45, 120}),
+      dlg::LText("Qty\nLot", -1, {145, 16, 11, 16}),
+      dlg::EditText(kFastQuantityEdit, {156, 18, 40, 12}),
+      dlg::LText("Rt", -1, {196, 20, 9, 8}),
+      dlg::EditText(kFastRateEdit, {205, 18, 44, 12}),
+      dlg::LText("RQ", -1, {249, 20, 11, 8}),
+      dlg::EditText(kFastRevealedEdit, {260, 18, 40, 12}),
+      dlg::ComboBox(kFastRetentionCombo, {302, 18, 26, 60}),
+      dlg::EditText(kFastStatusLine, {2, 34, 255, 12}, kReadOnly),
+      dlg::PushButton("Buy", kFastSideButton, {279, 33, 49, 14}, BS_NOTIFY),
+      dlg::Hidden(dlg::PushButton("&Refresh", kFastRefreshButton, {190, 24, 28, 18})),
+  };
+}
+
+const ScripMasterRecord* Scrip(int32_t index) {
+  const auto& master = ScripMaster().scripMaster;
+  if (index < 0 || static_cast<size_t>(index) >= master.size()) return nullptr;
+  return &master[static_cast<size_t>(index)];
+}
+
+bool IsBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+FastOrderQuote QuoteOf(int32_t index) {
+  FastOrderQuote q;
+  const ScripMasterRecord* scrip = Scrip(index);
+  if (!scrip) return q;
+  q.segment = scrip->Segment;
+  q.spread = scrip->SpreadFlag == 1;
+  auto touch = MarketDataTables().Touchline();
+  if (static_cast<size_t>(index) < touch.size()) {
+    const TouchlineRecord& t = touch[static_cast<size_t>(index)];
+    q.buyQty = t.BestBuyQty;
+    q.buyRate = t.BestBuyRate;
+    q.sellQty = t.BestSellQty;
+    q.sellRate = t.BestSellRate;
+    q.close = t.Close;
+    q.lastTraded = t.LastTradedPrice;
+    q.referenceClose = t.ReferenceClose;
+    q.feedFlagB = t.FeedFlagB;
+  }
+  auto detail = MarketDataTables().ScripDetail();
+  if (static_cast<size_t>(index) < detail.size()) {
+    q.firstBuyQty = detail[static_cast<size_t>(index)].Depth[0].BuyQty;
+    q.firstSellQty = detail[static_cast<size_t>(index)].Depth[0].SellQty;
+  }
+  return q;
+}
+
+void Status(Hwnd w, std::string_view text) { SetDlgItemText(w, kFastStatusLine, text); }
+void Beeps() {
+  for (int i = 0; i < 3; ++i) MessageBeep(MB_OK);
+}
+void FocusSelect(Hwnd w, int id) {
+  const Hwnd item = GetDlgItem(w, id);
+  SetFocus(item);
+  SendMessage(item, EM_SETSEL, 0, -1);
+}
+void Fault(Hwnd w, std::string_view text, int focus, bool asterisk = false) {
+  if (asterisk) MessageBeep(MB_ICONASTERISK);
+  else Beeps();
+  Status(w, text);
+  if (focus) FocusSelect(w, focus);
+}
+
+int32_t Selected(Hwnd w, int combo) {
+  const ComboBox box(GetDlgItem(w, combo));
+  const int sel = box.CurSel();
+  return sel < 0 ? -1 : static_cast<int32_t>(box.ItemData(sel));
+}
+
+void SelectBoth(Hwnd w, int32_t index) {
+  ComboBox(GetDlgItem(w, kFastScripIdCombo)).SetCurSel(index);
+  ComboBox(GetDlgItem(w, kFastScripCodeCombo)).SetCurSel(index);
+}
+
+void FocusDefault(Hwnd w) {
+  static constexpr int kFields[] = {kFastScripIdCombo, kFastScripCodeCombo, kFastQuantityEdit, kFastRateEdit};
+  const int id = kFields[FastOrderEntry().settings.FocusIndex()];
+  if (id == kFastQuantityEdit || id == kFastRateEdit) FocusSelect(w, id);
+  else SetFocus(GetDlgItem(w, id));
+}
+
+std::string SideFromCaption(Hwnd w) {
+  const std::string caption = GetDlgItemText(w, kFastSideButton);
+  return caption == "Buy" ? "BUY" : caption == "Sell" ? "SELL" : "";
+}
+
+void SetTitle(Hwnd w) {
+  FastOrderEntryState& s = FastOrderEntry();
+  if (s.SquareOffMode == 0) {
+    s.clientId = s.settings.clientId;
+    s.clientType = s.settings.clientType;
+  }
+  const ScripMasterRecord* scrip = Scrip(Selected(w, kFastScripCodeCombo));
+  if (!scrip) return;
+  std::string text;
+  if (scrip->Segment == 'E') text = Field(scrip->Group, sizeof scrip->Group);
+  else if (scrip->Segment == 'X') text = Field(scrip->ExRightsDate, sizeof scrip->ExRightsDate);
+  else text = Field(scrip->RecordDate, sizeof scrip->RecordDate);
+  auto limit = [&](bool buy) { return s.hooks.remainingLimit ? s.hooks.remainingLimit(scrip->Segment, buy) : 0.0; };
+  SetWindowText(w, FastOrderCaption(scrip->Segment, limit(true), limit(false), s.clientId, s.clientType, text,
+                                    scrip->InstrumentType));
+}
+
+void ShowNetPosition(Hwnd w, int32_t index) {
+  const ScripMasterRecord* scrip = Scrip(index);
+  if (!scrip) return;
+  // Until the trade book exists no position is known here.
+  SetDlgItemText(w, kFastNetPositionLine, "               Net Position");
+}
+
+void UpdateRevealed(Hwnd w, bool messages) {
+  FastOrderEntryState& s = FastOrderEntry();
+  const ScripMasterRecord* scrip = Scrip(s.FastOrderScripIndex);
+  const int32_t lot = scrip ? scrip->MarketLot : 1;
+  const std::string text = GetDlgItemText(w, kFastQuantityEdit).substr(0, 9);
+  const QuantityFault fault = CheckQuantityText(text, lot);
+  if (fault == QuantityFault::kNone) {
+    SetDlgItemText(w, kFastRevealedEdit,
+                   std::to_string(DefaultRevealedQty(lot, QuantityValue(text), s.settings.RevealedPercentValue())));
+    if (!messages) Status(w, "");
+    return;
+  }
+  SetDlgItemText(w, kFastRevealedEdit, "");
+  const bool badCharacters = fault == QuantityFault::kCharacters || fault == QuantityFault::kTooSmallOrLarge;
+  if (badCharacters) MessageBeep(MB_OK);
+  if (!messages) return;
+  if (badCharacters) Status(w, "Invalid Total Quantity");
+  else if (fault == QuantityFault::kNotMultiple) Status(w, "Total Quantity Not Multiple of Mkt Lot");
+}
+
+void ApplySelection(Hwnd w, int32_t index) {
+  FastOrderEntryState& s = FastOrderEntry();
+  SelectBoth(w, index);
+  s.appliedSelection = index;
+  ClearFastOrderFields();
+  FillFastOrderEntry(w, 0);
+}
+
+void ScripNotice(Hwnd w, int id, uint32_t code) {
+  FastOrderEntryState& s = FastOrderEntry();
+  const ComboBox box(GetDlgItem(w, id));
+  s.forcedRefresh = false;
+  switch (code) {
+    case CBN_SELCHANGE:
+      s.pendingSelection = std::max(box.CurSel(), 0);
+      if (s.pendingSelection == s.appliedSelection) s.forcedRefresh = true;
+      break;
+    case CBN_DROPDOWN: s.droppedCombo = id; break;
+    case CBN_CLOSEUP:
+      if (s.savedDropSelection >= 0) {
+        s.pendingSelection = s.savedDropSelection;
+        s.savedDropSelection = -1;
+        s.droppedCombo = 0;
+      }
+      break;
+    case CBN_SELENDOK: s.pendingSelection = std::max(box.CurSel(), 0); break;
+    case CBN_SELENDCANCEL:
+      if (box.IsDropped()) s.savedDropSelection = box.CurSel();
+      break;
+    default: return;
+  }
+  if (s.pendingSelection == s.appliedSelection && !s.forcedRefresh) return;
+  if (!Scrip(s.pendingSelection)) return;
+  ApplySelection(w, s.pendingSelection);
+}
+
+void Trigger(Hwnd w) {
+  FastOrderEntryState& s = FastOrderEntry();
+  if (s.hooks.loggedIn && !s.hooks.loggedIn()) return;
+  if (s.FastOrderBusy != 'F' || s.armed) return;
+  if (s.settings.KeyMode() == 0) {
+    s.armed = true;
+    SubmitFastOrder(w);
+    s.armed = false;
+  } else {
+    s.armed = true;
+    SetFocus(GetDlgItem(w, kFastSideButton));
+    Status(w, "Please Press Control Key to confirm");
+  }
+}
+
+void ShowOrHide(Hwnd w) {
+  if (!IsWindowVisible(w)) {
+    ShowWindow(w, SW_SHOW);
+    BringWindowToTop(w);
+    Status(w, "");
+    FocusDefault(w);
+  } else {
+    ShowWindow(w, SW_HIDE);
+  }
+}
+
+void SwitchToNormal(Hwnd w) {
+  FastOrderEntryState& s = FastOrderEntry();
+  // The order entry window's own switch does the menus, toolbar and windows.
+  const Hwnd entry = s.hooks.orderEntryWindow ? s.hooks.orderEntryWindow() : Hwnd{0};
+  const bool wasVisible = IsWindowVisible(w);
+  if (entry != 0) SendMessage(entry, WM_SYSCOMMAND, kFastNormalEntryCommand, 0);
+  ShowWindow(w, SW_HIDE);
+  if (entry != 0 && wasVisible) {
+    ShowWindow(entry, SW_SHOW);
+    BringWindowToTop(entry);
+  }
+}
+
+void TypeAhead(Hwnd combo, char c) {
+  FastOrderEntryState& s = FastOrderEntry();
+  const Hwnd w = GetParent(combo);
+  const bool isId = GetDlgCtrlID(combo) == kFastScripIdCombo;
+  std::string& typed = isId ? s.typedId : s.typedCode;
+  if (typed.size() >= (isId ? 11u : 7u)) return;
+  if (typed.empty()) {
+    SetTimer(w, isId ? kFastIdTypeAheadTimer : kFastCodeTypeAheadTimer, 2000, nullptr);
+    s.searchPosition = 0;
+  }
+  typed += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const auto& master = ScripMaster().scripMaster;
+  int32_t found = -1;
+  if (isId) {
+    for (; static_cast<size_t>(s.searchPosition) < master.size(); ++s.searchPosition) {
+      const auto& r = master[static_cast<size_t>(s.searchPosition)];
+      if (std::strncmp(r.ScripId, typed.c_str(), typed.size()) == 0) {
+        found = s.searchPosition;
+        break;
+      }
+    }
+  } else {
+    std::string search = typed;
+    if (s.settings.fiveLakhCheck) {
+      long number = std::strtol(typed.c_str(), nullptr, 10);
+      if (number < 100000) number += 500000;
+      search = std::to_string(number);
+    }
+    int32_t bestCode = 0;
+    for (size_t i = 0; i < master.size(); ++i) {
+      const std::string code = std::to_string(master[i].ScripCode);
+      if (code.compare(0, search.size(), search) == 0 && (found < 0 || master[i].ScripCode < bestCode)) {
+        found = static_cast<int32_t>(i);
+        bestCode = master[i].ScripCode;
+      }
+    }
+  }
+  if (found >= 0) {
+    SelectBoth(w, found);
+    s.appliedSelection = found;
+    FillFastOrderEntry(w, 0);
+  }
+}
+
+LResult ComboProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+  if (m == WM_CHAR && wp >= 0x20 && wp < 0x7F) {
+    TypeAhead(h, static_cast<char>(wp));
+    return 0;
+  }
+  return CallWindowProc(g_comboProc, h, m, wp, lp);
+}
+
+LResult QtyProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+  if (m == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN)) {
+    const Hwnd w = GetParent(h);
+    const ScripMasterRecord* scrip = Scrip(FastOrderEntry().FastOrderScripIndex);
+    const int32_t lot = scrip && scrip->MarketLot > 0 ? scrip->MarketLot : 1;
+    const std::string text = GetWindowText(h).substr(0, 9);
+    const QuantityFault fault = IsBlankText(text) ? QuantityFault::kNone : CheckQuantityText(text, lot);
+    if (fault == QuantityFault::kCharacters) {
+      Fault(w, "Invalid Total Quantity", kFastQuantityEdit);
+      return 0;
+    }
+    if (fault == QuantityFault::kNotMultiple) {
+      Fault(w, "Total Quantity Not Multiple of Mkt Lot", kFastQuantityEdit, true);
+      return 0;
+    }
+    const int32_t q = StepFastOrderQuantity(QuantityValue(text), lot, wp == VK_UP);
+    SetWindowText(h, std::to_string(q));
+    SetDlgItemText(w, kFastRevealedEdit,
+                   std::to_string(DefaultRevealedQty(lot, q, FastOrderEntry().settings.RevealedPercentValue())));
+  }
+  return CallWindowProc(g_qtyProc, h, m, wp, lp);
+}
+
+LResult RateProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+  FastOrderEntryState& s = FastOrderEntry();
+  const Hwnd w = GetParent(h);
+  if (m == WM_CHAR) {
+    if (wp == '/') {
+      SetWindowText(h, "MARKET");
+      s.orderKind = kFastOrderKindMarket;
+      FocusSelect(w, kFastRevealedEdit);
+      return 0;
+    }
+    if (wp == ' ' || wp == 22) return 0;
+  }
+  if (m == WM_RBUTTONDOWN) {
+    SetFocus(h);
+    return 0;
+  }
+  if (m == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN)) {
+    const ScripMasterRecord* scrip = Scrip(s.FastOrderScripIndex);
+    if (scrip) {
+      const std::string text = GetWindowText(h).substr(0, 19);
+      if (!text.empty()) {
+        const RateCheck check = CheckFastOrderRate(text, scrip->Segment, scrip->TickSize);
+        if (!check.message.empty()) {
+          Fault(w, check.message, kFastRateEdit, check.asterisk);
+          return 0;
+        }
+        SetWindowText(h, StepFastOrderRate(check.units, scrip->Segment, scrip->SpreadFlag == 1, scrip->TickSize,
+                                           wp == VK_UP));
+      } else if (s.side == "BUY" || s.side == "SELL") {
+        if (auto rate = OppositeBestRate(QuoteOf(s.FastOrderScripIndex), s.side == "BUY"))
+          SetWindowText(h, FastOrderPriceText(*rate, scrip->Segment));
+      }
+    }
+  }
+  return CallWindowProc(g_rateProc, h, m, wp, lp);
+}
+
+LResult ButtonProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+  FastOrderEntryState& s = FastOrderEntry();
+  const Hwnd w = GetParent(h);
+  if (m == WM_KEYDOWN && wp == VK_CONTROL && s.settings.KeyMode() == 1 && s.armed && s.FastOrderBusy == 'F') {
+    s.armed = false;
+    SubmitFastOrder(w);
+    return 0;
+  }
+  if (m == WM_SETTEXT) {
+    // The windows that open the form set the side here: the form follows it.
+    const LResult result = CallWindowProc(g_buttonProc, h, m, wp, lp);
+    if (Selected(w, kFastScripCodeCombo) >= 0) FillFastOrderEntry(w, 0);
+    InvalidateRect(w, nullptr, true);
+    return result;
+  }
+  if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN) SetFocus(h);
+  if (m == WM_KILLFOCUS && s.armed && s.settings.KeyMode() == 1 && (!s.hooks.loggedIn || s.hooks.loggedIn())) {
+    s.armed = false;
+    SetFocus(h);
+    Status(w, "Order is dead. Please Resend it");
+  }
+  return CallWindowProc(g_buttonProc, h, m, wp, lp);
+}
+
+void InitDialog(Hwnd w) {
+  FastOrderEntryState& s = FastOrderEntry();
+  s.window = w;
+  const auto& master = ScripMaster().scripMaster;
+  for (int id : {kFastScripIdCombo, kFastScripCodeCombo}) {
+    const ComboBox box(GetDlgItem(w, id));
+    for (size_t i = 0; i < master.size(); ++i) box.AddData(i);
+    box.SetCurSel(0);
+  }
+  const ComboBox retention(GetDlgItem(w, kFastRetentionCombo));
+  for (const char* item : {"EOS", "IOC", "EOD"}) retention.AddString(item);
+  retention.SetCurSel(0);
+  g_comboProc = SubclassWindow(GetDlgItem(w, kFastScripIdCombo), ComboProc);
+  SubclassWindow(GetDlgItem(w, kFastScripCodeCombo), ComboProc);
+  g_qtyProc = SubclassWindow(GetDlgItem(w, kFastQuantityEdit), QtyProc);
+  g_rateProc = SubclassWindow(GetDlgItem(w, kFastRateEdit), RateProc);
+  g_buttonProc = SubclassWindow(GetDlgItem(w, kFastSideButton), ButtonProc);
+  if (HMenu menu = GetSystemMenu(w, false)) {
+    AppendMenu(menu, MF_SEPARATOR, 0, "");
+    AppendMenu(menu, MF_STRING, kFastNormalEntryCommand, "&Normal Order Entry");
+    AppendMenu(menu, MF_STRING | MF_CHECKED, kFastFastEntryCommand, "&Fast Order Entry");
+  }
+  RestoreWindowPosition("FastOrderEntry", w);
+  s.armed = false;
+  ApplyFastOrderEntrySettings();
+  s.FastOrderBusy = 'F';
+}
+
+void Command(Hwnd w, int id, uint32_t code) {
+  FastOrderEntryState& s = FastOrderEntry();
+  switch (id) {
+    case 1: Trigger(w); return;
+    case 2:
+      if (IsWindowVisible(w)) ShowOrHide(w);
+      return;
+    case kFastSideButton:
+      if (code == BN_CLICKED) Trigger(w);
+      return;
+    case kFastScripIdCombo:
+    case kFastScripCodeCombo: ScripNotice(w, id, code); return;
+    case kFastQuantityEdit:
+      if (code == EN_UPDATE || code == EN_CHANGE) UpdateRevealed(w, false);
+      else if (code == EN_KILLFOCUS) UpdateRevealed(w, true);
+      return;
+    case kFastRefreshButton:
+      if (s.hooks.requestMarketPicture && Selected(w, kFastScripIdCombo) >= 0)
+        s.hooks.requestMarketPicture(Selected(w, kFastScripIdCombo));
+      return;
+    case kFastStatusLine: return;
+    default: return;
+  }
+}
+
+}  // namespace
+
+const DialogTemplate FASTORDERENTRY{"FASTORDERENTRY",
+                                    "Fast Order Entry",
+                                    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
+                                    DlgRect{0, 0, 330, 50},
+                                    DialogFont{"System", 10},
+                                    Items()};
+
+FastOrderEntryState& FastOrderEntry() { return *StatePointer(); }
+void ResetFastOrderEntry() { StatePointer() = std::make_unique<FastOrderEntryState>(); }
+
+intptr_t FastOrderEntryDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
+  FastOrderEntryState& s = FastOrderEntry();
+  switch (message) {
+    case WM_INITDIALOG: InitDialog(w); return 1;
+    case ipc::AM_SHOW_HIDE:
+    case WM_CLOSE: ShowOrHide(w); return 1;
+    case kFastOrderSelectScripMessage:
+      if (lParam != -1 && Scrip(static_cast<int32_t>(lParam))) ApplySelection(w, static_cast<int32_t>(lParam));
+      return 1;
+    case WM_COMMAND: Command(w, LOWORD(wParam), HIWORD(wParam)); return 1;
+    case WM_SYSCOMMAND:
+      if (wParam == kFastNormalEntryCommand) {
+        SwitchToNormal(w);
+        return 1;
+      }
+      return wParam == kFastFastEntryCommand ? 1 : 0;
+    case WM_TIMER:
+      if (wParam == kFastIdTypeAheadTimer || wParam == kFastCodeTypeAheadTimer) {
+        (wParam == kFastIdTypeAheadTimer ? s.typedId : s.typedCode).clear();
+        KillTimer(w, wParam);
+        s.searchPosition = 0;
+      }
+      return 1;
+    case WM_DRAWITEM:
+      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) {
+        if (item->CtlID == kFastScripIdCombo) DrawScripNameItem(*item);
+        else if (item->CtlID == kFastScripCodeCombo) DrawScripCodeItem(*item);
+      }
+      return 1;
+    case WM_MOUSEACTIVATE:
+      BringWindowToTop(w);
+      SetFocus(w);
+      return 0;
+    case WM_DESTROY:
+      SaveWindowPosition("FastOrderEntry", w);
+      s.window = 0;
+      return 0;
+    default: return 0;
+  }
+}
+
+Hwnd CreateFastOrderEntryWindow(Hwnd mainWindow) { return CreateDialog(FASTORDERENTRY, mainWindow, FastOrderEntryDlgProc); }
+
+void ApplyFastOrderEntrySettings() {
+  FastOrderEntryState& s = FastOrderEntry();
+  if (s.hooks.settingsFile) s.settings = LoadFastOrderSettings(s.hooks.settingsFile());
+  s.clientId = s.settings.clientId;
+  s.clientType = s.settings.clientType;
+  if (s.window == 0) return;
+  ComboBox(GetDlgItem(s.window, kFastRetentionCombo)).SetCurSel(s.settings.RetentionItem());
+  FillFastOrderEntry(s.window, 0);
+}
+
+void ClearFastOrderFields() {
+  FastOrderEntryState& s = FastOrderEntry();
+  if (s.window == 0) return;
+  for (int id : {kFastQuantityEdit, kFastRevealedEdit, kFastRateEdit}) SetDlgItemText(s.window, id, "");
+  ComboBox(GetDlgItem(s.window, kFastRetentionCombo)).SetCurSel(s.settings.RetentionItem());
+  s.orderKind = kFastOrderKindLimit;
+}
+
+void FillFastOrderEntry(Hwnd w, int mode) {
+  FastOrderEntryState& s = FastOrderEntry();
+  const int32_t index = Selected(w, kFastScripCodeCombo);
+  const ScripMasterRecord* scrip = Scrip(index);
+  if (!scrip) return;
+  s.FastOrderScripIndex = index;
+  const int32_t lot = scrip->MarketLot;
+  if (lot >= 1) {
+    const int64_t quantity = static_cast<int64_t>(lot) * s.settings.quantityMultiplier;
+    SetDlgItemText(w, kFastQuantityEdit, std::to_string(quantity));
+    SetDlgItemText(w, kFastRevealedEdit,
+                   std::to_string(DefaultRevealedQty(lot, static_cast<int32_t>(quantity),
+                                                     s.settings.RevealedPercentValue())));
+  } else {
+    SetDlgItemText(w, kFastQuantityEdit, "");
+    SetDlgItemText(w, kFastRevealedEdit, "");
+  }
+  ComboBox(GetDlgItem(w, kFastRetentionCombo)).SetCurSel(s.settings.RetentionItem());
+  s.side = SideFromCaption(w);
+  const FastOrderQuote q = QuoteOf(index);
+  std::string rate;
+  if (s.hooks.postClosing && s.hooks.postClosing()) {
+    if (q.spread || q.close > 0) rate = FastOrderPriceText(q.close, q.segment);
+  } else if (s.side == "BUY" || s.side == "SELL") {
+    const bool buy = s.side == "BUY";
+    const int32_t r = buy ? q.sellRate : q.buyRate;
+    const int64_t first = buy ? q.firstSellQty : q.firstBuyQty;
+    if (q.spread ? first > 0 : r > 0) rate = FastOrderPriceText(r, q.segment);
+  }
+  SetDlgItemText(w, kFastRateEdit, rate);
+  s.orderKind = kFastOrderKindLimit;
+  s.SquareOffMode = (mode == 1 || mode == 2) ? 1 : 0;
+  SetTitle(w);
+  ShowNetPosition(w, index);
+  ShowFastOrderBestRates(index);
+}
+
+int ShowFastOrderBestRates(int32_t scripIndex) {
+  FastOrderEntryState& s = FastOrderEntry();
+  if (s.window != 0 && Scrip(scripIndex))
+    SetDlgItemText(s.window, kFastBestRatesLine, FastOrderBestRatesLine(s.settings.touchLineFormat, QuoteOf(scripIndex)));
+  s.FastOrderRatesDirty = '0';
+  return 1;
+}
+
+void RefreshFastOrderRatesIfDirty() {
+  FastOrderEntryState& s = FastOrderEntry();
+  if (s.window != 0 && IsWindowVisible(s.window) && s.FastOrderRatesDirty == '1')
+    ShowFastOrderBestRates(s.FastOrderScripIndex);
+}
+
+void FastOrderStatus(std::string_view text) {
+  if (const Hwnd w = FastOrderEntry().window; w != 0) Status(w, text);
+}
+
+void ReleaseFastOrder() {
+  // The reply handling keeps or frees the record (it calls this before it
+  // moves an accepted order on): here only the form is given back.
+  FastOrderEntryState& s = FastOrderEntry();
+  s.orderInFlight = -1;
+  s.FastOrderBusy = 'F';
+  if (s.window != 0) FocusDefault(s.window);
+}
+
+void FocusFastOrderEntry() {
+  if (const Hwnd w = FastOrderEntry().window; w != 0) FocusDefault(w);
+}
+
+void MarkFastOrderScripChanged(int32_t scripIndex) {
+  FastOrderEntryState& s = FastOrderEntry();
+  if (scripIndex >= 0 && scripIndex == s.FastOrderScripIndex) s.FastOrderRatesDirty = '1';
+}

@@ -1,0 +1,101 @@
+// The "Fast Order Entry" window (template FASTORDERENTRY): the one-line form
+// for a new buy or sell order sent with Enter (or Enter and then Ctrl).
+// Created hidden at start-up and shown and hidden for the rest of the day;
+// the reply to its order reaches it through FastOrderReplied.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/kernel/message.h"
+#include "platform/window/dialog_template.h"
+#include "workstation/orders/fastentry/fast_order_logic.h"
+
+extern const platform::DialogTemplate FASTORDERENTRY;
+
+inline constexpr int kFastScripIdCombo = 9100;
+inline constexpr int kFastScripCodeCombo = 9101;
+inline constexpr int kFastQuantityEdit = 9102;
+inline constexpr int kFastRateEdit = 9103;
+inline constexpr int kFastRevealedEdit = 9104;
+inline constexpr int kFastRetentionCombo = 9105;
+inline constexpr int kFastSideButton = 9106;
+inline constexpr int kFastRefreshButton = 9113;
+inline constexpr int kFastNetPositionLine = 9204;
+inline constexpr int kFastBestRatesLine = 9205;
+inline constexpr int kFastStatusLine = 77;
+inline constexpr uint32_t kFastOrderSelectScripMessage = 4030;
+inline constexpr uintptr_t kFastIdTypeAheadTimer = 9107;
+inline constexpr uintptr_t kFastCodeTypeAheadTimer = 9108;
+inline constexpr uint32_t kFastNormalEntryCommand = 9109;
+inline constexpr uint32_t kFastFastEntryCommand = 9110;
+inline constexpr int kFastOrderKindLimit = 2;
+inline constexpr int kFastOrderKindMarket = 81;
+
+// What the form needs of the rest of the workstation.
+struct FastOrderHooks {
+  std::function<bool()> loggedIn;
+  std::function<bool(int segment)> segmentLoggedIn;  // 0 equity, 1 derivatives, 2 currency
+  std::function<bool()> postClosing;                  // MarketSessionState 5
+  std::function<double(char segment, bool buy)> remainingLimit;
+  std::function<void(int32_t scripIndex)> requestMarketPicture;
+  std::function<platform::Hwnd()> orderEntryWindow;    // for the switch to normal entry
+  std::function<std::string()> settingsFile;           // the trader's KDPPRO file
+  // The question boxes; unset, the platform's message box.
+  std::function<int(platform::Hwnd, std::string_view text, std::string_view caption, uint32_t type)> showBox;
+};
+
+struct FastOrderEntryState {
+  platform::Hwnd window = 0;
+  FastOrderHooks hooks;
+  FastOrderSettings settings;
+  int32_t FastOrderScripIndex = -1;
+  int32_t appliedSelection = 0;
+  bool forcedRefresh = false;
+  int32_t pendingSelection = 0;
+  int32_t savedDropSelection = -1;
+  int droppedCombo = 0;  // 0 none, else its id
+  std::string side = "BUY";
+  std::string clientId, clientType;
+  int32_t SquareOffMode = 0;
+  int32_t SquareOffQty = 0;
+  char FastOrderBusy = 'F';
+  bool armed = false;
+  char FastOrderRatesDirty = '0';
+  int orderKind = kFastOrderKindLimit;
+  int16_t FastOrderProtectionX100 = 0;
+  float protectionPercent = 0;
+  // The order the form waits on, -1 none.
+  int32_t orderInFlight = -1;
+  // Type-ahead of the two combos.
+  std::string typedId, typedCode;
+  int32_t searchPosition = 0;
+};
+
+FastOrderEntryState& FastOrderEntry();
+void ResetFastOrderEntry();
+
+platform::Hwnd CreateFastOrderEntryWindow(platform::Hwnd mainWindow);
+intptr_t FastOrderEntryDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
+                               platform::LParam lParam);
+
+// Reads the trader's "FOE Settings" and puts them into force.
+void ApplyFastOrderEntrySettings();
+void ClearFastOrderFields();
+void FillFastOrderEntry(platform::Hwnd window, int mode);
+int ShowFastOrderBestRates(int32_t scripIndex);
+// The default field of the form gets the focus.
+void FocusFastOrderEntry();
+// A market-data update of a scrip: the best rates of the form's scrip marked for the timer.
+void MarkFastOrderScripChanged(int32_t scripIndex);
+// The main window's repaint timer: the best rates again when the market data marked them.
+void RefreshFastOrderRatesIfDirty();
+// Sends the form's order: 1 handed on, 0 stopped.
+int SubmitFastOrder(platform::Hwnd window);
+// The reply to the form's order (the pending orders window's reply handling
+// keeps or frees its record): the status text, and the form free to send again.
+void FastOrderStatus(std::string_view text);
+void ReleaseFastOrder();

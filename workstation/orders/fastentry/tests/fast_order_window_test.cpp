@@ -1,0 +1,276 @@
+// The fast order entry as the trader meets it: the form made from its
+// template over a small scrip master and touchline table, the request slots
+// in this process, the trader's settings in a file of the test's own folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "ipc/request_slots.h"
+#include "platform/kernel/semaphore.h"
+#include "platform/qt/display.h"
+#include "platform/window/controls/basic.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "protocol/order_request.h"
+#include "workstation/market/market_data_tables.h"
+#include "workstation/market/scrip_master_state.h"
+#include "workstation/market/shared_maps.h"
+#include "workstation/orders/book/order_requests.h"
+#include "workstation/orders/book/order_table.h"
+#include "workstation/orders/fastentry/fast_order_window.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/logon/logon_state.h"
+#include "workstation/shell/session/session_state.h"
+
+using namespace platform;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum Scrip : int32_t { kAbc = 0, kInstitutional = 1, kEuro = 2 };
+
+ScripMasterRecord Record(int32_t code, const char* id, char segment, int32_t lot, int32_t tick) {
+  ScripMasterRecord r{};
+  r.ScripCode = code;
+  r.MarketLot = lot;
+  r.TickSize = tick;
+  r.PartitionId = 1;
+  std::memcpy(r.ScripId, id, std::strlen(id));
+  std::memcpy(r.Group, "A ", 2);
+  r.Segment = segment;
+  return r;
+}
+
+class FastOrderWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetScripMaster();
+    ResetMarketDataTables();
+    ResetHostLink();
+    ResetLogon();
+    ResetSession();
+    ResetOrderTable();
+    ResetOrderRequests();
+    ResetFastOrderEntry();
+
+    ScripMasterState& m = ScripMaster();
+    m.scripMaster = {Record(500010, "ABC", 'E', 50, 5), Record(600010, "INSTCO", 'E', 1, 5),
+                     Record(700100, "USDINR", 'X', 1, 25)};
+    for (size_t i = 0; i < m.scripMaster.size(); ++i) {
+      m.scripMaster[i].MasterIndex = static_cast<int32_t>(i);
+      m.scripCodeMap.push_back({m.scripMaster[i].ScripCode, static_cast<int32_t>(i)});
+    }
+    MarketDataTablesState& tables = MarketDataTables();
+    tables.createMapping = [](const std::string&, size_t size, MapFailure&) {
+      return std::make_unique<MemorySharedMapView>(size);
+    };
+    ASSERT_EQ(CreateTouchlineMap(tables, static_cast<int32_t>(m.scripMaster.size())), 1);
+    for (TouchlineRecord& line : tables.Touchline()) {
+      line.BestBuyRate = 9950;
+      line.BestSellRate = 10000;
+      line.BestBuyQty = 100;
+      line.BestSellQty = 100;
+    }
+    tables.Touchline()[kEuro].BestSellRate = 825000;
+
+    HostLinkState& link = HostLink();
+    link.requestView = &requests_;
+    for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
+    link.request_semaphore = Semaphore::CreateUnnamed(1, 1);
+    link.services.postMessage = [](Hwnd, uint32_t, WParam, LParam) { return true; };
+    link.services.beep = [] {};
+    Logon().segmentLogonFlags = {1, 1, 1};
+    ASSERT_EQ(AllocOrderTable(), 1);
+
+    folder_ = fs::temp_directory_path() / ("fast_order_window_" + std::to_string(::getpid()));
+    fs::create_directories(folder_);
+    FastOrderHooks& hooks = FastOrderEntry().hooks;
+    hooks.loggedIn = [] { return true; };
+    hooks.segmentLoggedIn = [](int segment) { return Logon().segmentLogonFlags[size_t(segment)] != 0; };
+    hooks.settingsFile = [this] { return (folder_ / "foe.ini").string(); };
+    hooks.showBox = [this](Hwnd, std::string_view text, std::string_view, uint32_t) {
+      boxes_.emplace_back(text);
+      return answer_;
+    };
+  }
+
+  void TearDown() override {
+    if (window_ != 0) DestroyWindow(window_);
+    HostLink().requestView = nullptr;
+    fs::remove_all(folder_);
+  }
+
+  void Open(std::string_view keyStrokes, std::string_view side = "Buy", std::string_view protection = "1.0") {
+    std::ofstream(folder_ / "foe.ini") << "[FOE Settings]\nClient Id=C0001\nKey Strokes=" << keyStrokes
+                                       << "\nMarket Protection=" << protection << "\n";
+    window_ = CreateFastOrderEntryWindow(0);
+    ASSERT_NE(window_, 0u);
+    ShowWindow(window_, SW_SHOW);
+    SetDlgItemText(window_, kFastSideButton, side);
+  }
+  void Choose(int32_t scrip) { SendMessage(window_, kFastOrderSelectScripMessage, 0, scrip); }
+  void Enter() { SendMessage(window_, WM_COMMAND, 1, 0); }
+  void Ctrl() { SendMessage(GetDlgItem(window_, kFastSideButton), WM_KEYDOWN, VK_CONTROL, 0); }
+  void Key(int id, uint32_t key) { SendMessage(GetDlgItem(window_, id), WM_KEYDOWN, key, 0); }
+  std::string Text(int id) { return GetDlgItemText(window_, id); }
+  // The one request that reached the slots, or none.
+  bool Sent(protocol::OrderRequest& out) const {
+    for (const ipc::RequestSlot& slot : requests_.slots) {
+      if (slot.status != ipc::kSlotBusy) continue;
+      std::memcpy(&out, slot.message, sizeof out);
+      return true;
+    }
+    return false;
+  }
+
+  ScopedWindowSystem windows_;
+  ipc::RequestMapping requests_{};
+  fs::path folder_;
+  Hwnd window_ = 0;
+  std::vector<std::string> boxes_;
+  int answer_ = IDYES;
+};
+
+TEST_F(FastOrderWindowTest, MessageFillsTheFormForTheScripAndSide) {
+  Open("Enter");
+  SetDlgItemText(window_, kFastQuantityEdit, "");
+  Choose(-1);
+  EXPECT_EQ(Text(kFastQuantityEdit), "");
+  Choose(kAbc);
+  EXPECT_EQ(Text(kFastQuantityEdit), "50");
+  EXPECT_EQ(Text(kFastRevealedEdit), "50");
+  EXPECT_EQ(Text(kFastRateEdit), "100.00");  // a buy takes the best sell
+  EXPECT_EQ(Text(kFastBestRatesLine), "B:  100 @    99.50 // S:  100 @   100.00");
+  EXPECT_EQ(GetWindowText(window_).substr(0, 24), "Fast Ord Entry EQX - BL:");
+  EXPECT_NE(GetWindowText(window_).find("C0001 / CLIENT"), std::string::npos);
+  Key(kFastQuantityEdit, VK_UP);
+  EXPECT_EQ(Text(kFastQuantityEdit), "100");
+  Key(kFastRateEdit, VK_DOWN);
+  EXPECT_EQ(Text(kFastRateEdit), "99.95");
+  SetDlgItemText(window_, kFastRateEdit, "12.345");
+  Key(kFastRateEdit, VK_UP);
+  EXPECT_EQ(Text(kFastStatusLine), "Rate more than 2 decimal places!");
+  // The opener sets the side on the button: the form follows it.
+  SetDlgItemText(window_, kFastSideButton, "Sell");
+  EXPECT_EQ(Text(kFastRateEdit), "99.50");
+  // A market-data update of the form's scrip is shown on the repaint timer.
+  MarketDataTables().Touchline()[kAbc].BestBuyRate = 9960;
+  MarkFastOrderScripChanged(kEuro);
+  RefreshFastOrderRatesIfDirty();
+  EXPECT_EQ(Text(kFastBestRatesLine).substr(0, 18), "B:  100 @    99.50");
+  MarkFastOrderScripChanged(kAbc);
+  RefreshFastOrderRatesIfDirty();
+  EXPECT_EQ(Text(kFastBestRatesLine).substr(0, 18), "B:  100 @    99.60");
+}
+
+struct SendCase {
+  const char* name;
+  const char* keyStrokes;
+  const char* side;
+  int32_t scrip;
+  const char* rate;       // typed over the filled rate
+  const char* revealed;   // typed over the filled revealed quantity, nullptr to keep it
+  int answer;             // to the question boxes
+  const char* status;
+  uint16_t actionCode;    // 0: nothing sent
+  int32_t sentRate;
+  char orderType;
+  int16_t protection;
+};
+
+TEST_F(FastOrderWindowTest, EnterSendsTheCheckedOrderAsItsRequest) {
+  const SendCase cases[] = {
+      {"limit buy", "Enter", "Buy", kAbc, "99.00", nullptr, IDYES, " Please Wait...", 10, 9900, 'L', 0},
+      {"market sell", "Enter", "Sell", kAbc, "MARKET", nullptr, IDYES, " Please Wait...", 21, 0, 'G', 100},
+      {"off tick", "Enter", "Buy", kAbc, "99.07", nullptr, IDYES, "Invalid Rate. Tick Size is 5", 0, 0, 0, 0},
+      {"revealed above total", "Enter", "Buy", kAbc, "99.00", "100", IDYES,
+       "Revealed Qty Should Be Less Than Total Qty", 0, 0, 0, 0},
+      {"institutional, No", "Enter", "Buy", kInstitutional, "99.00", nullptr, IDNO, "", 0, 0, 0, 0},
+      {"currency limit buy", "Enter", "Buy", kEuro, "82.2525", nullptr, IDYES, " Please Wait...", 10, 822525, 'L', 0},
+      {"Enter + Ctrl waits for Ctrl", "Enter + Ctrl", "Buy", kAbc, "99.00", nullptr, IDYES,
+       "Please Press Control Key to confirm", 0, 0, 0, 0},
+  };
+  for (const SendCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Open(c.keyStrokes, c.side);
+    answer_ = c.answer;
+    Choose(c.scrip);
+    SetDlgItemText(window_, kFastRateEdit, c.rate);
+    if (c.revealed) SetDlgItemText(window_, kFastRevealedEdit, c.revealed);
+    Enter();
+    EXPECT_EQ(Text(kFastStatusLine), c.status);
+    protocol::OrderRequest q{};
+    ASSERT_EQ(Sent(q), c.actionCode != 0);
+    if (c.actionCode == 0) {
+      EXPECT_EQ(FastOrderEntry().FastOrderBusy, 'F');
+      continue;
+    }
+    const int32_t order = static_cast<int32_t>(q.actionAndIndex & 0xFFFF);
+    EXPECT_EQ(q.actionAndIndex >> 16, c.actionCode);
+    EXPECT_EQ(q.rate, c.sentRate);
+    EXPECT_EQ(q.orderType, c.orderType);
+    if (c.orderType == 'G') {
+      EXPECT_EQ(q.marketProtection, c.protection);
+    }
+    EXPECT_EQ(q.retention, 1);  // "EOS": end of session
+    EXPECT_EQ(q.segment, c.scrip == kEuro ? 3 : 1);
+    EXPECT_EQ(std::string(q.clientId, strnlen(q.clientId, sizeof q.clientId)), "C0001");
+    ASSERT_NE(OrderAt(order), nullptr);
+    EXPECT_EQ(OrderAt(order)->State, kOriginFastOrderEntry);
+    EXPECT_EQ(OrderAt(order)->KindTag, 44);
+    EXPECT_EQ(FastOrderEntry().FastOrderBusy, 'B');
+    // While the order waits for its reply nothing more is sent.
+    for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
+    Enter();
+    EXPECT_FALSE(Sent(q));
+  }
+}
+
+TEST_F(FastOrderWindowTest, CtrlConfirmsAndLeavingTheButtonKillsTheOrder) {
+  Open("Enter + Ctrl");
+  Choose(kAbc);
+  Enter();
+  protocol::OrderRequest q{};
+  EXPECT_FALSE(Sent(q));
+  Ctrl();
+  EXPECT_TRUE(Sent(q));
+  ReleaseFastOrder();
+  for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
+  Enter();
+  SendMessage(GetDlgItem(window_, kFastSideButton), WM_KILLFOCUS, 0, 0);
+  EXPECT_EQ(Text(kFastStatusLine), "Order is dead. Please Resend it");
+  Ctrl();
+  EXPECT_FALSE(Sent(q));
+}
+
+TEST_F(FastOrderWindowTest, AnOrderNeverSentGivesItsRecordBack) {
+  Open("Enter");
+  Choose(kAbc);
+  for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotBusy;
+  Enter();
+  EXPECT_EQ(Text(kFastStatusLine), "No Free Sessions");
+  EXPECT_EQ(FastOrderEntry().FastOrderBusy, 'F');
+  for (int32_t i = 0; i < OrderTableSize(); ++i) EXPECT_EQ(OrderAt(i)->State, kOrderFree) << i;
+
+  // Sent, the record waits for its reply; giving the form back leaves it to the reply handling.
+  for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
+  Enter();
+  protocol::OrderRequest q{};
+  ASSERT_TRUE(Sent(q));
+  const int32_t order = static_cast<int32_t>(q.actionAndIndex & 0xFFFF);
+  ReleaseFastOrder();
+  EXPECT_EQ(OrderAt(order)->State, kOriginFastOrderEntry);
+  EXPECT_EQ(FastOrderEntry().FastOrderBusy, 'F');
+}
+
+}  // namespace

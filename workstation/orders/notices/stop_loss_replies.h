@@ -1,0 +1,67 @@
+// What reaches the pending orders window about stop-loss orders: the replies
+// to stop-loss entries, modifications and cancellations (actions 40 to 45 of
+// the 1025 request, message 1133) and the trigger notice (message 1961) that
+// turns a stop-loss order into a pending order of type 'P'.
+//
+// The stop-loss table and the stop-loss window ("NEWSTOPLOSS") belong to the
+// stop-loss subsystem; until it exists they are reached through the seams of
+// StopLossSeams. The order index of these replies indexes the stop-loss
+// table, and is checked against it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "protocol/order_reply.h"
+
+inline constexpr uint32_t kStopLossTriggerMessage = 1961;
+inline constexpr size_t kStopLossTriggerSize = 68;
+
+// The fields of a stop-loss record these replies read and write.
+struct StopLossRecord {
+  int32_t scripCode = 0;
+  uint16_t retention = 0;
+  int32_t limitRate = 0;
+  int32_t triggerRate = 0;
+  int32_t totalQty = 0;
+  int32_t revealedQty = 0;
+  char clientId[12] = {};
+  int64_t exchangeOrderId = 0;
+  uint8_t time[3] = {};  // hour, minute, second
+  uint8_t date[3] = {};  // day, month, year - 1900
+  char side = 'B';
+  int32_t scripIndex = -1;
+  uint16_t state = 0;  // 0 free, 1 pending, 86 add in progress, 87 and 89 modify states
+  uint16_t clientType = 0;
+  int64_t locationId = 0;
+  char replyText[40] = {};
+};
+
+struct StopLossSeams {
+  std::vector<StopLossRecord>* table = nullptr;  // the stop-loss table
+  StopLossRecord savedCopy;                      // kept before a modification is sent
+  bool multipleMode = false;
+  // The stop-loss window.
+  std::function<void(std::string_view text)> status;  // control 9081
+  std::function<void()> enableButtons;
+  std::function<void()> focus;                          // control 9070
+  std::function<void(int32_t index)> addItem, updateItem, removeItem, clearRecord;
+  std::function<void()> clearFields, resetEntry, setTitle, restoreEntryControls;
+  std::function<void(uint32_t message, int wParam)> multipleStep;  // 4030 modifications, 4029 deletions
+  std::function<bool(int32_t scripCode, int64_t orderId)> orderIdExists;
+  std::function<void(int32_t scripIndex, int32_t index, int slot)> releaseLimits;
+  std::function<void(std::string_view text)> errorBox;
+  std::function<void(int32_t index, int event, int error, std::string_view text)> log;
+  std::function<void()> beep;
+};
+StopLossSeams& StopLoss();
+void ResetStopLoss();
+
+// A 1133 of actions 40 to 45 (wParam 1130 reply, 1174 failed request; `slot` its request slot).
+// False when the action is not a stop-loss one or the index is outside the stop-loss table.
+bool HandleStopLossReply(const protocol::OrderReply& reply, bool failed, int slot);
+// Message 1961: the trigger of the stop-loss record `index`; the new order's index or -1.
+int32_t HandleStopLossTrigger(int32_t index, const uint8_t* notice, size_t size);

@@ -1,0 +1,105 @@
+#include "workstation/orders/pending/oup_queue.h"
+
+namespace {
+void Call(const std::function<void(int)>& f, int v) {
+  if (f) f(v);
+}
+}  // namespace
+
+bool OupQueue::Grow() {
+  const int newHighest = highest + 999;
+  if (newHighest + 1 > memoryLimitEntries) {
+    if (actions.growthFailed) actions.growthFailed();
+    return false;
+  }
+  entries.resize(size_t(newHighest) + 1);
+  highest = newHighest;
+  return true;
+}
+
+bool OupQueue::AppendDelete(int32_t orderIndex) {
+  mode = kOupModeDelete;
+  if (count > highest && !Grow()) return false;
+  entries[size_t(count)] = {orderIndex, kOupWaiting};
+  const bool prompt = count == 0 || entries[size_t(count) - 1].status != kOupWaiting;
+  ++count;
+  if (prompt) Call(actions.showPrompt, count - 1);
+  return true;
+}
+
+void OupQueue::BeginModify() {
+  mode = kOupModeModify;
+  Call(actions.showPrompt, 0);
+}
+
+void OupQueue::Answer(char status) {
+  if (current >= 0 && current < count) entries[size_t(current)].status = status;
+  NextOupPrompt();
+}
+
+void OupQueue::AnswerModify(bool retry) {
+  if (retry) {
+    NextOupPrompt();
+  } else {
+    mode = 0;
+    Call(actions.enableButtons, 1);
+  }
+}
+
+void OupQueue::NextOupPrompt() {
+  for (int i = 0; i < count; ++i) {
+    if (entries[size_t(i)].status == kOupWaiting) {
+      current = i;
+      Call(actions.showPrompt, i);
+      if (mode == kOupModeDelete && batchFinished) ResendOupDeletes();
+      return;
+    }
+  }
+  if (mode == kOupModeModify) ResendOupModify();
+  else if (mode == kOupModeDelete && batchFinished) ResendOupDeletes();
+}
+
+void OupQueue::ResendOupDeletes() {
+  Call(actions.enableButtons, 0);
+  for (int i = 0; i < count; ++i) {
+    OupEntry& e = entries[size_t(i)];
+    if (e.status == kOupCancelled) {
+      e.status = kOupDone;
+      ++done;
+    } else if (e.status == kOupRetry) {
+      const int sent = actions.resendDelete ? actions.resendDelete(e.orderIndex) : -1;
+      if (sent == 0) break;
+      if (sent < 0) continue;
+      e.status = kOupDone;
+      ++done;
+      batchFinished = false;
+      break;
+    }
+  }
+  if (done != count) {
+    Call(actions.enableButtons, 2);
+    return;
+  }
+  Clear();
+  Call(actions.enableButtons, 1);
+}
+
+void OupQueue::ResendOupModify() {
+  if (actions.resendModify) actions.resendModify();
+  mode = 0;
+}
+
+void OupQueue::FinishBatch() {
+  batchFinished = true;
+  if (count > 0) {
+    Call(actions.enableButtons, 2);
+    ResendOupDeletes();
+  }
+}
+
+void OupQueue::Clear() {
+  for (int i = 0; i < count; ++i) entries[size_t(i)] = {};
+  count = current = done = 0;
+  mode = 0;
+  batchFinished = false;
+}

@@ -1,0 +1,577 @@
+#include "workstation/orders/pending/pending_commands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/window/beep.h"
+#include "platform/window/controls/basic.h"
+#include "platform/window/controls/listview.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "workstation/market/scrip_master_state.h"
+#include "workstation/orders/book/order_requests.h"
+#include "workstation/orders/book/order_table.h"
+#include "workstation/orders/pending/pending_sort.h"
+#include "workstation/orders/pending/pending_state.h"
+#include "workstation/orders/pending/pending_window.h"
+#include "workstation/shell/hostlink/request_path.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int kMaxRateUnits = 21'400'000;
+
+ListView List() { return ListView(Pending().list); }
+Hwnd Window() { return Pending().window; }
+
+void Status(std::string_view t) {
+  if (Pending().view.status) Pending().view.status(t);
+}
+void Beeps(int n) {
+  if (Pending().view.beep) Pending().view.beep(n);
+}
+void Refuse(int beeps, std::string_view text, int focusId = 0) {
+  Beeps(beeps);
+  Status(text);
+  if (focusId != 0 && Window()) SetFocus(GetDlgItem(Window(), focusId));
+}
+std::string Box(int id, size_t limit) {
+  if (!Window()) return {};
+  std::string t = GetDlgItemText(Window(), id);
+  if (t.size() > limit) t.resize(limit);
+  return t;
+}
+void SetBox(int id, std::string_view t) {
+  if (Window()) SetDlgItemText(Window(), id, t);
+}
+std::string Trim(std::string_view t) {
+  const size_t b = t.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const size_t e = t.find_last_not_of(' ');
+  return std::string(t.substr(b, e - b + 1));
+}
+void SelectAllCaption(bool allSelected) { SetBox(kPendingSelectAll, allSelected ? "D&eselect" : "S&elect All"); }
+
+const ScripMasterRecord* ScripOfOrder(const OrderRecord& o) {
+  const auto& master = ScripMaster().scripMaster;
+  if (o.ScripIndex < 0 || size_t(o.ScripIndex) >= master.size()) return nullptr;
+  return &master[size_t(o.ScripIndex)];
+}
+
+std::vector<int> SelectedRows() { return Pending().list ? List().SelectedItems() : std::vector<int>{}; }
+
+bool AnyPendingOrder() {
+  for (int32_t i = 0; i < OrderTableSize(); ++i) {
+    if (OrderAt(i)->State == kOrderPending) return true;
+  }
+  return false;
+}
+
+double RateInRupees(const OrderRecord& o) {
+  const ScripMasterRecord* s = ScripOfOrder(o);
+  return o.Rate / (s && s->Segment == 'X' ? 10000.0 : 100.0);
+}
+
+int CheckLimits(char action, int32_t order, char type, int32_t total, int32_t revealed, double rate) {
+  PendingHooks& h = Pending().hooks;
+  if (!h.checkOrderLimits.Available()) return 1;
+  return h.checkOrderLimits(action, order, type, total, revealed, rate);
+}
+
+// A 'P' order goes out as 'L'; the flag puts 'P' back when nothing comes of it.
+void SendAsLimit(OrderRecord& o) {
+  Pending().typeRestore = o.OrderType == 'P';
+  if (o.OrderType == 'P') o.OrderType = 'L';
+}
+void RestoreType(OrderRecord& o) {
+  if (Pending().typeRestore) o.OrderType = 'P';
+  Pending().typeRestore = false;
+}
+
+bool SentByOrderRequest(char type) { return type == 'L' || type == 'G' || type == 'B' || type == 'A'; }
+
+// Sends the cancellation of an order; the slot, or -1 when nothing went out.
+int SendCancel(int32_t index, int32_t conversionKind) {
+  OrderRecord& o = *OrderAt(index);
+  if (SentByOrderRequest(o.OrderType)) return SendOrderRequest(conversionKind, o.ScripIndex, index, 'D', Window());
+  const CancelRowFields row{o.ScripCode, o.OrderType, o.Side, o.ExchangeOrderId};
+  int slot = -1;
+  const uint16_t subTrader = Pending().hooks.subTraderId();
+  if (SendOrderCancelRequest(12, uint32_t(index), row, subTrader, Window(), &slot) != 1) return -1;
+  // The staged check and booking records belong to the slot now.
+  OrderRequestState& r = OrderRequests();
+  r.orderChecks[size_t(slot)] = StagedOrderCheck();
+  r.limitBookings[size_t(slot)] = StagedLimitBooking();
+  ClearStagedOrderRecords();
+  return slot;
+}
+
+// One cancellation: State 3 and the request; a refusal on the way leaves the
+// order as it was (State, type) and the buttons on. True when sent.
+bool CancelOne(int32_t index, int32_t conversionKind) {
+  OrderRecord* o = OrderAt(index);
+  if (!o || !ScripOfOrder(*o)) return false;
+  const uint16_t state = o->State;
+  const int32_t kindTag = o->KindTag;
+  SendAsLimit(*o);
+  o->State = kOrderDeleteAwaited;
+  o->KindTag = 4;
+  const char type = o->OrderType;
+  const double rate = RateInRupees(*o);
+  const bool sent = CheckLimits('D', index, type, o->PendingQty, o->RevealedQty, rate) != 0 &&
+                    SendCancel(index, conversionKind) >= 0;
+  o = OrderAt(index);
+  if (!sent) {
+    o->State = state;
+    o->KindTag = kindTag;
+    RestoreType(*o);
+    EnablePendingOrderButtons(1);
+    return false;
+  }
+  EnablePendingOrderButtons(0);
+  Pending().lastDeleteOrder = index;
+  return true;
+}
+
+void DeselectAll() {
+  if (Pending().list) List().Select(-1, false);
+  SelectAllCaption(false);
+}
+
+std::string FormatRate(const OrderRecord& o) {
+  if (o.OrderType == 'G' || o.OrderType == 'C') return {};
+  const ScripMasterRecord* s = ScripOfOrder(o);
+  char text[32];
+  if (s && s->Segment == 'X') std::snprintf(text, sizeof text, "%ld.%04ld", long(o.Rate / 10000), long(std::labs(o.Rate % 10000)));
+  else std::snprintf(text, sizeof text, "%ld.%02ld", long(o.Rate / 100), long(std::labs(o.Rate % 100)));
+  return text;
+}
+
+int RetentionRow(uint16_t retention) { return retention == 1 ? 1 : retention == 0 ? 2 : 0; }
+uint16_t RetentionOfRow(int row) { return row == 0 ? 2 : row == 1 ? 1 : row == 2 ? 0 : kRetentionNone; }
+
+bool OnlyOf(std::string_view t, std::string_view allowed) {
+  return t.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+}  // namespace
+
+void EnablePendingOrderButtons(int mode) {
+  const Hwnd w = Window();
+  if (!w) return;
+  for (int id : {kPendingSelectAll, kPendingChange, kPendingDelete}) EnableWindow(GetDlgItem(w, id), mode == 1);
+  EnableWindow(Pending().list, mode != 0);
+}
+
+void OnPendingSelection() {
+  PendingState& p = Pending();
+  if (!p.list) return;
+  ListView list = List();
+  const int count = list.ItemCount();
+  SelectAllCaption(count > 0 && list.SelectedCount() == count);
+  Status("");
+  SetBox(kPendingProtectionBox, p.hooks.marketProtectionText());
+  const int row = list.FocusedItem();
+  const int32_t index = GetPendingRowOrder(row);
+  OrderRecord* o = OrderAt(index);
+  if (!o || !(list.SelectedCount() > 0 && list.NextItem(-1, LVNI_SELECTED) >= 0)) {
+    if (p.view.clearPanel) p.view.clearPanel();
+    return;
+  }
+  p.currentOrder = index;
+  o->EntryQty = uint32_t(o->PendingQty);
+  p.quantityAtSelection = o->PendingQty;
+  SetBox(kPendingRateBox, FormatRate(*o));
+  SetBox(kPendingTotalQtyBox, std::to_string(o->PendingQty));
+  SetBox(kPendingRevealedQtyBox, std::to_string(std::min(o->RevealedQty, o->PendingQty)));
+  SetBox(kPendingClientBox, std::string(o->ClientId, strnlen(o->ClientId, sizeof o->ClientId)));
+  ComboBox(GetDlgItem(p.window, kPendingRetentionList)).SetCurSel(RetentionRow(o->Retention));
+  ComboBox(GetDlgItem(p.window, kPendingTypeList)).SetCurSel(o->OrderType == 'G' ? 1 : 0);
+  EnableWindow(GetDlgItem(p.window, kPendingClientBox), o->ExecutedQty == 0);
+  const bool typeChange = IsDlgButtonChecked(p.window, kPendingTypeCheck) != 0 &&
+                          (o->OrderType == 'G' || o->OrderType == 'L' || o->OrderType == 'P');
+  EnableWindow(GetDlgItem(p.window, kPendingTypeList), typeChange);
+  EnableWindow(GetDlgItem(p.window, kPendingProtectionBox), typeChange && o->OrderType == 'G');
+  if (OrderTable().lists.refreshPendingTotals) OrderTable().lists.refreshPendingTotals(index, 1);
+}
+
+void PendingChange() {
+  PendingState& p = Pending();
+  const std::vector<int> selected = SelectedRows();
+  if (selected.empty()) return Refuse(2, "No Order Selected");
+  if (selected.size() > 1) {
+    Beeps(1);
+    Status("Multiple Orders Cannot Be Changed");
+    if (p.view.clearPanel) p.view.clearPanel();
+    ComboBox(GetDlgItem(p.window, kPendingRetentionList)).SetCurSel(0);
+    DeselectAll();
+    return;
+  }
+  const int32_t index = GetPendingRowOrder(selected[0]);
+  OrderRecord* o = OrderAt(index);
+  if (!o) return;
+  p.currentOrder = index;
+  const ScripMasterRecord* scrip = ScripOfOrder(*o);
+  if (o->OrderType == 'C' && p.hooks.marketSessionState() != 1) return Refuse(1, "You can't Change IOC Order.");
+  const char typeAtStart = o->OrderType;
+  SendAsLimit(*o);
+  // Every refusal below leaves the order as it was.
+  auto refuse = [&](int beeps, std::string_view text, int focusId = 0) {
+    if (OrderRecord* r = OrderAt(index)) RestoreType(*r);
+    Refuse(beeps, text, focusId);
+  };
+  o->EntryQty = uint32_t(o->PendingQty);
+  p.quantityAtSelection = o->PendingQty;
+  if (!scrip) {
+    RestoreType(*o);
+    return;
+  }
+  const std::string totalText = Box(kPendingTotalQtyBox, 15);
+  std::string revealedText = Box(kPendingRevealedQtyBox, 15);
+  const std::string rateText = Box(kPendingRateBox, 19);
+  std::string clientText = Trim(Box(kPendingClientBox, 15));
+  const std::string protection = Trim(Box(kPendingProtectionBox, 4));
+  if (protection.empty()) return refuse(3, "MarketProtection :Cannot be blank", kPendingProtectionBox);
+  if (!OnlyOf(protection, "0123456789.")) return refuse(3, "MarketProtection : Illegal characters", kPendingProtectionBox);
+  if (const size_t dot = protection.find('.'); dot != std::string::npos && protection.size() - dot - 1 > 2)
+    return refuse(3, "MProt more than 2 decimal places!", kPendingProtectionBox);
+  const double protectionValue = std::atof(protection.c_str());
+  if (protectionValue > 99.00) return refuse(3, "MarketProtection : MProt can't greater than  99.00 %", kPendingProtectionBox);
+  const std::string orderClient(o->ClientId, strnlen(o->ClientId, sizeof o->ClientId));
+  if (clientText.empty()) clientText = orderClient;
+  if (clientText != orderClient && o->ExecutedQty != 0)
+    return refuse(0, "Client Id can not be Modified for Partially Traded Orders", kPendingClientBox);
+  const int retentionRow = ComboBox(GetDlgItem(p.window, kPendingRetentionList)).CurSel();
+  if (o->OrderType == 'B') {
+    if (retentionRow != 0) return refuse(1, "Invalid retention for basket order");
+    if (clientText != orderClient) {
+      SetBox(kPendingClientBox, orderClient);
+      return refuse(0, "Client can not be changed, hence re-setting the client");
+    }
+  }
+  if (!OnlyOf(totalText, "0123456789 ")) return refuse(3, "Invalid character in Total Qty", kPendingTotalQtyBox);
+  if (Trim(totalText).empty()) return refuse(3, " Invalid TotalQty ", kPendingTotalQtyBox);
+  const std::string total = Trim(totalText);
+  const long newTotal = std::atol(total.c_str());
+  if (newTotal == 0 || total.size() > 9) return refuse(3, " TotalQty Invalid or too large", kPendingTotalQtyBox);
+  if (!OnlyOf(revealedText, "0123456789 ")) return refuse(3, "Invalid Character in  RevQty", kPendingRevealedQtyBox);
+  if (Trim(revealedText).empty()) {
+    revealedText = total;
+    SetBox(kPendingRevealedQtyBox, total);
+  }
+  const std::string revealed = Trim(revealedText);
+  const long newRevealed = std::atol(revealed.c_str());
+  if (newRevealed == 0 || revealed.size() > 9) return refuse(3, " RevealedQty Invalid or too large", kPendingRevealedQtyBox);
+  if (newRevealed > newTotal) return refuse(3, " RevQty Can Not Be Greater Than TotalQty", kPendingRevealedQtyBox);
+  if (o->OrderType == 'A' && newRevealed != newTotal) return refuse(3, " Error: RevQty = TotalQty for AllNone Order", kPendingRevealedQtyBox);
+  if (o->OrderType == 'O' && newRevealed != newTotal) return refuse(3, " Error: RevQty = TotalQty for OddLot Order", kPendingRevealedQtyBox);
+  if (o->OrderType == 'O' && newTotal == scrip->MarketLot && newTotal != 1) return refuse(1, "Qty should not be equal to Mkt Lot.");
+  if (o->OrderType == 'K' && newRevealed != newTotal) return refuse(3, "Block Deals:RevQty should be equal TotalQty", kPendingRevealedQtyBox);
+  if (o->OrderType != 'O' && scrip->MarketLot > 0 && newTotal % scrip->MarketLot != 0) return refuse(1, "No Odd Lots possible");
+  char newType = o->OrderType;
+  if (typeAtStart == 'G' || typeAtStart == 'L') newType = ComboBox(GetDlgItem(p.window, kPendingTypeList)).CurSel() == 1 ? 'G' : 'L';
+  const bool currency = scrip->Segment == 'X';
+  double rate = o->Rate / (currency ? 10000.0 : 100.0);
+  if (newType != 'G' && newType != 'C') {
+    if (!OnlyOf(rateText, "0123456789.")) return refuse(3, "Invalid Character in Rate Field", kPendingRateBox);
+    rate = std::atof(rateText.c_str());
+    if (rate == 0) return refuse(3, " Rate can not be ZERO", kPendingRateBox);
+    if (rate > kMaxRateUnits) return refuse(3, " Invalid Rate ", kPendingRateBox);
+  }
+  if (o->OrderType == 'O' && (rate < 0.01 || rate > kMaxRateUnits)) return refuse(1, "Invalid Order Rate");
+  const int32_t rateUnits = int32_t(std::llround(rate * (currency ? 10000.0 : 100.0)));
+  const uint16_t newRetention = RetentionOfRow(retentionRow);
+  if (typeAtStart != 'G' && typeAtStart != 'L') {
+    const int32_t atSelection = p.quantityAtSelection;
+    const bool sameQty = atSelection < o->RevealedQty ? (newTotal == atSelection && newRevealed == atSelection)
+                                                      : (newTotal == atSelection && newRevealed == o->RevealedQty);
+    if (rateUnits == o->Rate && newRetention == o->Retention && clientText == orderClient && newType == o->OrderType &&
+        sameQty) {
+      return refuse(0, "No Attributes updated.", kPendingChange);
+    }
+  }
+  if (o->OrderType == 'O' && retentionRow == 1) return refuse(1, "Invalid Retention.");
+  if (CheckLimits('U', index, newType, int32_t(newTotal), int32_t(newRevealed), rate) == 0) {
+    if (OrderRecord* r = OrderAt(index)) RestoreType(*r);
+    return;
+  }
+  o = OrderAt(index);
+  p.savedCopy = *o;
+  ModifyDraft& d = OrderRequests().modifyDraft;
+  d.record = *o;
+  d.newQuantity = int32_t(newTotal);
+  d.quantityChange = int32_t(newTotal) - p.quantityAtSelection;
+  if (o->OrderType == 'O' || o->OrderType == 'A') d.record.PendingQty = int32_t(newTotal);
+  d.record.RevealedQty = int32_t(newRevealed);
+  d.record.Rate = rateUnits;
+  d.record.HostTag = 0;
+  d.record.Retention = newRetention;
+  d.record.OrderType = newType;
+  std::memset(d.record.ClientId, 0, sizeof d.record.ClientId);
+  std::memcpy(d.record.ClientId, clientText.data(), std::min(clientText.size(), sizeof d.record.ClientId - 1));
+  d.record.State = kOrderModifyAwaited;
+  OrderRequests().MarketProtectionX100 = newType == 'G' ? int16_t(protectionValue * 100) : 0;
+  const uint16_t state = o->State;
+  const int32_t kindTag = o->KindTag;
+  o->State = kOrderModifyAwaited;
+  o->KindTag = 4;
+  Status(" Please Wait...");
+  const char sentType = o->OrderType;
+  const int slot = (sentType == 'G' || sentType == 'L' || sentType == 'B')
+                       ? SendOrderRequest(kConvertPendingChange, o->ScripIndex, index, 'U', Window())
+                       : SendShortOrderRequest(kConvertShortModify, o->ScripIndex, index, Window());
+  o = OrderAt(index);
+  if (slot < 0) {
+    // Nothing went out: the order stays as it was.
+    o->State = state;
+    o->KindTag = kindTag;
+    RestoreType(*o);
+    EnablePendingOrderButtons(1);
+    return;
+  }
+  EnablePendingOrderButtons(0);
+}
+
+void PendingDelete() {
+  PendingState& p = Pending();
+  if (PendingRowCount() == 0) {
+    Refuse(1, AnyPendingOrder() ? "No Order exist for this filter criteria!!" : "No Order exist");
+    return;
+  }
+  const std::string scripText = Trim(Box(kPendingDeleteScripBox, 15));
+  if (!scripText.empty()) {
+    if (!OnlyOf(scripText, "0123456789")) {
+      Refuse(3, "Scrip Code : Non-Numeric");
+    } else {
+      const int32_t code = int32_t(std::atol(scripText.c_str()));
+      for (int row = 0; row < PendingRowCount(); ++row) {
+        const OrderRecord* o = OrderAt(GetPendingRowOrder(row));
+        if (o && o->ScripCode == code) List().Select(row, true);
+      }
+    }
+    SetBox(kPendingDeleteScripBox, "");
+  }
+  const std::vector<int> selected = SelectedRows();
+  if (selected.empty()) return Refuse(1, "No Order Selected");
+  char text[48];
+  std::snprintf(text, sizeof text, "%d orders selected ", int(selected.size()));
+  Status(text);
+  p.multipleDelete = selected.size() > 1;
+  const int32_t index = GetPendingRowOrder(selected[0]);
+  const OrderRecord* o = OrderAt(index);
+  if (!o || !ScripOfOrder(*o)) return;
+  p.currentOrder = index;
+  if (selected.size() > 1) {
+    if (p.view.clearPanel) p.view.clearPanel();
+    if (Pending().showBox(Window(), "Confirm ?", "Delete Multiple Orders", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+      Status("");
+      DeselectAll();
+      return;
+    }
+  }
+  p.selectedCount = int(selected.size());
+  p.deletedCount = 0;
+  CancelOne(index, kConvertPendingDelete);
+}
+
+void PendingDeletionStep(WParam wParam, LParam lParam) {
+  PendingState& p = Pending();
+  char text[160];
+  if (wParam == kRequestFailed) {
+    Pending().showBox(Window(), "Operation Failed.\nAborting Batch Deletion", "!Error!", MB_ICONSTOP);
+    p.oup.batchFinished = true;
+    if (p.oup.Empty()) {
+      EnablePendingOrderButtons(1);
+    } else {
+      EnablePendingOrderButtons(2);
+      p.oup.ResendOupDeletes();
+    }
+    std::snprintf(text, sizeof text, " %d   Order(s) deleted", p.deletedCount);
+    Status(text);
+    return;
+  }
+  if (wParam != 0) {
+    ++p.deletedCount;
+    std::snprintf(text, sizeof text, "Selected : %ld  Deleted : %d //  %s", long(p.selectedCount), p.deletedCount,
+                  p.lastReplyText.c_str());
+    Status(text);
+  }
+  if (lParam != 1000 && p.list) {
+    const int row = FindPendingRow(p.lastDeleteOrder);
+    if (row >= 0) List().Select(row, false);
+  }
+  const std::vector<int> selected = SelectedRows();
+  if (selected.empty()) {
+    SelectAllCaption(false);
+    if (p.list) SetFocus(p.list);
+    p.oup.FinishBatch();
+    return;
+  }
+  List().SetFocusedItem(selected[0]);
+  const int32_t index = GetPendingRowOrder(selected[0]);
+  p.currentOrder = index;
+  if (!CancelOne(index, kConvertPendingChange)) {
+    // The run ends: the order that could not be sent stays selected.
+    p.oup.FinishBatch();
+  }
+}
+
+void PendingPauseEnded() {
+  PendingState& p = Pending();
+  if (!p.pausedStep.due) return;
+  p.pausedStep.due = false;
+  PendingDeletionStep(p.pausedStep.wParam, p.pausedStep.lParam);
+}
+
+void PendingSelectAll() {
+  PendingState& p = Pending();
+  const int count = PendingRowCount();
+  if (count == 0) return Refuse(1, "Orders do not exist");
+  if (p.view.clearPanel) p.view.clearPanel();
+  char text[48];
+  if (List().SelectedCount() == count) {
+    List().Select(-1, false);
+    std::snprintf(text, sizeof text, "%ld Order(s) deselected", long(count));
+    SelectAllCaption(false);
+  } else {
+    List().Select(-1, true);
+    std::snprintf(text, sizeof text, "%ld Order(s) selected", long(count));
+    SelectAllCaption(true);
+  }
+  Status(text);
+}
+
+void SortPendingBy(int column) {
+  PendingState& p = Pending();
+  if (column < 0 || column >= kPendingColumnCount) return;
+  if (PendingRowCount() == 0) {
+    Refuse(1, AnyPendingOrder() ? "No Pending Orders Present for this filter criteria!!" : "No Pending Orders Present");
+    return;
+  }
+  p.sortColumn = column;
+  p.sortDescending[column] = !p.sortDescending[column];
+  if (p.view.clearPanel) p.view.clearPanel();
+  SortPendingRows();
+  SelectAllCaption(false);
+  if (OrderTable().lists.refreshPendingTotals) OrderTable().lists.refreshPendingTotals(-1, 0);
+}
+
+namespace {
+PendingFilter& AppliedFilter() {
+  static PendingFilter filter;
+  return filter;
+}
+}  // namespace
+
+bool PendingPassesFilter(int32_t orderIndex) {
+  const OrderRecord* o = OrderAt(orderIndex);
+  if (!o) return false;
+  const PendingFilter& f = AppliedFilter();
+  if (PendingFilterEmpty(f)) return true;
+  return PendingFilterMatches(f, *o, PendingScripOf(*o));
+}
+
+void ApplyPendingFilter(bool force) {
+  PendingState& p = Pending();
+  PendingFilter f;
+  f.scrip = Box(kPendingScripFilter, 39);
+  f.client = Box(kPendingClientFilter, 11);
+  f.side = Box(kPendingSideFilter, 1);
+  if (!f.side.empty() && f.side[0] != 'B' && f.side[0] != 'S') {
+    f.side.clear();
+    SetBox(kPendingSideFilter, "");
+  }
+  f.fiveLakh = p.window && IsDlgButtonChecked(p.window, 9375) != 0;
+  PendingFilter& last = AppliedFilter();
+  const bool changed = f.scrip != last.scrip || f.client != last.client || f.side != last.side ||
+                       (!f.scrip.empty() && f.fiveLakh != last.fiveLakh);
+  if (!force && !changed) return;
+  last = f;
+  if (OrderTableSize() == 0) return Refuse(1, "Orders do not exist");
+  if (p.view.clearPanel) p.view.clearPanel();
+  while (PendingRowCount() > 0) OrderTable().lists.deletePendingRow(PendingRowCount() - 1);
+  for (int32_t i = 0; i < OrderTableSize(); ++i) {
+    const OrderRecord* o = OrderAt(i);
+    if (o->State == kOrderPending && PendingPassesFilter(i)) OrderTable().lists.insertPendingRow(PendingRowCount(), i);
+  }
+  OrderTable().lists.postPendingSort(AM_PENDSORT_REFRESH);
+  SelectAllCaption(false);
+  if (p.list && PendingRowCount() > 0 && List().FocusedItem() < 0) List().SetFocusedItem(0);
+}
+
+bool HandlePendingCommand(Hwnd dialog, int id, int notification) {
+  PendingState& p = Pending();
+  switch (id) {
+    case IDOK:
+      return true;
+    case IDCANCEL:
+      if (IsWindowVisible(dialog)) ShowWindow(dialog, SW_HIDE);
+      return true;
+    case kPendingChange:
+      if (notification == BN_CLICKED) PendingChange();
+      return true;
+    case kPendingDelete:
+      if (notification == BN_CLICKED) PendingDelete();
+      return true;
+    case kPendingSelectAll:
+      if (notification == BN_CLICKED) PendingSelectAll();
+      return true;
+    case kPendingSave:
+      if (notification == BN_CLICKED) p.hooks.savePendingOrders(dialog, 0);
+      return true;
+    case 190: SortPendingBy(kPendingClientId); return true;
+    case 191: SortPendingBy(kPendingScripId); return true;
+    case 192: SortPendingBy(kPendingTime); return true;
+    case kPendingSideFilter:
+    case kPendingScripFilter:
+    case kPendingClientFilter:
+      if (notification == EN_KILLFOCUS) ApplyPendingFilter(false);
+      return true;
+    case kPendingStatus:
+      if (notification == EN_SETFOCUS) Status("");
+      return true;
+    default:
+      return false;
+  }
+}
+
+void InstallOupActions() {
+  OupActions& a = Pending().oup.actions;
+  a.showPrompt = [](int entry) {
+    // Until the prompt window is shown here, every queued order is retried.
+    PendingState& p = Pending();
+    if (p.oup.mode == kOupModeDelete) {
+      p.oup.current = entry;
+    }
+  };
+  a.resendDelete = [](int32_t index) {
+    OrderRecord* o = OrderAt(index);
+    if (!o) return -1;
+    return CancelOne(index, kConvertPendingChange) ? 1 : -1;
+  };
+  a.resendModify = [] {
+    PendingState& p = Pending();
+    OrderRecord* o = OrderAt(p.currentOrder);
+    if (!o) return;
+    const uint16_t state = o->State;
+    SendAsLimit(*o);
+    o->State = kOrderModifyAwaited;
+    const char t = o->OrderType;
+    const int slot = (t == 'G' || t == 'L' || t == 'B')
+                         ? SendOrderRequest(kConvertPendingChange, o->ScripIndex, p.currentOrder, 'U', Window())
+                         : SendShortOrderRequest(kConvertShortModify, o->ScripIndex, p.currentOrder, Window());
+    if (slot < 0 && (o = OrderAt(p.currentOrder))) {
+      o->State = state;
+      RestoreType(*o);
+      EnablePendingOrderButtons(1);
+    }
+  };
+  a.enableButtons = EnablePendingOrderButtons;
+  a.growthFailed = [] { Pending().showBox(Window(), "OUP - Memory Expansion Failure", "Error", MB_OK); };
+}

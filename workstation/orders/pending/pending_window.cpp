@@ -1,0 +1,415 @@
+#include "workstation/orders/pending/pending_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "ipc/private_messages.h"
+#include "platform/window/beep.h"
+#include "platform/window/controls/basic.h"
+#include "platform/window/controls/common.h"
+#include "platform/window/controls/listview.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/paint.h"
+#include "platform/window/messages.h"
+#include "platform/window/styles.h"
+#include "platform/window/timer.h"
+#include "platform/window/window.h"
+#include "workstation/market/scrip_master_state.h"
+#include "workstation/orders/book/order_table.h"
+#include "workstation/orders/pending/pending_cells.h"
+#include "workstation/orders/pending/pending_commands.h"
+#include "workstation/orders/pending/pending_replies.h"
+#include "workstation/orders/pending/pending_sort.h"
+#include "workstation/orders/pending/pending_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/reply_dispatcher.h"
+#include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/ui/window_positions.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr uintptr_t kSortTimer = 25025;
+constexpr uintptr_t kPauseTimer = 25030;
+constexpr uint32_t kSortDelayMs = 50;
+constexpr uint32_t kListStyle = LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
+
+std::vector<DialogItem> PendingItems() {
+  return {
+      dlg::LText("B/S", -1, {4, 4, 14, 8}),
+      dlg::EditText(kPendingSideFilter, {20, 2, 14, 12}, ES_UPPERCASE),
+      dlg::LText("Scrip", -1, {38, 4, 20, 8}),
+      dlg::EditText(kPendingScripFilter, {60, 2, 70, 12}, ES_UPPERCASE),
+      dlg::LText("Client", -1, {134, 4, 22, 8}),
+      dlg::EditText(kPendingClientFilter, {158, 2, 50, 12}, ES_UPPERCASE),
+      dlg::LText("TLSel :", -1, {212, 4, 24, 8}),
+      dlg::CheckBox("  ", 2684, {238, 3, 12, 10}),
+      dlg::CheckBox("5L", 9375, {254, 3, 22, 10}),
+      dlg::Hidden(dlg::PushButton("C&lient", 190, {280, 2, 30, 12})),
+      dlg::Hidden(dlg::PushButton("&Scrip", 191, {312, 2, 30, 12})),
+      dlg::Hidden(dlg::PushButton("&Time", 192, {344, 2, 30, 12})),
+      dlg::ListView(kPendingList, {2, 16, 476, 120}, kListStyle),
+      dlg::GroupBox("Modify", 9378, {2, 138, 476, 46}),
+      dlg::LText("Total Qty", 9357, {6, 148, 34, 8}),
+      dlg::EditText(kPendingTotalQtyBox, {6, 158, 40, 12}, ES_NUMBER),
+      dlg::LText("Revealed Qty", 9358, {50, 148, 44, 8}),
+      dlg::EditText(kPendingRevealedQtyBox, {50, 158, 40, 12}, ES_NUMBER),
+      dlg::LText("Rate", 9344, {94, 148, 20, 8}),
+      dlg::EditText(kPendingRateBox, {94, 158, 44, 12}),
+      dlg::LText("Retain Till", 9360, {142, 148, 40, 8}),
+      dlg::ComboBox(kPendingRetentionList, {142, 158, 46, 60}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+      dlg::LText("Short/Client ID", 9361, {192, 148, 54, 8}),
+      dlg::Disabled(dlg::EditText(kPendingClientBox, {192, 158, 50, 12}, ES_UPPERCASE)),
+      dlg::CheckBox("&o", kPendingTypeCheck, {246, 158, 18, 10}),
+      dlg::LText("OType", 9362, {266, 148, 22, 8}),
+      dlg::Disabled(dlg::ComboBox(kPendingTypeList, {266, 158, 24, 40}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)),
+      dlg::LText("Mkt Prot", 9369, {294, 148, 30, 8}),
+      dlg::Disabled(dlg::EditText(kPendingProtectionBox, {294, 158, 24, 12})),
+      dlg::LText("%", 9367, {320, 160, 6, 8}),
+      dlg::DefPushButton("&Change", kPendingChange, {330, 156, 40, 14}),
+      dlg::PushButton("&Delete", kPendingDelete, {374, 156, 40, 14}),
+      dlg::LText("Scrip Code", 9365, {418, 148, 40, 8}),
+      dlg::EditText(kPendingDeleteScripBox, {418, 158, 40, 12}, ES_UPPERCASE),
+      dlg::PushButton("S&elect All", kPendingSelectAll, {4, 188, 50, 14}),
+      dlg::PushButton("Sa&ve", kPendingSave, {58, 188, 40, 14}),
+      dlg::LText("Reply :", 9366, {102, 191, 24, 8}),
+      dlg::EditText(kPendingStatus, {128, 188, 170, 12}, ES_READONLY),
+      dlg::LText("Scrip Id :", -1, {302, 191, 32, 8}),
+      dlg::EditText(kPendingFooterScrip, {334, 188, 50, 12}, ES_READONLY),
+      dlg::LText("Pending BQ :", -1, {2, 206, 44, 8}),
+      dlg::EditText(kPendingFooterBuy, {48, 204, 40, 12}, ES_READONLY),
+      dlg::LText("Pending SQ :", -1, {92, 206, 44, 8}),
+      dlg::EditText(kPendingFooterSell, {138, 204, 40, 12}, ES_READONLY),
+  };
+}
+
+ListView List() { return ListView(Pending().list); }
+
+std::string_view TrimRightText(std::string_view t) {
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
+  return t;
+}
+
+}  // namespace
+
+PendingCellScrip PendingScripOf(const OrderRecord& o) {
+  PendingCellScrip s;
+  const auto& master = ScripMaster().scripMaster;
+  if (o.ScripIndex < 0 || size_t(o.ScripIndex) >= master.size()) return s;
+  const ScripMasterRecord& r = master[size_t(o.ScripIndex)];
+  s.known = true;
+  s.code = r.ScripCode;
+  s.id = std::string_view(r.DisplayName, strnlen(r.DisplayName, sizeof r.DisplayName));
+  s.segment = r.Segment;
+  return s;
+}
+
+namespace {
+
+PendingCellScrip ScripOf(const OrderRecord& o) { return PendingScripOf(o); }
+
+void RebuildRowCache(PendingState& p) {
+  p.rowOf.clear();
+  for (size_t i = 0; i < p.rows.size(); ++i) p.rowOf[p.rows[i]] = int(i);
+  p.rowsMoved = false;
+}
+
+void InsertRow(int row, int32_t orderIndex) {
+  PendingState& p = Pending();
+  row = std::clamp(row, 0, int(p.rows.size()));
+  p.rows.insert(p.rows.begin() + row, orderIndex);
+  p.listed.insert(orderIndex);
+  p.rowsMoved = true;
+  if (p.list) List().InsertCallbackItem(row, LParam(orderIndex));
+}
+
+void DeleteRow(int row) {
+  PendingState& p = Pending();
+  if (row < 0 || row >= int(p.rows.size())) return;
+  p.listed.erase(p.rows[size_t(row)]);
+  p.rows.erase(p.rows.begin() + row);
+  p.rowsMoved = true;
+  if (p.list) List().DeleteItem(row);
+}
+
+// The footer of the focused row's scrip: its pending buy and sell quantities over the listed rows.
+void ShowScripTotals(int32_t orderIndex) {
+  PendingState& p = Pending();
+  const OrderRecord* focused = OrderAt(orderIndex);
+  if (!focused || !p.window) return;
+  int64_t buy = 0, sell = 0;
+  for (int32_t i : p.rows) {
+    const OrderRecord* r = OrderAt(i);
+    if (!r || r->ScripIndex != focused->ScripIndex) continue;
+    (r->Side == 'B' ? buy : sell) += r->PendingQty;
+  }
+  if (buy == 0 && sell == 0) {
+    for (int id : {kPendingFooterScrip, kPendingFooterBuy, kPendingFooterSell}) SetDlgItemText(p.window, id, "");
+    return;
+  }
+  SetDlgItemText(p.window, kPendingFooterScrip, std::string(TrimRightText(ScripOf(*focused).id)));
+  SetDlgItemText(p.window, kPendingFooterBuy, std::to_string(buy));
+  SetDlgItemText(p.window, kPendingFooterSell, std::to_string(sell));
+}
+
+void RefreshTotals(int32_t orderIndex, int mode) {
+  PendingState& p = Pending();
+  if (!p.list) return;
+  const int row = List().FocusedItem();
+  if (row < 0 || row >= int(p.rows.size())) return;
+  const int32_t focused = p.rows[size_t(row)];
+  if (mode == 0 && orderIndex >= 0) {
+    const OrderRecord* a = OrderAt(orderIndex);
+    const OrderRecord* b = OrderAt(focused);
+    if (!a || !b || a->ScripIndex != b->ScripIndex) return;
+  }
+  ShowScripTotals(focused);
+}
+
+// Sort refreshes come in bursts (a download lists thousands of orders):
+// one sort after the burst.
+void ScheduleSort() {
+  PendingState& p = Pending();
+  if (p.sortColumn < 0 || !p.window || p.sortDue) return;
+  p.sortDue = true;
+  SetTimer(p.window, kSortTimer, kSortDelayMs, nullptr);
+}
+
+void SetUpView(Hwnd dialog) {
+  PendingView& v = Pending().view;
+  v.status = [dialog](std::string_view t) { SetDlgItemText(dialog, kPendingStatus, t); };
+  v.beep = [](int n) {
+    for (int i = 0; i < n; ++i) MessageBeep(0);
+  };
+  v.errorBox = [dialog](std::string_view t) {
+    // A modal box inside a reply: the reply slot's semaphore goes back first.
+    ReleaseReplySemaphoreBeforeModal();
+    Pending().showBox(dialog, t, "Error", MB_ICONSTOP);
+  };
+  v.buttons = [](int mode) { EnablePendingOrderButtons(mode); };
+  v.deletionStep = [dialog](WParam w, LParam l) { PostMessage(dialog, kPendingDeletionStep, w, l); };
+  v.clearPanel = [dialog] {
+    for (int id : {kPendingTotalQtyBox, kPendingRevealedQtyBox, kPendingRateBox, kPendingClientBox})
+      SetDlgItemText(dialog, id, "");
+    SetDlgItemText(dialog, kPendingProtectionBox, Pending().hooks.marketProtectionText());
+  };
+  v.focus = [dialog](int id) { SetFocus(GetDlgItem(dialog, id)); };
+  v.forward = [](int32_t kind, const void* bytes, int length) { ForwardReplyToMessageScreen(kind, bytes, length); };
+  v.pauseDrawing = [dialog](int ms) { SetTimer(dialog, kPauseTimer, uint32_t(ms), nullptr); };
+  v.pauseThenStep = [dialog](int ms, WParam w, LParam l) {
+    Pending().pausedStep = {true, w, l};
+    SetTimer(dialog, kPauseTimer, uint32_t(ms), nullptr);
+  };
+}
+
+void HandleReply(uint32_t message, WParam wParam, LParam lParam) {
+  HostLinkState& h = HostLink();
+  PendingReplyInput in;
+  in.message = message;
+  in.kind = wParam;
+  in.reply = reinterpret_cast<const uint8_t*>(lParam);
+  in.slot = h.CurrentReplySlot;
+  if (wParam == kRequestFailed && h.requestView && ipc::IsSlotIndex(in.slot)) {
+    const ipc::RequestSlot& slot = h.requestView->slots[in.slot];
+    in.request = slot.message;
+    in.requestLength = std::min<size_t>(slot.length, sizeof slot.message);
+  }
+  HandlePendingReply(in);
+}
+
+void ToggleShown(Hwnd dialog) {
+  if (IsWindowVisible(dialog)) {
+    ShowWindow(dialog, SW_HIDE);
+  } else {
+    ShowWindow(dialog, SW_SHOW);
+    BringWindowToTop(dialog);
+    SetFocus(Pending().list);
+  }
+}
+
+LResult HandleNotify(const NmHdr& header, LParam lParam) {
+  if (int(header.idFrom) != kPendingList) return 0;
+  if (header.code == LVN_GETDISPINFO) {
+    auto* info = reinterpret_cast<NmLvDispInfo*>(lParam);
+    if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.cchTextMax <= 0) return 0;
+    const OrderRecord* o = OrderAt(int32_t(info->item.lParam));
+    const std::string text = o ? PendingCellText(*o, ScripOf(*o), info->item.iSubItem) : std::string();
+    const size_t n = std::min(text.size(), size_t(info->item.cchTextMax - 1));
+    std::memcpy(info->item.pszText, text.data(), n);
+    info->item.pszText[n] = '\0';
+    return 0;
+  }
+  if (header.code == LVN_COLUMNCLICK) {
+    SortPendingBy(reinterpret_cast<const NmListView*>(lParam)->iSubItem);
+    return 0;
+  }
+  if (header.code == NM_CLICK) {
+    OnPendingSelection();
+    return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+const DialogTemplate PendingOrders{"PendingOrders",
+                                   "Pending Orders",
+                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT,
+                                   DlgRect{0, 0, 480, 220},
+                                   DialogFont{"Arial", 8},
+                                   PendingItems()};
+
+int PendingRowCount() { return int(Pending().rows.size()); }
+
+int32_t GetPendingRowOrder(int row) {
+  const PendingState& p = Pending();
+  return row >= 0 && row < int(p.rows.size()) ? p.rows[size_t(row)] : -1;
+}
+
+int FindPendingRow(int32_t orderIndex) {
+  PendingState& p = Pending();
+  if (!p.listed.count(orderIndex)) return -1;
+  if (p.rowsMoved) RebuildRowCache(p);
+  const auto it = p.rowOf.find(orderIndex);
+  return it == p.rowOf.end() ? -1 : it->second;
+}
+
+void SortPendingRows() {
+  PendingState& p = Pending();
+  p.sortDue = false;
+  if (p.sortColumn < 0 || p.sortColumn >= kPendingColumnCount) return;
+  const int column = p.sortColumn;
+  const bool descending = p.sortDescending[column];
+  // Each order's record and scrip once, then one sort of the rows.
+  struct Keyed {
+    const OrderRecord* order;
+    PendingCellScrip scrip;
+    int32_t index;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(p.rows.size());
+  static const OrderRecord kNone{};
+  for (int32_t i : p.rows) {
+    const OrderRecord* o = OrderAt(i);
+    keyed.push_back({o ? o : &kNone, o ? ScripOf(*o) : PendingCellScrip{}, i});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [column, descending](const Keyed& a, const Keyed& b) {
+    return ComparePendingOrders(*a.order, a.scrip, *b.order, b.scrip, column, descending) < 0;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) p.rows[i] = keyed[i].index;
+  p.rowsMoved = true;
+  if (!p.list) return;
+  ListView list = List();
+  list.DeleteAllItems();
+  for (size_t i = 0; i < p.rows.size(); ++i) list.InsertCallbackItem(int(i), LParam(p.rows[i]));
+}
+
+void InstallPendingListHooks() {
+  OrderListHooks& l = OrderTable().lists;
+  l.pendingFilteredInsert = [](int32_t orderIndex) {
+    if (PendingPassesFilter(orderIndex)) InsertPendingOrderRow(orderIndex);
+  };
+  l.findPendingRow = FindPendingRow;
+  l.insertPendingRow = InsertRow;
+  l.deletePendingRow = DeleteRow;
+  l.pendingRowCount = PendingRowCount;
+  l.selectedPendingRow = [] { return Pending().list ? List().NextItem(-1, LVNI_SELECTED) : -1; };
+  l.setPendingRowFocus = [](int row, bool focus) {
+    if (Pending().list && focus) List().SetFocusedItem(row);
+  };
+  l.blankPendingFooter = [] {
+    if (const Hwnd w = Pending().window)
+      for (int id : {kPendingFooterScrip, kPendingFooterBuy, kPendingFooterSell}) SetDlgItemText(w, id, " ");
+  };
+  l.refreshPendingTotals = RefreshTotals;
+  l.postPendingSort = [](uint32_t) { ScheduleSort(); };
+  l.clearModifyPanel = [] {
+    if (Pending().view.clearPanel) Pending().view.clearPanel();
+  };
+}
+
+Hwnd CreatePendingOrdersWindow(Hwnd mainWindow) {
+  InstallPendingListHooks();
+  return CreateDialog(PendingOrders, mainWindow, PendingOrdersDlgProc);
+}
+
+intptr_t PendingOrdersDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  PendingState& p = Pending();
+  switch (message) {
+    case WM_INITDIALOG: {
+      p.window = dialog;
+      p.list = GetDlgItem(dialog, kPendingList);
+      SetUpView(dialog);
+      ComboBox retention(GetDlgItem(dialog, kPendingRetentionList));
+      for (const char* item : {"EOTODY", "EOSESS", "IOC"}) retention.AddString(item);
+      retention.SetCurSel(0);
+      ComboBox type(GetDlgItem(dialog, kPendingTypeList));
+      type.AddString("L");
+      type.AddString("G");
+      type.SetCurSel(0);
+      ListView list = List();
+      const uint32_t extended = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP;
+      list.SetExtendedStyle(extended, extended);
+      for (int c = 0; c < kPendingColumnCount; ++c) {
+        const PendingColumnSpec& spec = kPendingColumns[c];
+        if (list.InsertColumn(c, spec.text, spec.width, spec.right ? LVCFMT_RIGHT : LVCFMT_LEFT) < 0) return 0;
+      }
+      // Orders listed before the window existed (a download at log-on).
+      for (size_t i = 0; i < p.rows.size(); ++i) list.InsertCallbackItem(int(i), LParam(p.rows[i]));
+      SetDlgItemText(dialog, kPendingProtectionBox, p.hooks.marketProtectionText());
+      RestoreWindowPosition("PendingOrders", dialog);
+      return 1;
+    }
+    case WM_NOTIFY:
+      if (lParam) {
+        SetWindowLongPtr(dialog, DWLP_MSGRESULT, HandleNotify(*reinterpret_cast<const NmHdr*>(lParam), lParam));
+        return 1;
+      }
+      return 0;
+    case WM_COMMAND:
+      return HandlePendingCommand(dialog, LOWORD(wParam), HIWORD(wParam)) ? 1 : 0;
+    case WM_TIMER:
+      if (wParam == kSortTimer) {
+        KillTimer(dialog, kSortTimer);
+        SortPendingRows();
+      } else if (wParam == kPauseTimer) {
+        KillTimer(dialog, kPauseTimer);
+        PendingPauseEnded();
+      }
+      return 1;
+    case WM_CLOSE:
+    case ipc::AM_SHOW_HIDE:
+      ToggleShown(dialog);
+      return 1;
+    case kPendingDeletionStep:
+      PendingDeletionStep(wParam, lParam);
+      return 1;
+    case kPendingColoursChanged:
+      InvalidateRect(p.list, nullptr, true);
+      return 1;
+    case kPendingOrderReply:
+    case kPendingShortAddReply:
+    case kPendingShortCancelReply:
+    case kPendingShortModifyReply:
+    case kPendingReply1061:
+    case kPendingReply1051:
+      HandleReply(message, wParam, lParam);
+      if (p.list) InvalidateRect(p.list, nullptr, false);
+      return 1;
+    case WM_DESTROY:
+      KillTimer(dialog, kSortTimer);
+      KillTimer(dialog, kPauseTimer);
+      SaveWindowPosition("PendingOrders", dialog);
+      if (p.window == dialog) {
+        p.window = 0;
+        p.list = 0;
+      }
+      return 0;
+    default:
+      return 0;
+  }
+}

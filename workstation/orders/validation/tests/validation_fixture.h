@@ -1,0 +1,174 @@
+// A small workstation for the order checks: five scrips (sorted by id as the
+// scrip master is), their touchlines with a reference price of 100.00, the
+// request slots in this process, the "Order Entry" window with the
+// validation and the warnings plugged in, every box answered by a recorder
+// and the beeps read back from the box transcript.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ipc/request_slots.h"
+#include "platform/kernel/semaphore.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+#include "workstation/market/market_data_tables.h"
+#include "workstation/market/scrip_master_state.h"
+#include "workstation/market/shared_maps.h"
+#include "workstation/orders/book/order_requests.h"
+#include "workstation/orders/book/order_table.h"
+#include "workstation/orders/entry/order_entry_state.h"
+#include "workstation/orders/entry/order_entry_window.h"
+#include "workstation/orders/fields/order_entry_fields_state.h"
+#include "workstation/orders/validation/order_validation.h"
+#include "workstation/orders/validation/order_warnings.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/logon/logon_state.h"
+#include "workstation/shell/session/session_state.h"
+
+namespace checks {
+
+enum Scrip : int32_t { kAbc = 0, kCurrency = 1, kLot50 = 2, kSpread = 3, kZed = 4 };
+
+inline ScripMasterRecord Record(int32_t code, const char* id, char segment, const char* group, int32_t lot) {
+  ScripMasterRecord r{};
+  r.ScripCode = code;
+  r.UnderlyingScripCode = code;
+  r.MarketLot = lot;
+  r.TickSize = segment == 'X' ? 25 : 5;
+  std::memcpy(r.ScripId, id, std::strlen(id));
+  std::memcpy(r.ScripName, id, std::strlen(id));
+  std::memcpy(r.DisplayName, id, std::strlen(id));
+  std::memcpy(r.Group, group, 2);
+  r.Segment = segment;
+  r.ContractClass = 'I';
+  r.OptionKind = ' ';
+  return r;
+}
+
+struct Box {
+  std::string caption;
+  std::string text;
+};
+
+class OrderChecksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetScripMaster();
+    ResetMarketDataTables();
+    ResetHostLink();
+    ResetLogon();
+    ResetSession();
+    ResetOrderTable();
+    ResetOrderRequests();
+    ResetOrderEntryFieldsState();
+    ResetOrderEntryWindow();
+    ResetOrderValidation();
+    ResetOrderWarnings();
+
+    ScripMasterState& m = ScripMaster();
+    m.scripMaster.push_back(Record(500010, "ABC", 'E', "A ", 1));
+    m.scripMaster.push_back(Record(700010, "CURR", 'X', "  ", 1));
+    m.scripMaster.push_back(Record(500050, "LOT50", 'E', "B ", 50));
+    m.scripMaster.push_back(Record(800010, "SPRD", 'E', "A ", 1));
+    m.scripMaster.push_back(Record(500090, "ZED", 'E', "Z ", 1));
+    m.scripMaster[kSpread].SpreadFlag = 1;
+    for (size_t i = 0; i < m.scripMaster.size(); ++i) {
+      m.scripMaster[i].MasterIndex = static_cast<int32_t>(i);
+      m.scripCodeMap.push_back({m.scripMaster[i].ScripCode, static_cast<int32_t>(i)});
+    }
+    std::sort(m.scripCodeMap.begin(), m.scripCodeMap.end(),
+              [](const ScripCodeMapEntry& a, const ScripCodeMapEntry& b) { return a.ScripCode < b.ScripCode; });
+
+    MarketDataTablesState& tables = MarketDataTables();
+    tables.createMapping = [](const std::string&, size_t size, MapFailure&) {
+      return std::make_unique<MemorySharedMapView>(size);
+    };
+    ASSERT_EQ(CreateTouchlineMap(tables, static_cast<int32_t>(m.scripMaster.size())), 1);
+    for (TouchlineRecord& line : tables.Touchline()) {
+      line.LastTradedPrice = 10000;
+      line.Close = 10000;
+      line.BestBuyRate = 9950;
+      line.BestSellRate = 10100;
+      line.BestBuyQty = 100;
+      line.BestSellQty = 100;
+    }
+    tables.Touchline()[kCurrency].LastTradedPrice = 800000;  // 80.0000
+
+    HostLinkState& link = HostLink();
+    link.requestView = &requests_;
+    for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
+    link.request_semaphore = platform::Semaphore::CreateUnnamed(1, 1);
+    link.services.postMessage = [](platform::Hwnd, uint32_t, platform::WParam, platform::LParam) { return true; };
+    link.services.beep = [] {};
+    Logon().segmentLogonFlags = {1, 1, 1};
+    Session().oddLotStatus = 0;
+    ASSERT_EQ(AllocOrderTable(), 1);
+
+    PriceReasonabilitySettings settings;
+    settings.bands[2] = "3.0";
+    OrderValidation().fixedSettings = settings;
+
+    auto answer = [this](platform::Hwnd, std::string_view text, std::string_view caption, uint32_t type) {
+      boxes_.push_back({std::string(caption), std::string(text)});
+      return (type & 0xF) == platform::MB_YESNO ? yesNo_ : platform::IDOK;
+    };
+    OrderEntryWindow().showBox = answer;
+    OrderEntryFields().showBox = answer;
+
+    transcript_ = std::filesystem::temp_directory_path() /
+                  ("order-checks-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_) + ".log");
+    std::filesystem::remove(transcript_);
+    ::setenv("KDP_MSGBOX_LOG", transcript_.c_str(), 1);
+  }
+
+  void TearDown() override {
+    ::unsetenv("KDP_MSGBOX_LOG");
+    std::filesystem::remove(transcript_);
+    HostLink().requestView = nullptr;
+  }
+
+  // The beeps since the transcript was cleared: "ok" for the default sound, "*" for the asterisk.
+  std::string Beeps() const {
+    std::ifstream in(transcript_);
+    std::string line, out;
+    while (std::getline(in, line)) {
+      if (line.rfind("beep ", 0) != 0) continue;
+      if (!out.empty()) out += ' ';
+      out += line.find("type=0x40") != std::string::npos ? "*" : "ok";
+    }
+    return out;
+  }
+  void ClearTranscript() { std::filesystem::remove(transcript_); }
+
+  int BusySlots() const {
+    int n = 0;
+    for (const ipc::RequestSlot& slot : requests_.slots) n += slot.status == ipc::kSlotBusy;
+    return n;
+  }
+  const ipc::RequestSlot* BusySlot() const {
+    for (const ipc::RequestSlot& slot : requests_.slots)
+      if (slot.status == ipc::kSlotBusy) return &slot;
+    return nullptr;
+  }
+
+  platform::ScopedWindowSystem windows_;
+  ipc::RequestMapping requests_{};
+  std::vector<Box> boxes_;
+  int yesNo_ = platform::IDYES;
+  std::filesystem::path transcript_;
+  static inline int serial_ = 0;
+};
+
+}  // namespace checks

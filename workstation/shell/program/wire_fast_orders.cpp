@@ -1,0 +1,108 @@
+#include "workstation/shell/program/wire_fast_orders.h"
+
+#include "workstation/market/broadcast/broadcast_state.h"
+#include "workstation/orders/entry/order_entry_state.h"
+#include "workstation/orders/fastentry/fast_order_logic.h"
+#include "workstation/orders/fastentry/fast_order_window.h"
+#include "workstation/orders/notices/order_notices.h"
+#include "workstation/orders/notices/stop_loss_replies.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include <cstring>
+#include "workstation/orders/pending/pending_state.h"
+#include "workstation/orders/pending/pending_window.h"
+#include "workstation/orders/book/order_table.h"
+#include "workstation/orders/fields/order_entry_controls.h"
+#include "platform/window/dialog.h"
+#include "platform/window/window.h"
+#include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/frame/child_windows.h"
+#include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/session/session_state.h"
+
+namespace {
+
+platform::WndProc g_pendingProc = nullptr;
+
+// The host's order notices and download pages reach the pending orders window.
+platform::LResult PendingNoticeProc(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam,
+                                    platform::LParam lParam) {
+  if (HandleOrderNoticeMessage(message, wParam, lParam)) return 1;
+  if (message == kStopLossTriggerMessage && lParam != 0) {
+    HandleStopLossTrigger(int32_t(wParam), reinterpret_cast<const uint8_t*>(lParam), kStopLossTriggerSize);
+    return 1;
+  }
+  // The answers to stop-loss actions (40 to 45) belong to the stop-loss table.
+  if (message == 1133 && lParam != 0) {
+    protocol::OrderReply reply{};
+    const bool failed = wParam == 1174;
+    const int slot = HostLink().CurrentReplySlot;
+    if (!failed) {
+      std::memcpy(&reply, reinterpret_cast<const void*>(lParam), sizeof reply);
+    } else if (HostLink().requestView && ipc::IsSlotIndex(slot)) {
+      std::memcpy(&reply.actionAndIndex, HostLink().requestView->slots[slot].message + 8, sizeof reply.actionAndIndex);
+    }
+    const uint32_t action = reply.actionAndIndex >> 16;
+    if (action >= 40 && action <= 45) {
+      HandleStopLossReply(reply, failed, slot);
+      return 1;
+    }
+  }
+  return g_pendingProc ? platform::CallWindowProc(g_pendingProc, hwnd, message, wParam, lParam) : 0;
+}
+
+void WireOrderNotices() {
+  NoticeHooks& n = Notices().hooks;
+  n.forwardToMessageScreen = [](int32_t kind, const void* message, int length) {
+    ForwardReplyToMessageScreen(kind, message, length);
+  };
+  n.refreshRow = [](int32_t order) { RefreshPendingOrderItem(order, 1); };
+  // A killed market order's line: the fast order entry when it shows, else the order entry.
+  n.marketKillStatus = [](std::string_view text) {
+    const platform::Hwnd fast = FastOrderEntry().window;
+    if (fast != 0 && platform::IsWindowVisible(fast)) FastOrderStatus(text);
+    else if (const platform::Hwnd w = OrderEntryWindow().window)
+      platform::SetDlgItemText(w, kOrderEntryStatusLine, text);
+  };
+  Pending().hooks.drainUnprocessed = [](int32_t order) { DrainUnprocessedNotices(order); };
+  SetChildWindowCreator("PENDINGORDERS", [](platform::Hwnd mainWindow) {
+    const platform::Hwnd w = CreatePendingOrdersWindow(mainWindow);
+    if (w != 0) g_pendingProc = platform::SubclassWindow(w, PendingNoticeProc);
+    return w;
+  });
+}
+
+}  // namespace
+
+void WireFastOrders() {
+  WireOrderNotices();
+  FastOrderHooks& hooks = FastOrderEntry().hooks;
+  hooks.loggedIn = [] { return SegmentLoggedOn(0) || SegmentLoggedOn(1) || SegmentLoggedOn(2); };
+  hooks.segmentLoggedIn = [](int segment) { return SegmentLoggedOn(segment); };
+  hooks.orderEntryWindow = [] { return OrderEntryWindow().window; };
+  hooks.settingsFile = [] {
+    return FastOrderSettingsFile(SessionInstallFolder().string(), HostLink().memberId, HostLink().traderId);
+  };
+  OrderEntryWindow().hooks.focusFastOrderEntry = [] { FocusFastOrderEntry(); };
+  // A market-data update marks the form's best rates; the main window's
+  // repaint timer (9401) shows them again.
+  BroadcastWindowHooks& broadcast = Broadcast().hooks;
+  auto scripWindows = broadcast.refreshScripWindows.function();
+  broadcast.refreshScripWindows = [scripWindows](int32_t code, int32_t index, int32_t lastTradedPrice) {
+    if (scripWindows) scripWindows(code, index, lastTradedPrice);
+    MarkFastOrderScripChanged(index);
+  };
+  FrameParts& parts = Frame().parts;
+  auto touchlineRows = parts.refreshTouchlineRows.function();
+  parts.refreshTouchlineRows = [touchlineRows] {
+    if (touchlineRows) touchlineRows();
+    RefreshFastOrderRatesIfDirty();
+  };
+  SetChildWindowCreator("FASTORDERENTRY", [](platform::Hwnd mainWindow) { return CreateFastOrderEntryWindow(mainWindow); });
+  // The answers to its orders come through the pending orders window.
+  PendingHooks& pending = Pending().hooks;
+  pending.fastOrderStatus = [](std::string_view text) { FastOrderStatus(text); };
+  pending.clearFastOrderFields = [] { ClearFastOrderFields(); };
+  pending.releaseFastOrder = [] { ReleaseFastOrder(); };
+  Session().hooks.applyFastOrderEntrySettings = [] { ApplyFastOrderEntrySettings(); };
+}

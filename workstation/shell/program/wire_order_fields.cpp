@@ -1,0 +1,20 @@
+#include "workstation/shell/program/wire_order_fields.h"
+
+#include "workstation/market/broadcast/broadcast_state.h"
+#include "workstation/orders/entry/order_entry_state.h"
+#include "workstation/orders/fields/order_entry_broadcast.h"
+#include "workstation/orders/fields/order_entry_fields_state.h"
+
+void WireOrderFields() {
+  OrderEntryFieldsState& fields = OrderEntryFields();
+  fields.hooks.marketSession = [] { return MarketSessionState(); };
+  // Of the windows a market-data record refreshes, the order entry is built;
+  // the fast order entry, scrip details and option chain join here.
+  BroadcastWindowHooks& broadcast = Broadcast().hooks;
+  broadcast.refreshScripWindows = [](int32_t /*code*/, int32_t index, int32_t lastTradedPrice) {
+    RefreshOrderEntryForScrip(OrderEntryWindow().window, index, lastTradedPrice);
+  };
+  broadcast.orderEntryReferenceRate = [](int32_t underlyingCode, std::string_view text) {
+    return ShowOrderEntryUnderlyingRate(OrderEntryWindow().window, underlyingCode, text);
+  };
+}
