@@ -89,6 +89,22 @@ TEST(Tcp, BlockingConnectReportsRefusalAtOnceAndSuccessWithTheLocalAddress) {
   EXPECT_NE(local.port, 0);
 }
 
+TEST(Tcp, WaitForStreamDataTellsDataAndThePeersCloseApartFromTheTimeOut) {
+  Pair p = ConnectPair();
+  EXPECT_EQ(WaitForStreamData(p.near, 20), 0);
+  ASSERT_TRUE(SendAll(p.far, "ab", 2));
+  EXPECT_EQ(WaitForStreamData(p.near, 5000), 1);
+  char buffer[4];
+  EXPECT_EQ(Receive(p.near, buffer, sizeof buffer), 2);
+  EXPECT_EQ(WaitForStreamData(p.near, 0), 0);
+  p.far = Owned();
+  EXPECT_EQ(WaitForStreamData(p.near, 5000), 1);
+  EXPECT_EQ(Receive(p.near, buffer, sizeof buffer), 0);
+  Owned datagram(OpenUdpSocket());
+  EXPECT_EQ(WaitForStreamData(datagram, 0), SOCKET_ERROR);
+  EXPECT_EQ(LastSocketError(), WSAENOPROTOOPT);
+}
+
 TEST(Tcp, ListenerNeedsABindingAndPortZeroGetsAPortThatWorks) {
   Owned unbound(OpenTcpSocket());
   EXPECT_EQ(Listen(unbound, 1), SOCKET_ERROR);
