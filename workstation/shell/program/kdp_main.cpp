@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
   WirePendingOrders();
   WireOrderFields();
   WireFastOrders();
-  //WireOrderChecks();
+  WireOrderChecks();
   WireOddLot();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace {
 
 TEST(FastOrderLogic, RevealedQuantityRoundsUpToWholeLots) {
