@@ -1,13 +1,21 @@
 // List boxes, combo boxes, progress bars and scroll bars.
+#include <QAbstractItemView>
 #include <QMouseEvent>
+#include <QStyleOptionComboBox>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 
 #include <vector>
 
+#include "platform/qt/canvas_painter.h"
 #include "platform/qt/control_colors.h"
 #include "platform/qt/input_relay.h"
 #include "platform/qt/native_views.h"
 #include "platform/qt/qt_convert.h"
 #include "platform/qt/renderer.h"
+#include "platform/window/canvas.h"
+#include "platform/window/controls/common.h"
+#include "platform/window/gdi.h"
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
@@ -24,10 +32,13 @@ void PostCommandToParent(Renderer& renderer, Hwnd control, uint32_t code) {
                         static_cast<LParam>(control));
 }
 
-QStringList Items(Hwnd hwnd, uint32_t getCount, uint32_t getLength, uint32_t getText) {
+// `withTexts` false: an owner-drawn list without strings, whose items are
+// item data only; their "texts" would be that data's bytes.
+QStringList Items(Hwnd hwnd, uint32_t getCount, uint32_t getLength, uint32_t getText, bool withTexts = true) {
   QStringList items;
   LResult count = SendMessage(hwnd, getCount, 0, 0);
-  for (LResult i = 0; i < count; ++i) items << ItemText(hwnd, getLength, getText, static_cast<int>(i));
+  for (LResult i = 0; i < count; ++i)
+    items << (withTexts ? ItemText(hwnd, getLength, getText, static_cast<int>(i)) : QString());
   return items;
 }
 
@@ -40,6 +51,45 @@ QString ItemText(Hwnd hwnd, uint32_t getLength, uint32_t getText, int index) {
   LResult got = SendMessage(hwnd, getText, static_cast<WParam>(index), reinterpret_cast<LParam>(buffer.data()));
   if (got <= 0) return {};
   return QString::fromUtf8(buffer.data(), static_cast<qsizetype>(std::min<LResult>(got, length)));
+}
+
+void PaintOwnerDrawnItem(QPainter& painter, Hwnd control, uint32_t ctlType, int index, const QRect& where,
+                         uint32_t state, uint32_t ctlColorMessage) {
+  Hwnd parent = GetParent(control);
+  if (!parent || where.isEmpty()) return;
+  // The item's own coordinates: the owner draws in rcItem, wherever Qt puts it.
+  Rect item{0, 0, where.width(), where.height()};
+  Canvas canvas(control, item);
+  if (HFont font = GetWindowFont(control)) canvas.SelectObject(font);
+  canvas.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+  canvas.SetBkColor(GetSysColor(COLOR_WINDOW));
+  // The background the parent chooses, else the system's for the control.
+  auto dc = reinterpret_cast<WParam>(&canvas);
+  LResult brush = SendMessage(parent, ctlColorMessage, dc, static_cast<LParam>(control));
+  if (!brush) brush = DefWindowProc(control, ctlColorMessage, dc, static_cast<LParam>(control));
+  if (brush) canvas.FillRect(item, static_cast<HBrush>(brush));
+  else canvas.FillSolid(item, GetSysColor(COLOR_WINDOW));
+  bool list = ctlType == ODT_LISTBOX;
+  DrawItemStruct dis;
+  dis.CtlType = ctlType;
+  dis.CtlID = static_cast<uint32_t>(GetDlgCtrlID(control));
+  dis.itemID = static_cast<uint32_t>(index);
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.itemState = state;
+  dis.hwndItem = control;
+  dis.hDC = &canvas;
+  dis.rcItem = item;
+  if (index >= 0) {
+    LResult data = SendMessage(control, list ? LB_GETITEMDATA : CB_GETITEMDATA, static_cast<WParam>(index), 0);
+    dis.itemData = static_cast<uintptr_t>(data);
+  }
+  canvas.SetClip(item);
+  SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LParam>(&dis));
+  painter.save();
+  painter.setClipRect(where, Qt::IntersectClip);
+  painter.translate(where.topLeft());
+  for (const CanvasOp& op : canvas.Ops()) ReplayCanvasOp(painter, op);
+  painter.restore();
 }
 
 // ---- List box ---------------------------------------------------------------------
@@ -117,10 +167,13 @@ void ListBoxView::Refresh() {
 
 namespace {
 
+bool IsOwnerDrawnCombo(Hwnd hwnd) { return (GetWindowStyle(hwnd) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
+
 class ModelCombo : public QComboBox {
  public:
   ModelCombo(QWidget* parent) : QComboBox(parent) {}
   ComboView* view = nullptr;
+  bool ownerDrawn = false;
 
   void showPopup() override {
     if (view) view->BeforePopup();
@@ -130,13 +183,59 @@ class ModelCombo : public QComboBox {
     QComboBox::hidePopup();
     if (view) view->AfterPopup();
   }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!view || !ownerDrawn) {
+      QComboBox::paintEvent(event);
+      return;
+    }
+    // The frame and the arrow are Qt's; what the field shows is the owner's.
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (isEditable()) return;  // the edit field shows the text
+    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    view->PaintOwnerField(painter, field);
+  }
+};
+
+// The rows of an owner-drawn combo's list: each drawn by the owner, as tall as
+// the model measured it.
+class OwnerDrawnRows final : public QStyledItemDelegate {
+ public:
+  OwnerDrawnRows(Hwnd combo, QObject* parent) : QStyledItemDelegate(parent), combo_(combo) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!IsWindow(combo_)) return;
+    bool hot = (option.state & QStyle::State_Selected) != 0;
+    PaintOwnerDrawnItem(*painter, combo_, ODT_COMBOBOX, index.row(), option.rect, hot ? ODS_SELECTED | ODS_FOCUS : 0,
+                        WM_CTLCOLORLISTBOX);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (!IsWindow(combo_)) return size;
+    LResult height = SendMessage(combo_, CB_GETITEMHEIGHT, static_cast<WParam>(index.row()), 0);
+    if (height > 0) size.setHeight(static_cast<int>(height));
+    return size;
+  }
+
+ private:
+  Hwnd combo_;
 };
 
 }  // namespace
 
 ComboView::ComboView(Renderer& renderer, Hwnd hwnd, QWidget* parent)
     : NativeView(renderer, hwnd, new ModelCombo(parent)) {
-  static_cast<ModelCombo*>(widget_.data())->view = this;
+  auto* combo = static_cast<ModelCombo*>(widget_.data());
+  combo->view = this;
+  ownerDrawn_ = IsOwnerDrawnCombo(hwnd);
+  combo->ownerDrawn = ownerDrawn_;
+  if (ownerDrawn_) widget_->setItemDelegate(new OwnerDrawnRows(hwnd, widget_));
   uint32_t kind = GetWindowStyle(hwnd) & 0x3;
   bool editable = kind == CBS_DROPDOWN || kind == CBS_SIMPLE;
   widget_->setEditable(editable);
@@ -152,7 +251,8 @@ ComboView::ComboView(Renderer& renderer, Hwnd hwnd, QWidget* parent)
 
 void ComboView::Refresh() {
   Renderer::SyncScope sync(renderer_);
-  QStringList items = Items(hwnd_, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+  bool withTexts = !ownerDrawn_ || (GetWindowStyle(hwnd_) & CBS_HASSTRINGS);
+  QStringList items = Items(hwnd_, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT, withTexts);
   bool same = widget_->count() == items.size();
   for (int i = 0; same && i < items.size(); ++i) same = widget_->itemText(i) == items[i];
   if (!same) {
@@ -166,6 +266,29 @@ void ComboView::Refresh() {
     if (widget_->currentText() != text) widget_->setEditText(text);
   }
   ApplyControlColors(widget_, AskControlColors(hwnd_, WM_CTLCOLOREDIT), false);
+  // What the owner draws may change with the same items (their data, its state).
+  if (ownerDrawn_) {
+    widget_->update();
+    if (QAbstractItemView* list = widget_->view()) list->viewport()->update();
+  }
+}
+
+void ComboView::Invalidated(const Rect* rect) {
+  NativeView::Invalidated(rect);
+  if (ownerDrawn_ && widget_)
+    if (QAbstractItemView* list = widget_->view()) list->viewport()->update();
+}
+
+void ComboView::PaintOwnerField(QPainter& painter, const QRect& field) {
+  if (!IsWindow(hwnd_)) return;
+  // As the control draws its field: the edit-field item, selected while it
+  // has the focus and its list is closed.
+  bool list = (GetWindowStyle(hwnd_) & 0x3) == CBS_DROPDOWNLIST;
+  uint32_t state = ODS_COMBOBOXEDIT | (GetFocus() == hwnd_ && !popupOpen_ ? ODS_SELECTED | ODS_FOCUS : 0) |
+                   (IsWindowEnabled(hwnd_) ? 0 : ODS_DISABLED);
+  auto current = static_cast<int>(SendMessage(hwnd_, CB_GETCURSEL, 0, 0));
+  PaintOwnerDrawnItem(painter, hwnd_, ODT_COMBOBOX, current < 0 ? -1 : current, field, state,
+                      list ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
 }
 
 void ComboView::Place(const Rect& rect) {
@@ -183,10 +306,15 @@ void ComboView::BeforePopup() {
   if (parent)
     SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(GetDlgCtrlID(hwnd_)), CBN_DROPDOWN),
                 static_cast<LParam>(hwnd_));
+  popupOpen_ = true;
   Refresh();
 }
 
-void ComboView::AfterPopup() { PostCommandToParent(renderer_, hwnd_, CBN_CLOSEUP); }
+void ComboView::AfterPopup() {
+  popupOpen_ = false;
+  if (ownerDrawn_ && widget_) widget_->update();
+  PostCommandToParent(renderer_, hwnd_, CBN_CLOSEUP);
+}
 
 void ComboView::PersonChose(int index) {
   // The model's combo box selects and tells its parent, as for a person's pick.

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -93,18 +94,27 @@ class ListBoxView : public NativeView<QListWidget> {
   bool multiple_;
 };
 
+// An owner-drawn combo box (CBS_OWNERDRAWFIXED / CBS_OWNERDRAWVARIABLE, with
+// or without CBS_HASSTRINGS) shows no texts of its own: its closed field and
+// the rows of its list are drawn by the owner, asked with WM_DRAWITEM as the
+// control asks, on a canvas replayed in the widget.
 class ComboView : public NativeView<QComboBox> {
  public:
   ComboView(Renderer& renderer, Hwnd hwnd, QWidget* parent);
   void Refresh() override;
   void Place(const Rect& rect) override;
+  void Invalidated(const Rect* rect) override;
 
   // From the widget.
   void BeforePopup();
   void AfterPopup();
+  // The closed field of an owner-drawn combo, in `field` of the widget.
+  void PaintOwnerField(QPainter& painter, const QRect& field);
 
  private:
   void PersonChose(int index);
+  bool ownerDrawn_ = false;
+  bool popupOpen_ = false;
 };
 
 class ProgressView : public NativeView<QProgressBar> {
@@ -148,5 +158,13 @@ class StatusBarView : public NativeView<QFrame> {
 
 // Text of a list box or combo box item (LB_GETTEXT / CB_GETLBTEXT).
 QString ItemText(Hwnd hwnd, uint32_t getLength, uint32_t getText, int index);
+
+// Asks the owner of `control` to draw item `index` (-1: none) with WM_DRAWITEM
+// on a recording canvas of the item's size and replays it into `where` of
+// `painter`. `ctlType` is ODT_COMBOBOX or ODT_LISTBOX, `state` the ODS_ bits,
+// `ctlColorMessage` the WM_CTLCOLOR... message that gives the item's colours
+// and background.
+void PaintOwnerDrawnItem(QPainter& painter, Hwnd control, uint32_t ctlType, int index, const QRect& where,
+                         uint32_t state, uint32_t ctlColorMessage);
 
 }  // namespace platform
