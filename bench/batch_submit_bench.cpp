@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/kernel/process_channel.h"
+#include "bench/order_desk.h"
 #include "testing/peers/fake_zelm.h"
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_master_state.h"
@@ -29,7 +29,6 @@
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
-#include "workstation/shell/hostlink/shared_objects.h"
 #include "workstation/shell/logon/logon_state.h"
 
 namespace {
@@ -46,22 +45,9 @@ struct Workstation {
   bool ok = false;
 
   Workstation() {
-    const std::string ns = "bsbench" + std::to_string(getpid());
-    setenv("KDP_NAMESPACE", ns.c_str(), 1);
-    platform::ProcessChannel::Instance().Start();
-    ResetHostLink();
-    HostLinkState& s = HostLink();
-    s.services.showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return 1; };
-    s.services.log = [](std::string_view) {};
-    s.services.setDialogText = [](platform::Hwnd, int, std::string_view) {};
-    s.services.beep = [] {};
-    s.services.postMessage = [](platform::Hwnd, uint32_t, platform::WParam, platform::LParam) { return true; };
-    s.zelmWindow = 0x1002;
-    s.memberId = 1001;
-    s.traderId = 101;
-    if (CreateSharedObjects() != 1) return;
-    InitRequestSlots();
-    ResetScripMaster();
+    if (!benchdesk::OpenHostLink("bsbench")) return;
+    HostLink().memberId = 1001;
+    HostLink().traderId = 101;
     ScripMasterRecord scrip{};
     scrip.ScripCode = kScripCode;
     scrip.Segment = 'E';
@@ -69,8 +55,7 @@ struct Workstation {
     scrip.MarketLot = 1;
     scrip.TickSize = 5;
     std::memcpy(scrip.ScripId, "ABC", 3);
-    ScripMaster().scripMaster.push_back(scrip);
-    ScripMaster().scripCodeMap.push_back({kScripCode, 0});
+    benchdesk::OneScripMaster(scrip);
     MarketDataTablesState& tables = MarketDataTables();
     tables.createMapping = [](const std::string&, size_t size, MapFailure&) {
       return std::make_unique<MemorySharedMapView>(size);

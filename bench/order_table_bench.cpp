@@ -25,14 +25,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/kernel/process_channel.h"
+#include "bench/order_desk.h"
 #include "testing/peers/fake_zelm.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
-#include "workstation/shell/hostlink/shared_objects.h"
 
 namespace {
 
@@ -46,27 +45,13 @@ struct Workstation {
   bool ok = false;
 
   Workstation() {
-    const std::string ns = "otbench" + std::to_string(getpid());
-    setenv("KDP_NAMESPACE", ns.c_str(), 1);
-    platform::ProcessChannel::Instance().Start();
-    ResetHostLink();
-    HostLinkState& s = HostLink();
-    s.services.showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return 1; };
-    s.services.log = [](std::string_view) {};
-    s.services.setDialogText = [](platform::Hwnd, int, std::string_view) {};
-    s.services.beep = [] {};
     // The consumer is this loop: Zelm needs no wake-up.
-    s.services.postMessage = [](platform::Hwnd, uint32_t, platform::WParam, platform::LParam) { return true; };
-    s.zelmWindow = 0x1002;
-    if (CreateSharedObjects() != 1) return;
-    InitRequestSlots();
-    ResetScripMaster();
+    if (!benchdesk::OpenHostLink("otbench")) return;
     ScripMasterRecord scrip{};
     scrip.ScripCode = kScripCode;
     scrip.Segment = 'E';
     scrip.PartitionId = 1;
-    ScripMaster().scripMaster.push_back(scrip);
-    ScripMaster().scripCodeMap.push_back({kScripCode, 0});
+    benchdesk::OneScripMaster(scrip);
     OrderTable().services.showBox = [](std::string_view, std::string_view, uint32_t) { return 1; };
     ok = zelm.Open();
   }

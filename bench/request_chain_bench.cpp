@@ -11,9 +11,6 @@
 //
 //   build/bench/request_chain_bench --benchmark_min_time=0.5
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +25,7 @@
 #include <vector>
 
 #include "bench/gateway_road.h"
+#include "bench/host_chain.h"
 #include "common/exchange_clock.h"
 #include "gaqd/messages/definition_writer.h"
 #include "gaqd/messages/message_catalog.h"
@@ -56,17 +54,8 @@ namespace {
 namespace fs = std::filesystem;
 using testexchange::HostSegment;
 
-constexpr int32_t kMember = 1001;
-constexpr int32_t kTrader = 101;
 constexpr platform::Hwnd kOrdersWindow = 0x2000;  // the receivers' stand-ins: the answers are counted
 constexpr platform::Hwnd kLogonWindow = 0x2001;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // What the main window was told, read by the benchmark's loop.
 struct Seen {
@@ -88,18 +77,7 @@ platform::LResult MainWindowProc(platform::Hwnd hwnd, uint32_t message, platform
 // Runs this thread's messages until `done`, for at most 10 s.
 template <class Done>
 bool Pump(Done done) {
-  const auto deadline = platform::Now() + platform::seconds(10);
-  platform::ThreadQueue& queue = platform::ThreadQueue::Current();
-  while (!done()) {
-    platform::Message m;
-    if (platform::PeekMessage(&m, 0, 0, 0, platform::PM_REMOVE)) {
-      platform::DispatchMessage(&m);
-      continue;
-    }
-    if (platform::Now() >= deadline) return false;
-    queue.Wait(std::min(deadline, platform::Now() + platform::milliseconds(50)));
-  }
-  return true;
+  return benchchain::Pump(done, platform::seconds(10), platform::milliseconds(50));
 }
 
 // The chain, up and logged on, for every benchmark of the run.
@@ -116,15 +94,7 @@ struct Chain {
   Chain() { error = Start(); }
 
   std::string Start() {
-    const std::string name = "chainbench" + std::to_string(getpid());
-    setenv("KDP_NAMESPACE", name.c_str(), 1);
-    setenv("KDP_DISPLAY", "headless", 1);
-    folder = fs::temp_directory_path() / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder / "Master files");
-    fs::create_directories(folder / "PROFILE");
-    setenv("KDP_MSGBOX_LOG", (folder / "boxes.txt").c_str(), 1);
-    fs::current_path(folder);
+    folder = benchchain::EnterChainFolder("chainbench" + std::to_string(getpid()));
 
     // The test host, equity segment only; an order below its counterparty's bids rests.
     testexchange::MarketPlan plan;
@@ -137,43 +107,9 @@ struct Chain {
       break;
     }
     if (scrip == 0) return "no equity in the sample market";
-    const fs::path ports = folder / "exchange.ports";
-    exchange = fork();
-    if (exchange == 0) {
-      const int out = open((folder / "exchange.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out >= 0) {
-        dup2(out, 1);
-        dup2(out, 2);
-      }
-      execl(KDP_EXCHANGE_PROGRAM, "kdp-exchange", "--segments", "EQ", "--port-file", ports.c_str(), "--no-stdin",
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
     uint16_t hostPort = 0;
-    for (auto until = platform::Now() + platform::seconds(20); hostPort == 0 && platform::Now() < until;) {
-      std::istringstream lines(ReadText(ports));
-      std::string word, segment;
-      int port = 0;
-      while (lines >> word >> segment >> port)
-        if (word == "LISTEN" && segment == "EQ") hostPort = uint16_t(port);
-      if (hostPort == 0) platform::SleepFor(platform::milliseconds(10));
-    }
-    if (hostPort == 0) return "kdp-exchange gives no port: " + ReadText(folder / "exchange.out");
-
-    // The gateway, in the same folder as Zelm: the site file names the host, and the gateway writes its port there.
-    std::string error;
-    if (!benchroad::WriteGatewayFolder(folder, "[RSC]\nPrimary=0\nGAQPort=0\nEQTHOST1=127.0.0.1\nEQTPORT1=" +
-                                                  std::to_string(hostPort) + "\n",
-                                       error)) {
-      return error;
-    }
-    platform::StartOptions start;
-    start.installFolder = KDP_INSTALL_DIR;
-    platform::StartResult started = platform::StartProgram("Gaqd", {std::string(kDefaultGatewayStartWord)}, start);
-    if (!started.Started()) return "Gaqd does not start: " + started.detail;
-    gateway = std::move(started.process);
-    const int gaqPort = benchroad::WaitGatewayPort(platform::seconds(20));
-    if (gaqPort == 0) return "Gaqd names no port";
+    if (std::string why = benchchain::StartExchange(folder, {}, exchange, hostPort); !why.empty()) return why;
+    if (std::string why = benchchain::StartGateway(folder, hostPort, gateway); !why.empty()) return why;
 
     // The workstation's side: its objects, threads, request slots and main window.
     if (!platform::ProcessChannel::Instance().Start()) return "no cross-process channel";
@@ -212,44 +148,14 @@ struct Chain {
     RegisterReceiver(kPendingOrdersReceiver, kOrdersWindow);
     RegisterReceiver(kMainWindowReceiver, kLogonWindow);
 
-    started = platform::StartProgram("Zelm", {}, start);
-    if (!started.Started()) return "Zelm does not start: " + started.detail;
-    zelm = std::move(started.process);
-    for (auto until = platform::Now() + platform::seconds(20); !s.zelmWindow && platform::Now() < until;) {
-      s.zelmWindow = platform::FindWindow(ipc::kZelmClass, ipc::kZelmTitle);
-      if (!s.zelmWindow) platform::SleepFor(platform::milliseconds(5));
-    }
-    if (!s.zelmWindow) return "no Zelm window";
-    platform::PostMessage(s.zelmWindow, ipc::AM_CONNECT_REQ, 0, kMember * ipc::kConnectValueFactor + kTrader);
-    if (!Pump([] { return g_seen.linkUp; })) return "Zelm's link to Gaqd does not come up";
-
-    // The log-on, through the request path like every request.
-    std::vector<uint8_t> logon = benchroad::Body(1131, 20);
-    std::memcpy(logon.data() + 4, "Kdp@2026", 8);
-    logon[15] = 'E';
-    protocol::StoreLe32(logon.data() + 16, uint32_t(kTrader));
-    if (SendHostRequest(logon.data(), int(logon.size()), 0, 0) < 0) return "no request slot for the log-on";
-    if (!Pump([] { return g_seen.logonAnswers > 0; })) return "no log-on answer";
-    if (g_seen.logonStatus != 0) return "the log-on is refused: status " + std::to_string(g_seen.logonStatus);
-    return {};
+    // Zelm, linked for the trader, and the log-on through the request path like every request.
+    return benchchain::LinkAndLogOn(
+        zelm, [] { return g_seen.linkUp; }, [] { return g_seen.logonAnswers > 0; }, [] { return g_seen.logonStatus; },
+        platform::seconds(10), platform::milliseconds(50));
   }
 
   ~Chain() {
-    HostLinkState& s = HostLink();
-    if (s.zelmWindow) {
-      platform::LResult result = 0;
-      platform::SendMessageTimeout(s.zelmWindow, platform::WM_DESTROY, 0, 0, platform::SMTO_NORMAL, 10'000, &result);
-    }
-    if (zelm.Valid() && !zelm.Wait(platform::seconds(5))) zelm.End(platform::EndMode::kKill);
-    if (gateway.Valid() && gateway.Running()) gateway.End(platform::EndMode::kAskThenKill);
-    if (exchange > 0) {
-      kill(exchange, SIGTERM);
-      for (int i = 0; i < 500 && waitpid(exchange, nullptr, WNOHANG) == 0; ++i) platform::SleepFor(platform::milliseconds(10));
-      if (waitpid(exchange, nullptr, WNOHANG) == 0) {
-        kill(exchange, SIGKILL);
-        waitpid(exchange, nullptr, 0);
-      }
-    }
+    benchchain::EndPrograms(zelm, gateway, exchange);
     StopUmsThreads();
     if (mainWindow) platform::DestroyWindow(mainWindow);
     ResetHostLink();

@@ -10,9 +10,6 @@
 //
 //   build/bench/watch_query_bench --benchmark_min_time=0.5
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +24,7 @@
 #include <vector>
 
 #include "bench/gateway_road.h"
+#include "bench/host_chain.h"
 #include "common/exchange_clock.h"
 #include "ipc/market_tables.h"
 #include "ipc/private_messages.h"
@@ -62,18 +60,9 @@ namespace {
 namespace fs = std::filesystem;
 using testexchange::HostSegment;
 
-constexpr int32_t kMember = 1001;
-constexpr int32_t kTrader = 101;
 constexpr int32_t kBareSessionKey = 1001 * 100000 + 200;  // the administrator's session, beside the trader's
 constexpr int kRows = 40;
 constexpr platform::Hwnd kLogonWindow = 0x2001;
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool g_linkUp = false;
 uint64_t g_logonAnswers = 0;
@@ -87,18 +76,7 @@ platform::LResult MainWindowProc(platform::Hwnd hwnd, uint32_t message, platform
 
 template <class Done>
 bool Pump(Done done) {
-  const auto deadline = platform::Now() + platform::seconds(20);
-  platform::ThreadQueue& queue = platform::ThreadQueue::Current();
-  while (!done()) {
-    platform::Message m;
-    if (platform::PeekMessage(&m, 0, 0, 0, platform::PM_REMOVE)) {
-      platform::DispatchMessage(&m);
-      continue;
-    }
-    if (platform::Now() >= deadline) return false;
-    queue.Wait(std::min(deadline, platform::Now() + platform::milliseconds(5)));
-  }
-  return true;
+  return benchchain::Pump(done, platform::seconds(20), platform::milliseconds(5));
 }
 
 struct Chain {
@@ -116,15 +94,7 @@ struct Chain {
   Chain() { error = Start(); }
 
   std::string Start() {
-    const std::string name = "watchquerybench" + std::to_string(getpid());
-    setenv("KDP_NAMESPACE", name.c_str(), 1);
-    setenv("KDP_DISPLAY", "headless", 1);
-    folder = fs::temp_directory_path() / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder / "Master files");
-    fs::create_directories(folder / "PROFILE");
-    setenv("KDP_MSGBOX_LOG", (folder / "boxes.txt").c_str(), 1);
-    fs::current_path(folder);
+    folder = benchchain::EnterChainFolder("watchquerybench" + std::to_string(getpid()));
 
     testexchange::MarketPlan plan;
     const ExchangeDateTime now = ExchangeNow();
@@ -133,40 +103,10 @@ struct Chain {
     for (const auto& r : testexchange::SampleReferences(testexchange::GenerateMarket(plan), plan.seed))
       if (r.segment == HostSegment::kEquity && instruments.size() < kRows) instruments.push_back(r.instrument);
     if (instruments.size() < kRows) return "the sample market has fewer than 40 equities";
-    const fs::path ports = folder / "exchange.ports";
-    exchange = fork();
-    if (exchange == 0) {
-      const int out = open((folder / "exchange.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out >= 0) {
-        dup2(out, 1);
-        dup2(out, 2);
-      }
-      const std::string equities = std::to_string(kRows);
-      execl(KDP_EXCHANGE_PROGRAM, "kdp-exchange", "--segments", "EQ", "--equities", equities.c_str(), "--port-file",
-            ports.c_str(), "--no-stdin", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (auto until = platform::Now() + platform::seconds(20); hostGatewayPort == 0 && platform::Now() < until;) {
-      std::istringstream lines(ReadText(ports));
-      std::string word, segment;
-      int port = 0;
-      while (lines >> word >> segment >> port)
-        if (word == "LISTEN" && segment == "EQ") hostGatewayPort = uint16_t(port);
-      if (hostGatewayPort == 0) platform::SleepFor(platform::milliseconds(10));
-    }
-    if (hostGatewayPort == 0) return "kdp-exchange gives no port: " + ReadText(folder / "exchange.out");
-
-    std::string error;
-    if (!benchroad::WriteGatewayFolder(folder, "[RSC]\nPrimary=0\nGAQPort=0\nEQTHOST1=127.0.0.1\nEQTPORT1=" +
-                                                  std::to_string(hostGatewayPort) + "\n",
-                                       error))
-      return error;
-    platform::StartOptions start;
-    start.installFolder = KDP_INSTALL_DIR;
-    platform::StartResult started = platform::StartProgram("Gaqd", {std::string(kDefaultGatewayStartWord)}, start);
-    if (!started.Started()) return "Gaqd does not start: " + started.detail;
-    gateway = std::move(started.process);
-    if (benchroad::WaitGatewayPort(platform::seconds(20)) == 0) return "Gaqd names no port";
+    if (std::string why = benchchain::StartExchange(folder, {"--equities", std::to_string(kRows)}, exchange, hostGatewayPort);
+        !why.empty())
+      return why;
+    if (std::string why = benchchain::StartGateway(folder, hostGatewayPort, gateway); !why.empty()) return why;
 
     if (!platform::ProcessChannel::Instance().Start()) return "no cross-process channel";
     ResetHostLink();
@@ -234,23 +174,11 @@ struct Chain {
     platform::SendMessage(watch, ipc::AM_SHOW_HIDE, 0, 0);
     if (platform::ListView(Watch().list).ItemCount() != kRows) return "the market watch has not 40 rows";
 
-    started = platform::StartProgram("Zelm", {}, start);
-    if (!started.Started()) return "Zelm does not start: " + started.detail;
-    zelm = std::move(started.process);
-    for (auto until = platform::Now() + platform::seconds(20); !s.zelmWindow && platform::Now() < until;) {
-      s.zelmWindow = platform::FindWindow(ipc::kZelmClass, ipc::kZelmTitle);
-      if (!s.zelmWindow) platform::SleepFor(platform::milliseconds(5));
-    }
-    if (!s.zelmWindow) return "no Zelm window";
-    platform::PostMessage(s.zelmWindow, ipc::AM_CONNECT_REQ, 0, kMember * ipc::kConnectValueFactor + kTrader);
-    if (!Pump([] { return g_linkUp; })) return "Zelm's link to Gaqd does not come up";
-    std::vector<uint8_t> logon = benchroad::Body(1131, 20);
-    std::memcpy(logon.data() + 4, "Kdp@2026", 8);
-    logon[15] = 'E';
-    protocol::StoreLe32(logon.data() + 16, uint32_t(kTrader));
-    if (SendHostRequest(logon.data(), int(logon.size()), 0, 0) < 0) return "no request slot for the log-on";
-    if (!Pump([] { return g_logonAnswers > 0; })) return "no log-on answer";
-    if (g_logonStatus != 0) return "the log-on is refused: status " + std::to_string(g_logonStatus);
+    if (std::string why = benchchain::LinkAndLogOn(
+            zelm, [] { return g_linkUp; }, [] { return g_logonAnswers > 0; }, [] { return g_logonStatus; },
+            platform::seconds(20), platform::milliseconds(5));
+        !why.empty())
+      return why;
 
     // The bare session: the connection gateway names the host, then a session log-on.
     narvplustest::HostClient connection;
@@ -269,21 +197,7 @@ struct Chain {
   }
 
   ~Chain() {
-    HostLinkState& s = HostLink();
-    if (s.zelmWindow) {
-      platform::LResult result = 0;
-      platform::SendMessageTimeout(s.zelmWindow, platform::WM_DESTROY, 0, 0, platform::SMTO_NORMAL, 10'000, &result);
-    }
-    if (zelm.Valid() && !zelm.Wait(platform::seconds(5))) zelm.End(platform::EndMode::kKill);
-    if (gateway.Valid() && gateway.Running()) gateway.End(platform::EndMode::kAskThenKill);
-    if (exchange > 0) {
-      kill(exchange, SIGTERM);
-      for (int i = 0; i < 500 && waitpid(exchange, nullptr, WNOHANG) == 0; ++i) platform::SleepFor(platform::milliseconds(10));
-      if (waitpid(exchange, nullptr, WNOHANG) == 0) {
-        kill(exchange, SIGKILL);
-        waitpid(exchange, nullptr, 0);
-      }
-    }
+    benchchain::EndPrograms(zelm, gateway, exchange);
     StopUmsThreads();
     if (watch) platform::DestroyWindow(watch);
     if (mainWindow) platform::DestroyWindow(mainWindow);

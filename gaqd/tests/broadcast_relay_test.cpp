@@ -20,6 +20,7 @@
 #include "testing/exchange/broadcast_encoder.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
+#include "testing/support/role_checks.h"
 
 namespace gaqdtest {
 namespace {
@@ -160,14 +161,6 @@ TEST(GaqdBroadcastRelay, TheHostOffsetAveragesTheSixSmallestOfTenSamples) {
 
 // ---- Both threads against kdp-feed ----
 
-#define RELAY_CHECK(condition, what)                                    \
-  do {                                                                  \
-    if (!(condition)) {                                                 \
-      std::fprintf(stderr, "%s:%d: %s: %s\n", __FILE__, __LINE__, #condition, std::string(what).c_str()); \
-      return 1;                                                         \
-    }                                                                   \
-  } while (0)
-
 bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
   const auto until = std::chrono::steady_clock::now() + limit;
   while (!done()) {
@@ -210,7 +203,7 @@ KDP_CHILD_ROLE(RelayAgainstTheFeed) {
   DefinitionSet definitions;
   LoadBuiltIn(definitions);
   BroadcastDumps dumps;
-  RELAY_CHECK(dumps.Open(folder.Root(), ExchangeNow()), "dump files");
+  KDP_ROLE_CHECK(dumps.Open(folder.Root(), ExchangeNow()), "dump files");
   Destination narvOut, narvPlusOut;
   BroadcastRelay::Inputs inputs;
   inputs.definitions = &definitions;
@@ -220,8 +213,9 @@ KDP_CHILD_ROLE(RelayAgainstTheFeed) {
   settings.narv = {41001, "239.1.1.1", "127.0.0.1", "127.0.0.1", narvOut.port};
   settings.narvPlus = {41002, "239.1.1.2", "127.0.0.1", "127.0.0.1", narvPlusOut.port};
   relay.Start(settings);
-  RELAY_CHECK(WaitUntil([&] { return relay.NarvListening() && relay.NarvPlusListening(); }, std::chrono::seconds(20)),
-              "the relay did not join its groups");
+  KDP_ROLE_CHECK(
+      WaitUntil([&] { return relay.NarvListening() && relay.NarvPlusListening(); }, std::chrono::seconds(20)),
+      "the relay did not join its groups");
 
   platform::StartOptions options;
   options.installFolder = std::filesystem::path(KDP_BUILD_DIR) / "testing" / "exchange";
@@ -229,26 +223,35 @@ KDP_CHILD_ROLE(RelayAgainstTheFeed) {
       "kdp-feed",
       {"--site", (folder.Root() / "NARV.INI").string(), "--count", "600", "--rate", "1000", "--interface", "127.0.0.1"},
       options);
-  RELAY_CHECK(feed.Started(), feed.detail);
-  RELAY_CHECK(feed.process.Wait(platform::seconds(30)) && feed.process.ExitCode() == 0, "kdp-feed");
+  KDP_ROLE_CHECK(feed.Started(), feed.detail);
+  KDP_ROLE_CHECK(feed.process.Wait(platform::seconds(30)) && feed.process.ExitCode() == 0, "kdp-feed");
 
   std::set<uint32_t> narvCodes, narvPlusCodes;
   auto codes = [](const std::vector<Bytes>& got, size_t at, std::set<uint32_t>& into) {
     for (const Bytes& b : got)
       if (b.size() >= at + 4) into.insert(protocol::LoadLe32(b.data() + at));
   };
-  RELAY_CHECK(narvOut.Collect([&] { codes(narvOut.received, 8, narvCodes); return narvCodes.count(1905) > 0; },
-                              std::chrono::seconds(20)),
-              "no session broadcast relayed; NARV count " + std::to_string(relay.NarvCount()));
-  RELAY_CHECK(narvPlusOut.Collect([&] { codes(narvPlusOut.received, 0, narvPlusCodes); return narvPlusCodes.count(2020) > 0; },
-                                  std::chrono::seconds(20)),
-              "no picture relayed; NARVPlus count " + std::to_string(relay.NarvPlusCount()));
+  KDP_ROLE_CHECK(narvOut.Collect(
+                     [&] {
+                       codes(narvOut.received, 8, narvCodes);
+                       return narvCodes.count(1905) > 0;
+                     },
+                     std::chrono::seconds(20)),
+                 "no session broadcast relayed; NARV count " + std::to_string(relay.NarvCount()));
+  KDP_ROLE_CHECK(narvPlusOut.Collect(
+                     [&] {
+                       codes(narvPlusOut.received, 0, narvPlusCodes);
+                       return narvPlusCodes.count(2020) > 0;
+                     },
+                     std::chrono::seconds(20)),
+                 "no picture relayed; NARVPlus count " + std::to_string(relay.NarvPlusCount()));
   relay.Stop();
-  RELAY_CHECK(!relay.Running(), "threads still running");
+  KDP_ROLE_CHECK(!relay.Running(), "threads still running");
   // Every NARV frame is a channel-0 header and its message.
   for (const Bytes& f : narvOut.received) {
-    RELAY_CHECK(f.size() >= 12 && protocol::LoadLe32(f.data()) == 0 && protocol::LoadLe32(f.data() + 4) == f.size() - 8,
-                "a frame without its header");
+    KDP_ROLE_CHECK(
+        f.size() >= 12 && protocol::LoadLe32(f.data()) == 0 && protocol::LoadLe32(f.data() + 4) == f.size() - 8,
+        "a frame without its header");
   }
   // A relayed picture names a scrip and has moved.
   bool moved = false;
@@ -258,14 +261,15 @@ KDP_CHILD_ROLE(RelayAgainstTheFeed) {
     std::memcpy(&p, r.data(), sizeof p);
     moved = moved || (p.count > 0 && p.entries[0].scripCode != 0 && p.entries[0].lastTradedPrice > 0);
   }
-  RELAY_CHECK(moved, "no picture with a price");
-  RELAY_CHECK(relay.NarvCount() >= int32_t(narvOut.received.size()) && relay.NarvPlusCount() >= int32_t(narvPlusOut.received.size()),
-              "counts");
+  KDP_ROLE_CHECK(moved, "no picture with a price");
+  KDP_ROLE_CHECK(relay.NarvCount() >= int32_t(narvOut.received.size()) &&
+                     relay.NarvPlusCount() >= int32_t(narvPlusOut.received.size()),
+                 "counts");
   dumps.Close();
   const std::string narvDump = folder.Read(DumpFileName(DumpKind::kNarv, 0, ExchangeNow()));
-  RELAY_CHECK(narvDump.size() > 10 && narvDump.compare(0, 2, "##") == 0, "NARV dump");
+  KDP_ROLE_CHECK(narvDump.size() > 10 && narvDump.compare(0, 2, "##") == 0, "NARV dump");
   const std::string plusDump = folder.Read(DumpFileName(DumpKind::kNarvPlus, 0, ExchangeNow()));
-  RELAY_CHECK(plusDump.size() > 10 && plusDump.compare(0, 2, "##") == 0, "NARVPlus dump");
+  KDP_ROLE_CHECK(plusDump.size() > 10 && plusDump.compare(0, 2, "##") == 0, "NARVPlus dump");
   return 0;
 }
 

@@ -17,20 +17,12 @@
 #include "testing/downloads/download_host.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
+#include "testing/support/role_checks.h"
 
 namespace launchertest {
 namespace {
 
 int failures = 0;
-#define RUN_CHECK(cond)                                                                  \
-  do {                                                                                   \
-    if (!(cond)) {                                                                       \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);       \
-      ++failures;                                                                        \
-    }                                                                                    \
-  } while (0)
-
-
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Key(const fs::path& file, const char* section, const char* key) {
@@ -58,7 +50,7 @@ struct Run {
       return true;
     };
     const platform::Hwnd dialog = platform::CreateDialog(launcher::KDPLAUNCHER, 0, launcher::LauncherDlgProc);
-    RUN_CHECK(dialog != 0);
+    KDP_ROLE_COUNT(failures, dialog != 0);
     if (before) before(dialog);
     platform::SendMessage(dialog, platform::WM_COMMAND, static_cast<platform::WParam>(command), 0);
     platform::PumpMessages();
@@ -93,7 +85,7 @@ KDP_CHILD_ROLE(LauncherAgainstTheDownloadHost) {
   hostOptions.stall = {"CFSSPR"};
   hostOptions.lifetime = std::chrono::seconds(120);
   testdownloads::DownloadHost host(hostOptions);
-  RUN_CHECK(host.Port() > 0);
+  KDP_ROLE_COUNT(failures, host.Port() > 0);
   ::setenv("KDP_FTP_PORT", std::to_string(host.Port()).c_str(), 1);
 
   Run run;
@@ -109,38 +101,39 @@ KDP_CHILD_ROLE(LauncherAgainstTheDownloadHost) {
   for (const auto& e : fs::directory_iterator(folder / "LogFiles/Launcher")) log += ReadFile(e.path());
 
   // The host that answered is the next run's first.
-  RUN_CHECK(Key(folder / "Narv.ini", "RSC", "PrimaryYEMRA") == "127.0.0.1");
+  KDP_ROLE_COUNT(failures, Key(folder / "Narv.ini", "RSC", "PrimaryYEMRA") == "127.0.0.1");
   // Uploads.
-  RUN_CHECK(ReadFile(work / "uploads/TRDUP") == "trades of the day\n");
-  RUN_CHECK(!Has(journal, "STOR TOKENUP") && !Has(journal, "STOR OUTSIDE"));
+  KDP_ROLE_COUNT(failures, ReadFile(work / "uploads/TRDUP") == "trades of the day\n");
+  KDP_ROLE_COUNT(failures, !Has(journal, "STOR TOKENUP") && !Has(journal, "STOR OUTSIDE"));
   // Versions and signatures.
-  RUN_CHECK(ReadFile(folder / "Sub Systems/KDPHELP") == tree.program);
-  RUN_CHECK((fs::status(folder / "Sub Systems/KDPHELP").permissions() & fs::perms::owner_exec) != fs::perms::none);
-  RUN_CHECK(!fs::exists(folder / "Sub Systems/KDPTAMP") && fs::exists(folder / "newrels/KDPTAMP"));
-  RUN_CHECK(Has(log, "Program file KDPTAMP failed its signature check"));
-  RUN_CHECK(Key(folder / "PROFILE/KDP.ini", "Download Settings", "CURRENTVERSION") == "6806");
-  RUN_CHECK(Key(folder / "PROFILE/KDP.ini", "Login Settings", "DNTSHWRELNOTE") == "0");
+  KDP_ROLE_COUNT(failures, ReadFile(folder / "Sub Systems/KDPHELP") == tree.program);
+  KDP_ROLE_COUNT(failures,
+                 (fs::status(folder / "Sub Systems/KDPHELP").permissions() & fs::perms::owner_exec) != fs::perms::none);
+  KDP_ROLE_COUNT(failures, !fs::exists(folder / "Sub Systems/KDPTAMP") && fs::exists(folder / "newrels/KDPTAMP"));
+  KDP_ROLE_COUNT(failures, Has(log, "Program file KDPTAMP failed its signature check"));
+  KDP_ROLE_COUNT(failures, Key(folder / "PROFILE/KDP.ini", "Download Settings", "CURRENTVERSION") == "6806");
+  KDP_ROLE_COUNT(failures, Key(folder / "PROFILE/KDP.ini", "Login Settings", "DNTSHWRELNOTE") == "0");
   // The equity list: filtered, the dated master expanded, the scrip master
   // brought forward by its increment alone.
-  RUN_CHECK(Has(journal, "RETR SCRIP_151226.MAS") && !Has(journal, "RETR SCRIP_141226.MAS"));
-  RUN_CHECK(ReadFile(folder / "Master files/SCRIP_151226.MAS").size() == 3u * 97u);
-  RUN_CHECK(Has(journal, "RETR SMIN6805") && !Has(journal, "RETR SCRIPMAS"));
-  RUN_CHECK(ReadFile(folder / "Master files/scrip.mas") == tree.mergedScrip);
-  RUN_CHECK(Key(folder / "PROFILE/KDP.ini", "Download Settings", "EQUITYDATE") == "15/12/2026");
+  KDP_ROLE_COUNT(failures, Has(journal, "RETR SCRIP_151226.MAS") && !Has(journal, "RETR SCRIP_141226.MAS"));
+  KDP_ROLE_COUNT(failures, ReadFile(folder / "Master files/SCRIP_151226.MAS").size() == 3u * 97u);
+  KDP_ROLE_COUNT(failures, Has(journal, "RETR SMIN6805") && !Has(journal, "RETR SCRIPMAS"));
+  KDP_ROLE_COUNT(failures, ReadFile(folder / "Master files/scrip.mas") == tree.mergedScrip);
+  KDP_ROLE_COUNT(failures, Key(folder / "PROFILE/KDP.ini", "Download Settings", "EQUITYDATE") == "15/12/2026");
   // Stamps.
-  RUN_CHECK(ReadFile(folder / "User/memfile.txt") == "member file\n");
-  RUN_CHECK(Key(folder / "PROFILE/KDP.ini", "Download Settings_1001101", "MEMFILE") == "5");
-  RUN_CHECK(!Has(journal, "RETR OLDFILE"));
+  KDP_ROLE_COUNT(failures, ReadFile(folder / "User/memfile.txt") == "member file\n");
+  KDP_ROLE_COUNT(failures, Key(folder / "PROFILE/KDP.ini", "Download Settings_1001101", "MEMFILE") == "5");
+  KDP_ROLE_COUNT(failures, !Has(journal, "RETR OLDFILE"));
   // SPR: one missing, one stalled; the rest land and the date stays.
-  RUN_CHECK(Has(boxes, "Could not download Gold ETF Scrip Profile"));
-  RUN_CHECK(Has(boxes, "Could not download CFS PROFILE"));
-  RUN_CHECK(ReadFile(folder / "PROFILE/AGRPROLL.TXT") == "rolling scrips\n");
-  RUN_CHECK(Key(folder / "PROFILE/KDP.ini", "Download Settings", "SPRDATE") == "01/12/2026");
+  KDP_ROLE_COUNT(failures, Has(boxes, "Could not download Gold ETF Scrip Profile"));
+  KDP_ROLE_COUNT(failures, Has(boxes, "Could not download CFS PROFILE"));
+  KDP_ROLE_COUNT(failures, ReadFile(folder / "PROFILE/AGRPROLL.TXT") == "rolling scrips\n");
+  KDP_ROLE_COUNT(failures, Key(folder / "PROFILE/KDP.ini", "Download Settings", "SPRDATE") == "01/12/2026");
   // The hand-over, and no password in the settings, the log or the transcript.
-  RUN_CHECK(run.started == std::vector<std::string>{"kdp.exe"} && run.tokenAtStart);
-  RUN_CHECK(Key(folder / "PROFILE/KDP.ini", "Login Settings", "PASSWORD").empty());
+  KDP_ROLE_COUNT(failures, run.started == std::vector<std::string>{"kdp.exe"} && run.tokenAtStart);
+  KDP_ROLE_COUNT(failures, Key(folder / "PROFILE/KDP.ini", "Login Settings", "PASSWORD").empty());
   for (const std::string& text : {log, boxes, ReadFile(folder / "PROFILE/KDP.ini")})
-    RUN_CHECK(!Has(text, "Kdp@2026") && !Has(text, "Ftp@secret"));
+    KDP_ROLE_COUNT(failures, !Has(text, "Kdp@2026") && !Has(text, "Ftp@secret"));
 
   // "Only &Download" the next day: the primary is tried first, nothing of
   // the log-on is written but BYPASSLOGIN, no token.
@@ -151,11 +144,11 @@ KDP_CHILD_ROLE(LauncherAgainstTheDownloadHost) {
   only.folder = folder;
   only.Go(launcher::kOnlyDownloadButton);
   const std::string second = host.Journal().substr(before);
-  RUN_CHECK(Has(second, "RETR DWNDINFO") && Has(second, "RETR EQMAS"));
-  RUN_CHECK(!Has(second, "RETR SMIN6805"));  // already at the host's state
-  RUN_CHECK(only.started.size() == 1 && !only.tokenAtStart);
-  RUN_CHECK(Key(folder / "PROFILE/KDP.ini", "Login Settings", "BYPASSLOGIN") == "1");
-  RUN_CHECK(Key(folder / "PROFILE/KDP.ini", "Download Settings", "EQUITYDATE") == "16/12/2026");
+  KDP_ROLE_COUNT(failures, Has(second, "RETR DWNDINFO") && Has(second, "RETR EQMAS"));
+  KDP_ROLE_COUNT(failures, !Has(second, "RETR SMIN6805"));  // already at the host's state
+  KDP_ROLE_COUNT(failures, only.started.size() == 1 && !only.tokenAtStart);
+  KDP_ROLE_COUNT(failures, Key(folder / "PROFILE/KDP.ini", "Login Settings", "BYPASSLOGIN") == "1");
+  KDP_ROLE_COUNT(failures, Key(folder / "PROFILE/KDP.ini", "Download Settings", "EQUITYDATE") == "16/12/2026");
 
   if (failures == 0) fs::remove_all(work);
   return failures;

@@ -545,4 +545,14 @@ int Fail(int error) {
 
 int FailErrno() { return Fail(SocketErrorFromErrno(errno)); }
 
+int WaitReadable(int fd, int timeoutMs) {
+  pollfd p{fd, POLLIN, 0};
+  int r;
+  do {
+    r = poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) return FailErrno();
+  return r > 0 ? 1 : 0;
+}
+
 }  // namespace platform::netdetail

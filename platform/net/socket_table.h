@@ -109,5 +109,9 @@ SocketAddress FromSockaddr(const sockaddr_in& address);
 int Fail(int error);
 // SOCKET_ERROR with the error for errno.
 int FailErrno();
+// Waits up to `timeoutMs` (a negative wait is none) for `fd` to have
+// something to read: 1 when it has, 0 when the time ran out, SOCKET_ERROR
+// with the last error set when the wait failed. A signal does not end it.
+int WaitReadable(int fd, int timeoutMs);
 
 }  // namespace platform::netdetail

@@ -47,13 +47,7 @@ int WaitForStreamData(Socket s, int timeoutMs) {
   auto state = FindSocket(s);
   if (!state) return SOCKET_ERROR;
   if (state->kind != SocketKind::Stream) return Fail(WSAENOPROTOOPT);
-  pollfd p{state->fd, POLLIN, 0};
-  int r;
-  do {
-    r = poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
-  } while (r < 0 && errno == EINTR);
-  if (r < 0) return FailErrno();
-  return r > 0 ? 1 : 0;
+  return netdetail::WaitReadable(state->fd, timeoutMs);
 }
 
 Socket OpenTcpSocket() {

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -42,13 +41,7 @@ int Membership(Socket s, int option, uint32_t group, uint32_t interfaceAddress) 
 int WaitForDatagram(Socket s, int timeoutMs) {
   auto state = FindDatagramSocket(s);
   if (!state) return SOCKET_ERROR;
-  pollfd p{state->fd, POLLIN, 0};
-  int r;
-  do {
-    r = poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
-  } while (r < 0 && errno == EINTR);
-  if (r < 0) return FailErrno();
-  return r > 0 ? 1 : 0;
+  return netdetail::WaitReadable(state->fd, timeoutMs);
 }
 
 Socket OpenUdpSocket() {

@@ -15,6 +15,7 @@
 #include "platform/qt/renderer.h"
 #include "platform/window/canvas.h"
 #include "platform/window/controls/common.h"
+#include "platform/window/controls/owner_draw.h"
 #include "platform/window/gdi.h"
 #include "platform/window/input.h"
 #include "platform/window/message_loop.h"
@@ -70,19 +71,12 @@ void PaintOwnerDrawnItem(QPainter& painter, Hwnd control, uint32_t ctlType, int 
   if (brush) canvas.FillRect(item, static_cast<HBrush>(brush));
   else canvas.FillSolid(item, GetSysColor(COLOR_WINDOW));
   bool list = ctlType == ODT_LISTBOX;
-  DrawItemStruct dis;
-  dis.CtlType = ctlType;
-  dis.CtlID = static_cast<uint32_t>(GetDlgCtrlID(control));
-  dis.itemID = static_cast<uint32_t>(index);
-  dis.itemAction = ODA_DRAWENTIRE;
-  dis.itemState = state;
-  dis.hwndItem = control;
-  dis.hDC = &canvas;
-  dis.rcItem = item;
+  uintptr_t data = 0;
   if (index >= 0) {
-    LResult data = SendMessage(control, list ? LB_GETITEMDATA : CB_GETITEMDATA, static_cast<WParam>(index), 0);
-    dis.itemData = static_cast<uintptr_t>(data);
+    data = static_cast<uintptr_t>(
+        SendMessage(control, list ? LB_GETITEMDATA : CB_GETITEMDATA, static_cast<WParam>(index), 0));
   }
+  DrawItemStruct dis = DrawItemRecord(control, ctlType, index, data, &canvas, item, state, ODA_DRAWENTIRE);
   canvas.SetClip(item);
   SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LParam>(&dis));
   painter.save();

@@ -31,17 +31,17 @@ void AnswerLines(ControlLineCutter& cutter, const ControlHandler& handler, std::
   }
 }
 
+// One connection's state on the host thread.
+struct Connection {
+  ControlLineCutter cutter;
+  std::string outbox;
+  bool closing = false;
+};
+
 }  // namespace
 
-struct ControlServer::State {
-  struct Connection {
-    ControlLineCutter cutter;
-    std::string outbox;
-    bool closing = false;
-  };
+struct ControlServer::State : HostConnections<Connection> {
   ControlHandler handler;
-  platform::Socket listener = platform::INVALID_SOCKET;
-  std::map<platform::Socket, Connection> connections;
 
   void Accept() {
     AcceptWaiting(
@@ -84,17 +84,6 @@ struct ControlServer::State {
       c.closing = true;
     }
     if (c.closing && c.outbox.empty()) Close(s);
-  }
-
-  void Close(platform::Socket s) {
-    platform::CloseSocket(s);
-    connections.erase(s);
-  }
-
-  void CloseAll() {
-    while (!connections.empty()) Close(connections.begin()->first);
-    if (listener != platform::INVALID_SOCKET) platform::CloseSocket(listener);
-    listener = platform::INVALID_SOCKET;
   }
 };
 

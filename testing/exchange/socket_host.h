@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,5 +58,25 @@ bool RunOnHostThread(platform::Thread& thread, std::function<void()> work);
 
 // Asks `thread` to quit and joins it.
 void StopHostThread(platform::Thread& thread);
+
+// A host's listener and its open connections, each with the host's own
+// `Connection` state, as the host thread keeps them.
+template <class Connection>
+struct HostConnections {
+  platform::Socket listener = platform::INVALID_SOCKET;
+  std::map<platform::Socket, Connection> connections;
+
+  void Close(platform::Socket s) {
+    platform::CloseSocket(s);
+    connections.erase(s);
+  }
+
+  // Every connection, then the listener.
+  void CloseAll() {
+    while (!connections.empty()) Close(connections.begin()->first);
+    if (listener != platform::INVALID_SOCKET) platform::CloseSocket(listener);
+    listener = platform::INVALID_SOCKET;
+  }
+};
 
 }  // namespace testexchange

@@ -16,6 +16,7 @@
 #include "testing/downloads/download_host.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
+#include "testing/support/role_checks.h"
 
 namespace fs = std::filesystem;
 using platform::FtpClient;
@@ -25,14 +26,6 @@ using platform::FtpStatus;
 namespace {
 
 int failures = 0;
-#define FTP_CHECK(cond)                                                        \
-  do {                                                                         \
-    if (!(cond)) {                                                             \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                              \
-    }                                                                          \
-  } while (0)
-
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -85,41 +78,44 @@ int RunChecks() {
     options.stall = {"STALLME"};
     options.lifetime = std::chrono::seconds(120);
     testdownloads::DownloadHost host(options);
-    FTP_CHECK(host.Port() > 0);
+    KDP_ROLE_COUNT(failures, host.Port() > 0);
     ::setenv("KDP_FTP_PORT", std::to_string(host.Port()).c_str(), 1);
-    FTP_CHECK(platform::DefaultFtpPort() == host.Port());
+    KDP_ROLE_COUNT(failures, platform::DefaultFtpPort() == host.Port());
 
     FtpClient client;
     // Not logged in: nothing goes out.
-    FTP_CHECK(client.GetToFile("BINFILE", work / "x", FtpMode::kBinary).status == FtpStatus::kNotConnected);
+    KDP_ROLE_COUNT(failures,
+                   client.GetToFile("BINFILE", work / "x", FtpMode::kBinary).status == FtpStatus::kNotConnected);
     const auto refused = client.Connect({"127.0.0.1", 0, "kdpftp", "wrong"});
-    FTP_CHECK(refused.status == FtpStatus::kLoginRefused);
-    FTP_CHECK(client.Connect({"127.0.0.2", host.Port(), "kdpftp", "Ftp@secret"}).status == FtpStatus::kUnreachable);
+    KDP_ROLE_COUNT(failures, refused.status == FtpStatus::kLoginRefused);
+    KDP_ROLE_COUNT(
+        failures, client.Connect({"127.0.0.2", host.Port(), "kdpftp", "Ftp@secret"}).status == FtpStatus::kUnreachable);
     const auto login = client.Connect({"127.0.0.1", 0, "kdpftp", "Ftp@secret"});
-    FTP_CHECK(login.ok());
-    FTP_CHECK(login.error.find("Ftp@secret") == std::string::npos);
+    KDP_ROLE_COUNT(failures, login.ok());
+    KDP_ROLE_COUNT(failures, login.error.find("Ftp@secret") == std::string::npos);
 
     // Binary bytes arrive unchanged; text lines arrive as LF lines.
-    FTP_CHECK(client.GetToFile("BINFILE", work / "bin.local", FtpMode::kBinary).ok());
-    FTP_CHECK(Slurp(work / "bin.local") == binary);
+    KDP_ROLE_COUNT(failures, client.GetToFile("BINFILE", work / "bin.local", FtpMode::kBinary).ok());
+    KDP_ROLE_COUNT(failures, Slurp(work / "bin.local") == binary);
     Spit(work / "text.local", "old contents that must go\n");
-    FTP_CHECK(client.GetToFile("TEXTFILE", work / "text.local", FtpMode::kText).ok());
-    FTP_CHECK(Slurp(work / "text.local") == "line one\nline two\n");
+    KDP_ROLE_COUNT(failures, client.GetToFile("TEXTFILE", work / "text.local", FtpMode::kText).ok());
+    KDP_ROLE_COUNT(failures, Slurp(work / "text.local") == "line one\nline two\n");
 
     // A missing file fails that fetch alone and leaves the local file.
     auto missing = client.GetToFile("NOSUCH", work / "text.local", FtpMode::kText);
-    FTP_CHECK(missing.status == FtpStatus::kRemoteMissing);
-    FTP_CHECK(Slurp(work / "text.local") == "line one\nline two\n");
-    FTP_CHECK(client.GetToFile("BINFILE", work / "no-folder" / "f", FtpMode::kBinary).status == FtpStatus::kLocalFile);
+    KDP_ROLE_COUNT(failures, missing.status == FtpStatus::kRemoteMissing);
+    KDP_ROLE_COUNT(failures, Slurp(work / "text.local") == "line one\nline two\n");
+    KDP_ROLE_COUNT(failures, client.GetToFile("BINFILE", work / "no-folder" / "f", FtpMode::kBinary).status ==
+                                 FtpStatus::kLocalFile);
     // A name cannot smuggle a second command to the host.
-    FTP_CHECK(client.GetToFile("BINFILE\r\nDELE TEXTFILE", work / "smuggled", FtpMode::kBinary).status ==
-              FtpStatus::kFailed);
-    FTP_CHECK(client.Size("TEXTFILE").value_or(-1) == 18);
+    KDP_ROLE_COUNT(failures, client.GetToFile("BINFILE\r\nDELE TEXTFILE", work / "smuggled", FtpMode::kBinary).status ==
+                                 FtpStatus::kFailed);
+    KDP_ROLE_COUNT(failures, client.Size("TEXTFILE").value_or(-1) == 18);
 
     // Size probe.
-    FTP_CHECK(client.Size("BINFILE").value_or(-1) == 5000);
+    KDP_ROLE_COUNT(failures, client.Size("BINFILE").value_or(-1) == 5000);
     platform::FtpResult sizeResult;
-    FTP_CHECK(!client.Size("NOSUCH", &sizeResult) && sizeResult.status == FtpStatus::kRemoteMissing);
+    KDP_ROLE_COUNT(failures, !client.Size("NOSUCH", &sizeResult) && sizeResult.status == FtpStatus::kRemoteMissing);
 
     // Block reads with progress; a progress callback can cancel.
     size_t largest = 0, total = 0;
@@ -132,44 +128,48 @@ int RunChecks() {
           return true;
         },
         [&](int64_t, int64_t) { return ++progressCalls > 0; });
-    FTP_CHECK(blocks.ok() && total == 5000 && largest <= 1024 && progressCalls > 0);
+    KDP_ROLE_COUNT(failures, blocks.ok() && total == 5000 && largest <= 1024 && progressCalls > 0);
     auto cancelled = client.ReadBlocks("BINFILE", FtpMode::kBinary, 1024, [](const char*, size_t) { return false; });
-    FTP_CHECK(cancelled.status == FtpStatus::kCancelled);
+    KDP_ROLE_COUNT(failures, cancelled.status == FtpStatus::kCancelled);
     client.Cancel();
-    FTP_CHECK(client.GetToFile("BINFILE", work / "bin.cancel", FtpMode::kBinary).status == FtpStatus::kCancelled);
-    FTP_CHECK(!fs::exists(work / "bin.cancel"));
-    FTP_CHECK(client.GetToFile("BINFILE", work / "bin.cancel", FtpMode::kBinary).ok());  // one Cancel, one transfer
+    KDP_ROLE_COUNT(failures,
+                   client.GetToFile("BINFILE", work / "bin.cancel", FtpMode::kBinary).status == FtpStatus::kCancelled);
+    KDP_ROLE_COUNT(failures, !fs::exists(work / "bin.cancel"));
+    KDP_ROLE_COUNT(
+        failures, client.GetToFile("BINFILE", work / "bin.cancel", FtpMode::kBinary).ok());  // one Cancel, one transfer
 
     // Uploads land in the host's upload folder, text as lines.
     Spit(work / "report.csv", "a,b\nc,d\n");
-    FTP_CHECK(client.Put(work / "report.csv", "REPORT.CSV", FtpMode::kText).ok());
-    FTP_CHECK(EventuallyHolds(host.UploadFolder() / "REPORT.CSV", "a,b\nc,d\n"));
-    FTP_CHECK(client.Put(work / "bin.local", "BIN.UP", FtpMode::kBinary).ok());
-    FTP_CHECK(EventuallyHolds(host.UploadFolder() / "BIN.UP", binary));
-    FTP_CHECK(client.Put(work / "absent", "X", FtpMode::kBinary).status == FtpStatus::kLocalFile);
+    KDP_ROLE_COUNT(failures, client.Put(work / "report.csv", "REPORT.CSV", FtpMode::kText).ok());
+    KDP_ROLE_COUNT(failures, EventuallyHolds(host.UploadFolder() / "REPORT.CSV", "a,b\nc,d\n"));
+    KDP_ROLE_COUNT(failures, client.Put(work / "bin.local", "BIN.UP", FtpMode::kBinary).ok());
+    KDP_ROLE_COUNT(failures, EventuallyHolds(host.UploadFolder() / "BIN.UP", binary));
+    KDP_ROLE_COUNT(failures, client.Put(work / "absent", "X", FtpMode::kBinary).status == FtpStatus::kLocalFile);
 
     // Folders.
-    FTP_CHECK(client.ChangeFolder("nosuch").status == FtpStatus::kRemoteMissing);
-    FTP_CHECK(client.CurrentFolder().empty());
-    FTP_CHECK(client.ChangeFolder("sub").ok() && client.CurrentFolder() == "sub");
-    FTP_CHECK(client.GetToFile("INNER", work / "inner", FtpMode::kText).ok() && Slurp(work / "inner") == "inside\n");
-    FTP_CHECK(client.ChangeFolder("..").ok() && client.CurrentFolder().empty());
-    FTP_CHECK(client.ChangeFolder("/sub").ok() && client.CurrentFolder() == "/sub");
-    FTP_CHECK(client.Size("INNER").value_or(-1) == 7);
-    FTP_CHECK(client.ChangeFolder("/").ok() && client.CurrentFolder() == "/");
-    FTP_CHECK(client.GetToFile("TEXTFILE", work / "from-root", FtpMode::kText).ok());
+    KDP_ROLE_COUNT(failures, client.ChangeFolder("nosuch").status == FtpStatus::kRemoteMissing);
+    KDP_ROLE_COUNT(failures, client.CurrentFolder().empty());
+    KDP_ROLE_COUNT(failures, client.ChangeFolder("sub").ok() && client.CurrentFolder() == "sub");
+    KDP_ROLE_COUNT(failures, client.GetToFile("INNER", work / "inner", FtpMode::kText).ok() &&
+                                 Slurp(work / "inner") == "inside\n");
+    KDP_ROLE_COUNT(failures, client.ChangeFolder("..").ok() && client.CurrentFolder().empty());
+    KDP_ROLE_COUNT(failures, client.ChangeFolder("/sub").ok() && client.CurrentFolder() == "/sub");
+    KDP_ROLE_COUNT(failures, client.Size("INNER").value_or(-1) == 7);
+    KDP_ROLE_COUNT(failures, client.ChangeFolder("/").ok() && client.CurrentFolder() == "/");
+    KDP_ROLE_COUNT(failures, client.GetToFile("TEXTFILE", work / "from-root", FtpMode::kText).ok());
 
     // A host that drops the connection fails that fetch; the next one logs in again.
-    FTP_CHECK(!client.GetToFile("DROPME", work / "drop", FtpMode::kBinary).ok());
-    FTP_CHECK(!fs::exists(work / "drop"));
-    FTP_CHECK(client.GetToFile("TEXTFILE", work / "after-drop", FtpMode::kText).ok());
+    KDP_ROLE_COUNT(failures, !client.GetToFile("DROPME", work / "drop", FtpMode::kBinary).ok());
+    KDP_ROLE_COUNT(failures, !fs::exists(work / "drop"));
+    KDP_ROLE_COUNT(failures, client.GetToFile("TEXTFILE", work / "after-drop", FtpMode::kText).ok());
     // A host that stalls is given up after the stall wait.
-    FTP_CHECK(client.GetToFile("STALLME", work / "stall", FtpMode::kBinary).status == FtpStatus::kTimedOut);
+    KDP_ROLE_COUNT(failures,
+                   client.GetToFile("STALLME", work / "stall", FtpMode::kBinary).status == FtpStatus::kTimedOut);
 
     const std::string journal = host.Journal();
-    FTP_CHECK(journal.find("RETR BINFILE\n") != std::string::npos);
-    FTP_CHECK(journal.find("STOR REPORT.CSV\n") != std::string::npos);
-    FTP_CHECK(journal.find("RETR STALLME\n") != std::string::npos);
+    KDP_ROLE_COUNT(failures, journal.find("RETR BINFILE\n") != std::string::npos);
+    KDP_ROLE_COUNT(failures, journal.find("STOR REPORT.CSV\n") != std::string::npos);
+    KDP_ROLE_COUNT(failures, journal.find("RETR STALLME\n") != std::string::npos);
   }
   fs::remove_all(work);
   return failures;

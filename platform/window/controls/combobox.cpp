@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/window/controls/owner_draw.h"
 #include "platform/window/detail/builtin_procs.h"
 #include "platform/window/detail/control_util.h"
 #include "platform/window/detail/list_items.h"
@@ -103,17 +104,9 @@ void MeasureItems(Hwnd h, ComboState& s) {
 }
 
 void DrawOwnerItem(Hwnd h, Hdc dc, int index, Rect r, uint32_t state, uint32_t action) {
-  DrawItemStruct dis;
-  dis.CtlType = ODT_COMBOBOX;
-  dis.CtlID = static_cast<uint32_t>(IdOf(h));
-  dis.itemID = static_cast<uint32_t>(index);
-  dis.itemAction = action;
-  dis.itemState = state;
-  dis.hwndItem = h;
-  dis.hDC = dc;
-  dis.rcItem = r;
   auto* s = StateOf<ComboState>(h);
-  dis.itemData = s && s->list.Valid(index) ? s->list.items[index].data : 0;
+  const uintptr_t data = s && s->list.Valid(index) ? s->list.items[index].data : 0;
+  DrawItemStruct dis = DrawItemRecord(h, ODT_COMBOBOX, index, data, dc, r, state, action);
   SendMessage(ParentOf(h), WM_DRAWITEM, dis.CtlID, reinterpret_cast<LParam>(&dis));
 }
 

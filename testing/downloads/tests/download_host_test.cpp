@@ -18,6 +18,7 @@
 #include "testing/downloads/download_tree.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
+#include "testing/support/role_checks.h"
 
 namespace fs = std::filesystem;
 using namespace masterfiles;
@@ -25,14 +26,6 @@ using namespace masterfiles;
 namespace {
 
 int failures = 0;
-#define HOST_CHECK(cond)                                                                   \
-  do {                                                                                     \
-    if (!(cond)) {                                                                         \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);        \
-      ++failures;                                                                          \
-    }                                                                                      \
-  } while (0)
-
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -66,17 +59,18 @@ int RunChecks() {
   // the public key and no private key anywhere in it.
   char value[64] = {};
   ReadIniValue("RSC", "SecondaryYEMRA", "", value, sizeof value, (install / "Narv.ini").c_str());
-  HOST_CHECK(std::string(value) == "127.0.0.1");
+  KDP_ROLE_COUNT(failures, std::string(value) == "127.0.0.1");
   ReadIniValue("RSC", "Primary", "", value, sizeof value, (install / "Yemra32.ini").c_str());
-  HOST_CHECK(std::string(value) == "127.0.0.9");
+  KDP_ROLE_COUNT(failures, std::string(value) == "127.0.0.9");
   const fs::path login = install / "PROFILE" / "ftplogin.ini";
-  HOST_CHECK((fs::status(login).permissions() & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none);
+  KDP_ROLE_COUNT(failures,
+                 (fs::status(login).permissions() & (fs::perms::group_all | fs::perms::others_all)) == fs::perms::none);
   char user[32] = {}, password[32] = {};
   ReadIniValue("FTP", "USER", "", user, sizeof user, login.c_str());
   ReadIniValue("FTP", "PASSWORD", "", password, sizeof password, login.c_str());
-  HOST_CHECK(fs::is_directory(install / "LogFiles" / "Launcher"));
+  KDP_ROLE_COUNT(failures, fs::is_directory(install / "LogFiles" / "Launcher"));
   for (const auto& e : fs::recursive_directory_iterator(install)) {
-    if (e.is_regular_file()) HOST_CHECK(Slurp(e.path()).find("PRIVATE KEY") == std::string::npos);
+    if (e.is_regular_file()) KDP_ROLE_COUNT(failures, Slurp(e.path()).find("PRIVATE KEY") == std::string::npos);
   }
 
   testdownloads::DownloadHostOptions options;
@@ -84,17 +78,17 @@ int RunChecks() {
   options.usersFile = facts.usersFile;
   options.work = work / "host";
   testdownloads::DownloadHost host(options);
-  HOST_CHECK(host.Running());
+  KDP_ROLE_COUNT(failures, host.Running());
   options.address = "127.0.0.2";
   options.work = work / "refusing";
   options.refuseLogin = true;
   testdownloads::DownloadHost refusing(options);
-  HOST_CHECK(refusing.Running());
+  KDP_ROLE_COUNT(failures, refusing.Running());
 
   platform::FtpClient client;
-  HOST_CHECK(client.Connect({"127.0.0.2", refusing.Port(), user, password}).status ==
-             platform::FtpStatus::kLoginRefused);
-  HOST_CHECK(client.Connect({"127.0.0.1", host.Port(), user, password}).ok());
+  KDP_ROLE_COUNT(failures, client.Connect({"127.0.0.2", refusing.Port(), user, password}).status ==
+                               platform::FtpStatus::kLoginRefused);
+  KDP_ROLE_COUNT(failures, client.Connect({"127.0.0.1", host.Port(), user, password}).ok());
 
   // The three masters move from yesterday's state by their increment files.
   FtpMasterTransfer transfer(client);
@@ -111,35 +105,35 @@ int RunChecks() {
                                      install / "newrels", row.dateFile,
                                      install / "Master files" / testdownloads::kScripDateFile};
     const auto result = RunIncrementalUpdate(request, transfer, said);
-    HOST_CHECK(result.outcome == UpdateOutcome::kUpdated);
+    KDP_ROLE_COUNT(failures, result.outcome == UpdateOutcome::kUpdated);
     for (const auto& text : said.texts) {
       if (result.outcome != UpdateOutcome::kUpdated) std::fprintf(stderr, "  said: %s\n", text.c_str());
     }
-    HOST_CHECK(result.base == facts.scripBase && result.remote == facts.scripRemote);
-    HOST_CHECK(result.applied == 3u);
+    KDP_ROLE_COUNT(failures, result.base == facts.scripBase && result.remote == facts.scripRemote);
+    KDP_ROLE_COUNT(failures, result.applied == 3u);
     // The merge gives exactly the host's whole master.
-    HOST_CHECK(Slurp(request.master) == Expanded(facts.root / l.fullRemote));
+    KDP_ROLE_COUNT(failures, Slurp(request.master) == Expanded(facts.root / l.fullRemote));
     // A second run finds the master current.
-    HOST_CHECK(RunIncrementalUpdate(request, transfer, said).outcome == UpdateOutcome::kCurrent);
+    KDP_ROLE_COUNT(failures, RunIncrementalUpdate(request, transfer, said).outcome == UpdateOutcome::kCurrent);
   }
   const std::string journal = host.Journal();
-  HOST_CHECK(journal.find("RETR " + facts.scripIncrement + "\n") != std::string::npos);
-  HOST_CHECK(journal.find("RETR SMIND300\n") != std::string::npos);
-  HOST_CHECK(journal.find("RETR DMIN300\n") != std::string::npos);
-  HOST_CHECK(journal.find("RETR SCRIPMAS\n") == std::string::npos);
+  KDP_ROLE_COUNT(failures, journal.find("RETR " + facts.scripIncrement + "\n") != std::string::npos);
+  KDP_ROLE_COUNT(failures, journal.find("RETR SMIND300\n") != std::string::npos);
+  KDP_ROLE_COUNT(failures, journal.find("RETR DMIN300\n") != std::string::npos);
+  KDP_ROLE_COUNT(failures, journal.find("RETR SCRIPMAS\n") == std::string::npos);
 
   // Every list parses whole; every listed file of the host has the listed size.
   for (const char* list : {"EQMAS", "EQMASDET", "EQMASDP", "DERVMAS", "CURRMAS"}) {
-    HOST_CHECK(client.GetToFile(list, install / "newrels" / list, platform::FtpMode::kText).ok());
+    KDP_ROLE_COUNT(failures, client.GetToFile(list, install / "newrels" / list, platform::FtpMode::kText).ok());
     const auto parse = ParseDownloadList(Slurp(install / "newrels" / list));
-    HOST_CHECK(parse.problems.empty());
-    HOST_CHECK(!parse.lines.empty());
+    KDP_ROLE_COUNT(failures, parse.problems.empty());
+    KDP_ROLE_COUNT(failures, !parse.lines.empty());
     for (const auto& line : parse.lines) {
       if (line.mode != kListBinary && line.mode != kListText) continue;
       const fs::path got = install / "newrels" / line.local;
-      HOST_CHECK(client.GetToFile(line.remote, got, platform::FtpMode::kBinary).ok());
-      HOST_CHECK(platform::ExpandFile(got, got).ok());
-      HOST_CHECK(int64_t(fs::file_size(got)) == line.size);
+      KDP_ROLE_COUNT(failures, client.GetToFile(line.remote, got, platform::FtpMode::kBinary).ok());
+      KDP_ROLE_COUNT(failures, platform::ExpandFile(got, got).ok());
+      KDP_ROLE_COUNT(failures, int64_t(fs::file_size(got)) == line.size);
     }
   }
 
@@ -155,17 +149,17 @@ int RunChecks() {
                           Signed{"RELNOTE", platform::SignatureCheck::kMissing}}) {
     const fs::path file = install / "newrels" / s.name;
     const fs::path sig = install / "newrels" / (s.name + platform::kSignatureSuffix);
-    HOST_CHECK(client.GetToFile(s.name, file, platform::FtpMode::kBinary).ok());
+    KDP_ROLE_COUNT(failures, client.GetToFile(s.name, file, platform::FtpMode::kBinary).ok());
     const bool hasSig = client.GetToFile(s.name + platform::kSignatureSuffix, sig, platform::FtpMode::kBinary).ok();
-    HOST_CHECK(hasSig == (s.check != platform::SignatureCheck::kMissing));
-    HOST_CHECK(platform::VerifyFileSignature(file, sig, key).check == s.check);
+    KDP_ROLE_COUNT(failures, hasSig == (s.check != platform::SignatureCheck::kMissing));
+    KDP_ROLE_COUNT(failures, platform::VerifyFileSignature(file, sig, key).check == s.check);
   }
-  HOST_CHECK(platform::IsProgramFile(install / "newrels" / facts.programName));
+  KDP_ROLE_COUNT(failures, platform::IsProgramFile(install / "newrels" / facts.programName));
 
   // The member's files go up and come down.
-  HOST_CHECK(client.Put(install / "Export" / "TRD.CSV", "TRD1001.CSV", platform::FtpMode::kText).ok());
-  HOST_CHECK(client.GetToFile("MEMBNOTE", install / "MEMBNOTE.TXT", platform::FtpMode::kText).ok());
-  HOST_CHECK(host.Journal().find("STOR TRD1001.CSV\n") != std::string::npos);
+  KDP_ROLE_COUNT(failures, client.Put(install / "Export" / "TRD.CSV", "TRD1001.CSV", platform::FtpMode::kText).ok());
+  KDP_ROLE_COUNT(failures, client.GetToFile("MEMBNOTE", install / "MEMBNOTE.TXT", platform::FtpMode::kText).ok());
+  KDP_ROLE_COUNT(failures, host.Journal().find("STOR TRD1001.CSV\n") != std::string::npos);
   fs::remove_all(work);
   return failures;
 }

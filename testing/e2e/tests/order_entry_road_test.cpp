@@ -14,21 +14,18 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "platform/window/messages.h"
 #include "testing/driver/driver.h"
+#include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
-#include "testing/exchange/narvplus/sample_references.h"
-#include "testing/generators/master_generator.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace orderroad;
 
-constexpr const char* kOrderEntry = "Order Entry";
 constexpr int kSegmentCombo = 8010;
 constexpr int kInstrumentCombo = 9148;
 constexpr int kCurrencyKindCombo = 9451;
@@ -38,24 +35,10 @@ constexpr int kStrikeCombo = 8019;
 constexpr int kCurrencyUnderlyingCombo = 9452;
 constexpr int kCurrencyExpiryCombo = 9459;
 constexpr int kCurrencyStrikeCombo = 9460;
-constexpr int kEquityNameCombo = 176;
-constexpr int kBuy = 181;
-constexpr int kQuantity = 179;
-constexpr int kRate = 177;
-constexpr int kProtection = 204;
-constexpr int kClient = 207;
-constexpr int kScripName = 206;
-constexpr int kTouchline = 203;
-constexpr int kStatus = 77;
-constexpr int kLimit = 186;
 constexpr int kMarket = 3001;
 constexpr int kBlockDeal = 2753;
 constexpr int kCallIndexRow = 2;
 constexpr int kCurrencyCallRow = 1;
-constexpr const char* kClientId = "CL01";
-constexpr int kEquities = 12;
-constexpr uint32_t kSeed = 1;
-constexpr const char* kPleaseWait = " Please Wait...";
 
 // The trader's answers: Yes to the block deal's question, to the client
 // missing from the (not yet loaded) short client list and to a rate outside
@@ -64,32 +47,6 @@ constexpr const char* kOrderAnswers =
     "\"WARNING\" \"Please note that the Block Deals would be settled on*\" -> YES\n"
     "\"WARNING\" \"Client Code: *is not present in Short Client List.*\" -> YES\n"
     "\"*\" \"Order Rate is out of Price Reasonability Range*\" -> YES\n";
-
-int RunRoad(const std::string& role) {
-  return e2e::RunRoad(role, std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 4) +
-                                std::chrono::seconds(30));
-}
-
-std::vector<std::string> JournalLines(const fs::path& journal) {
-  std::vector<std::string> lines;
-  std::istringstream in(e2e::ReadText(journal));
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
-}
-
-// The journal's line number `index` once it is there (nullopt after the road's wait).
-std::optional<std::string> WaitForJournalLine(const fs::path& journal, size_t index) {
-  std::optional<std::string> line;
-  e2e::WaitUntil(
-      [&] {
-        const std::vector<std::string> lines = JournalLines(journal);
-        if (lines.size() > index) line = lines[index];
-        return line.has_value();
-      },
-      e2e::RoadWait());
-  return line;
-}
 
 // "protection=250", "protection=2500000" ...: 2.50 per cent.
 bool ProtectionIs250(const std::string& line) {
@@ -111,97 +68,27 @@ bool ChooseWhenReady(testdriver::Driver& driver, const testdriver::Target& combo
   return driver.Choose(combo, index);
 }
 
-// What the order entry's status line says, for a failure's message.
-std::string Status(testdriver::Driver& driver) {
-  return "; the status line reads \"" + driver.Text({kOrderEntry, kStatus}).value_or("?") + "\"";
-}
-
-std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-bool Has(const std::string& line, const std::string& word) {
-  std::istringstream in(line);
-  for (std::string w; in >> w;)
-    if (w == word) return true;
-  return false;
-}
-
-std::string Rupees(int64_t hundredths) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(hundredths / 100),
-                static_cast<long long>(hundredths % 100));
-  return text;
-}
-
-// The staged market as the stager and the exchange make it.
-testexchange::GeneratedMarket StagedMarket(const std::string& exchangeDate) {
-  testexchange::MarketPlan plan;
-  int y = 0, m = 0, d = 0;
-  std::sscanf(exchangeDate.c_str(), "%d-%d-%d", &y, &m, &d);
-  plan.date = {y, m, d};
-  plan.seed = kSeed;
-  plan.equities = kEquities;
-  return testexchange::GenerateMarket(plan);
-}
-
-// An active equity of an ordinary group outside the institutional range,
-// and its reference price.
-struct Pick {
-  testexchange::GeneratedEquity equity;
-  testexchange::ReferencePrice reference;
-};
-std::optional<Pick> PickEquity(const testexchange::GeneratedMarket& market) {
-  const std::vector<testexchange::ReferencePrice> refs = testexchange::SampleReferences(market, kSeed);
-  for (const testexchange::GeneratedEquity& e : market.equities) {
-    if (e.status != '0' || (e.code >= 600000 && e.code < 700000)) continue;
-    if (e.group.empty() || e.group[0] == 'Z' || e.group.find('T') < 2) continue;
-    for (const testexchange::ReferencePrice& r : refs)
-      if (r.segment == testexchange::HostSegment::kEquity && r.instrument == e.code && r.price > 10 * r.tick)
-        return Pick{e, r};
-  }
-  return std::nullopt;
-}
-
 KDP_CHILD_ROLE(OrderEntryRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
-  const fs::path journal = run.Folder() / "orders.journal";
-  e2e::RoadOptions options;
-  options.exchangeArguments = {"--journal", journal.string(), "--equities", std::to_string(kEquities), "--seed",
-                               std::to_string(kSeed)};
-  options.boxScript = kOrderAnswers;
-  ROAD_CHECK(run.Start(options), run, run.Error());
-  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
-  const testexchange::GeneratedMarket market = StagedMarket(run.Staged().exchangeDate);
-  const std::optional<Pick> pick = PickEquity(market);
+  const fs::path journal = Journal(run);
+  std::string why;
+  ROAD_CHECK(StartOrderRoad(run, kOrderAnswers, why), run, why);
+  const std::optional<Pick> pick = PickEquity(StagedMarket(run));
   ROAD_CHECK(pick.has_value(), run, "the staged market has no ordinary equity with a reference price");
 
   testdriver::Driver driver(run.KdpPid());
-  const testdriver::Target main("", "NARVWndClass", 0);
-  ROAD_CHECK(driver.Key(main, platform::VK_F3), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kOrderEntry}, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(OpenOrderEntry(driver), run, driver.Error());
 
   // A limit buy below the counterparty's bid (one tick under the reference): it rests.
   const int64_t rate = pick->reference.price - 3 * pick->reference.tick;
-  ROAD_CHECK(driver.Type({kOrderEntry, kEquityNameCombo}, pick->equity.id), run, driver.Error());
   // The name line shows the master's name field, blanks and all.
-  std::string shown;
-  ROAD_CHECK(e2e::WaitUntil(
-                 [&] {
-                   shown = driver.Text({kOrderEntry, kScripName}).value_or("");
-                   return TrimRight(shown) == pick->equity.name;
-                 },
-                 e2e::RoadWait()),
-             run, "the typed scrip id chose \"" + shown + "\", not " + pick->equity.name);
-  ROAD_CHECK(driver.Press({kOrderEntry, kBuy}), run, driver.Error());
+  ROAD_CHECK(ChooseScrip(driver, pick->equity, false), run,
+             "the typed scrip id chose \"" + driver.Text({kOrderEntry, kScripName}).value_or("?") + "\", not " +
+                 pick->equity.name);
   // Quantities in whole market lots, as the validation asks.
   const int32_t lot = pick->equity.marketLot > 0 ? pick->equity.marketLot : 1;
   const std::string limitQty = std::to_string(lot), marketQty = std::to_string(2 * lot), dealQty = std::to_string(2 * lot);
-  ROAD_CHECK(driver.SetText({kOrderEntry, kQuantity}, limitQty), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kRate}, Rupees(rate)), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kClient}, kClientId), run, driver.Error());
-  ROAD_CHECK(driver.Press({kOrderEntry, kLimit}), run, driver.Error());
+  ROAD_CHECK(EnterBuy(driver, {.quantity = limitQty, .rate = Rupees(rate)}), run, driver.Error());
   std::optional<std::string> line = WaitForJournalLine(journal, 0);
   ROAD_CHECK(line.has_value(), run, "the exchange's journal shows no order: " + e2e::ReadText(journal) + Status(driver));
   for (const std::string& word : {std::string("add"), std::string("EQ"), "scrip=" + std::to_string(pick->equity.code),
@@ -209,32 +96,14 @@ KDP_CHILD_ROLE(OrderEntryRoad) {
                                   "shown=" + limitQty, "client=" + std::string(kClientId)})
     ROAD_CHECK(Has(*line, word), run, "the limit order arrived as \"" + *line + "\", without " + word);
   // The host's answer reaches the status line in place of " Please Wait...", and the buttons come back.
-  ROAD_CHECK(e2e::WaitUntil(
-                 [&] {
-                   const std::optional<std::string> status = driver.Text({kOrderEntry, kStatus});
-                   return status && !status->empty() && *status != kPleaseWait &&
-                          driver.Enabled({kOrderEntry, kLimit}).value_or(false);
-                 },
-                 e2e::RoadWait()),
-             run, "the answer did not reach the order entry: " + driver.Text({kOrderEntry, kStatus}).value_or("?"));
+  ROAD_CHECK(WaitForAnswer(driver), run,
+             "the answer did not reach the order entry: " + driver.Text({kOrderEntry, kStatus}).value_or("?"));
 
   // A market buy needs the market: the feed brings the best rates.
   ROAD_CHECK(run.StartFeed({"--count", "1500"}), run, run.Error());
-  ROAD_CHECK(e2e::WaitUntil(
-                 [&] {
-                   // Choosing the scrip again shows its best rates once the feed has moved it.
-                   driver.Type({kOrderEntry, kEquityNameCombo}, pick->equity.id);
-                   const std::optional<std::string> rates = driver.Text({kOrderEntry, kTouchline});
-                   return rates && rates->find("S :") != std::string::npos;
-                 },
-                 e2e::RoadWait()),
-             run, "the order entry shows no best sell rate");
-  ROAD_CHECK(driver.Press({kOrderEntry, kBuy}), run, driver.Error());
+  ROAD_CHECK(ChooseScrip(driver, pick->equity, true), run, "the order entry shows no best sell rate");
   // A multiple of the scrip's market lot (the validation refuses another quantity).
-  ROAD_CHECK(driver.SetText({kOrderEntry, kQuantity}, marketQty), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kClient}, kClientId), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kProtection}, "2.50"), run, driver.Error());
-  ROAD_CHECK(driver.Press({kOrderEntry, kMarket}), run, driver.Error());
+  ROAD_CHECK(EnterBuy(driver, {.quantity = marketQty, .protection = "2.50", .submit = kMarket}), run, driver.Error());
   line = WaitForJournalLine(journal, 1);
   ROAD_CHECK(line.has_value(), run, "the market order did not arrive: " + e2e::ReadText(journal) + Status(driver));
   for (const std::string& word : {std::string("add"), "scrip=" + std::to_string(pick->equity.code),
@@ -246,11 +115,7 @@ KDP_CHILD_ROLE(OrderEntryRoad) {
              run, "the market order's answer did not give the buttons back");
 
   // A block deal, after its question.
-  ROAD_CHECK(driver.Press({kOrderEntry, kBuy}), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kQuantity}, dealQty), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kRate}, Rupees(rate)), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kClient}, kClientId), run, driver.Error());
-  ROAD_CHECK(driver.Press({kOrderEntry, kBlockDeal}), run, driver.Error());
+  ROAD_CHECK(EnterBuy(driver, {.quantity = dealQty, .rate = Rupees(rate), .submit = kBlockDeal}), run, driver.Error());
   line = WaitForJournalLine(journal, 2);
   ROAD_CHECK(line.has_value(), run, "the block deal did not arrive: " + e2e::ReadText(journal) + Status(driver));
   ROAD_CHECK(Has(*line, "qty=" + dealQty) && Has(*line, "scrip=" + std::to_string(pick->equity.code)), run,
@@ -274,11 +139,7 @@ KDP_CHILD_ROLE(OrderEntryRoad) {
                  },
                  e2e::RoadWait()),
              run, "no contract shown for the chosen strike");
-  ROAD_CHECK(driver.Press({kOrderEntry, kBuy}), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kQuantity}, "50"), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kRate}, "1.00"), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kClient}, kClientId), run, driver.Error());
-  ROAD_CHECK(driver.Press({kOrderEntry, kLimit}), run, driver.Error());
+  ROAD_CHECK(EnterBuy(driver, {.quantity = "50", .rate = "1.00"}), run, driver.Error());
   line = WaitForJournalLine(journal, 3);
   ROAD_CHECK(line.has_value() && Has(*line, "DER") && Has(*line, "qty=50") && Has(*line, "client=" + std::string(kClientId)),
              run, "the call " + contract + " did not reach the derivative host: " + e2e::ReadText(journal) + Status(driver));
@@ -291,11 +152,7 @@ KDP_CHILD_ROLE(OrderEntryRoad) {
   ROAD_CHECK(ChooseWhenReady(driver, {kOrderEntry, kCurrencyUnderlyingCombo}, 0), run, driver.Error());
   ROAD_CHECK(ChooseWhenReady(driver, {kOrderEntry, kCurrencyExpiryCombo}, 0), run, driver.Error());
   ROAD_CHECK(ChooseWhenReady(driver, {kOrderEntry, kCurrencyStrikeCombo}, 0), run, driver.Error());
-  ROAD_CHECK(driver.Press({kOrderEntry, kBuy}), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kQuantity}, "1"), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kRate}, "0.2500"), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kOrderEntry, kClient}, kClientId), run, driver.Error());
-  ROAD_CHECK(driver.Press({kOrderEntry, kLimit}), run, driver.Error());
+  ROAD_CHECK(EnterBuy(driver, {.quantity = "1", .rate = "0.2500"}), run, driver.Error());
   line = WaitForJournalLine(journal, 4);
   ROAD_CHECK(line.has_value() && Has(*line, "CUR") && Has(*line, "side=B") && Has(*line, "qty=1"), run,
              "the currency order did not reach the currency host: " + e2e::ReadText(journal) + Status(driver));
@@ -303,7 +160,7 @@ KDP_CHILD_ROLE(OrderEntryRoad) {
 }
 
 TEST(OrderEntryRoad, LimitMarketBlockDealDerivativeAndCurrencyOrdersReachTheExchange) {
-  EXPECT_EQ(RunRoad("OrderEntryRoad"), 0);
+  EXPECT_EQ(e2e::RunRoad("OrderEntryRoad", RoadLimit()), 0);
 }
 
 }  // namespace

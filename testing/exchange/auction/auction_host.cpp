@@ -19,21 +19,20 @@ constexpr uint32_t kSocketNotice = 0x0400 + 78;
 constexpr size_t kMaxLine = 4096;
 constexpr size_t kMaxOutbox = 16u << 20;
 
+// One connection's state on the host thread.
+struct Connection {
+  std::string in;
+  std::string out;
+  bool loggedOn = false;
+};
+
 }  // namespace
 
-struct AuctionHost::State {
+struct AuctionHost::State : HostConnections<Connection> {
   explicit State(const AuctionHostOptions& o) : engine(o.engine), cutBytes(o.cutBytes), journalPath(o.journalPath) {}
-
-  struct Connection {
-    std::string in;
-    std::string out;
-    bool loggedOn = false;
-  };
 
   AuctionEngine engine;
   size_t cutBytes = 0;
-  platform::Socket listener = platform::INVALID_SOCKET;
-  std::map<platform::Socket, Connection> connections;
   std::string journal;
   std::string journalPath;
 
@@ -92,17 +91,6 @@ struct AuctionHost::State {
       if (!c.out.empty()) return true;
     }
     return false;
-  }
-
-  void Close(platform::Socket s) {
-    platform::CloseSocket(s);
-    connections.erase(s);
-  }
-
-  void CloseAll() {
-    while (!connections.empty()) Close(connections.begin()->first);
-    if (listener != platform::INVALID_SOCKET) platform::CloseSocket(listener);
-    listener = platform::INVALID_SOCKET;
   }
 };
 

@@ -85,9 +85,10 @@ ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_
               "order adds (default 1, -1 every one) are held for their check (status 221), released after MS or by "
               "release",
               1, 3, [this](const ControlWords& w, std::string_view line) { return Hold(w, line); }});
-  table_.Add({"release", "release",
-              "held links send what they kept, orders held for their check are released (10117), the holds end", 0, 0,
-              [this](const ControlWords&, std::string_view) { return Release(); }});
+  table_.Add({"release", "release [SEG|ALL]",
+              "held links send what they kept, orders held for their check (of the segment, or all) are released "
+              "(10117), the holds end",
+              0, 1, [this](const ControlWords& w, std::string_view) { return Release(w); }});
   table_.Add({"drop", "drop SEG|ALL | drop SEG|ALL after N | drop SEG|ALL on ID",
               "closes the segment's links now, or at a link's N-th message or at a message with that id", 1, 3,
               [this](const ControlWords& w, std::string_view line) { return Drop(w, line); }});
@@ -104,6 +105,22 @@ ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_
               "the next COUNT market pictures 10046 (default 1, -1 every one) are refused as throttled (the gateway "
               "answers status 1000), refused (status 1) or held unanswered; answer ends it",
               2, 3, [this](const ControlWords&, std::string_view line) { return Script(line); }});
+  table_.Add({"refuse-order", "refuse-order SEG|ALL add|modify|cancel COUNT CODE TEXT...",
+              "the next COUNT order requests of that kind (-1 every one) are refused by error 10010 with CODE and "
+              "TEXT (COUNT 0 ends it)",
+              3, SIZE_MAX, [this](const ControlWords&, std::string_view line) { return Script(line); }});
+  table_.Add({"check-accept", "check-accept SEG|ALL [COUNT]",
+              "the next COUNT order adds that rest (default 1, -1 every one) are accepted under the risk check: "
+              "status 215",
+              1, 2, [this](const ControlWords&, std::string_view line) { return Script(line); }});
+  table_.Add({"market-remainder", "market-remainder SEG|ALL [TRADED] [COUNT]",
+              "the next COUNT market orders (default 1, -1 every one) trade only TRADED (default 0); the rest rests "
+              "as a limit order at the order's protection price, answered with status 135",
+              1, 3, [this](const ControlWords&, std::string_view line) { return Script(line); }});
+  table_.Add({"rest", "rest MEMBER TRADER SEG SCRIP B|S QTY PRICE [CLIENT]",
+              "an order the user entered in an earlier session rests at PRICE without meeting the book (client "
+              "CL01 unless given); the pending-order download of the user's next log-on lists it",
+              7, 8, [this](const ControlWords& w, std::string_view) { return Rest(w); }});
   table_.Add({"pictures", "pictures", "the market picture requests 10046 received: \"ok EQ n DER n CUR n\"", 0, 0,
               [this](const ControlWords&, std::string_view) { return Pictures(); }});
   table_.Add({"status", "status", "links, sessions, orders and holds per segment, and the feed", 0, 0,
@@ -251,11 +268,16 @@ std::string ExchangeCommands::Hold(const ControlWords& w, std::string_view line)
   return ran ? answer : kNotRunning;
 }
 
-std::string ExchangeCommands::Release() {
+std::string ExchangeCommands::Release(const ControlWords& w) {
+  std::optional<std::vector<HostSegment>> segments = std::vector<HostSegment>(kAllSegments.begin(), kAllSegments.end());
+  if (!w.empty()) {
+    segments = Segments(w[0]);
+    if (!segments) return BadSegment(w[0]);
+  }
   std::string answer;
   const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
     int orders = 0;
-    for (HostSegment s : kAllSegments) {
+    for (HostSegment s : *segments) {
       orders += engine.HeldOrders(s);
       engine.Script().Of(s).holdCount = 0;
       engine.ReleaseHeld(s, effects);
@@ -263,6 +285,33 @@ std::string ExchangeCommands::Release() {
     const int links = engine.ReleaseLinks();
     answer = "ok released " + std::to_string(orders) + " held order" + (orders == 1 ? "" : "s") + " and " +
              std::to_string(links) + " link hold" + (links == 1 ? "" : "s");
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::Rest(const ControlWords& w) {
+  std::string error;
+  const std::optional<User> user = ParseUser(w[0], w[1], error);
+  if (!user) return error;
+  const std::optional<HostSegment> segment = ParseHostSegment(w[2]);
+  if (!segment) return "error unknown segment \"" + std::string(w[2]) + "\" (EQ, DER or CUR)";
+  int64_t scrip = 0, quantity = 0, price = 0;
+  if (!ParseControlNumber(w[3], 1, INT64_MAX, scrip)) return "error \"" + std::string(w[3]) + "\" is not a scrip";
+  if (w[4] != "B" && w[4] != "S") return "error \"" + std::string(w[4]) + "\" is not a side (B or S)";
+  if (!ParseControlNumber(w[5], 1, INT32_MAX, quantity)) {
+    return "error \"" + std::string(w[5]) + "\" is not a quantity";
+  }
+  if (!ParseControlPrice(w[6], PriceUnit(*segment), price) || price <= 0) {
+    return "error \"" + std::string(w[6]) + "\" is not a price (rupees, at most " +
+           (PriceUnit(*segment) == 100 ? "2" : "4") + " decimals)";
+  }
+  const std::string client = w.size() == 8 ? std::string(w[7]) : std::string("CL01");
+  if (client.size() > 12) return "error the client id \"" + client + "\" is longer than 12 characters";
+  std::string answer;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects&) {
+    const std::optional<int64_t> order = engine.PlaceResting(*segment, user->member, user->trader, scrip, w[4][0],
+                                                             static_cast<int32_t>(quantity), price, client, error);
+    answer = order ? "ok order " + std::to_string(*order) + " rests" : "error " + error;
   });
   return ran ? answer : kNotRunning;
 }

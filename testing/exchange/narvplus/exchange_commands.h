@@ -17,8 +17,15 @@
 //   hold link SEG|ALL               what the host sends on the links is kept
 //   hold link MEMBER TRADER         back (their requests are still answered)
 //   hold SEG|ALL [COUNT] [MS]       order adds held for their check (the script's)
-//   release                         held links send what they kept, held
+//   release [SEG|ALL]               held links send what they kept, held
 //                                   orders are released (10117), holds end
+//   refuse-order SEG add|modify|cancel COUNT CODE TEXT...
+//   check-accept SEG [COUNT], market-remainder SEG [TRADED] [COUNT]
+//                                   order requests refused with CODE, adds
+//                                   accepted under the risk check (215), a
+//                                   market order's rest resting as a limit
+//                                   order at its protection price (135) (the
+//                                   script's)
 //   drop SEG|ALL                    the segment's links are closed now
 //   drop SEG after N | on ID        ... later (the script's)
 //   logoff MEMBER TRADER [SEG|ALL]  the forced log-off notice 10012
@@ -27,6 +34,10 @@
 //                                   market pictures 10046 refused as throttled,
 //                                   refused, or held unanswered (the script's)
 //   pictures                        the 10046 received per segment
+//   rest MEMBER TRADER SEG SCRIP B|S QTY PRICE [CLIENT]
+//                                   an order the user entered earlier rests
+//                                   as it is (the next log-on's download
+//                                   lists it)
 //   status, help [COMMAND]
 //
 // ORDER is the host's order number (the OrderID of its replies); prices
@@ -67,7 +78,8 @@ class ExchangeCommands {
   std::string Refuse(const ControlWords& w);
   std::string Limits(const ControlWords& w);
   std::string Hold(const ControlWords& w, std::string_view line);
-  std::string Release();
+  std::string Release(const ControlWords& w);
+  std::string Rest(const ControlWords& w);
   std::string Drop(const ControlWords& w, std::string_view line);
   std::string Logoff(const ControlWords& w);
   std::string Script(std::string_view line);

@@ -322,6 +322,65 @@ void HostEngine::PasswordChange(uint64_t connection, Session& session, const Hos
   Send(connection, reply, effects);
 }
 
+std::optional<int64_t> HostEngine::PlaceResting(HostSegment segment, int32_t member, int32_t trader,
+                                                int64_t instrument, char side, int32_t quantity, int64_t price,
+                                                const std::string& client, std::string& error) {
+  if (!KnowsUser(member, trader)) {
+    error = "the host knows no user " + std::to_string(member) + "/" + std::to_string(trader);
+    return std::nullopt;
+  }
+  if (instrument <= 0 || quantity <= 0 || price <= 0 || (side != 'B' && side != 'S')) {
+    error = "an order needs a scrip, a side, a quantity and a price";
+    return std::nullopt;
+  }
+  OrderFacts facts;
+  facts.owner = static_cast<uint64_t>(member) * 100000 + static_cast<uint64_t>(trader);
+  facts.ordType = kOrdTypeLimit;
+  facts.displayQty = quantity;
+  facts.clientId = client.substr(0, 12);
+  facts.account = "P1";
+  NewOrder order;
+  order.orderId = nextOrderId_[Index(segment)]++;
+  order.instrument = instrument;
+  order.side = side;
+  order.quantity = quantity;
+  order.owner = facts.owner;
+  // Rests as it is: a market order whose whole quantity rests at the price.
+  order.price = 0;
+  order.restPrice = price;
+  order.traded = 0;
+  orders_[Index(segment)][order.orderId] = facts;
+  orderIds_[Index(segment)].push_back(order.orderId);
+  books_[Index(segment)].Add(order);
+  return order.orderId;
+}
+
+bool HostEngine::RefusedByScript(HostSegment segment, OrderRequestKind kind, uint64_t connection, int32_t context,
+                                 Effects& effects) {
+  OrderRefusal& refusal = script_.Of(segment).RefusalOf(kind);
+  if (refusal.count == 0) return false;
+  if (refusal.count > 0) --refusal.count;
+  ++counters_[Index(segment)].refusedOrders;
+  SendError(connection, context, refusal.code, refusal.text, effects);
+  return true;
+}
+
+std::optional<int64_t> HostEngine::ProtectionPrice(HostSegment segment, int64_t instrument, char side,
+                                                   int64_t protection) const {
+  const OrderBook& book = books_[Index(segment)];
+  const std::optional<int64_t> reference = book.Reference(instrument);
+  if (!reference || *reference <= 0) return std::nullopt;
+  const int64_t tick = std::max<int64_t>(book.TickOf(instrument), 1);
+  // Percent x 10^8, as the gateway sends it (2.50 % is 250000000).
+  constexpr int64_t kWhole = int64_t{100} * 100000000;
+  const int64_t move = static_cast<int64_t>(static_cast<__int128>(*reference) *
+                                            std::clamp<int64_t>(protection, 0, kWhole) / kWhole);
+  int64_t price = side == 'S' ? *reference - move : *reference + move;
+  // On the tick, towards the reference.
+  price = side == 'S' ? (price + tick - 1) / tick * tick : price / tick * tick;
+  return price > 0 ? std::optional<int64_t>(price) : std::nullopt;
+}
+
 bool HostEngine::Throttled(HostSegment segment) {
   const SegmentScript& script = script_.Of(segment);
   if (script.throttleCount <= 0) return false;
@@ -385,6 +444,7 @@ void HostEngine::OrderAdd(uint64_t connection, Session& session, const HostMessa
     SendError(connection, context, kErrorThrottle, "Throttle limit exceeded", effects);
     return;
   }
+  if (RefusedByScript(segment, OrderRequestKind::kAdd, connection, context, effects)) return;
   const int64_t hostPrice = in.fields.Number("Price");
   const int ordType = static_cast<int>(in.fields.Number("OrdType"));
   const bool market = ordType == kOrdTypeMarket || NoPrice(hostPrice);
@@ -446,17 +506,32 @@ void HostEngine::OrderAdd(uint64_t connection, Session& session, const HostMessa
     Send(connection, OrderReply(10101, segment, facts, shown, kStatusHeldForCheck), effects);
     return;
   }
+  if (market && !order.immediateOrCancel && script.remainderCount != 0) {
+    if (const auto protection = ProtectionPrice(segment, instrument, order.side, in.fields.Number("MaxPricePercentage"))) {
+      if (script.remainderCount > 0) --script.remainderCount;
+      order.restPrice = *protection;
+      order.traded = script.remainderTraded;
+      // The rest is a limit order from now on.
+      orders_[Index(segment)][order.orderId].ordType = kOrdTypeLimit;
+      facts.ordType = kOrdTypeLimit;
+    }
+  }
   const AddResult result = books_[Index(segment)].Add(order);
+  const bool remainder = order.restPrice > 0 && result.resting;
   if (result.executions.empty()) {
     // Nothing traded on entry: the order response (an immediate-or-cancel
     // order that met nothing is cancelled whole).
     RestingOrder shown = result.order;
-    Send(connection,
-         OrderReply(10101, segment, facts, shown, result.cancelled > 0 ? kStatusIocCancelled : kStatusAccepted),
-         effects);
+    int16_t status = result.cancelled > 0 ? kStatusIocCancelled : remainder ? kStatusMarketToLimit : kStatusAccepted;
+    if (status == kStatusAccepted && result.resting && script.checkAcceptCount != 0) {
+      if (script.checkAcceptCount > 0) --script.checkAcceptCount;
+      status = kStatusCheckAccepted;
+    }
+    Send(connection, OrderReply(10101, segment, facts, shown, status), effects);
   } else {
     // Traded on entry: the execution response takes the order response's place.
-    SendExecutionReport(segment, order.orderId, connection, context, result.executions, result.cancelled, effects);
+    SendExecutionReport(segment, order.orderId, connection, context, result.executions, result.cancelled, effects,
+                        remainder ? order.restPrice : 0);
     BroadcastTrades(segment, order.orderId, result.executions, effects);
   }
 }
@@ -471,6 +546,7 @@ void HostEngine::OrderModify(uint64_t connection, Session& session, const HostMe
     SendError(connection, context, kErrorThrottle, "Throttle limit exceeded", effects);
     return;
   }
+  if (RefusedByScript(segment, OrderRequestKind::kModify, connection, context, effects)) return;
   const int64_t orderId = in.fields.Number("OrderID");
   auto facts = orders_[Index(segment)].find(orderId);
   OrderBook& book = books_[Index(segment)];
@@ -513,6 +589,7 @@ void HostEngine::OrderCancel(uint64_t connection, Session& session, const HostMe
   const HostSegment segment = session.segment;
   HostCounters& counters = counters_[Index(segment)];
   const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
+  if (RefusedByScript(segment, OrderRequestKind::kCancel, connection, context, effects)) return;
   const int64_t orderId = in.fields.Number("OrderID");
   auto facts = orders_[Index(segment)].find(orderId);
   // An order still held for its check is not in the book yet: cancelling
@@ -568,7 +645,8 @@ std::optional<uint64_t> HostEngine::SessionOf(HostSegment segment, int32_t userK
 }
 
 void HostEngine::SendExecutionReport(HostSegment segment, int64_t orderId, uint64_t connection, int32_t context,
-                                     const std::vector<Execution>& executions, int32_t cancelled, Effects& effects) {
+                                     const std::vector<Execution>& executions, int32_t cancelled, Effects& effects,
+                                     int64_t marketToLimitPrice) {
   const OrderFacts& facts = orders_[Index(segment)].at(orderId);
   const HostMessageLayout* layout = FindHostLayout(10103);
   const size_t perMessage = layout ? static_cast<size_t>(layout->group.maxCount) : 100;
@@ -602,7 +680,11 @@ void HostEngine::SendExecutionReport(HostSegment segment, int64_t orderId, uint6
     f.Set("MessageTag", facts.messageTag);
     f.Set("DisplayQty", facts.displayQty);
     f.Set("OrdType", facts.ordType);
-    f.Set("TransactionStatus", lastFragment && cancelled > 0 ? kStatusIocCancelled : kStatusAccepted);
+    f.Set("TransactionStatus", lastFragment && cancelled > 0           ? kStatusIocCancelled
+                               : lastFragment && marketToLimitPrice > 0 ? kStatusMarketToLimit
+                                                                        : kStatusAccepted);
+    // The price the rest of a market order rests at (workstation units).
+    if (lastFragment && marketToLimitPrice > 0) f.Set("MarketToLimitPx", marketToLimitPrice);
     f.Set("ExecType", after.quantity == 0 ? kExecTypeFilled : kExecTypePartial);
     f.Set("TimeInForce", facts.timeInForce);
     f.Set("Side", SideCode(after.side));

@@ -79,6 +79,10 @@ inline constexpr int64_t kHostLimitUnit = 100000000;
 inline constexpr int16_t kStatusAccepted = 0;
 inline constexpr int16_t kStatusHeldForCheck = 221;
 inline constexpr int16_t kStatusIocCancelled = 105;
+// Accepted under the risk check (the gateway's -784); a market order's rest
+// resting as a limit order at its protection price.
+inline constexpr int16_t kStatusCheckAccepted = 215;
+inline constexpr int16_t kStatusMarketToLimit = 135;
 // Execution types of the execution response (never 5, which asks the
 // gateway for a trade notice per fill: the trades come as trade broadcasts).
 inline constexpr int kExecTypePartial = 1;
@@ -166,6 +170,13 @@ class HostEngine {
   // tells its owner by the order event 10117 with `status`. False when the
   // order neither rests nor is held.
   bool Refuse(HostSegment segment, int64_t orderId, int16_t status, Effects& effects);
+  // An order a user entered in an earlier session, resting at `price`
+  // (workstation units) without meeting the book; the pending-order download
+  // of the user's next log-on lists it. Its order id, or nullopt with the
+  // reason when the user, the quantity or the price is not right.
+  std::optional<int64_t> PlaceResting(HostSegment segment, int32_t member, int32_t trader, int64_t instrument,
+                                      char side, int32_t quantity, int64_t price, const std::string& client,
+                                      std::string& error);
   // A trader's limits in lakhs, as the limits download answers them.
   struct TraderLimitValues {
     int64_t grossBuy = kSampleGrossLimit;
@@ -259,6 +270,14 @@ class HostEngine {
   void SessionList(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void PasswordChange(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   bool Throttled(HostSegment segment);
+  // The script's refusal of this kind of order request, when one is due: sent.
+  bool RefusedByScript(HostSegment segment, OrderRequestKind kind, uint64_t connection, int32_t context,
+                       Effects& effects);
+  // A market order's protection price: the reference moved by the order's
+  // protection (percent x 10^8) against it, on the tick; nullopt when the
+  // instrument has no reference.
+  std::optional<int64_t> ProtectionPrice(HostSegment segment, int64_t instrument, char side,
+                                         int64_t protection) const;
   const HostUser* FindUser(int32_t key) const;
   std::optional<uint64_t> SessionOf(HostSegment segment, int32_t userKey) const;
 
@@ -269,7 +288,8 @@ class HostEngine {
   // The execution response to an order that traded on entry (answering
   // request `context` on `connection`).
   void SendExecutionReport(HostSegment segment, int64_t orderId, uint64_t connection, int32_t context,
-                           const std::vector<Execution>& executions, int32_t cancelled, Effects& effects);
+                           const std::vector<Execution>& executions, int32_t cancelled, Effects& effects,
+                           int64_t marketToLimitPrice = 0);
   // Each trader side's trade broadcast.
   void BroadcastTrades(HostSegment segment, int64_t orderId, const std::vector<Execution>& executions,
                        Effects& effects);

@@ -145,6 +145,46 @@ bool ApplyScriptCommand(std::string_view line, HostScript& script, std::string& 
       s.picture = picture;
       s.pictureCount = picture == Picture::kAnswer ? 0 : count;
     };
+  } else if (command == "refuse-order") {
+    static constexpr const char* kUsage = "refuse-order SEG add|modify|cancel COUNT CODE TEXT...";
+    const std::string_view kind = w.size() >= 3 ? w[2] : std::string_view{};
+    const OrderRequestKind which = kind == "modify" ? OrderRequestKind::kModify
+                                   : kind == "cancel" ? OrderRequestKind::kCancel
+                                                      : OrderRequestKind::kAdd;
+    int32_t count = 0, code = 0;
+    if (w.size() < 4 || (kind != "add" && kind != "modify" && kind != "cancel") || !Number(w[3], count) ||
+        count < -1) {
+      error = kUsage;
+      return false;
+    }
+    const std::string text = count == 0 ? std::string() : Rest(line, 5);
+    if (count != 0 && (w.size() < 6 || !Number(w[4], code) || code == 0 || text.empty())) {
+      error = std::string(kUsage) + " (a CODE other than 0 and the text of the refusal)";
+      return false;
+    }
+    if (count == 0 && w.size() != 4) {
+      error = "refuse-order SEG add|modify|cancel 0 ends the refusal and takes nothing more";
+      return false;
+    }
+    apply = [which, count, code, text](SegmentScript& s) { s.RefusalOf(which) = OrderRefusal{count, code, text}; };
+  } else if (command == "check-accept") {
+    int32_t count = 1;
+    if (w.size() > 3 || (w.size() == 3 && (!Number(w[2], count) || count < -1))) {
+      error = "check-accept SEG [COUNT]";
+      return false;
+    }
+    apply = [count](SegmentScript& s) { s.checkAcceptCount = count; };
+  } else if (command == "market-remainder") {
+    int32_t traded = 0, count = 1;
+    if (w.size() > 4 || (w.size() >= 3 && (!Number(w[2], traded) || traded < 0)) ||
+        (w.size() == 4 && (!Number(w[3], count) || count < -1))) {
+      error = "market-remainder SEG [TRADED] [COUNT]";
+      return false;
+    }
+    apply = [traded, count](SegmentScript& s) {
+      s.remainderTraded = traded;
+      s.remainderCount = count;
+    };
   } else {
     error = "unknown command \"" + std::string(command) + "\"";
     return false;

@@ -27,6 +27,18 @@
 //                                   refused with another error, or held and
 //                                   never answered
 //   picture SEG answer              market pictures are answered again
+//   refuse-order SEG add|modify|cancel COUNT CODE TEXT...
+//                                   the next COUNT order requests of that
+//                                   kind (-1 every one) are refused by error
+//                                   CODE with TEXT (COUNT 0 ends it)
+//   check-accept SEG [COUNT]        the next COUNT order adds that rest
+//                                   (default 1, -1 every one) are accepted
+//                                   under the risk check: status 215
+//   market-remainder SEG [TRADED] [COUNT]
+//                                   the next COUNT market orders (default 1)
+//                                   trade only TRADED (default 0); the rest
+//                                   rests as a limit order at the order's
+//                                   protection price, answered with status 135
 //
 // SEG is EQ, DER, CUR or ALL.
 #pragma once
@@ -52,6 +64,13 @@ struct LogonRefusal {
   std::string text;
 };
 
+struct OrderRefusal {
+  int32_t count = 0;  // requests still to refuse; -1 every one
+  int32_t code = 0;
+  std::string text;
+};
+enum class OrderRequestKind : int { kAdd = 0, kModify = 1, kCancel = 2 };
+
 struct SegmentScript {
   std::optional<LogonRefusal> refuseLogon;
   int32_t throttleCount = 0;  // 0: no throttle
@@ -63,6 +82,11 @@ struct SegmentScript {
   enum class Picture { kAnswer, kThrottle, kRefuse, kHold };
   Picture picture = Picture::kAnswer;  // what the next market pictures get
   int32_t pictureCount = 0;            // how many more; -1 every one
+  std::array<OrderRefusal, 3> refuseOrder;  // by OrderRequestKind
+  OrderRefusal& RefusalOf(OrderRequestKind k) { return refuseOrder[static_cast<size_t>(k)]; }
+  int32_t checkAcceptCount = 0;     // resting adds still to answer with 215; -1 every one
+  int32_t remainderCount = 0;       // market orders still to leave a remainder; -1 every one
+  int32_t remainderTraded = 0;      // what the counterparty trades of each
 };
 
 struct HostScript {

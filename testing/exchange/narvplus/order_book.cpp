@@ -150,6 +150,27 @@ AddResult OrderBook::Add(const NewOrder& order) {
   incoming.quantity = incoming.original = std::max(order.quantity, 0);
   incoming.owner = order.owner;
   result.orderId = incoming.orderId;
+  if (incoming.price == 0 && order.restPrice > 0 && !order.immediateOrCancel) {
+    // What the counterparty leaves of the market order rests at once as a
+    // limit order, without meeting the book again.
+    const int32_t traded = std::clamp(order.traded, 0, incoming.quantity);
+    const int32_t remainder = incoming.quantity - traded;
+    incoming.quantity = traded;
+    if (traded > 0) result.executions = Match(instrument, incoming);
+    incoming.quantity += remainder;
+    incoming.price = order.restPrice;
+    for (Execution& e : result.executions) {
+      e.aggressor.quantity += remainder;
+      e.aggressor.price = incoming.price;
+    }
+    if (incoming.quantity > 0) {
+      result.resting = true;
+      Rest(instrument, orders_[incoming.orderId] = incoming);
+    }
+    result.order = incoming;
+    Replenish(order.instrument, instrument);
+    return result;
+  }
   result.executions = Match(instrument, incoming);
   if (incoming.quantity > 0 && order.immediateOrCancel) {
     result.cancelled = incoming.quantity;

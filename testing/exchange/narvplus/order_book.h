@@ -56,6 +56,11 @@ struct NewOrder {
   int32_t quantity = 0;
   uint64_t owner = 0;
   bool immediateOrCancel = false;  // what does not trade at once is cancelled, not rested
+  // A market order the counterparty meets only in part: it trades `traded`
+  // (at most the order) and the rest rests, unmatched, as a limit order at
+  // `restPrice`. 0: the market order trades whole.
+  int64_t restPrice = 0;
+  int32_t traded = 0;
 };
 
 struct AddResult {

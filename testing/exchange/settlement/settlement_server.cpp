@@ -116,17 +116,20 @@ protocol::SettlementReply AnswerSettlementRequest(std::vector<SettlementMember>&
   return reply;
 }
 
-struct SettlementServer::State {
-  struct Connection {
-    std::string in;
-    std::string later;  // the second piece of a split reply
-    platform::TimePoint laterAt{};
-    bool closeAfterSend = false;
-  };
+namespace {
 
+// One connection's state on the host thread.
+struct Connection {
+  std::string in;
+  std::string later;  // the second piece of a split reply
+  platform::TimePoint laterAt{};
+  bool closeAfterSend = false;
+};
+
+}  // namespace
+
+struct SettlementServer::State : HostConnections<Connection> {
   SettlementServerOptions options;
-  platform::Socket listener = platform::INVALID_SOCKET;
-  std::map<platform::Socket, Connection> connections;
 
   void Read(platform::Socket s) {
     auto it = connections.find(s);
@@ -192,17 +195,6 @@ struct SettlementServer::State {
     }
     return due;
   }
-
-  void Close(platform::Socket s) {
-    platform::CloseSocket(s);
-    connections.erase(s);
-  }
-
-  void CloseAll() {
-    while (!connections.empty()) Close(connections.begin()->first);
-    if (listener != platform::INVALID_SOCKET) platform::CloseSocket(listener);
-    listener = platform::INVALID_SOCKET;
-  }
 };
 
 SettlementServer::SettlementServer(SettlementServerOptions options) : options_(std::move(options)) {
@@ -249,7 +241,7 @@ void SettlementServer::Loop() {
   calls.accept = [&state](platform::Socket s) {
     if (s != state.listener) return;
     AcceptWaiting(state.listener, kSocketNotice, true, nullptr,
-                  [&state](platform::Socket c) { state.connections[c] = State::Connection{}; });
+                  [&state](platform::Socket c) { state.connections[c] = Connection{}; });
   };
   calls.read = [&state](platform::Socket s) { state.Read(s); };
   calls.write = [](platform::Socket) {};

@@ -19,16 +19,9 @@
 #include "testing/generators/master_generator.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
+#include "testing/support/role_checks.h"
 
 namespace {
-
-#define FEED_CHECK(condition, what)                                      \
-  do {                                                                   \
-    if (!(condition)) {                                                  \
-      std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, std::string(what).c_str()); \
-      return 1;                                                          \
-    }                                                                    \
-  } while (0)
 
 constexpr uint16_t kEquityPort = 41301;
 constexpr const char* kEquityGroup = "239.10.1.1";
@@ -84,12 +77,13 @@ KDP_CHILD_ROLE(FeedPushThroughTheExchange) {
                          "EQTUDPPort2=41304\nEQTMultiCastAdd2=239.10.1.4\n";
   // The equity feed's group, heard on the loopback.
   const platform::Socket receiver = platform::OpenUdpSocket();
-  FEED_CHECK(receiver != platform::INVALID_SOCKET, "socket");
+  KDP_ROLE_CHECK(receiver != platform::INVALID_SOCKET, "socket");
   platform::SetReuseAddress(receiver, true);
-  FEED_CHECK(platform::Bind(receiver, {platform::kInaddrAny, kEquityPort}) == 0, "bind");
-  FEED_CHECK(platform::JoinMulticastGroup(receiver, *platform::ParseIpv4(kEquityGroup), platform::kInaddrLoopback) == 0,
-             "join");
-  FEED_CHECK(platform::SetSocketNonBlocking(receiver, true) == 0, "non-blocking");
+  KDP_ROLE_CHECK(platform::Bind(receiver, {platform::kInaddrAny, kEquityPort}) == 0, "bind");
+  KDP_ROLE_CHECK(
+      platform::JoinMulticastGroup(receiver, *platform::ParseIpv4(kEquityGroup), platform::kInaddrLoopback) == 0,
+      "join");
+  KDP_ROLE_CHECK(platform::SetSocketNonBlocking(receiver, true) == 0, "non-blocking");
 
   const std::string feedControl = (folder / "feed.control").string();
   const std::string exchangeControl = (folder / "exchange.control").string();
@@ -99,7 +93,7 @@ KDP_CHILD_ROLE(FeedPushThroughTheExchange) {
   platform::StartResult feed = platform::StartProgram(
       "kdp-feed", {"--site", site.string(), "--rate", "40", "--equities", "40", "--seed", "1", "--control", feedControl},
       options);
-  FEED_CHECK(feed.Started(), feed.detail);
+  KDP_ROLE_CHECK(feed.Started(), feed.detail);
   // Its control socket answers once it listens.
   bool listening = false;
   for (const platform::TimePoint until = platform::Now() + std::chrono::seconds(20);
@@ -108,15 +102,15 @@ KDP_CHILD_ROLE(FeedPushThroughTheExchange) {
     listening = status && status->rfind("ok feed: ", 0) == 0;
     if (!listening) platform::SleepFor(std::chrono::milliseconds(10));
   }
-  FEED_CHECK(listening, "the feed's control socket");
+  KDP_ROLE_CHECK(listening, "the feed's control socket");
   options.installFolder = std::filesystem::path(KDP_BUILD_DIR) / "testing" / "exchange" / "narvplus";
   const std::filesystem::path ports = folder / "ports.txt";
   platform::StartResult exchange = platform::StartProgram(
       "kdp-exchange", {"--segments", "EQ", "--port-file", ports.string(), "--control", exchangeControl,
                        "--feed-control", feedControl, "--no-stdin"},
       options);
-  FEED_CHECK(exchange.Started(), exchange.detail);
-  FEED_CHECK(WaitForLine(ports, "CONTROL", exchange.process) == exchangeControl, "the exchange's control socket");
+  KDP_ROLE_CHECK(exchange.Started(), exchange.detail);
+  KDP_ROLE_CHECK(WaitForLine(ports, "CONTROL", exchange.process) == exchangeControl, "the exchange's control socket");
 
   // The feed's market: the same generator settings.
   testexchange::MarketPlan plan;
@@ -131,25 +125,26 @@ KDP_CHILD_ROLE(FeedPushThroughTheExchange) {
   };
   const std::string c = std::to_string(code);
   const std::string priced = ask("price " + c + " 123.45 77");
-  FEED_CHECK(priced.rfind("ok price " + c + " 123.45 qty 77 volume ", 0) == 0 &&
-                 priced.find(" sent in 3 datagrams") != std::string::npos,
-             priced);
+  KDP_ROLE_CHECK(priced.rfind("ok price " + c + " 123.45 qty 77 volume ", 0) == 0 &&
+                     priced.find(" sent in 3 datagrams") != std::string::npos,
+                 priced);
   const std::optional<Picture> first = AwaitPicture(receiver, code, 12345);
-  FEED_CHECK(first, "no picture of " + c + " at 123.45");
-  FEED_CHECK(first->ltq == 77, "last quantity " + std::to_string(first->ltq));
+  KDP_ROLE_CHECK(first, "no picture of " + c + " at 123.45");
+  KDP_ROLE_CHECK(first->ltq == 77, "last quantity " + std::to_string(first->ltq));
   // A trade: price, quantity and volume; bad words change nothing.
-  FEED_CHECK(ask("trade " + c + " 124.001 5").rfind("error", 0) == 0, "a price with three decimals");
-  FEED_CHECK(ask("trade 99 124 5").rfind("error the market has no scrip 99", 0) == 0, "an unknown scrip");
+  KDP_ROLE_CHECK(ask("trade " + c + " 124.001 5").rfind("error", 0) == 0, "a price with three decimals");
+  KDP_ROLE_CHECK(ask("trade 99 124 5").rfind("error the market has no scrip 99", 0) == 0, "an unknown scrip");
   const std::string traded = ask("trade " + c + " 124 5");
-  FEED_CHECK(traded.rfind("ok trade " + c + " 124.00 qty 5 volume ", 0) == 0, traded);
+  KDP_ROLE_CHECK(traded.rfind("ok trade " + c + " 124.00 qty 5 volume ", 0) == 0, traded);
   const std::optional<Picture> second = AwaitPicture(receiver, code, 12400);
-  FEED_CHECK(second && second->ltq == 5, "no trade picture of " + c);
-  FEED_CHECK(ask("walk all") == "ok 1 scrip move again", "walk");
+  KDP_ROLE_CHECK(second && second->ltq == 5, "no trade picture of " + c);
+  KDP_ROLE_CHECK(ask("walk all") == "ok 1 scrip move again", "walk");
 
   exchange.process.End(platform::EndMode::kAskThenKill);
   feed.process.End(platform::EndMode::kAskThenKill);
-  FEED_CHECK(exchange.process.Wait(std::chrono::seconds(10)) && exchange.process.ExitCode() == 0, "kdp-exchange's end");
-  FEED_CHECK(feed.process.Wait(std::chrono::seconds(10)), "kdp-feed's end");
+  KDP_ROLE_CHECK(exchange.process.Wait(std::chrono::seconds(10)) && exchange.process.ExitCode() == 0,
+                 "kdp-exchange's end");
+  KDP_ROLE_CHECK(feed.process.Wait(std::chrono::seconds(10)), "kdp-feed's end");
   platform::CloseSocket(receiver);
   std::filesystem::remove_all(folder);
   return 0;

@@ -25,19 +25,12 @@
 #include "testing/peers/stubs/stub_companion.h"
 #include "testing/stager/tests/stager_test_support.h"
 #include "testing/support/child_process.h"
+#include "testing/support/role_checks.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ChildProcess;
-
-#define STUB_CHECK(condition)                                               \
-  do {                                                                      \
-    if (!(condition)) {                                                     \
-      std::fprintf(stderr, "%s:%d: %s\n", __FILE__, __LINE__, #condition); \
-      return 1;                                                             \
-    }                                                                       \
-  } while (0)
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -103,72 +96,73 @@ int ExitCodeOf(platform::Process& process) {
 // Zelm stub: version, connect answer, request code, close refused while the
 // workstation's window exists, then closed.
 KDP_CHILD_ROLE(ZelmStubHandshake) {
-  STUB_CHECK(chdir(Env("STAGED_FOLDER").c_str()) == 0);
+  KDP_ROLE_CHECK(chdir(Env("STAGED_FOLDER").c_str()) == 0);
   platform::ProcessChannel::Instance().Start();
   MiniWorkstation kdp;
-  STUB_CHECK(kdp.Open());
+  KDP_ROLE_CHECK(kdp.Open());
   platform::SharedMemory version = platform::SharedMemory::Create(ipc::kZelmVersionMappingName, 4);
-  STUB_CHECK(version && version.Map());
+  KDP_ROLE_CHECK(version && version.Map());
   protocol::StoreLe32(version.Data(), 0);
   platform::SharedMemory requests = platform::SharedMemory::Create(ipc::kRequestMappingName, ipc::kRequestMappingSize);
-  STUB_CHECK(requests && requests.Map());
+  KDP_ROLE_CHECK(requests && requests.Map());
   protocol::StoreLe32(requests.Data() + ipc::kSlotSize + 6, 1132);  // a log-off in slot 2
 
   platform::Process zelm = Start("Sub Systems/Zelm");
-  STUB_CHECK(zelm.Valid());
+  KDP_ROLE_CHECK(zelm.Valid());
   const platform::Hwnd hwnd = WaitForWindow(ipc::kZelmClass, ipc::kZelmTitle, zelm);
-  STUB_CHECK(hwnd != 0);
-  STUB_CHECK(Send(hwnd, ipc::AM_ZELMVERCHK));
+  KDP_ROLE_CHECK(hwnd != 0);
+  KDP_ROLE_CHECK(Send(hwnd, ipc::AM_ZELMVERCHK));
   const int32_t answered = static_cast<int32_t>(protocol::LoadLe32(version.Data()));
-  STUB_CHECK(answered == std::atoi(Env("WANT_VERSION").c_str()));
-  STUB_CHECK(platform::PostMessage(hwnd, ipc::AM_CONNECT_REQ, 0, 1003001));
-  STUB_CHECK(platform::PumpUntil([&] { return kdp.statuses.size() == 2; }, platform::Now() + platform::seconds(10)));
-  STUB_CHECK(kdp.statuses[1] == std::make_pair(intptr_t(1), intptr_t(0)));
-  STUB_CHECK(Send(hwnd, ipc::AM_SEND_REQUEST, 2));
-  STUB_CHECK(Send(hwnd, platform::WM_CLOSE));  // refused: our window is there
+  KDP_ROLE_CHECK(answered == std::atoi(Env("WANT_VERSION").c_str()));
+  KDP_ROLE_CHECK(platform::PostMessage(hwnd, ipc::AM_CONNECT_REQ, 0, 1003001));
+  KDP_ROLE_CHECK(
+      platform::PumpUntil([&] { return kdp.statuses.size() == 2; }, platform::Now() + platform::seconds(10)));
+  KDP_ROLE_CHECK(kdp.statuses[1] == std::make_pair(intptr_t(1), intptr_t(0)));
+  KDP_ROLE_CHECK(Send(hwnd, ipc::AM_SEND_REQUEST, 2));
+  KDP_ROLE_CHECK(Send(hwnd, platform::WM_CLOSE));  // refused: our window is there
   platform::DestroyWindow(kdp.window);
-  STUB_CHECK(Send(hwnd, platform::WM_CLOSE));
-  STUB_CHECK(ExitCodeOf(zelm) == 0);
+  KDP_ROLE_CHECK(Send(hwnd, platform::WM_CLOSE));
+  KDP_ROLE_CHECK(ExitCodeOf(zelm) == 0);
   return 0;
 }
 
 // Kolvin stub: takes the counts, answers the version, joins on the link
 // start, ends on WM_DESTROY as the workstation sends it.
 KDP_CHILD_ROLE(KolvinStubHandshake) {
-  STUB_CHECK(chdir(Env("STAGED_FOLDER").c_str()) == 0);
+  KDP_ROLE_CHECK(chdir(Env("STAGED_FOLDER").c_str()) == 0);
   platform::ProcessChannel::Instance().Start();
   platform::SharedMemory version = platform::SharedMemory::Create(ipc::kKolvinVersionMappingName, 16);
-  STUB_CHECK(version && version.Map());
+  KDP_ROLE_CHECK(version && version.Map());
   const uint32_t block[4] = {0, 5, 6, 7};
   std::memcpy(version.Data(), block, sizeof block);
   platform::Process kolvin = Start("Sub Systems/Kolvin");
-  STUB_CHECK(kolvin.Valid());
+  KDP_ROLE_CHECK(kolvin.Valid());
   const platform::Hwnd hwnd = WaitForWindow(ipc::kKolvinClass, ipc::kKolvinTitle, kolvin);
-  STUB_CHECK(hwnd != 0);
-  STUB_CHECK(Send(hwnd, ipc::AM_KOLVINVERCHK));
-  STUB_CHECK(static_cast<int32_t>(protocol::LoadLe32(version.Data())) == std::atoi(Env("WANT_VERSION").c_str()));
-  STUB_CHECK(Send(hwnd, ipc::AM_START_LINK));
-  STUB_CHECK(Send(hwnd, platform::WM_DESTROY));
-  STUB_CHECK(ExitCodeOf(kolvin) == 0);
+  KDP_ROLE_CHECK(hwnd != 0);
+  KDP_ROLE_CHECK(Send(hwnd, ipc::AM_KOLVINVERCHK));
+  KDP_ROLE_CHECK(static_cast<int32_t>(protocol::LoadLe32(version.Data())) == std::atoi(Env("WANT_VERSION").c_str()));
+  KDP_ROLE_CHECK(Send(hwnd, ipc::AM_START_LINK));
+  KDP_ROLE_CHECK(Send(hwnd, platform::WM_DESTROY));
+  KDP_ROLE_CHECK(ExitCodeOf(kolvin) == 0);
   return 0;
 }
 
 // Gaqd stub: refuses a start without the word, makes the gateway's window,
 // ends on WM_CLOSE, and on the workstation's end of its process.
 KDP_CHILD_ROLE(GaqdStubLife) {
-  STUB_CHECK(chdir(Env("STAGED_FOLDER").c_str()) == 0);
+  KDP_ROLE_CHECK(chdir(Env("STAGED_FOLDER").c_str()) == 0);
   platform::ProcessChannel::Instance().Start();
   platform::Process refused = Start("Gaqd");
-  STUB_CHECK(ExitCodeOf(refused) == 1);
+  KDP_ROLE_CHECK(ExitCodeOf(refused) == 1);
   platform::Process gaqd = Start("Gaqd", {"GQW"});
   platform::Hwnd hwnd = WaitForWindow(stubpeers::kGaqdClass, stubpeers::kGaqdTitle, gaqd);
-  STUB_CHECK(hwnd != 0);
-  STUB_CHECK(Send(hwnd, platform::WM_CLOSE));
-  STUB_CHECK(ExitCodeOf(gaqd) == 0);
+  KDP_ROLE_CHECK(hwnd != 0);
+  KDP_ROLE_CHECK(Send(hwnd, platform::WM_CLOSE));
+  KDP_ROLE_CHECK(ExitCodeOf(gaqd) == 0);
   platform::Process again = Start("Gaqd", {"GQW"});
-  STUB_CHECK(WaitForWindow(stubpeers::kGaqdClass, stubpeers::kGaqdTitle, again) != 0);
-  STUB_CHECK(again.End(platform::EndMode::kAsk));
-  STUB_CHECK(ExitCodeOf(again) == 1);
+  KDP_ROLE_CHECK(WaitForWindow(stubpeers::kGaqdClass, stubpeers::kGaqdTitle, again) != 0);
+  KDP_ROLE_CHECK(again.End(platform::EndMode::kAsk));
+  KDP_ROLE_CHECK(ExitCodeOf(again) == 1);
   return 0;
 }
 

@@ -105,7 +105,17 @@ TEST_F(ExchangeCommandsTest, BadCommandsAreRefusedAndChangeNothing) {
       {"hold link", "error usage: hold link"},
       {"hold XX", "error unknown segment \"XX\""},
       {"hold EQ x", "error hold SEG [COUNT] [RELEASE-MS]"},
-      {"release now", "error usage: release"},
+      {"release now", "error unknown segment \"now\""},
+      {"refuse-order XX add 1 286 t", "error unknown segment \"XX\""},
+      {"refuse-order EQ add 1 286", "error refuse-order SEG add|modify|cancel COUNT CODE TEXT"},
+      {"market-remainder EQ x", "error market-remainder SEG [TRADED] [COUNT]"},
+      {"rest " + user + " EQ 500001 B 5", "error usage: rest"},
+      {"rest " + member + " 999 EQ 500001 B 5 99", "error the host knows no user"},
+      {"rest " + user + " ALL 500001 B 5 99", "error unknown segment \"ALL\""},
+      {"rest " + user + " EQ 500001 X 5 99", "error \"X\" is not a side"},
+      {"rest " + user + " EQ 500001 B 0 99", "error \"0\" is not a quantity"},
+      {"rest " + user + " EQ 500001 B 5 0", "error \"0\" is not a price"},
+      {"rest " + user + " EQ 500001 B 5 99 CLIENT0123456", "error the client id"},
       {"drop XX", "error unknown segment \"XX\""},
       {"drop EQ after", "error usage: drop"},
       {"drop EQ after x", "error drop SEG after N"},
@@ -257,10 +267,147 @@ TEST_F(ExchangeCommandsTest, EachCommandSendsWhatTheHostWould) {
   EXPECT_TRUE(client.WaitClosed());
 }
 
+// Scripted answers to order requests, each followed by the same request once
+// more, which the host answers as usual again.
+TEST_F(ExchangeCommandsTest, ScriptedOrderAnswers) {
+  enum class Request { kLimitAdd, kMarketAdd, kModify, kCancel };
+  struct Case {
+    const char* command;
+    Request request;
+    uint16_t answer;       // the first answer's template
+    int32_t code;          // 10010: the error; else the status
+    const char* text;      // 10010's text
+    int32_t restingQty;    // what rests of the order afterwards (-1: not looked at)
+    int64_t restingPrice;
+    uint16_t usual;        // the answer to the same request next
+  };
+  const int64_t protection = 10200;  // 2 % over the reference, on the tick
+  const Case cases[] = {
+      {"refuse-order EQ add 1 16500 Security is suspended", Request::kLimitAdd, 10010, 16500,
+       "Security is suspended", -1, 0, 10101},
+      {"refuse-order EQ add 1 286 Order is under process", Request::kLimitAdd, 10010, 286, "Order is under process",
+       -1, 0, 10101},
+      {"refuse-order EQ modify 1 891 Order is already being modified", Request::kModify, 10010, 891,
+       "Order is already being modified", 5, kReference - 100, 10107},
+      {"refuse-order EQ cancel 1 286 Order is under process", Request::kCancel, 10010, 286, "Order is under process",
+       5, kReference - 100, 10110},
+      {"check-accept EQ", Request::kLimitAdd, 10101, testexchange::kStatusCheckAccepted, "", 7, kReference - 100,
+       10101},
+      {"market-remainder EQ", Request::kMarketAdd, 10101, testexchange::kStatusMarketToLimit, "", 10, protection,
+       10103},
+      {"market-remainder EQ 4", Request::kMarketAdd, 10103, testexchange::kStatusMarketToLimit, "", 6, protection,
+       10103},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const int64_t target = c.request == Request::kModify || c.request == Request::kCancel ? RestingBuy(5) : 0;
+    auto send = [&]() {
+      HostMessageValues m = HostClient::Request(c.request == Request::kModify   ? 10106
+                                                : c.request == Request::kCancel ? 10109
+                                                                                : 10100,
+                                                client.NextContext());
+      m.fields.Set("SecurityID", kScrip);
+      if (c.request == Request::kCancel) {
+        m.fields.Set("OrderID", target);
+        EXPECT_TRUE(client.Send(m));
+        return client.Read();
+      }
+      m.fields.Set("Side", 1);
+      m.fields.SetText("PartyIDClientID", "CLIENT01");
+      m.fields.SetText("Account", "P1");
+      if (c.request == Request::kMarketAdd) {
+        m.fields.Set("Price", testexchange::kHostNoPriceValue);
+        m.fields.Set("OrdType", 5);
+        m.fields.Set("MaxPricePercentage", 200000000);  // 2 %
+        m.fields.Set("OrderQty", 10);
+      } else if (c.request == Request::kLimitAdd) {
+        m.fields.Set("Price", (kReference - 100) * kScale);
+        m.fields.Set("OrdType", 2);
+        m.fields.Set("OrderQty", 7);
+      } else {
+        m.fields.Set("OrderID", target);
+        m.fields.Set("Price", (kReference - 105) * kScale);
+        m.fields.Set("OrigOrderQty", 3);
+        m.fields.Set("OrdType", 2);
+      }
+      EXPECT_TRUE(client.Send(m));
+      return client.Read();
+    };
+    const std::string answer = Ask(c.command);
+    ASSERT_EQ(answer.rfind("ok ", 0), 0u) << answer;
+    auto first = send();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->templateId, c.answer);
+    int64_t order = target;
+    if (c.answer == 10010) {
+      EXPECT_EQ(first->fields.Number("SessionRejectReason"), c.code);
+      EXPECT_EQ(first->fields.Text("VarText"), c.text);
+    } else {
+      EXPECT_EQ(first->fields.Number("TransactionStatus"), c.code);
+      order = first->fields.Number("OrderID");
+    }
+    if (c.answer == 10103) {
+      EXPECT_EQ(first->fields.Number("MarketToLimitPx"), c.restingPrice);
+      EXPECT_EQ(first->fields.Number("LeavesQty"), c.restingQty);
+      EXPECT_EQ(first->fields.Number("CumQty"), 10 - c.restingQty);
+      auto trade = client.Read();
+      ASSERT_TRUE(trade);
+      EXPECT_EQ(trade->templateId, 10500);
+    } else if (c.answer == 10101 && c.request == Request::kMarketAdd) {
+      EXPECT_EQ(first->fields.Number("Price"), c.restingPrice * kScale);
+    }
+    if (c.restingQty >= 0) {
+      const auto resting = host->Order(HostSegment::kEquity, order);
+      ASSERT_TRUE(resting);
+      EXPECT_EQ(resting->quantity, c.restingQty);
+      EXPECT_EQ(resting->price, c.restingPrice);
+    }
+    auto usual = send();
+    ASSERT_TRUE(usual);
+    EXPECT_EQ(usual->templateId, c.usual);
+    if (c.usual != 10010) {
+      EXPECT_EQ(usual->fields.Number("TransactionStatus"), 0);
+    }
+    if (c.usual == 10103) {
+      // The market order's trade.
+      auto trade = client.Read();
+      ASSERT_TRUE(trade);
+      EXPECT_EQ(trade->templateId, 10500);
+    }
+  }
+}
+
+// Orders rested by the command, even at a price the counterparty would
+// meet, wait in the book for the log-on's pending-order download: twelve a page.
+TEST_F(ExchangeCommandsTest, RestedOrdersComeInTheLogonDownload) {
+  constexpr int kOrders = 13;
+  for (int i = 0; i < kOrders; ++i) {
+    const std::string answer = Ask("rest " + TraderWords() + " EQ " + std::to_string(kScrip) + " B " +
+                                   std::to_string(i + 1) + " 101.00 CL" + std::to_string(i));
+    ASSERT_EQ(answer.rfind("ok order ", 0), 0u) << answer;
+  }
+  ASSERT_TRUE(client.Send(HostClient::Request(10999, client.NextContext())));
+  std::vector<HostFieldValues> records;
+  for (int page = 0; page < 2; ++page) {
+    auto reply = client.Read();
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->templateId, 10998);
+    EXPECT_EQ(reply->fields.Number("LastFragment"), page == 1 ? 1 : 0);
+    records.insert(records.end(), reply->records.begin(), reply->records.end());
+  }
+  ASSERT_EQ(records.size(), size_t{kOrders});
+  for (int i = 0; i < kOrders; ++i) {
+    EXPECT_EQ(records[size_t(i)].Number("LeavesQty"), i + 1);
+    EXPECT_EQ(records[size_t(i)].Number("Price"), (kReference + 100) * kScale);
+    EXPECT_EQ(records[size_t(i)].Text("PartyIDClientID"), "CL" + std::to_string(i));
+  }
+}
+
 TEST_F(ExchangeCommandsTest, HelpNamesEveryCommand) {
   const std::string help = Ask("help");
   for (const char* verb : {"price", "trade", "walk", "fill", "refuse", "limits", "hold", "release", "drop", "logoff",
-                           "refuse-logon", "throttle", "status"}) {
+                           "refuse-logon", "throttle", "status", "refuse-order", "check-accept",
+                           "market-remainder", "rest"}) {
     EXPECT_NE(help.find(std::string(" ") + verb + " "), std::string::npos) << verb;
   }
   EXPECT_EQ(Ask("help fill").rfind("ok fill ORDER [QTY] [PRICE]: ", 0), 0u);

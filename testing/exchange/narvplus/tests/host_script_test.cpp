@@ -47,11 +47,43 @@ TEST(HostScript, CommandsChangeTheirSegments) {
   EXPECT_FALSE(script.Of(HostSegment::kDerivatives).refuseLogon);
 }
 
+TEST(HostScript, OrderAnswerCommandsSetTheirCounts) {
+  HostScript script;
+  std::string error;
+  ASSERT_TRUE(testexchange::ApplyScriptText("refuse-order EQ add 2 286 Order is under process \n"
+                                            "refuse-order ALL cancel -1 891 No such order\n"
+                                            "check-accept DER\n"
+                                            "market-remainder CUR 4 -1\n",
+                                            script, error))
+      << error;
+  using testexchange::OrderRequestKind;
+  auto& eq = script.Of(HostSegment::kEquity);
+  const auto& add = eq.RefusalOf(OrderRequestKind::kAdd);
+  EXPECT_EQ(add.count, 2);
+  EXPECT_EQ(add.code, 286);
+  EXPECT_EQ(add.text, "Order is under process");
+  EXPECT_EQ(eq.RefusalOf(OrderRequestKind::kModify).count, 0);
+  for (auto s : {HostSegment::kEquity, HostSegment::kDerivatives, HostSegment::kCurrency}) {
+    EXPECT_EQ(script.Of(s).RefusalOf(OrderRequestKind::kCancel).count, -1);
+    EXPECT_EQ(script.Of(s).RefusalOf(OrderRequestKind::kCancel).code, 891);
+  }
+  EXPECT_EQ(script.Of(HostSegment::kDerivatives).checkAcceptCount, 1);
+  EXPECT_EQ(script.Of(HostSegment::kCurrency).remainderCount, -1);
+  EXPECT_EQ(script.Of(HostSegment::kCurrency).remainderTraded, 4);
+  EXPECT_EQ(eq.remainderCount, 0);
+  ASSERT_TRUE(testexchange::ApplyScriptCommand("refuse-order EQ add 0", script, error)) << error;
+  EXPECT_EQ(eq.RefusalOf(OrderRequestKind::kAdd).count, 0);
+}
+
 TEST(HostScript, BadCommandsSayWhy) {
   const char* bad[] = {"refuse-logon EQ",      "refuse-logon EQ 12",  "refuse-logon XX 1 t", "throttle EQ",
                        "throttle EQ -1",       "throttle EQ 2 0",     "hold EQ x",           "hold EQ 1 -5",
                        "drop EQ now",          "drop EQ later 3",     "drop EQ after",       "explode EQ",
-                       "throttle"};
+                       "throttle",
+                       "refuse-order EQ add",  "refuse-order EQ delete 1 5 t", "refuse-order EQ add 1 0 t",
+                       "refuse-order EQ add 1 286", "refuse-order EQ add -2 5 t", "refuse-order EQ add 0 5 t",
+                       "refuse-order EQ add x 5 t", "check-accept EQ x", "check-accept EQ 1 2",
+                       "market-remainder EQ -1", "market-remainder EQ 1 -2", "market-remainder EQ 1 1 1"};
   for (const char* line : bad) {
     HostScript script;
     std::string error;

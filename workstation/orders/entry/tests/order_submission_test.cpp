@@ -31,6 +31,7 @@
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/entry/order_entry_window.h"
 #include "workstation/orders/entry/order_submission.h"
+#include "workstation/orders/entry/tests/order_desk_fixture.h"
 #include "workstation/orders/fields/field_sets.h"
 #include "workstation/orders/fields/order_entry_controls.h"
 #include "workstation/orders/fields/order_entry_fields_state.h"
@@ -48,80 +49,23 @@ namespace fs = std::filesystem;
 enum Scrip : int32_t { kAbc = 0, kCallOption = 1, kInstitutional = 2, kNoMarket = 3, kXyz = 4 };
 
 ScripMasterRecord Record(int32_t code, const char* id, char segment, const char* group) {
-  ScripMasterRecord r{};
-  r.ScripCode = code;
-  r.UnderlyingScripCode = code;
-  r.MarketLot = 1;
-  std::memcpy(r.ScripId, id, std::strlen(id));
-  std::memcpy(r.ScripName, id, std::strlen(id));
-  std::memcpy(r.DisplayName, id, std::strlen(id));
-  std::memcpy(r.Group, group, 2);
-  r.Segment = segment;
-  r.ContractClass = 'I';
-  r.OptionKind = segment == 'C' ? 'C' : ' ';
+  ScripMasterRecord r = orderdesk::Scrip(code, id, segment, group);
+  if (segment == 'C') r.OptionKind = 'C';
   return r;
 }
 
-struct Box {
-  std::string caption;
-  std::string text;
-};
-
-class OrderSubmissionTest : public ::testing::Test {
+class OrderSubmissionTest : public orderdesk::OrderDeskTest {
  protected:
   void SetUp() override {
-    ResetScripMaster();
-    ResetMarketDataTables();
-    ResetHostLink();
-    ResetLogon();
-    ResetSession();
-    ResetOrderTable();
-    ResetOrderRequests();
+    ASSERT_NO_FATAL_FAILURE(SetUpDesk({Record(500010, "ABC", 'E', "A "), Record(900123, "CALL100", 'C', "  "),
+                                       Record(600010, "INSTCO", 'E', "B "), Record(500020, "QUIET", 'E', "A "),
+                                       Record(500030, "XYZ", 'E', "A ")}));
     ResetOrderEntryFieldsState();
     ResetOrderEntryWindow();
-
-    ScripMasterState& m = ScripMaster();
-    m.scripMaster.push_back(Record(500010, "ABC", 'E', "A "));
-    m.scripMaster.push_back(Record(900123, "CALL100", 'C', "  "));
-    m.scripMaster.push_back(Record(600010, "INSTCO", 'E', "B "));
-    m.scripMaster.push_back(Record(500020, "QUIET", 'E', "A "));
-    m.scripMaster.push_back(Record(500030, "XYZ", 'E', "A "));
-    for (size_t i = 0; i < m.scripMaster.size(); ++i) {
-      m.scripMaster[i].MasterIndex = static_cast<int32_t>(i);
-      m.scripCodeMap.push_back({m.scripMaster[i].ScripCode, static_cast<int32_t>(i)});
-    }
-    std::sort(m.scripCodeMap.begin(), m.scripCodeMap.end(),
-              [](const ScripCodeMapEntry& a, const ScripCodeMapEntry& b) { return a.ScripCode < b.ScripCode; });
-
-    MarketDataTablesState& tables = MarketDataTables();
-    tables.createMapping = [](const std::string&, size_t size, MapFailure&) {
-      return std::make_unique<MemorySharedMapView>(size);
-    };
-    ASSERT_EQ(CreateTouchlineMap(tables, static_cast<int32_t>(m.scripMaster.size())), 1);
-    for (TouchlineRecord& line : tables.Touchline()) {
-      line.BestBuyRate = 9950;
-      line.BestSellRate = 10000;
-      line.BestBuyQty = 100;
-      line.BestSellQty = 100;
-    }
-    TouchlineRecord& quiet = tables.Touchline()[kNoMarket];
-    quiet = TouchlineRecord{};
-
-    HostLinkState& link = HostLink();
-    link.requestView = &requests_;
-    for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
-    link.request_semaphore = Semaphore::CreateUnnamed(1, 1);
-    link.services.postMessage = [](Hwnd, uint32_t, WParam, LParam) { return true; };
-    link.services.beep = [] {};
-
-    Logon().segmentLogonFlags = {1, 1, 1};
+    MarketDataTables().Touchline()[kNoMarket] = TouchlineRecord{};
     Session().oddLotStatus = 0;
-    ASSERT_EQ(AllocOrderTable(), 1);
 
-    auto answer = [this](Hwnd, std::string_view text, std::string_view caption, uint32_t type) {
-      boxes_.push_back({std::string(caption), std::string(text)});
-      return (type & 0xF) == MB_YESNO ? yesNo_ : IDOK;
-    };
+    auto answer = orderdesk::RecordingBoxes(boxes_, yesNo_);
     OrderEntryWindow().showBox = answer;
     OrderEntryFields().showBox = answer;
 
@@ -145,25 +89,14 @@ class OrderSubmissionTest : public ::testing::Test {
   }
   void Press(int id) { Button(GetDlgItem(window_, id)).Click(); }
   std::string Status() { return GetDlgItemText(window_, kOrderEntryStatusLine); }
-  int BusySlots() const {
-    int n = 0;
-    for (const ipc::RequestSlot& slot : requests_.slots) n += slot.status == ipc::kSlotBusy;
-    return n;
-  }
   int32_t SentCode() const {
-    for (const ipc::RequestSlot& slot : requests_.slots) {
-      if (slot.status != ipc::kSlotBusy) continue;
-      int32_t code = 0;
-      std::memcpy(&code, slot.message, sizeof code);
-      return code;
-    }
-    return 0;
+    int32_t code = 0;
+    if (const ipc::RequestSlot* slot = BusySlot()) std::memcpy(&code, slot->message, sizeof code);
+    return code;
   }
 
-  ScopedWindowSystem windows_;
-  ipc::RequestMapping requests_{};
   Hwnd window_ = 0;
-  std::vector<Box> boxes_;
+  std::vector<orderdesk::Box> boxes_;
   int yesNo_ = IDYES;
 };
 

@@ -26,6 +26,7 @@
 #include "workstation/market/shared_maps.h"
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/entry/tests/order_desk_fixture.h"
 #include "workstation/orders/fastentry/fast_order_window.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/logon/logon_state.h"
@@ -51,46 +52,13 @@ ScripMasterRecord Record(int32_t code, const char* id, char segment, int32_t lot
   return r;
 }
 
-class FastOrderWindowTest : public ::testing::Test {
+class FastOrderWindowTest : public orderdesk::OrderDeskTest {
  protected:
   void SetUp() override {
-    ResetScripMaster();
-    ResetMarketDataTables();
-    ResetHostLink();
-    ResetLogon();
-    ResetSession();
-    ResetOrderTable();
-    ResetOrderRequests();
+    ASSERT_NO_FATAL_FAILURE(SetUpDesk({Record(500010, "ABC", 'E', 50, 5), Record(600010, "INSTCO", 'E', 1, 5),
+                                       Record(700100, "USDINR", 'X', 1, 25)}));
     ResetFastOrderEntry();
-
-    ScripMasterState& m = ScripMaster();
-    m.scripMaster = {Record(500010, "ABC", 'E', 50, 5), Record(600010, "INSTCO", 'E', 1, 5),
-                     Record(700100, "USDINR", 'X', 1, 25)};
-    for (size_t i = 0; i < m.scripMaster.size(); ++i) {
-      m.scripMaster[i].MasterIndex = static_cast<int32_t>(i);
-      m.scripCodeMap.push_back({m.scripMaster[i].ScripCode, static_cast<int32_t>(i)});
-    }
-    MarketDataTablesState& tables = MarketDataTables();
-    tables.createMapping = [](const std::string&, size_t size, MapFailure&) {
-      return std::make_unique<MemorySharedMapView>(size);
-    };
-    ASSERT_EQ(CreateTouchlineMap(tables, static_cast<int32_t>(m.scripMaster.size())), 1);
-    for (TouchlineRecord& line : tables.Touchline()) {
-      line.BestBuyRate = 9950;
-      line.BestSellRate = 10000;
-      line.BestBuyQty = 100;
-      line.BestSellQty = 100;
-    }
-    tables.Touchline()[kEuro].BestSellRate = 825000;
-
-    HostLinkState& link = HostLink();
-    link.requestView = &requests_;
-    for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
-    link.request_semaphore = Semaphore::CreateUnnamed(1, 1);
-    link.services.postMessage = [](Hwnd, uint32_t, WParam, LParam) { return true; };
-    link.services.beep = [] {};
-    Logon().segmentLogonFlags = {1, 1, 1};
-    ASSERT_EQ(AllocOrderTable(), 1);
+    MarketDataTables().Touchline()[kEuro].BestSellRate = 825000;
 
     folder_ = fs::temp_directory_path() / ("fast_order_window_" + std::to_string(::getpid()));
     fs::create_directories(folder_);
@@ -125,16 +93,11 @@ class FastOrderWindowTest : public ::testing::Test {
   std::string Text(int id) { return GetDlgItemText(window_, id); }
   // The one request that reached the slots, or none.
   bool Sent(protocol::OrderRequest& out) const {
-    for (const ipc::RequestSlot& slot : requests_.slots) {
-      if (slot.status != ipc::kSlotBusy) continue;
-      std::memcpy(&out, slot.message, sizeof out);
-      return true;
-    }
-    return false;
+    const ipc::RequestSlot* slot = BusySlot();
+    if (slot != nullptr) std::memcpy(&out, slot->message, sizeof out);
+    return slot != nullptr;
   }
 
-  ScopedWindowSystem windows_;
-  ipc::RequestMapping requests_{};
   fs::path folder_;
   Hwnd window_ = 0;
   std::vector<std::string> boxes_;

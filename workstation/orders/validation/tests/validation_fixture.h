@@ -30,6 +30,7 @@
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/entry/order_entry_window.h"
+#include "workstation/orders/entry/tests/order_desk_fixture.h"
 #include "workstation/orders/fields/order_entry_fields_state.h"
 #include "workstation/orders/validation/order_validation.h"
 #include "workstation/orders/validation/order_warnings.h"
@@ -42,88 +43,39 @@ namespace checks {
 enum Scrip : int32_t { kAbc = 0, kCurrency = 1, kLot50 = 2, kSpread = 3, kZed = 4 };
 
 inline ScripMasterRecord Record(int32_t code, const char* id, char segment, const char* group, int32_t lot) {
-  ScripMasterRecord r{};
-  r.ScripCode = code;
-  r.UnderlyingScripCode = code;
-  r.MarketLot = lot;
+  ScripMasterRecord r = orderdesk::Scrip(code, id, segment, group, lot);
   r.TickSize = segment == 'X' ? 25 : 5;
-  std::memcpy(r.ScripId, id, std::strlen(id));
-  std::memcpy(r.ScripName, id, std::strlen(id));
-  std::memcpy(r.DisplayName, id, std::strlen(id));
-  std::memcpy(r.Group, group, 2);
-  r.Segment = segment;
-  r.ContractClass = 'I';
-  r.OptionKind = ' ';
   return r;
 }
 
-struct Box {
-  std::string caption;
-  std::string text;
-};
+using orderdesk::Box;
 
-class OrderChecksTest : public ::testing::Test {
+class OrderChecksTest : public orderdesk::OrderDeskTest {
  protected:
   void SetUp() override {
-    ResetScripMaster();
-    ResetMarketDataTables();
-    ResetHostLink();
-    ResetLogon();
-    ResetSession();
-    ResetOrderTable();
-    ResetOrderRequests();
+    ASSERT_NO_FATAL_FAILURE(SetUpDesk({Record(500010, "ABC", 'E', "A ", 1), Record(700010, "CURR", 'X', "  ", 1),
+                                       Record(500050, "LOT50", 'E', "B ", 50), Record(800010, "SPRD", 'E', "A ", 1),
+                                       Record(500090, "ZED", 'E', "Z ", 1)}));
     ResetOrderEntryFieldsState();
     ResetOrderEntryWindow();
     ResetOrderValidation();
     ResetOrderWarnings();
 
-    ScripMasterState& m = ScripMaster();
-    m.scripMaster.push_back(Record(500010, "ABC", 'E', "A ", 1));
-    m.scripMaster.push_back(Record(700010, "CURR", 'X', "  ", 1));
-    m.scripMaster.push_back(Record(500050, "LOT50", 'E', "B ", 50));
-    m.scripMaster.push_back(Record(800010, "SPRD", 'E', "A ", 1));
-    m.scripMaster.push_back(Record(500090, "ZED", 'E', "Z ", 1));
-    m.scripMaster[kSpread].SpreadFlag = 1;
-    for (size_t i = 0; i < m.scripMaster.size(); ++i) {
-      m.scripMaster[i].MasterIndex = static_cast<int32_t>(i);
-      m.scripCodeMap.push_back({m.scripMaster[i].ScripCode, static_cast<int32_t>(i)});
-    }
-    std::sort(m.scripCodeMap.begin(), m.scripCodeMap.end(),
-              [](const ScripCodeMapEntry& a, const ScripCodeMapEntry& b) { return a.ScripCode < b.ScripCode; });
-
+    ScripMaster().scripMaster[kSpread].SpreadFlag = 1;
     MarketDataTablesState& tables = MarketDataTables();
-    tables.createMapping = [](const std::string&, size_t size, MapFailure&) {
-      return std::make_unique<MemorySharedMapView>(size);
-    };
-    ASSERT_EQ(CreateTouchlineMap(tables, static_cast<int32_t>(m.scripMaster.size())), 1);
     for (TouchlineRecord& line : tables.Touchline()) {
       line.LastTradedPrice = 10000;
       line.Close = 10000;
-      line.BestBuyRate = 9950;
       line.BestSellRate = 10100;
-      line.BestBuyQty = 100;
-      line.BestSellQty = 100;
     }
     tables.Touchline()[kCurrency].LastTradedPrice = 800000;  // 80.0000
-
-    HostLinkState& link = HostLink();
-    link.requestView = &requests_;
-    for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
-    link.request_semaphore = platform::Semaphore::CreateUnnamed(1, 1);
-    link.services.postMessage = [](platform::Hwnd, uint32_t, platform::WParam, platform::LParam) { return true; };
-    link.services.beep = [] {};
-    Logon().segmentLogonFlags = {1, 1, 1};
     Session().oddLotStatus = 0;
-    ASSERT_EQ(AllocOrderTable(), 1);
 
     PriceReasonabilitySettings settings;
     settings.bands[2] = "3.0";
     OrderValidation().fixedSettings = settings;
 
-    auto answer = [this](platform::Hwnd, std::string_view text, std::string_view caption, uint32_t type) {
-      boxes_.push_back({std::string(caption), std::string(text)});
-      return (type & 0xF) == platform::MB_YESNO ? yesNo_ : platform::IDOK;
-    };
+    auto answer = orderdesk::RecordingBoxes(boxes_, yesNo_);
     OrderEntryWindow().showBox = answer;
     OrderEntryFields().showBox = answer;
 
@@ -152,19 +104,6 @@ class OrderChecksTest : public ::testing::Test {
   }
   void ClearTranscript() { std::filesystem::remove(transcript_); }
 
-  int BusySlots() const {
-    int n = 0;
-    for (const ipc::RequestSlot& slot : requests_.slots) n += slot.status == ipc::kSlotBusy;
-    return n;
-  }
-  const ipc::RequestSlot* BusySlot() const {
-    for (const ipc::RequestSlot& slot : requests_.slots)
-      if (slot.status == ipc::kSlotBusy) return &slot;
-    return nullptr;
-  }
-
-  platform::ScopedWindowSystem windows_;
-  ipc::RequestMapping requests_{};
   std::vector<Box> boxes_;
   int yesNo_ = platform::IDYES;
   std::filesystem::path transcript_;

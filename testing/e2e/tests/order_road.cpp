@@ -1,0 +1,201 @@
+#include "testing/e2e/tests/order_road.h"
+
+#include <cstdio>
+#include <sstream>
+#include <utility>
+
+#include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
+
+namespace orderroad {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEquities = 12;
+constexpr uint32_t kSeed = 1;
+constexpr uint32_t kAskTimeoutMs = 10'000;
+
+// The check mark of a radio button of the order entry, as the program has it
+// now (nullopt when it does not answer).
+std::optional<bool> Checked(testdriver::Driver& driver, int id) {
+  const std::optional<testdriver::Window> w = driver.Find({kOrderEntry, id});
+  if (!w) return std::nullopt;
+  platform::LResult state = 0;
+  if (!platform::SendMessageTimeout(w->hwnd, platform::BM_GETCHECK, 0, 0, 0, kAskTimeoutMs, &state))
+    return std::nullopt;
+  return state == platform::BST_CHECKED;
+}
+
+// Presses the radio button `id` and waits until it shows its check mark.
+bool PressAndWaitChecked(testdriver::Driver& driver, int id) {
+  return driver.Press({kOrderEntry, id}) &&
+         e2e::WaitUntil([&] { return Checked(driver, id).value_or(false); }, e2e::RoadWait());
+}
+
+}  // namespace
+
+std::chrono::seconds RoadLimit() {
+  return std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 4) + std::chrono::seconds(30);
+}
+
+fs::path Journal(const e2e::RoadRun& run) { return run.Folder() / "orders.journal"; }
+
+bool StartOrderRoad(e2e::RoadRun& run, const std::string& answers, std::string& why,
+                    const std::vector<std::string>& exchangeArguments, bool logOn) {
+  e2e::RoadOptions options;
+  options.exchangeArguments = {"--journal",          Journal(run).string(), "--equities",
+                               std::to_string(kEquities), "--seed",          std::to_string(kSeed)};
+  options.exchangeArguments.insert(options.exchangeArguments.end(), exchangeArguments.begin(),
+                                   exchangeArguments.end());
+  options.boxScript = answers;
+  options.launcherToken = logOn;
+  if (!run.Start(options)) {
+    why = run.Error();
+    return false;
+  }
+  if (!logOn) {
+    if (run.WaitForLog("start-up complete")) return true;
+    why = "kdp did not finish its start-up";
+    return false;
+  }
+  if (!run.WaitForLog("session ready (user category 0)")) {
+    why = "the session did not become ready";
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> JournalLines(const fs::path& journal) {
+  std::vector<std::string> lines;
+  std::istringstream in(e2e::ReadText(journal));
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+std::optional<std::string> WaitForJournalLine(const fs::path& journal, size_t index) {
+  std::optional<std::string> line;
+  e2e::WaitUntil(
+      [&] {
+        const std::vector<std::string> lines = JournalLines(journal);
+        if (lines.size() > index) line = lines[index];
+        return line.has_value();
+      },
+      e2e::RoadWait());
+  return line;
+}
+
+bool Has(const std::string& line, const std::string& word) {
+  std::istringstream in(line);
+  for (std::string w; in >> w;)
+    if (w == word) return true;
+  return false;
+}
+
+std::string Rupees(int64_t hundredths) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(hundredths / 100),
+                static_cast<long long>(hundredths % 100));
+  return text;
+}
+
+std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+testexchange::GeneratedMarket StagedMarket(const e2e::RoadRun& run) {
+  testexchange::MarketPlan plan;
+  int y = 0, m = 0, d = 0;
+  std::sscanf(run.Staged().exchangeDate.c_str(), "%d-%d-%d", &y, &m, &d);
+  plan.date = {y, m, d};
+  plan.seed = kSeed;
+  plan.equities = kEquities;
+  return testexchange::GenerateMarket(plan);
+}
+
+std::optional<Pick> PickEquity(const testexchange::GeneratedMarket& market, bool zGroup) {
+  const std::vector<testexchange::ReferencePrice> refs = testexchange::SampleReferences(market, kSeed);
+  for (const testexchange::GeneratedEquity& e : market.equities) {
+    if (e.status != '0' || (e.code >= 600000 && e.code < 700000) || e.group.empty()) continue;
+    const bool z = e.group[0] == 'Z';
+    if (z != zGroup || (!z && e.group.find('T') < 2)) continue;
+    for (const testexchange::ReferencePrice& r : refs)
+      if (r.segment == testexchange::HostSegment::kEquity && r.instrument == e.code && r.price > 10 * r.tick)
+        return Pick{e, r};
+  }
+  return std::nullopt;
+}
+
+bool OpenOrderEntry(testdriver::Driver& driver) {
+  const testdriver::Target main("", "NARVWndClass", 0);
+  return driver.Key(main, platform::VK_F3) && driver.WaitWindow({kOrderEntry}, e2e::RoadWait());
+}
+
+bool ChooseScrip(testdriver::Driver& driver, const testexchange::GeneratedEquity& equity, bool withBestRates) {
+  if (!driver.Type({kOrderEntry, kEquityNameCombo}, equity.id)) return false;
+  return e2e::WaitUntil(
+      [&] {
+        const bool named = TrimRight(driver.Text({kOrderEntry, kScripName}).value_or("")) == equity.name;
+        if (named && (!withBestRates ||
+                      driver.Text({kOrderEntry, kTouchline}).value_or("").find("S :") != std::string::npos))
+          return true;
+        // Typed again: the window's type-ahead may have run the id onto an
+        // earlier one, and choosing the scrip again shows its best rates once
+        // the feed has moved it.
+        driver.Type({kOrderEntry, kEquityNameCombo}, equity.id);
+        return false;
+      },
+      e2e::RoadWait());
+}
+
+bool ChooseBuy(testdriver::Driver& driver) {
+  // A Buy already ticked shows no change when pressed again: Sell first.
+  const std::optional<bool> buy = Checked(driver, kBuy);
+  if (!buy) return false;
+  if (*buy && !PressAndWaitChecked(driver, kSell)) return false;
+  return PressAndWaitChecked(driver, kBuy);
+}
+
+bool EnterBuy(testdriver::Driver& driver, const BuyOrder& order) {
+  if (!ChooseBuy(driver)) return false;
+  const std::pair<int, const std::string*> fields[] = {{kQuantity, &order.quantity},
+                                                       {kRate, &order.rate},
+                                                       {kClient, &order.client},
+                                                       {kProtection, &order.protection}};
+  for (const auto& [id, text] : fields)
+    if (!text->empty() && !driver.SetText({kOrderEntry, id}, *text)) return false;
+  return driver.Press({kOrderEntry, order.submit});
+}
+
+bool WaitForAnswer(testdriver::Driver& driver) {
+  return e2e::WaitUntil(
+      [&] {
+        const std::string status = driver.Text({kOrderEntry, kStatus}).value_or("");
+        return !status.empty() && status != kPleaseWait && driver.Enabled({kOrderEntry, kLimit}).value_or(false);
+      },
+      e2e::RoadWait());
+}
+
+std::string Status(testdriver::Driver& driver) {
+  return "; the status line reads \"" + driver.Text({kOrderEntry, kStatus}).value_or("?") + "\"";
+}
+
+bool WaitForRows(testdriver::Driver& driver, const testdriver::Target& list,
+                 const std::function<bool(const std::vector<testdriver::Row>&)>& check, std::string& seen) {
+  return e2e::WaitUntil(
+      [&] {
+        const std::optional<std::vector<testdriver::Row>> rows = driver.Rows(list);
+        if (!rows) return false;
+        seen.clear();
+        for (const testdriver::Row& row : *rows) {
+          for (const std::string& cell : row.cells) seen += cell + "|";
+          seen += "\n";
+        }
+        return check(*rows);
+      },
+      e2e::RoadWait());
+}
+
+}  // namespace orderroad

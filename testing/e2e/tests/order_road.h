@@ -1,0 +1,107 @@
+// What the order roads share: the run with the test exchange's order journal
+// and the staged market, the equity a road trades, and the trader's steps in
+// kdp's "Order Entry" through the window driver.
+//
+// The driver's press is a posted click while its texts are sent, and a
+// program takes sent work before posted input: a text set right after a press
+// can be taken before the click (or before the tail of a typed scrip id) and
+// then be replaced by what the click fills in, the side's default rate. So a
+// step that clicks waits until the program has taken the click (ChooseBuy
+// waits for the side's check mark) before the road types into the fields.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "testing/driver/driver.h"
+#include "testing/e2e/tests/road_run.h"
+#include "testing/exchange/narvplus/sample_references.h"
+#include "testing/generators/master_generator.h"
+
+namespace orderroad {
+
+inline constexpr const char* kOrderEntry = "Order Entry";
+inline constexpr int kEquityNameCombo = 176;
+inline constexpr int kRate = 177;
+inline constexpr int kQuantity = 179;
+inline constexpr int kBuy = 181;
+inline constexpr int kSell = 182;
+inline constexpr int kLimit = 186;
+inline constexpr int kTouchline = 203;
+inline constexpr int kProtection = 204;
+inline constexpr int kScripName = 206;
+inline constexpr int kClient = 207;
+inline constexpr int kStatus = 77;
+inline constexpr const char* kClientId = "CL01";
+inline constexpr const char* kPleaseWait = " Please Wait...";
+
+// The bound of a whole order road's child role.
+std::chrono::seconds RoadLimit();
+
+// Starts the test exchange with an order journal and the staged market, and
+// kdp with the box answers `answers`, and waits for the session. False with
+// the reason in `why`.
+// `exchangeArguments` are added to the exchange's own (e.g. {"--control", NAME}).
+// With `logOn` false kdp waits in its log-on box for the road (true once
+// kdp's start-up is over).
+bool StartOrderRoad(e2e::RoadRun& run, const std::string& answers, std::string& why,
+                    const std::vector<std::string>& exchangeArguments = {}, bool logOn = true);
+std::filesystem::path Journal(const e2e::RoadRun& run);
+
+std::vector<std::string> JournalLines(const std::filesystem::path& journal);
+// The journal's line number `index` once it is there (nullopt after the road's wait).
+std::optional<std::string> WaitForJournalLine(const std::filesystem::path& journal, size_t index);
+
+// Whether the blank-separated `line` holds `word` whole.
+bool Has(const std::string& line, const std::string& word);
+std::string Rupees(int64_t hundredths);
+std::string TrimRight(std::string text);
+
+// The staged market as the stager and the exchange make it.
+testexchange::GeneratedMarket StagedMarket(const e2e::RoadRun& run);
+
+// An active equity outside the institutional range with a reference price
+// well above its tick, of a 'Z' group or of an ordinary (not trade-to-trade) one.
+struct Pick {
+  testexchange::GeneratedEquity equity;
+  testexchange::ReferencePrice reference;
+};
+std::optional<Pick> PickEquity(const testexchange::GeneratedMarket& market, bool zGroup = false);
+
+// F3 and the window shown.
+bool OpenOrderEntry(testdriver::Driver& driver);
+// Types the scrip id into the name combo until the name line shows the
+// master's name (and, with `withBestRates`, a best sell rate is shown).
+bool ChooseScrip(testdriver::Driver& driver, const testexchange::GeneratedEquity& equity, bool withBestRates);
+// Ticks Buy and waits until the program has taken the click, with every
+// input sent before it: the fields typed after it keep their texts.
+bool ChooseBuy(testdriver::Driver& driver);
+
+// A buy: Buy, then the fields that are given (an empty text is left as the
+// window has it), then the button `submit`.
+struct BuyOrder {
+  std::string quantity{};
+  std::string rate{};
+  std::string protection{};
+  std::string client = kClientId;
+  int submit = kLimit;
+};
+bool EnterBuy(testdriver::Driver& driver, const BuyOrder& order);
+
+// The host's answer in the status line in place of " Please Wait...", and the
+// buttons given back.
+bool WaitForAnswer(testdriver::Driver& driver);
+// What the order entry's status line says, for a failure's message.
+std::string Status(testdriver::Driver& driver);
+
+// Waits until `check` holds for the rows of the list `list`; `seen` keeps the
+// rows last read, one line each with its cells, for a failure's message.
+bool WaitForRows(testdriver::Driver& driver, const testdriver::Target& list,
+                 const std::function<bool(const std::vector<testdriver::Row>&)>& check, std::string& seen);
+
+}  // namespace orderroad
