@@ -18,25 +18,37 @@ namespace protocol {
 // order record of the order books. Bytes not named are not read.
 struct RrmEntry {
   int32_t scripCode;
-  uint8_t unread4[24];
+  int32_t rate;              // hundredths; ten-thousandths for currency contracts
+  int32_t quantity;          // the order's new total and pending quantity
+  int32_t revealedQty;
+  uint8_t copied16[12];
   int32_t utilisation;       // hundredths of a percent; -1 when not given
   int16_t kind;              // 0 to 6
-  int16_t reason;
-  uint8_t unread36[4];
-  uint32_t orderIdentity[2];
+  int16_t reason;            // the host's detail code
+  uint16_t retention;
+  uint16_t cleared38;
+  uint32_t orderIdentity[2]; // the exchange order id, low word first
   int64_t totalCapital;
   int64_t utilisedCapital;
   int64_t exceededBy;
   uint8_t unread72[8];
-  uint8_t bytes80[6];
+  uint8_t bytes80[6];        // year (two digits), month, day, hour, minute, second
   char action;               // 'A' add, 'U' modify
-  uint8_t unread87[5];
+  uint8_t actionEnd;
+  char empty88[2];
+  char orderType[2];
   char text[40];
-  uint8_t unread132[16];
-  char hostText[12];         // trimmed when shown
+  char copied132[13];
+  char empty145[3];
+  char hostText[12];         // the client id; trimmed when shown
 };
 static_assert(sizeof(RrmEntry) == 160);
+static_assert(offsetof(RrmEntry, rate) == 4);
+static_assert(offsetof(RrmEntry, revealedQty) == 12);
 static_assert(offsetof(RrmEntry, utilisation) == 28);
+static_assert(offsetof(RrmEntry, retention) == 36);
+static_assert(offsetof(RrmEntry, orderType) == 90);
+static_assert(offsetof(RrmEntry, copied132) == 132);
 static_assert(offsetof(RrmEntry, kind) == 32);
 static_assert(offsetof(RrmEntry, reason) == 34);
 static_assert(offsetof(RrmEntry, orderIdentity) == 40);
