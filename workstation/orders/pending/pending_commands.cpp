@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "platform/window/beep.h"
@@ -13,13 +15,21 @@
 #include "platform/window/message_box.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "ipc/market_tables.h"
+#include "workstation/market/client_types.h"
+#include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/entry/order_entry_state.h"
+#include "workstation/orders/pending/oup_window.h"
 #include "workstation/orders/pending/pending_sort.h"
 #include "workstation/orders/pending/pending_state.h"
 #include "workstation/orders/pending/pending_window.h"
+#include "workstation/orders/validation/order_validation.h"
 #include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/ui/field_checks.h"
+#include "workstation/shell/session/session_state.h"
 
 using namespace platform;
 
@@ -148,7 +158,8 @@ std::string FormatRate(const OrderRecord& o) {
   if (o.OrderType == 'G' || o.OrderType == 'C') return {};
   const ScripMasterRecord* s = ScripOfOrder(o);
   char text[32];
-  if (s && s->Segment == 'X') std::snprintf(text, sizeof text, "%ld.%04ld", long(o.Rate / 10000), long(std::labs(o.Rate % 10000)));
+  if (s && s->SpreadFlag == 1) std::snprintf(text, sizeof text, s->Segment == 'X' ? "%0.4f" : "%0.2f", o.Rate / (s->Segment == 'X' ? 10000.0 : 100.0));
+  else if (s && s->Segment == 'X') std::snprintf(text, sizeof text, "%ld.%04ld", long(o.Rate / 10000), long(std::labs(o.Rate % 10000)));
   else std::snprintf(text, sizeof text, "%ld.%02ld", long(o.Rate / 100), long(std::labs(o.Rate % 100)));
   return text;
 }
@@ -158,6 +169,66 @@ uint16_t RetentionOfRow(int row) { return row == 0 ? 2 : row == 1 ? 1 : row == 2
 
 bool OnlyOf(std::string_view t, std::string_view allowed) {
   return t.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+constexpr int kPreOpenOrderEntry = 1;
+constexpr int kContinuousSession = 3;
+constexpr int kPostClosingSession = 5;
+// CheckShortClientList's mode for a change from the pending list.
+constexpr int kShortClientListMode = 4;
+
+// The scrip master keeps no session of its own per scrip: every scrip is in the market's session.
+int ScripSessionState(const ScripMasterRecord&) { return Pending().hooks.marketSessionState(); }
+
+// Contracts of the newer platform (the spread contracts) may be priced at or below zero.
+bool ZeroOrNegativePriced(const ScripMasterRecord& s) { return s.SpreadFlag == 1; }
+
+const TouchlineRecord* TouchlineOf(int32_t scripIndex) {
+  const std::span<TouchlineRecord> rows = MarketDataTables().Touchline();
+  if (scripIndex < 0 || size_t(scripIndex) >= rows.size()) return nullptr;
+  return &rows[size_t(scripIndex)];
+}
+
+// The rate a change to a market order is checked at: the other side's best
+// rate; for ordinary scrips without one the last traded price, then the
+// close, and after the close the daily range file's reference close.
+std::optional<int32_t> MarketReferenceUnits(const OrderRecord& o, const ScripMasterRecord& scrip) {
+  const TouchlineRecord* line = TouchlineOf(o.ScripIndex);
+  if (!line) return std::nullopt;
+  const int32_t best = o.Side == 'B' ? line->BestSellRate : line->BestBuyRate;
+  if (ZeroOrNegativePriced(scrip)) return best;
+  auto none = [](int32_t v) { return v == 0 || v == -1; };
+  if (!none(best)) return best;
+  if (!none(line->LastTradedPrice)) return line->LastTradedPrice;
+  if (!none(line->Close)) return line->Close;
+  if (Pending().hooks.marketSessionState() == kPostClosingSession && OrderEntryWindow().dailyPriceRangeLoaded == '1' &&
+      line->ReferenceClose >= 1)
+    return line->ReferenceClose;
+  return std::nullopt;
+}
+
+// The refusal of a limit rate typed into the panel, or empty with the rate in rupees.
+std::string_view LimitRateFault(const std::string& typed, const ScripMasterRecord& scrip, double& rate) {
+  if (ZeroOrNegativePriced(scrip)) {
+    if (!OnlyOf(typed, "-0123456789.")) return "Invalid Character in Rate Field";
+    std::string text = typed;
+    if (text.empty()) return " Invalid Rate ";
+    switch (CheckRateText(text, scrip.Segment)) {
+      case 1: return "Rate more than 2 decimal places.";
+      case 2: return "Rate having illegal -ve sign.";
+      case 3: return kInvalidOrderRateText;
+      default: break;
+    }
+    if (text.empty()) return " Invalid Rate ";
+    rate = std::atof(text.c_str());
+    if (rate > kMaxRateUnits || rate < -kMaxRateUnits) return " Invalid Rate ";
+    return {};
+  }
+  if (!OnlyOf(typed, "0123456789.")) return "Invalid Character in Rate Field";
+  rate = std::atof(typed.c_str());
+  if (rate == 0) return " Rate can not be ZERO";
+  if (rate > kMaxRateUnits) return " Invalid Rate ";
+  return {};
 }
 
 }  // namespace
@@ -218,13 +289,24 @@ void PendingChange() {
   if (!o) return;
   p.currentOrder = index;
   const ScripMasterRecord* scrip = ScripOfOrder(*o);
-  if (o->OrderType == 'C' && p.hooks.marketSessionState() != 1) return Refuse(1, "You can't Change IOC Order.");
+  if (o->OrderType == 'O' && Session().oddLotStatus != 0) return Refuse(0, "You are not connected to Odd Lot Mkt.");
+  // A market order changes only while its scrip's session takes market orders.
+  if ((o->OrderType == 'G' || o->OrderType == 'C') && p.hooks.marketSessionState() != kPreOpenOrderEntry && scrip &&
+      ScripSessionState(*scrip) != kContinuousSession) {
+    if (o->OrderType == 'G') return Refuse(0, "You can't Change  Market Order.");
+    return Refuse(1, "You can't Change IOC Order.");
+  }
   const char typeAtStart = o->OrderType;
   SendAsLimit(*o);
   // Every refusal below leaves the order as it was.
   auto refuse = [&](int beeps, std::string_view text, int focusId = 0) {
     if (OrderRecord* r = OrderAt(index)) RestoreType(*r);
     Refuse(beeps, text, focusId);
+  };
+  // The check has told the trader why already.
+  auto stopAt = [&](int focusId) {
+    if (OrderRecord* r = OrderAt(index)) RestoreType(*r);
+    if (focusId != 0 && Window()) SetFocus(GetDlgItem(Window(), focusId));
   };
   o->EntryQty = uint32_t(o->PendingQty);
   p.quantityAtSelection = o->PendingQty;
@@ -244,7 +326,18 @@ void PendingChange() {
   const double protectionValue = std::atof(protection.c_str());
   if (protectionValue > 99.00) return refuse(3, "MarketProtection : MProt can't greater than  99.00 %", kPendingProtectionBox);
   const std::string orderClient(o->ClientId, strnlen(o->ClientId, sizeof o->ClientId));
-  if (clientText.empty()) clientText = orderClient;
+  if (Window()) {
+    if (ReadClientId(Window(), kPendingClientBox, kPendingStatus, clientText) == 0) return stopAt(kPendingClientBox);
+    std::string complete = clientText;
+    if (p.hooks.checkShortClientList.Available() &&
+        p.hooks.checkShortClientList(Window(), clientText, kShortClientListMode, GetClientTypeName(int16_t(o->ClientType)),
+                                     kPendingClientBox, complete) != 0)
+      return stopAt(kPendingClientBox);
+    clientText = complete;
+    SetBox(kPendingClientBox, clientText);
+  } else if (clientText.empty()) {
+    clientText = orderClient;
+  }
   if (clientText != orderClient && o->ExecutedQty != 0)
     return refuse(0, "Client Id can not be Modified for Partially Traded Orders", kPendingClientBox);
   const int retentionRow = ComboBox(GetDlgItem(p.window, kPendingRetentionList)).CurSel();
@@ -277,12 +370,20 @@ void PendingChange() {
   char newType = o->OrderType;
   if (typeAtStart == 'G' || typeAtStart == 'L') newType = ComboBox(GetDlgItem(p.window, kPendingTypeList)).CurSel() == 1 ? 'G' : 'L';
   const bool currency = scrip->Segment == 'X';
-  double rate = o->Rate / (currency ? 10000.0 : 100.0);
-  if (newType != 'G' && newType != 'C') {
-    if (!OnlyOf(rateText, "0123456789.")) return refuse(3, "Invalid Character in Rate Field", kPendingRateBox);
-    rate = std::atof(rateText.c_str());
-    if (rate == 0) return refuse(3, " Rate can not be ZERO", kPendingRateBox);
-    if (rate > kMaxRateUnits) return refuse(3, " Invalid Rate ", kPendingRateBox);
+  const double divisor = currency ? 10000.0 : 100.0;
+  double rate = o->Rate / divisor;
+  double enteredRate = 0;
+  if (newType == 'G' || newType == 'C') {
+    const std::optional<int32_t> reference = MarketReferenceUnits(*o, *scrip);
+    if (!reference) return refuse(0, "Open Best 5 window & Resubmit");
+    rate = *reference / divisor;
+  } else {
+    std::string_view fault = LimitRateFault(rateText, *scrip, enteredRate);
+    if (!fault.empty()) return refuse(3, fault, kPendingRateBox);
+    rate = enteredRate;
+    if (CheckPriceReasonability(rate, o->ScripIndex) == 0 &&
+        p.showBox(Window(), kOutOfRangeQuestion, "WARNING", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+      return stopAt(0);
   }
   if (o->OrderType == 'O' && (rate < 0.01 || rate > kMaxRateUnits)) return refuse(1, "Invalid Order Rate");
   const int32_t rateUnits = int32_t(std::llround(rate * (currency ? 10000.0 : 100.0)));
@@ -297,7 +398,11 @@ void PendingChange() {
     }
   }
   if (o->OrderType == 'O' && retentionRow == 1) return refuse(1, "Invalid Retention.");
-  if (CheckLimits('U', index, newType, int32_t(newTotal), int32_t(newRevealed), rate) == 0) {
+  // A sold option books its limits at the strike less the premium entered.
+  const bool optionSell = o->Side == 'S' && (scrip->Segment == 'C' || scrip->Segment == 'P' ||
+                                             (currency && (scrip->OptionKind == 'C' || scrip->OptionKind == 'P')));
+  const double limitRate = optionSell ? (double(scrip->StrikePrice) - 100.0 * rate) / 100.0 : rate;
+  if (CheckLimits('U', index, newType, int32_t(newTotal), int32_t(newRevealed), limitRate) == 0) {
     if (OrderRecord* r = OrderAt(index)) RestoreType(*r);
     return;
   }
@@ -469,6 +574,8 @@ PendingFilter& AppliedFilter() {
 }
 }  // namespace
 
+const PendingFilter& LastPendingFilter() { return AppliedFilter(); }
+
 bool PendingPassesFilter(int32_t orderIndex) {
   const OrderRecord* o = OrderAt(orderIndex);
   if (!o) return false;
@@ -543,13 +650,7 @@ bool HandlePendingCommand(Hwnd dialog, int id, int notification) {
 
 void InstallOupActions() {
   OupActions& a = Pending().oup.actions;
-  a.showPrompt = [](int entry) {
-    // Until the prompt window is shown here, every queued order is retried.
-    PendingState& p = Pending();
-    if (p.oup.mode == kOupModeDelete) {
-      p.oup.current = entry;
-    }
-  };
+  a.showPrompt = ShowOupPrompt;
   a.resendDelete = [](int32_t index) {
     OrderRecord* o = OrderAt(index);
     if (!o) return -1;

@@ -9,6 +9,7 @@
 #include "platform/kernel/message.h"
 #include "workstation/orders/book/order_record.h"
 #include "workstation/orders/pending/pending_cells.h"
+#include "workstation/orders/pending/pending_sort.h"
 
 bool HandlePendingCommand(platform::Hwnd dialog, int id, int notification);
 // "S&elect All", "&Change", "&Delete" and the list: 0 all off, 1 all on, 2 only the list.
@@ -27,6 +28,8 @@ void OnPendingSelection();
 // Reads the filter fields; rebuilds the list when they changed (or when forced).
 void ApplyPendingFilter(bool force);
 bool PendingPassesFilter(int32_t orderIndex);
+// The filter texts last applied.
+const PendingFilter& LastPendingFilter();
 
 // The scrip of an order as the cells need it.
 PendingCellScrip PendingScripOf(const OrderRecord& order);

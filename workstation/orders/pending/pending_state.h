@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,12 @@ struct PendingHooks {
   NamedHook<void(int32_t scripIndex, int32_t orderIndex, int slot)> releaseOrderLimits{
       "PendingHooks::releaseOrderLimits"};
   NamedHook<void()> updateLimitCaptions{"PendingHooks::updateLimitCaptions"};
+  // The limit booking of an order the host returned with its scrip (1169):
+  // its remainder's value (sold options: the limits' own exposure), then,
+  // after the whole notice, the utilisation recalculated.
+  NamedHook<void(int32_t orderIndex, double value, bool soldOption)> returnOrderLimits{
+      "PendingHooks::returnOrderLimits"};
+  NamedHook<void()> recalculateLimits{"PendingHooks::recalculateLimits"};
   // The day's order log.
   NamedHook<void(int32_t orderIndex, int event, int error, std::string_view text)> appendOrderLog{
       "PendingHooks::appendOrderLog"};
@@ -110,6 +117,12 @@ struct PendingHooks {
   NamedHook<std::string()> marketProtectionText{"PendingHooks::marketProtectionText"};
   // The workstation's sub-trader id (site file RSC SubTrdId).
   NamedHook<uint16_t()> subTraderId{"PendingHooks::subTraderId"};
+  // The short client list's check of a changed client: 0 go on with the
+  // complete client id in `complete`, non-zero stop (after its own box).
+  // Unset: the client id is taken as typed.
+  NamedHook<int(platform::Hwnd window, std::string_view client, int mode, std::string_view clientType, int control,
+                std::string& complete)>
+      checkShortClientList{"PendingHooks::checkShortClientList"};
   // The pending list saved (Sa&ve).
   NamedHook<void(platform::Hwnd window, int mode)> savePendingOrders{"PendingHooks::savePendingOrders"};
 };
@@ -159,10 +172,27 @@ struct PendingState {
   int replySlot = 0;
   // Rows: the listed orders in list order, and a cache of each one's row,
   // rebuilt only when a row moved since.
-  std::vector<int32_t> rows;
-  std::unordered_set<int32_t> listed;
+  // New rows go in at the top: a deque takes them there without moving the others.
+  std::deque<int32_t> rows;
+  // Each listed order with the scrip it was listed under, and the listed
+  // orders of each scrip (the footer totals walk one scrip's orders only).
+  std::unordered_map<int32_t, int32_t> listed;
+  std::unordered_map<int32_t, std::unordered_set<int32_t>> listedOfScrip;
   std::unordered_map<int32_t, int> rowOf;
   bool rowsMoved = false;
+  // The row deleted last: the order table repaints a row by deleting it and
+  // inserting the same order at the same place, which moves no other row.
+  struct {
+    bool valid = false;
+    int row = -1;
+    int32_t order = -1;
+    bool rowsMovedBefore = false;
+  } lastDeleted;
+  // The list control follows the rows while the window is shown; hidden (a
+  // download at log-on lists thousands of orders), only the rows change and
+  // the control is filled once when the window is shown again.
+  bool listLive = false;
+  bool listStale = false;
   // Sort: the active column and each column's direction; refreshes coalesced.
   int sortColumn = -1;
   bool sortDescending[11] = {};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "ipc/private_messages.h"
@@ -20,9 +21,12 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/pending/pending_cells.h"
+#include "workstation/orders/pending/oup_window.h"
 #include "workstation/orders/pending/pending_commands.h"
 #include "workstation/orders/pending/pending_replies.h"
+#include "workstation/orders/pending/pending_rows.h"
 #include "workstation/orders/pending/pending_sort.h"
+#include "workstation/orders/pending/pending_sort_thread.h"
 #include "workstation/orders/pending/pending_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/reply_dispatcher.h"
@@ -78,12 +82,14 @@ std::vector<DialogItem> PendingItems() {
       dlg::PushButton("Sa&ve", kPendingSave, {58, 188, 40, 14}),
       dlg::LText("Reply :", 9366, {102, 191, 24, 8}),
       dlg::EditText(kPendingStatus, {128, 188, 170, 12}, ES_READONLY),
-      dlg::LText("Scrip Id :", -1, {302, 191, 32, 8}),
+      dlg::LText("Scrip Id :", kPendingFooterScripLabel, {302, 191, 32, 8}),
       dlg::EditText(kPendingFooterScrip, {334, 188, 50, 12}, ES_READONLY),
-      dlg::LText("Pending BQ :", -1, {2, 206, 44, 8}),
+      dlg::LText("Pending BQ :", kPendingFooterBuyLabel, {2, 206, 44, 8}),
       dlg::EditText(kPendingFooterBuy, {48, 204, 40, 12}, ES_READONLY),
-      dlg::LText("Pending SQ :", -1, {92, 206, 44, 8}),
+      dlg::LText("Pending SQ :", kPendingFooterSellLabel, {92, 206, 44, 8}),
       dlg::EditText(kPendingFooterSell, {138, 204, 40, 12}, ES_READONLY),
+      dlg::PushButton("&M", kPendingCollapseButton, {462, 204, 14, 12}),
+      dlg::Hidden(dlg::PushButton("&M", kPendingExpandButton, {462, 204, 14, 12})),
   };
 }
 
@@ -105,6 +111,7 @@ PendingCellScrip PendingScripOf(const OrderRecord& o) {
   s.code = r.ScripCode;
   s.id = std::string_view(r.DisplayName, strnlen(r.DisplayName, sizeof r.DisplayName));
   s.segment = r.Segment;
+  s.qel = r.SpreadFlag == 1;
   return s;
 }
 
@@ -118,22 +125,42 @@ void RebuildRowCache(PendingState& p) {
   p.rowsMoved = false;
 }
 
+bool ListLive() { return Pending().list && Pending().listLive; }
+
+// Bumped by every insert: a sort result of older rows is not applied.
+uint64_t g_rowGeneration = 0;
+
 void InsertRow(int row, int32_t orderIndex) {
   PendingState& p = Pending();
+  ++g_rowGeneration;
   row = std::clamp(row, 0, int(p.rows.size()));
   p.rows.insert(p.rows.begin() + row, orderIndex);
-  p.listed.insert(orderIndex);
-  p.rowsMoved = true;
-  if (p.list) List().InsertCallbackItem(row, LParam(orderIndex));
+  const bool repaint = p.lastDeleted.valid && p.lastDeleted.row == row && p.lastDeleted.order == orderIndex;
+  p.lastDeleted.valid = false;
+  const OrderRecord* o = OrderAt(orderIndex);
+  const int32_t scrip = o ? o->ScripIndex : -1;
+  if (p.listed.emplace(orderIndex, scrip).second) p.listedOfScrip[scrip].insert(orderIndex);
+  // The same order back at the row it left: every other row kept its place.
+  p.rowsMoved = repaint ? p.lastDeleted.rowsMovedBefore : true;
+  if (ListLive()) List().InsertCallbackItem(row, LParam(orderIndex));
+  else p.listStale = true;
 }
 
 void DeleteRow(int row) {
   PendingState& p = Pending();
   if (row < 0 || row >= int(p.rows.size())) return;
-  p.listed.erase(p.rows[size_t(row)]);
+  const int32_t orderIndex = p.rows[size_t(row)];
+  if (const auto it = p.listed.find(orderIndex); it != p.listed.end()) {
+    const auto scrip = p.listedOfScrip.find(it->second);
+    if (scrip != p.listedOfScrip.end() && scrip->second.erase(orderIndex) && scrip->second.empty())
+      p.listedOfScrip.erase(scrip);
+    p.listed.erase(it);
+  }
   p.rows.erase(p.rows.begin() + row);
+  p.lastDeleted = {true, row, orderIndex, p.rowsMoved};
   p.rowsMoved = true;
-  if (p.list) List().DeleteItem(row);
+  if (ListLive()) List().DeleteItem(row);
+  else p.listStale = true;
 }
 
 // The footer of the focused row's scrip: its pending buy and sell quantities over the listed rows.
@@ -142,7 +169,9 @@ void ShowScripTotals(int32_t orderIndex) {
   const OrderRecord* focused = OrderAt(orderIndex);
   if (!focused || !p.window) return;
   int64_t buy = 0, sell = 0;
-  for (int32_t i : p.rows) {
+  static const std::unordered_set<int32_t> kNone;
+  const auto it = p.listedOfScrip.find(focused->ScripIndex);
+  for (int32_t i : it == p.listedOfScrip.end() ? kNone : it->second) {
     const OrderRecord* r = OrderAt(i);
     if (!r || r->ScripIndex != focused->ScripIndex) continue;
     (r->Side == 'B' ? buy : sell) += r->PendingQty;
@@ -158,7 +187,8 @@ void ShowScripTotals(int32_t orderIndex) {
 
 void RefreshTotals(int32_t orderIndex, int mode) {
   PendingState& p = Pending();
-  if (!p.list) return;
+  // Hidden, the footer is brought up to date when the window is shown.
+  if (!ListLive()) return;
   const int row = List().FocusedItem();
   if (row < 0 || row >= int(p.rows.size())) return;
   const int32_t focused = p.rows[size_t(row)];
@@ -177,6 +207,89 @@ void ScheduleSort() {
   if (p.sortColumn < 0 || !p.window || p.sortDue) return;
   p.sortDue = true;
   SetTimer(p.window, kSortTimer, kSortDelayMs, nullptr);
+}
+
+void FillList() {
+  PendingState& p = Pending();
+  ListView list = List();
+  list.DeleteAllItems();
+  for (size_t i = 0; i < p.rows.size(); ++i) list.InsertCallbackItem(int(i), LParam(p.rows[i]));
+}
+
+void ShowRows() {
+  PendingState& p = Pending();
+  if (ListLive()) FillList();
+  else p.listStale = true;
+}
+
+// The window is being shown: the control takes the rows changed while it was
+// hidden, keeping the selected and the focused orders, and the footer follows.
+void SyncListOnShow() {
+  PendingState& p = Pending();
+  if (!p.list) return;
+  p.listLive = true;
+  if (!p.listStale) return;
+  p.listStale = false;
+  ListView list = List();
+  std::vector<int32_t> selected;
+  for (int row : list.SelectedItems()) selected.push_back(int32_t(list.ItemData(row)));
+  const int focusedRow = list.FocusedItem();
+  const int32_t focused = focusedRow >= 0 ? int32_t(list.ItemData(focusedRow)) : -1;
+  FillList();
+  for (int32_t order : selected)
+    if (const int row = FindPendingRow(order); row >= 0) list.Select(row, true);
+  const int row = FindPendingRow(focused);
+  if (row >= 0 || !p.rows.empty()) list.SetFocusedItem(row >= 0 ? row : 0);
+  RefreshTotals(-1, 1);
+}
+
+// The burst is over: the worker sorts the rows' keys; without a worker the window does.
+void SortInBackground() {
+  PendingState& p = Pending();
+  p.sortDue = false;
+  if (p.sortColumn < 0 || p.sortColumn >= kPendingColumnCount) return;
+  auto job = std::make_unique<PendingSortJob>();
+  job->column = p.sortColumn;
+  job->descending = p.sortDescending[p.sortColumn];
+  job->generation = g_rowGeneration;
+  job->rows.reserve(p.rows.size());
+  for (int32_t i : p.rows) {
+    PendingSortKey k;
+    if (const OrderRecord* o = OrderAt(i)) {
+      k.order = *o;
+      const PendingCellScrip s = ScripOf(*o);
+      k.known = s.known;
+      k.code = s.code;
+      k.segment = s.segment;
+      std::memcpy(k.id, s.id.data(), std::min(s.id.size(), sizeof k.id - 1));
+    }
+    k.index = i;
+    job->rows.push_back(k);
+  }
+  if (!PostPendingSortJob(std::move(job))) SortPendingRows();
+}
+
+// The worker's answer: the sorted order when the rows are still the ones sorted, else a new sort.
+void TakeSortResult() {
+  PendingState& p = Pending();
+  const std::unique_ptr<PendingSortResult> r = TakePendingSortResult();
+  if (!r) return;
+  if (!r->sorted) {
+    if (p.window && IsWindowVisible(p.window)) InvalidateRect(p.list, nullptr, false);
+    return;
+  }
+  size_t stillListed = 0;
+  for (int32_t i : r->order) stillListed += p.listed.count(i);
+  if (r->generation != g_rowGeneration || stillListed != p.rows.size()) {
+    ScheduleSort();
+    return;
+  }
+  p.rows.clear();
+  for (int32_t i : r->order)
+    if (p.listed.count(i)) p.rows.push_back(i);
+  p.rowsMoved = true;
+  p.lastDeleted.valid = false;
+  ShowRows();
 }
 
 void SetUpView(Hwnd dialog) {
@@ -225,10 +338,13 @@ void ToggleShown(Hwnd dialog) {
   if (IsWindowVisible(dialog)) {
     ShowWindow(dialog, SW_HIDE);
   } else {
+    ApplyTlSelFilter();
     ShowWindow(dialog, SW_SHOW);
     BringWindowToTop(dialog);
+    SetDlgItemText(dialog, kPendingStatus, "");
     SetFocus(Pending().list);
   }
+  FocusPendingRowAfterToggle();
 }
 
 LResult HandleNotify(const NmHdr& header, LParam lParam) {
@@ -249,6 +365,11 @@ LResult HandleNotify(const NmHdr& header, LParam lParam) {
   }
   if (header.code == NM_CLICK) {
     OnPendingSelection();
+    return 0;
+  }
+  if (header.code == NM_CUSTOMDRAW) return DrawPendingOrderRow(*reinterpret_cast<NmLvCustomDraw*>(lParam));
+  if (header.code == NM_DBLCLK) {
+    OpenPendingMarketPicture();
     return 0;
   }
   return 0;
@@ -302,10 +423,9 @@ void SortPendingRows() {
   });
   for (size_t i = 0; i < keyed.size(); ++i) p.rows[i] = keyed[i].index;
   p.rowsMoved = true;
-  if (!p.list) return;
-  ListView list = List();
-  list.DeleteAllItems();
-  for (size_t i = 0; i < p.rows.size(); ++i) list.InsertCallbackItem(int(i), LParam(p.rows[i]));
+  p.lastDeleted.valid = false;
+  PostPendingSortResync(int(p.rows.size()));
+  ShowRows();
 }
 
 void InstallPendingListHooks() {
@@ -317,16 +437,19 @@ void InstallPendingListHooks() {
   l.insertPendingRow = InsertRow;
   l.deletePendingRow = DeleteRow;
   l.pendingRowCount = PendingRowCount;
-  l.selectedPendingRow = [] { return Pending().list ? List().NextItem(-1, LVNI_SELECTED) : -1; };
+  l.selectedPendingRow = [] { return ListLive() ? List().NextItem(-1, LVNI_SELECTED) : -1; };
   l.setPendingRowFocus = [](int row, bool focus) {
-    if (Pending().list && focus) List().SetFocusedItem(row);
+    if (ListLive() && focus) List().SetFocusedItem(row);
   };
   l.blankPendingFooter = [] {
     if (const Hwnd w = Pending().window)
       for (int id : {kPendingFooterScrip, kPendingFooterBuy, kPendingFooterSell}) SetDlgItemText(w, id, " ");
   };
   l.refreshPendingTotals = RefreshTotals;
-  l.postPendingSort = [](uint32_t) { ScheduleSort(); };
+  l.postPendingSort = [](uint32_t message) {
+    if (message == AM_PENDSORT_RESYNC) PostPendingSortResync(PendingRowCount());
+    else ScheduleSort();
+  };
   l.clearModifyPanel = [] {
     if (Pending().view.clearPanel) Pending().view.clearPanel();
   };
@@ -334,6 +457,7 @@ void InstallPendingListHooks() {
 
 Hwnd CreatePendingOrdersWindow(Hwnd mainWindow) {
   InstallPendingListHooks();
+  ResetPendingLayout();
   return CreateDialog(PendingOrders, mainWindow, PendingOrdersDlgProc);
 }
 
@@ -355,13 +479,18 @@ intptr_t PendingOrdersDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
       const uint32_t extended = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP;
       list.SetExtendedStyle(extended, extended);
       for (int c = 0; c < kPendingColumnCount; ++c) {
-        const PendingColumnSpec& spec = kPendingColumns[c];
-        if (list.InsertColumn(c, spec.text, spec.width, spec.right ? LVCFMT_RIGHT : LVCFMT_LEFT) < 0) return 0;
+        const PendingColumnSpec& column = kPendingColumns[c];
+        if (list.InsertColumn(c, column.text, column.width, column.right ? LVCFMT_RIGHT : LVCFMT_LEFT) < 0) return 0;
       }
-      // Orders listed before the window existed (a download at log-on).
-      for (size_t i = 0; i < p.rows.size(); ++i) list.InsertCallbackItem(int(i), LParam(p.rows[i]));
+      // Orders listed before the window existed (a download at log-on) reach the control when it is shown.
+      p.listLive = IsWindowVisible(dialog);
+      p.listStale = true;
+      if (p.listLive) SyncListOnShow();
       SetDlgItemText(dialog, kPendingProtectionBox, p.hooks.marketProtectionText());
       RestoreWindowPosition("PendingOrders", dialog);
+      InstallPendingListKeyProc(p.list);
+      StartPendingSortThread(dialog);
+      CreateOrderUnderProcessWindow(dialog);
       return 1;
     }
     case WM_NOTIFY:
@@ -371,11 +500,23 @@ intptr_t PendingOrdersDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
       }
       return 0;
     case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK && p.list && GetFocus() == p.list) {
+        OpenPendingMarketPicture();
+        return 1;
+      }
+      if (LOWORD(wParam) == kPendingCollapseButton && HIWORD(wParam) == BN_CLICKED) {
+        PendingCollapseCommand(dialog);
+        return 1;
+      }
+      if (LOWORD(wParam) == kPendingExpandButton && HIWORD(wParam) == BN_CLICKED) {
+        PendingExpandCommand(dialog);
+        return 1;
+      }
       return HandlePendingCommand(dialog, LOWORD(wParam), HIWORD(wParam)) ? 1 : 0;
     case WM_TIMER:
       if (wParam == kSortTimer) {
         KillTimer(dialog, kSortTimer);
-        SortPendingRows();
+        SortInBackground();
       } else if (wParam == kPauseTimer) {
         KillTimer(dialog, kPauseTimer);
         PendingPauseEnded();
@@ -385,6 +526,16 @@ intptr_t PendingOrdersDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
     case ipc::AM_SHOW_HIDE:
       ToggleShown(dialog);
       return 1;
+    case kPendingSortDone:
+      TakeSortResult();
+      return 1;
+    case WM_SHOWWINDOW:
+      if (wParam) SyncListOnShow();
+      else p.listLive = false;
+      return 0;
+    case WM_SIZE:
+      PendingResize(dialog, LOWORD(lParam), HIWORD(lParam));
+      return 0;
     case kPendingDeletionStep:
       PendingDeletionStep(wParam, lParam);
       return 1;
@@ -403,6 +554,7 @@ intptr_t PendingOrdersDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
     case WM_DESTROY:
       KillTimer(dialog, kSortTimer);
       KillTimer(dialog, kPauseTimer);
+      StopPendingSortThread();
       SaveWindowPosition("PendingOrders", dialog);
       if (p.window == dialog) {
         p.window = 0;

@@ -20,14 +20,21 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "protocol/order_reply.h"
+#include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/market/shared_maps.h"
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/pending/oup_window.h"
 #include "workstation/orders/pending/pending_cells.h"
+#include "workstation/orders/pending/pending_commands.h"
 #include "workstation/orders/pending/pending_replies.h"
 #include "workstation/orders/pending/pending_state.h"
+#include "workstation/orders/pending/pending_stop_loss.h"
 #include "workstation/orders/pending/pending_window.h"
+#include "workstation/orders/validation/order_validation.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/session/session_state.h"
 
 using namespace platform;
 
@@ -44,6 +51,7 @@ class PendingWindowTest : public ::testing::Test {
     r.Segment = 'E';
     ScripMaster().scripMaster.push_back(r);
     ScripMaster().scripCodeMap.push_back({500010, 0});
+    ResetMarketDataTables();
     HostLinkState& link = HostLink();
     link.requestView = &requests_;
     for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
@@ -54,6 +62,9 @@ class PendingWindowTest : public ::testing::Test {
     ResetOrderRequests();
     ResetPending();
     ASSERT_EQ(AllocOrderTable(), 1);
+    // The price reasonability check off unless a test turns it on.
+    ResetOrderValidation();
+    OrderValidation().fixedSettings = PriceReasonabilitySettings{44, {"5.0", "4.0", "3.0", "2.0", "1.0"}};
     Pending().showBox = [this](Hwnd, std::string_view text, std::string_view caption, uint32_t) {
       boxes_.push_back(std::string(caption) + ":" + std::string(text));
       return IDYES;
@@ -69,6 +80,7 @@ class PendingWindowTest : public ::testing::Test {
     HostLink().requestView = nullptr;
     ResetOrderTable();
     ResetPending();
+    ResetOrderValidation();
   }
 
   int32_t Listed(char type, int32_t qty, int32_t rate, int64_t id) {
@@ -87,6 +99,14 @@ class PendingWindowTest : public ::testing::Test {
     return index;
   }
   ListView List() { return ListView(GetDlgItem(window_, kPendingList)); }
+  // The modify panel as the trader leaves it before "&Change".
+  void FillPanel(const char* total, const char* revealed, const char* rate, const char* client = "C1") {
+    SetDlgItemText(window_, kPendingTotalQtyBox, total);
+    SetDlgItemText(window_, kPendingRevealedQtyBox, revealed);
+    SetDlgItemText(window_, kPendingRateBox, rate);
+    SetDlgItemText(window_, kPendingClientBox, client);
+    SetDlgItemText(window_, kPendingProtectionBox, "2");
+  }
   void Press(int id) { SendMessage(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
   std::string Status() { return GetDlgItemText(window_, kPendingStatus); }
   bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(window_, id)); }
@@ -173,10 +193,7 @@ TEST_F(PendingWindowTest, ChangeSendsTheDraftAndTheAcceptedAnswerShowsIt) {
   const int32_t order = Listed('L', 100, 12345, 601);
   List().Select(0, true);
   List().SetFocusedItem(0);
-  SetDlgItemText(window_, kPendingTotalQtyBox, "150");
-  SetDlgItemText(window_, kPendingRevealedQtyBox, "150");
-  SetDlgItemText(window_, kPendingRateBox, "124.50");
-  SetDlgItemText(window_, kPendingProtectionBox, "2");
+  FillPanel("150", "150", "124.50");
   Press(kPendingChange);
   EXPECT_EQ(Status(), " Please Wait...");
   EXPECT_EQ(OrderAt(order)->State, kOrderModifyAwaited);
@@ -199,10 +216,7 @@ TEST_F(PendingWindowTest, NothingSentLeavesTheOrderAsItWas) {
   EXPECT_EQ(OrderAt(order)->State, kOrderPending);
   EXPECT_EQ(OrderAt(order)->OrderType, 'P');
   EXPECT_TRUE(Enabled(kPendingDelete));
-  SetDlgItemText(window_, kPendingTotalQtyBox, "100");
-  SetDlgItemText(window_, kPendingRevealedQtyBox, "100");
-  SetDlgItemText(window_, kPendingRateBox, "130");
-  SetDlgItemText(window_, kPendingProtectionBox, "2");
+  FillPanel("100", "100", "130");
   Press(kPendingChange);
   EXPECT_EQ(OrderAt(order)->State, kOrderPending);
   EXPECT_EQ(OrderAt(order)->OrderType, 'P');
@@ -213,6 +227,306 @@ TEST_F(PendingWindowTest, NothingSentLeavesTheOrderAsItWas) {
   Press(kPendingChange);
   EXPECT_EQ(Status(), "Invalid character in Total Qty");
   EXPECT_EQ(OrderAt(order)->OrderType, 'P');
+}
+
+}  // namespace
+
+// The order-under-process prompt as the trader answers it: each deletion
+// refused with 286 gets its question in turn; Retry, Cancel, Retry sends the
+// first and third again, one per answer, and leaves the second listed.
+TEST_F(PendingWindowTest, UnderProcessPromptRetryCancelRetry) {
+  InstallOupActions();
+  std::memcpy(ScripMaster().scripMaster[0].ScripId, "ABC   ", 6);
+  const Hwnd prompt = OrderUnderProcessWindow();
+  ASSERT_NE(prompt, 0u);
+  EXPECT_EQ(GetWindowText(prompt), "Message");
+  for (int64_t id : {501, 502, 503}) Listed('L', 10, 10000, id);
+  List().Select(-1, true);
+  Press(kPendingDelete);
+  auto answerPrompt = [&](int button) {
+    ASSERT_TRUE(IsWindowVisible(prompt));
+    SendMessage(prompt, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    EXPECT_FALSE(IsWindowVisible(prompt));
+  };
+  std::vector<int32_t> asked;
+  for (int button : {kOupRetryButton, kOupCancelButton, kOupRetryButton}) {
+    const int32_t order = GetPendingRowOrder(List().SelectedItems().front());
+    asked.push_back(order);
+    Answer(order, 14, 286, "Order under process");
+    EXPECT_EQ(GetDlgItemText(prompt, kOupOrderLine),
+              "BUY ORDER: " + std::to_string(OrderAt(order)->ExchangeOrderId) + " for ABC && C1");
+    answerPrompt(button);
+    DeliverSteps();
+  }
+  // The run has ended: the first retried deletion is out, the list alone usable.
+  EXPECT_EQ(OrderAt(asked[0])->State, kOrderDeleteAwaited);
+  EXPECT_FALSE(Enabled(kPendingDelete));
+  Answer(asked[0], 14, 0, "Order Cancelled");
+  DeliverSteps();
+  EXPECT_EQ(OrderAt(asked[2])->State, kOrderDeleteAwaited);
+  Answer(asked[2], 14, 0, "Order Cancelled");
+  DeliverSteps();
+  EXPECT_EQ(BusySlot(), -1);
+  EXPECT_TRUE(Pending().oup.Empty());
+  EXPECT_TRUE(Enabled(kPendingDelete));
+  EXPECT_EQ(FindPendingRow(asked[0]), -1);
+  EXPECT_EQ(FindPendingRow(asked[2]), -1);
+  EXPECT_GE(FindPendingRow(asked[1]), 0);
+  EXPECT_EQ(OrderAt(asked[1])->State, kOrderPending);
+}
+
+// A change refused with 286: Retry sends it once more, Cancel gives the buttons back and sends nothing.
+TEST_F(PendingWindowTest, UnderProcessPromptForAChange) {
+  InstallOupActions();
+  const int32_t order = Listed('L', 100, 12345, 801);
+  const Hwnd prompt = OrderUnderProcessWindow();
+  for (int button : {kOupRetryButton, kOupCancelButton}) {
+    SCOPED_TRACE(button);
+    List().Select(0, true);
+    List().SetFocusedItem(0);
+    FillPanel("150", "150", "124.50");
+    Press(kPendingChange);
+    ASSERT_GE(BusySlot(), 0) << Status();
+    Answer(order, 12, 286, "Order under process");
+    ASSERT_TRUE(IsWindowVisible(prompt));
+    EXPECT_EQ(GetDlgItemText(prompt, kOupOrderLine), "BUY ORDER: 801 for  && C1");
+    EXPECT_FALSE(Enabled(kPendingChange));
+    SendMessage(prompt, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+    EXPECT_FALSE(IsWindowVisible(prompt));
+    if (button == kOupRetryButton) {
+      EXPECT_EQ(OrderAt(order)->State, kOrderModifyAwaited);
+      Answer(order, 12, 0, "Order Modified");
+    } else {
+      EXPECT_EQ(BusySlot(), -1);
+    }
+    EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+    EXPECT_TRUE(Enabled(kPendingChange));
+    EXPECT_EQ(Pending().oup.mode, 0);
+  }
+}
+
+// Change refused before anything is sent: the order and its type stay, the reason in the status line.
+TEST_F(PendingWindowTest, ChangeRefusals) {
+  struct Case {
+    const char* name;
+    char type;
+    int16_t oddLotStatus;
+    const char* status;
+  } cases[] = {
+      {"odd lot while not connected to the odd-lot market", 'O', 1, "You are not connected to Odd Lot Mkt."},
+      {"IOC outside pre-open order entry", 'C', 0, "You can't Change IOC Order."},
+  };
+  const int16_t oddLotBefore = Session().oddLotStatus;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session().oddLotStatus = c.oddLotStatus;
+    const int32_t order = Listed(c.type, 5, 12345, 900 + next_);
+    List().Select(-1, false);
+    List().Select(FindPendingRow(order), true);
+    FillPanel("7", "7", "130");
+    Press(kPendingChange);
+    EXPECT_EQ(Status(), c.status);
+    EXPECT_EQ(BusySlot(), -1);
+    EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+    EXPECT_EQ(OrderAt(order)->OrderType, c.type);
+    EXPECT_EQ(OrderAt(order)->TotalQty, 5);
+  }
+  Session().oddLotStatus = oddLotBefore;
+}
+
+// The limit check of a change: a sold option at the strike less the premium, anything else at the rate entered.
+TEST_F(PendingWindowTest, ChangeChecksLimitsAtTheOptionSellRate) {
+  ScripMasterRecord call{};
+  call.ScripCode = 800100;
+  call.MarketLot = 1;
+  call.Segment = 'C';
+  call.OptionKind = 'C';
+  call.StrikePrice = 1500000;  // 15,000.00
+  ScripMaster().scripMaster.push_back(call);
+  ScripMaster().scripCodeMap.push_back({800100, 1});
+  struct Case {
+    const char* name;
+    int32_t scripIndex;
+    char side;
+    double checked;
+  } cases[] = {
+      {"sold call", 1, 'S', 15000.0 - 130.0},
+      {"bought call", 1, 'B', 130.0},
+      {"sold equity", 0, 'S', 130.0},
+  };
+  double seen = -1;
+  Pending().hooks.checkOrderLimits = [&](char, int32_t, char, int32_t, int32_t, double rate) {
+    seen = rate;
+    return 0;  // refused: nothing goes out
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int32_t order = Listed('L', 5, 12345, 950 + next_);
+    OrderAt(order)->Side = c.side;
+    OrderAt(order)->ScripIndex = c.scripIndex;
+    List().Select(-1, false);
+    List().Select(FindPendingRow(order), true);
+    FillPanel("7", "7", "130");
+    seen = -1;
+    Press(kPendingChange);
+    EXPECT_DOUBLE_EQ(seen, c.checked);
+    EXPECT_EQ(BusySlot(), -1);
+    EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+  }
+}
+
+namespace {
+
+// The Change checks that read the market: a market order changes only in a
+// session that takes market orders, and is checked at the other side's best
+// rate (then the last traded price, then the close); a limit rate outside the
+// price range is asked about; the client goes through the client id check and
+// the short client list, which may complete it.
+TEST_F(PendingWindowTest, ChangeChecksTheSessionTheMarketRateTheClientAndThePriceRange) {
+  MarketDataTablesState& tables = MarketDataTables();
+  tables.createMapping = [](const std::string&, size_t size, MapFailure&) {
+    return std::make_unique<MemorySharedMapView>(size);
+  };
+  ASSERT_EQ(CreateTouchlineMap(tables, 1), 1);
+  struct Case {
+    const char* name;
+    char type;
+    int session;
+    int32_t bestBuy, bestSell, lastTraded;
+    const char* client;
+    const char* completedClient;  // what the short client list answers; null: unset
+    bool priceRangeOn;
+    int answer;  // to the price range question
+    const char* status;
+    double checkedRate;  // -1: the limit check is not reached
+    const char* sentClient;
+  } cases[] = {
+      {"market order after the close", 'G', 4, 9950, 10000, 0, "C1", nullptr, false, IDYES,
+       "You can't Change  Market Order.", -1, nullptr},
+      {"IOC order after the close", 'C', 4, 9950, 10000, 0, "C1", nullptr, false, IDYES,
+       "You can't Change IOC Order.", -1, nullptr},
+      {"market order checked at the best sell", 'G', 3, 9950, 10000, 0, "C1", nullptr, false, IDYES,
+       " Please Wait...", 100.0, "C1"},
+      {"no best sell: the last traded price", 'G', 1, 9950, 0, 9900, "C1", nullptr, false, IDYES,
+       " Please Wait...", 99.0, "C1"},
+      {"no rate at all", 'G', 3, 0, -1, 0, "C1", nullptr, false, IDYES, "Open Best 5 window & Resubmit", -1, nullptr},
+      {"blank client", 'L', 3, 9950, 10000, 0, "", nullptr, false, IDYES,
+       "No ClientId entered Or Invalid Client ID", -1, nullptr},
+      {"short client list completes the client", 'L', 3, 9950, 10000, 0, "C1", "C1X", false, IDYES, " Please Wait...",
+       130.0, "C1X"},
+      {"short client list refuses", 'L', 3, 9950, 10000, 0, "C1", "", false, IDYES, "", -1, nullptr},
+      {"out of the price range, No", 'L', 3, 9950, 10000, 0, "C1", nullptr, true, IDNO, "", -1, nullptr},
+      {"out of the price range, Yes", 'L', 3, 9950, 10000, 0, "C1", nullptr, true, IDYES, " Please Wait...", 130.0,
+       "C1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TouchlineRecord& line = tables.Touchline()[0];
+    line.BestBuyRate = c.bestBuy;
+    line.BestSellRate = c.bestSell;
+    line.LastTradedPrice = c.lastTraded;
+    line.Close = 0;
+    const int session = c.session;
+    Pending().hooks.marketSessionState = [session] { return session; };
+    if (c.completedClient) {
+      const std::string completed = c.completedClient;
+      Pending().hooks.checkShortClientList = [completed](Hwnd, std::string_view, int mode, std::string_view, int control,
+                                                         std::string& complete) {
+        EXPECT_EQ(mode, 4);
+        EXPECT_EQ(control, kPendingClientBox);
+        if (completed.empty()) return 1;
+        complete = completed;
+        return 0;
+      };
+    } else {
+      Pending().hooks.checkShortClientList = nullptr;
+    }
+    // A limit order against a base of 100.00 with a 1% band: 130 lies outside it.
+    if (c.type != 'G' && c.type != 'C') line.LastTradedPrice = 10000;
+    OrderValidation().fixedSettings = PriceReasonabilitySettings{c.priceRangeOn ? 33 : 44, {"1", "1", "1", "1", "1"}};
+    const int answer = c.answer;
+    boxes_.clear();
+    Pending().showBox = [this, answer](Hwnd, std::string_view text, std::string_view caption, uint32_t) {
+      boxes_.push_back(std::string(caption) + ":" + std::string(text));
+      return answer;
+    };
+    double checked = -1;
+    std::string sentClient;
+    Pending().hooks.checkOrderLimits = [&](char, int32_t, char, int32_t, int32_t, double rate) {
+      checked = rate;
+      return 1;
+    };
+    const int32_t order = Listed(c.type, 5, 12345, 980 + next_);
+    List().Select(-1, false);
+    List().Select(FindPendingRow(order), true);
+    ComboBox(GetDlgItem(window_, kPendingTypeList)).SetCurSel(c.type == 'G' ? 1 : 0);
+    SetDlgItemText(window_, kPendingStatus, "");
+    FillPanel("7", "7", "130", c.client);
+    Press(kPendingChange);
+    EXPECT_EQ(Status(), c.status);
+    EXPECT_DOUBLE_EQ(checked, c.checkedRate);
+    EXPECT_EQ(c.priceRangeOn, !boxes_.empty());
+    if (c.sentClient) {
+      ASSERT_GE(BusySlot(), 0);
+      EXPECT_STREQ(OrderRequests().modifyDraft.record.ClientId, c.sentClient);
+      EXPECT_EQ(GetDlgItemText(window_, kPendingClientBox), c.sentClient);
+      requests_.slots[BusySlot()].status = ipc::kSlotFree;
+      OrderAt(order)->State = kOrderPending;
+      EnablePendingOrderButtons(1);
+    } else {
+      EXPECT_EQ(BusySlot(), -1);
+      EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+    }
+    EXPECT_EQ(OrderAt(order)->OrderType, c.type);
+  }
+}
+
+// A successful stop-loss answer fills its record; a change adds the quantity kept for it; a refusal writes nothing.
+TEST(UpdateStopLossFromReply, CopiesAnAcceptedAnswerIntoItsRecord) {
+  std::vector<StopLossRecord> table(2);
+  ResetStopLoss();
+  StopLoss().table = &table;
+  protocol::OrderReply r{};
+  r.quantity = 40;
+  r.exchangeOrderId = 123456789012;
+  const uint8_t date[3] = {15, 12, 126}, time[3] = {10, 11, 12};
+  std::memcpy(r.orderDate, date, 3);
+  std::memcpy(r.orderTime, time, 3);
+  r.side = 'S';
+  std::memset(r.text, 'x', sizeof r.text);  // not terminated
+  struct Case {
+    const char* name;
+    uint16_t state;
+    int16_t error;
+    int32_t index;
+    bool written;
+    int32_t total;
+  } cases[] = {
+      {"an entry", 86, 0, 0, true, 40},
+      {"a change on the way", kStopLossModifyAwaited, -1, 1, true, 65},
+      {"a change of a triggered record", kStopLossModifyTriggered, 0, 1, true, 65},
+      {"refused", 86, 5, 0, false, 0},
+      {"outside the table", 86, 0, 2, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table.assign(2, StopLossRecord{});
+    if (c.index < 2) table[size_t(c.index)].state = c.state;
+    r.errorCode = c.error;
+    EXPECT_EQ(UpdateStopLossFromReply(c.index, r, 25), c.written);
+    if (!c.written) {
+      for (const StopLossRecord& s : table) EXPECT_EQ(s.totalQty, 0);
+      continue;
+    }
+    const StopLossRecord& s = table[size_t(c.index)];
+    EXPECT_EQ(s.totalQty, c.total);
+    EXPECT_EQ(s.exchangeOrderId, 123456789012);
+    EXPECT_EQ(std::memcmp(s.time, time, 3), 0);
+    EXPECT_EQ(std::memcmp(s.date, date, 3), 0);
+    EXPECT_EQ(s.side, 'S');
+    EXPECT_EQ(std::string(s.replyText), std::string(38, 'x'));
+  }
+  ResetStopLoss();
 }
 
 }  // namespace
