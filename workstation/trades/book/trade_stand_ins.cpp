@@ -1,0 +1,35 @@
+#include "workstation/trades/book/trade_stand_ins.h"
+
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "workstation/trades/book/trades_state.h"
+
+void NoteStandIn(std::string_view what, std::string_view issue) {
+  static std::mutex mutex;
+  static std::set<std::string, std::less<>> noted;
+  {
+    std::lock_guard lock(mutex);
+    if (!noted.emplace(what).second) return;
+  }
+  TradesLog(std::string(what) + " comes with " + std::string(issue));
+}
+
+int ExpandClientTradeData() {
+  NoteStandIn("ExpandClientTradeData", "issue 25");
+  return 1;
+}
+
+void AddTradeToPositionWindows(bool, bool) { NoteStandIn("the position windows' trade stores", "issue 25"); }
+
+int32_t ScripWiseSelectedScrip() { return -1; }
+
+void RestoreScripWiseSelection(int32_t) {}
+
+void SetNextTradeSlip(int32_t) { NoteStandIn("the trade slips", "issue 24"); }
+
+int OpenTradeFiles() {
+  NoteStandIn("OpenTradeFiles", "issue 24");
+  return 0;
+}

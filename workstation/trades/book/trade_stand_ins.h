@@ -1,0 +1,25 @@
+// Steps of the trade booking that belong to pieces still to come: the client
+// trade store and the position windows (issue 25), the trade files and slips
+// (issue 24). Each stand-in does what keeps the booking sound without its
+// piece and says once in the log which issue brings it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Issue 25: the client trade store grows with the book; 1.
+int ExpandClientTradeData();
+// Issue 25: the open position windows' stores take the new trade (client-wise,
+// net position details, client position details).
+void AddTradeToPositionWindows(bool withClientWise, bool withDetails);
+// Issue 25: the scrip-wise window's selected row (its scrip master index, -1
+// none) and its selection mark put back.
+int32_t ScripWiseSelectedScrip();
+void RestoreScripWiseSelection(int32_t scripIndex);
+// Issue 24: the next trade slip to print.
+void SetNextTradeSlip(int32_t tradeIndex);
+// Issue 24: the day's trade files opened (0 none).
+int OpenTradeFiles();
+
+// One line a stand-in, the first time it runs.
+void NoteStandIn(std::string_view what, std::string_view issue);

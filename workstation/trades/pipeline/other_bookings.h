@@ -1,0 +1,40 @@
+// The two bookings that do not come from a confirmation: one trade of the
+// administrator trades view (administrator log-on, window thread, no lock),
+// and the trades of the trade backup file at log-on (the caller holds
+// MutexToTradePrcs). Their callers come with the administration subsystem.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#pragma pack(push, 1)
+// The administrator trade store's record: the fields the booking reads, in
+// their order, and the rest of the 122 bytes kept for the view.
+struct AdminTradeRecord {
+  int64_t exchangeOrderId;
+  int32_t traderId;
+  int32_t scripCode;
+  uint32_t tradeNumber;
+  int32_t rate;
+  int32_t quantity;
+  int32_t confirmationWord;
+  int32_t dealCode;
+  uint32_t tradeFlags;
+  uint16_t dmaMarker;
+  uint16_t clientTypeCode;
+  char kind;
+  char side;
+  int32_t scripIndex;  // cached by the booking; -1 unknown
+  uint8_t viewBytes[72];
+};
+#pragma pack(pop)
+static_assert(sizeof(AdminTradeRecord) == 122);
+
+// Books `trade` (caching its scrip master index); false when its scrip is unknown or the book is full.
+bool AddAdminTradeToBook(AdminTradeRecord& trade);
+
+// The backup file's bytes (checksum word, 20-byte header, 124-byte records):
+// the trades of known, non-currency scrips are booked and valued; the number
+// booked. A cut-off last record is left out.
+int32_t LoadTradesFromFile(std::span<const std::byte> file);
