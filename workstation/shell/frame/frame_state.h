@@ -78,6 +78,8 @@ struct FrameParts {
   NamedHook<void(int kind)> showMessageOfTheDay{"FrameParts::showMessageOfTheDay"};  // message 3025
   NamedHook<bool()> isRequestPending{"FrameParts::isRequestPending"};  // close step 7
   NamedHook<void(platform::Hwnd mainWindow)> closeSlbProgram{"FrameParts::closeSlbProgram"};  // close step 1
+  // Close step 4: the pending list saved without asking (SavePendingOrders, mode 1).
+  NamedHook<void(platform::Hwnd mainWindow)> savePendingOrders{"FrameParts::savePendingOrders"};
   // The destruction's own first step (superseded masters); empty: the frame's.
   std::function<void()> deleteSupersededMasters;
   // Creation step 20: the profile masters, the alert information store and

@@ -140,7 +140,8 @@ void CloseMainWindow(platform::Hwnd mainWindow, platform::WParam wParam) {
       platform::MessageBox(mainWindow, "Are you sure you want to logoff?", "NARV",
                            platform::MB_YESNO | platform::MB_ICONQUESTION | platform::MB_DEFBUTTON2) != platform::IDYES)
     return;
-  // 4. The pending orders window saves its list itself once it exists.
+  // 4.
+  frame.parts.savePendingOrders(mainWindow);
   // 5. A delivered launcher replaces the old one, after the same signature
   // check the launcher made before it placed the file.
   {

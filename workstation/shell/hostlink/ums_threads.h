@@ -24,8 +24,9 @@ int GrowTuq();
 
 // One AM_UMS_READY: empties the announced USHMQ entries and routes each.
 void DrainUshmq(HostLinkState& state);
-// One AM_TUQ_READY for the placeholder trade thread: empties the full TUQ
-// entries from its read position, hands each to hooks.applyTrade, counts it.
+// One AM_TUQ_READY on the trade thread: empties the full TUQ entries from its
+// read position, each under the TUQ semaphores, and hands each, with the
+// semaphores given back, to hooks.applyTrade (the trades subsystem's booking).
 void DrainTuq(HostLinkState& state);
 
 // The shut-down: collector, trade and monitor threads in that order (the

@@ -34,6 +34,11 @@
 #include "workstation/shell/program/wire_pending_orders.h"
 #include "workstation/shell/program/wire_fast_orders.h"
 #include "workstation/shell/program/wire_odd_lot.h"
+#include "workstation/shell/program/wire_trades.h"
+#include "workstation/shell/program/wire_trades_window.h"
+#include "workstation/shell/program/wire_order_log.h"
+#include "workstation/shell/program/wire_executed_orders.h"
+#include "workstation/shell/program/wire_returned_orders.h"
 #include "workstation/shell/program/wire_market_windows.h"
 #include "workstation/shell/program/wire_session.h"
 #include "workstation/shell/program/wire_watch.h"
@@ -202,6 +207,11 @@ int main(int argc, char** argv) {
   WireFastOrders();
   WireOrderChecks();
   WireOddLot();
+  WireTrades(Frame().loading.allocateHooks);
+  WireTradesWindow();
+  WireOrderLog(Frame().parts, Frame().loading.allocateHooks);
+  WireExecutedOrders();
+  WireReturnedOrders();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;
