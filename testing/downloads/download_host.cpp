@@ -32,6 +32,7 @@ DownloadHost::DownloadHost(const DownloadHostOptions& options) : options_(option
   std::vector<std::string> args = {"/usr/bin/python3", DownloadServerScript().string(),
                                    "--root", options_.root.string(),
                                    "--address", options_.address,
+                                   "--port", std::to_string(options_.port),
                                    "--port-file", portFile.string(),
                                    "--users-file", options_.usersFile.string(),
                                    "--upload-folder", UploadFolder().string(),

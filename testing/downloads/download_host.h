@@ -18,6 +18,7 @@ struct DownloadHostOptions {
   std::filesystem::path usersFile;  // "user:password" lines
   std::filesystem::path work;       // port file, journal and uploads go here
   std::string address = "127.0.0.1";
+  int port = 0;                     // 0: any free port (a second host may share the first's)
   std::vector<std::string> drop, stall;  // remote names the host drops or stalls on
   bool refuseLogin = false;
   std::chrono::seconds lifetime{300};    // the host ends by itself after this

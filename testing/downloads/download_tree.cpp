@@ -140,6 +140,62 @@ Increments MakeIncrements(MasterKind kind, const std::string& data, const std::s
 
 testexchange::MasterDate Yesterday(const testexchange::MasterDate& date) { return testexchange::DaysBefore(date, 1); }
 
+void WriteYemraTree(const fs::path& root, const std::string& bdcAddress) {
+  auto sizeOf = [&](const std::string& name) {
+    std::error_code ec;
+    const auto size = fs::file_size(root / name, ec);
+    return ec ? std::string("0") : std::to_string(size);
+  };
+  // Today's dated masters as the host serves them.
+  std::string datedLines;
+  for (const auto& entry : fs::directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    if ((name.rfind("SCRIP_", 0) == 0 || name.rfind("SCRIPDET_", 0) == 0) && name.size() > 4 &&
+        name.substr(name.size() - 4) == ".MAS")
+      datedLines += name + "|" + name + "|0|" + sizeOf(name) + "|1\n";
+  }
+  Spit(root / "YEMRANOTE", "Files of the day for yemra.\n");
+  Spit(root / "BDCNOTE", "A note from the BDC host.\n");
+  Spit(root / "EXPNOTE", "export note\n");
+  Spit(root / "PROFNOTE", "profile note\n");
+  Spit(root / "SUBNOTE", "sub systems note\n");
+  Spit(root / "LOGNOTE", "log note\n");
+  Spit(root / "USERNOTE", "user note\n");
+  Spit(root / "DAZFILE", platform::CompressLz(std::string("DAZ|") + std::string(300, 'D') + "\n"));
+  Spit(root / "TODAYMAS", "; today's dated masters\n" + datedLines + "YEMRANOTE|YEMRANOTE.TXT|1|" +
+                              sizeOf("YEMRANOTE") + "|2\n");
+  Spit(root / "BDCLIST",
+       "; the BDC host's files, one of every folder code\n; sizes are those of the local files\n"
+       "BDCNOTE|BDCNOTE.TXT|1|" + sizeOf("BDCNOTE") + "|1\n"
+       "EXPNOTE|EXPNOTE.TXT|1|" + sizeOf("EXPNOTE") + "|2\n"
+       "PROFNOTE|PROFNOTE.TXT|1|" + sizeOf("PROFNOTE") + "|3\n"
+       "SUBNOTE|SUBNOTE.TXT|1|" + sizeOf("SUBNOTE") + "|4\n"
+       "LOGNOTE|LOGNOTE.TXT|1|" + sizeOf("LOGNOTE") + "|5\n"
+       "USERNOTE|USERNOTE.TXT|1|" + sizeOf("USERNOTE") + "|6\n"
+       "YEMRANOTE|YEMRANOTE.TXT|1|" + sizeOf("YEMRANOTE") + "|0\n"
+       "NOSUCHFILE|NOSUCH.TXT|0|10\n"
+       "SEVEN|SEVEN.TXT|7|0\n"
+       + std::string(kScripDateFile) + "|SCRIP.MAS|13|0|1\n"
+       + std::string(kSeriesDateFile) + "|SERIES_D.MAS|19|0|1\n");
+  Spit(root / "SUBMENU", "; more files\nYEMRANOTE|YEMRANOTE.TXT|0|Note of the day\nNOTICE|NOTICE.TXT|0|Notice\n");
+  Spit(root / "BDCMENU", "; the BDC host's menu\nBDCLIST|BDCLIST.DAT|11|BDC files\nBDCNOTE|BDCNOTE.TXT|0|BDC note\n");
+  Spit(root / kYemraMenu,
+       "; yemra's download menu; the first item names the scrip master's date file\n" +
+       std::string(kScripDateFile) + "|" + kScripDateFile + "|13|Scrip Master\n"
+       "TODAYMAS|TODAYMAS.DAT|1|Master files of the day\n"
+       "NOTICE|NOTICE.TXT|0|Notice of the day\n"
+       "MISSING|MISSING.TXT|0|A file the host lacks\n"
+       "SUBMENU|SUBMENU.DAT|2|More files\n"
+       "BDCMENU|" + bdcAddress + "|9|BDC host files\n"
+       "BDC20|10.20.0.5|9|BDC host of network 20\n"
+       + kDetailDateFile + "|" + kDetailDateFile + "|15|Scrip Detail Master\n"
+       "DAZFILE|DAZFILE.DAZ|14|DAZ file\n"
+       "KDPTOOL|KDPTOOL|0|New tool\n"
+       "KDPBAD|KDPBAD|0|Tampered tool\n"
+       "NONE|NONE|12|No action\n"
+       "; the end of the menu\n");
+}
+
 TreeFacts WriteDownloadTree(const TreePlan& plan, const fs::path& server) {
   TreeFacts facts;
   fs::remove_all(server);
@@ -292,6 +348,8 @@ TreeFacts WriteDownloadTree(const TreePlan& plan, const fs::path& server) {
                                    "-1|ALLNOTE|ALLNOTE.TXT| |3|1\r\n");
   Spit(facts.root / "MEMBNOTE", "A note for member " + m + " trader " + t + ".\r\n");
   Spit(facts.root / "ALLNOTE", "A note for every trader of member " + m + ".\r\n");
+
+  WriteYemraTree(facts.root);
 
   facts.usersFile = server / "users";
   platform::WritePrivateFile(facts.usersFile, std::string(kFtpUser) + ":" + kFtpPassword + "\n");

@@ -39,6 +39,17 @@ struct TreeFacts {
   std::string programName = "KDPTOOL", tamperedName = "KDPBAD";
 };
 
+// yemra's side of the host, in `root`: the menu "MENUDATA" with an item of
+// every general action code (a BDC host at `bdcAddress` for codes 9 and 11,
+// a line for another site's network that the filter drops, a file the host
+// lacks), its submenus "SUBMENU" and "BDCMENU", the lists "TODAYMAS" (today's
+// dated masters into "Master files") and "BDCLIST" (every folder code, modes
+// 13 and 19, a mode-7 line and comments) and the DAZ file. Called by
+// WriteDownloadTree.
+inline constexpr const char* kYemraMenu = "MENUDATA";
+inline constexpr const char* kYemraBdcAddress = "127.0.0.2";
+void WriteYemraTree(const std::filesystem::path& root, const std::string& bdcAddress = kYemraBdcAddress);
+
 // Writes the whole server folder (replacing one made before).
 TreeFacts WriteDownloadTree(const TreePlan& plan, const std::filesystem::path& server);
 

@@ -16,7 +16,9 @@
 #include "platform/net/socket.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
+#include "testing/support/role_checks.h"
 #include "yemra/settlement/settlement_client.h"
+#include "yemra/settlement/tests/password_server_run.h"
 
 namespace yemra {
 namespace {
@@ -24,54 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int failures = 0;
-#define RUN_CHECK(cond)                                                              \
-  do {                                                                               \
-    if (!(cond)) {                                                                   \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                                    \
-    }                                                                                \
-  } while (0)
-
-// One run of kdp-settlement-server with its port in KDP_SETTLEMENT_PORT.
-struct Server {
-  platform::Process process;
-  bool ok = false;
-
-  explicit Server(std::vector<std::string> arguments) {
-    static int runs = 0;
-    const fs::path portFile =
-        fs::temp_directory_path() / ("kdp-settlement-" + std::to_string(::getpid()) + "-" + std::to_string(++runs));
-    fs::remove(portFile);
-    arguments.insert(arguments.end(), {"--port-file", portFile.string()});
-    platform::StartOptions options;
-    options.installFolder = KDP_BUILD_DIR "/testing/exchange/settlement";
-    platform::StartResult started = platform::StartProgram("kdp-settlement-server", arguments, options);
-    if (!started.Started()) {
-      std::fprintf(stderr, "cannot start kdp-settlement-server: %s\n", started.detail.c_str());
-      return;
-    }
-    process = std::move(started.process);
-    const platform::TimePoint deadline = platform::Now() + std::chrono::seconds(20);
-    int port = 0;
-    while (port == 0 && platform::Now() < deadline && process.Running()) {
-      std::ifstream in(portFile);
-      std::string word;
-      if (!(in >> word >> port) || word != "SETTLEMENT") {
-        port = 0;
-        platform::SleepFor(std::chrono::milliseconds(5));
-      }
-    }
-    fs::remove(portFile);
-    if (port == 0) return;
-    setenv("KDP_SETTLEMENT_PORT", std::to_string(port).c_str(), 1);
-    ok = true;
-  }
-  ~Server() {
-    if (!process.Valid()) return;
-    process.End(platform::EndMode::kAskThenKill);
-    process.Wait(std::chrono::seconds(10));
-  }
-};
+using Server = PasswordServerRun;
 
 SettlementLink Link() {
   SettlementLink link;
@@ -111,7 +66,7 @@ bool AllZero(const char* field, size_t size) {
 void StatusesAndChanges() {
   Server server({"--member", "mbr124:Warn@124:Ftp@0124:2", "--member", "mbr125:Old@1255:Ftp@0125:3", "--member",
                  "mbr126:Adm@1266:Ftp@0126:4"});
-  RUN_CHECK(server.ok);
+  KDP_ROLE_COUNT(failures, server.ok);
   if (!server.ok) return;
 
   struct LoginCase {
@@ -131,13 +86,13 @@ void StatusesAndChanges() {
     SettlementLink link = Link();
     const std::optional<int32_t> status = Login(link, c.member, c.password);
     std::fprintf(stderr, "log-in %s: %d\n", c.member, status.value_or(-1));
-    RUN_CHECK(status == c.status);
-    RUN_CHECK(link.replyText == c.text);
-    if (c.ftpPassword) RUN_CHECK(link.settlementFtpPassword == c.ftpPassword);
+    KDP_ROLE_COUNT(failures, status == c.status);
+    KDP_ROLE_COUNT(failures, link.replyText == c.text);
+    if (c.ftpPassword) KDP_ROLE_COUNT(failures, link.settlementFtpPassword == c.ftpPassword);
     // The scrambled password does not outlive its send.
-    RUN_CHECK(AllZero(link.request.password, sizeof link.request.password));
+    KDP_ROLE_COUNT(failures, AllZero(link.request.password, sizeof link.request.password));
     WipeSettlementSecrets(link);
-    RUN_CHECK(link.settlementFtpPassword.empty());
+    KDP_ROLE_COUNT(failures, link.settlementFtpPassword.empty());
   }
 
   // Expired (3, and 4 from the administrator): the change runs inside the
@@ -149,26 +104,27 @@ void StatusesAndChanges() {
     int32_t status;
     const char* ftpPassword;
   };
-  for (const ExpiredCase& c : {ExpiredCase{"mbr125", "Old@1255", 3, "Ftp@0125"},
-                               ExpiredCase{"mbr126", "Adm@1266", 4, "Ftp@0126"}}) {
+  for (const ExpiredCase& c :
+       {ExpiredCase{"mbr125", "Old@1255", 3, "Ftp@0125"}, ExpiredCase{"mbr126", "Adm@1266", 4, "Ftp@0126"}}) {
     SettlementLink link = Link();
     std::vector<std::string> shown;
     int runs = 0;
     link.expiredPassword = [&](SettlementLink& l) {
       ++runs;
-      RUN_CHECK(l.socket == platform::INVALID_SOCKET);  // the log-in's connection is closed first
-      RUN_CHECK(!Change(l, c.member, c.password, c.password));
+      KDP_ROLE_COUNT(failures, l.socket == platform::INVALID_SOCKET);  // the log-in's connection is closed first
+      KDP_ROLE_COUNT(failures, !Change(l, c.member, c.password, c.password));
       shown.push_back(l.shownText);
-      RUN_CHECK(Change(l, c.member, c.password, "Fresh@2026"));
+      KDP_ROLE_COUNT(failures, Change(l, c.member, c.password, "Fresh@2026"));
       shown.push_back(l.shownText);
     };
-    RUN_CHECK(Login(link, c.member, c.password) == c.status);
-    RUN_CHECK(runs == 1);
-    RUN_CHECK(shown == (std::vector<std::string>{" New Password Same As Old", " Password Changed Successfully"}));
-    RUN_CHECK(link.settlementFtpPassword == c.ftpPassword);
+    KDP_ROLE_COUNT(failures, Login(link, c.member, c.password) == c.status);
+    KDP_ROLE_COUNT(failures, runs == 1);
+    KDP_ROLE_COUNT(failures,
+                   shown == (std::vector<std::string>{" New Password Same As Old", " Password Changed Successfully"}));
+    KDP_ROLE_COUNT(failures, link.settlementFtpPassword == c.ftpPassword);
     SettlementLink again = Link();
-    RUN_CHECK(Login(again, c.member, "Fresh@2026") == 0);
-    RUN_CHECK(Login(again, c.member, c.password) == 1);
+    KDP_ROLE_COUNT(failures, Login(again, c.member, "Fresh@2026") == 0);
+    KDP_ROLE_COUNT(failures, Login(again, c.member, c.password) == 1);
   }
 
   // Changes and their refusals, one after another on the sample broker.
@@ -188,61 +144,61 @@ void StatusesAndChanges() {
   };
   for (const ChangeCase& c : changes) {
     SettlementLink link = Link();
-    RUN_CHECK(Change(link, "mbr123", c.oldPassword, c.newPassword) == c.accepted);
-    RUN_CHECK(link.shownText == c.shown);
-    if (!c.accepted) RUN_CHECK(link.settlementFtpPassword.empty());
+    KDP_ROLE_COUNT(failures, Change(link, "mbr123", c.oldPassword, c.newPassword) == c.accepted);
+    KDP_ROLE_COUNT(failures, link.shownText == c.shown);
+    if (!c.accepted) KDP_ROLE_COUNT(failures, link.settlementFtpPassword.empty());
   }
   SettlementLink link = Link();
-  RUN_CHECK(Login(link, "mbr123", "Setl@2026") == 0);
-  RUN_CHECK(link.settlementFtpPassword == "Ftp@0123");
+  KDP_ROLE_COUNT(failures, Login(link, "mbr123", "Setl@2026") == 0);
+  KDP_ROLE_COUNT(failures, link.settlementFtpPassword == "Ftp@0123");
 }
 
 void ScriptedFaults() {
   {
     // A reply in two pieces is read whole.
     Server server({"--split", "10"});
-    RUN_CHECK(server.ok);
+    KDP_ROLE_COUNT(failures, server.ok);
     SettlementLink link = Link();
-    RUN_CHECK(Login(link, "mbr123", "Setl@123") == 0);
-    RUN_CHECK(link.settlementFtpPassword == "Ftp@0123");
+    KDP_ROLE_COUNT(failures, Login(link, "mbr123", "Setl@123") == 0);
+    KDP_ROLE_COUNT(failures, link.settlementFtpPassword == "Ftp@0123");
   }
   {
     // A short reply fails with the connection text, whatever its bytes say.
     Server server({"--short", "40"});
-    RUN_CHECK(server.ok);
+    KDP_ROLE_COUNT(failures, server.ok);
     SettlementLink link = Link();
-    RUN_CHECK(Login(link, "mbr123", "Setl@123") == std::nullopt);
-    RUN_CHECK(link.failureText == kSettlementConnectionFailed);
-    RUN_CHECK(link.settlementFtpPassword.empty());
-    RUN_CHECK(!Change(link, "mbr123", "Setl@123", "Setl@2026"));
-    RUN_CHECK(link.shownText == kSettlementConnectionFailed);
+    KDP_ROLE_COUNT(failures, Login(link, "mbr123", "Setl@123") == std::nullopt);
+    KDP_ROLE_COUNT(failures, link.failureText == kSettlementConnectionFailed);
+    KDP_ROLE_COUNT(failures, link.settlementFtpPassword.empty());
+    KDP_ROLE_COUNT(failures, !Change(link, "mbr123", "Setl@123", "Setl@2026"));
+    KDP_ROLE_COUNT(failures, link.shownText == kSettlementConnectionFailed);
   }
   {
     // No reply: the wait ends at its time-out.
     Server server({"--no-reply"});
-    RUN_CHECK(server.ok);
+    KDP_ROLE_COUNT(failures, server.ok);
     SettlementLink link = Link();
     link.replyTimeout = std::chrono::milliseconds(200);
-    RUN_CHECK(Login(link, "mbr123", "Setl@123") == std::nullopt);
-    RUN_CHECK(link.failureText == kSettlementConnectionFailed);
+    KDP_ROLE_COUNT(failures, Login(link, "mbr123", "Setl@123") == std::nullopt);
+    KDP_ROLE_COUNT(failures, link.failureText == kSettlementConnectionFailed);
   }
   {
     // Refused, and an address that is none.
     Server server({"--refuse"});
-    RUN_CHECK(server.ok);
+    KDP_ROLE_COUNT(failures, server.ok);
     SettlementLink link = Link();
-    RUN_CHECK(!ConnectPasswordServer(link, "127.0.0.1"));
-    RUN_CHECK(link.failureText == kSettlementConnectionRefused);
-    RUN_CHECK(!ConnectPasswordServer(link, "127.0.0"));
-    RUN_CHECK(link.failureText == kSettlementConnectionFailed);
-    RUN_CHECK(link.socket == platform::INVALID_SOCKET);
+    KDP_ROLE_COUNT(failures, !ConnectPasswordServer(link, "127.0.0.1"));
+    KDP_ROLE_COUNT(failures, link.failureText == kSettlementConnectionRefused);
+    KDP_ROLE_COUNT(failures, !ConnectPasswordServer(link, "127.0.0"));
+    KDP_ROLE_COUNT(failures, link.failureText == kSettlementConnectionFailed);
+    KDP_ROLE_COUNT(failures, link.socket == platform::INVALID_SOCKET);
   }
 }
 
 KDP_CHILD_ROLE(SettlementClientAgainstTheServer) {
   StatusesAndChanges();
   ScriptedFaults();
-  RUN_CHECK(platform::OpenSocketCount() == 0);
+  KDP_ROLE_COUNT(failures, platform::OpenSocketCount() == 0);
   return failures == 0 ? 0 : 1;
 }
 
