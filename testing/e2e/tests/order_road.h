@@ -38,7 +38,15 @@ inline constexpr int kScripName = 206;
 inline constexpr int kClient = 207;
 inline constexpr int kStatus = 77;
 inline constexpr const char* kClientId = "CL01";
+inline constexpr const char* kPending = "Pending Orders";
+inline constexpr int kPendingList = 2999;
 inline constexpr const char* kPleaseWait = " Please Wait...";
+// The box answers of an ordinary order: Yes to the client missing from the
+// (not yet loaded) short client list and to a rate outside the price
+// reasonability range.
+inline constexpr const char* kOrderQuestionAnswers =
+    "\"WARNING\" \"Client Code: *is not present in Short Client List.*\" -> YES\n"
+    "\"*\" \"Order Rate is out of Price Reasonability Range*\" -> YES\n";
 
 // The bound of a whole order road's child role.
 std::chrono::seconds RoadLimit();

@@ -48,8 +48,8 @@ class ExchangeCommandsTest : public ::testing::Test {
     ASSERT_EQ(reply->templateId, 10001);
   }
 
-  // A buy below the counterparty's asks: it rests. Its order number.
-  int64_t RestingBuy(int32_t quantity) {
+  // The add of a limit buy below the counterparty's asks (it rests).
+  HostMessageValues BuyBelowTheAsks(int32_t quantity) {
     HostMessageValues order = HostClient::Request(10100, client.NextContext());
     order.fields.Set("Price", (kReference - 100) * kScale);
     order.fields.Set("SecurityID", kScrip);
@@ -58,7 +58,11 @@ class ExchangeCommandsTest : public ::testing::Test {
     order.fields.Set("OrdType", 2);
     order.fields.SetText("PartyIDClientID", "CLIENT01");
     order.fields.SetText("Account", "P1");
-    EXPECT_TRUE(client.Send(order));
+    return order;
+  }
+  // Such a buy, sent and answered. Its order number.
+  int64_t RestingBuy(int32_t quantity) {
+    EXPECT_TRUE(client.Send(BuyBelowTheAsks(quantity)));
     auto reply = client.Read();
     EXPECT_TRUE(reply && reply->templateId == 10101);
     return reply ? reply->fields.Number("OrderID") : 0;
@@ -220,12 +224,7 @@ TEST_F(ExchangeCommandsTest, EachCommandSendsWhatTheHostWould) {
   // A held link keeps its answers until the release; the request was taken meanwhile.
   EXPECT_EQ(Ask("hold link EQ"), "ok the EQ links are held");
   const int ordersBefore = host->Counters(HostSegment::kEquity).orders;
-  HostMessageValues held = HostClient::Request(10100, client.NextContext());
-  held.fields.Set("Price", (kReference - 100) * kScale);
-  held.fields.Set("SecurityID", kScrip);
-  held.fields.Set("OrderQty", 4);
-  held.fields.Set("Side", 1);
-  held.fields.Set("OrdType", 2);
+  HostMessageValues held = BuyBelowTheAsks(4);
   ASSERT_TRUE(client.Send(held));
   ASSERT_TRUE(host->WaitFor(HostSegment::kEquity,
                             [ordersBefore](const HostCounters& c) { return c.orders == ordersBefore + 1; }));
@@ -401,6 +400,20 @@ TEST_F(ExchangeCommandsTest, RestedOrdersComeInTheLogonDownload) {
     EXPECT_EQ(records[size_t(i)].Number("Price"), (kReference + 100) * kScale);
     EXPECT_EQ(records[size_t(i)].Text("PartyIDClientID"), "CL" + std::to_string(i));
   }
+}
+
+// A release names its segment: the other segments' held orders stay held.
+TEST_F(ExchangeCommandsTest, AReleaseOfASegmentReleasesOnlyItsOrders) {
+  ASSERT_EQ(Ask("hold EQ 1"), "ok hold EQ 1");
+  ASSERT_TRUE(client.Send(BuyBelowTheAsks(4)));
+  auto held = client.Read();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->fields.Number("TransactionStatus"), testexchange::kStatusHeldForCheck);
+  EXPECT_EQ(Ask("release DER"), "ok released 0 held orders and 0 link holds");
+  EXPECT_EQ(Ask("release EQ"), "ok released 1 held order and 0 link holds");
+  auto released = client.Read();
+  ASSERT_TRUE(released);
+  EXPECT_EQ(released->templateId, 10117);
 }
 
 TEST_F(ExchangeCommandsTest, HelpNamesEveryCommand) {

@@ -104,6 +104,22 @@ class GaqdAgainstTheHost : public ::testing::Test {
     return std::nullopt;
   }
 
+  // The gateway started, the workstation link registered and the sample
+  // trader logged on to the equity segment: the link, or nullptr on failure.
+  std::unique_ptr<gaqdtest::FakeZelm> LogOnEquity() {
+    const uint16_t port = StartGateway();
+    if (port == 0) return nullptr;
+    auto zelm = std::make_unique<gaqdtest::FakeZelm>();
+    std::vector<uint8_t> registration = gaqdtest::Body(7, 16);
+    gaqdtest::PutI32(registration, 8, 1001);
+    if (!zelm->Connect(port) || !zelm->SendFrame(-1, registration) || !zelm->ReadFrame()) return nullptr;
+    if (!zelm->SendFrame(1, gaqdtest::LogonBody(1131, "Kdp@2026", 'E', 101))) return nullptr;
+    std::vector<std::vector<uint8_t>> seen;
+    auto logon = FrameWithCode(*zelm, 1131, seen);
+    if (!logon || static_cast<int16_t>(protocol::LoadLe16(logon->data() + 12)) != 0) return nullptr;
+    return zelm;
+  }
+
   std::unique_ptr<testexchange::NarvPlusHost> host;
   gaqdtest::TempInstallation install;
   platform::Process gateway;
@@ -258,6 +274,77 @@ TEST_F(GaqdAgainstTheHost, AHostRefusalReachesTheWorkstation) {
   EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(logon->data() + 12)), 1);  // failed
   EXPECT_EQ(Text(*logon, 24, 40), "Invalid User ID or Password");
   EXPECT_EQ(host->Counters(HostSegment::kEquity).refusedLogons, 1);
+}
+
+// The exchange's scripted answers to order adds, as the gateway hands them
+// to the workstation: the 1025 reply's error field and text, and the notice
+// that follows. The gateway does not carry the host's code of a refusal
+// 10010 into the error field (every refusal reads 1, a throttle 1000): the
+// workstation's handling of 286 and 891 is tested on its own replies.
+TEST_F(GaqdAgainstTheHost, ScriptedOrderAnswersReachTheWorkstationAsTheGatewayMapsThem) {
+  auto zelm = LogOnEquity();
+  ASSERT_TRUE(zelm) << install.Read("boxes.log");
+  // 2 % over the reference, on the tick: where a market buy's rest rests.
+  constexpr int32_t kProtected = 12590;
+  struct Case {
+    const char* command;
+    bool market;
+    int16_t error;       // the reply's error field
+    const char* text;    // its text
+    int32_t notice;      // the notice after the reply (0: none looked for)
+    int32_t noticeRate;  // 1530's rate
+  };
+  const Case cases[] = {
+      {"refuse-order EQ add 1 16500 Security is suspended", false, 1, "Security is suspended", 0, 0},
+      {"refuse-order EQ add 1 286 Order is under process", false, 1, "Order is under process", 0, 0},
+      {"refuse-order EQ add 1 891 Order is being modified", false, 1, "Order is being modified", 0, 0},
+      {"check-accept EQ", false, -784, "RRM order accepted successfully for check", 0, 0},
+      {"market-remainder EQ", true, 0, nullptr, 1530, kProtected},
+  };
+  int32_t channel = 2;
+  uint16_t orderIndex = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::string error;
+    ASSERT_TRUE(host->Command(c.command, error)) << error;
+    std::vector<uint8_t> request = OrderRequest(20, c.market ? 0 : static_cast<int32_t>(kReference - 500), orderIndex);
+    if (c.market) {
+      request[118] = 'G';
+      gaqdtest::PutI16(request, 122, 200);  // protection 2.00 %
+    }
+    ASSERT_TRUE(zelm->SendFrame(channel, request));
+    std::vector<std::vector<uint8_t>> seen;
+    auto reply = FrameWithCode(*zelm, 1025, seen);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(Word(*reply, 0), channel);
+    EXPECT_EQ(Word(*reply, 12), static_cast<int32_t>((10u << 16) | orderIndex));
+    EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(reply->data() + 16)), c.error);
+    if (c.text) {
+      EXPECT_EQ(Text(*reply, 48, 49), c.text);
+    }
+    if (c.notice != 0) {
+      auto notice = FrameWithCode(*zelm, c.notice, seen);
+      ASSERT_TRUE(notice);
+      EXPECT_EQ(Word(*notice, 12), kScrip);
+      EXPECT_EQ(protocol::LoadLe64(notice->data() + 16), protocol::LoadLe64(reply->data() + 24));
+      EXPECT_EQ(Word(*notice, 28), c.noticeRate);
+    }
+    ++channel;
+    ++orderIndex;
+  }
+  // A throttle of one add a minute: the second add is refused as throttled.
+  std::string error;
+  ASSERT_TRUE(host->Command("throttle EQ 1 60000", error)) << error;
+  for (int16_t expected : {int16_t{0}, int16_t{1000}}) {
+    ASSERT_TRUE(zelm->SendFrame(channel++, OrderRequest(20, static_cast<int32_t>(kReference - 500), orderIndex++)));
+    std::vector<std::vector<uint8_t>> seen;
+    auto reply = FrameWithCode(*zelm, 1025, seen);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(reply->data() + 16)), expected);
+    if (expected == 1000) {
+      EXPECT_EQ(Text(*reply, 48, 49), "Throttle limit exceeded");
+    }
+  }
 }
 
 }  // namespace
