@@ -4,18 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-int64_t RoundToNearest(double value) {
-  const int64_t t = int64_t(value * 100);
-  if (t < 0) return (-t) % 100 >= 50 ? -int64_t(-value + 1) : -int64_t(-value);
-  return t % 100 >= 50 ? int64_t(value + 1) : int64_t(value);
-}
-
-int64_t RoundToNearest4Wide(double value) {
-  const int64_t t = int64_t(value * 10000);
-  if (t < 0) return (-t) % 10000 >= 5000 ? -int64_t(-value + 1) : -int64_t(-value);
-  return t % 10000 >= 5000 ? int64_t(value + 1) : int64_t(value);
-}
-
 std::string FixedPointText(int64_t value, bool fourDecimals) {
   const int64_t scale = fourDecimals ? 10000 : 100;
   const uint64_t magnitude = value < 0 ? uint64_t(0) - uint64_t(value) : uint64_t(value);

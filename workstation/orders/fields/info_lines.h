@@ -6,11 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "workstation/limits/rounding/price_rounding.h"  // RoundToNearest, RoundToNearest4Wide
 #include "workstation/orders/fields/order_entry_fields_state.h"
-
-// Halves away from zero, judged on the first two (four) decimals.
-int64_t RoundToNearest(double value);
-int64_t RoundToNearest4Wide(double value);
 
 // Integer part (truncated toward zero), a point and the absolute remainder
 // with 2 or 4 digits; a negative value keeps its sign, also above -1.

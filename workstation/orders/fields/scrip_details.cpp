@@ -245,7 +245,7 @@ int ShowOrderEntryNetPosition(platform::Hwnd window, int32_t index) {
   return 1;
 }
 
-void ResetOrderEntryFields(platform::Hwnd window) {
+void ClearOrderEntryFields(platform::Hwnd window) {
   OrderEntryFieldsState& s = OrderEntryFields();
   ClearOrderQuantityFields(window);
   if (!platform::IsDlgButtonChecked(window, s.keepClientBox)) {

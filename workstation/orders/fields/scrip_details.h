@@ -15,7 +15,10 @@ int ShowOrderEntryNetPosition(platform::Hwnd window, int32_t index);
 int ShowOrderEntryBestRates(platform::Hwnd window, int32_t index);
 // Writes the default rate of the checked side into 177 (nothing with no side).
 void FillOrderEntryRate(platform::Hwnd window, int32_t index);
-void ResetOrderEntryFields(platform::Hwnd window);
+// The order entry's fields after an order went or was given up: quantities,
+// rate, side and minimum fill cleared, the client and its type unless the
+// segment's retain boxes keep them, the default market protection.
+void ClearOrderEntryFields(platform::Hwnd window);
 
 // The values of an order that the returned orders window copies back.
 struct OrderShownInEntry {

@@ -127,7 +127,7 @@ TEST_F(ClientFieldsTest, EachSegmentKeepsItsClientWhileItsRetainBoxesAreTicked) 
   EXPECT_EQ(Combo(kOrderEntryRetentionCombo).CurSel(), 2);
 }
 
-TEST_F(ClientFieldsTest, ResetOrderEntryFieldsKeepsWhatTheRetainBoxesKeep) {
+TEST_F(ClientFieldsTest, ClearOrderEntryFieldsKeepsWhatTheRetainBoxesKeep) {
   const int32_t equity = FirstScrip([](const ScripMasterRecord& r) { return r.Segment == 'E'; });
   SetOrderEntryScrip(window, equity, 'T');
   OrderEntryFields().hooks.marketProtectionText = [] { return std::string("2.50"); };
@@ -137,7 +137,7 @@ TEST_F(ClientFieldsTest, ResetOrderEntryFieldsKeepsWhatTheRetainBoxesKeep) {
   Check(kOrderEntryBuyRadio, true);
   Check(kOrderEntryKeepEquityClientBox, true);
   Combo(kOrderEntryClientTypeCombo).SetCurSel(1);
-  ResetOrderEntryFields(window);
+  ClearOrderEntryFields(window);
   EXPECT_EQ(Text(kOrderEntryTotalQtyEdit), "");
   EXPECT_EQ(Text(kOrderEntryClientIdCombo), "RAM");
   EXPECT_EQ(Text(kOrderEntryMinFillQtyEdit), "0");
@@ -145,7 +145,7 @@ TEST_F(ClientFieldsTest, ResetOrderEntryFieldsKeepsWhatTheRetainBoxesKeep) {
   EXPECT_FALSE(platform::IsDlgButtonChecked(window, kOrderEntryBuyRadio));
   EXPECT_EQ(Combo(kOrderEntryClientTypeCombo).CurSel(), 0);
   Check(kOrderEntryKeepEquityClientBox, false);
-  ResetOrderEntryFields(window);
+  ClearOrderEntryFields(window);
   EXPECT_EQ(Text(kOrderEntryClientIdCombo), "");
   EXPECT_EQ(Text(kOrderEntryClientIdLine), "");
   OrderEntryFields().hooks.marketProtectionText = nullptr;

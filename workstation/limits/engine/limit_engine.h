@@ -1,0 +1,151 @@
+// The limit engine: the logged-in trader's limit state and tables, the
+// utilisation rebuilds, the scrip-wise, group-wise and net value checks and
+// updates, the booking slots, and CheckOrderLimits, the pre-trade check every
+// order path calls before it sends.
+//
+// One lock guards the state, the tables, the booking entries and the traded
+// net values. Every public operation takes it and none holds it while it asks
+// a question, writes a status line or calls out of the engine except to read
+// its sources. Lock order: MutexToTradePrcs, then MutexToNetPosData, then this
+// lock; nothing else is taken while it is held. The trade thread calls
+// UpdateAvailableScripLimit, UpdateGroupLimitUsage, UpdateTradedNetValue and
+// NotePendingOrderChanged.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "workstation/limits/engine/limit_records.h"
+#include "workstation/limits/engine/limit_sources.h"
+
+// The arguments of CheckOrderLimits, in their order.
+struct OrderLimitCheck {
+  int32_t masterIndex = -1;
+  char action = 'A';  // 'A' new, 'U' modify, 'D' cancel
+  char side = 'B';
+  char orderType = 'L';
+  int32_t recordIndex = -1;
+  int32_t quantity = 0;
+  int32_t revealedQty = 0;
+  double price = 0;   // rupees
+  double price2 = 0;  // rupees: 'G' rate, stop-loss trigger
+  double price3 = 0;  // rupees: stop-loss limit price, else 0
+  uintptr_t dialog = 0;
+  int statusControl = 77;
+  int16_t batchMode = 0;
+  int32_t batchRow = -1;
+};
+
+inline constexpr uint32_t AM_ORDER_REFUSED = 1150;
+
+// Pending values in paise per instrument kind letter, kept as orders change.
+struct PendingKindTotals {
+  double buy = 0;
+  double sell = 0;
+};
+
+class LimitEngine {
+ public:
+  LimitSources sources;
+  LimitUi ui;
+
+  // ---- State and tables ----
+  TraderLimitState State() const;
+  TraderRights Rights() const;
+  void StoreSegmentLimits(int32_t segment, int32_t grossBuyLakhs, int32_t grossSellLakhs, int32_t netValueLakhs,
+                          int32_t defaultBuyQty, int32_t defaultSellQty, int32_t singleOrderQty,
+                          int32_t singleOrderValueLakhs);
+  void DecodeTraderRights(int32_t segment, uint32_t rightsWord);
+  // The self table, one row per scrip master record (row = master index).
+  void LoadSelfLimitRows();
+  // One row as the scrip master loads its record at `masterIndex`.
+  void SetSelfLimitRow(int32_t masterIndex, const ScripMasterRecord& record);
+  void SetScripLimit(int32_t scripCode, int32_t buyQty, int32_t sellQty, char segmentLetter);
+  void ApplyDefaultScripLimits();
+  ScripWiseLimitRecord SelfRow(int32_t masterIndex) const;
+  // The window table.
+  int AllocScripLimitData();
+  int ExpandScripLimitData();
+  void InitScripLimitRecords(int32_t firstRow);
+  int32_t FindScripLimitRow(int32_t scripCode) const;
+  std::vector<ScripWiseLimitRecord> WindowRows() const;
+  int32_t AddWindowRow(const ScripWiseLimitRecord& row);
+  // The group table.
+  int AllocGroupLimitData();
+  int ExpandGroupLimitData();
+  int32_t InitGroupLimitRows(int32_t firstRow, int32_t count);
+  int BuildGroupLimitTable();
+  void SetGroupLimit(std::string_view group, int32_t traderId, double buyLakhs, double sellLakhs);
+  std::vector<GroupLimitRecord> GroupRows() const;
+  int32_t FindGroupRow(std::string_view group) const;
+
+  // ---- Utilisation ----
+  double GetExposureValue(int32_t masterIndex, int32_t quantity, int32_t price) const;
+  void RecalculateLimitUtilisation();
+  void RecalculateGroupLimitUtilisation();
+  void RecalculateScripLimitUsage(int32_t scripCode);
+  int ApplySpreadOrderLimits(int32_t masterIndex, int32_t quantity, char side, char orderType, char action);
+
+  // ---- Checks and updates ----
+  int CheckAvailableScripQty(uintptr_t dialog, int control, int32_t scripCode, int32_t quantity, char side);
+  int CheckAvailableScripQtyByIndex(uintptr_t dialog, int control, int32_t masterIndex, int32_t quantity, char side);
+  void UpdateAvailableScripLimit(int32_t scripCode, int32_t change, char side);
+  int CheckGroupLimit(int32_t scripCode, double value, char side, std::string& group);
+  int CheckGroupLimitByIndex(int32_t masterIndex, double value, char side, std::string& group);
+  void UpdateGroupLimitUsage(int32_t scripCode, double value, char side);
+  int CheckNetValueLimit(double valuePaise, char side, char kind);
+  int CheckNetValueLimitByIndex(double valuePaise, char side, char kind);
+  void UpdateTradedNetValue(double valuePaise, std::string_view side, char kind);
+  // A booking made outside an order request (the odd-lot grab): the value
+  // leaves the segment's remaining gross value of that side.
+  void ChargeGrossValue(char kind, char side, double rupees);
+  // An order (or stop-loss order) changed: its share of the pending totals is taken again.
+  void NotePendingOrderChanged(int32_t orderIndex);
+  void NotePendingStopLossChanged(int32_t stopLossIndex);
+  // The totals the net value check uses, and the same by a scan of the books.
+  PendingKindTotals PendingTotals(char kind) const;
+  PendingKindTotals ScanPendingTotals(char kind) const;
+
+  // ---- Booking ----
+  limits::LimitBookingRecord BookingEntry(int entry) const;
+  void SetBookingEntry(int entry, const limits::LimitBookingRecord& record);
+  // A sender's move after SendHostRequest gave `slot`.
+  void MoveStagedBooking(int slot);
+  // A send abandoned or refused: the staged record is cleared.
+  void AbandonStagedBooking();
+  int ReleaseOrderLimits(int32_t masterIndex, int32_t recordIndex, int entry);
+  int BuildOrderLimitRecord(int32_t quantity, double rate, int32_t masterIndex, int32_t recordIndex,
+                            bool stopLoss = false);
+
+  // ---- The pre-trade check ----
+  int CheckOrderLimits(const OrderLimitCheck& order);
+
+  void Reset();
+
+ private:
+  struct Contribution {
+    char kind = 0;
+    double buy = 0, sell = 0;
+  };
+  mutable std::mutex mutex_;
+  TraderLimitState state_;
+  TraderRights rights_;
+  std::vector<ScripWiseLimitRecord> self_;
+  std::vector<ScripWiseLimitRecord> window_;
+  int32_t windowCount_ = 0;
+  std::vector<GroupLimitRecord> groups_;
+  int32_t groupCount_ = 0;
+  std::array<limits::LimitBookingRecord, kBookingEntryCount> entries_{};
+  std::unordered_map<int32_t, Contribution> orderShares_, stopLossShares_;
+  std::unordered_map<char, PendingKindTotals> totals_;
+
+  friend struct LimitEngineInternals;
+};
+
+// The workstation's one engine.
+LimitEngine& Limits();
+void ResetLimits();

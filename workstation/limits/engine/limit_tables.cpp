@@ -1,0 +1,268 @@
+#include <algorithm>
+#include <cstring>
+
+#include "workstation/limits/engine/limit_internals.h"
+
+namespace {
+constexpr int32_t kWindowRowsStep = 50;
+constexpr int32_t kGroupRowsStep = 10;
+
+bool UnrestrictedRights(uint32_t word) { return ((word & 0x9FFFFFFFu) | 0x17940000u) == 0x1FFFFFFFu; }
+char Bit(uint32_t word, int bit) { return (word >> bit) & 1u ? 'Y' : 'N'; }
+}  // namespace
+
+LimitEngine& Limits() {
+  static LimitEngine engine;
+  return engine;
+}
+void ResetLimits() { Limits().Reset(); }
+
+void LimitEngine::Reset() {
+  std::lock_guard lock(mutex_);
+  state_ = {};
+  rights_ = {};
+  self_.clear();
+  window_.clear();
+  windowCount_ = 0;
+  groups_.clear();
+  groupCount_ = 0;
+  entries_ = {};
+  orderShares_.clear();
+  stopLossShares_.clear();
+  totals_.clear();
+}
+
+TraderLimitState LimitEngine::State() const {
+  std::lock_guard lock(mutex_);
+  return state_;
+}
+TraderRights LimitEngine::Rights() const {
+  std::lock_guard lock(mutex_);
+  return rights_;
+}
+
+void LimitEngine::StoreSegmentLimits(int32_t segment, int32_t grossBuyLakhs, int32_t grossSellLakhs,
+                                     int32_t netValueLakhs, int32_t defaultBuyQty, int32_t defaultSellQty,
+                                     int32_t singleOrderQty, int32_t singleOrderValueLakhs) {
+  // Segments other than the three are not ours: the reply is ignored.
+  if (segment < kSegmentEquityCode || segment > kSegmentCurrencyCode) return;
+  std::lock_guard lock(mutex_);
+  LimitEngineInternals in{*this};
+  SegmentLimitState& s = in.Segment(segment == kSegmentEquityCode ? 'E' : segment == kSegmentCurrencyCode ? 'X' : 'F');
+  s.grossBuyLimitLakhs = grossBuyLakhs;
+  s.grossSellLimitLakhs = grossSellLakhs;
+  s.remainingBuyValue = grossBuyLakhs * kRupeesPerLakh;
+  s.remainingSellValue = grossSellLakhs * kRupeesPerLakh;
+  s.netValueLimitLakhs = netValueLakhs;
+  s.defaultBuyQtyLimit = defaultBuyQty;
+  s.defaultSellQtyLimit = defaultSellQty;
+  state_.singleOrderQtyLimit = singleOrderQty;
+  state_.singleOrderValueLimit = singleOrderValueLakhs == -1 ? -1.0 : singleOrderValueLakhs * kRupeesPerLakh;
+}
+
+void LimitEngine::DecodeTraderRights(int32_t segment, uint32_t rightsWord) {
+  std::lock_guard lock(mutex_);
+  rights_.word = rightsWord;
+  rights_.unrestrictedTrading = UnrestrictedRights(rightsWord) ? 'Y' : 'N';
+  rights_.basketTrading = Bit(rightsWord, 6);
+  rights_.avmTrading = Bit(rightsWord, 7);
+  if (segment == kSegmentEquityCode) state_.groupLimitExempt = Bit(rightsWord, 30);
+  state_.noScripLimits = 'N';
+  state_.buyLimitCheck = 'Y';
+  state_.sellLimitCheck = 'Y';
+}
+
+void LimitEngine::LoadSelfLimitRows() {
+  std::lock_guard lock(mutex_);
+  const auto scrips = sources.scrips();
+  self_.assign(scrips.size(), ScripWiseLimitRecord{});
+  for (size_t i = 0; i < scrips.size(); ++i) {
+    ScripWiseLimitRecord& row = self_[i];
+    row.scripCode = scrips[i].ScripCode;
+    std::memcpy(row.scripId, scrips[i].ScripId, sizeof row.scripId);
+    row.scripId[sizeof row.scripId - 1] = 0;
+    row.masterIndex = int32_t(i);
+    row.limitKind = 'Y';
+  }
+}
+
+void LimitEngine::SetSelfLimitRow(int32_t masterIndex, const ScripMasterRecord& record) {
+  if (masterIndex < 0) return;
+  std::lock_guard lock(mutex_);
+  if (size_t(masterIndex) >= self_.size()) self_.resize(size_t(masterIndex) + 1);
+  ScripWiseLimitRecord& row = self_[size_t(masterIndex)];
+  row = ScripWiseLimitRecord{};
+  row.scripCode = record.ScripCode;
+  std::memcpy(row.scripId, record.ScripId, sizeof row.scripId);
+  row.scripId[sizeof row.scripId - 1] = 0;
+  row.masterIndex = masterIndex;
+}
+
+void LimitEngine::SetScripLimit(int32_t scripCode, int32_t buyQty, int32_t sellQty, char segmentLetter) {
+  std::lock_guard lock(mutex_);
+  LimitEngineInternals in{*this};
+  ScripWiseLimitRecord* row = in.SelfRow(in.FindCode(scripCode));
+  if (!row) return;
+  const ScripMasterRecord* s = in.Scrip(row->masterIndex);
+  if (s && s->Segment == 'X') {
+    // Currency limits come in units; the rows keep lots. A multiplier of 0 never divides.
+    const int32_t lot = LimitEngineInternals::LotSize(*s);
+    if (lot <= 0) {
+      buyQty = sellQty = 0;
+      segmentLetter = ' ';
+    } else {
+      if (buyQty != -1) buyQty /= lot;
+      if (sellQty != -1) sellQty /= lot;
+    }
+  }
+  row->buyLimitQty = buyQty;
+  row->sellLimitQty = sellQty;
+  row->limitKind = 'N';
+  row->segmentLetter = segmentLetter;
+  in.RecomputeAvailable(*row);
+}
+
+void LimitEngine::ApplyDefaultScripLimits() {
+  std::lock_guard lock(mutex_);
+  LimitEngineInternals in{*this};
+  if (state_.noScripLimits == 'Y') {
+    for (SegmentLimitState* s : {&state_.equity, &state_.derivatives, &state_.currency})
+      s->defaultBuyQtyLimit = s->defaultSellQtyLimit = -1;
+  }
+  for (ScripWiseLimitRecord& row : self_) {
+    if (row.limitKind != 'Y') continue;
+    const ScripMasterRecord* s = in.Scrip(row.masterIndex);
+    if (!s) continue;
+    const SegmentLimitState& seg = in.Segment(s->Segment);
+    int32_t buy = seg.defaultBuyQtyLimit, sell = seg.defaultSellQtyLimit;
+    row.segmentLetter = s->Segment == 'E' ? 'E' : s->Segment == 'X' ? 'X' : 'D';
+    if (s->Segment == 'X') {
+      const int32_t lot = LimitEngineInternals::LotSize(*s);
+      if (lot <= 0) {
+        buy = sell = 0;
+        row.segmentLetter = ' ';
+      } else {
+        if (buy != -1) buy /= lot;
+        if (sell != -1) sell /= lot;
+      }
+    }
+    row.buyLimitQty = buy;
+    row.sellLimitQty = sell;
+    in.RecomputeAvailable(row);
+  }
+}
+
+ScripWiseLimitRecord LimitEngine::SelfRow(int32_t masterIndex) const {
+  std::lock_guard lock(mutex_);
+  if (masterIndex < 0 || size_t(masterIndex) >= self_.size()) return {};
+  return self_[size_t(masterIndex)];
+}
+
+int LimitEngine::AllocScripLimitData() {
+  {
+    std::lock_guard lock(mutex_);
+    window_.assign(size_t(kWindowRowsStep), ScripWiseLimitRecord{});
+    windowCount_ = 0;
+  }
+  InitScripLimitRecords(0);
+  return 1;
+}
+
+int LimitEngine::ExpandScripLimitData() {
+  std::lock_guard lock(mutex_);
+  window_.resize(window_.size() + size_t(kWindowRowsStep), ScripWiseLimitRecord{});
+  return 1;
+}
+
+void LimitEngine::InitScripLimitRecords(int32_t firstRow) {
+  std::lock_guard lock(mutex_);
+  if (firstRow < 0) return;
+  const size_t end = std::min(window_.size(), size_t(firstRow) + size_t(kWindowRowsStep));
+  for (size_t i = size_t(firstRow); i < end; ++i) {
+    ScripWiseLimitRecord& row = window_[i];
+    row.scripCode = row.buyLimitQty = row.sellLimitQty = 0;
+    row.availBuyQty = row.availSellQty = row.usedBuyQty = row.usedSellQty = 0;
+    row.scripId[0] = 0;
+    row.masterIndex = -1;
+  }
+  if (firstRow == 0) windowCount_ = 0;
+}
+
+int32_t LimitEngine::FindScripLimitRow(int32_t scripCode) const {
+  std::lock_guard lock(mutex_);
+  for (int32_t i = 0; i < windowCount_; ++i)
+    if (window_[size_t(i)].scripCode == scripCode) return i;
+  return -1;
+}
+
+std::vector<ScripWiseLimitRecord> LimitEngine::WindowRows() const {
+  std::lock_guard lock(mutex_);
+  return {window_.begin(), window_.begin() + windowCount_};
+}
+
+int32_t LimitEngine::AddWindowRow(const ScripWiseLimitRecord& row) {
+  std::lock_guard lock(mutex_);
+  if (size_t(windowCount_) >= window_.size()) window_.resize(window_.size() + size_t(kWindowRowsStep));
+  window_[size_t(windowCount_)] = row;
+  return windowCount_++;
+}
+
+int LimitEngine::AllocGroupLimitData() {
+  std::lock_guard lock(mutex_);
+  groups_.assign(size_t(kGroupRowsStep), GroupLimitRecord{});
+  groupCount_ = 0;
+  return 1;
+}
+
+int LimitEngine::ExpandGroupLimitData() {
+  std::lock_guard lock(mutex_);
+  groups_.resize(groups_.size() + size_t(kGroupRowsStep), GroupLimitRecord{});
+  return 1;
+}
+
+int32_t LimitEngine::InitGroupLimitRows(int32_t firstRow, int32_t count) {
+  std::lock_guard lock(mutex_);
+  int32_t last = firstRow - 1;
+  for (int32_t i = std::max(firstRow, 0); i < firstRow + count && size_t(i) < groups_.size(); ++i) {
+    groups_[size_t(i)] = GroupLimitRecord{};
+    last = i;
+  }
+  return last;
+}
+
+int LimitEngine::BuildGroupLimitTable() {
+  std::lock_guard lock(mutex_);
+  LimitEngineInternals in{*this};
+  for (const ScripMasterRecord& s : sources.scrips()) {
+    const std::string_view group(s.Group, strnlen(s.Group, sizeof s.Group));
+    if (in.GroupRow(group) >= 0) continue;
+    if (size_t(groupCount_) >= groups_.size()) groups_.resize(groups_.size() + size_t(kGroupRowsStep));
+    GroupLimitRecord& row = groups_[size_t(groupCount_++)];
+    row = GroupLimitRecord{};
+    std::memcpy(row.groupName, group.data(), std::min(group.size(), sizeof row.groupName - 1));
+  }
+  std::sort(groups_.begin(), groups_.begin() + groupCount_,
+            [](const GroupLimitRecord& a, const GroupLimitRecord& b) { return std::strcmp(a.groupName, b.groupName) < 0; });
+  return 1;
+}
+
+void LimitEngine::SetGroupLimit(std::string_view group, int32_t traderId, double buyLakhs, double sellLakhs) {
+  std::lock_guard lock(mutex_);
+  LimitEngineInternals in{*this};
+  const int32_t row = in.GroupRow(group);
+  if (row < 0) return;
+  GroupLimitRecord& g = groups_[size_t(row)];
+  g.traderId = traderId;
+  g.buyLimitLakhs = buyLakhs;
+  g.sellLimitLakhs = sellLakhs;
+}
+
+std::vector<GroupLimitRecord> LimitEngine::GroupRows() const {
+  std::lock_guard lock(mutex_);
+  return {groups_.begin(), groups_.begin() + groupCount_};
+}
+
+int32_t LimitEngine::FindGroupRow(std::string_view group) const {
+  std::lock_guard lock(mutex_);
+  return LimitEngineInternals{const_cast<LimitEngine&>(*this)}.GroupRow(group);
+}
