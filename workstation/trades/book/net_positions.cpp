@@ -4,7 +4,6 @@
 
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/trades/book/trade_book.h"
-#include "workstation/trades/book/trade_stand_ins.h"
 
 namespace {
 
@@ -44,7 +43,6 @@ int ApplyTradeToNetPositions(const TradeRecord& trade, int32_t scripIndex) {
   const ScripMasterRecord* scrip = ScripOf(scripIndex);
   const TradeRecord* t = &trade;
   if (!scrip || !t || s.netPositions.size() < 2 || size_t(scripIndex) >= s.netPositions.size() - 1) return 0;
-  const int32_t selectedScrip = ScripWiseSelectedScrip();
   const int32_t quantity = t->Quantity;
   const bool admin = s.services.isAdministrator && s.services.isAdministrator();
   int changed = 0;
@@ -82,6 +80,5 @@ int ApplyTradeToNetPositions(const TradeRecord& trade, int32_t scripIndex) {
       s.hooks.updateAvailableScripLimit(scrip->ScripCode, -quantity, 'S');
     }
   }
-  if (selectedScrip >= 0) RestoreScripWiseSelection(selectedScrip);
   return changed;
 }

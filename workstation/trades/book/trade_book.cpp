@@ -90,7 +90,7 @@ void CommitBookedTrade() {
   IndexKey(s, *r);
   s.tradeCount.store(count + 1, std::memory_order_release);
   if (count + 1 > s.lastTradeIndex.load()) {
-    ExpandClientTradeData();
+    s.hooks.expandClientTradeData();
     ExpandTradeBook();
   }
 }

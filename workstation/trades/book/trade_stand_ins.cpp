@@ -16,17 +16,6 @@ void NoteStandIn(std::string_view what, std::string_view issue) {
   TradesLog(std::string(what) + " comes with " + std::string(issue));
 }
 
-int ExpandClientTradeData() {
-  NoteStandIn("ExpandClientTradeData", "issue 25");
-  return 1;
-}
-
-void AddTradeToPositionWindows(bool, bool) { NoteStandIn("the position windows' trade stores", "issue 25"); }
-
-int32_t ScripWiseSelectedScrip() { return -1; }
-
-void RestoreScripWiseSelection(int32_t) {}
-
 void SetNextTradeSlip(int32_t) { NoteStandIn("the trade slips", "issue 24"); }
 
 int OpenTradeFiles() {

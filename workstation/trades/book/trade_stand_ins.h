@@ -7,15 +7,6 @@
 #include <cstdint>
 #include <string_view>
 
-// Issue 25: the client trade store grows with the book; 1.
-int ExpandClientTradeData();
-// Issue 25: the open position windows' stores take the new trade (client-wise,
-// net position details, client position details).
-void AddTradeToPositionWindows(bool withClientWise, bool withDetails);
-// Issue 25: the scrip-wise window's selected row (its scrip master index, -1
-// none) and its selection mark put back.
-int32_t ScripWiseSelectedScrip();
-void RestoreScripWiseSelection(int32_t scripIndex);
 // Issue 24: the next trade slip to print.
 void SetNextTradeSlip(int32_t tradeIndex);
 // Issue 24: the day's trade files opened (0 none).

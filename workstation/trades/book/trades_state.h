@@ -135,6 +135,12 @@ struct TradesHooks {
       "TradesHooks::updateGroupLimitUsage"};
   // The order entry windows' net position lines of a scrip.
   NamedHook<void(int32_t scripIndex)> showEntryNetPosition{"TradesHooks::showEntryNetPosition"};
+  // The client-wise position stores: the client trade store grows with the book (1, or 0 when it could not);
+  // a trade being booked goes to the client-wise rows and to the shown client's details rows.
+  NamedHook<int()> expandClientTradeData{"TradesHooks::expandClientTradeData"};
+  NamedHook<void(const TradeRecord& trade)> addTradeToClientPositions{"TradesHooks::addTradeToClientPositions"};
+  // The net position details window's rows take a trade of its scrip being booked.
+  NamedHook<void(const TradeRecord& trade)> addTradeToNpDetails{"TradesHooks::addTradeToNpDetails"};
 };
 
 struct TradesState {

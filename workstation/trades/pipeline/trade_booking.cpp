@@ -71,5 +71,6 @@ void AddTradeToOpenPositionWindows(const TradeRecord& t) {
   const bool clientWise = s.services.findWindow && s.services.findWindow("CPOSITION") != 0 && !IsSpreadTrade(t.TradeFlags);
   const bool details = t.Kind != 'O' && t.Kind != 'I' && !IsSpreadTrade(t.TradeFlags) && s.services.findWindow &&
                        (s.services.findWindow("NPDETAILS") != 0 || s.services.findWindow("CPDETAILS") != 0);
-  if (clientWise || details) AddTradeToPositionWindows(clientWise, details);
+  if (clientWise || details) s.hooks.addTradeToClientPositions(t);
+  if (details) s.hooks.addTradeToNpDetails(t);
 }

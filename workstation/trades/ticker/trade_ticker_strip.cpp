@@ -72,8 +72,7 @@ Hwnd CreateTradeTickerWindow(Hwnd mainWindow, Hwnd tickerWindow) {
 
 void RefreshTradeTickerStrip() {
   TradeTickerStripState& s = TradeTickerStrip();
-  TradesState& trades = Trades();
-  if (trades.tickerShownCount < 2) ++trades.tickerShownCount;
+  // The booking has raised the shown count already (up to two lines).
   if (!s.window) return;
   if (!IsWindowVisible(s.window)) ShowWindow(s.window, SW_SHOW);
   SendMessage(s.list, LB_RESETCONTENT, 0, 0);

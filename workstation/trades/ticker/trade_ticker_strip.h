@@ -34,7 +34,7 @@ void ResetTradeTickerStrip();
 // Creates the strip above `tickerWindow` (hidden) and fills the placement.
 platform::Hwnd CreateTradeTickerWindow(platform::Hwnd mainWindow, platform::Hwnd tickerWindow);
 intptr_t TradeTickerDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam, platform::LParam lParam);
-// After a new ticker line: shown, one more line up to two, redrawn.
+// After a new ticker line (the booking has raised TradeTickerShownCount): shown and redrawn.
 void RefreshTradeTickerStrip();
 
 // What the item shows: the lines drawn, right half first.

@@ -189,7 +189,7 @@ void Resize(Hwnd dialog, int w, int h) {
   GetWindowRect(dialog, &r);
   const int windowHeight = r.bottom - r.top, windowWidth = r.right - r.left;
   const int threshold = s.sized ? 1500 : 300;
-  const bool expandVisible = IsWindowVisible(GetDlgItem(dialog, kTradesExpand));
+  const bool expandVisible = (GetWindowStyle(GetDlgItem(dialog, kTradesExpand)) & WS_VISIBLE) != 0;
   const Rect list = ControlRect(dialog, kTradesList);
   if (windowHeight < threshold && (!s.sized || expandVisible)) {
     if (windowHeight >= 111 && windowWidth >= 271) {
