@@ -387,7 +387,7 @@ void SubmitLimitOrMarketOrder(bool market) {
     const int go = w.hooks.checkTradeToTradeGroup(group, w.window);
     OrderEntryFields().submitQuestionOpen = false;
     if (!go) {
-      ResetOrderEntryFields(w.window);
+      ClearOrderEntryFields(w.window);
       return;
     }
   }
@@ -437,7 +437,7 @@ void SubmitBlockDealOrder() {
     return;
   }
   if (!AskYesNo(kBlockDealQuestion, kWarningCaption)) {
-    ResetOrderEntryFields(w.window);
+    ClearOrderEntryFields(w.window);
     return;
   }
   if (!CheckShortClientStep()) return;

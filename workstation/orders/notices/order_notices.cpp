@@ -10,6 +10,7 @@
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/notices/order_download_entry.h"
 
 namespace {
 
@@ -183,9 +184,9 @@ int LoadOrderDownloadPage(const uint8_t* page, size_t size) {
   const NoticeHooks& h = Notices().hooks;
   int stored = 0;
   for (int32_t e = 0; e < count; ++e) {
-    const uint8_t* entry = page + 8 + static_cast<size_t>(e) * kDownloadEntrySize;
-    const int32_t scripCode = At<int32_t>(entry, 0);
-    const int32_t scrip = FindScripByCode(scripCode);
+    const protocol::OrderDownloadEntry entry =
+        ReadOrderDownloadEntry(page + 8 + static_cast<size_t>(e) * kDownloadEntrySize);
+    const int32_t scrip = FindScripByCode(entry.scripCode);
     if (scrip < 0) continue;
     // Each order takes a free record: a second download never writes over live orders.
     int32_t index = NextFreeOrderSlot();
@@ -196,23 +197,23 @@ int LoadOrderDownloadPage(const uint8_t* page, size_t size) {
     }
     OrderTable().NextOrderSlot = index;
     OrderRecord& r = *OrderAt(index);
-    SetOrderKey(index, scripCode, At<int64_t>(entry, 4));
-    r.Rate = At<int32_t>(entry, 12);
-    r.RevealedQty = At<int32_t>(entry, 16);
-    r.TotalQty = r.PendingQty = At<int32_t>(entry, 20);
+    SetOrderKey(index, entry.scripCode, entry.exchangeOrderId);
+    r.Rate = entry.rate;
+    r.RevealedQty = entry.revealedQty;
+    r.TotalQty = r.PendingQty = entry.quantity;
     r.EntryQty = static_cast<uint32_t>(r.TotalQty);
     r.ExecutedQty = 0;
     r.ExecutedValue = 0;
-    r.Retention = At<uint16_t>(entry, 24);
-    r.LastTradeNo = At<uint32_t>(entry, 32);
-    r.OrderType = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[36])));
-    r.Side = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[37])));
-    SetOrderStamp(r, entry[41], entry[42], entry[43], entry[38], entry[39], entry[40]);
+    r.Retention = entry.retention;
+    r.LastTradeNo = static_cast<uint32_t>(entry.lastTradeNo);
+    r.OrderType = static_cast<char>(std::toupper(static_cast<unsigned char>(entry.orderType)));
+    r.Side = static_cast<char>(std::toupper(static_cast<unsigned char>(entry.side)));
+    SetOrderStampFromDownload(r, entry);
     std::memset(r.ClientId, 0, sizeof r.ClientId);
-    std::memcpy(r.ClientId, entry + 44, strnlen(reinterpret_cast<const char*>(entry + 44), 11));
-    if (At<int32_t>(entry, 56) == 1) r.OrderType = 'P';
-    r.ClientType = At<uint16_t>(entry, 60);
-    r.LocationId = At<int64_t>(entry, 66);
+    std::memcpy(r.ClientId, entry.clientId, strnlen(entry.clientId, 11));
+    if (entry.stopLossOrigin == 1) r.OrderType = 'P';
+    r.ClientType = entry.clientType;
+    std::memcpy(&r.LocationId, entry.hostBytes, sizeof r.LocationId);
     r.KindTag = 0;
     r.HostTag = 0;
     r.ScripIndex = scrip;

@@ -6,6 +6,7 @@
 
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/pending/pending_stop_loss.h"
 
 namespace {
 
@@ -26,7 +27,9 @@ void KeepText(StopLossRecord& record, std::string_view text) {
   std::memcpy(record.replyText, text.data(), std::min(text.size(), sizeof record.replyText - 1));
 }
 
-void CopyReply(StopLossRecord& record, const protocol::OrderReply& r) {
+void CopyReply(int32_t index, StopLossRecord& record, const protocol::OrderReply& r) {
+  // An accepted answer also gives the record its quantity and side.
+  if (UpdateStopLossFromReply(index, r, StopLoss().keptQuantity)) return;
   if (r.exchangeOrderId != 0) record.exchangeOrderId = r.exchangeOrderId;
   std::memcpy(record.date, r.orderDate, 3);
   std::memcpy(record.time, r.orderTime, 3);
@@ -65,7 +68,7 @@ void Entry(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fail
   Call(s.focus);
   Call(s.status, text);
   if (r.errorCode < 1) {
-    CopyReply(record, r);
+    CopyReply(i, record, r);
     record.state = 1;
     Call(s.addItem, i);
     if (record.scripIndex < 0) {
@@ -87,7 +90,7 @@ void Entry(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fail
     Call(s.focus);
     return;
   }
-  CopyReply(record, r);
+  CopyReply(i, record, r);
   record.state = 0;
   Call(s.log, i, 12, r.errorCode, text);
   Call(s.clearRecord, i);
@@ -145,7 +148,7 @@ void Modify(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fai
   if (r.errorCode > 0) {
     record = s.savedCopy;
     record.state = 87;
-    CopyReply(record, r);
+    CopyReply(i, record, r);
     Call(s.status, text);
     Call(s.log, i, 13, r.errorCode, text);
     if (HostError(r.errorCode)) Call(s.errorBox, text);
@@ -153,7 +156,7 @@ void Modify(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fai
     Call(s.focus);
     if (s.multipleMode) Call(s.multipleStep, 4030u, 0);
   } else {
-    CopyReply(record, r);
+    CopyReply(i, record, r);
     if (record.state != 89) record.state = 1;
     if (record.scripIndex < 0) {
       Call(s.enableButtons);

@@ -43,6 +43,7 @@ struct StopLossRecord {
 struct StopLossSeams {
   std::vector<StopLossRecord>* table = nullptr;  // the stop-loss table
   StopLossRecord savedCopy;                      // kept before a modification is sent
+  int32_t keptQuantity = 0;                      // the stop-loss window's quantity of the record under modification
   bool multipleMode = false;
   // The stop-loss window.
   std::function<void(std::string_view text)> status;  // control 9081

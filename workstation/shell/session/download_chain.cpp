@@ -355,13 +355,20 @@ int SendTraderLimitsRequest(int32_t segment) {
   return 1;
 }
 
-void StartDownloadChain() {
+namespace {
+
+constexpr uint32_t kHftNoticeLookMs = 20;
+
+// True when every logged-on exchange segment has had its HFT notice.
+bool HftModesKnown() {
+  for (int i = 0; i < 3; ++i) {
+    if (SegmentLoggedOn(i) && HostLink().hftStatus[static_cast<size_t>(i)] == 0) return false;
+  }
+  return true;
+}
+
+void SendFirstDownloadStep() {
   SessionState& s = Session();
-  s.chainRunning = true;
-  s.halted = false;
-  s.ordersTotal = s.tradesTotal = s.returnedOrdersTotal = 0;
-  s.runningTotal = 0;
-  s.runningKindStep = 0;
   const int32_t first = GetFirstSegmentCode();
   if (first != 0) {
     if (SendDownloadStep(kStepOrders, first)) return;
@@ -371,6 +378,42 @@ void StartDownloadChain() {
   }
   // Nothing of the exchange qualifies today: go on as the chain does after its last pair.
   AdvanceDownloadChain(kStepBlockDeals, protocol::kSegmentEquity);
+}
+
+}  // namespace
+
+platform::Duration HftNoticeWait() { return platform::ConfiguredWait("HFT_NOTICE", std::chrono::seconds(3)); }
+
+void StartDownloadChain() {
+  SessionState& s = Session();
+  s.chainRunning = true;
+  s.halted = false;
+  s.ordersTotal = s.tradesTotal = s.returnedOrdersTotal = 0;
+  s.runningTotal = 0;
+  s.runningKindStep = 0;
+  s.awaitingHftModes = false;
+  if (!HftModesKnown() && s.logonDetails) {
+    s.awaitingHftModes = true;
+    s.hftWaitEnd = platform::Now() + HftNoticeWait();
+    platform::SetTimer(s.logonDetails, kHftNoticeTimer, kHftNoticeLookMs, nullptr);
+    return;
+  }
+  SendFirstDownloadStep();
+}
+
+void HftNoticeWaitTick() {
+  SessionState& s = Session();
+  if (!s.awaitingHftModes) {
+    if (s.logonDetails) platform::KillTimer(s.logonDetails, kHftNoticeTimer);
+    return;
+  }
+  const bool known = HftModesKnown();
+  if (!known && platform::Now() < s.hftWaitEnd) return;
+  s.awaitingHftModes = false;
+  if (s.logonDetails) platform::KillTimer(s.logonDetails, kHftNoticeTimer);
+  if (s.halted) return;
+  if (!known) SessionLog("download chain: no HFT notice for a logged-on segment within the wait; no orders download for it");
+  SendFirstDownloadStep();
 }
 
 void AdvanceDownloadChain(int32_t step, int32_t segment) {

@@ -42,8 +42,18 @@ int32_t GetFirstSegmentCode();
 bool RequestGroupLimits(int32_t segment);
 
 // Starts the chain from the log-on reply: the first logged-on exchange
-// segment's orders, else the odd-lot market's when it is logged on.
+// segment's orders, else the odd-lot market's when it is logged on. The host
+// tells each logged-on segment's HFT mode (notice 9051) only after its log-on
+// reply, and the mode decides whether that segment's orders are downloaded:
+// while a logged-on segment's mode is still unknown the first step waits for
+// it, at most HftNoticeWait(); a segment still unknown then downloads as mode
+// 0 does (no orders).
 void StartDownloadChain();
+// The wait for the HFT notices (KDP_WAIT_HFT_NOTICE_MS, default 3 s).
+platform::Duration HftNoticeWait();
+// Called by LOGONDETAILS' HFT notice timer: sends the first step once every
+// logged-on segment's mode is known or the wait has passed.
+void HftNoticeWaitTick();
 
 // The host link's hand-over points: the download answers and end notices.
 void HandleDownloadReply(uint32_t handedAs, int32_t code, const uint8_t* reply);

@@ -133,6 +133,10 @@ intptr_t LogonDetailsProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lPa
         DownloadStepTimedOut(Session().chainGeneration);
         return 1;
       }
+      if (wParam == kHftNoticeTimer) {
+        HftNoticeWaitTick();
+        return 1;
+      }
       return 0;
     case kTraderLimitsAnswer:
       HandleTraderLimitsAnswer(wParam, body);

@@ -27,6 +27,8 @@ inline constexpr uint32_t kEndOfLogonAnswer = 2084;
 inline constexpr uintptr_t kMainWindowSecondTimer = 24014;
 // The chain's own time-out timer on LOGONDETAILS.
 inline constexpr uintptr_t kChainStepTimer = 7401;
+// The chain's look at the segments' HFT notices while it waits for them before its first step.
+inline constexpr uintptr_t kHftNoticeTimer = 7402;
 
 const platform::DialogTemplate& LogonDetailsTemplate();
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/named_hook.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/message.h"
 #include "protocol/downloads.h"
 #include "protocol/logon.h"
@@ -212,6 +213,8 @@ struct SessionState {
   int32_t currentSegment = 0;   // segment code of the pair being downloaded
   int32_t completedSegment = 0; // from the answer or the end notice
   bool chainRunning = false;    // between the first step and the refresh (or a halt)
+  bool awaitingHftModes = false;  // the chain waits for the segments' HFT notices before its first step
+  platform::TimePoint hftWaitEnd{};  // when it stops waiting for them
   bool stepAnswered = false;    // this step's own answer arrived (kept per step, not per request)
   bool stepEnded = false;       // this step's own end notice arrived
   int32_t runningTotal = 0;     // current kind over its segments

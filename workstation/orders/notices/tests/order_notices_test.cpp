@@ -146,6 +146,8 @@ std::vector<uint8_t> Page(int32_t count, const std::vector<int64_t>& ids) {
     e[36] = 'l';
     e[37] = 'b';
     std::memcpy(e + 44, "C0001", 5);
+    const uint8_t stamp[6] = {126, 12, 15, 10, 20, 30};  // 15 Dec 2026, 10:20:30 as the gateway writes it
+    std::memcpy(e + 38, stamp, sizeof stamp);
   }
   return page;
 }
@@ -164,6 +166,9 @@ TEST_F(OrderNoticesTest, DownloadPagesTakeFreeRecordsAndBoundTheirCount) {
   EXPECT_EQ(OrderAt(a)->OrderType, 'L');
   EXPECT_EQ(OrderAt(a)->State, kOrderPending);
   EXPECT_STREQ(OrderAt(a)->ClientId, "C0001");
+  // The entry's date comes year first; the record keeps day, month, year - 1900.
+  const uint8_t stamp[6] = {10, 20, 30, 15, 12, 126};
+  EXPECT_EQ(std::memcmp(OrderAt(a)->OrderStamp, stamp, sizeof stamp), 0);
   // A second download goes on into free records too.
   OrderTable().NextOrderSlot = 0;
   const auto second = Page(1, {1003});

@@ -93,6 +93,33 @@ TEST_F(StopLossRepliesTest, RepliesMoveTheStopLossRecord) {
   }
 }
 
+// An accepted entry or change gives the record the host's quantity and side;
+// a change adds what the stop-loss window keeps of the record being changed.
+TEST_F(StopLossRepliesTest, AnAcceptedAnswerSetsTheRecordsQuantityAndSide) {
+  struct Case { const char* name; uint16_t action; uint16_t stateBefore; int16_t error; int32_t totalAfter; char sideAfter; };
+  const Case cases[] = {
+      {"entry accepted", 40, 86, 0, 30, 'B'},
+      {"change accepted while awaited", 42, 87, 0, 55, 'B'},
+      {"change accepted after its trigger", 43, 89, 0, 55, 'B'},
+      {"change accepted of a pending record", 42, 1, 0, 30, 'B'},
+      {"entry refused: nothing of the answer's quantity", 41, 86, 5, 50, 'S'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    table_[1].state = c.stateBefore;
+    StopLoss().savedCopy = table_[1];
+    StopLoss().keptQuantity = 25;
+    protocol::OrderReply r = Reply(c.action, 1, c.error, c.error > 0 ? "SL refused" : "SL accepted");
+    r.quantity = 30;
+    r.side = 'B';
+    ASSERT_TRUE(HandleStopLossReply(r, false, 0));
+    EXPECT_EQ(table_[1].totalQty, c.totalAfter);
+    EXPECT_EQ(table_[1].side, c.sideAfter);
+    EXPECT_EQ(table_[1].exchangeOrderId, 4242);
+  }
+}
+
 TEST_F(StopLossRepliesTest, AnIndexOutsideTheStopLossTableIsDropped) {
   EXPECT_FALSE(HandleStopLossReply(Reply(40, 3, 0, "x"), false, 0));
   EXPECT_FALSE(HandleStopLossReply(Reply(44, 0xFFFF, 0, "x"), true, 0));

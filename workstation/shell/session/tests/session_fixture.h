@@ -183,6 +183,8 @@ class SessionTest : public ::testing::Test {
     setenv("KDP_MSGBOX_LOG", (folder_ / "boxes.log").c_str(), 1);
     unsetenv("KDP_MSGBOX_SCRIPT");
     unsetenv("KDP_WAIT_DOWNLOAD_STEP_MS");
+    // The log-on replies of these tests come without HFT notices unless a test sends them.
+    setenv("KDP_WAIT_HFT_NOTICE_MS", "100", 1);
     platform::ResetMessageBoxScript();
     ASSERT_TRUE(platform::ProcessChannel::Instance().Start());
 
@@ -344,6 +346,14 @@ class SessionTest : public ::testing::Test {
   static std::vector<uint8_t> DownloadEnd(int32_t announced, int32_t segment) {
     protocol::DownloadOverNotice n{1520, announced, segment};
     return Bytes(n);
+  }
+  // Notice 9051: the segment (1, 2 or 4) and its HFT mode.
+  static std::vector<uint8_t> HftNotice(int16_t segment, int16_t mode) {
+    std::vector<uint8_t> notice(28, 0);
+    protocol::StoreLe32(notice.data(), 9051);
+    protocol::StoreLe16(notice.data() + 16, static_cast<uint16_t>(mode));
+    protocol::StoreLe16(notice.data() + 18, static_cast<uint16_t>(segment));
+    return notice;
   }
   static std::vector<uint8_t> TraderLimitsAnswer(int32_t segment, int16_t status = 0) {
     protocol::TraderLimitsDownloadReply r{};

@@ -120,6 +120,39 @@ TEST_F(SessionTest, HftModeOneLeavesOnlyTradesAndNoOddLotMarketGoesStraightToLim
   EXPECT_TRUE(SessionReady());
 }
 
+// The host tells the HFT modes only after its log-on reply: the chain's
+// first step waits for them, and downloads the orders of a mode-2 segment.
+struct HftWaitCase {
+  const char* name;
+  const char* waitMs;
+  std::vector<std::pair<int16_t, int16_t>> notices;  // (segment, mode)
+  std::vector<Pair> firstAsked;
+};
+
+class HftWaitTest : public SessionTest, public ::testing::WithParamInterface<HftWaitCase> {};
+
+TEST_P(HftWaitTest, TheFirstStepWaitsForTheHftNoticesThatFollowTheLogonReply) {
+  const HftWaitCase& c = GetParam();
+  setenv("KDP_WAIT_HFT_NOTICE_MS", c.waitMs, 1);
+  Logon().segmentLogonFlags = {1, 1, 0};
+  Script("box \"! Warning !\" \"Connection to OddLot Mkt failed.*\" -> YES\n");
+  SendLogonReply(LogonReply(0, 0, 5));
+  for (const auto& [segment, mode] : c.notices) Push(HftNotice(segment, mode));
+  const auto asked = ServeUntilReady();
+  ASSERT_GE(asked.size(), c.firstAsked.size());
+  EXPECT_EQ(std::vector<Pair>(asked.begin(), asked.begin() + std::ptrdiff_t(c.firstAsked.size())), c.firstAsked);
+  EXPECT_TRUE(SessionReady());
+  EXPECT_FALSE(Session().awaitingHftModes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HftModes, HftWaitTest,
+    ::testing::Values(
+        HftWaitCase{"EquityMode2DerivativeMode1", "20000", {{1, 2}, {2, 1}}, {{1092, 601}, {1095, 601}, {1095, 602}, {1097, 601}}},
+        HftWaitCase{"BothMode2", "20000", {{2, 2}, {1, 2}}, {{1092, 601}, {1092, 602}, {1095, 601}}},
+        HftWaitCase{"NoNoticeWithinTheWait", "100", {}, {{1095, 601}, {1095, 602}, {1097, 601}}}),
+    [](const ::testing::TestParamInfo<HftWaitCase>& info) { return std::string(info.param.name); });
+
 TEST_F(SessionTest, CountMismatchIsRetriedThenIgnoredByScript) {
   Script("box \"!DOWNLOAD ERROR!\" -> RETRY once\nbox \"!DOWNLOAD ERROR!\" -> IGNORE\n"
          "box \"! Warning !\" \"Connection to OddLot Mkt failed.*\" -> YES\n");
