@@ -61,13 +61,6 @@ const DialogTemplate& DashboardTemplate() {
   return t;
 }
 
-void CopyText(const std::string& text, LvItem& item) {
-  if (!item.pszText || item.cchTextMax <= 0) return;
-  const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
-  std::memcpy(item.pszText, text.data(), n);
-  item.pszText[n] = '\0';
-}
-
 void InitLists(MyApp& app, Hwnd dialog) {
   const uint32_t styles = LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_GRIDLINES;
   ListView traders(GetDlgItem(dialog, kTraderList));
@@ -129,9 +122,9 @@ intptr_t DashboardProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
         const size_t index = static_cast<size_t>(info->item.lParam);
         const int column = info->item.iSubItem;
         if (header->idFrom == kTraderList && index < app->gateway().rows.size() && column >= 0 && column < 13) {
-          CopyText(TraderRowTexts(app->gateway().rows[index])[size_t(column)], info->item);
+          SetCallbackText(info->item, TraderRowTexts(app->gateway().rows[index])[size_t(column)]);
         } else if (header->idFrom == kEventList && column >= 0 && column < 4) {
-          CopyText(app->gateway().events.RecordTexts(index)[size_t(column)], info->item);
+          SetCallbackText(info->item, app->gateway().events.RecordTexts(index)[size_t(column)]);
         }
         return 1;
       }

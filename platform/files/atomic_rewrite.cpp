@@ -53,22 +53,18 @@ bool WriteAll(int fd, std::string_view contents) {
   return true;
 }
 
-// Writes `contents` beside `target` and renames it over `target`. The caller
-// holds the lock.
-bool ReplaceFile(const fs::path& target, std::string_view contents, std::string* error) {
-  static std::atomic<unsigned> counter{0};
-  fs::path folder = target.parent_path();
-  fs::path temporary = folder / ("." + target.filename().string() + ".tmp." + std::to_string(getpid()) +
-                                 "." + std::to_string(counter.fetch_add(1)));
+// Writes `contents` into `temporary` and renames it over `target`.
+ReplaceOutcome ReplaceThrough(const fs::path& target, const fs::path& temporary, std::string_view contents,
+                              std::string* error) {
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST) {
-    // Left by a writer of the same process id that died; we hold the lock now.
+    // Left by a writer that died before its rename; the name is ours now.
     ::unlink(temporary.c_str());
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   }
   if (fd < 0) {
     SetError(error, SystemError(temporary, "cannot create the temporary file"));
-    return false;
+    return ReplaceOutcome::kCannotCreate;
   }
   struct stat old {};
   const char* failed = nullptr;
@@ -93,12 +89,26 @@ bool ReplaceFile(const fs::path& target, std::string_view contents, std::string*
   if (failed) {
     SetError(error, target.string() + ": " + failed + ": " + std::strerror(failedErrno));
     ::unlink(temporary.c_str());
-    return false;
+    return ReplaceOutcome::kFailed;
   }
-  return true;
+  return ReplaceOutcome::kReplaced;
+}
+
+// The caller holds the lock; a temporary name of its own for each write.
+bool ReplaceFile(const fs::path& target, std::string_view contents, std::string* error) {
+  static std::atomic<unsigned> counter{0};
+  const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".tmp." +
+                                                     std::to_string(getpid()) + "." +
+                                                     std::to_string(counter.fetch_add(1)));
+  return ReplaceThrough(target, temporary, contents, error) == ReplaceOutcome::kReplaced;
 }
 
 }  // namespace
+
+// One writer only: the file beside it is "<name>.new".
+ReplaceOutcome ReplaceFileContents(const fs::path& path, std::string_view contents, std::string* error) {
+  return ReplaceThrough(path, path.string() + ".new", contents, error);
+}
 
 fs::path FileWriteLock::LockFileFor(const fs::path& path) {
   std::string name = path.filename().string();

@@ -31,6 +31,19 @@ RewriteOutcome RewriteFile(
     const std::function<std::optional<std::string>(const std::optional<std::string>& current)>& change,
     std::string* error = nullptr);
 
+enum class ReplaceOutcome {
+  kReplaced,      // the file now holds the new contents
+  kCannotCreate,  // the file beside it could not be made (no folder, no right); nothing changed
+  kFailed,        // a write, the flush, the close or the rename failed; the old file is untouched
+};
+
+// Writes `contents` into "<path>.new" beside `path`, flushes and closes it with every
+// step checked, and only then renames it over `path`, so a crash or a full disk
+// never leaves a half-written file in its place. Takes no lock: for files only
+// one writer ever writes (a program's own saves and logs).
+ReplaceOutcome ReplaceFileContents(const std::filesystem::path& path, std::string_view contents,
+                                   std::string* error = nullptr);
+
 // Replaces the file's contents whole, under its lock.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view contents,
                          std::string* error = nullptr);

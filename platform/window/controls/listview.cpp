@@ -1573,6 +1573,13 @@ LResult HeaderProc(Hwnd h, uint32_t m, WParam wParam, LParam lParam) {
 
 namespace platform {
 
+void SetCallbackText(LvItem& item, std::string_view text) {
+  if (!item.pszText || item.cchTextMax <= 0) return;
+  const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
+  std::memcpy(item.pszText, text.data(), n);
+  item.pszText[n] = '\0';
+}
+
 std::vector<ListRow> QueryListViewCells(Hwnd list, int first, int last) {
   std::vector<ListRow> rows;
   auto* s = detail::ListOf(list);

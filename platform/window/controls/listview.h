@@ -35,6 +35,15 @@ struct LvItem {
   int iIndent = 0;
 };
 
+// True when a text callback asks for the item's text and has room for it.
+inline bool WantsItemText(const LvItem& item) {
+  return (item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0;
+}
+
+// Answers a text callback: `text` cut to the buffer the list gave, always
+// terminated. Nothing when the item has no buffer.
+void SetCallbackText(LvItem& item, std::string_view text);
+
 struct LvColumn {
   uint32_t mask = 0;
   int fmt = 0;

@@ -226,16 +226,14 @@ void FormatTouchlineCell(platform::NmLvDispInfo* info) {
   const bool auction = w.marketsCombo == 1 && w.activeProfile == 0 && !w.moversView;
   const int32_t row = static_cast<int32_t>(item.lParam);
   if (item.mask & platform::LVIF_IMAGE) item.iImage = auction ? -1 : TouchlineRowImage(row);
-  if (!(item.mask & platform::LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return;
+  if (!platform::WantsItemText(item)) return;
   if (item.iSubItem < 0 || item.iSubItem >= w.columnCount) {
     item.pszText[0] = '\0';
     return;
   }
   const std::optional<std::string> text = TouchlineCellText(w.columnIds[static_cast<size_t>(item.iSubItem)], row);
   if (!text) return;
-  const size_t n = std::min(text->size(), static_cast<size_t>(item.cchTextMax - 1));
-  std::memcpy(item.pszText, text->data(), n);
-  item.pszText[n] = '\0';
+  platform::SetCallbackText(item, *text);
 }
 
 void InitCorpActionPurposes() {

@@ -7,6 +7,7 @@
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/notices/order_download_entry.h"
 #include "workstation/orders/returned/returned_list.h"
 #include "workstation/orders/returned/return_reasons.h"
 #include "workstation/orders/returned/returned_state.h"
@@ -200,8 +201,7 @@ int StoreReturnedOrderEntry(protocol::OrderDownloadEntry entry, int32_t scripInd
   r->ClientType = entry.clientType;
   r->KindTag = entry.kindValue;
   std::memcpy(&r->LocationId, entry.hostBytes, sizeof r->LocationId);
-  SetOrderStampYearFirst(*r, entry.time[0], entry.time[1], entry.time[2], entry.date[0], entry.date[1],
-                         entry.date[2]);
+  SetOrderStampFromDownload(*r, entry);
   r->ExecutedValue = 0;
   r->NextFree = kLastInBlock;
   r->ScripIndex = scripIndex;
@@ -216,8 +216,8 @@ void ApplyReturnedOrderPage(const uint8_t* page, size_t length) {
   std::memcpy(&code, page, sizeof code);
   OrderTableState& table = OrderTable();
   for (size_t e = 0; e < *count; ++e) {
-    protocol::OrderDownloadEntry entry;
-    std::memcpy(&entry, page + offsetof(protocol::OrderDownloadPage, entries) + e * sizeof entry, sizeof entry);
+    const protocol::OrderDownloadEntry entry =
+        ReadOrderDownloadEntry(page + offsetof(protocol::OrderDownloadPage, entries) + e * sizeof(protocol::OrderDownloadEntry));
     const int32_t scripIndex = FindScripByCode(entry.scripCode);
     if (scripIndex < 0) continue;
     int32_t index = FindOrderIndex(entry.scripCode, entry.exchangeOrderId);

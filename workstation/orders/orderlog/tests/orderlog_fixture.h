@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "testing/support/file_text.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/orderlog/order_files.h"
@@ -48,10 +49,7 @@ inline std::string Padded(std::string_view id) {
   return text;
 }
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadFile;
 
 class OrderLogTest : public ::testing::Test {
  protected:
