@@ -362,7 +362,7 @@ void CloseWindowsByNumber(platform::LParam which) {
   }
 }
 
-void RefreshPositionWindows() {
+void PositionRefreshTimer() {
   FrameState& frame = Frame();
   platform::MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex");
   if (frame.marketData && frame.tradeCount != frame.lastRefreshedTradeCount) {
@@ -494,7 +494,7 @@ platform::LResult HandleMainMessage(platform::Hwnd hwnd, uint32_t message, platf
       }
       return platform::DefWindowProc(hwnd, message, wParam, lParam);
     case platform::WM_TIMER:
-      if (wParam == kPositionRefreshTimer) RefreshPositionWindows();
+      if (wParam == kPositionRefreshTimer) PositionRefreshTimer();
       else if (wParam == kMarketRepaintTimer) RepaintChangedMarketData();
       // A companion that ended is reaped and its end logged, not left a zombie.
       else if (wParam == kTickerTimer) {

@@ -42,7 +42,7 @@ bool CreateWorkstation(platform::Hwnd mainWindow);
 // Message 1224: destroys windows by number.
 void CloseWindowsByNumber(platform::LParam which);
 // Timer 24014 and 9401.
-void RefreshPositionWindows();
+void PositionRefreshTimer();
 void RepaintChangedMarketData();
 
 // 1 when one of the modeless dialogs took the message.

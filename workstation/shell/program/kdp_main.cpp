@@ -36,9 +36,13 @@
 #include "workstation/shell/program/wire_odd_lot.h"
 #include "workstation/shell/program/wire_trades.h"
 #include "workstation/shell/program/wire_trades_window.h"
+#include "workstation/shell/program/wire_client_positions.h"
+#include "workstation/shell/program/wire_scrip_positions.h"
 #include "workstation/shell/program/wire_order_log.h"
 #include "workstation/shell/program/wire_executed_orders.h"
 #include "workstation/shell/program/wire_returned_orders.h"
+#include "workstation/shell/program/wire_limit_windows.h"
+#include "workstation/shell/program/wire_limits.h"
 #include "workstation/shell/program/wire_market_windows.h"
 #include "workstation/shell/program/wire_session.h"
 #include "workstation/shell/program/wire_watch.h"
@@ -209,9 +213,13 @@ int main(int argc, char** argv) {
   WireOddLot();
   WireTrades(Frame().loading.allocateHooks);
   WireTradesWindow();
+  WireClientPositions();
+  WireScripPositions();
   WireOrderLog(Frame().parts, Frame().loading.allocateHooks);
   WireExecutedOrders();
   WireReturnedOrders();
+  WireLimits();
+  WireLimitWindows();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;

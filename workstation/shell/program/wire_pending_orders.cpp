@@ -8,6 +8,7 @@
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/fields/field_sets.h"
 #include "workstation/orders/fields/order_entry_controls.h"
+#include "workstation/orders/fields/scrip_details.h"
 #include "workstation/orders/pending/pending_commands.h"
 #include "workstation/orders/pending/pending_rows.h"
 #include "workstation/orders/pending/pending_state.h"
@@ -20,6 +21,9 @@ void WirePendingOrders() {
   PendingHooks& h = Pending().hooks;
   h.orderEntryStatus = [](std::string_view text) {
     if (const platform::Hwnd w = OrderEntryWindow().window) platform::SetDlgItemText(w, kOrderEntryStatusLine, text);
+  };
+  h.clearOrderEntryFields = [] {
+    if (const platform::Hwnd w = OrderEntryWindow().window) ClearOrderEntryFields(w);
   };
   h.enableOrderEntryButtons = [](int on) {
     if (const platform::Hwnd w = OrderEntryWindow().window) EnableOrderEntryButtons(w, on);

@@ -36,7 +36,6 @@ void WireTradesWindow() {
   hooks.refreshTickerStrip = RefreshTradeTickerStrip;
 
   Rectification().repaintTradeRow = RepaintTradeRow;
-  Rectification().refreshPositionWindows = [](int32_t) { NoteStandIn("RefreshPositionWindows", "issue 25"); };
   HostLink().hooks.applyRectification = [](const uint8_t* message) {
     // An administrator's notices belong to the admin trades view.
     if (Trades().services.isAdministrator && Trades().services.isAdministrator()) return;

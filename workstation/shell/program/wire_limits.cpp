@@ -1,0 +1,299 @@
+#include "workstation/shell/program/wire_limits.h"
+
+#include <cstring>
+
+#include "platform/window/beep.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "workstation/limits/engine/limit_engine.h"
+#include "workstation/market/contract_masters.h"
+#include "workstation/market/scrip_lookups.h"
+#include "workstation/market/scrip_master_state.h"
+#include "workstation/market/watch/watch_state.h"
+#include "workstation/orders/book/order_requests.h"
+#include "workstation/orders/book/order_table.h"
+#include "workstation/orders/entry/order_entry_state.h"
+#include "workstation/orders/fields/order_entry_fields_state.h"
+#include "workstation/orders/notices/stop_loss_replies.h"
+#include "workstation/orders/oddlot/odd_lot_grab_window.h"
+#include "workstation/orders/pending/pending_state.h"
+#include "workstation/orders/returned/returned_state.h"
+#include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/session/session_state.h"
+#include "workstation/trades/book/trade_book.h"
+#include "workstation/trades/book/trades_state.h"
+
+namespace {
+
+const ScripMasterRecord* ScripOf(int32_t index) {
+  const ScripStore& master = ScripMaster().scripMaster;
+  return index >= 0 && size_t(index) < master.size() ? &master[size_t(index)] : nullptr;
+}
+
+PendingLimitItem OrderItem(int32_t index, const OrderRecord& o) {
+  PendingLimitItem item;
+  item.index = index;
+  item.scripCode = o.ScripCode;
+  item.masterIndex = o.ScripIndex;
+  item.orderType = o.OrderType;
+  item.side = o.Side;
+  item.rate = o.Rate;
+  item.quantity = o.PendingQty;
+  return item;
+}
+
+PendingLimitItem StopLossItem(int32_t index, const StopLossRecord& s) {
+  PendingLimitItem item;
+  item.index = index;
+  item.scripCode = s.scripCode;
+  item.masterIndex = s.scripIndex;
+  item.orderType = 'P';
+  item.side = s.side;
+  item.rate = s.limitRate;
+  item.triggerRate = s.triggerRate;
+  item.quantity = s.totalQty;
+  return item;
+}
+
+void WireSources(LimitSources& s) {
+  s.scrips = [] {
+    const ScripStore& master = ScripMaster().scripMaster;
+    return std::span<const ScripMasterRecord>(master.data(), master.size());
+  };
+  s.findByCode = [](int32_t code) { return FindScripByCode(code); };
+  s.findById = [](std::string_view id) { return FindScripById(id); };
+  s.forEachPendingOrder = [](const std::function<void(const PendingLimitItem&)>& f) {
+    for (int32_t i = 0; i < OrderTableSize(); ++i)
+      if (const OrderRecord* o = OrderAt(i); o && o->State == kOrderPending) f(OrderItem(i, *o));
+  };
+  s.forEachPendingStopLoss = [](const std::function<void(const PendingLimitItem&)>& f) {
+    const std::vector<StopLossRecord>* table = StopLoss().table;
+    if (!table) return;
+    for (size_t i = 0; i < table->size(); ++i)
+      if ((*table)[i].state == 1) f(StopLossItem(int32_t(i), (*table)[i]));
+  };
+  s.forEachTrade = [](const std::function<void(const TradeLimitItem&)>& f) {
+    for (int32_t i = 0; i < TradeCount(); ++i) {
+      const TradeRecord* t = TradeAt(i);
+      if (!t || (t->TradeFlags & 0x60u) != 0) continue;
+      std::string_view id(t->ScripId, strnlen(t->ScripId, sizeof t->ScripId));
+      while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+      f(TradeLimitItem{id, t->Rate, t->Quantity, t->Side});
+    }
+  };
+  s.pendingOrder = [](int32_t index, PendingLimitItem& out) {
+    const OrderRecord* o = OrderAt(index);
+    if (!o || o->State != kOrderPending) return false;
+    out = OrderItem(index, *o);
+    return true;
+  };
+  s.pendingStopLoss = [](int32_t index, PendingLimitItem& out) {
+    const std::vector<StopLossRecord>* table = StopLoss().table;
+    if (!table || index < 0 || size_t(index) >= table->size() || (*table)[size_t(index)].state != 1) return false;
+    out = StopLossItem(index, (*table)[size_t(index)]);
+    return true;
+  };
+  s.orderFacts = [](int32_t index, char& type, char& side, int32_t& revealed) {
+    const OrderRecord* o = OrderAt(index);
+    if (!o) return false;
+    type = o->OrderType;
+    side = o->Side;
+    revealed = o->RevealedQty;
+    return true;
+  };
+  s.stopLossFacts = [](int32_t index, char& side, int32_t& revealed) {
+    const std::vector<StopLossRecord>* table = StopLoss().table;
+    if (!table || index < 0 || size_t(index) >= table->size()) return false;
+    side = (*table)[size_t(index)].side;
+    revealed = (*table)[size_t(index)].revealedQty;
+    return true;
+  };
+  s.orderBefore = [](int32_t index, int32_t& qty, int32_t& rate) {
+    const OrderRecord* o = OrderAt(index);
+    if (!o) return false;
+    qty = o->PendingQty;
+    rate = o->Rate;
+    return true;
+  };
+  s.stopLossBefore = [](int32_t& qty, int32_t& limit, int32_t& trigger) {
+    const StopLossRecord& copy = StopLoss().savedCopy;
+    qty = copy.totalQty;
+    limit = copy.limitRate;
+    trigger = copy.triggerRate;
+    return true;
+  };
+  s.netPosition = [](int32_t index, int32_t& bought, int32_t& sold) {
+    const std::vector<NetPositionEntry>& rows = Trades().netPositions;
+    bought = sold = 0;
+    if (index < 0 || size_t(index) >= rows.size()) return;
+    bought = rows[size_t(index)].BuyQty;
+    sold = rows[size_t(index)].SellQty;
+  };
+  s.spreadLegs = [](int32_t code, int32_t& nearIndex, int32_t& farIndex) {
+    const ScripMasterState& m = ScripMaster();
+    const int32_t row = FindSpreadMapEntry(m, code);
+    if (row < 0 || size_t(row) >= m.spreadMap.size()) return false;
+    nearIndex = m.spreadMap[size_t(row)].Leg1Index;
+    farIndex = m.spreadMap[size_t(row)].Leg2Index;
+    return true;
+  };
+  s.closePrice = [](int32_t index) {
+    const TouchlineRecord* t = WatchTouchline(index);
+    return t ? t->Close : 0;
+  };
+  s.legPrice = s.closePrice;
+  s.bookingBytes = [](int entry) -> uint8_t* {
+    if (entry < 0 || entry > kStagingRecord) return nullptr;
+    return OrderRequests().limitBookings[size_t(entry)].bytes;
+  };
+}
+
+void WireUi(LimitUi& ui) {
+  ui.setStatus = [](uintptr_t window, int control, const std::string& text) {
+    if (window) platform::SetDlgItemText(platform::Hwnd(window), control, text);
+  };
+  ui.beep = [](int times) {
+    for (int i = 0; i < times; ++i) platform::MessageBeep(0xFFFFFFFFu);
+  };
+  ui.ask = [](uintptr_t owner, const std::string& text, const std::string& caption) {
+    return platform::MessageBox(platform::Hwnd(owner), text, caption,
+                                platform::MB_YESNO | platform::MB_DEFBUTTON2 | platform::MB_ICONQUESTION) ==
+           platform::IDYES;
+  };
+  ui.postOrderRefused = [](uintptr_t window) {
+    if (window) platform::PostMessage(platform::Hwnd(window), AM_ORDER_REFUSED, 0, 0);
+  };
+  ui.warnings = [] {
+    const OrderEntryWarnings& w = Session().orderEntryWarnings;
+    return OrderWarningSettings{w.singleOrderQuantityOn, w.singleOrderQuantity, w.singleOrderValueOn,
+                                int32_t(w.singleOrderValue)};
+  };
+}
+
+// The order paths' question, with the scrip and side of the order itself
+// for a change or cancel from the pending book.
+OrderLimitCheck FromQuestion(const OrderLimitQuestion& q) {
+  OrderLimitCheck c;
+  c.masterIndex = q.scripIndex;
+  c.action = q.action;
+  c.side = q.side;
+  c.orderType = q.orderType;
+  c.recordIndex = q.orderIndex;
+  if (q.action != 'A') {
+    if (const OrderRecord* o = OrderAt(q.orderIndex)) {
+      if (c.masterIndex < 0) c.masterIndex = o->ScripIndex >= 0 ? o->ScripIndex : FindScripByCode(o->ScripCode);
+      c.side = o->Side;
+    }
+  }
+  c.quantity = q.totalQty;
+  c.revealedQty = q.revealedQty;
+  if (q.orderType == 'G') c.price2 = q.marketRate;
+  else c.price = q.limitRate;
+  c.dialog = uintptr_t(q.owner);
+  c.statusControl = q.statusControl;
+  return c;
+}
+
+void WireOrderHooks() {
+  OrderEntryHooks& entry = OrderEntryWindow().hooks;
+  entry.checkOrderLimits = [](const OrderLimitQuestion& q) { return Limits().CheckOrderLimits(FromQuestion(q)); };
+  // A reply applies its slot's booking; slot 6 from the submission is a
+  // send that was abandoned or refused: its staged record goes.
+  entry.releaseOrderLimits = [](int32_t scripIndex, int32_t orderIndex, int slot) {
+    if (slot == kGiveBackEntry) Limits().AbandonStagedBooking();
+    else Limits().ReleaseOrderLimits(scripIndex, orderIndex, slot);
+  };
+  PendingHooks& pending = Pending().hooks;
+  pending.returnOrderLimits = [](int32_t orderIndex, double, bool) {
+    const OrderRecord* o = OrderAt(orderIndex);
+    if (!o) return;
+    const int32_t index = o->ScripIndex >= 0 ? o->ScripIndex : FindScripByCode(o->ScripCode);
+    const ScripMasterRecord* s = ScripOf(index);
+    const double rate = s && s->Segment == 'X' ? o->Rate / 10000.0 : o->Rate / 100.0;
+    Limits().BuildOrderLimitRecord(o->PendingQty, rate, index, orderIndex);
+    Limits().ReleaseOrderLimits(index, orderIndex, kGiveBackEntry);
+  };
+  pending.recalculateLimits = [] {
+    Limits().RecalculateLimitUtilisation();
+    Limits().RecalculateGroupLimitUtilisation();
+  };
+  ReturnedHooks& returned = Returned().hooks;
+  returned.recalculateLimits = pending.recalculateLimits;
+  returned.releaseOrderBooking = [](int32_t quantity, double price, int32_t scripIndex, int32_t orderIndex) {
+    Limits().BuildOrderLimitRecord(quantity, price, scripIndex, orderIndex);
+    Limits().ReleaseOrderLimits(scripIndex, orderIndex, kGiveBackEntry);
+  };
+  returned.updateGroupLimitUsage = [](int32_t code, double value, char side) {
+    Limits().UpdateGroupLimitUsage(code, value, side);
+  };
+  returned.applySpreadOrderLimits = [](int32_t index, int32_t qty, char side, int kind, char action) {
+    return Limits().ApplySpreadOrderLimits(index, qty, side, char(kind), action);
+  };
+  returned.exposureValue = [](int32_t index, int32_t qty, int32_t rate) {
+    return Limits().GetExposureValue(index, qty, rate);
+  };
+
+  OrderEntryFieldHooks& fields = OrderEntryFields().hooks;
+  fields.checkAvailableScripQty = [](platform::Hwnd dialog, int statusId, int32_t code, int32_t qty, char side) {
+    return Limits().CheckAvailableScripQty(uintptr_t(dialog), statusId, code, qty, side);
+  };
+  fields.checkGroupLimit = [](int32_t code, double value, char side, std::string& group) {
+    return Limits().CheckGroupLimit(code, value, side, group);
+  };
+  fields.checkNetValueLimit = [](double value, char side, char segment) {
+    return Limits().CheckNetValueLimit(value, side, segment);
+  };
+
+  OddLotGrabHooks& oddLot = OddLotGrab().hooks;
+  oddLot.checkGroupLimit = fields.checkGroupLimit;
+  oddLot.checkNetValueLimit = [](int64_t paise, char side, char segment) {
+    return Limits().CheckNetValueLimit(double(paise), side, segment);
+  };
+  oddLot.updateGroupLimitUsage = returned.updateGroupLimitUsage;
+  oddLot.remainingGrossLimit = [](char side) {
+    const SegmentLimitState equity = Limits().State().equity;
+    return side == 'B' ? equity.remainingBuyValue : equity.remainingSellValue;
+  };
+  oddLot.chargeGrossLimit = [](char side, double value) { Limits().ChargeGrossValue('E', side, value); };
+
+  TradesHooks& trades = Trades().hooks;
+  trades.updateAvailableScripLimit = [](int32_t code, int32_t qty, char side) {
+    Limits().UpdateAvailableScripLimit(code, qty, side);
+  };
+  trades.updateGroupLimitUsage = returned.updateGroupLimitUsage;
+}
+
+void WireSessionHooks() {
+  SessionHooks& h = Session().hooks;
+  h.storeTraderLimits = [](const TraderSegmentLimits& l, int32_t segment) {
+    if (Limits().GroupRows().empty()) {
+      Limits().AllocGroupLimitData();
+      Limits().BuildGroupLimitTable();
+    }
+    const TraderSharedLimits& shared = Session().sharedLimits;
+    // The session keeps the single-order value limit in lakhs; the engine in rupees.
+    const int32_t valueLakhs = shared.singleOrderValueLimit < 0 ? -1 : int32_t(shared.singleOrderValueLimit);
+    Limits().StoreSegmentLimits(segment, l.grossBuyLimit, l.grossSellLimit, l.netValueLimit, l.netBuyQuantityLimit,
+                                l.netSellQuantityLimit, shared.singleOrderQuantityLimit, valueLakhs);
+  };
+  h.decodeTraderRights = [](int32_t segment) {
+    Limits().DecodeTraderRights(segment, uint32_t(Session().sharedLimits.rights));
+  };
+  h.applyDefaultScripLimits = [] { Limits().ApplyDefaultScripLimits(); };
+  h.recalculateLimitUtilisation = [] { Limits().RecalculateLimitUtilisation(); };
+  h.recalculateGroupLimitUtilisation = [] { Limits().RecalculateGroupLimitUtilisation(); };
+  Frame().loading.loadHooks.selfScripWiseLimitRow = [](int32_t index, const ScripMasterRecord& record) {
+    Limits().SetSelfLimitRow(index, record);
+  };
+}
+
+}  // namespace
+
+void WireLimits() {
+  LimitEngine& engine = Limits();
+  WireSources(engine.sources);
+  WireUi(engine.ui);
+  WireOrderHooks();
+  WireSessionHooks();
+}
