@@ -24,23 +24,15 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
+#include "testing/support/file_text.h"
 #include "testing/support/queue_drain.h"
 
 namespace launchertest {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // Files by upper-case remote name; every transfer is recorded.
 struct FakeServer {

@@ -140,19 +140,23 @@ Increments MakeIncrements(MasterKind kind, const std::string& data, const std::s
 
 testexchange::MasterDate Yesterday(const testexchange::MasterDate& date) { return testexchange::DaysBefore(date, 1); }
 
-void WriteYemraTree(const fs::path& root, const std::string& bdcAddress) {
+void WriteYemraTree(const fs::path& root, const testexchange::MasterFileNames& todays, const std::string& bdcAddress,
+                    const std::string& settlementAddress) {
   auto sizeOf = [&](const std::string& name) {
     std::error_code ec;
     const auto size = fs::file_size(root / name, ec);
     return ec ? std::string("0") : std::to_string(size);
   };
-  // Today's dated masters as the host serves them.
+  // Today's dated masters as the host serves them (upper case), under the
+  // names the workstation looks for; the text master travels compressed.
   std::string datedLines;
-  for (const auto& entry : fs::directory_iterator(root)) {
-    const std::string name = entry.path().filename().string();
-    if ((name.rfind("SCRIP_", 0) == 0 || name.rfind("SCRIPDET_", 0) == 0) && name.size() > 4 &&
-        name.substr(name.size() - 4) == ".MAS")
-      datedLines += name + "|" + name + "|0|" + sizeOf(name) + "|1\n";
+  for (const std::string* name : {&todays.scripMas, &todays.scripDet, &todays.scripTxt, &todays.corpAct,
+                                  &todays.eqdContracts, &todays.eqdSpreads, &todays.vfxContracts,
+                                  &todays.vfxSpreads}) {
+    std::string served = *name;
+    for (auto& c : served) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (!name->empty() && fs::exists(root / served))
+      datedLines += served + "|" + *name + "|0|" + sizeOf(served) + "|1\n";
   }
   Spit(root / "YEMRANOTE", "Files of the day for yemra.\n");
   Spit(root / "BDCNOTE", "A note from the BDC host.\n");
@@ -194,6 +198,12 @@ void WriteYemraTree(const fs::path& root, const std::string& bdcAddress) {
        "KDPBAD|KDPBAD|0|Tampered tool\n"
        "NONE|NONE|12|No action\n"
        "; the end of the menu\n");
+  // A SETTLEMENT download's menu: the settlement log-in on the settlement
+  // host (its password server is the installation's PrivateHost).
+  Spit(root / kYemraSettlementMenu,
+       "; yemra's settlement menu\n"
+       "SETLMENU|" + settlementAddress + "|3|Settlement Files\n"
+       "NOTICE|NOTICE.TXT|0|Notice of the day\n");
 }
 
 TreeFacts WriteDownloadTree(const TreePlan& plan, const fs::path& server) {
@@ -349,7 +359,7 @@ TreeFacts WriteDownloadTree(const TreePlan& plan, const fs::path& server) {
   Spit(facts.root / "MEMBNOTE", "A note for member " + m + " trader " + t + ".\r\n");
   Spit(facts.root / "ALLNOTE", "A note for every trader of member " + m + ".\r\n");
 
-  WriteYemraTree(facts.root);
+  WriteYemraTree(facts.root, names);
 
   facts.usersFile = server / "users";
   platform::WritePrivateFile(facts.usersFile, std::string(kFtpUser) + ":" + kFtpPassword + "\n");

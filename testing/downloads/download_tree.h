@@ -46,9 +46,16 @@ struct TreeFacts {
 // dated masters into "Master files") and "BDCLIST" (every folder code, modes
 // 13 and 19, a mode-7 line and comments) and the DAZ file. Called by
 // WriteDownloadTree.
+// TODAYMAS names every dated master of `todays` the host serves. The menu
+// "SETTMENU" (a SETTLEMENT download's) logs in to the settlement host at
+// `settlementAddress` (settlement_tree.h).
 inline constexpr const char* kYemraMenu = "MENUDATA";
+inline constexpr const char* kYemraSettlementMenu = "SETTMENU";
 inline constexpr const char* kYemraBdcAddress = "127.0.0.2";
-void WriteYemraTree(const std::filesystem::path& root, const std::string& bdcAddress = kYemraBdcAddress);
+inline constexpr const char* kYemraSettlementAddress = "127.0.0.3";
+void WriteYemraTree(const std::filesystem::path& root, const testexchange::MasterFileNames& todays,
+                    const std::string& bdcAddress = kYemraBdcAddress,
+                    const std::string& settlementAddress = kYemraSettlementAddress);
 
 // Writes the whole server folder (replacing one made before).
 TreeFacts WriteDownloadTree(const TreePlan& plan, const std::filesystem::path& server);

@@ -21,6 +21,17 @@
 namespace testdriver {
 namespace {
 
+// A title ending in '*' names every caption that starts with the rest, blanks
+// before it aside: a window that shows figures in its caption (" Order Entry
+// EQX -  Buy Limit: ...") is still found by its name.
+bool TitleFits(const std::string& caption, const std::string& title) {
+  if (title.empty() || title.back() != '*') return caption == title;
+  const std::string_view name(title.data(), title.size() - 1);
+  std::string_view shown(caption);
+  while (!shown.empty() && shown.front() == ' ') shown.remove_prefix(1);
+  return shown.substr(0, name.size()) == name;
+}
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using platform::ProgramInput;
@@ -116,7 +127,7 @@ std::optional<Window> Driver::Find(const Target& t) {
   for (size_t i = 0; i < all.size(); ++i) {
     const Window& w = all[i];
     if (w.depth != 0) continue;
-    if (!t.title.empty() && w.text != t.title) continue;
+    if (!t.title.empty() && !TitleFits(w.text, t.title)) continue;
     if (!t.className.empty() && !SameNoCase(w.className, t.className)) continue;
     tops.push_back(i);
   }
@@ -134,7 +145,11 @@ std::optional<Window> Driver::Find(const Target& t) {
       if (!hidden) hidden = all[i];
     }
   }
-  if (!hidden) Fail(Describe({t.title, t.className, 0}) + " has no control " + std::to_string(t.control));
+  if (!hidden) {
+    std::string which;
+    for (size_t top : tops) which += (which.empty() ? " (" : ", ") + ("\"" + all[top].text + "\"");
+    Fail(Describe({t.title, t.className, 0}) + " has no control " + std::to_string(t.control) + which + ")");
+  }
   return hidden;
 }
 

@@ -47,7 +47,7 @@ struct Target {
   Target(std::string title, std::string className, int control)
       : title(std::move(title)), className(std::move(className)), control(control) {}
 
-  std::string title;      // the exact caption; empty: any
+  std::string title;      // the exact caption, or its start (blanks before it aside) followed by '*'; empty: any
   std::string className;  // case-blind; empty: any
   int control = 0;        // a control's id; 0: the top-level window itself
 };

@@ -42,6 +42,23 @@ std::string Push(LiveFeed& live, const ControlWords& words, bool trade) {
          std::to_string(after.volume) + " sent in " + std::to_string(sent) + " datagram" + (sent == 1 ? "" : "s");
 }
 
+std::string MarketSession(LiveFeed& live, std::string_view word) {
+  int64_t code = 0;
+  if (!ParseControlNumber(word, 1, 9, code)) return "error \"" + std::string(word) + "\" is not a session code (1 to 9)";
+  std::lock_guard lock(live.lock);
+  const std::vector<FeedDatagram> now = live.feed.SetMarketSession(static_cast<int16_t>(code));
+  int sent = 0;
+  for (const FeedDatagram& d : now) {
+    if (live.targets.feeds[static_cast<size_t>(d.feed - 1)].group == 0) continue;  // a feed the site does not have
+    if (!live.sender.Send(live.targets, d.feed, d.bytes)) {
+      return "error the session " + std::to_string(code) + " broadcast was not sent: " + live.sender.Error();
+    }
+    ++sent;
+  }
+  return "ok market session " + std::to_string(code) + " sent in " + std::to_string(sent) + " datagram" +
+         (sent == 1 ? "" : "s");
+}
+
 }  // namespace
 
 ControlTable FeedControlTable(LiveFeed& live) {
@@ -65,6 +82,10 @@ ControlTable FeedControlTable(LiveFeed& live) {
                const int released = live.feed.Walk(static_cast<int32_t>(code));
                return "ok " + std::to_string(released) + " scrip" + (released == 1 ? "" : "s") + " move again";
              }});
+  table.Add({"session", "session CODE",
+             "the market session the session broadcasts carry (1905, 2002), sent at once and in every cycle from "
+             "now on: 1 pre-open order entry, 2 pre-open matching, 3 continuous, 4 closing, 5 post-closing, 6 halted",
+             1, 1, [&live](const ControlWords& w, std::string_view) { return MarketSession(live, w[0]); }});
   table.Add({"status", "status", "datagrams sent and scrips that keep a given price", 0, 0,
              [&live](const ControlWords&, std::string_view) {
                std::lock_guard lock(live.lock);

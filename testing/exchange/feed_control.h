@@ -6,6 +6,8 @@
 //   trade SCRIP PRICE QTY     a trade: last price and quantity, volume and
 //                             trades counted
 //   walk SCRIP|all            a pushed scrip moves with the market again
+//   session CODE              the market session of the session broadcasts
+//                             (4: the market moves to Closing)
 //   status                    datagrams sent, scrips that keep a pushed price
 //
 // Prices are written in rupees ("101.25"; four decimals for currency).

@@ -384,7 +384,7 @@ void SampleFeed::FillFeed1() {
   }
   out.push_back({1, Time(1908)});
   if (cycle_ % 10 == 1) {  // the first cycle and every tenth
-    out.push_back({1, Session(1905, 3)});
+    out.push_back({1, Session(1905, marketSession_)});
     out.push_back({1, News(1902, cycle_)});
     for (auto chunk : Chunks(equities_, 125)) out.push_back({1, PriceList<ipc::PriceListRecord, ipc::PriceListEntry>(1903, chunk, true)});
     for (auto chunk : Chunks(equities_, 125)) out.push_back({1, PriceList<ipc::PriceListRecord, ipc::PriceListEntry>(1904, chunk, false)});
@@ -395,6 +395,13 @@ void SampleFeed::FillFeed1() {
   for (auto chunk : Chunks(contracts_, 40)) out.push_back({1, OpenInterest<ipc::OpenInterestRecord>(1949, chunk)});
 }
 
+std::vector<FeedDatagram> SampleFeed::SetMarketSession(int16_t session) {
+  marketSession_ = session;
+  // Nothing of the cycle already made may carry the old session after these.
+  for (int feed = 0; feed < 3; ++feed) pending_[feed].clear();
+  return {{1, Session(1905, session)}, {2, Session(2002, session)}, {3, Session(2002, session)}};
+}
+
 void SampleFeed::FillFeed2() {
   Step(currency_);
   Step(currencySpreads_);
@@ -402,7 +409,7 @@ void SampleFeed::FillFeed2() {
   for (auto chunk : Chunks(currency_, 6)) out.push_back({2, Pcas(chunk, random_, 2020, false, 3)});
   for (auto chunk : Chunks(currencySpreads_, 6)) out.push_back({2, Pcas(chunk, random_, 2021, true, 3)});
   if (cycle_ % 10 == 1) {  // the first cycle and every tenth
-    out.push_back({2, Session(2002, 3)});
+    out.push_back({2, Session(2002, marketSession_)});
     for (auto chunk : Chunks(currency_, 12)) out.push_back({2, ReferenceRates(chunk)});
     for (auto chunk : Chunks(currency_, 80)) out.push_back({2, PriceList<ipc::PcasPriceListRecord, ipc::PcasPriceListEntry>(2014, chunk, false)});
   }
@@ -415,7 +422,7 @@ void SampleFeed::FillFeed3() {
   for (auto chunk : Chunks(contracts_, 6)) out.push_back({3, Pcas(chunk, random_, 2020, false, 3)});
   for (auto chunk : Chunks(spreads_, 6)) out.push_back({3, Pcas(chunk, random_, 2021, true, 3)});
   if (cycle_ % 10 == 1) {  // the first cycle and every tenth
-    out.push_back({3, Session(2002, 3)});
+    out.push_back({3, Session(2002, marketSession_)});
     for (auto chunk : Chunks(contracts_, 80)) out.push_back({3, PriceList<ipc::PcasPriceListRecord, ipc::PcasPriceListEntry>(2014, chunk, false)});
   }
   for (auto chunk : Chunks(contracts_, 26)) out.push_back({3, OpenInterest<ipc::PcasOpenInterestRecord>(2015, chunk)});

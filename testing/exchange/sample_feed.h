@@ -88,6 +88,12 @@ class SampleFeed {
   std::vector<int> FeedsOf(int32_t code) const;
   // How many scrips keep a pushed price.
   int Pinned() const;
+  // The market session every feed's session broadcast carries from now on
+  // (1905 on feed 1, 2002 on feeds 2 and 3; 3 "Continuous" at the start,
+  // 4 "Closing"); returns those broadcasts, to be sent at once (the cycle
+  // already made for those feeds is dropped, as Push does).
+  std::vector<FeedDatagram> SetMarketSession(int16_t session);
+  int16_t MarketSession() const { return marketSession_; }
 
  private:
   enum class Kind { kEquity, kContract, kSpread, kCurrency, kCurrencySpread };
@@ -106,6 +112,7 @@ class SampleFeed {
   // feed 3, so a long derivative cycle does not leave them unseen for minutes.
   static constexpr size_t kWatchedEvery = 100;
   size_t watchedContract_ = SIZE_MAX;
+  int16_t marketSession_ = 3;
   int nextFeed_ = 0;
   uint64_t sent_ = 0;
   int cycle_ = 0;

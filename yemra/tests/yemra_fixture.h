@@ -17,6 +17,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
+#include "testing/support/file_text.h"
 #include "testing/support/queue_drain.h"
 #include "yemra/shell/yemra_ids.h"
 #include "yemra/shell/yemra_state.h"
@@ -26,17 +27,8 @@ namespace yemratest {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void WriteFile(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 class YemraTest : public ::testing::Test {
  protected:

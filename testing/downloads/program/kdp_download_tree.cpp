@@ -2,6 +2,12 @@
 //
 //   kdp-download-tree SERVER [--date yyyy-mm-dd] [--demo] [--equities N] [--seed N]
 //                     [--member ID] [--trader ID] [--current-version N] [--max-gap N]
+//                     [--settlement-broker N]
+//
+// SERVER/settlement is the settlement FTP host's folder for the broker (123
+// unless given), with the FTP password the test password server hands out
+// (testing/exchange/settlement); serve it on a second loopback address
+// (127.0.0.3, the settlement item of "SETTMENU") on the download host's port.
 //
 // Then serve it:
 //   testing/downloads/download_server.py --root SERVER/root --users-file SERVER/users
@@ -14,13 +20,16 @@
 
 #include "common/exchange_clock.h"
 #include "testing/downloads/download_tree.h"
+#include "testing/downloads/settlement_tree.h"
+#include "testing/exchange/settlement/settlement_server.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
                "usage: kdp-download-tree SERVER [--date yyyy-mm-dd] [--demo] [--equities N] [--seed N]\n"
-               "       [--member ID] [--trader ID] [--current-version N] [--max-gap N]\n");
+               "       [--member ID] [--trader ID] [--current-version N] [--max-gap N]\n"
+               "       [--settlement-broker N]\n");
   return 2;
 }
 
@@ -37,6 +46,7 @@ int main(int argc, char** argv) {
   const auto now = ExchangeNow();
   plan.market.date = {now.year, now.month, now.day};
   std::string server;
+  std::string broker = "123";
   long n = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -59,6 +69,10 @@ int main(int argc, char** argv) {
       plan.currentVersion = int(n);
     } else if (arg == "--max-gap" && hasValue && Number(argv[++i], 0, 100000, n)) {
       plan.maxGap = int(n);
+    } else if (arg == "--settlement-broker" && hasValue && Number(argv[++i], 1, 9999, n)) {
+      // The download program's broker number: one or two digits padded to three.
+      broker = std::to_string(n);
+      if (broker.size() < 3) broker.insert(0, 3 - broker.size(), '0');
     } else if (!arg.empty() && arg[0] != '-' && server.empty()) {
       server = arg;
     } else {
@@ -67,7 +81,11 @@ int main(int argc, char** argv) {
   }
   if (server.empty()) return Usage();
   const auto facts = testdownloads::WriteDownloadTree(plan, server);
-  std::printf("ROOT %s\nUSERS %s\nPUBLIC_KEY %s\nNEW_VERSION %d\nSCRIP_INCREMENT %s\n", facts.root.c_str(),
-              facts.usersFile.c_str(), facts.publicKey.c_str(), facts.newVersion, facts.scripIncrement.c_str());
+  const auto settlement = testdownloads::WriteSettlementTree(std::filesystem::path(server) / "settlement", broker,
+                                                             testexchange::kSampleSettlementFtpPassword);
+  std::printf("ROOT %s\nUSERS %s\nPUBLIC_KEY %s\nNEW_VERSION %d\nSCRIP_INCREMENT %s\nSETTLEMENT_ROOT %s\n"
+              "SETTLEMENT_USERS %s\n",
+              facts.root.c_str(), facts.usersFile.c_str(), facts.publicKey.c_str(), facts.newVersion,
+              facts.scripIncrement.c_str(), settlement.root.c_str(), settlement.usersFile.c_str());
   return 0;
 }

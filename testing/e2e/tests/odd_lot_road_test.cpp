@@ -19,7 +19,7 @@ namespace {
 
 constexpr const char* kDetails = "Logon Details";
 constexpr int kDetailsStatus = 163;
-constexpr const char* kGrab = "Grab Odd Lots";
+constexpr const char* kGrab = "Grab Odd Lots*";  // the caption goes on with the limits
 constexpr int kRefresh = 1048, kBuyList = 1049, kSellList = 1052, kBuyOrders = 164, kClientId = 1053,
               kGrabBuy = 1067, kStatus = 1055;
 
@@ -42,6 +42,8 @@ KDP_CHILD_ROLE(OddLotGrabRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   e2e::RoadOptions options;
   options.olderHost = true;
+  // The grab's client is not on the (not yet loaded) short client list: go on.
+  options.boxScript = "\"WARNING\" \"Client Code: *is not present in Short Client List.*\" -> YES\n";
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
   ROAD_CHECK(run.WaitForScreen([&](const auto& s) {

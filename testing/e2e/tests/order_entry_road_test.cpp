@@ -84,7 +84,7 @@ KDP_CHILD_ROLE(OrderEntryRoad) {
   // The name line shows the master's name field, blanks and all.
   ROAD_CHECK(ChooseScrip(driver, pick->equity, false), run,
              "the typed scrip id chose \"" + driver.Text({kOrderEntry, kScripName}).value_or("?") + "\", not " +
-                 pick->equity.name);
+                 pick->equity.name + " (" + driver.Error() + ")");
   // Quantities in whole market lots, as the validation asks.
   const int32_t lot = pick->equity.marketLot > 0 ? pick->equity.marketLot : 1;
   const std::string limitQty = std::to_string(lot), marketQty = std::to_string(2 * lot), dealQty = std::to_string(2 * lot);

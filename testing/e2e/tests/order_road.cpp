@@ -130,11 +130,13 @@ std::optional<Pick> PickEquity(const testexchange::GeneratedMarket& market, bool
 
 bool OpenOrderEntry(testdriver::Driver& driver) {
   const testdriver::Target main("", "NARVWndClass", 0);
-  return driver.Key(main, platform::VK_F3) && driver.WaitWindow({kOrderEntry}, e2e::RoadWait());
+  return driver.Key(main, platform::VK_F3) && driver.WaitWindow({kOrderEntry, kEquityNameCombo}, e2e::RoadWait());
 }
 
 bool ChooseScrip(testdriver::Driver& driver, const testexchange::GeneratedEquity& equity, bool withBestRates) {
-  if (!driver.Type({kOrderEntry, kEquityNameCombo}, equity.id)) return false;
+  // A window just shown may not take keys yet: the loop types again until
+  // the name line shows the scrip.
+  driver.Type({kOrderEntry, kEquityNameCombo}, equity.id);
   return e2e::WaitUntil(
       [&] {
         const bool named = TrimRight(driver.Text({kOrderEntry, kScripName}).value_or("")) == equity.name;

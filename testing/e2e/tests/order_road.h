@@ -25,7 +25,9 @@
 
 namespace orderroad {
 
-inline constexpr const char* kOrderEntry = "Order Entry";
+// The caption carries the trader's limits after the name ("Order Entry EQX - Buy
+// Limit ..."), so the window is found by the caption's start.
+inline constexpr const char* kOrderEntry = "Order Entry*";
 inline constexpr int kEquityNameCombo = 176;
 inline constexpr int kRate = 177;
 inline constexpr int kQuantity = 179;

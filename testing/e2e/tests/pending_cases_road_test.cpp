@@ -276,11 +276,9 @@ TEST(PendingCasesRoad, AMarketBuysRestIsListedAsALimitOrderAtItsProtectionPrice)
   EXPECT_EQ(e2e::RunRoad("MarketRemainderRoad", RoadLimit()), 0);
 }
 
-// Off until kdp's log-on chain asks for the orders: its orders step (1092)
-// goes only to a segment whose HFT status (notice 9051) is 2, and the 9051
-// notices reach kdp after the log-on reply has started the chain, so the
-// chain goes straight to 1095 and the exchange never gets its 10999.
-TEST(PendingCasesRoad, DISABLED_OrdersRestingAtLogOnAreDownloadedAndListed) {
+// The log-on chain waits for the segments' HFT notices, which follow the
+// log-on reply, before its orders step (1092) for a segment in mode 2.
+TEST(PendingCasesRoad, OrdersRestingAtLogOnAreDownloadedAndListed) {
   EXPECT_EQ(e2e::RunRoad("DownloadRoad", RoadLimit()), 0);
 }
 

@@ -71,6 +71,14 @@ KDP_CHILD_ROLE(PendingOrdersRoad) {
              "the limit order did not reach the exchange; status " + driver.Text({kOrderEntry, kStatus}).value_or("?"));
   // The host's text in the status line, the buttons given back.
   ROAD_CHECK(WaitForAnswer(driver), run, "the answer did not reach the order entry" + Status(driver));
+  // The accepted add has cleared the order's quantity and rate.
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   return driver.Text({kOrderEntry, kQuantity}) == std::optional<std::string>("") &&
+                          driver.Text({kOrderEntry, kRate}) == std::optional<std::string>("");
+                 },
+                 e2e::RoadWait()),
+             run, "the order entry's fields were not cleared" + Status(driver));
 
   ROAD_CHECK(driver.Key(main, platform::VK_F4), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({kPending}, e2e::RoadWait()), run, driver.Error());

@@ -188,6 +188,10 @@ bool RoadRun::Start(const RoadOptions& options) {
 
   if (!options.startKdp) return true;
   if (options.throughLauncher && !StartDownloadHost()) return false;
+  if (options.beforeKdp && !options.beforeKdp()) {
+    error_ = "the work before kdp failed";
+    return false;
+  }
   const fs::path script = folder_ / "boxes.script";
   std::ofstream(script) << options.boxScript << kRoadBoxes;
   std::vector<std::pair<std::string, std::string>> environment = staged_.environment;

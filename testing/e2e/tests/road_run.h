@@ -66,6 +66,9 @@ struct RoadOptions {
   // kdp's place; the test drives the launcher, then AdoptKdp() takes the kdp
   // the launcher started as this run's.
   bool throughLauncher = false;
+  // Work done in the staged installation after staging and before kdp
+  // starts (yemra's downloads on its road); false stops Start.
+  std::function<bool()> beforeKdp;
 };
 
 class RoadRun {

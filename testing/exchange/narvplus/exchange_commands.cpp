@@ -1,5 +1,6 @@
 #include "testing/exchange/narvplus/exchange_commands.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "testing/exchange/control_server.h"
@@ -66,9 +67,19 @@ ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_
   table_.Add({"price", "price SCRIP PRICE [QTY]",
               "the feed sends the scrip's last price (and quantity) at once; the scrip keeps it until walk", 2, 3,
               forward});
-  table_.Add({"trade", "trade SCRIP PRICE QTY",
-              "the feed sends a trade of the scrip at once (last price and quantity, volume, trades)", 3, 3, forward});
+  table_.Add({"trade", "trade SCRIP PRICE QTY | trade SEG TRADER SCRIP B|S QTY PRICE CLIENT ACCOUNT",
+              "the feed sends a trade of the scrip at once (last price and quantity, volume, trades); with eight "
+              "words a trade the trader made before its log-on, which the trade download of its log-on gives",
+              3, 8, [this, forward](const ControlWords& w, std::string_view line) {
+                if (w.size() == 8) return SeedTrade(w);
+                if (w.size() == 3) return forward(w, line);
+                return std::string("error usage: trade SCRIP PRICE QTY | trade SEG TRADER SCRIP B|S QTY PRICE "
+                                   "CLIENT ACCOUNT");
+              }});
   table_.Add({"walk", "walk SCRIP|all", "a scrip given a price by the feed moves with the market again", 1, 1, forward});
+  table_.Add({"session", "session CODE",
+              "the feed's session broadcasts carry market session CODE from now on, sent at once (4: Closing)", 1, 1,
+              forward});
   table_.Add({"fill", "fill ORDER [QTY] [PRICE]",
               "the counterparty fills a resting order (all that is open, at its own price); its owner gets the "
               "trade 10500",
@@ -121,6 +132,30 @@ ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_
               "an order the user entered in an earlier session rests at PRICE without meeting the book (client "
               "CL01 unless given); the pending-order download of the user's next log-on lists it",
               7, 8, [this](const ControlWords& w, std::string_view) { return Rest(w); }});
+  table_.Add({"return", "return ORDER [103|235]",
+              "the host returns a resting or held order: the delete broadcast 10112 with status 103, or the order "
+              "event 10117 with status 235 (the default)",
+              1, 2, [this](const ControlWords& w, std::string_view) { return ReturnOrder(w); }});
+  table_.Add({"change", "change ORDER STATUS",
+              "the host changes an order on its own and takes it out: order event 10117 with STATUS 199, 232, 233, "
+              "234, 236, 237 or 243",
+              2, 2, [this](const ControlWords& w, std::string_view) { return ChangeOrder(w); }});
+  table_.Add({"rrm", "rrm ORDER STATUS [QTY [PRICE]]",
+              "a risk-reduction-mode event 10117 with STATUS 216 to 220: 219 returns the order, the others leave it "
+              "resting (with the new total QTY and PRICE when given)",
+              2, 4, [this](const ControlWords& w, std::string_view) { return Rrm(w); }});
+  table_.Add({"masscancel", "masscancel MEMBER TRADER SEG SCRIP [PARTS [SPARED...]]",
+              "the user's resting orders of the scrip are cancelled but the SPARED order ids: mass cancellation "
+              "10122 in PARTS messages (default 1; more when the spared ids do not fit), the last marked",
+              4, SIZE_MAX, [this](const ControlWords& w, std::string_view) { return MassCancel(w); }});
+  table_.Add({"eod", "eod MEMBER TRADER SEG [SCRIP]",
+              "the end-of-day return: the user's resting orders of the segment are taken out and the mass "
+              "cancellation event 10308 with reason 's' (naming SCRIP when given) is sent",
+              3, 4, [this](const ControlWords& w, std::string_view) { return EndOfDay(w); }});
+  table_.Add({"delay-answer", "delay-answer SEG COUNT MS",
+              "the next COUNT order adds of the segment (-1 every one, 0 ends it) are answered (10101, 10103) MS "
+              "after their trade broadcasts, so a fill comes before its order is known",
+              3, 3, [this](const ControlWords& w, std::string_view) { return DelayAnswer(w); }});
   table_.Add({"pictures", "pictures", "the market picture requests 10046 received: \"ok EQ n DER n CUR n\"", 0, 0,
               [this](const ControlWords&, std::string_view) { return Pictures(); }});
   table_.Add({"status", "status", "links, sessions, orders and holds per segment, and the feed", 0, 0,
@@ -312,6 +347,163 @@ std::string ExchangeCommands::Rest(const ControlWords& w) {
     const std::optional<int64_t> order = engine.PlaceResting(*segment, user->member, user->trader, scrip, w[4][0],
                                                              static_cast<int32_t>(quantity), price, client, error);
     answer = order ? "ok order " + std::to_string(*order) + " rests" : "error " + error;
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::SeedTrade(const ControlWords& w) {
+  const std::optional<HostSegment> segment = ParseHostSegment(w[0]);
+  if (!segment) return "error unknown segment \"" + std::string(w[0]) + "\" (EQ, DER or CUR)";
+  int64_t trader = 0, scrip = 0, quantity = 0, price = 0;
+  if (!ParseControlNumber(w[1], 1, 999, trader)) return "error \"" + std::string(w[1]) + "\" is not a trader id";
+  if (!ParseControlNumber(w[2], 1, INT64_MAX, scrip)) return "error \"" + std::string(w[2]) + "\" is not a scrip";
+  if (w[3] != "B" && w[3] != "S") return "error \"" + std::string(w[3]) + "\" is not a side (B or S)";
+  if (!ParseControlNumber(w[4], 1, INT32_MAX, quantity)) return "error \"" + std::string(w[4]) + "\" is not a quantity";
+  if (!ParseControlPrice(w[5], PriceUnit(*segment), price) || price <= 0) {
+    return "error \"" + std::string(w[5]) + "\" is not a price (rupees, at most " +
+           (PriceUnit(*segment) == 100 ? "2" : "4") + " decimals)";
+  }
+  const std::string client(w[6]);
+  if (client.size() > 12) return "error the client id \"" + client + "\" is longer than 12 characters";
+  const std::string account(w[7]);
+  if (account != "A1" && account != "G1" && account != "M1" && account != "P1") {
+    return "error \"" + account + "\" is not an account (A1 client, M1 institution, P1 own, G1 special client)";
+  }
+  std::string answer, error;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects&) {
+    const std::optional<int64_t> number =
+        engine.SeedTrade(*segment, static_cast<int32_t>(trader), scrip, w[3][0], static_cast<int32_t>(quantity),
+                         price, client, account, error);
+    answer = number ? "ok trade " + std::to_string(*number) + " booked" : "error " + error;
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::DelayAnswer(const ControlWords& w) {
+  const std::optional<HostSegment> segment = ParseHostSegment(w[0]);
+  if (!segment) return "error unknown segment \"" + std::string(w[0]) + "\" (EQ, DER or CUR)";
+  int64_t count = 0, ms = 0;
+  if (!ParseControlNumber(w[1], -1, INT32_MAX, count)) return "error \"" + std::string(w[1]) + "\" is not a count";
+  if (!ParseControlNumber(w[2], 0, 600000, ms)) return "error \"" + std::string(w[2]) + "\" is not a delay in ms";
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects&) {
+    engine.DelayAnswers(*segment, static_cast<int32_t>(count), static_cast<int32_t>(ms));
+  });
+  return ran ? "ok answers delayed" : kNotRunning;
+}
+
+std::string ExchangeCommands::OrderEvent(
+    const ControlWords& w, int64_t status, const char* done,
+    const std::function<bool(HostEngine&, HostSegment, int64_t, HostEngine::Effects&)>& event) {
+  int64_t order = 0;
+  if (!ParseControlNumber(w[0], 1, INT64_MAX, order)) return "error \"" + std::string(w[0]) + "\" is not an order number";
+  std::string answer;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
+    const std::optional<HostSegment> segment = engine.SegmentOfOrder(order);
+    if (!segment || !event(engine, *segment, order, effects)) {
+      answer = "error order " + std::to_string(order) + " does not rest in the book (or the change does not fit it)";
+      return;
+    }
+    answer = std::string("ok ") + done + " " + HostSegmentName(*segment) + " order " + std::to_string(order) +
+             " with status " + std::to_string(status);
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::ReturnOrder(const ControlWords& w) {
+  const int16_t status = w.size() == 2 && w[1] == "103" ? 103 : 235;
+  if (w.size() == 2 && w[1] != "103" && w[1] != "235") return "error a return's status is 103 or 235";
+  return OrderEvent(w, status, "returned", [status](HostEngine& e, HostSegment s, int64_t o, HostEngine::Effects& x) {
+    return e.ReturnOrder(s, o, status, x);
+  });
+}
+
+std::string ExchangeCommands::ChangeOrder(const ControlWords& w) {
+  static constexpr int64_t kStatuses[] = {199, 232, 233, 234, 236, 237, 243};
+  int64_t status = 0;
+  if (!ParseControlNumber(w[1], 1, INT16_MAX, status) ||
+      std::find(std::begin(kStatuses), std::end(kStatuses), status) == std::end(kStatuses)) {
+    return "error \"" + std::string(w[1]) + "\" is not a change status (199, 232, 233, 234, 236, 237 or 243)";
+  }
+  return OrderEvent(w, status, "changed", [status](HostEngine& e, HostSegment s, int64_t o, HostEngine::Effects& x) {
+    return e.ReturnOrder(s, o, static_cast<int16_t>(status), x);
+  });
+}
+
+std::string ExchangeCommands::Rrm(const ControlWords& w) {
+  int64_t status = 0, quantity = 0;
+  if (!ParseControlNumber(w[1], 216, 220, status)) {
+    return "error \"" + std::string(w[1]) + "\" is not a risk-reduction status (216 to 220)";
+  }
+  if (w.size() >= 3 && !ParseControlNumber(w[2], 1, INT32_MAX, quantity)) {
+    return "error \"" + std::string(w[2]) + "\" is not a quantity";
+  }
+  std::optional<int64_t> price;
+  if (w.size() == 4) {
+    int64_t p = 0;
+    // The unit follows the order's segment, known inside the event.
+    if (!ParseControlPrice(w[3], 10000, p) || p <= 0) return "error \"" + std::string(w[3]) + "\" is not a price";
+    price = p;
+  }
+  const std::optional<int32_t> total = w.size() >= 3 ? std::optional<int32_t>(static_cast<int32_t>(quantity)) : std::nullopt;
+  return OrderEvent(w, status, "risk-reduction event for",
+                    [&](HostEngine& e, HostSegment s, int64_t o, HostEngine::Effects& x) {
+                      std::optional<int64_t> at = price;
+                      if (at && PriceUnit(s) != 10000) {
+                        if (*at % 100 != 0) return false;  // at most 2 decimals outside the currency segment
+                        *at /= 100;
+                      }
+                      return e.RrmEvent(s, o, static_cast<int16_t>(status), total, at, x);
+                    });
+}
+
+std::string ExchangeCommands::MassCancel(const ControlWords& w) {
+  std::string error;
+  const std::optional<User> user = ParseUser(w[0], w[1], error);
+  if (!user) return error;
+  HostEngine::MassCancelRequest request;
+  const std::optional<HostSegment> segment = ParseHostSegment(w[2]);
+  if (!segment) return "error unknown segment \"" + std::string(w[2]) + "\" (EQ, DER or CUR)";
+  request.segment = *segment;
+  request.member = user->member;
+  request.trader = user->trader;
+  if (!ParseControlNumber(w[3], 1, INT64_MAX, request.instrument)) {
+    return "error \"" + std::string(w[3]) + "\" is not a scrip";
+  }
+  int64_t parts = 1;
+  if (w.size() >= 5 && !ParseControlNumber(w[4], 1, 100, parts)) {
+    return "error \"" + std::string(w[4]) + "\" is not a number of parts (1 to 100)";
+  }
+  request.parts = static_cast<int>(parts);
+  for (size_t i = 5; i < w.size(); ++i) {
+    int64_t id = 0;
+    if (!ParseControlNumber(w[i], 1, INT64_MAX, id)) return "error \"" + std::string(w[i]) + "\" is not an order number";
+    request.spared.push_back(id);
+  }
+  std::string answer;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
+    const std::optional<int> cancelled = engine.MassCancel(request, effects, error);
+    answer = cancelled ? "ok mass cancellation of " + user->Name() + ": " + std::to_string(*cancelled) +
+                             " cancelled, " + std::to_string(request.spared.size()) + " spared"
+                       : "error " + error;
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::EndOfDay(const ControlWords& w) {
+  std::string error;
+  const std::optional<User> user = ParseUser(w[0], w[1], error);
+  if (!user) return error;
+  const std::optional<HostSegment> segment = ParseHostSegment(w[2]);
+  if (!segment) return "error unknown segment \"" + std::string(w[2]) + "\" (EQ, DER or CUR)";
+  int64_t scrip = 0;
+  if (w.size() == 4 && !ParseControlNumber(w[3], 1, INT64_MAX, scrip)) {
+    return "error \"" + std::string(w[3]) + "\" is not a scrip";
+  }
+  std::string answer;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
+    const std::optional<int> taken = engine.EndOfDayReturn(*segment, user->member, user->trader, scrip, effects);
+    answer = taken ? "ok end of day for " + user->Name() + ": " + std::to_string(*taken) + " returned"
+                   : "error " + user->Name() + " has no session logged on in " + HostSegmentName(*segment);
   });
   return ran ? answer : kNotRunning;
 }

@@ -6,6 +6,7 @@
 //   price SCRIP PRICE [QTY]         the feed: a scrip's last price, sent at
 //   trade SCRIP PRICE QTY           once (kdp-feed's commands, forwarded to
 //   walk SCRIP|all                  its control socket, --feed-control)
+//   session CODE                    (the market session, 4 Closing)
 //   fill ORDER [QTY] [PRICE]        the counterparty fills a resting order
 //                                   (all that is open; at its own price): the
 //                                   owner gets the trade broadcast 10500
@@ -38,6 +39,23 @@
 //                                   an order the user entered earlier rests
 //                                   as it is (the next log-on's download
 //                                   lists it)
+//   trade SEG TRADER SCRIP B|S QTY PRICE CLIENT ACCOUNT
+//                                   a trade the trader made before its
+//                                   log-on; the trade download of its next
+//                                   log-on gives it
+//   delay-answer SEG COUNT MS       the next COUNT order adds are answered
+//                                   MS after their trade broadcasts
+//   return ORDER [103|235]          the host returns a resting order: 10112
+//                                   (103) or 10117 (235, the default)
+//   change ORDER STATUS             the host changes an order on its own and
+//                                   takes it out: 10117 with 199, 232-234,
+//                                   236, 237 or 243
+//   rrm ORDER STATUS [QTY [PRICE]]  a risk-reduction-mode event 10117 (216 to
+//                                   220; 219 returns the order)
+//   masscancel MEMBER TRADER SEG SCRIP [PARTS [SPARED...]]
+//                                   the user's resting orders of the scrip,
+//                                   but the spared, cancelled: 10122 in PARTS
+//   eod MEMBER TRADER SEG [SCRIP]   the end-of-day return: 10308 reason 's'
 //   status, help [COMMAND]
 //
 // ORDER is the host's order number (the OrderID of its replies); prices
@@ -80,6 +98,17 @@ class ExchangeCommands {
   std::string Hold(const ControlWords& w, std::string_view line);
   std::string Release(const ControlWords& w);
   std::string Rest(const ControlWords& w);
+  std::string SeedTrade(const ControlWords& w);
+  std::string DelayAnswer(const ControlWords& w);
+  // The host's own order events.
+  std::string ReturnOrder(const ControlWords& w);
+  std::string ChangeOrder(const ControlWords& w);
+  std::string Rrm(const ControlWords& w);
+  std::string MassCancel(const ControlWords& w);
+  std::string EndOfDay(const ControlWords& w);
+  // An order event of `status` for the order in w[0], done by `event`.
+  std::string OrderEvent(const ControlWords& w, int64_t status, const char* done,
+                         const std::function<bool(HostEngine&, HostSegment, int64_t, HostEngine::Effects&)>& event);
   std::string Drop(const ControlWords& w, std::string_view line);
   std::string Logoff(const ControlWords& w);
   std::string Script(std::string_view line);

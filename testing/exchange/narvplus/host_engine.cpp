@@ -27,7 +27,7 @@ char SideLetter(int64_t code) { return code == 2 ? 'S' : 'B'; }
 constexpr int kOrdTypeMarket = 5;
 constexpr int kOrdTypeLimit = 2;
 
-int32_t UserKey(int32_t member, int32_t trader) { return member * 100000 + trader; }
+int32_t UserKey(int32_t member, int32_t trader) { return HostUserKey(member, trader); }
 
 // The client type of the order's account text, as the trade gives it back.
 int64_t ClientTypeCode(const std::string& account) {
@@ -355,6 +355,55 @@ std::optional<int64_t> HostEngine::PlaceResting(HostSegment segment, int32_t mem
   return order.orderId;
 }
 
+std::optional<int64_t> HostEngine::SeedTrade(HostSegment segment, int32_t trader, int64_t instrument, char side,
+                                             int32_t quantity, int64_t price, const std::string& client,
+                                             const std::string& account, std::string& error) {
+  const HostUser* user = nullptr;
+  for (const HostUser& u : settings_.users) {
+    if (u.trader != trader) continue;
+    if (user) {
+      error = "more than one user has trader id " + std::to_string(trader);
+      return std::nullopt;
+    }
+    user = &u;
+  }
+  if (!user) {
+    error = "the host knows no trader " + std::to_string(trader);
+    return std::nullopt;
+  }
+  if (instrument <= 0 || quantity <= 0 || price <= 0 || (side != 'B' && side != 'S')) {
+    error = "a trade needs a scrip, a side, a quantity and a price";
+    return std::nullopt;
+  }
+  OrderFacts facts;
+  facts.owner = static_cast<uint64_t>(UserKey(user->member, user->trader));
+  facts.ordType = kOrdTypeLimit;
+  facts.displayQty = quantity;
+  facts.clientId = client.substr(0, 12);
+  facts.account = account;
+  const int64_t orderId = nextOrderId_[Index(segment)]++;
+  orders_[Index(segment)][orderId] = facts;
+  orderIds_[Index(segment)].push_back(orderId);
+  Trade trade;
+  trade.orderId = orderId;
+  trade.owner = facts.owner;
+  trade.side.orderId = orderId;
+  trade.side.instrument = instrument;
+  trade.side.side = side;
+  trade.side.price = price;
+  trade.side.quantity = 0;
+  trade.side.filled = quantity;
+  trade.side.original = quantity;
+  trade.side.owner = facts.owner;
+  trade.execution.tradeNumber = books_[Index(segment)].TakeTradeNumber();
+  trade.execution.instrument = instrument;
+  trade.execution.price = price;
+  trade.execution.quantity = quantity;
+  trade.timeNs = NowNs();
+  trades_[Index(segment)].push_back(trade);
+  return trade.execution.tradeNumber;
+}
+
 bool HostEngine::RefusedByScript(HostSegment segment, OrderRequestKind kind, uint64_t connection, int32_t context,
                                  Effects& effects) {
   OrderRefusal& refusal = script_.Of(segment).RefusalOf(kind);
@@ -527,13 +576,33 @@ void HostEngine::OrderAdd(uint64_t connection, Session& session, const HostMessa
       if (script.checkAcceptCount > 0) --script.checkAcceptCount;
       status = kStatusCheckAccepted;
     }
-    Send(connection, OrderReply(10101, segment, facts, shown, status), effects);
+    Effects answer;
+    Send(connection, OrderReply(10101, segment, facts, shown, status), answer);
+    SendAnswer(segment, std::move(answer), effects);
   } else {
     // Traded on entry: the execution response takes the order response's place.
-    SendExecutionReport(segment, order.orderId, connection, context, result.executions, result.cancelled, effects,
+    Effects answer;
+    SendExecutionReport(segment, order.orderId, connection, context, result.executions, result.cancelled, answer,
                         remainder ? order.restPrice : 0);
+    const bool delayed = answerDelays_[Index(segment)].count != 0;
+    if (!delayed) SendAnswer(segment, std::move(answer), effects);
     BroadcastTrades(segment, order.orderId, result.executions, effects);
+    if (delayed) SendAnswer(segment, std::move(answer), effects);
   }
+}
+
+void HostEngine::DelayAnswers(HostSegment segment, int32_t count, int32_t ms) {
+  answerDelays_[Index(segment)] = {count, std::max(ms, 0)};
+}
+
+void HostEngine::SendAnswer(HostSegment segment, Effects&& answer, Effects& effects) {
+  AnswerDelay& delay = answerDelays_[Index(segment)];
+  if (delay.count == 0) {
+    for (Outgoing& o : answer.send) effects.send.push_back(std::move(o));
+    return;
+  }
+  if (delay.count > 0) --delay.count;
+  delayed_.push_back({platform::Now() + std::chrono::milliseconds(delay.ms), std::move(answer.send)});
 }
 
 void HostEngine::OrderModify(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects) {
@@ -1015,12 +1084,20 @@ void HostEngine::Tick(platform::TimePoint now, Effects& effects) {
     return true;
   });
   for (const HeldOrder& h : releasing) Release(h, effects);
+  std::erase_if(delayed_, [&](DelayedAnswer& d) {
+    if (d.due > now) return false;
+    for (Outgoing& o : d.send) effects.send.push_back(std::move(o));
+    return true;
+  });
 }
 
 std::optional<platform::TimePoint> HostEngine::NextDue() const {
   std::optional<platform::TimePoint> next;
   for (const HeldOrder& h : held_) {
     if (h.due && (!next || *h.due < *next)) next = h.due;
+  }
+  for (const DelayedAnswer& d : delayed_) {
+    if (!next || d.due < *next) next = d.due;
   }
   return next;
 }
@@ -1073,30 +1150,35 @@ bool HostEngine::Refuse(HostSegment segment, int64_t orderId, int16_t status, Ef
   }
   const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->second.owner));
   if (!connection) return true;  // out of the book; its owner hears of it by the order download
-  const OrderFacts& o = facts->second;
+  Send(*connection, OrderEventOf(segment, orderId, gone, 0, gone.quantity, status), effects);
+  return true;
+}
+
+HostMessageValues HostEngine::OrderEventOf(HostSegment segment, int64_t orderId, const RestingOrder& order,
+                                           int32_t leaves, int32_t cancelled, int16_t status) const {
+  const OrderFacts& o = orders_[Index(segment)].at(orderId);
   HostMessageValues event;
   event.templateId = 10117;
   HostFieldValues& f = event.fields;
   const int64_t now = NowNs();
   f.Set("SendingTime", now);
-  f.Set("SecurityID", gone.instrument);
+  f.Set("SecurityID", order.instrument);
   f.Set("OrderID", orderId);
   f.Set("ClOrdID", o.clOrdId);
   f.Set("TrdRegTSEntryTime", now);
   f.Set("TransactTime", now);
-  f.Set("Price", gone.price == 0 ? kHostNoPriceValue : gone.price * PriceScale(segment));
-  f.Set("LeavesQty", 0);
-  f.Set("CumQty", gone.filled);
-  f.Set("CxlQty", gone.quantity);
-  f.Set("OrderQty", gone.original);
+  f.Set("Price", order.price == 0 ? kHostNoPriceValue : order.price * PriceScale(segment));
+  f.Set("LeavesQty", leaves);
+  f.Set("CumQty", order.filled);
+  f.Set("CxlQty", cancelled);
+  f.Set("OrderQty", order.original);
   f.Set("MessageTag", o.messageTag);
   f.Set("TransactionStatus", status);
   f.Set("OrdType", o.ordType);
-  f.Set("Side", SideCode(gone.side));
+  f.Set("Side", SideCode(order.side));
   f.Set("TimeInForce", o.timeInForce);
   f.SetText("PartyIDClientID", o.clientId.substr(0, 12));
-  Send(*connection, event, effects);
-  return true;
+  return event;
 }
 
 bool HostEngine::KnowsUser(int32_t member, int32_t trader) const { return FindUser(UserKey(member, trader)) != nullptr; }

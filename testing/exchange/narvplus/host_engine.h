@@ -68,6 +68,9 @@ inline constexpr int32_t kErrorInvalidMessage = 16000;
 inline constexpr const char* kNotRoutableText =
     "message can not be routed since either serviceId is invalid or session is not available";
 
+// The key the host files a user's orders and sessions under.
+inline int32_t HostUserKey(int32_t member, int32_t trader) { return member * 100000 + trader; }
+
 // The host's "no price" as a 64-bit field holds it.
 inline constexpr int64_t kHostNoPriceValue = INT64_MIN;
 // The sample trader's limits (lakhs) and the host's unit of limit amounts.
@@ -174,6 +177,17 @@ class HostEngine {
   // (workstation units) without meeting the book; the pending-order download
   // of the user's next log-on lists it. Its order id, or nullopt with the
   // reason when the user, the quantity or the price is not right.
+  // The next `count` order adds of the segment (-1 every one, 0 ends it)
+  // have their answer (10101, 10103) sent `ms` after their trade broadcasts,
+  // so a fill reaches the trader before its order is known.
+  void DelayAnswers(HostSegment segment, int32_t count, int32_t ms);
+  // A trade the trader made before its log-on (an order filled whole at
+  // `price`, workstation units): only the trade download of its next log-on
+  // gives it. The trade number, or nullopt with the reason. The trader is
+  // the host's one user with that trader id.
+  std::optional<int64_t> SeedTrade(HostSegment segment, int32_t trader, int64_t instrument, char side,
+                                   int32_t quantity, int64_t price, const std::string& client,
+                                   const std::string& account, std::string& error);
   std::optional<int64_t> PlaceResting(HostSegment segment, int32_t member, int32_t trader, int64_t instrument,
                                       char side, int32_t quantity, int64_t price, const std::string& client,
                                       std::string& error);
@@ -209,6 +223,39 @@ class HostEngine {
   LinkCounts Links(HostSegment segment) const;
   // Orders held for their check, not yet released.
   int HeldOrders(HostSegment segment) const;
+
+  // ---- the host's own order events (host_order_events.cpp) ----
+  // Returns a resting (or held) order: status 103 by the delete broadcast
+  // 10112, any other by the order event 10117 (Refuse). False as Refuse.
+  bool ReturnOrder(HostSegment segment, int64_t orderId, int16_t status, Effects& effects);
+  // A risk-reduction-mode event 10117 with `status` (216 to 220): 219 takes
+  // the order out (returned); the others leave it resting, at `price`
+  // (workstation units) and with the new total `quantity` when given. False
+  // when the order does not rest, or the quantity is not above what traded.
+  bool RrmEvent(HostSegment segment, int64_t orderId, int16_t status, std::optional<int32_t> quantity,
+                std::optional<int64_t> price, Effects& effects);
+  // A mass cancellation 10122 of a user's resting orders of one instrument
+  // on a segment: every one not spared is taken out, the spared ids are sent
+  // over `parts` messages (each at most the layout's 500, so there may be
+  // more), the last one marked by its action type 1. The orders cancelled,
+  // or nullopt with the reason (the user not logged on there, a spared id
+  // that is not one of the user's resting orders of that instrument).
+  struct MassCancelRequest {
+    HostSegment segment = HostSegment::kEquity;
+    int32_t member = 0;
+    int32_t trader = 0;
+    int64_t instrument = 0;
+    std::vector<int64_t> spared;
+    int parts = 1;
+    char reason = 't';
+  };
+  std::optional<int> MassCancel(const MassCancelRequest& request, Effects& effects, std::string& error);
+  // The end-of-day return: every resting order of the user on the segment
+  // is taken out and the mass cancellation event 10308 with reason 's' goes
+  // to the user's session (naming `instrument`, 0: none). The orders taken
+  // out, or nullopt when the user has no session there.
+  std::optional<int> EndOfDayReturn(HostSegment segment, int32_t member, int32_t trader, int64_t instrument,
+                                    Effects& effects);
 
   const HostCounters& Counters(HostSegment segment) const { return counters_[Index(segment)]; }
   const OrderBook& Book(HostSegment segment) const { return books_[Index(segment)]; }
@@ -297,7 +344,13 @@ class HostEngine {
   void Broadcast(HostSegment segment, int64_t orderId, const RestingOrder& side, const Execution& e, Effects& effects);
   HostMessageValues TradeMessage(HostSegment segment, const Trade& trade, int64_t sequence, bool download) const;
   void SendOrderEvent(HostSegment segment, int64_t orderId, int16_t status, Effects& effects);
+  // The order event 10117 of one order as it stands (`order`), with the
+  // open and cancelled quantities and the status given.
+  HostMessageValues OrderEventOf(HostSegment segment, int64_t orderId, const RestingOrder& order, int32_t leaves,
+                                 int32_t cancelled, int16_t status) const;
   void Release(const HeldOrder& held, Effects& effects);
+  // An order's answer, sent now or kept for its delay (DelayAnswers).
+  void SendAnswer(HostSegment segment, Effects&& answer, Effects& effects);
   int64_t NowNs() const;
 
   HostEngineSettings settings_;
@@ -311,6 +364,16 @@ class HostEngine {
   std::array<std::vector<Trade>, kHostSegmentCount> trades_;
   std::array<std::deque<platform::TimePoint>, kHostSegmentCount> throttleWindow_;
   std::vector<HeldOrder> held_;
+  struct DelayedAnswer {
+    platform::TimePoint due;
+    std::vector<Outgoing> send;
+  };
+  struct AnswerDelay {
+    int32_t count = 0;
+    int32_t ms = 0;
+  };
+  std::vector<DelayedAnswer> delayed_;
+  std::array<AnswerDelay, kHostSegmentCount> answerDelays_{};
   std::array<HostCounters, kHostSegmentCount> counters_{};
   std::map<int32_t, std::optional<TraderLimitValues>> limits_;  // by user key; absent: the sample limits
   std::array<bool, kHostSegmentCount> heldSegments_{};

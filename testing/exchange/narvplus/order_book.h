@@ -103,6 +103,8 @@ class OrderBook {
   // exactly at its price).
   void SetReference(int64_t instrument, int64_t price, int64_t tick);
   std::optional<int64_t> Reference(int64_t instrument) const;
+  // A trade number of the day's series, for a trade made outside the book (one booked before the day's log-ons).
+  int64_t TakeTradeNumber() { return ++lastTradeNumber_; }
 
   AddResult Add(const NewOrder& order);
   // A new total quantity (as entered: what is already filled counts in it)

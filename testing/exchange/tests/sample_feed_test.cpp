@@ -22,6 +22,32 @@ GeneratedMarket Small() {
   return GenerateMarket(plan);
 }
 
+// The session of the equity feed's 1905 broadcasts among `datagrams` (-1: none).
+std::vector<int> EquitySessions(const std::vector<FeedDatagram>& datagrams) {
+  std::vector<int> sessions;
+  for (const FeedDatagram& d : datagrams) {
+    if (d.feed == 1 && d.bytes.size() >= 6 && protocol::LoadBe32(d.bytes.data()) == 1905) {
+      sessions.push_back(int16_t(protocol::LoadBe16(d.bytes.data() + 4)));
+    }
+  }
+  return sessions;
+}
+
+TEST(FeedSampleMarket, AMarketSessionGivenOnCommandIsSentAtOnceAndKept) {
+  SampleFeed feed(Small(), 1);
+  EXPECT_EQ(EquitySessions(feed.Cycle()), std::vector<int>{3});
+  feed.Next();  // part of the next cycle is made: none of it may follow with the old session
+  const std::vector<FeedDatagram> now = feed.SetMarketSession(4);
+  EXPECT_EQ(EquitySessions(now), std::vector<int>{4});
+  std::set<int> feeds;
+  for (const FeedDatagram& d : now) feeds.insert(d.feed);
+  EXPECT_EQ(feeds, (std::set<int>{1, 2, 3}));
+  for (int i = 0; i < 12; ++i) {
+    for (int s : EquitySessions(feed.Cycle())) EXPECT_EQ(s, 4);
+  }
+  EXPECT_EQ(feed.MarketSession(), 4);
+}
+
 TEST(FeedSampleMarket, EachFeedSendsTheCodesOfItsExchangeFeed) {
   SampleFeed feed(Small(), 1);
   std::map<int, std::set<uint32_t>> codes;

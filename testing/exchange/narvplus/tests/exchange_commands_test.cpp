@@ -416,11 +416,99 @@ TEST_F(ExchangeCommandsTest, AReleaseOfASegmentReleasesOnlyItsOrders) {
   EXPECT_EQ(released->templateId, 10117);
 }
 
+// The host's own order events: each command, the message its owner gets and
+// whether the order still rests.
+TEST_F(ExchangeCommandsTest, OrderEventsReachTheOwnerAsTheGatewayReadsThem) {
+  struct Case {
+    std::string command;  // after the order number
+    uint16_t templateId;
+    int16_t status;
+    bool rests;  // afterwards
+    int32_t orderQty;
+  };
+  const Case cases[] = {
+      {"return {}", 10117, 235, false, 5},
+      {"return {} 103", 10112, 103, false, 5},
+      {"return {} 235", 10117, 235, false, 5},
+      {"change {} 199", 10117, 199, false, 5},
+      {"change {} 243", 10117, 243, false, 5},
+      {"rrm {} 216", 10117, 216, true, 5},
+      {"rrm {} 217 3", 10117, 217, true, 3},
+      {"rrm {} 218 4 98.50", 10117, 218, true, 4},
+      {"rrm {} 219", 10117, 219, false, 5},
+  };
+  for (const Case& c : cases) {
+    const int64_t order = RestingBuy(5);
+    const std::string id = std::to_string(order);
+    std::string line = c.command;
+    line.replace(line.find("{}"), 2, id);
+    EXPECT_EQ(Ask(line).rfind("ok ", 0), 0u) << line;
+    auto event = client.Read();
+    ASSERT_TRUE(event) << line;
+    EXPECT_EQ(event->templateId, c.templateId) << line;
+    EXPECT_EQ(event->fields.Number("OrderID"), order) << line;
+    EXPECT_EQ(event->fields.Number("TransactionStatus"), c.status) << line;
+    EXPECT_EQ(event->fields.Number("OrderQty"), c.orderQty) << line;
+    EXPECT_EQ(event->fields.Number("SecurityID"), kScrip) << line;
+    EXPECT_EQ(event->fields.Text("PartyIDClientID"), "CLIENT01") << line;
+    if (line.find("98.50") != std::string::npos) {
+      EXPECT_EQ(event->fields.Number("Price"), 9850 * kScale);
+    }
+    EXPECT_EQ(Ask("fill " + id).rfind("ok filled", 0) == 0, c.rests) << line;
+    if (c.rests) client.Read();  // the fill's trade broadcast
+  }
+  // Statuses that are not of the kind, and orders that do not rest, change nothing.
+  const std::string id = std::to_string(RestingBuy(5));
+  for (const std::string& bad : std::vector<std::string>{"return " + id + " 199", "change " + id + " 235", "rrm " + id + " 215",
+                                 "rrm " + id + " 217 0", "return 99", "rrm " + id + " 218 4 98.505"}) {
+    EXPECT_EQ(Ask(bad).rfind("error", 0), 0u) << bad;
+  }
+  EXPECT_EQ(Ask("fill " + id + " 1").rfind("ok filled EQ order " + id + ": 1 at", 0), 0u);
+}
+
+TEST_F(ExchangeCommandsTest, AMassCancellationSparesTheNamedOrdersOverItsParts) {
+  std::vector<int64_t> orders;
+  for (int i = 0; i < 5; ++i) orders.push_back(RestingBuy(1 + i));
+  const std::string user = TraderWords();
+  const std::string spared = std::to_string(orders[1]) + " " + std::to_string(orders[3]);
+  EXPECT_EQ(Ask("masscancel " + user + " EQ 500001 2 " + spared),
+            "ok mass cancellation of " + std::to_string(Trader().member) + "/" + std::to_string(Trader().trader) +
+                ": 3 cancelled, 2 spared");
+  std::vector<int64_t> sparedSeen;
+  for (int part = 0; part < 2; ++part) {
+    auto m = client.Read();
+    ASSERT_TRUE(m);
+    ASSERT_EQ(m->templateId, 10122);
+    EXPECT_EQ(m->fields.Number("MassActionType"), part == 1 ? 1 : 0);  // the last part is marked
+    EXPECT_EQ(m->fields.Number("SecurityID"), kScrip);
+    EXPECT_EQ(m->fields.Text("MassActionReason"), "t");
+    for (const auto& r : m->records) sparedSeen.push_back(r.Number("NotAffectedOrderID"));
+  }
+  EXPECT_EQ(sparedSeen, (std::vector<int64_t>{orders[1], orders[3]}));
+  for (size_t i = 0; i < orders.size(); ++i) {
+    const bool rests = i == 1 || i == 3;
+    EXPECT_EQ(Ask("fill " + std::to_string(orders[i])).rfind("ok filled", 0) == 0, rests) << i;
+    if (rests) client.Read();
+  }
+  // A spared id that is not one of the user's resting orders there changes nothing.
+  const int64_t left = RestingBuy(2);
+  EXPECT_EQ(Ask("masscancel " + user + " EQ 500001 1 12345").rfind("error order 12345 is not a resting order", 0), 0u);
+  EXPECT_EQ(Ask("masscancel " + user + " DER 500001").rfind("error", 0), 0u);  // no session there
+  // The end-of-day return takes the rest out with the event 10308 's'.
+  EXPECT_EQ(Ask("eod " + user + " EQ"), "ok end of day for " + std::to_string(Trader().member) + "/" +
+                                             std::to_string(Trader().trader) + ": 1 returned");
+  auto eod = client.Read();
+  ASSERT_TRUE(eod);
+  ASSERT_EQ(eod->templateId, 10308);
+  EXPECT_EQ(eod->fields.Text("MassActionReason"), "s");
+  EXPECT_EQ(Ask("fill " + std::to_string(left)).rfind("error", 0), 0u);
+}
+
 TEST_F(ExchangeCommandsTest, HelpNamesEveryCommand) {
   const std::string help = Ask("help");
   for (const char* verb : {"price", "trade", "walk", "fill", "refuse", "limits", "hold", "release", "drop", "logoff",
                            "refuse-logon", "throttle", "status", "refuse-order", "check-accept",
-                           "market-remainder", "rest"}) {
+                           "market-remainder", "rest", "return", "change", "rrm", "masscancel", "eod", "session"}) {
     EXPECT_NE(help.find(std::string(" ") + verb + " "), std::string::npos) << verb;
   }
   EXPECT_EQ(Ask("help fill").rfind("ok fill ORDER [QTY] [PRICE]: ", 0), 0u);

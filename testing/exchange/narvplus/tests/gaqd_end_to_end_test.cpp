@@ -13,6 +13,7 @@
 #include "platform/files/profile.h"
 #include "platform/kernel/process.h"
 #include "protocol/trade_confirm.h"
+#include "testing/exchange/narvplus/exchange_commands.h"
 #include "testing/exchange/narvplus/narvplus_host.h"
 #include "testing/support/child_process.h"
 
@@ -343,6 +344,49 @@ TEST_F(GaqdAgainstTheHost, ScriptedOrderAnswersReachTheWorkstationAsTheGatewayMa
     EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(reply->data() + 16)), expected);
     if (expected == 1000) {
       EXPECT_EQ(Text(*reply, 48, 49), "Throttle limit exceeded");
+    }
+  }
+}
+
+// The host's own order events, asked for by kdp-exchange's commands, reach
+// the workstation as the notices the order books handle.
+TEST_F(GaqdAgainstTheHost, TheHostsOwnOrderEventsReachTheWorkstationAsItsNotices) {
+  auto zelm = LogOnEquity();
+  ASSERT_TRUE(zelm) << install.Read("boxes.log");
+  testexchange::ExchangeCommands commands(*host, testexchange::ForwardToFeed(""));
+  struct Case {
+    const char* command;  // "{}": the order's id
+    int32_t notice;
+    int parts;  // notices of that code
+  };
+  const Case cases[] = {
+      {"return {} 103", 1853, 1}, {"return {}", 1856, 1},    {"change {} 232", 3233, 1},
+      {"rrm {} 216", 1920, 1},    {"rrm {} 219", 1920, 1},   {"masscancel 1001 101 EQ 500001 2 {}", 1927, 2},
+      {"eod 1001 101 EQ 500001", 1854, 1},  // the end-of-day return, once a session
+  };
+  int32_t channel = 2;
+  uint16_t orderIndex = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ASSERT_TRUE(zelm->SendFrame(channel++, OrderRequest(20, static_cast<int32_t>(kReference - 500), orderIndex++)));
+    std::vector<std::vector<uint8_t>> seen;
+    auto reply = FrameWithCode(*zelm, 1025, seen);
+    ASSERT_TRUE(reply);
+    const int64_t order = static_cast<int64_t>(protocol::LoadLe64(reply->data() + 24));
+    std::string line = c.command;
+    if (const size_t at = line.find("{}"); at != std::string::npos) line.replace(at, 2, std::to_string(order));
+    EXPECT_EQ(commands.Answer(line).value_or("").rfind("ok ", 0), 0u);
+    for (int part = 1; part <= c.parts; ++part) {
+      auto notice = FrameWithCode(*zelm, c.notice, seen);
+      ASSERT_TRUE(notice);
+      if (c.notice == 1853 || c.notice == 1856) {
+        EXPECT_EQ(Word(*notice, 14), kScrip);
+        EXPECT_EQ(static_cast<int64_t>(protocol::LoadLe64(notice->data() + 18)), order);
+      }
+      if (c.notice == 1927) {
+        EXPECT_EQ((*notice)[12], part == c.parts ? 1 : 0);  // the last part
+        EXPECT_EQ(static_cast<int64_t>(protocol::LoadLe64(notice->data() + 36)), kScrip);
+      }
     }
   }
 }
