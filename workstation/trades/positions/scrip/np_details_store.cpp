@@ -105,7 +105,7 @@ bool BuildNpDetails() {
   std::vector<ClientTradeRecord> taken;
   for (int32_t i = 0; i < count; ++i) {
     const TradeRecord* t = TradeAt(i);
-    if (t && TakenByBuild(*t, s.scrip, admin)) taken.push_back(ClientTradeRowOf(*t));
+    if (t && TakenByBuild(*t, s.scrip, admin)) taken.push_back(CopyTradeToClientRow(*t));
   }
   std::sort(taken.begin(), taken.end(),
             [admin](const ClientTradeRecord& a, const ClientTradeRecord& b) { return CompareRows(a, b, admin) < 0; });
@@ -138,7 +138,7 @@ int32_t AddTradeToNpDetails(const TradeRecord& trade) {
   NpDetailsStore& s = NpDetails();
   if (!s.allocated) return -1;
   const bool admin = IsAdministratorLogon();
-  const ClientTradeRecord copy = ClientTradeRowOf(trade);
+  const ClientTradeRecord copy = CopyTradeToClientRow(trade);
   const int32_t rows = s.rowCount.load(std::memory_order_acquire);
   for (int32_t r = 0; r < rows; ++r) {
     NpDetailsNetPosRecord& row = *s.rows.At(r);

@@ -32,23 +32,3 @@ bool ValuationOf(int32_t scripIndex, ScripValuation& valuation) {
   return true;
 }
 
-ClientTradeRecord ClientTradeRowOf(const TradeRecord& t) {
-  ClientTradeRecord r = FreeClientTradeRecord();
-  std::memcpy(r.ScripId, t.ScripId, sizeof r.ScripId);
-  r.ScripId[sizeof r.ScripId - 1] = '\0';
-  r.TradeNumber = t.TradeNumber;
-  r.Rate = t.Rate;
-  r.Quantity = t.Quantity;
-  r.ConfirmationWord = t.ConfirmationWord;
-  r.DealCode = t.DealCode;
-  std::memcpy(r.TradeTime, t.TradeTime, sizeof r.TradeTime);
-  std::memcpy(r.TradeDate, t.TradeDate, sizeof r.TradeDate);
-  std::memcpy(r.ClientId, t.ClientId, sizeof r.ClientId);
-  r.ClientId[sizeof r.ClientId - 1] = '\0';
-  r.Side = t.Side;
-  r.Kind = t.Kind;
-  r.OrderId = t.OrderId;
-  r.ClientType = t.ClientType;
-  r.DmaMarker = t.DmaMarker;
-  return r;
-}

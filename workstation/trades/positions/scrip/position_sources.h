@@ -18,5 +18,3 @@ int32_t ScripIndexOf(std::string_view scripId);
 std::string_view TrimmedText(std::string_view text);
 // Spread trades (flag bit 32 or 64) stay out of positions.
 inline bool KeptOutOfPositions(const TradeRecord& t) { return IsSpreadTrade(t.TradeFlags); }
-// Every field the row shares with the trade record, the DMA marker included.
-ClientTradeRecord ClientTradeRowOf(const TradeRecord& trade);
