@@ -407,6 +407,16 @@ Hwnd SetParent(Hwnd child, Hwnd newParent) {
   return old ? old : kDesktopHwnd;
 }
 
+bool FocusVisibleWindowBelow(Hwnd hwnd) {
+  for (Hwnd next = GetWindow(hwnd, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
+    if (IsWindowVisible(next)) {
+      SetFocus(next);
+      return true;
+    }
+  }
+  return false;
+}
+
 Hwnd GetWindow(Hwnd hwnd, uint32_t relation) {
   auto w = Find(hwnd);
   if (!w) return 0;

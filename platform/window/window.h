@@ -198,6 +198,9 @@ bool SetWindowPlacement(Hwnd hwnd, const WindowPlacement* placement);
 
 // ---- Activation, focus, capture ------------------------------------------------------
 Hwnd SetFocus(Hwnd hwnd);
+// Gives the focus to the first visible window below `hwnd` in the z order, the
+// one the user sees next when `hwnd` goes away; false when there is none.
+bool FocusVisibleWindowBelow(Hwnd hwnd);
 Hwnd GetFocus();
 Hwnd SetActiveWindow(Hwnd hwnd);
 Hwnd GetActiveWindow();

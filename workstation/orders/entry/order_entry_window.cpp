@@ -528,12 +528,7 @@ void Command(Hwnd w, int id, uint32_t code) {
     case kOrderEntryBlockDealButton: SubmitBlockDealOrder(); return;
     case kOrderEntryCancelId:
       if (IsWindowVisible(w)) {
-        for (Hwnd next = GetWindow(w, GW_HWNDNEXT); next != 0; next = GetWindow(next, GW_HWNDNEXT)) {
-          if (IsWindowVisible(next)) {
-            SetFocus(next);
-            break;
-          }
-        }
+        FocusVisibleWindowBelow(w);
         SendMessage(w, WM_CLOSE, 0, 0);
       }
       return;

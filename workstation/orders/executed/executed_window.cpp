@@ -185,12 +185,7 @@ void ToggleShown(Hwnd dialog) {
 // Esc: the focus goes to the next visible window below, then the window hides.
 void Escape(Hwnd dialog) {
   if (!IsWindowVisible(dialog)) return;
-  for (Hwnd next = GetWindow(dialog, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
-    if (IsWindowVisible(next)) {
-      SetFocus(next);
-      break;
-    }
-  }
+  FocusVisibleWindowBelow(dialog);
   ToggleShown(dialog);
 }
 

@@ -288,12 +288,7 @@ void ToggleShown(Hwnd dialog) {
 // Esc: the focus to the next visible window below, then hidden.
 void Escape(Hwnd dialog) {
   if (!IsWindowVisible(dialog)) return;
-  for (Hwnd w = GetWindow(dialog, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT)) {
-    if (IsWindowVisible(w)) {
-      SetFocus(w);
-      break;
-    }
-  }
+  FocusVisibleWindowBelow(dialog);
   ToggleShown(dialog);
 }
 

@@ -165,12 +165,7 @@ void ToggleShown(Hwnd dialog) {
 
 void Escape(Hwnd dialog) {
   if (!IsWindowVisible(dialog)) return;
-  for (Hwnd next = GetWindow(dialog, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
-    if (IsWindowVisible(next)) {
-      SetFocus(next);
-      break;
-    }
-  }
+  FocusVisibleWindowBelow(dialog);
   SendMessage(dialog, WM_CLOSE, 0, 0);
 }
 

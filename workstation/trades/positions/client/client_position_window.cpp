@@ -157,12 +157,7 @@ void ShowOrHide(Hwnd dialog, WParam wParam) {
 
 void EscapeToNextWindow(Hwnd dialog) {
   if (!IsWindowVisible(dialog)) return;
-  for (Hwnd next = GetWindow(dialog, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
-    if (IsWindowVisible(next)) {
-      SetFocus(next);
-      break;
-    }
-  }
+  FocusVisibleWindowBelow(dialog);
   SendMessage(dialog, WM_CLOSE, 0, 0);
 }
 

@@ -50,12 +50,7 @@ void AnswerCellText(LParam lParam, const std::function<std::string(int32_t row, 
 
 void FocusNextAndHide(Hwnd dialog, const std::function<void()>& hide) {
   if (!IsWindowVisible(dialog)) return;
-  for (Hwnd next = GetWindow(dialog, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
-    if (IsWindowVisible(next)) {
-      SetFocus(next);
-      break;
-    }
-  }
+  FocusVisibleWindowBelow(dialog);
   hide();
 }
 
