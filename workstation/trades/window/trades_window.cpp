@@ -233,12 +233,10 @@ LResult HandleNotify(const NmHdr& header, LParam lParam) {
   switch (header.code) {
     case LVN_GETDISPINFO: {
       auto* info = reinterpret_cast<NmLvDispInfo*>(lParam);
-      if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.cchTextMax <= 0) return 0;
+      if (!WantsItemText(info->item)) return 0;
       const TradeRecord* t = TradeOfRow(info->item.lParam);
       const std::string text = t ? TradeCellText(*t, ScripOfTrade(*t), info->item.iSubItem) : std::string();
-      const size_t n = std::min(text.size(), size_t(info->item.cchTextMax - 1));
-      std::memcpy(info->item.pszText, text.data(), n);
-      info->item.pszText[n] = '\0';
+      SetCallbackText(info->item, text);
       return 0;
     }
     case NM_CUSTOMDRAW: return DrawRow(*reinterpret_cast<NmLvCustomDraw*>(lParam));

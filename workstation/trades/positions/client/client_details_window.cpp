@@ -119,12 +119,10 @@ LResult HandleNotify(Hwnd dialog, const NmHdr& header, LParam lParam) {
   if (int(header.idFrom) != kClientDetailsList) return 0;
   if (header.code == LVN_GETDISPINFO) {
     auto* info = reinterpret_cast<NmLvDispInfo*>(lParam);
-    if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.cchTextMax <= 0) return 0;
+    if (!WantsItemText(info->item)) return 0;
     const ScripWiseNetPosRecord row = RowCopy(int32_t(info->item.lParam));
     const std::string text = ClientDetailsCellText(row, PositionScrip(row.ScripIndex), info->item.iSubItem);
-    const size_t n = std::min(text.size(), size_t(info->item.cchTextMax - 1));
-    std::memcpy(info->item.pszText, text.data(), n);
-    info->item.pszText[n] = '\0';
+    SetCallbackText(info->item, text);
     return 0;
   }
   if (header.code == NM_CUSTOMDRAW) return DrawCell(*reinterpret_cast<NmLvCustomDraw*>(lParam));

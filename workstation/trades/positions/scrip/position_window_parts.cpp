@@ -41,11 +41,9 @@ bool SetUpPositionList(Hwnd handle, const PositionColumn* columns, int count) {
 
 void AnswerCellText(LParam lParam, const std::function<std::string(int32_t row, int column)>& text) {
   auto* info = reinterpret_cast<NmLvDispInfo*>(lParam);
-  if (!(info->item.mask & LVIF_TEXT) || !info->item.pszText || info->item.cchTextMax <= 0) return;
+  if (!WantsItemText(info->item)) return;
   const std::string cell = text(int32_t(info->item.lParam), info->item.iSubItem);
-  const size_t n = std::min(cell.size(), size_t(info->item.cchTextMax - 1));
-  std::memcpy(info->item.pszText, cell.data(), n);
-  info->item.pszText[n] = '\0';
+  SetCallbackText(info->item, cell);
 }
 
 void FocusNextAndHide(Hwnd dialog, const std::function<void()>& hide) {
