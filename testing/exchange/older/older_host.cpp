@@ -231,6 +231,7 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
       protocol::StoreBe16(m.data() + 544, uint16_t(script.window));
       reply(kZubKeyLogon, std::move(m), 1131);
       loggedOn_ = status == 0 || status == 218 || status == 712;
+      traderId_ = loggedOn_ ? trader : 0;
       break;
     }
     case 1132: {
@@ -352,9 +353,19 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
       reply(key, std::move(answer), code);
       break;
     }
-    default:
+    default: {
+      for (const std::unique_ptr<OlderHostService>& service : services_) {
+        if (!service->Answers(code)) continue;
+        const OlderHostRequest asked{code, key, memberId_, traderId_, loggedOn_, message};
+        const OlderHostAnswer answer{reply, [&](int32_t refusal, const std::string& text) {
+                                       out.push_back(Refusal(refusal, key, text, script, counters));
+                                     }};
+        service->Answer(asked, answer);
+        return out;
+      }
       out.push_back(Refusal(100, key, "Invalid Message Type", script, counters));
       break;
+    }
   }
   return out;
 }
@@ -367,7 +378,21 @@ std::vector<std::vector<uint8_t>> OlderHostSession::Release() {
 
 // ---- The server ----
 
-OlderHost::OlderHost(OlderHostOptions options) : options_(std::move(options)) {}
+OlderHost::OlderHost(OlderHostOptions options) : options_(std::move(options)), services_(MakeOlderHostServices()) {}
+
+void OlderHost::AddService(std::unique_ptr<OlderHostService> service) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  services_.push_back(std::move(service));
+}
+
+OlderCommandResult OlderHost::ServiceCommand(const std::string& line, std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::unique_ptr<OlderHostService>& service : services_) {
+    const OlderCommandResult result = service->Command(line, error);
+    if (result != OlderCommandResult::NotMine) return result;
+  }
+  return OlderCommandResult::NotMine;
+}
 
 OlderHost::~OlderHost() { Stop(); }
 
@@ -477,6 +502,16 @@ bool OlderHost::Command(const std::string& line, std::string& error) {
     }
     script_.grabStatus = int16_t(n);
   } else {
+    std::string rest = verb;
+    std::string tail;
+    std::getline(in, tail);
+    if (!value.empty()) rest += " " + value;
+    rest += tail;
+    for (const std::unique_ptr<OlderHostService>& service : services_) {
+      const OlderCommandResult result = service->Command(rest, error);
+      if (result == OlderCommandResult::Done) return true;
+      if (result == OlderCommandResult::Bad) return false;
+    }
     error = "usage: zub refuse CODE | gap | hold | release | badlength | drop | logon STATUS | window N | "
             "oddlot refuse STATUS | oddlot mismatch N | oddlot silent | grab refuse STATUS";
     return false;
@@ -547,7 +582,7 @@ void OlderHost::Loop() {
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         ++counters_.connections;
         Write("connect");
-        links.push_back({fd, {}, std::make_unique<OlderHostSession>([this](const std::string& line) { Write(line); })});
+        links.push_back({fd, {}, std::make_unique<OlderHostSession>([this](const std::string& line) { Write(line); }, services_)});
       }
     }
     for (size_t i = 0; i < links.size();) {

@@ -39,6 +39,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/exchange/older/older_host_service.h"
+
 namespace testexchange {
 
 // The demo's fixed port for the older host (kdp-exchange --demo).
@@ -81,7 +83,10 @@ OlderHostOddLotBook SampleOddLotBook();
 // packets out.
 class OlderHostSession {
  public:
-  explicit OlderHostSession(std::function<void(const std::string&)> journal = {}) : journal_(std::move(journal)) {}
+  // `services` (may be empty) answer the codes the session itself does not.
+  explicit OlderHostSession(std::function<void(const std::string&)> journal = {},
+                            std::span<const std::unique_ptr<OlderHostService>> services = {})
+      : journal_(std::move(journal)), services_(services) {}
 
   // Cuts the next whole packet from `stream` (removed from it); false while
   // incomplete. An impossible length sets `broken`.
@@ -106,10 +111,12 @@ class OlderHostSession {
   void Journal(const std::string& line) const;
 
   std::function<void(const std::string&)> journal_;
+  std::span<const std::unique_ptr<OlderHostService>> services_;
   uint32_t received_ = 0, sent_ = 0;
   uint8_t gatewayHalf_ = 0, hostHalf_ = 0, session_ = 0;
   bool loggedOn_ = false;
   int32_t memberId_ = 0;
+  int32_t traderId_ = 0;
   std::vector<std::vector<uint8_t>> held_;
   std::map<int32_t, OlderHostOddLotBook> oddLots_;  // by scrip code
 };
@@ -137,8 +144,14 @@ class OlderHost {
   uint16_t Port() const { return port_; }
   // "ZUB <port>".
   std::string PortLine() const;
-  // One "zub ..." script command; false with the reason when it is not one.
+  // One "zub ..." script command (the host's own or a service's); false
+  // with the reason when it is not one.
   bool Command(const std::string& line, std::string& error);
+  // A bare run-time line offered to the services (the exchange's own
+  // commands did not know it).
+  OlderCommandResult ServiceCommand(const std::string& line, std::string& error);
+  // Before Start: a service made with more of the exchange than this host.
+  void AddService(std::unique_ptr<OlderHostService> service);
   OlderHostCounters Counters();
   std::vector<std::string> JournalLines();
 
@@ -156,6 +169,7 @@ class OlderHost {
   OlderHostCounters counters_;
   bool dropNow_ = false, releaseNow_ = false;
   std::vector<std::string> journal_;
+  std::vector<std::unique_ptr<OlderHostService>> services_;
   std::thread thread_;
 };
 

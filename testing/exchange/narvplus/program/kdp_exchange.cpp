@@ -332,6 +332,15 @@ int main(int argc, char** argv) {
       if (!olderHost) return std::string("error no older host (--no-zub)");
       return zub.Command(std::string(line), problem) ? std::string("ok ") + std::string(line) : "error " + problem;
     }
+    if (olderHost) {
+      // The older host's areas have run-time commands of their own.
+      std::string problem;
+      switch (zub.ServiceCommand(std::string(line), problem)) {
+        case testexchange::OlderCommandResult::Done: return std::string("ok ") + std::string(line);
+        case testexchange::OlderCommandResult::Bad: return "error " + problem;
+        case testexchange::OlderCommandResult::NotMine: break;
+      }
+    }
     return running.Answer(line);
   };
   testexchange::ControlServer server;

@@ -280,3 +280,86 @@ TEST(OlderHostServer, AnswersOnLoopbackWritesItsJournalAndTakesScriptCommands) {
 
 }  // namespace
 }  // namespace testexchange
+
+namespace testexchange {
+namespace {
+
+// A service of the kind each area adds: it answers one code with the
+// session's trader, refuses when not logged on, and takes "echo N".
+class EchoService : public OlderHostService {
+ public:
+  bool Answers(int32_t code) const override { return code == 4242; }
+  void Answer(const OlderHostRequest& request, const OlderHostAnswer& answer) override {
+    if (!request.loggedOn) return answer.refuse(16, "Not logged on");
+    Bytes m(12, 0);
+    protocol::StoreLe32(m.data(), 4242);
+    protocol::StoreLe32(m.data() + 4, uint32_t(request.traderId));
+    protocol::StoreLe32(m.data() + 8, uint32_t(echo));
+    answer.reply(request.key, std::move(m), 4242);
+  }
+  OlderCommandResult Command(const std::string& line, std::string& error) override {
+    if (line.rfind("echo", 0) != 0) return OlderCommandResult::NotMine;
+    char* end = nullptr;
+    const long n = line.size() > 5 ? std::strtol(line.c_str() + 5, &end, 10) : 0;
+    if (line.size() <= 5 || *end != '\0') {
+      error = "usage: echo N";
+      return OlderCommandResult::Bad;
+    }
+    echo = int32_t(n);
+    return OlderCommandResult::Done;
+  }
+  int32_t echo = 0;
+};
+
+TEST(OlderHostServices, AServiceAnswersItsCodeWithTheSessionsTraderAndTakesItsCommands) {
+  std::vector<std::unique_ptr<OlderHostService>> services;
+  services.push_back(std::make_unique<EchoService>());
+  auto* echo = static_cast<EchoService*>(services[0].get());
+  std::string error;
+  EXPECT_EQ(services[0]->Command("echo 7", error), OlderCommandResult::Done);
+  EXPECT_EQ(services[0]->Command("echo x", error), OlderCommandResult::Bad);
+  EXPECT_EQ(error, "usage: echo N");
+  EXPECT_EQ(echo->echo, 7);
+
+  OlderHostSession session({}, services);
+  session.drawHalf = [] { return kHostHalf; };
+  OlderHostScript script;
+  OlderHostCounters counters;
+  ASSERT_EQ(session.OnPacket(kGatewayFirst, script, counters).size(), 1u);
+  Bytes ask(4, 0);
+  protocol::StoreBe32(ask.data(), 4242);
+  auto refused = session.OnPacket(GatewayPacket(2, 5, ask), script, counters);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(Open(refused[0], kSession).code, 16);
+  ASSERT_EQ(session.OnPacket(GatewayPacket(3, -1, LogonMessage(1131, kOlderHostPassword, 101)), script, counters).size(), 1u);
+  auto answered = session.OnPacket(GatewayPacket(4, 5, ask), script, counters);
+  ASSERT_EQ(answered.size(), 1u);
+  const Reply r = Open(answered[0], kSession);
+  EXPECT_EQ(r.key, 5);
+  // 4242 has no layout in the gateway's description: its numbers go as given.
+  EXPECT_EQ(protocol::LoadLe32(r.message.data()), 4242u);
+  EXPECT_EQ(protocol::LoadLe32(r.message.data() + 4), 101u);
+  EXPECT_EQ(protocol::LoadLe32(r.message.data() + 8), 7u);
+
+  // An unknown code is still refused with 100.
+  protocol::StoreBe32(ask.data(), 4343);
+  auto unknown = session.OnPacket(GatewayPacket(5, 6, ask), script, counters);
+  ASSERT_EQ(unknown.size(), 1u);
+  EXPECT_EQ(Open(unknown[0], kSession).code, 100);
+}
+
+TEST(OlderHostServices, TheHostOffersZubAndBareLinesToItsServices) {
+  OlderHost host;
+  host.AddService(std::make_unique<EchoService>());
+  std::string error;
+  EXPECT_TRUE(host.Command("zub echo 3", error)) << error;
+  EXPECT_FALSE(host.Command("zub echo", error));
+  EXPECT_EQ(error, "usage: echo N");
+  EXPECT_EQ(host.ServiceCommand("echo 4", error), OlderCommandResult::Done);
+  EXPECT_EQ(host.ServiceCommand("trade EQ 101", error), OlderCommandResult::NotMine);
+  EXPECT_FALSE(host.Command("zub nothing", error));
+  EXPECT_NE(error.find("usage: zub refuse"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace testexchange

@@ -1,0 +1,60 @@
+// One area's requests on the test exchange's older host (trade downloads,
+// rectification, trader limits, member limits ...). A service names the
+// codes it answers and its own run-time commands; the host asks its services
+// before refusing a code with 100. Services run on the host's thread under
+// the host's lock, so they keep their state without locks of their own.
+//
+// The request reaches a service in the workstation's layout (the host turned
+// its numbers little-endian by the code's layout in the gateway's description,
+// gaqd/messages/zub_definitions.h: a new code needs its layout there), and a
+// reply is given in the workstation's layout too.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace testexchange {
+
+struct OlderHostRequest {
+  int32_t code = 0;
+  int32_t key = 0;         // the request's key, echoed by its answers
+  int32_t memberId = 0;    // the registration's member
+  int32_t traderId = 0;    // the trader of the session's log-on (0 before it)
+  bool loggedOn = false;
+  std::span<const uint8_t> message;  // from the code on, workstation layout
+};
+
+// What a service may send on the request's link.
+struct OlderHostAnswer {
+  // A message in the workstation's layout: its code's host layout is applied.
+  std::function<void(int32_t key, std::vector<uint8_t> message, int32_t code)> reply;
+  // The host's refusal (key -1, the refused key and a text).
+  std::function<void(int32_t code, const std::string& text)> refuse;
+};
+
+enum class OlderCommandResult { NotMine, Done, Bad };
+
+class OlderHostService {
+ public:
+  virtual ~OlderHostService() = default;
+  virtual bool Answers(int32_t code) const = 0;
+  virtual void Answer(const OlderHostRequest& request, const OlderHostAnswer& answer) = 0;
+  // One run-time command line ("zub VERB ..." with the "zub " removed, or a
+  // bare line the exchange did not know). NotMine leaves `error` alone; Bad
+  // sets it to the usage.
+  virtual OlderCommandResult Command(const std::string& line, std::string& error) {
+    (void)line, (void)error;
+    return OlderCommandResult::NotMine;
+  }
+};
+
+// The services every older host starts with (older_host_services.cpp lists
+// them, one line each). Services that need more of the exchange than the
+// older host are made by kdp-exchange and given with OlderHost::AddService.
+std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices();
+
+}  // namespace testexchange
