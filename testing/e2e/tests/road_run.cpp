@@ -155,14 +155,20 @@ pid_t RoadRun::Spawn(const fs::path& program, const std::vector<std::string>& ar
 
 bool RoadRun::Start(const RoadOptions& options) {
   const fs::path build = KDP_BUILD_DIR;
-  const fs::path portFile = folder_ / "ports";
-  std::vector<std::string> arguments{"--port-file", portFile.string(), "--zub-journal",
-                                     (folder_ / "zub.journal").string()};
-  arguments.insert(arguments.end(), options.exchangeArguments.begin(), options.exchangeArguments.end());
-  exchange_ = Spawn(build / "testing/exchange/narvplus/kdp-exchange", arguments, folder_, folder_ / "exchange.out", {});
-  if (exchange_ <= 0 ||
-      !WaitUntil([&] { return fs::exists(portFile) || Reaped(exchange_); }, RoadWait()) || !fs::exists(portFile)) {
-    error_ = "the exchange did not start: " + ReadText(folder_ / "exchange.out");
+  const fs::path portFile = options.joinExchange.empty() ? folder_ / "ports" : options.joinExchange;
+  if (options.joinExchange.empty()) {
+    std::vector<std::string> arguments{"--port-file", portFile.string(), "--zub-journal",
+                                       (folder_ / "zub.journal").string()};
+    arguments.insert(arguments.end(), options.exchangeArguments.begin(), options.exchangeArguments.end());
+    exchange_ =
+        Spawn(build / "testing/exchange/narvplus/kdp-exchange", arguments, folder_, folder_ / "exchange.out", {});
+    if (exchange_ <= 0 ||
+        !WaitUntil([&] { return fs::exists(portFile) || Reaped(exchange_); }, RoadWait()) || !fs::exists(portFile)) {
+      error_ = "the exchange did not start: " + ReadText(folder_ / "exchange.out");
+      return false;
+    }
+  } else if (!fs::exists(portFile)) {
+    error_ = "no exchange to join: " + portFile.string() + " is missing";
     return false;
   }
   const std::string ports = ReadText(portFile);
@@ -180,6 +186,11 @@ bool RoadRun::Start(const RoadOptions& options) {
   stage.seed = seed_;
   stage.multicastInterface = "127.0.0.1";
   stage.broadcastLog = options.broadcastLog;
+  stage.memberId = options.memberId;
+  stage.traderId = options.traderId;
+  for (size_t i = 0; i < stage.feeds.size(); ++i) {
+    if (options.feedPorts[i] != 0) stage.feeds[i].port = options.feedPorts[i];
+  }
   staged_ = teststager::StageInstallation(stage);
   if (!staged_.ok()) {
     error_ = "staging failed: " + staged_.error;

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -69,6 +70,16 @@ struct RoadOptions {
   // Work done in the staged installation after staging and before kdp
   // starts (yemra's downloads on its road); false stops Start.
   std::function<bool()> beforeKdp;
+  // A second workstation on one exchange: the port file of the run that
+  // started the exchange (its Folder() / "ports"); this run starts no
+  // exchange and stages for that one. Give the run a namespace of its own.
+  std::filesystem::path joinExchange;
+  // The feeds' UDP ports to stage (another run's Staged().feedPorts, so one
+  // feed reaches both workstations); 0: free ones.
+  std::array<uint16_t, 4> feedPorts{};
+  // The user the installation is staged for (the log-on defaults).
+  std::string memberId = "1001";
+  std::string traderId = "101";
 };
 
 class RoadRun {
