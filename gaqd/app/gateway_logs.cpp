@@ -22,6 +22,7 @@ const std::vector<MaskField>* WorkstationMasks(int32_t code) {
   static const std::vector<MaskField> logon = {{4, 11}};            // 1131, 1132
   static const std::vector<MaskField> change = {{4, 11}, {15, 11}}; // 1133, 1134, 22010, 22011
   static const std::vector<MaskField> reset = {{8, 12}};            // 1135: the new password
+  static const std::vector<MaskField> limits = {{4, 16}};           // 22009: the limits password
   switch (code) {
     case 1131:
     case 1132: return &logon;
@@ -30,6 +31,7 @@ const std::vector<MaskField>* WorkstationMasks(int32_t code) {
     case 22010:
     case 22011: return &change;
     case 1135: return &reset;
+    case 22009: return &limits;
     default: return nullptr;
   }
 }

@@ -197,6 +197,7 @@ void NarvPlusHostLinks::HandleUnmatchedFill(TraderSlot& slot, const SegmentLink&
     for (int i = 0; i < fills; ++i) {
       TradeNotificationInputs in;
       in.scripCode = o.scripCode;
+      in.spread = IsSpreadContract(ContractsOf(g, l.segment), in.scripCode);
       in.tradeNumber = int32_t(f.Get("FillExecID", i));
       in.price = rules.price(instrument, f.Get("FillPx", i));
       in.quantity = int32_t(f.Get("FillQty", i));

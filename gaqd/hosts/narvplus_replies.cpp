@@ -737,6 +737,7 @@ void NarvPlusHostLinks::HandleFill(TraderSlot& slot, const SegmentLink& l, std::
     for (int i = 0; i < fills; ++i) {
       TradeNotificationInputs in;
       in.scripCode = ScripOf(g, l.segment, instrument);
+      in.spread = IsSpreadContract(ContractsOf(g, l.segment), in.scripCode);
       in.tradeNumber = int32_t(fields.Get("FillExecID", i));
       in.price = PriceOf(g, l.segment, instrument, fields.Get("FillPx", i));
       in.quantity = int32_t(fields.Get("FillQty", i));

@@ -184,7 +184,7 @@ WorkstationFrame BuildTradeNotification(const TradeNotificationInputs& in) {
   w.I16(60, 32);
   w.I64(80, in.hostOrderId);
   w.I32(88, in.orderWord);
-  w.I32(92, in.matched ? 33 : 32);
+  w.I32(92, (in.spread ? 32 : 0) | (in.matched ? 1 : 0));
   w.I16(96, in.lastWord);
   return w.Done();
 }

@@ -83,8 +83,12 @@ struct TradeNotificationInputs {
   int64_t hostOrderId = 0;
   int32_t orderWord = 0;
   bool matched = false;
+  bool spread = false;  // a spread contract's fill
   uint16_t lastWord = 0;
 };
+// The trade flags at entry offset 76: the spread bit (32) only for a spread
+// contract, so a plain fill is the same trade as its broadcast (one booking,
+// counted in positions); bit 1 when the fill matched a pending request.
 WorkstationFrame BuildTradeNotification(const TradeNotificationInputs& in);
 
 // 1132 answers: the trader's log-off (64 bytes) and the forced log-off notice (58 bytes).

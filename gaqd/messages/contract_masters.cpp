@@ -231,6 +231,12 @@ int FindContractByCode(const SegmentContracts& contracts, int32_t scripCode) {
   return static_cast<int>(it - contracts.byCode.begin());
 }
 
+bool IsSpreadContract(const SegmentContracts* contracts, int32_t scripCode) {
+  if (!contracts) return false;
+  const int at = FindContractByCode(*contracts, scripCode);
+  return at >= 0 && contracts->byCode[size_t(at)].kind == 'C';
+}
+
 int FindContractById(const SegmentContracts& contracts, uint32_t idLow, int32_t idHigh) {
   const int64_t id = IdOf(idLow, idHigh);
   auto it = std::lower_bound(contracts.byId.begin(), contracts.byId.end(), id,

@@ -69,6 +69,9 @@ bool LoadContractMasters(const std::filesystem::path& masterFolder, ContractMast
 std::string NewestMasterName(const std::vector<std::string>& names, const std::string& prefix, size_t length);
 
 int FindContractByCode(const SegmentContracts& contracts, int32_t scripCode);
+// Whether the master lists the scrip code as a spread (kind 'C'); false
+// without a master (the equity segment has none).
+bool IsSpreadContract(const SegmentContracts* contracts, int32_t scripCode);
 int FindContractById(const SegmentContracts& contracts, uint32_t idLow, int32_t idHigh);
 // The scrip code of an instrument, or the id's low word when it is unknown.
 int32_t ScripCodeOfInstrument(const SegmentContracts& contracts, uint32_t idLow, int32_t idHigh);

@@ -217,6 +217,11 @@ const Row kRows[] = {
     {30112, 120, 'Z', 10112, "Relay30112", 10},
     {10018, 8, 'Z', 0, "AuctionConnection", 0},
     {30011, 16, 'Z', 10011, "Relay30011", 0},
+    {1181, 8, 'Z', 0, "TradeFileDates", 0},
+    {1182, 16, 'Z', 0, "TradeFileRequest", 0},
+    {26001, 8, 'Z', 0, "WhTradeDownload", 0},
+    {26004, 36, 'Z', 0, "WhFiSubmit", 0},
+    {25001, 20, 'Z', 0, "CmLimitSet", 0},
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kMessageTableSize);
 

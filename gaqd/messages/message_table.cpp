@@ -54,6 +54,12 @@ const std::array<BuiltInMessageEntry, kMessageTableSize> BuiltInMessageTable = {
     // 181-190
     {29110, 120}, {29111, 104}, {30035, 48}, {21085, 28}, {1085, 28}, {1087, 16}, {30026, 64}, {30112, 120},
     {10018, 8}, {30011, 16},
+    // 191-192: the older host's downloads of an earlier date's files
+    {1181, 8}, {1182, 16},
+    // 193-194: the older host's WH and FI marks of the day's trades
+    {26001, 8}, {26004, 36},
+    // 195: the older host's limit set of a trading member
+    {25001, 20},
 }};
 
 namespace {

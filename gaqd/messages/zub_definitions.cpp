@@ -84,6 +84,10 @@ const Layout kTradeFile = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'F', 
 const Layout kTradeFileReply = {{'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"},
                                 {'S', 10, 2, "settlement"}, {'L', 12, 4, "financialyear"}, {'C', 16, 40, "text"}};
 const Layout kTradeFileEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "total"}, {'F', 8, 4, "spare8"}};
+// A page of an earlier date's file: its entries are trades (88 bytes), broker
+// query (96) or order log (108) records by the file asked for, so only the
+// head is converted and the entries pass as they come.
+const Layout kTradeFilePage = {{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 960, "entries"}};
 const Layout kWhTrades = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}};
 const Layout kWhTradesReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 6, "spare6"}, {'C', 12, 40, "text"}};
 const Layout kWhTradePage = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
@@ -104,6 +108,16 @@ const Layout kWhFiSubmitReply = {{'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S
 const Layout kSubTraderRequest = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}};
 const Layout kStatusTextReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 6, "spare6"}, {'C', 12, 40, "text"}};
 const Layout kCountEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "total"}, {'F', 8, 4, "spare8"}};
+// A page of the limits download: up to 18 traders of 52 bytes. The two
+// rights words travel as they lie (copied, not turned), which keeps the page
+// within a list's fields.
+const Layout kLimitsDownloadPage = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+                                       Entries(12, 52, 18,
+                                               {{'L', 0, 4, "traderid"}, {'C', 4, 12, "alias"},
+                                                {'F', 16, 8, "rightswords"}, {'L', 24, 4, "grossbuy"},
+                                                {'L', 28, 4, "grosssell"}, {'L', 32, 4, "netvalue"},
+                                                {'L', 36, 4, "defaultbuy"}, {'L', 40, 4, "defaultsell"},
+                                                {'L', 44, 4, "maxquantity"}, {'L', 48, 4, "maxvalue"}}));
 const Layout kLimitsPassword = {{'L', 0, 4, "code"}, {'C', 4, 16, "password"}, {'L', 20, 4, "subtrader"}};
 const Layout kTraderSuspension = {{'L', 0, 4, "code"},      {'L', 4, 4, "targettrader"}, {'L', 8, 4, "rights"},
                                   {'L', 12, 4, "subtrader"}, {'S', 16, 2, "spare16"}};
@@ -116,6 +130,14 @@ const Layout kStatusAt8Reply = {
 const Layout kCmLimitSet = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'L', 8, 4, "membercode"}, {'I', 12, 8, "limit"}};
 const Layout kCmLimitNotice = {
     {'L', 0, 4, "code"}, {'F', 4, 12, "spare4"}, {'I', 16, 8, "limit"}, {'S', 24, 2, "status"}, {'F', 26, 42, "spare26"}};
+// A page of capital information: as many entries as one of the workstation's
+// queue entries holds (16 + 7 x 144 = 1024 bytes).
+const Layout kCapitalInfoPage =
+    Join({{'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "count"}, {'S', 10, 2, "kind"}, {'F', 12, 4, "spare12"}},
+         Entries(16, 144, 7,
+                 {{'L', 0, 4, "membercode"}, {'F', 4, 8, "spare4"}, {'L', 12, 4, "utilisation"}, {'I', 16, 8, "allocated"},
+                  {'I', 24, 8, "utilised"}, {'I', 32, 8, "available"}, {'F', 40, 10, "spare40"},
+                  {'S', 50, 2, "direction"}, {'S', 52, 2, "riskmode"}, {'F', 54, 90, "spare54"}}));
 const Layout kMemberMasterPage = Join({{'L', 0, 4, "code"}, {'F', 4, 52, "bankname"}, {'S', 56, 2, "count"}, {'F', 58, 2, "spare58"}},
                                       Entries(60, 64, 12, {{'L', 0, 4, "memberid"}, {'F', 4, 60, "nameaccount"}}));
 const Layout kCollateralPage = Join({{'L', 0, 4, "code"}, {'F', 4, 8, "spare4"}, {'S', 12, 2, "count"}, {'F', 14, 2, "spare14"}},
@@ -173,18 +195,18 @@ const std::map<int32_t, Entry>& Table() {
       {20016, {&kOddLotGrab, &kOddLotGrabReply}},
       {1847, {&kRectification, &kRectificationReply}},
       {1181, {&kTradeFileDates, &kTradeFileDatesReply}},
-      {1182, {&kTradeFile, &kTradeFileReply}},
+      {1182, {&kTradeFile, &kTradeFileReply, &kTradeFilePage}},
       {1183, {nullptr, &kTradeFileEnd}},
       {26001, {&kWhTrades, &kWhTradesReply, &kWhTradePage}},
       {26002, {nullptr, &kWhTradeEnd}},
       {26004, {&kWhFiSubmit, &kWhFiSubmitReply}},
-      {22003, {&kSubTraderRequest, &kStatusTextReply}},
+      {22003, {&kSubTraderRequest, &kStatusTextReply, &kLimitsDownloadPage}},
       {22004, {nullptr, &kCountEnd}},
       {22009, {&kLimitsPassword, &kStatusTextReply}},
       {22010, {&kPasswordChange, &kPasswordChangeReply}},
       {22011, {&kPasswordChange, &kPasswordChangeReply}},
       {22018, {&kTraderSuspension, &kStatusTextReply}},
-      {1922, {&kCapitalInfo, &kStatusAt8Reply}},
+      {1922, {&kCapitalInfo, &kStatusAt8Reply, &kCapitalInfoPage}},
       {1923, {nullptr, &kCountEnd}},
       {25001, {&kCmLimitSet, &kStatusAt8Reply, &kCmLimitNotice}},
       {1397, {&kSubTraderRequest, &kStatusAt8Reply, &kMemberMasterPage}},

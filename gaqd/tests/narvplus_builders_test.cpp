@@ -5,6 +5,7 @@
 #include "gaqd/hosts/narvplus_links.h"
 #include "gaqd/hosts/send_queue.h"
 #include "gaqd/hosts/workstation_builders.h"
+#include "gaqd/messages/contract_masters.h"
 #include "gaqd_test_support.h"
 #include "platform/kernel/clock.h"
 
@@ -50,6 +51,32 @@ TEST(NarvPlusBuilders, LogonAnswerInBothForms) {
   EXPECT_EQ(TextAt(ok, 24, 40), "NARVPlus Login Successful");
   EXPECT_EQ(TextAt(ok, 496, 16), "0.0.0.0");
   EXPECT_EQ(Half(ok, 548), 1);  // no older host
+}
+
+TEST(NarvPlusBuilders, ATradeNoticeCarriesTheSpreadBitOnlyForASpread) {
+  // Offset 92 is the entry's trade flags (entry offset 76): a plain fill is
+  // the trade its broadcast also gives, booked once and counted in positions.
+  struct Case {
+    bool spread, matched;
+    int32_t flags;
+  };
+  for (const Case& c : {Case{false, false, 0}, Case{false, true, 1}, Case{true, false, 32}, Case{true, true, 33}}) {
+    TradeNotificationInputs in;
+    in.spread = c.spread;
+    in.matched = c.matched;
+    in.tradeNumber = 77;
+    const WorkstationFrame f = BuildTradeNotification(in);
+    ASSERT_EQ(f.size(), 100u);
+    EXPECT_EQ(WordAt(f, 8), 1521);
+    EXPECT_EQ(WordAt(f, 20), 77);
+    EXPECT_EQ(WordAt(f, 92), c.flags) << c.spread << c.matched;
+  }
+  SegmentContracts contracts;
+  contracts.byCode = {ContractRecord{.scripCode = 10, .kind = 'S'}, ContractRecord{.scripCode = 20, .kind = 'C'}};
+  EXPECT_FALSE(IsSpreadContract(&contracts, 10));
+  EXPECT_TRUE(IsSpreadContract(&contracts, 20));
+  EXPECT_FALSE(IsSpreadContract(&contracts, 30));
+  EXPECT_FALSE(IsSpreadContract(nullptr, 20));
 }
 
 TEST(NarvPlusBuilders, OrderRatePacingTimesAndPrices) {

@@ -183,6 +183,10 @@ TEST(NarvPlusReplies, NoticesAfterAnOrdersLastFill) {
       if (code == 1521) {
         ended = WordAt(*f, 20) == 99999;
         fills += ended ? 0 : 1;
+        // An equity fill's notice has no spread bit: matched (1), as its broadcast would be booked.
+        if (!ended) {
+          EXPECT_EQ(WordAt(*f, 92), 1);
+        }
       } else if (code == 1530 || code == 1531 || code == 2507) {
         notices.push_back(*f);
       }
