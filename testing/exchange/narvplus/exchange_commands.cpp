@@ -76,6 +76,9 @@ ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_
                 return std::string("error usage: trade SCRIP PRICE QTY | trade SEG TRADER SCRIP B|S QTY PRICE "
                                    "CLIENT ACCOUNT");
               }});
+  table_.Add({"admin-trade", "admin-trade TRADER SEG CODE B|S QTY PRICE",
+              "a trade of the trader at once: its session and the member's administrators get it", 6, 6,
+              [this](const ControlWords& w, std::string_view) { return AdminTrade(w); }});
   table_.Add({"walk", "walk SCRIP|all", "a scrip given a price by the feed moves with the market again", 1, 1, forward});
   table_.Add({"session", "session CODE",
               "the feed's session broadcasts carry market session CODE from now on, sent at once (4: Closing)", 1, 1,
@@ -87,10 +90,18 @@ ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_
   table_.Add({"refuse", "refuse ORDER STATUS",
               "takes a resting or held order out; its owner gets the order event 10117 with STATUS", 2, 2,
               [this](const ControlWords& w, std::string_view) { return Refuse(w); }});
-  table_.Add({"limits", "limits MEMBER TRADER BUY SELL NET | limits MEMBER TRADER none",
+  table_.Add({"limits", "limits MEMBER TRADER BUY SELL NET | limits MEMBER TRADER none | limits TRADER SEG KEY=VALUE...",
               "the trader's limits in lakhs as the limits download answers them (none: no limit set); new limits "
-              "also go to the trader's sessions as 10050",
-              3, 5, [this](const ControlWords& w, std::string_view) { return Limits(w); }});
+              "also go to the trader's sessions as 10050. With a segment: " + std::string(kSegmentLimitKeys),
+              2, SIZE_MAX, [this](const ControlWords& w, std::string_view) {
+                return w.size() >= 2 && ParseHostSegment(w[1]) ? SegmentLimits(w) : Limits(w);
+              }});
+  table_.Add({"scrip-limit", "scrip-limit TRADER CODE BUY SELL",
+              "a scrip-wise limit in quantities (-1 none): the scrip-limits download 10052 and sent at once", 4, 4,
+              [this](const ControlWords& w, std::string_view) { return ScripLimit(w); }});
+  table_.Add({"group-limit", "group-limit TRADER SEG NAME BUY SELL",
+              "a group-wise limit in lakhs (-1 none): the group-limits download 10051 and sent at once", 5, 5,
+              [this](const ControlWords& w, std::string_view) { return GroupLimit(w); }});
   table_.Add({"hold", "hold link SEG|ALL | hold link MEMBER TRADER | hold SEG|ALL [COUNT] [MS]",
               "hold link: what the host sends on the links is kept back until release; hold SEG: the next COUNT "
               "order adds (default 1, -1 every one) are held for their check (status 221), released after MS or by "
@@ -140,10 +151,18 @@ ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_
               "the host changes an order on its own and takes it out: order event 10117 with STATUS 199, 232, 233, "
               "234, 236, 237 or 243",
               2, 2, [this](const ControlWords& w, std::string_view) { return ChangeOrder(w); }});
-  table_.Add({"rrm", "rrm ORDER STATUS [QTY [PRICE]]",
+  table_.Add({"rrm", "rrm ORDER STATUS [QTY [PRICE]] | rrm SEG",
               "a risk-reduction-mode event 10117 with STATUS 216 to 220: 219 returns the order, the others leave it "
-              "resting (with the new total QTY and PRICE when given)",
-              2, 4, [this](const ControlWords& w, std::string_view) { return Rrm(w); }});
+              "resting (with the new total QTY and PRICE when given); rrm SEG: the risk notice 10033 (kind 1, "
+              "action 1) to the segment's sessions, the member in risk-reduction mode",
+              1, 4, [this](const ControlWords& w, std::string_view) {
+                return w.size() == 1 ? RiskReduction(w) : Rrm(w);
+              }});
+  table_.Add({"capital", "capital SEG UTIL MODE DIRECTION KIND",
+              "the capital utilisation notice (10048 administrators, 10049 traders) to the segment's sessions: UTIL "
+              "hundredths of a per cent, MODE 0/1/2 (1 into, 2 out of risk reduction), DIRECTION 0 up 1 down, KIND 0 the "
+              "member, 1 its trading member (member + 1)",
+              5, 5, [this](const ControlWords& w, std::string_view) { return Capital(w); }});
   table_.Add({"masscancel", "masscancel MEMBER TRADER SEG SCRIP [PARTS [SPARED...]]",
               "the user's resting orders of the scrip are cancelled but the SPARED order ids: mass cancellation "
               "10122 in PARTS messages (default 1; more when the spared ids do not fit), the last marked",
@@ -156,6 +175,10 @@ ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_
               "the next COUNT order adds of the segment (-1 every one, 0 ends it) are answered (10101, 10103) MS "
               "after their trade broadcasts, so a fill comes before its order is known",
               3, 3, [this](const ControlWords& w, std::string_view) { return DelayAnswer(w); }});
+  table_.Add({"fill-notices", "fill-notices SEG on|off",
+              "the segment's execution responses (10103) carry ExecType 5, for which the gateway sends a trade "
+              "notice per fill beside the trade broadcast (off: ExecType 1 or 2, the broadcast alone)",
+              2, 2, [this](const ControlWords& w, std::string_view) { return FillNotices(w); }});
   table_.Add({"pictures", "pictures", "the market picture requests 10046 received: \"ok EQ n DER n CUR n\"", 0, 0,
               [this](const ControlWords&, std::string_view) { return Pictures(); }});
   table_.Add({"status", "status", "links, sessions, orders and holds per segment, and the feed", 0, 0,
@@ -389,6 +412,15 @@ std::string ExchangeCommands::DelayAnswer(const ControlWords& w) {
     engine.DelayAnswers(*segment, static_cast<int32_t>(count), static_cast<int32_t>(ms));
   });
   return ran ? "ok answers delayed" : kNotRunning;
+}
+
+std::string ExchangeCommands::FillNotices(const ControlWords& w) {
+  const std::optional<HostSegment> segment = ParseHostSegment(w[0]);
+  if (!segment) return "error unknown segment \"" + std::string(w[0]) + "\" (EQ, DER or CUR)";
+  if (w[1] != "on" && w[1] != "off") return "error \"" + std::string(w[1]) + "\" is not on or off";
+  const bool on = w[1] == "on";
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects&) { engine.SendFillNotices(*segment, on); });
+  return ran ? std::string(on ? "ok fill notices on" : "ok fill notices off") : kNotRunning;
 }
 
 std::string ExchangeCommands::OrderEvent(

@@ -15,6 +15,16 @@
 //   limits MEMBER TRADER BUY SELL NET   the trader's limits in lakhs (what
 //   limits MEMBER TRADER none       the limits download answers; new limits
 //                                   also go to its sessions as 10050)
+//   limits TRADER SEG gross-buy=L gross-sell=L net=L buy-qty=Q sell-qty=Q
+//          order-qty=Q order-value=L rights=HEX
+//                                   one segment's limits (-1 none; keys not
+//                                   given keep their value), sent at once
+//   rrm SEG                         the risk notice 10033: the member is in
+//                                   risk-reduction mode (24004 at kdp)
+//   scrip-limit TRADER CODE BUY SELL, group-limit TRADER SEG NAME BUY SELL
+//                                   a scrip-wise (quantities) or group-wise
+//                                   (lakhs) limit, -1 none: downloads 10052,
+//                                   10051 and sent at once
 //   hold link SEG|ALL               what the host sends on the links is kept
 //   hold link MEMBER TRADER         back (their requests are still answered)
 //   hold SEG|ALL [COUNT] [MS]       order adds held for their check (the script's)
@@ -45,6 +55,8 @@
 //                                   log-on gives it
 //   delay-answer SEG COUNT MS       the next COUNT order adds are answered
 //                                   MS after their trade broadcasts
+//   fill-notices SEG on|off         execution responses carry ExecType 5: the
+//                                   gateway adds a trade notice per fill
 //   return ORDER [103|235]          the host returns a resting order: 10112
 //                                   (103) or 10117 (235, the default)
 //   change ORDER STATUS             the host changes an order on its own and
@@ -81,6 +93,9 @@ using FeedForward = std::function<std::string(std::string_view line)>;
 // command is answered with an error saying how to give the feed.
 FeedForward ForwardToFeed(std::string controlName, platform::Duration wait = std::chrono::seconds(5));
 
+inline constexpr const char* kSegmentLimitKeys =
+    "gross-buy=L gross-sell=L net=L (lakhs) buy-qty=Q sell-qty=Q order-qty=Q order-value=L rights=HEX, -1 none";
+
 class ExchangeCommands {
  public:
   ExchangeCommands(NarvPlusHost& host, FeedForward feed);
@@ -95,11 +110,19 @@ class ExchangeCommands {
   std::string Fill(const ControlWords& w);
   std::string Refuse(const ControlWords& w);
   std::string Limits(const ControlWords& w);
+  // limit_commands.cpp: limits TRADER SEG KEY=VALUE..., rrm SEG.
+  std::string SegmentLimits(const ControlWords& w);
+  std::string RiskReduction(const ControlWords& w);
+  std::string ScripLimit(const ControlWords& w);
+  std::string GroupLimit(const ControlWords& w);
+  std::string Capital(const ControlWords& w);
   std::string Hold(const ControlWords& w, std::string_view line);
   std::string Release(const ControlWords& w);
   std::string Rest(const ControlWords& w);
   std::string SeedTrade(const ControlWords& w);
+  std::string AdminTrade(const ControlWords& w);  // admin_trade_command.cpp
   std::string DelayAnswer(const ControlWords& w);
+  std::string FillNotices(const ControlWords& w);
   // The host's own order events.
   std::string ReturnOrder(const ControlWords& w);
   std::string ChangeOrder(const ControlWords& w);

@@ -256,7 +256,11 @@ void HostEngine::Logon(uint64_t connection, Session& session, const HostMessageV
   }
   const int32_t key = static_cast<int32_t>(in.fields.Number("PartyIDSessionID"));
   const HostUser* user = FindUser(key);
-  if (!user || user->password != in.fields.Text("Password")) {
+  const bool known = settings_.traders
+                         ? settings_.traders->CheckLogon(key / 100000, key % 100000, in.fields.Text("Password")) !=
+                               LogonCheck::kRefused
+                         : user && user->password == in.fields.Text("Password");
+  if (!user || !known) {
     ++counters.refusedLogons;
     SendError(connection, context, kErrorInvalidUser, "Invalid User ID or Password", effects);
     return;
@@ -306,6 +310,23 @@ void HostEngine::PasswordChange(uint64_t connection, Session& session, const Hos
   }
   // A reset carries the agreed old-password word instead of the user's own.
   const bool reset = oldPassword == settings_.resetWord;
+  if (settings_.traders && user) {
+    std::string error;
+    const bool done = reset ? settings_.traders->ResetPassword(session.userKey / 100000, session.userKey % 100000,
+                                                               user->trader, newPassword, error) &&
+                                  user->member == session.userKey / 100000
+                            : settings_.traders->ChangePassword(user->member, user->trader, oldPassword, newPassword, error);
+    if (!done) {
+      SendError(connection, context, kErrorInvalidUser, error, effects);
+      return;
+    }
+    HostMessageValues reply;
+    reply.templateId = 10045;
+    reply.fields.Set("MsgSeqNum", context);
+    reply.fields.Set("SendingTime", NowNs());
+    Send(connection, reply, effects);
+    return;
+  }
   if (!user || (!reset && oldPassword != user->password)) {
     SendError(connection, context, kErrorInvalidUser, "Invalid old password", effects);
     return;
@@ -595,6 +616,8 @@ void HostEngine::DelayAnswers(HostSegment segment, int32_t count, int32_t ms) {
   answerDelays_[Index(segment)] = {count, std::max(ms, 0)};
 }
 
+void HostEngine::SendFillNotices(HostSegment segment, bool on) { fillNotices_[Index(segment)] = on; }
+
 void HostEngine::SendAnswer(HostSegment segment, Effects&& answer, Effects& effects) {
   AnswerDelay& delay = answerDelays_[Index(segment)];
   if (delay.count == 0) {
@@ -754,7 +777,9 @@ void HostEngine::SendExecutionReport(HostSegment segment, int64_t orderId, uint6
                                                                         : kStatusAccepted);
     // The price the rest of a market order rests at (workstation units).
     if (lastFragment && marketToLimitPrice > 0) f.Set("MarketToLimitPx", marketToLimitPrice);
-    f.Set("ExecType", after.quantity == 0 ? kExecTypeFilled : kExecTypePartial);
+    f.Set("ExecType", fillNotices_[Index(segment)] ? kExecTypeTradeNotice
+                      : after.quantity == 0            ? kExecTypeFilled
+                                                       : kExecTypePartial);
     f.Set("TimeInForce", facts.timeInForce);
     f.Set("Side", SideCode(after.side));
     for (size_t i = first; i < last; ++i) {
@@ -791,20 +816,31 @@ void HostEngine::Broadcast(HostSegment segment, int64_t orderId, const RestingOr
   trade.timeNs = NowNs();
   std::vector<Trade>& trades = trades_[Index(segment)];
   trades.push_back(trade);
+  SendToAdministrators(segment, trade, static_cast<int64_t>(trades.size()), effects);
   const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->second.owner));
   if (!connection) return;  // the owner is not logged on: the trade waits for its download
   Send(*connection, TradeMessage(segment, trade, static_cast<int64_t>(trades.size()), false), effects);
 }
 
+namespace {
+
+// A broadcast record of a stream: its time, its sequence number and whether a download resends it.
+HostMessageValues StreamRecord(uint16_t templateId, int64_t timeNs, int64_t sequence, bool download) {
+  HostMessageValues message;
+  message.templateId = templateId;
+  message.fields.Set("SendingTime", timeNs);
+  message.fields.Set("ApplSeqNum", sequence);
+  message.fields.Set("ApplResendFlag", download ? 1 : 0);
+  return message;
+}
+
+}  // namespace
+
 HostMessageValues HostEngine::TradeMessage(HostSegment segment, const Trade& trade, int64_t sequence,
                                            bool download) const {
   const OrderFacts& facts = orders_[Index(segment)].at(trade.orderId);
-  HostMessageValues message;
-  message.templateId = 10500;
+  HostMessageValues message = StreamRecord(10500, trade.timeNs, sequence, download);
   HostFieldValues& f = message.fields;
-  f.Set("SendingTime", trade.timeNs);
-  f.Set("ApplSeqNum", sequence);
-  f.Set("ApplResendFlag", download ? 1 : 0);
   f.Set("SecurityID", trade.execution.instrument);
   f.Set("LastPx", trade.execution.price * PriceScale(segment));
   f.Set("ClearingTradePrice", trade.execution.price * PriceScale(segment));
@@ -830,20 +866,32 @@ void HostEngine::Download(uint64_t connection, Session& session, const HostMessa
   const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
   ++counters_[Index(segment)].downloads;
   const int64_t begin = in.fields.Number("ApplBegSeqNum");
-  // The sub-keys 7 (returned orders) and 10, 11 (group and scrip limits)
-  // ask for streams this host keeps empty; 9 is the trader's limits, one
-  // page; anything else is the trade stream.
+  // The sub-key 7 is the returned-order stream; 9 is the trader's limits,
+  // 10 and 11 its group and scrip limits (one page each, host_limits.cpp);
+  // anything else is the trade stream.
   const int64_t kind = in.fields.Number("RefApplID");
   if (kind == 9) {
     TraderLimits(connection, context, effects);
     return;
   }
-  const bool trades = kind != 7 && kind != 9 && kind != 10 && kind != 11;
+  if (kind == 10 || kind == 11) {
+    LimitRows(connection, session, kind, context, effects);
+    return;
+  }
+  const bool returnedOrders = kind == 7;
+  const bool trades = !returnedOrders && kind != 9 && kind != 10 && kind != 11;
   // An administrator's request names the session in its scope, a trader's
   // in its partition.
   const int64_t scope = in.fields.Number("SubscriptionScope");
   const int64_t sessionId = scope != -1 ? scope : in.fields.Number("PartitionID");
   std::vector<const Trade*> stream;
+  std::vector<const ReturnedOrder*> returns;
+  const HostUser* requester = FindUser(session.userKey);
+  const bool administrator = requester && requester->administrator;
+  if (returnedOrders && sessionId <= 1) {
+    for (const ReturnedOrder& r : returned_[Index(segment)])
+      if (static_cast<int32_t>(r.owner) == session.userKey) returns.push_back(&r);
+  }
   if (trades && sessionId <= 1) {
     const HostUser* user = FindUser(session.userKey);
     const int32_t member = session.userKey / 100000;
@@ -854,22 +902,27 @@ void HostEngine::Download(uint64_t connection, Session& session, const HostMessa
       if (mine) stream.push_back(&t);
     }
   }
-  const int64_t total = static_cast<int64_t>(stream.size());
+  const int64_t total = static_cast<int64_t>(returnedOrders ? returns.size() : stream.size());
   // A request past the end of the day's stream (or for another session)
   // names nothing the equity host can route to: it says so, which ends the
   // gateway's download there. The other segments' hosts answer an empty
   // block; their gateway ends by its own list of sessions. The limits
   // streams are asked from -1 and always answer an empty block, so the
   // gateway hears "no limit set" rather than a reject.
+  // The returned-order stream is asked from its start (-2) each time.
   const bool limits = kind == 9 || kind == 10 || kind == 11;
-  const bool pastTheEnd = !limits && (begin < 0 || begin > total || sessionId > 1);
+  const int64_t first = returnedOrders ? std::max<int64_t>(begin, 0) : begin;
+  const bool pastTheEnd = !limits && (first < 0 || first > total || sessionId > 1);
   if (pastTheEnd && segment == HostSegment::kEquity) {
     SendError(connection, context, kErrorNotRoutable, kNotRoutableText, effects);
     return;
   }
-  if (pastTheEnd) stream.clear();
-  const int64_t available = static_cast<int64_t>(stream.size());
-  const int64_t from = std::max<int64_t>(begin, 1);
+  if (pastTheEnd) {
+    stream.clear();
+    returns.clear();
+  }
+  const int64_t available = static_cast<int64_t>(returnedOrders ? returns.size() : stream.size());
+  const int64_t from = std::max<int64_t>(first, 1);
   const int64_t to = std::min<int64_t>(available, from + settings_.pagesPerBlock - 1);
   const int64_t pages = to >= from ? to - from + 1 : 0;
   HostMessageValues header;
@@ -881,15 +934,49 @@ void HostEngine::Download(uint64_t connection, Session& session, const HostMessa
   header.fields.Set("ApplPageCount", pages);
   Send(connection, header, effects);
   for (int64_t seq = from; seq <= to; ++seq) {
-    Send(connection, TradeMessage(segment, *stream[static_cast<size_t>(seq - 1)], seq, true), effects);
+    const size_t at = static_cast<size_t>(seq - 1);
+    Send(connection,
+         returnedOrders                           ? ReturnedOrderMessage(segment, *returns[at], seq)
+         : administrator ? AdminTradeMessage(segment, *stream[at], seq, true)
+                                                  : TradeMessage(segment, *stream[at], seq, true),
+         effects);
   }
+}
+
+HostMessageValues HostEngine::ReturnedOrderMessage(HostSegment segment, const ReturnedOrder& r,
+                                                   int64_t sequence) const {
+  const OrderFacts& o = orders_[Index(segment)].at(r.orderId);
+  HostMessageValues message = StreamRecord(10116, r.timeNs, sequence, true);
+  HostFieldValues& f = message.fields;
+  f.Set("OrderID", r.orderId);
+  f.Set("ClOrdID", o.clOrdId);
+  f.Set("SecurityID", r.order.instrument);
+  f.Set("TrdRegTSEntryTime", r.timeNs);
+  f.Set("TransactTime", r.timeNs);
+  f.Set("Price", r.order.price == 0 ? kHostNoPriceValue : r.order.price * PriceScale(segment));
+  f.Set("StopPx", kHostNoPriceValue);
+  f.Set("TriggerPx", kHostNoPriceValue);
+  f.Set("MessageTag", o.messageTag);
+  f.Set("OrderQty", r.order.original);
+  f.Set("LeavesQty", r.order.quantity);
+  f.Set("ReturnReason", r.status);
+  f.Set("Side", SideCode(r.order.side));
+  f.Set("OrdType", o.ordType);
+  f.Set("TimeInForce", o.timeInForce);
+  f.SetText("PartyIDClientID", o.clientId.substr(0, 12));
+  return message;
 }
 
 void HostEngine::TraderLimits(uint64_t connection, int32_t context, Effects& effects) {
   // The user's limits as a command set them; the sample limits otherwise.
   std::optional<TraderLimitValues> limits = TraderLimitValues{};
   if (auto session = sessions_.find(connection); session != sessions_.end()) {
-    if (auto set = limits_.find(session->second.userKey); set != limits_.end()) limits = set->second;
+    const Session& s = session->second;
+    if (auto bySegment = segmentLimits_.find({s.userKey, int(Index(s.segment))}); bySegment != segmentLimits_.end()) {
+      limits = bySegment->second;
+    } else if (auto set = limits_.find(s.userKey); set != limits_.end()) {
+      limits = set->second;
+    }
   }
   HostMessageValues header;
   header.templateId = 10009;
@@ -904,7 +991,8 @@ void HostEngine::TraderLimits(uint64_t connection, int32_t context, Effects& eff
 
 HostMessageValues HostEngine::TraderLimitsMessage(const TraderLimitValues& limits, bool download) const {
   // Gross buy and sell and net value in lakhs (host amounts are 10^8 per
-  // unit), no quantity limits, no unrestricted rights. A download page is
+  // unit, so -1 arrives as -1: none), the default scrip-wise quantities and the two
+  // rights flags. A download page is
   // the first of its stream; an online change (not a resend) is no page.
   HostMessageValues page;
   page.templateId = 10050;
@@ -914,10 +1002,10 @@ HostMessageValues HostEngine::TraderLimitsMessage(const TraderLimitValues& limit
   page.fields.Set("Limit1", limits.grossBuy * kHostLimitUnit);
   page.fields.Set("Limit2", limits.grossSell * kHostLimitUnit);
   page.fields.Set("Limit3", limits.net * kHostLimitUnit);
-  page.fields.Set("Word72", -1);
-  page.fields.Set("Word76", -1);
-  page.fields.SetText("Flag84", "N");
-  page.fields.SetText("Flag85", "N");
+  page.fields.Set("Word72", limits.buyQty);
+  page.fields.Set("Word76", limits.sellQty);
+  page.fields.SetText("Flag84", (limits.rights >> 29) & 1u ? "Y" : "N");
+  page.fields.SetText("Flag85", (limits.rights >> 30) & 1u ? "Y" : "N");
   return page;
 }
 
@@ -1148,8 +1236,9 @@ bool HostEngine::Refuse(HostSegment segment, int64_t orderId, int16_t status, Ef
     if (taken.error != BookError::kNone) return false;
     gone = taken.order;
   }
+  returned_[Index(segment)].push_back({orderId, facts->second.owner, gone, status, NowNs()});
   const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->second.owner));
-  if (!connection) return true;  // out of the book; its owner hears of it by the order download
+  if (!connection) return true;  // out of the book; its owner hears of it by the returned-order download
   Send(*connection, OrderEventOf(segment, orderId, gone, 0, gone.quantity, status), effects);
   return true;
 }

@@ -32,6 +32,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@
 #include "platform/kernel/clock.h"
 #include "testing/exchange/narvplus/host_script.h"
 #include "testing/exchange/narvplus/order_book.h"
+#include "testing/exchange/traders/trader_store.h"
 
 namespace testexchange {
 
@@ -86,10 +88,12 @@ inline constexpr int16_t kStatusIocCancelled = 105;
 // resting as a limit order at its protection price.
 inline constexpr int16_t kStatusCheckAccepted = 215;
 inline constexpr int16_t kStatusMarketToLimit = 135;
-// Execution types of the execution response (never 5, which asks the
-// gateway for a trade notice per fill: the trades come as trade broadcasts).
+// Execution types of the execution response. 5 asks the gateway for a trade
+// notice per fill beside the trade broadcasts: sent only while a segment's
+// fill notices are switched on (SendFillNotices).
 inline constexpr int kExecTypePartial = 1;
 inline constexpr int kExecTypeFilled = 2;
+inline constexpr int kExecTypeTradeNotice = 5;
 // Time in force as the order requests carry it: 3 immediate or cancel.
 inline constexpr int kTimeInForceIoc = 3;
 
@@ -101,6 +105,10 @@ struct HostEngineSettings {
   int32_t orderRate = 50;   // reported in the log-on reply when no throttle is set
   int32_t pagesPerBlock = 5;  // download pages per 10009 header
   std::string resetWord = "PriorWord";  // the old-password text of a password reset
+  // The exchange's trader store (passwords, their expiry): when given, log-ons
+  // and password changes go by it, and a reset is accepted only on an
+  // administrator's session for a trader of its member.
+  std::shared_ptr<TraderStore> traders;
   OrderBook::Liquidity liquidity;
   // The exchange's date and time the host stamps its messages with (tests
   // of one process may fix it without touching the environment).
@@ -181,6 +189,8 @@ class HostEngine {
   // have their answer (10101, 10103) sent `ms` after their trade broadcasts,
   // so a fill reaches the trader before its order is known.
   void DelayAnswers(HostSegment segment, int32_t count, int32_t ms);
+  // While on, the segment's execution responses carry ExecType 5.
+  void SendFillNotices(HostSegment segment, bool on);
   // A trade the trader made before its log-on (an order filled whole at
   // `price`, workstation units): only the trade download of its next log-on
   // gives it. The trade number, or nullopt with the reason. The trader is
@@ -188,6 +198,12 @@ class HostEngine {
   std::optional<int64_t> SeedTrade(HostSegment segment, int32_t trader, int64_t instrument, char side,
                                    int32_t quantity, int64_t price, const std::string& client,
                                    const std::string& account, std::string& error);
+  // A trade of the trader at once (host_admin_feed.cpp): booked as an order
+  // filled whole at `price` (workstation units), sent to the trader's session
+  // and to the member's administrators' sessions. The trade number, or
+  // nullopt with the reason.
+  std::optional<int64_t> MakeTradeNow(HostSegment segment, int32_t trader, int64_t instrument, char side,
+                                      int32_t quantity, int64_t price, std::string& error, Effects& effects);
   std::optional<int64_t> PlaceResting(HostSegment segment, int32_t member, int32_t trader, int64_t instrument,
                                       char side, int32_t quantity, int64_t price, const std::string& client,
                                       std::string& error);
@@ -196,12 +212,39 @@ class HostEngine {
     int64_t grossBuy = kSampleGrossLimit;
     int64_t grossSell = kSampleGrossLimit;
     int64_t net = kSampleNetLimit;
+    // Default scrip-wise quantities (-1 none) and the rights word, whose
+    // bits 29 and 30 travel as the message's two flags.
+    int32_t buyQty = -1;
+    int32_t sellQty = -1;
+    int32_t orderQty = -1;
+    int64_t orderValue = -1;
+    uint32_t rights = 0;
   };
   bool KnowsUser(int32_t member, int32_t trader) const;
   // Sets a user's limits (nullopt: no limit set, which the download answers
   // with no page). New limits are also sent as an online trader-limits
   // message 10050 to every session of the user; returns how many were told.
   int SetTraderLimits(int32_t member, int32_t trader, std::optional<TraderLimitValues> limits, Effects& effects);
+  // The user's limits of one segment (host_limits.cpp): the segment's
+  // download answers them and its sessions get them at once as 10050.
+  int SetSegmentLimits(int32_t userKey, HostSegment segment, const TraderLimitValues& limits, Effects& effects);
+  // What the segment's download answers now (the sample limits when none was set).
+  TraderLimitValues SegmentLimitsOf(int32_t userKey, HostSegment segment) const;
+  // The risk notice 10033 of kind 1, action 1 (the member in risk-reduction
+  // mode) to every session of the segment; the sessions told.
+  int SendRiskReduction(HostSegment segment, Effects& effects);
+  // The capital utilisation notice 10048 (administrators) or 10049 (traders) to the segment's sessions.
+  int SendCapitalNotice(HostSegment segment, int32_t utilisation, int mode, int direction, int kind, Effects& effects);
+  // A scrip-wise limit (quantities, -1 none) of the user, in the segment
+  // whose book knows the code (equity when none does), and a group-wise
+  // limit (lakhs, -1 none) of a segment: the segment's download (sub-keys
+  // 11 and 10) answers them and its sessions get them at once (10052,
+  // 10051). The sessions told; the scrip's segment in `segment`.
+  int SetScripLimit(int32_t userKey, int32_t code, int32_t buy, int32_t sell, HostSegment& segment, Effects& effects);
+  int SetGroupLimit(int32_t userKey, HostSegment segment, const std::string& group, int64_t buy, int64_t sell,
+                    Effects& effects);
+  // The one user with this trader id: its key, or 0 with the reason.
+  int32_t UserKeyOfTrader(int32_t trader, std::string& error) const;
   // The forced log-off notice 10012 to the user's sessions (on one segment or
   // all), which are logged off by it; the links stay for the gateway to
   // close. Returns the sessions told.
@@ -297,6 +340,15 @@ class HostEngine {
     Execution execution;
     int64_t timeNs = 0;
   };
+  // An order the host took out on its own (Refuse): the returned-order
+  // download (sub-key 7) of its owner's next log-on lists it.
+  struct ReturnedOrder {
+    int64_t orderId = 0;
+    uint64_t owner = 0;
+    RestingOrder order;  // as it rested when it was taken out
+    int16_t status = 0;
+    int64_t timeNs = 0;
+  };
 
   static size_t Index(HostSegment s) { return static_cast<size_t>(s); }
 
@@ -313,6 +365,10 @@ class HostEngine {
   void OrderDownload(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void TraderLimits(uint64_t connection, int32_t context, Effects& effects);
   HostMessageValues TraderLimitsMessage(const TraderLimitValues& limits, bool download) const;
+  // The scrip-wise (sub-key 11, 10052) or group-wise (10, 10051) rows of the session's user and segment.
+  void LimitRows(uint64_t connection, const Session& session, int64_t kind, int32_t context, Effects& effects);
+  HostMessageValues LimitRowsMessage(int32_t userKey, HostSegment segment, bool scrips, bool download) const;
+  int TellLimitRows(int32_t userKey, HostSegment segment, bool scrips, Effects& effects);
   void MarketPicture(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void SessionList(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   void PasswordChange(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
@@ -343,6 +399,13 @@ class HostEngine {
   // Books one side's trade and tells its owner, when logged on.
   void Broadcast(HostSegment segment, int64_t orderId, const RestingOrder& side, const Execution& e, Effects& effects);
   HostMessageValues TradeMessage(HostSegment segment, const Trade& trade, int64_t sequence, bool download) const;
+  // The same trade as an administrator gets it: its TradeID names the trader
+  // (the user key, whose last five digits are the trader id).
+  HostMessageValues AdminTradeMessage(HostSegment segment, const Trade& trade, int64_t sequence, bool download) const;
+  // The online feed: each logged-on administrator of the trade's member, on the segment, gets the trade.
+  void SendToAdministrators(HostSegment segment, const Trade& trade, int64_t sequence, Effects& effects);
+  // One page of the returned-order download: the order download record 10116.
+  HostMessageValues ReturnedOrderMessage(HostSegment segment, const ReturnedOrder& order, int64_t sequence) const;
   void SendOrderEvent(HostSegment segment, int64_t orderId, int16_t status, Effects& effects);
   // The order event 10117 of one order as it stands (`order`), with the
   // open and cancelled quantities and the status given.
@@ -362,6 +425,7 @@ class HostEngine {
   std::array<std::map<int64_t, OrderFacts>, kHostSegmentCount> orders_;
   std::array<std::vector<int64_t>, kHostSegmentCount> orderIds_;
   std::array<std::vector<Trade>, kHostSegmentCount> trades_;
+  std::array<std::vector<ReturnedOrder>, kHostSegmentCount> returned_;
   std::array<std::deque<platform::TimePoint>, kHostSegmentCount> throttleWindow_;
   std::vector<HeldOrder> held_;
   struct DelayedAnswer {
@@ -374,8 +438,12 @@ class HostEngine {
   };
   std::vector<DelayedAnswer> delayed_;
   std::array<AnswerDelay, kHostSegmentCount> answerDelays_{};
+  std::array<bool, kHostSegmentCount> fillNotices_{};
   std::array<HostCounters, kHostSegmentCount> counters_{};
   std::map<int32_t, std::optional<TraderLimitValues>> limits_;  // by user key; absent: the sample limits
+  std::map<std::pair<int32_t, int>, TraderLimitValues> segmentLimits_;  // by user key and segment, first
+  std::map<std::pair<int32_t, int>, std::map<int32_t, std::pair<int32_t, int32_t>>> scripLimits_;  // code: buy, sell
+  std::map<std::pair<int32_t, int>, std::map<std::string, std::pair<int64_t, int64_t>>> groupLimits_;  // lakhs
   std::array<bool, kHostSegmentCount> heldSegments_{};
   std::vector<int32_t> heldUsers_;  // user keys
 };

@@ -171,7 +171,9 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
     Journal(line.str());
   }
   auto reply = [&](int32_t replyKey, std::vector<uint8_t> body, int32_t replyCode) {
-    ToHostLayout(replyCode, true, body);
+    // An unsolicited message takes its code's notice layout (a download's pages).
+    if (replyKey == kZubKeyUnsolicited) SwapNoticeFields(replyCode, body);
+    else ToHostLayout(replyCode, true, body);
     std::vector<uint8_t> packet = Packet(replyKey, body, script, counters);
     if (script.hold) {
       held_.push_back(std::move(packet));
@@ -200,6 +202,19 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
   }
   FromHostLayout(code, false, message);
   const protocol::ByteReader request(message.data(), message.size());
+  // The first service that answers the code answers it.
+  auto askServices = [&]() {
+    for (const std::unique_ptr<OlderHostService>& service : services_) {
+      if (!service->Answers(code)) continue;
+      const OlderHostRequest asked{code, key, memberId_, traderId_, loggedOn_, message};
+      const OlderHostAnswer answer{reply, [&](int32_t refusal, const std::string& text) {
+                                     out.push_back(Refusal(refusal, key, text, script, counters));
+                                   }};
+      service->Answer(asked, answer);
+      return true;
+    }
+    return false;
+  };
   switch (code) {
     case 1131: {
       ++counters.logons;
@@ -207,7 +222,15 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
       const std::string password = message.size() >= 15 ? Text(message.data() + 4, 11) : "";
       const int32_t trader = request.At<int32_t>(16).value_or(0);
       int16_t status = script.logonStatus;
-      if (password != kOlderHostPassword || memberId_ != 1001 || (trader != 101 && trader != 200)) status = 16;
+      std::optional<int16_t> kept;
+      for (const std::unique_ptr<OlderHostService>& service : services_) {
+        if (!kept) kept = service->LogonStatus(memberId_, trader, password);
+      }
+      if (kept) {
+        if (*kept != 0 && (status == 0 || *kept == 16)) status = *kept;
+      } else if (password != kOlderHostPassword || memberId_ != 1001 || (trader != 101 && trader != 200)) {
+        status = 16;
+      }
       const ExchangeDateTime now = ExchangeNow();
       protocol::StoreLe32(m.data(), 1131);
       protocol::StoreLe16(m.data() + 4, uint16_t(status));
@@ -226,7 +249,9 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
         protocol::StoreLe16(m.data() + 536, 5121);
         protocol::StoreLe16(m.data() + 538, 5121);
       }
-      protocol::StoreLe16(m.data() + 540, 0);  // the odd-lot market is connected
+      // The odd-lot market is connected; an expired password is told in the same word.
+      protocol::StoreLe16(m.data() + 540, uint16_t(status == 218 ? 218 : 0));
+      if (script.clearingMember) protocol::StoreLe16(m.data() + 484, 1);
       // The order rate (the window limit) travels as it lies, big-endian.
       protocol::StoreBe16(m.data() + 544, uint16_t(script.window));
       reply(kZubKeyLogon, std::move(m), 1131);
@@ -254,6 +279,7 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
     }
     case 1135: {
       ++counters.resets;
+      if (askServices()) break;  // the service that keeps the traders checks the reset
       std::vector<uint8_t> m(52, 0);
       protocol::StoreLe32(m.data(), 1135);
       Put(m, 8, "NARV Password Reset", 40);
@@ -354,15 +380,7 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
       break;
     }
     default: {
-      for (const std::unique_ptr<OlderHostService>& service : services_) {
-        if (!service->Answers(code)) continue;
-        const OlderHostRequest asked{code, key, memberId_, traderId_, loggedOn_, message};
-        const OlderHostAnswer answer{reply, [&](int32_t refusal, const std::string& text) {
-                                       out.push_back(Refusal(refusal, key, text, script, counters));
-                                     }};
-        service->Answer(asked, answer);
-        return out;
-      }
+      if (askServices()) return out;
       out.push_back(Refusal(100, key, "Invalid Message Type", script, counters));
       break;
     }
@@ -378,7 +396,9 @@ std::vector<std::vector<uint8_t>> OlderHostSession::Release() {
 
 // ---- The server ----
 
-OlderHost::OlderHost(OlderHostOptions options) : options_(std::move(options)), services_(MakeOlderHostServices()) {}
+OlderHost::OlderHost(OlderHostOptions options) : options_(std::move(options)), services_(MakeOlderHostServices()) {
+  script_.clearingMember = options_.clearingMember;
+}
 
 void OlderHost::AddService(std::unique_ptr<OlderHostService> service) {
   std::lock_guard<std::mutex> lock(mutex_);

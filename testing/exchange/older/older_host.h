@@ -65,6 +65,7 @@ struct OlderHostScript {
   int32_t oddLotEndSkew = 0;        // added to the end record's count (0: it matches)
   int16_t grabStatus = 0;           // the grab answers' status
   bool oddLotSilentNext = false;    // the next refresh or grab gets no answer at all
+  bool clearingMember = false;      // the log-on reply marks a clearing member's log-on (CM limits offered)
 };
 
 // One resting odd lot of the host's book.
@@ -129,6 +130,7 @@ void FromHostLayout(int32_t code, bool reply, std::span<uint8_t> message);
 struct OlderHostOptions {
   uint16_t port = 0;             // 0: any free one
   std::string journalPath;       // empty: no journal file
+  bool clearingMember = false;   // OlderHostScript::clearingMember from the start
 };
 
 // The TCP server on its own thread.

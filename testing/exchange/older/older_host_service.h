@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ class OlderHostService {
   virtual ~OlderHostService() = default;
   virtual bool Answers(int32_t code) const = 0;
   virtual void Answer(const OlderHostRequest& request, const OlderHostAnswer& answer) = 0;
+  // The log-on's status (0, 218 expired, 16 refused) when the service keeps
+  // the traders; nullopt leaves the host's own check.
+  virtual std::optional<int16_t> LogonStatus(int32_t memberId, int32_t traderId, const std::string& password) {
+    (void)memberId, (void)traderId, (void)password;
+    return std::nullopt;
+  }
   // One run-time command line ("zub VERB ..." with the "zub " removed, or a
   // bare line the exchange did not know). NotMine leaves `error` alone; Bad
   // sets it to the usage.

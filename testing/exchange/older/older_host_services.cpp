@@ -1,10 +1,18 @@
 #include "testing/exchange/older/older_host_service.h"
+#include "testing/exchange/older/older_member_limits_service.h"
+#include "testing/exchange/older/older_trade_download_service.h"
+#include "testing/exchange/older/older_rectification_service.h"
+#include "testing/exchange/older/older_wh_fi_service.h"
 
 namespace testexchange {
 
 std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   std::vector<std::unique_ptr<OlderHostService>> services;
   // One line per service: services.push_back(std::make_unique<...>());
+  services.push_back(MakeOlderMemberLimitsService());
+  services.push_back(MakeOlderTradeDownloadService());
+  services.push_back(MakeOlderRectificationService());
+  services.push_back(MakeOlderWhFiService());
   return services;
 }
 

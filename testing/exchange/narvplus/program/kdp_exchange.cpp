@@ -65,6 +65,7 @@
 #include "testing/exchange/narvplus/narvplus_host.h"
 #include "testing/exchange/narvplus/sample_references.h"
 #include "testing/exchange/older/older_host.h"
+#include "testing/exchange/older/older_trader_limits_service.h"
 #include "testing/exchange/auction/auction_host.h"
 
 namespace {
@@ -86,7 +87,7 @@ int Usage(const std::string& problem = "") {
                "                    [--hold \"SEG [COUNT] [MS]\"] [--drop \"SEG after N|on ID\"]\n"
                "                    [--session-mode N] [--seed N] [--equities N] [--seconds S]\n"
                "                    [--control PATH|@NAME] [--feed-control PATH|@NAME] [--no-stdin]\n"
-               "                    [--zub-port N] [--zub-journal PATH] [--no-zub] [--journal PATH]\n"
+               "                    [--zub-port N] [--zub-journal PATH] [--no-zub] [--clearing-member] [--journal PATH]\n"
                "                    [--map-port N] [--map-cut BYTES] [--map-journal PATH] [--map-refuse] [--map-fail-pictures] [--no-map]\n"
                "       kdp-exchange --ask PATH|@NAME COMMAND...\n");
   return 2;
@@ -174,6 +175,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--no-zub") {
       olderHost = false;
+      continue;
+    }
+    if (arg == "--clearing-member") {
+      older.clearingMember = true;
       continue;
     }
     if (arg == "--no-map" || arg == "--map-refuse" || arg == "--map-fail-pictures") {
@@ -295,6 +300,9 @@ int main(int argc, char** argv) {
     for (const auto& r : references) engine.SetReference(r.segment, r.instrument, r.price, r.tick);
   };
 
+  // One trader store for every host: a reset on one is the password on all.
+  auto traders = std::make_shared<testexchange::TraderStore>();
+  options.engine.traders = traders;
   testexchange::NarvPlusHost host(options);
   std::string error;
   if (!host.Start(error)) {
@@ -302,6 +310,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   testexchange::OlderHost zub(older);
+  zub.AddService(testexchange::MakeOlderTraderLimitsService(traders));
   if (olderHost) {
     if (!zub.Start(error)) {
       std::fprintf(stderr, "kdp-exchange: %s\n", error.c_str());

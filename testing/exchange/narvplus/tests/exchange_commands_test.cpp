@@ -402,6 +402,46 @@ TEST_F(ExchangeCommandsTest, RestedOrdersComeInTheLogonDownload) {
   }
 }
 
+// Orders the host took out are listed, pages 10116, by the returned-order
+// download (sub-key 7) the gateway asks at log-on; none: an empty header.
+TEST_F(ExchangeCommandsTest, ReturnedOrdersComeInTheReturnedOrderDownload) {
+  auto download = [&] {
+    HostMessageValues request = HostClient::Request(10008, client.NextContext());
+    request.fields.Set("ApplBegSeqNum", -2);
+    request.fields.Set("SubscriptionScope", -1);
+    request.fields.Set("PartitionID", 1);
+    request.fields.Set("RefApplID", 7);
+    return client.Send(request) ? client.ReadUntil(10009) : std::nullopt;
+  };
+  auto empty = download();
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->fields.Number("ApplTotalMessageCount"), 0);
+  EXPECT_EQ(empty->fields.Number("ApplPageCount"), 0);
+
+  const int64_t returned = RestingBuy(5), changed = RestingBuy(7);
+  ASSERT_EQ(Ask("return " + std::to_string(returned) + " 103").rfind("ok ", 0), 0u);
+  ASSERT_TRUE(client.ReadUntil(10112));
+  ASSERT_EQ(Ask("change " + std::to_string(changed) + " 199").rfind("ok ", 0), 0u);
+  ASSERT_TRUE(client.ReadUntil(10117));
+  auto header = download();
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->fields.Number("ApplTotalMessageCount"), 2);
+  EXPECT_EQ(header->fields.Number("ApplPageCount"), 2);
+  const std::pair<int64_t, int16_t> expected[] = {{returned, 103}, {changed, 199}};
+  for (const auto& [order, status] : expected) {
+    auto page = client.Read();
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->templateId, 10116);
+    EXPECT_EQ(page->fields.Number("ApplResendFlag"), 1);
+    EXPECT_EQ(page->fields.Number("OrderID"), order);
+    EXPECT_EQ(page->fields.Number("ReturnReason"), status);
+    EXPECT_EQ(page->fields.Number("OrdType"), 2);
+    EXPECT_EQ(page->fields.Number("OrderQty"), order == returned ? 5 : 7);
+    EXPECT_EQ(page->fields.Number("Price"), (kReference - 100) * kScale);
+    EXPECT_EQ(page->fields.Text("PartyIDClientID"), "CLIENT01");
+  }
+}
+
 // A release names its segment: the other segments' held orders stay held.
 TEST_F(ExchangeCommandsTest, AReleaseOfASegmentReleasesOnlyItsOrders) {
   ASSERT_EQ(Ask("hold EQ 1"), "ok hold EQ 1");
@@ -504,11 +544,96 @@ TEST_F(ExchangeCommandsTest, AMassCancellationSparesTheNamedOrdersOverItsParts) 
   EXPECT_EQ(Ask("fill " + std::to_string(left)).rfind("error", 0), 0u);
 }
 
+TEST_F(ExchangeCommandsTest, SegmentLimitsAndTheRiskReductionNotice) {
+  const std::string trader = std::to_string(Trader().trader);
+  struct Case {
+    std::string words;
+    std::string answer;  // its start
+  };
+  for (const Case& c : std::vector<Case>{
+           {"limits " + trader + " EQ gross-buy=x", "error \"x\" is not a limit"},
+           {"limits " + trader + " EQ buy-qty=-2", "error \"-2\" is not a quantity"},
+           {"limits " + trader + " EQ rights=zz", "error \"zz\" is not a hex word"},
+           {"limits " + trader + " EQ speed=1", "error unknown key \"speed\""},
+           {"limits " + trader + " EQ gross-buy", "error \"gross-buy\" is not KEY=VALUE"},
+           {"limits 999 EQ net=1", "error the host knows no trader 999"},
+           {"rrm MARS", "error usage: rrm ORDER STATUS"}}) {
+    EXPECT_EQ(Ask(c.words).rfind(c.answer, 0), 0u) << c.words << " -> " << Ask(c.words);
+  }
+  // Told at once; keys not given keep their values; the download answers the same.
+  EXPECT_EQ(Ask("limits " + trader + " EQ gross-buy=1 gross-sell=1 net=-1 buy-qty=50 rights=40000000"),
+            "ok EQ limits of trader " + trader + ": gross buy 1 sell 1 net -1 lakhs; 1 session told");
+  auto online = client.Read();
+  ASSERT_TRUE(online);
+  ASSERT_EQ(online->templateId, 10050);
+  EXPECT_EQ(online->fields.Number("Limit1"), 1 * testexchange::kHostLimitUnit);
+  EXPECT_EQ(online->fields.Number("Limit3"), -1 * testexchange::kHostLimitUnit);
+  EXPECT_EQ(online->fields.Number("Word72"), 50);
+  EXPECT_EQ(online->fields.Number("Word76"), -1);
+  EXPECT_EQ(online->fields.Text("Flag84"), "N");
+  EXPECT_EQ(online->fields.Text("Flag85"), "Y");
+  EXPECT_EQ(Ask("limits " + trader + " EQ gross-buy=2").rfind("ok EQ limits of trader " + trader + ": gross buy 2 "
+                                                              "sell 1 net -1", 0), 0u);
+  ASSERT_TRUE(client.Read());
+  HostMessageValues request = HostClient::Request(10008, client.NextContext());
+  request.fields.Set("RefApplID", 9);
+  request.fields.Set("ApplBegSeqNum", -1);
+  ASSERT_TRUE(client.Send(request));
+  ASSERT_TRUE(client.Read());  // the header
+  auto page = client.Read();
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->fields.Number("Limit1"), 2 * testexchange::kHostLimitUnit);
+  EXPECT_EQ(page->fields.Number("Word72"), 50);
+  // Another segment's limits tell no equity session.
+  EXPECT_EQ(Ask("limits " + trader + " DER net=3"),
+            "ok DER limits of trader " + trader + ": gross buy 500 sell 500 net 3 lakhs; 0 sessions told");
+
+  // Scrip-wise and group-wise rows: sent at once, and what their downloads answer.
+  EXPECT_EQ(Ask("scrip-limit " + trader + " " + std::to_string(kScrip) + " 40 -1"),
+            "ok EQ scrip " + std::to_string(kScrip) + " limits of trader " + trader + ": buy 40 sell -1; 1 session told");
+  auto scrips = client.Read();
+  ASSERT_TRUE(scrips);
+  ASSERT_EQ(scrips->templateId, 10052);
+  ASSERT_EQ(scrips->records.size(), 1u);
+  EXPECT_EQ(scrips->records[0].Number("Word0"), kScrip);
+  EXPECT_EQ(scrips->records[0].Number("Word2"), -1);
+  EXPECT_EQ(Ask("group-limit " + trader + " EQ A 3 -1").rfind("ok EQ group A limits of trader " + trader, 0), 0u);
+  auto groups = client.Read();
+  ASSERT_TRUE(groups);
+  ASSERT_EQ(groups->templateId, 10051);
+  ASSERT_EQ(groups->records.size(), 1u);
+  EXPECT_EQ(groups->records[0].Text("GroupName"), "A");
+  EXPECT_EQ(groups->records[0].Number("Limit1"), 3 * testexchange::kHostLimitUnit);
+  EXPECT_EQ(Ask("group-limit " + trader + " EQ ABC 1 1").rfind("error \"ABC\" is not a group", 0), 0u);
+  request = HostClient::Request(10008, client.NextContext());
+  request.fields.Set("RefApplID", 11);
+  request.fields.Set("ApplBegSeqNum", -1);
+  ASSERT_TRUE(client.Send(request));
+  auto scripHeader = client.Read();
+  ASSERT_TRUE(scripHeader);
+  EXPECT_EQ(scripHeader->fields.Number("ApplPageCount"), 1);
+  auto scripPage = client.Read();
+  ASSERT_TRUE(scripPage);
+  EXPECT_EQ(scripPage->templateId, 10052);
+  EXPECT_EQ(scripPage->fields.Number("ApplResendFlag"), 1);
+
+  EXPECT_EQ(Ask("rrm EQ"), "ok risk-reduction notice to 1 EQ session");
+  auto notice = client.Read();
+  ASSERT_TRUE(notice);
+  ASSERT_EQ(notice->templateId, 10033);
+  EXPECT_EQ(notice->fields.Number("RiskNotificationKind"), 1);
+  EXPECT_EQ(notice->fields.Number("ListUpdateAction"), 1);
+  char member[8];
+  std::snprintf(member, sizeof member, "%05d", Trader().member);
+  EXPECT_EQ(notice->fields.Text("ClientText").substr(0, 5), member);
+}
+
 TEST_F(ExchangeCommandsTest, HelpNamesEveryCommand) {
   const std::string help = Ask("help");
   for (const char* verb : {"price", "trade", "walk", "fill", "refuse", "limits", "hold", "release", "drop", "logoff",
                            "refuse-logon", "throttle", "status", "refuse-order", "check-accept",
-                           "market-remainder", "rest", "return", "change", "rrm", "masscancel", "eod", "session"}) {
+                           "market-remainder", "rest", "return", "change", "rrm", "masscancel", "eod", "session",
+                           "scrip-limit", "group-limit"}) {
     EXPECT_NE(help.find(std::string(" ") + verb + " "), std::string::npos) << verb;
   }
   EXPECT_EQ(Ask("help fill").rfind("ok fill ORDER [QTY] [PRICE]: ", 0), 0u);

@@ -1,7 +1,8 @@
 // The run-time commands of the trade road: "trade SEG TRADER SCRIP B|S QTY
 // PRICE CLIENT ACCOUNT", a trade booked before the trader's log-on which only
 // the trade download gives (the feed's three-word form is still forwarded),
-// and "delay-answer SEG COUNT MS", a fill's broadcast before its order's answer.
+// "delay-answer SEG COUNT MS", a fill's broadcast before its order's answer, and
+// "fill-notices SEG on|off", execution responses of ExecType 5.
 #include <gtest/gtest.h>
 
 #include "host_client.h"
@@ -115,6 +116,22 @@ TEST(DelayedAnswer, TheTradeBroadcastComesBeforeTheExecutionResponse) {
   auto next = client.Read();
   ASSERT_TRUE(next);
   EXPECT_EQ(next->templateId, 10103);
+  EXPECT_EQ(next->fields.Number("ExecType"), testexchange::kExecTypeFilled);
+
+  // With fill notices on, the execution response asks for a notice per fill;
+  // the trade broadcast still comes.
+  EXPECT_EQ(ask("fill-notices EQ maybe").rfind("error \"maybe\" is not on or off", 0), 0u);
+  EXPECT_EQ(ask("fill-notices EQ on"), "ok fill notices on");
+  ASSERT_TRUE(buyAtTheAsk());
+  auto noticed = client.ReadUntil(10103);
+  ASSERT_TRUE(noticed);
+  EXPECT_EQ(noticed->fields.Number("ExecType"), testexchange::kExecTypeTradeNotice);
+  EXPECT_TRUE(client.ReadUntil(10500));
+  EXPECT_EQ(ask("fill-notices EQ off"), "ok fill notices off");
+  ASSERT_TRUE(buyAtTheAsk());
+  auto plain = client.ReadUntil(10103);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->fields.Number("ExecType"), testexchange::kExecTypeFilled);
 }
 
 }  // namespace

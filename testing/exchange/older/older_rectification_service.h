@@ -1,0 +1,16 @@
+// The older host's trade rectification (code 1847): one answer per request.
+// A request is accepted unless its new client id begins with "REJ" (refused
+// with "Client Code not registered") or a run-time command set its trade's
+// answer: "rect-answer TRADE accept|neither|refuse TEXT..." (neither answers
+// with a status below 0).
+#pragma once
+
+#include <memory>
+
+#include "testing/exchange/older/older_host_service.h"
+
+namespace testexchange {
+
+std::unique_ptr<OlderHostService> MakeOlderRectificationService();
+
+}  // namespace testexchange

@@ -1,0 +1,209 @@
+#include "testing/exchange/older/older_trade_download_service.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <sstream>
+
+#include "common/exchange_clock.h"
+#include "gaqd/messages/zub_packets.h"
+#include "protocol/byte_reader.h"
+#include "protocol/trade_file_download.h"
+
+namespace testexchange {
+namespace {
+
+constexpr size_t kPageBytes = 968;
+
+template <class T>
+std::vector<uint8_t> Bytes(const T& value) {
+  std::vector<uint8_t> m(sizeof value);
+  std::memcpy(m.data(), &value, sizeof value);
+  return m;
+}
+
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+// The `count` weekdays before today, latest first.
+std::vector<protocol::DownloadDate> EarlierWeekdays(int count) {
+  std::vector<protocol::DownloadDate> dates;
+  const ExchangeClockSettings settings = ExchangeClockSettingsFromEnvironment();
+  auto day = UtcFromExchangeTime(ExchangeNow(), settings.utcOffsetSeconds);
+  for (int back = 0; int(dates.size()) < count && back < 60; ++back) {
+    day -= std::chrono::hours(24);
+    const ExchangeDateTime d = ExchangeTimeFromUtc(day, settings.utcOffsetSeconds);
+    if (d.weekday == 0 || d.weekday == 6) continue;
+    dates.push_back({uint8_t(d.day), uint8_t(d.month), uint8_t(d.year - 1900), uint8_t(d.year / 100)});
+  }
+  return dates;
+}
+
+class OlderTradeDownloadService : public OlderHostService {
+ public:
+  bool Answers(int32_t code) const override { return code == 1181 || code == 1182; }
+
+  void Answer(const OlderHostRequest& r, const OlderHostAnswer& answer) override {
+    if (!r.loggedOn) {
+      answer.refuse(r.code, "Trader not logged on");
+      return;
+    }
+    if (r.code == 1181) {
+      protocol::TradeFileReply reply{};
+      reply.code = 1181;
+      const std::vector<protocol::DownloadDate> dates = EarlierWeekdays(dateCount_);
+      reply.dateCount = int16_t(dates.size());
+      std::copy(dates.begin(), dates.end(), reply.dates);
+      answer.reply(r.key, Bytes(reply), 1181);
+      return;
+    }
+    protocol::BrokerQueryFileRequest request{};
+    std::memcpy(&request, r.message.data(), std::min(r.message.size(), sizeof request));
+    protocol::BrokerQueryFileReply reply{};
+    reply.code = 1182;
+    if (!refusal_.empty()) {
+      reply.status = 1;
+      Put(reply.errorText, refusal_);
+      refusal_.clear();
+      answer.reply(r.key, Bytes(reply), 1182);
+      return;
+    }
+    reply.settlementNumber = 245;
+    reply.financialYear = 2026;
+    answer.reply(r.key, Bytes(reply), 1182);
+    const int32_t sent = SendPages(request, answer);
+    const protocol::BrokerQueryFileEnd end{1183, sent + (short_ ? 1 : 0), {}};
+    short_ = false;
+    answer.reply(kZubKeyUnsolicited, Bytes(end), 1183);
+  }
+
+  OlderCommandResult Command(const std::string& line, std::string& error) override {
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb == "trade-dates") {
+      int n = -1;
+      if (!(in >> n) || n < 0 || n > protocol::kMaxDownloadDates) {
+        error = "usage: trade-dates N (0 to 20)";
+        return OlderCommandResult::Bad;
+      }
+      dateCount_ = n;
+      return OlderCommandResult::Done;
+    }
+    if (verb == "trade-file-scrip") {
+      int32_t code = 0;
+      if (!(in >> code) || code <= 0) {
+        error = "usage: trade-file-scrip CODE";
+        return OlderCommandResult::Bad;
+      }
+      scripCode_ = code;
+      return OlderCommandResult::Done;
+    }
+    if (verb == "trade-file-short") {
+      short_ = true;
+      return OlderCommandResult::Done;
+    }
+    if (verb == "trade-file-refuse") {
+      std::getline(in >> std::ws, refusal_);
+      if (refusal_.empty()) {
+        error = "usage: trade-file-refuse TEXT";
+        return OlderCommandResult::Bad;
+      }
+      return OlderCommandResult::Done;
+    }
+    return OlderCommandResult::NotMine;
+  }
+
+ private:
+  template <class Entry>
+  static void SendPage(int32_t code, const std::vector<Entry>& entries, const OlderHostAnswer& answer) {
+    // Every page has the size of the largest one, which the gateway's layout of the pages covers.
+    std::vector<uint8_t> page(kPageBytes);
+    const protocol::BrokerQueryFilePageHead head{code, int32_t(entries.size())};
+    std::memcpy(page.data(), &head, sizeof head);
+    std::memcpy(page.data() + sizeof head, entries.data(), entries.size() * sizeof(Entry));
+    answer.reply(kZubKeyUnsolicited, std::move(page), code);
+  }
+
+  int32_t SendPages(const protocol::BrokerQueryFileRequest& request, const OlderHostAnswer& answer) const {
+    const protocol::DownloadDate& d = request.date;
+    if (request.fileKind == 'T') {
+      std::vector<protocol::TradeDownloadEntry> trades;
+      for (uint32_t n = 1; n <= 3; ++n) {
+        protocol::TradeDownloadEntry e{};
+        e.scripCode = scripCode_;
+        e.tradeNumber = 9000 + n;
+        e.rate = 10000 + int32_t(n) * 5;
+        e.quantity = n == 3 ? 7 : 10;
+        e.confirmationWord = -1;
+        e.date[0] = d.day, e.date[1] = d.month, e.date[2] = d.year;
+        e.time[0] = 10, e.time[1] = 15, e.time[2] = uint8_t(n);
+        Put(e.clientId, "C1001");
+        e.kind = n == 3 ? 'O' : 'L';
+        e.side = n == 2 ? 'S' : 'B';
+        Put(e.orderTime, "2026-01-01:10:14:00");
+        e.orderNumber = 1000000000LL + n;
+        e.clientType = 30;
+        trades.push_back(e);
+      }
+      SendPage(1182, trades, answer);
+      return int32_t(trades.size());
+    }
+    if (request.fileKind == 'B') {
+      std::vector<protocol::BrokerQueryDownloadEntry> entries;
+      for (uint32_t n = 1; n <= 2; ++n) {
+        protocol::BrokerQueryDownloadEntry e{};
+        e.scripCode = scripCode_;
+        e.tradeNumber = 8000 + n;
+        e.rate = 20000;
+        e.quantity = 5;
+        e.confirmationWord = -1;
+        e.day = d.day, e.month = d.month, e.year = d.year;
+        e.hour = 11, e.minute = 0, e.second = uint8_t(n);
+        Put(e.clientId, "C1001");
+        e.kind = 'L';
+        e.side = 'B';
+        e.orderNumber = 2000000000LL + n;
+        e.clientType = 30;
+        entries.push_back(e);
+      }
+      SendPage(1182, entries, answer);
+      return int32_t(entries.size());
+    }
+    std::vector<protocol::OrderLogDownloadEntry> entries;
+    for (uint32_t n = 1; n <= 2; ++n) {
+      protocol::OrderLogDownloadEntry e{};
+      e.scripCode = scripCode_;
+      e.quantity = 5;
+      e.limitRate = 20000;
+      e.orderNumber = 3000000000LL + n;
+      e.retention = 3;
+      e.clientType = 30;
+      e.eventCode = uint16_t(n);
+      Put(e.clientId, "C1001");
+      e.kind = 'L';
+      e.side = 'S';
+      e.day = d.day, e.month = d.month, e.year = d.year;
+      e.hour = 9, e.minute = 30, e.second = uint8_t(n);
+      Put(e.hostMessage, "Order accepted");
+      entries.push_back(e);
+    }
+    SendPage(1182, entries, answer);
+    return int32_t(entries.size());
+  }
+
+  int dateCount_ = 3;
+  int32_t scripCode_ = 500010;
+  bool short_ = false;
+  std::string refusal_;
+};
+
+}  // namespace
+
+std::unique_ptr<OlderHostService> MakeOlderTradeDownloadService() {
+  return std::make_unique<OlderTradeDownloadService>();
+}
+
+}  // namespace testexchange

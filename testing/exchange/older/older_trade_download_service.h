@@ -1,0 +1,19 @@
+// The older host's downloads of an earlier date's files: the dates on offer
+// (1181: the weekdays before today, three by default) and one file of one
+// date (1182: its reply, its pages as unsolicited 1182 and the end 1183).
+// Trades: two normal trades and one odd lot; broker query and order log: two
+// records each, all of the scrip the commands name.
+// Run-time commands: "trade-dates N" (0 to 20 dates on offer),
+// "trade-file-scrip CODE", "trade-file-short" (the next end counts one record
+// more than sent), "trade-file-refuse TEXT" (the next file request refused).
+#pragma once
+
+#include <memory>
+
+#include "testing/exchange/older/older_host_service.h"
+
+namespace testexchange {
+
+std::unique_ptr<OlderHostService> MakeOlderTradeDownloadService();
+
+}  // namespace testexchange

@@ -1,0 +1,104 @@
+// The older host's earlier-date downloads: the weekdays on offer, one file's
+// reply, pages and end, and the commands that shorten, refuse or empty them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "gaqd/messages/zub_packets.h"
+#include "protocol/trade_file_download.h"
+#include "testing/exchange/older/older_trade_download_service.h"
+
+namespace testexchange {
+namespace {
+
+struct Sent {
+  int32_t key;
+  int32_t code;
+  std::vector<uint8_t> message;
+};
+
+class TradeDownloadServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KDP_TODAY", "2026-12-14", 1);  // a Monday
+    answer_.reply = [this](int32_t key, std::vector<uint8_t> m, int32_t code) { sent_.push_back({key, code, m}); };
+    answer_.refuse = [this](int32_t code, const std::string&) { sent_.push_back({-1, code, {}}); };
+  }
+  void TearDown() override { unsetenv("KDP_TODAY"); }
+  void Ask(int32_t code, std::vector<uint8_t> message) {
+    OlderHostRequest r;
+    r.code = code;
+    r.key = 9;
+    r.loggedOn = true;
+    r.traderId = 101;
+    r.message = message;
+    service_->Answer(r, answer_);
+  }
+  void AskFile(char kind) {
+    protocol::BrokerQueryFileRequest q{1182, 3u << 16, {11, 12, 126, 20}, kind, {}};
+    std::vector<uint8_t> m(sizeof q);
+    std::memcpy(m.data(), &q, sizeof q);
+    Ask(1182, m);
+  }
+  template <class T>
+  static T As(const Sent& s) {
+    T t{};
+    std::memcpy(&t, s.message.data(), std::min(sizeof t, s.message.size()));
+    return t;
+  }
+  std::unique_ptr<OlderHostService> service_ = MakeOlderTradeDownloadService();
+  OlderHostAnswer answer_;
+  std::vector<Sent> sent_;
+};
+
+TEST_F(TradeDownloadServiceTest, OffersTheWeekdaysBeforeToday) {
+  Ask(1181, std::vector<uint8_t>(8, 0));
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].key, 9);
+  const auto reply = As<protocol::TradeFileReply>(sent_[0]);
+  ASSERT_EQ(reply.dateCount, 3);
+  const int days[3] = {11, 10, 9};  // Friday, Thursday, Wednesday
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(reply.dates[i].day, days[i]);
+    EXPECT_EQ(reply.dates[i].month, 12);
+    EXPECT_EQ(reply.dates[i].year, 126);
+    EXPECT_EQ(reply.dates[i].century, 20);
+  }
+  std::string error;
+  EXPECT_EQ(service_->Command("trade-dates 0", error), OlderCommandResult::Done);
+  EXPECT_EQ(service_->Command("trade-dates 21", error), OlderCommandResult::Bad);
+  sent_.clear();
+  Ask(1181, std::vector<uint8_t>(8, 0));
+  EXPECT_EQ(As<protocol::TradeFileReply>(sent_[0]).dateCount, 0);
+}
+
+TEST_F(TradeDownloadServiceTest, AFileIsItsReplyItsPagesAndItsEnd) {
+  AskFile('T');
+  ASSERT_EQ(sent_.size(), 3u);
+  EXPECT_EQ(As<protocol::BrokerQueryFileReply>(sent_[0]).status, 0);
+  EXPECT_EQ(sent_[1].key, kZubKeyUnsolicited);
+  EXPECT_EQ(sent_[1].message.size(), 968u);
+  EXPECT_EQ(As<protocol::BrokerQueryFilePageHead>(sent_[1]).entryCount, 3);
+  EXPECT_EQ(sent_[1].message[8 + 2 * 88 + 42], 'O');  // the odd lot
+  EXPECT_EQ(As<protocol::BrokerQueryFileEnd>(sent_[2]).totalRecords, 3);
+
+  std::string error;
+  ASSERT_EQ(service_->Command("trade-file-short", error), OlderCommandResult::Done);
+  sent_.clear();
+  AskFile('O');
+  ASSERT_EQ(sent_.size(), 3u);
+  EXPECT_EQ(As<protocol::BrokerQueryFilePageHead>(sent_[1]).entryCount, 2);
+  EXPECT_EQ(As<protocol::BrokerQueryFileEnd>(sent_[2]).totalRecords, 3);
+
+  ASSERT_EQ(service_->Command("trade-file-refuse No file for that date", error), OlderCommandResult::Done);
+  sent_.clear();
+  AskFile('B');
+  ASSERT_EQ(sent_.size(), 1u);
+  const auto refused = As<protocol::BrokerQueryFileReply>(sent_[0]);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_STREQ(refused.errorText, "No file for that date");
+}
+
+}  // namespace
+}  // namespace testexchange
