@@ -154,5 +154,4 @@ void RebuildTradeBook() {
   s.tradeCount.store(runs);
   ReindexBook(s);
   s.nextSlipToPrint = runs;
-  SetNextTradeSlip(runs);
 }

@@ -16,9 +16,3 @@ void NoteStandIn(std::string_view what, std::string_view issue) {
   TradesLog(std::string(what) + " comes with " + std::string(issue));
 }
 
-void SetNextTradeSlip(int32_t) { NoteStandIn("the trade slips", "issue 24"); }
-
-int OpenTradeFiles() {
-  NoteStandIn("OpenTradeFiles", "issue 24");
-  return 0;
-}

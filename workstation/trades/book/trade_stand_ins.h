@@ -7,10 +7,6 @@
 #include <cstdint>
 #include <string_view>
 
-// Issue 24: the next trade slip to print.
-void SetNextTradeSlip(int32_t tradeIndex);
-// Issue 24: the day's trade files opened (0 none).
-int OpenTradeFiles();
 
 // One line a stand-in, the first time it runs.
 void NoteStandIn(std::string_view what, std::string_view issue);

@@ -27,9 +27,13 @@ const platform::GuardTexts kPuqTexts{"PUQ", "Paint UMS Semaphore (PUQ) Wait Erro
 const platform::GuardTexts kPuqHeaderTexts{"PUQ", "Trade UMS Header Semaphore (PUQ) Wait error",
                                            "Trade UMS Header Semaphore (PUQ) Release error"};
 
+std::string Naming(const protocol::TradeConfirmEntry& e) {
+  return "scrip code " + std::to_string(e.scripCode) + ", trade number " + std::to_string(e.tradeNumber) +
+         ", order id " + std::to_string(e.exchangeOrderId);
+}
+
 std::string Lost(const protocol::TradeConfirmEntry& e, std::string_view why) {
-  return "trade confirmation not booked (" + std::string(why) + "): scrip code " + std::to_string(e.scripCode) +
-         ", trade number " + std::to_string(e.tradeNumber) + ", order id " + std::to_string(e.exchangeOrderId);
+  return "trade confirmation not booked (" + std::string(why) + "): " + Naming(e);
 }
 
 bool LooksUp(char kind) { return kind == 'L' || kind == 'B' || kind == 'K' || kind == 'G'; }
@@ -84,7 +88,9 @@ int ResolveTradeOrders(const protocol::TradeConfirmMessage& message, int32_t (&o
       orders[i] = found;
       continue;
     }
-    if (!ParkTradeConfirmation(message)) {
+    if (ParkTradeConfirmation(message)) {
+      TradesLog("trade confirmation parked until its order is known: " + Naming(e));
+    } else {
       TradesLog(Lost(e, "could not be parked"));
       ++Trades().lostConfirmations;
     }

@@ -1,5 +1,6 @@
 #include "workstation/trades/ticker/trade_ticker_strip.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,19 @@ constexpr int kItemHeight = 20;
 std::unique_ptr<TradeTickerStripState>& StatePointer() {
   static auto state = std::make_unique<TradeTickerStripState>();
   return state;
+}
+
+// The lines the strip draws, newest first (up to the shown count).
+std::vector<const TradeTickerLine*> ShownLines() {
+  const TradesState& trades = Trades();
+  const int32_t count = trades.tickerCount.load();
+  std::vector<const TradeTickerLine*> lines;
+  for (int32_t i = 0; i < std::min(trades.tickerShownCount, 2); ++i) {
+    const TradeTickerLine* line = TickerLineAt(count - 1 - i);
+    if (!line) break;
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 ColorRef SideColour(char side, const TradesColours& c) {
@@ -74,6 +88,12 @@ void RefreshTradeTickerStrip() {
   TradeTickerStripState& s = TradeTickerStrip();
   // The booking has raised the shown count already (up to two lines).
   if (!s.window) return;
+  {
+    std::vector<std::string> texts;
+    for (const TradeTickerLine* line : ShownLines()) texts.emplace_back(TradeText(line->Text));
+    std::lock_guard lock(s.shownMutex);
+    s.shownTexts = std::move(texts);
+  }
   if (!IsWindowVisible(s.window)) ShowWindow(s.window, SW_SHOW);
   SendMessage(s.list, LB_RESETCONTENT, 0, 0);
   SendMessage(s.list, LB_ADDSTRING, 0, reinterpret_cast<LParam>(""));
@@ -81,17 +101,21 @@ void RefreshTradeTickerStrip() {
 
 std::vector<TickerStripLine> TradeTickerLines(const Rect& item, const TradesColours& colours) {
   std::vector<TickerStripLine> lines;
-  const TradesState& trades = Trades();
   const Rect left{item.left + 6, item.top, item.right / 2 - 3, item.bottom};
   const Rect right{item.right / 2 + 1, item.top, item.right, item.bottom};
-  const int32_t count = trades.tickerCount.load();
-  for (int32_t i = 0; i < std::min(trades.tickerShownCount, 2); ++i) {
-    const TradeTickerLine* line = TickerLineAt(count - 1 - i);
-    if (!line) break;
-    lines.push_back({std::string(TradeText(line->Text)), SideColour(line->Side, colours), i == 0 ? right : left});
+  const std::vector<const TradeTickerLine*> shown = ShownLines();
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const TradeTickerLine& line = *shown[i];
+    lines.push_back({std::string(TradeText(line.Text)), SideColour(line.Side, colours), i == 0 ? right : left});
     if (i == 1) lines.push_back({"|", RGB(0, 0, 0), Rect{left.right, item.top, left.right + 3, item.bottom}});
   }
   return lines;
+}
+
+std::vector<std::string> TradeTickerShownTexts() {
+  TradeTickerStripState& s = TradeTickerStrip();
+  std::lock_guard lock(s.shownMutex);
+  return s.shownTexts;
 }
 
 int DrawTradeTickerItem(const DrawItemStruct& item, int margin) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/message.h"
 #include "platform/window/controls/common.h"
@@ -27,6 +29,9 @@ struct TradeTickerStripState {
   platform::Hwnd window = 0;
   platform::Hwnd list = 0;
   const ProfileMasterState* profiles = nullptr;  // the colour table; defaults while none
+  // The texts drawn since the last refresh, newest first, for readers off the window thread.
+  std::mutex shownMutex;
+  std::vector<std::string> shownTexts;
 };
 TradeTickerStripState& TradeTickerStrip();
 void ResetTradeTickerStrip();
@@ -36,6 +41,8 @@ platform::Hwnd CreateTradeTickerWindow(platform::Hwnd mainWindow, platform::Hwnd
 intptr_t TradeTickerDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam, platform::LParam lParam);
 // After a new ticker line (the booking has raised TradeTickerShownCount): shown and redrawn.
 void RefreshTradeTickerStrip();
+// What the strip shows now, newest line first; safe on any thread (the inspection dump reads it).
+std::vector<std::string> TradeTickerShownTexts();
 
 // What the item shows: the lines drawn, right half first.
 struct TickerStripLine {

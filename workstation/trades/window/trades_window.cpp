@@ -29,7 +29,10 @@
 #include "workstation/trades/pipeline/trade_booking.h"
 #include "workstation/trades/pipeline/trade_painting.h"
 #include "workstation/admin/rectification_reply.h"
-#include "workstation/trades/window/trade_files_stand_ins.h"
+#include "workstation/trades/files/trade_files.h"
+#include "workstation/trades/files/trade_slips.h"
+#include "workstation/trades/saves/trade_saves.h"
+#include "workstation/trades/rectification/trades_rectification.h"
 #include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
@@ -127,6 +130,7 @@ bool Initialise(Hwnd dialog) {
   SendDlgItemMessage(dialog, kTradesClientTypeCombo, CB_SETCURSEL, 0, 0);
   OpenSlipPrinter();  // none: no slips, the initialisation goes on
   SubclassTradesList(s.list);
+  OpenTradesRectification();
   Rect list{};
   GetClientRect(s.list, &list);
   const Rect at = ControlRect(dialog, kTradesList);
@@ -241,7 +245,10 @@ LResult HandleNotify(const NmHdr& header, LParam lParam) {
     }
     case NM_CUSTOMDRAW: return DrawRow(*reinterpret_cast<NmLvCustomDraw*>(lParam));
     case LVN_COLUMNCLICK: ClickTradesHeader(reinterpret_cast<const NmListView*>(lParam)->iSubItem); return 0;
-    case NM_CLICK: ShowTradeSelectionDetails(true); return 0;
+    case NM_CLICK:
+      ShowTradeSelectionDetails(true);
+      UpdateRectifyClientIdField(TradesWindow().window);
+      return 0;
     default: return 0;
   }
 }
@@ -249,7 +256,7 @@ LResult HandleNotify(const NmHdr& header, LParam lParam) {
 void LoggedOff() {
   StopSlipTimer();
   const HCursor arrow = SetCursor(LoadCursor(0, IDC_WAIT));
-  if (Trades().services.loggedOn && Trades().services.loggedOn()) WriteAndCloseTradeFiles(TradeIntake().tradeFilesResumeIndex);
+  if (Trades().services.loggedOn && Trades().services.loggedOn()) WriteAndCloseTradeFiles();
   ResetNetPositionEntries();
   SetCursor(arrow);
 }
@@ -257,13 +264,13 @@ void LoggedOff() {
 void Destroyed(Hwnd dialog) {
   TradesWindowState& s = TradesWindow();
   StopSlipTimer();
-  WriteAndCloseTradeFiles(TradeIntake().tradeFilesResumeIndex);
+  WriteAndCloseTradeFiles();
   if (s.background) DeleteObject(s.background);
   s.background = 0;
   CloseSlipPrinter();
   SaveWindowPosition(kTradesPositionName, dialog);
   if (s.window == dialog) {
-    WriteTradeRectificationLogs();
+    CloseTradesRectification();
     s.window = 0;
     s.list = 0;
     s.failurePopup = 0;
@@ -424,8 +431,7 @@ LResult TradesListSubclassProc(Hwnd list, uint32_t message, WParam wParam, LPara
       if (selected >= 2) {
         s.showBox(s.window, "Message for only one \nitem can be shown", "! Error !", MB_OK);
       } else if (selected == 1 && s.failurePopup) {
-        // The host's refusal texts of rectifications come with the rectification commands (issue 24).
-        SetWindowText(s.failurePopup, "");
+        SetWindowText(s.failurePopup, TradeRectificationMessage(int32_t(view.ItemData(view.NextItem(-1, LVNI_SELECTED)))));
         ShowWindow(s.failurePopup, SW_SHOW);
       }
       break;
@@ -455,6 +461,8 @@ void SubclassTradesList(Hwnd list) {
 }
 
 intptr_t TradesInfoDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  if (message != WM_INITDIALOG)
+    if (const auto handled = TradesRectificationMessage(dialog, message, wParam, lParam)) return *handled;
   switch (message) {
     case WM_INITDIALOG:
       Initialise(dialog);

@@ -241,6 +241,7 @@ std::optional<SquareOffPreset> MakeSquareOffPreset(int64_t net, int32_t scripInd
   p.clientType = clientType;
   p.own = ClientTypeNameOf(clientType) == "OWN";
   if (!p.own) p.clientId = std::string(clientId);
+  p.positionClient = std::string(clientId.substr(0, 14));
   return p;
 }
 

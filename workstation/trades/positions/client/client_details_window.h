@@ -36,6 +36,9 @@ struct SquareOffPreset {
   uint16_t clientType = 0;
   std::string clientId;
   bool own = false;      // client type "OWN": no client id
+  // The fast order entry's square-off mode: 2 from CP DETAILS, 1 from NP DETAILS.
+  int fastEntryMode = 2;
+  std::string positionClient;  // the row's client id, also for "OWN" (the fast entry's client text)
 };
 
 // The preset for a net quantity, or nothing for 0.

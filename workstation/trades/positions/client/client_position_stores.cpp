@@ -259,15 +259,46 @@ int ExpandClientNetPosition() {
   return 1;
 }
 
+int32_t RiskMonitorTraderNumber(std::string_view clientId) {
+  const size_t dash = clientId.find('-');
+  if (dash == std::string_view::npos) return 0;
+  int64_t n = 0;
+  bool negative = false;
+  size_t i = dash + 1;
+  while (i < clientId.size() && clientId[i] == ' ') ++i;
+  if (i < clientId.size() && (clientId[i] == '-' || clientId[i] == '+')) negative = clientId[i++] == '-';
+  for (; i < clientId.size() && clientId[i] >= '0' && clientId[i] <= '9' && n < 100000; ++i) n = n * 10 + (clientId[i] - '0');
+  return int32_t(negative ? -n : n);
+}
+
+namespace {
+
+// An administrator's trade keeps the risk monitor's trader row current; the
+// first trade builds the monitor's tables instead.
+void FollowTradeInRiskMonitor(int32_t row, const ClientWiseNetPosRecord& p) {
+  RiskMonitorHooks& rm = ClientPositions().riskMonitor;
+  if (!IsAdministratorLogon() || !(rm.userTypeZero && rm.userTypeZero())) return;
+  if (!rm.tablesBuilt) {
+    if (rm.buildTables()) rm.tablesBuilt = true;
+    return;
+  }
+  if (!rm.registryExists()) return;
+  const int32_t trader = RiskMonitorTraderNumber(Text(p.ClientId));
+  if (trader >= 0 && trader <= 999) rm.updateTrader(trader, row);
+}
+
+}  // namespace
+
 int AddTradeToClientNetPosition(int32_t row, const ClientTradeRecord& t) {
   ClientWiseNetPosRecord* p = ClientPositions().clientWise.At(row);
   const ScripMasterRecord* scrip = ScripAt(FindScripById(Text(t.ScripId)));
   if (!p || !scrip) return -1;
   SetTradeText(p->ClientId, Text(t.ClientId));
   p->ClientType = t.ClientType;
-  if (t.Side != 'B' && t.Side != 'S') return 0;
-  AddSide(*p, t.Side, TradeValue(t, *scrip), t.Quantity);
-  return 1;
+  const int result = (t.Side == 'B' || t.Side == 'S') ? 1 : 0;
+  if (result) AddSide(*p, t.Side, TradeValue(t, *scrip), t.Quantity);
+  FollowTradeInRiskMonitor(row, *p);
+  return result;
 }
 
 void BuildClientNetPositions() {

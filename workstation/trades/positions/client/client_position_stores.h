@@ -21,6 +21,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "common/named_hook.h"
 #include "workstation/trades/book/trades_state.h"
 #include "workstation/trades/positions/client/client_position_records.h"
 
@@ -70,6 +71,24 @@ struct ProfitTotals {
   double unrealised = 0;
 };
 
+// The risk monitor's side of an administrator's trades (its tables are its own).
+struct RiskMonitorHooks {
+  // The log-on reply's user type is 0 (with an administrator's log-on the monitor follows the trades).
+  std::function<bool()> userTypeZero;
+  // BuildRiskMonitorTables: true when its trader, branch-group and branch tables were built.
+  NamedHook<bool()> buildTables{"RiskMonitorHooks::buildTables"};
+  // Its trader registry exists (RiskMonitorTraderRegistry).
+  NamedHook<bool()> registryExists{"RiskMonitorHooks::registryExists"};
+  // Registry entry [trader] := {trader, client-wise row}, then UpdateRiskMonitorTrader and
+  // RecalculateRiskMonitorPercentages of the trader.
+  NamedHook<void(int32_t trader, int32_t clientWiseRow)> updateTrader{"RiskMonitorHooks::updateTrader"};
+  bool tablesBuilt = false;
+};
+
+// The trader number of an administrator's client id ("Trd Id-%ld"): the
+// number after the first '-', 0 without one.
+int32_t RiskMonitorTraderNumber(std::string_view clientId);
+
 struct ClientPositionsState {
   PositionStore<ClientTradeRecord, kClientTradeStep> clientTrades;
   PositionStore<ClientWiseNetPosRecord, kPositionRowStep> clientWise;
@@ -78,6 +97,7 @@ struct ClientPositionsState {
   // The client-wise row of each client key (client id, and the client type name on a trader's log-on).
   std::unordered_map<std::string, int32_t> clientRowIndex;
   SelectedClient selected;
+  RiskMonitorHooks riskMonitor;
   ProfitTotals grandTotals;    // the client-wise window's three totals
   ProfitTotals detailsTotals;  // the details window's
 

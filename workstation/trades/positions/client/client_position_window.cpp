@@ -58,7 +58,6 @@ std::unique_ptr<ClientPositionWindowState> MakeState() {
   };
   v.netPositionFile = [] { return std::string(); };
   v.userType = [] { return HostLink().userCategory; };
-  v.createAdminTradesWindows = [](WParam) {};
   v.mainWindow = [] { return HostLink().mainWindow; };
   return s;
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "workstation/trades/positions/client/client_position_texts.h"
@@ -37,8 +38,9 @@ struct ClientPositionWindowServices {
   std::function<PositionFileContext()> fileContext;
   std::function<std::string()> netPositionFile;  // the full path of "CP%02d%02d%02d.%03d", empty before a log-on
   std::function<int()> userType;                 // the log-on reply's user type
-  // An administrator's first show: the admin trade views (not in this version: nothing happens).
-  std::function<void(platform::WParam wParam)> createAdminTradesWindows;
+  // An administrator's show: the administrator's trade views (CreateAdminTradesWindows).
+  NamedHook<void(platform::WParam wParam)> createAdminTradesWindows{
+      "ClientPositionWindowServices::createAdminTradesWindows"};
   std::function<platform::Hwnd()> mainWindow;
 };
 

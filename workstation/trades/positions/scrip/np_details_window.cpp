@@ -233,7 +233,7 @@ void SquareOffNpDetailsRow(Hwnd dialog) {
   const NpDetailsNetPosRecord* row = NpDetailsRow(int32_t(list.ItemData(selected.front())));
   if (!row) return;
   const int64_t net = int64_t(row->figures.buyQty) - row->figures.sellQty;
-  const std::optional<SquareOffPreset> preset =
+  std::optional<SquareOffPreset> preset =
       MakeSquareOffPreset(net, NpDetails().scrip.Dma() ? -1 : NpDetails().scrip.scripIndex, row->ClientType,
                           TrimmedText(TradeText(row->ClientId)));
   if (!preset) {
@@ -242,6 +242,7 @@ void SquareOffNpDetailsRow(Hwnd dialog) {
   }
   if (!(s.mayTrade && s.mayTrade())) return;
   if (preset->own) Status(dialog, "OWN");
+  preset->fastEntryMode = 1;
   if (SquareOffOpener()) SquareOffOpener()(*preset);
 }
 

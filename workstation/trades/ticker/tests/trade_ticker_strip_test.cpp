@@ -85,6 +85,8 @@ TEST_F(TradeTickerStripTest, LinesHalvesAndColours) {
     EXPECT_EQ(lines[i].rect.left, expected[i].left) << i;
     EXPECT_EQ(lines[i].rect.right, expected[i].right) << i;
   }
+  // What other threads read of the strip: the two texts drawn, newest first.
+  EXPECT_EQ(TradeTickerShownTexts(), (std::vector<std::string>{"? 1 X 1", "S 5 BSPREAD 1.00"}));
 }
 
 TEST_F(TradeTickerStripTest, PlacedDirectlyAboveTheTicker) {

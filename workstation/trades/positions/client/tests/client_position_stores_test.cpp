@@ -118,6 +118,36 @@ TEST_F(ClientPositionsTest, ClientTypesMakeRowsOnlyOnATradersLogOn) {
   }
 }
 
+// On an administrator's log-on of user type 0 the first trade builds the risk
+// monitor's tables; the next ones carry the trader's row into it.
+TEST_F(ClientPositionsTest, AdministratorsTradesFollowTheRiskMonitor) {
+  const struct {
+    bool admin, userTypeZero;
+    const char* events;
+  } cases[] = {{true, true, "build;101@0;0@1;"}, {false, true, ""}, {true, false, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events);
+    administrator_ = c.admin;
+    FreshBook();
+    std::string events;
+    RiskMonitorHooks& rm = ClientPositions().riskMonitor;
+    rm.userTypeZero = [&] { return c.userTypeZero; };
+    rm.buildTables = [&] {
+      events += "build;";
+      return true;
+    };
+    rm.registryExists = [] { return true; };
+    rm.updateTrader = [&](int32_t trader, int32_t row) {
+      events += std::to_string(trader) + "@" + std::to_string(row) + ";";
+    };
+    RebuildClientSide();
+    for (const char* client : {"Trd Id-101", "Trd Id-101", "Trd Id"}) Book({kAeq, 'B', 10, 10000, client}, true);
+    EXPECT_EQ(events, c.events);
+  }
+  EXPECT_EQ(RiskMonitorTraderNumber("Trd Id-2000"), 2000);
+  EXPECT_EQ(RiskMonitorTraderNumber("1001"), 0);
+}
+
 // The feed over random trades gives a rebuild's rows, on trader and administrator log-ons,
 // past the 200-row step and the 1,000-trade blocks.
 TEST_F(ClientPositionsTest, FeedAgreesWithARebuild) {

@@ -1,0 +1,66 @@
+// The WH-FI window (template CUMPOSWHTOFI, caption "WH-FI") and its detail
+// window (WHTOFIDETAIL, "Detail WH to FI"): the day's trades with their WH or
+// FI mark downloaded from the host (26001, pages 26001 and end 26002 as
+// 1966, 1967 and 1968), one row per run of a scrip with its check column
+// (1548), the detail of a row (1970) with a check per trade (1553), and the
+// submission of every changed trade, one 26004 request (1969) at a time.
+// The main window's 1221 / 1430 open and close it (1165); toolbar button
+// 1430 tells its state (SetWhToFiButton).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/kernel/message.h"
+#include "platform/window/dialog_template.h"
+#include "workstation/trades/whfi/whfi_store.h"
+
+inline constexpr int kWhClose = 1545;
+inline constexpr int kWhList = 1546;
+inline constexpr int kWhChecks = 1548;
+inline constexpr int kWhReply = 1549;
+inline constexpr int kWhSubmit = 1550;
+inline constexpr int kWhDetailList = 1552;
+inline constexpr int kWhDetailChecks = 1553;
+inline constexpr int kWhDetailReply = 1554;
+inline constexpr int kWhDetailSubmit = 1555;
+inline constexpr int kWhDetailClose = 1556;
+inline constexpr int kWhTotalWhQty = 1557, kWhTotalWhValue = 1558, kWhTotalFiQty = 1559, kWhTotalFiValue = 1560;
+inline constexpr int kWhToFiButton = 1430;
+inline constexpr uint32_t kWhDownloadReply = 1966, kWhPage = 1967, kWhEnd = 1968, kWhSubmitReply = 1969;
+inline constexpr uint32_t kWhShowDetail = 1970, kWhStartSubmit = 1971, kWhSubmitStep = 1965;
+
+extern const platform::DialogTemplate WhToFiTemplate;
+extern const platform::DialogTemplate WhToFiDetailTemplate;
+
+struct WhFiWindowState {
+  platform::Hwnd window = 0;
+  platform::Hwnd detail = 0;
+  WhFiStore store;
+  int32_t detailRow = -1;
+  int32_t position = 0, end = 0;  // the submission's range (32-bit, however many trades)
+  int32_t changed = 0, converted = 0;
+  bool fromDetail = false;
+  bool busy = false;              // button 1430 indeterminate: opening and closing wait
+  // A selection change of a check column toggles unless a key moved it.
+  bool checksKeyDown = false, detailChecksKeyDown = false;
+  // What the windows reach outside themselves; the program's own unless a test sets them.
+  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
+  std::function<void()> beep;
+  std::function<int(const void* message, int length, platform::Hwnd owner)> send;  // the slot, or -1
+  std::function<void(int button, bool checked, bool enabled)> toolbar;
+  std::function<uint16_t()> subTraderId;
+  std::function<std::optional<std::string>(int32_t scripCode)> findScripId;
+  std::function<std::string(int32_t scripCode)> scripName;
+  std::function<void()> destroyed;  // the main window forgets the handle
+};
+WhFiWindowState& WhFiWindow();
+void ResetWhFiWindow();
+
+platform::Hwnd CreateWhToFiWindow(platform::Hwnd mainWindow);
+intptr_t WhToFiDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam, platform::LParam lParam);
+intptr_t WhToFiDetailDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
+                             platform::LParam lParam);
+// Enabled when `enable` is not 0, checked when `check` is not 1.
+void SetWhToFiButton(int check, int enable);
