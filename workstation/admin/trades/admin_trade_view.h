@@ -1,0 +1,84 @@
+// The administrator's trade view "ADMINTRADES", as far as the risk monitor
+// needs it: the page store of the member's trades, its download (50004 for
+// the equity segment, ended by 50005), and the online trades of the member's
+// traders (50010, collected in TUQ while the download runs). Every new trade
+// is booked as a "Trd Id-" row of the trade book, fed to the administrator's
+// client profit and loss, and offered to the risk monitor's tables.
+// The view is a hidden window of the main thread; its messages come from the
+// host link's dispatchers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/window/types.h"
+#include "workstation/trades/book/trade_record.h"
+#include "workstation/trades/pipeline/other_bookings.h"
+
+inline constexpr int32_t kAdminTradeEquitySubKind = 601;
+
+struct AdminTradeViewServices {
+  std::function<platform::Hwnd()> mainWindow;
+  std::function<bool()> isAdministratorTerminal;  // trader 0 or 200, user type 0
+  // Queues a request (SendHostRequest): its slot, or -1.
+  std::function<int(const void* request, int length, platform::Hwnd owner)> sendRequest;
+  // Books one store record into the trade book: the booked row, or nullptr.
+  std::function<const TradeRecord*(AdminTradeRecord& record)> book;
+  // The risk monitor's side of a new trade (ApplyAdminTradeToPnl).
+  std::function<void(const TradeRecord& booked, int32_t traderId)> tradeToPnl;
+  // BuildRiskMonitorTables while the tables are not built; true once they are.
+  std::function<bool()> buildRiskTables;
+  // The next collected online trade message (ReadTradeUmsEntry): false when none.
+  std::function<bool(uint8_t* message)> nextQueuedTrade;
+  // The collector's "download over" mark (under MutexToAdm).
+  std::function<void(bool over)> setDownloadOver;
+  std::function<void(const std::string& line)> log;
+  // The risk monitor command again (WM_COMMAND 9307 posted to the main window).
+  std::function<void()> resumeRiskMonitor;
+  // At the view's creation: the client-wise positions rebuilt (AM_CPOSITION_REBUILD),
+  // and, once the log-on is through, the risk monitor's button 9307 enabled.
+  std::function<void()> rebuildClientPositions;
+  std::function<void()> enableRiskMonitorButton;
+};
+
+struct AdminTradeViewState {
+  platform::Hwnd window = 0;
+  std::vector<AdminTradeRecord> store;                     // the page store, in arrival order
+  std::set<std::tuple<int32_t, int32_t, uint32_t, char>> known;  // trader, scrip, trade number, side
+  bool reload = true;             // the member's trades are still to be downloaded
+  bool downloading = false;
+  bool downloadOver = false;
+  bool riskMonitorWaits = false;  // command 9307 comes again when the download ends
+  bool skipDownloadOnce = false;  // the download failed: the waiting command goes on without it
+  int64_t refused = 0;            // messages that did not read
+  int64_t unbooked = 0;           // trades the trade book did not take
+  AdminTradeViewServices services;
+};
+AdminTradeViewState& AdminTradeView();
+void ResetAdminTradeView();
+
+// The view's window, created hidden under `owner` on the first call (at the
+// administrator's log-on, or by the first command that needs it).
+platform::Hwnd CreateAdminTradeView(platform::Hwnd owner);
+
+// For the risk monitor command: whether the trades still have to come, and
+// the start of their download (the command comes again when it ends).
+bool AdminTradesPending();
+void StartAdminTradeDownloadForRiskMonitor();
+
+// Sends the download request of the equity segment; false when no slot was free.
+bool SendAdminTradeDownload();
+// The host's answer to the request (50004 reply: i16 status at +4).
+void TakeAdminTradeDownloadAnswer(const uint8_t* reply);
+// One download page or online notice: the trades new to the store, booked. Their number.
+int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length);
+// The end of the download (50005): the collected online trades follow.
+void EndAdminTradeDownload();
+// The online trades collected in TUQ, once the download is over.
+int32_t TakeQueuedAdminTrades();
+// For each batch of new trades: the risk monitor's tables, while not built.
+void ProcessAdminTradePages();

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "ipc/ums_queue.h"
+#include "protocol/admin_trades.h"
+#include "workstation/admin/trades/admin_trade_pages.h"
+#include "workstation/admin/trades/admin_trade_view.h"
+
+namespace {
+
+struct Trade {
+  int32_t trader, scrip, number, rate, qty;
+  char side;
+};
+
+constexpr int32_t kCountOfTrades = INT32_MIN;
+
+std::vector<uint8_t> Message(int32_t code, const std::vector<Trade>& trades, int32_t count = kCountOfTrades,
+                             size_t length = ipc::kUmsMessageSize) {
+  std::vector<uint8_t> m(length, 0);
+  std::memcpy(m.data(), &code, 4);
+  const int32_t n = count != kCountOfTrades ? count : int32_t(trades.size());
+  std::memcpy(m.data() + 4, &n, 4);
+  for (size_t i = 0; i < trades.size(); ++i) {
+    protocol::AdminTradeEntry e{};
+    e.traderId = trades[i].trader;
+    e.scripCode = trades[i].scrip;
+    e.tradeNumber = trades[i].number;
+    e.rate = trades[i].rate;
+    e.quantity = trades[i].qty;
+    e.cumulativeQty = trades[i].qty * 3;  // an order filled over several trades
+    e.side[0] = trades[i].side;
+    e.kind[0] = 'E';
+    std::memcpy(m.data() + protocol::kAdminTradeEntriesAt + i * sizeof e, &e, sizeof e);
+  }
+  return m;
+}
+
+TEST(AdminTradePages, ReadsWhatFitsAndRefusesTheRest) {
+  const std::vector<Trade> one{{101, 500010, 7, 75000, 100, 'B'}};
+  const std::vector<Trade> eight(8, Trade{102, 500020, 9, 1000, 5, 'S'});
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> message;
+    int expected;  // -1: refused
+  } cases[] = {
+      {"online notice", Message(50010, one, kCountOfTrades, 140), 1},
+      {"full page", Message(50004, eight, kCountOfTrades, protocol::kAdminTradePageLength), 8},
+      {"empty page", Message(50004, {}), 0},
+      {"count past the message", Message(50004, one, 2, 140), -1},
+      {"count past a page", Message(50004, eight, 9), -1},
+      {"negative count", Message(50004, one, -5), -1},
+      {"another code", Message(1521, one), -1},
+      {"torn head", Message(50010, {}, 0, 8), -1},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto records = ReadAdminTradeMessage(c.message.data(), c.message.size(), error);
+    if (c.expected < 0) {
+      EXPECT_FALSE(records) << c.what;
+      EXPECT_FALSE(error.empty()) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(records) << c.what << ": " << error;
+    EXPECT_EQ(int(records->size()), c.expected) << c.what;
+  }
+  std::string error;
+  const auto r = ReadAdminTradeMessage(Message(50010, one).data(), ipc::kUmsMessageSize, error);
+  ASSERT_TRUE(r);
+  const AdminTradeRecord& t = r->front();
+  EXPECT_EQ(t.traderId, 101);
+  EXPECT_EQ(t.scripCode, 500010);
+  EXPECT_EQ(t.tradeNumber, 7u);
+  EXPECT_EQ(t.rate, 75000);
+  EXPECT_EQ(t.quantity, 100);  // the trade's own quantity, not the order's running total
+  EXPECT_EQ(t.side, 'B');
+  EXPECT_EQ(t.scripIndex, -1);
+}
+
+// The view with a fake host link and trade book.
+class AdminTradeViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAdminTradeView();
+    AdminTradeViewServices& v = AdminTradeView().services;
+    AdminTradeView().window = platform::Hwnd{7};
+    v.isAdministratorTerminal = [] { return true; };
+    v.sendRequest = [this](const void* r, int length, platform::Hwnd) {
+      requests.emplace_back(static_cast<const uint8_t*>(r), static_cast<const uint8_t*>(r) + length);
+      return slotFree ? 0 : -1;
+    };
+    v.book = [this](AdminTradeRecord& r) -> const TradeRecord* {
+      booked.push_back(r);
+      TradeRecord& t = book.emplace_back();
+      t = TradeRecord{};
+      return &t;
+    };
+    v.tradeToPnl = [this](const TradeRecord&, int32_t trader) { pnlTraders.push_back(trader); };
+    v.buildRiskTables = [this] { return ++builds > 0; };
+    v.nextQueuedTrade = [this](uint8_t* m) {
+      if (queue.empty()) return false;
+      std::memcpy(m, queue.front().data(), ipc::kUmsMessageSize);
+      queue.pop_front();
+      return true;
+    };
+    v.setDownloadOver = [this](bool over) { collectorOver = over; };
+    v.resumeRiskMonitor = [this] { ++resumed; };
+  }
+  void TearDown() override { ResetAdminTradeView(); }
+
+  std::vector<std::vector<uint8_t>> requests;
+  bool slotFree = true;
+  std::vector<AdminTradeRecord> booked;
+  std::deque<TradeRecord> book;
+  std::vector<int32_t> pnlTraders;
+  int builds = 0;
+  std::deque<std::vector<uint8_t>> queue;
+  bool collectorOver = false;
+  int resumed = 0;
+};
+
+TEST_F(AdminTradeViewTest, TheRiskMonitorWaitsForTheDownloadThenTheCollectedTradesFollow) {
+  ASSERT_TRUE(AdminTradesPending());
+  StartAdminTradeDownloadForRiskMonitor();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto* r = reinterpret_cast<const protocol::AdminTradeDownloadRequestRecord*>(requests[0].data());
+  EXPECT_EQ(r->code, 50004);
+  EXPECT_EQ(r->subKind, 601);
+  EXPECT_FALSE(collectorOver);
+
+  const uint8_t accepted[8] = {0x54, 0xc3, 0, 0, 0, 0, 0, 0};
+  TakeAdminTradeDownloadAnswer(accepted);
+  EXPECT_EQ(resumed, 0);
+  // An online trade arrives while the download runs: collected, not read yet.
+  queue.push_back(Message(50010, {{101, 500010, 2, 75000, 40, 'S'}}));
+  queue.push_back(Message(50010, {{103, 500030, 3, 1000, 10, 'B'}}));
+  EXPECT_EQ(TakeQueuedAdminTrades(), 0);
+  EXPECT_EQ(TakeAdminTradeMessage(Message(50004, {{101, 500010, 1, 75000, 100, 'B'}, {101, 500010, 2, 75000, 40, 'S'},
+                                                  {102, 500020, 1, 2000, 5, 'B'}}).data(),
+                                  ipc::kUmsMessageSize),
+            3);
+  EXPECT_EQ(builds, 1);
+  EndAdminTradeDownload();
+  EXPECT_TRUE(collectorOver);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_FALSE(AdminTradesPending());
+  // The collected trade already downloaded is not booked twice.
+  ASSERT_EQ(booked.size(), 4u);
+  EXPECT_EQ(booked.back().traderId, 103);
+  EXPECT_EQ(pnlTraders, (std::vector<int32_t>{101, 101, 102, 103}));
+  EXPECT_EQ(AdminTradeView().store.size(), 4u);
+
+  // Later online trades are read as they come.
+  queue.push_back(Message(50010, {{1234, 500010, 9, 75100, 1, 'B'}}));
+  EXPECT_EQ(TakeQueuedAdminTrades(), 1);
+  EXPECT_EQ(pnlTraders.back(), 1234);
+}
+
+TEST_F(AdminTradeViewTest, AFailedDownloadLetsTheRiskMonitorGoOnOnceAndIsAskedAgainLater) {
+  struct Case {
+    const char* what;
+    bool slotFree;
+    bool refusedByHost;
+  } cases[] = {{"no free slot", false, false}, {"host refuses", true, true}};
+  for (const Case& c : cases) {
+    SetUp();
+    slotFree = c.slotFree;
+    StartAdminTradeDownloadForRiskMonitor();
+    if (c.refusedByHost) {
+      EXPECT_EQ(resumed, 0) << c.what;
+      const uint8_t refused[8] = {0x54, 0xc3, 0, 0, 1, 0, 0, 0};
+      TakeAdminTradeDownloadAnswer(refused);
+      EXPECT_TRUE(collectorOver) << c.what;
+    }
+    EXPECT_EQ(resumed, 1) << c.what;
+    EXPECT_FALSE(AdminTradesPending()) << c.what << ": the waiting command goes on";
+    EXPECT_TRUE(AdminTradesPending()) << c.what << ": the next command asks again";
+    resumed = 0;
+    requests.clear();
+  }
+}
+
+TEST_F(AdminTradeViewTest, AMessageThatDoesNotReadIsCountedAndChangesNothing) {
+  EXPECT_EQ(TakeAdminTradeMessage(Message(50004, {{101, 1, 1, 1, 1, 'B'}}, 40).data(), ipc::kUmsMessageSize), 0);
+  EXPECT_EQ(AdminTradeView().refused, 1);
+  EXPECT_TRUE(booked.empty());
+  EXPECT_EQ(builds, 0);
+}
+
+}  // namespace
