@@ -65,8 +65,15 @@ class LimitEngine {
   // One row as the scrip master loads its record at `masterIndex`.
   void SetSelfLimitRow(int32_t masterIndex, const ScripMasterRecord& record);
   void SetScripLimit(int32_t scripCode, int32_t buyQty, int32_t sellQty, char segmentLetter);
+  // A received row into the scrip's self row as it is (quantities already
+  // in lots), marked 'N'; false when the scrip is unknown.
+  bool CopyScripLimit(int32_t scripCode, int32_t buyQty, int32_t sellQty);
   void ApplyDefaultScripLimits();
   ScripWiseLimitRecord SelfRow(int32_t masterIndex) const;
+  // The self row of the scrip (or every row with a limit of its own) back
+  // to the segment's defaults, marked 'Y'; false when the scrip is unknown.
+  bool ResetScripLimitToDefault(int32_t scripCode);
+  void ResetScripLimitsToDefaults();
   // The window table.
   int AllocScripLimitData();
   int ExpandScripLimitData();
@@ -80,6 +87,11 @@ class LimitEngine {
   int32_t InitGroupLimitRows(int32_t firstRow, int32_t count);
   int BuildGroupLimitTable();
   void SetGroupLimit(std::string_view group, int32_t traderId, double buyLakhs, double sellLakhs);
+  // Every group back to no limit (-1.0 both sides).
+  void ResetGroupLimits();
+  // The group's limits from a notice: each side only when it is not -1;
+  // false when the table has no such group.
+  bool ApplyGroupLimit(std::string_view group, int32_t traderId, double buyLakhs, double sellLakhs);
   std::vector<GroupLimitRecord> GroupRows() const;
   int32_t FindGroupRow(std::string_view group) const;
 

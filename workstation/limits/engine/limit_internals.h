@@ -25,6 +25,8 @@ struct LimitEngineInternals {
   static double GrossValue(const ScripMasterRecord& s, char side, int32_t price, int32_t qty);
   int32_t StopLossPrice(const PendingLimitItem& item) const;
   void RecomputeAvailable(ScripWiseLimitRecord& row);
+  // The row back to its segment's default quantities, marked 'Y'.
+  void ApplyDefaults(ScripWiseLimitRecord& row);
 
   void UpdateScrip(int32_t code, int64_t change, char side);
   void UpdateGroup(int32_t code, double value, char side);

@@ -129,27 +129,30 @@ void LimitEngine::ApplyDefaultScripLimits() {
     for (SegmentLimitState* s : {&state_.equity, &state_.derivatives, &state_.currency})
       s->defaultBuyQtyLimit = s->defaultSellQtyLimit = -1;
   }
-  for (ScripWiseLimitRecord& row : self_) {
-    if (row.limitKind != 'Y') continue;
-    const ScripMasterRecord* s = in.Scrip(row.masterIndex);
-    if (!s) continue;
-    const SegmentLimitState& seg = in.Segment(s->Segment);
-    int32_t buy = seg.defaultBuyQtyLimit, sell = seg.defaultSellQtyLimit;
-    row.segmentLetter = s->Segment == 'E' ? 'E' : s->Segment == 'X' ? 'X' : 'D';
-    if (s->Segment == 'X') {
-      const int32_t lot = LimitEngineInternals::LotSize(*s);
-      if (lot <= 0) {
-        buy = sell = 0;
-        row.segmentLetter = ' ';
-      } else {
-        if (buy != -1) buy /= lot;
-        if (sell != -1) sell /= lot;
-      }
+  for (ScripWiseLimitRecord& row : self_)
+    if (row.limitKind == 'Y') in.ApplyDefaults(row);
+}
+
+void LimitEngineInternals::ApplyDefaults(ScripWiseLimitRecord& row) {
+  const ScripMasterRecord* s = Scrip(row.masterIndex);
+  if (!s) return;
+  const SegmentLimitState& seg = Segment(s->Segment);
+  int32_t buy = seg.defaultBuyQtyLimit, sell = seg.defaultSellQtyLimit;
+  row.limitKind = 'Y';
+  row.segmentLetter = s->Segment == 'E' ? 'E' : s->Segment == 'X' ? 'X' : 'D';
+  if (s->Segment == 'X') {
+    const int32_t lot = LotSize(*s);
+    if (lot <= 0) {
+      buy = sell = 0;
+      row.segmentLetter = ' ';
+    } else {
+      if (buy != -1) buy /= lot;
+      if (sell != -1) sell /= lot;
     }
-    row.buyLimitQty = buy;
-    row.sellLimitQty = sell;
-    in.RecomputeAvailable(row);
   }
+  row.buyLimitQty = buy;
+  row.sellLimitQty = sell;
+  RecomputeAvailable(row);
 }
 
 ScripWiseLimitRecord LimitEngine::SelfRow(int32_t masterIndex) const {
@@ -265,4 +268,48 @@ std::vector<GroupLimitRecord> LimitEngine::GroupRows() const {
 int32_t LimitEngine::FindGroupRow(std::string_view group) const {
   std::lock_guard lock(mutex_);
   return LimitEngineInternals{const_cast<LimitEngine&>(*this)}.GroupRow(group);
+}
+
+bool LimitEngine::ResetScripLimitToDefault(int32_t scripCode) {
+  std::lock_guard lock(mutex_);
+  LimitEngineInternals in{*this};
+  ScripWiseLimitRecord* row = in.SelfRow(in.FindCode(scripCode));
+  if (!row) return false;
+  in.ApplyDefaults(*row);
+  return true;
+}
+
+void LimitEngine::ResetScripLimitsToDefaults() {
+  std::lock_guard lock(mutex_);
+  LimitEngineInternals in{*this};
+  for (ScripWiseLimitRecord& row : self_)
+    if (row.limitKind == 'N') in.ApplyDefaults(row);
+}
+
+void LimitEngine::ResetGroupLimits() {
+  std::lock_guard lock(mutex_);
+  for (int32_t i = 0; i < groupCount_; ++i) groups_[size_t(i)].buyLimitLakhs = groups_[size_t(i)].sellLimitLakhs = -1.0;
+}
+
+bool LimitEngine::ApplyGroupLimit(std::string_view group, int32_t traderId, double buyLakhs, double sellLakhs) {
+  std::lock_guard lock(mutex_);
+  const int32_t row = LimitEngineInternals{*this}.GroupRow(group);
+  if (row < 0) return false;
+  GroupLimitRecord& g = groups_[size_t(row)];
+  g.traderId = traderId;
+  if (buyLakhs != -1) g.buyLimitLakhs = buyLakhs;
+  if (sellLakhs != -1) g.sellLimitLakhs = sellLakhs;
+  return true;
+}
+
+bool LimitEngine::CopyScripLimit(int32_t scripCode, int32_t buyQty, int32_t sellQty) {
+  std::lock_guard lock(mutex_);
+  LimitEngineInternals in{*this};
+  ScripWiseLimitRecord* row = in.SelfRow(in.FindCode(scripCode));
+  if (!row) return false;
+  row->buyLimitQty = buyQty;
+  row->sellLimitQty = sellQty;
+  row->limitKind = 'N';
+  in.RecomputeAvailable(*row);
+  return true;
 }

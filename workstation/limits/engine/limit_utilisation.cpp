@@ -164,4 +164,5 @@ void LimitEngine::RecalculateScripLimitUsage(int32_t scripCode) {
   sources.forEachPendingStopLoss([&](const PendingLimitItem& o) {
     if (o.scripCode == scripCode) add(Upper(o.side), o.quantity);
   });
+  in.RecomputeAvailable(*row);
 }

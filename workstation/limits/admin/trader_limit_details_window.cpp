@@ -1,0 +1,577 @@
+// "Trader Limit Details" (TRADELIMITALL, position ADMTLIMITALL): every
+// trader's limits and rights, downloaded from the host (22003: reply 1656,
+// pages 1660, end 1661), listed in 29 columns, exported, and the way to the
+// password reset.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ipc/private_messages.h"
+#include "platform/window/beep.h"
+#include "platform/window/common_dialogs.h"
+#include "platform/window/controls/listview.h"
+#include "platform/window/dialog.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
+#include "platform/window/styles.h"
+#include "platform/window/window.h"
+#include "platform/files/atomic_rewrite.h"
+#include "workstation/limits/admin/admin_action_log.h"
+#include "workstation/limits/admin/admin_requests.h"
+#include "workstation/limits/admin/trader_admin_windows.h"
+#include "workstation/limits/admin/trader_limit_tables.h"
+#include "workstation/limits/admin/trader_limits_files.h"
+#include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/ui/owner_drawn.h"
+
+using namespace platform;
+
+namespace {
+
+struct Column {
+  const char* title;
+  int width;
+  bool right;
+};
+constexpr Column kColumns[29] = {
+    {"Trader", 50, false},     {"Name", 55, false},         {"URTrdRights", 60, true}, {"ScripMasDnload", 55, true},
+    {"SLB", 0, true},          {"ActiveStatus", 45, true},  {"Oddlot", 55, true},      {"Basket", 55, true},
+    {"AVMTrd", 0, true},       {"Stoploss", 55, true},      {"6A7A", 55, true},        {"MemQuery", 55, true},
+    {"CliReg", 0, true},       {"Auction", 55, true},       {"ClientRectify", 50, true}, {"Reserved", 0, true},
+    {"BlockDeal", 60, true},   {"GrBuy", 75, true},         {"GrSell", 75, true},      {"NetVal", 75, true},
+    {"NetBuyQty", 90, true},   {"NetSellQty", 75, true},    {"SingleOrdQty", 75, true}, {"SingleOrdVal", 75, true},
+    {"TrdGrp", 45, false},     {"Branch", 55, false},       {"URQtyLmt", 75, true},    {"URGrpLmt", 75, true},
+    {"TolLoss(Rs)", 75, true}};
+const std::vector<int> kDisplayOrder = {25, 24, 0, 1, 5, 17, 18, 19, 22, 23, 28, 20, 21, 26, 27,
+                                        2,  3,  4, 6, 7, 8,  9,  10, 11, 12, 13, 14, 15, 16};
+
+// The value edits of the detail panel.
+constexpr int kGrossBuyEdit = 366, kGrossSellEdit = 368, kNetValueEdit = 2281, kTolerableLossEdit = 9301;
+constexpr int kSingleQtyEdit = 2590, kSingleValueEdit = 2591, kNetBuyQtyEdit = 2588, kNetSellQtyEdit = 2589;
+constexpr int kTraderEdit = 328, kNameEdit = 468, kBranchEdit = 9302, kGroupEdit = 9303;
+constexpr int kUnrestrictedQtyBox = 365, kUnrestrictedGroupBox = 367;
+
+struct DetailsState {
+  Hwnd window = 0;
+  bool downloaded = false;
+  bool selectAll = false;
+  int shownRow = -1;
+  std::vector<int32_t> traderIds;
+};
+DetailsState& D() {
+  static DetailsState state;
+  return state;
+}
+TraderAdminServices& S() { return TraderAdminServiceHooks(); }
+
+ListView List() { return ListView(GetDlgItem(D().window, kDetailsList)); }
+void Reply(std::string_view text) { SetDlgItemText(D().window, kDetailsReplyLine, text); }
+
+void EnableCommandGroups(bool enable) {
+  if (S().enableOrderWindowButtons) S().enableOrderWindowButtons(enable);
+  if (S().enableTradeLimitsButtons) S().enableTradeLimitsButtons(enable);
+  for (int id : {kDetailsResetPassWdButton, kDetailsExportButton}) EnableWindow(GetDlgItem(D().window, id), enable);
+}
+
+void ClearFields(Hwnd w) {
+  for (int id : {kTraderEdit, kNameEdit, kBranchEdit, kGroupEdit, kGrossBuyEdit, kGrossSellEdit, kNetValueEdit,
+                 kSingleQtyEdit, kSingleValueEdit, kNetBuyQtyEdit, kNetSellQtyEdit, kTolerableLossEdit, kDetailsReplyLine})
+    SetDlgItemText(w, id, "");
+  CheckDlgButton(w, kUnrestrictedQtyBox, 0);
+  CheckDlgButton(w, kUnrestrictedGroupBox, 0);
+}
+
+void FillCombo(int id, const std::vector<std::string>& items) {
+  const Hwnd combo = GetDlgItem(D().window, id);
+  SendMessage(combo, CB_RESETCONTENT, 0, 0);
+  for (const std::string& item : items) SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>(item.c_str()));
+  SendMessage(combo, CB_SETCURSEL, 0, 0);
+}
+
+std::string ComboText(int id) { return GetDlgItemText(D().window, id); }
+
+void ListRows(int count) {
+  const ListView list = List();
+  list.DeleteAllItems();
+  for (int i = 0; i < count; ++i) list.InsertCallbackItem(i, LParam(i));
+}
+
+void ResetFilters() {
+  FillCombo(kDetailsBranchFilter, BranchChoices());
+  FillCombo(kDetailsGroupFilter, GroupChoices(kAllChoice));
+  FillCombo(kDetailsTraderFilter, TraderChoices(kAllChoice, kAllChoice));
+}
+
+void CloseWindow() {
+  Hwnd w = D().window;
+  List().DeleteAllItems();
+  ShowWindow(w, SW_HIDE);
+  ClearFields(w);
+  FreeTraderLimitTables();
+  if (S().tradeLimitsWindow && S().tradeLimitsWindow() != 0 && IsWindowVisible(S().tradeLimitsWindow()))
+    SetFocus(S().tradeLimitsWindow());
+  DestroyWindow(w);
+  if (S().enableShowAll) S().enableShowAll(true);
+}
+
+void StartDownload(WParam wParam) {
+  Hwnd w = D().window;
+  TraderLimitTables& t = TraderLimitTablesState();
+  t.searchView = false;
+  ResetFilters();
+  if (wParam != 4) {
+    ShowWindow(w, SW_SHOW);
+    BringWindowToTop(w);
+  }
+  FreeTraderLimitTables();
+  if (!AllocTraderLimitTables()) return;
+  Reply(" Please Wait...");
+  const auto request = BuildLimitsDownloadRequest(S().subTraderId ? S().subTraderId() : 0);
+  if (SendHostRequest(request.data(), static_cast<int>(request.size()), 22003, w) < 0) {
+    MessageBox(w, "No free slot! Unable to send Download Query  !", "Error", MB_OK);
+    ShowWindow(w, SW_HIDE);
+    return;
+  }
+  t.nextRow = 0;
+  t.rowCount = 0;
+  Reply("Downloading data. Please Wait...");
+  EnableCommandGroups(false);
+}
+
+void EndWait() {
+  if (S().riskMonitorWaiting && S().riskMonitorWaiting() && S().endRiskMonitorWait) S().endRiskMonitorWait();
+}
+
+void DownloadFailed(const std::string& text) {
+  SendMessage(D().window, kShowMessage, 0, 0);
+  EnableCommandGroups(true);
+  LogAdminAction(kAdminLogAllTraders, kAdminTraderDownloadFailed, text.c_str());
+  EndWait();
+}
+
+void OnDownloadReply(WParam wParam, LParam lParam) {
+  if (wParam == ipc::kHandedRefusal) {
+    MessageBeep(MB_OK);
+    MessageBox(D().window, "Query For Trade Limits Download Failed", "Trade Limits : !Host Error!", MB_OK | MB_ICONSTOP);
+    DownloadFailed("Query For Trade Limits Download Failed");
+    return;
+  }
+  const void* reply = reinterpret_cast<const void*>(lParam);
+  ForwardReplyToMessageScreen(kDownloadReply, reply, 52);
+  const StatusReply r = ReadStatusReply(reply, 52, 12);
+  if (r.status == 0) return;
+  const std::string text(r.text);
+  MessageBox(D().window, text, "ERROR : DOWNLOAD REPLY", MB_OK | MB_ICONSTOP);
+  DownloadFailed(text);
+}
+
+void OnDownloadPage(LParam lParam) {
+  const auto* page = reinterpret_cast<const uint8_t*>(lParam);
+  if (page) ForwardReplyToMessageScreen(kDownloadPage, page, 948);
+  if (!page || !StoreLimitsDownloadRecord(std::span<const uint8_t>(page, 948))) {
+    MessageBox(D().window, "Insufficient Memory", " Trade Limits :Error", MB_OK);
+    EndWait();
+  }
+}
+
+void OnDownloadEnd(LParam lParam) {
+  Hwnd w = D().window;
+  TraderLimitTables& t = TraderLimitTablesState();
+  Reply("");
+  const auto* end = reinterpret_cast<const uint8_t*>(lParam);
+  ForwardReplyToMessageScreen(kDownloadEnd, end, 12);
+  int32_t announced = 0;
+  if (end) std::memcpy(&announced, end + 4, 4);
+  if (t.rowCount == 0) {
+    MessageBox(w, "No  data downloaded !", "Message", MB_OK);
+    EnableCommandGroups(true);
+    if (S().enableShowAll) S().enableShowAll(false);
+    EndWait();
+    return;
+  }
+  if (announced != t.rowCount) {
+    MessageBox(w, "Mismatch in downloaded and received No. of Records", "ERROR", MB_OK);
+    t.rowCount = 0;
+    t.nextRow = 0;
+    EnableCommandGroups(true);
+    if (S().enableShowAll) S().enableShowAll(false);
+    SendMessage(w, kShowMessage, 0, 0);
+    EndWait();
+    return;
+  }
+  D().traderIds.clear();
+  for (int i = 0; i < t.nextRow; ++i) D().traderIds.push_back(t.main[i].traderId);
+  LoadTraderInfoFile(S().installFolder ? S().installFolder() : std::filesystem::path("."));
+  ResetFilters();
+  D().selectAll = false;
+  ListRows(t.nextRow);
+  char text[64];
+  std::snprintf(text, sizeof text, "%ld records downloaded successfully", static_cast<long>(t.rowCount));
+  Reply(text);
+  EnableCommandGroups(true);
+  if (S().enableShowAll) S().enableShowAll(false);
+  D().downloaded = true;
+  t.firstDownloadEnded = true;
+  if (S().riskMonitorWaiting && S().riskMonitorWaiting()) {
+    if (S().enableShowAll) S().enableShowAll(true);
+    if (S().mainWindow) PostMessage(S().mainWindow(), WM_COMMAND, 9307, 0);
+  }
+}
+
+void FillPanel(const TraderLimitRecord& r) {
+  Hwnd w = D().window;
+  auto number = [](int32_t v) { return v >= 0 ? std::to_string(v) : std::string(); };
+  SetDlgItemText(w, kTraderEdit, std::to_string(r.traderId));
+  SetDlgItemText(w, kNameEdit, std::string(r.alias, strnlen(r.alias, sizeof r.alias)));
+  SetDlgItemText(w, kBranchEdit, TraderLimitCellText(r, 25));
+  SetDlgItemText(w, kGroupEdit, TraderLimitCellText(r, 24));
+  SetDlgItemText(w, kNetValueEdit, r.netValue == -1 ? std::string() : std::to_string(r.netValue));
+  SetDlgItemText(w, kSingleQtyEdit, number(r.singleOrderQty));
+  SetDlgItemText(w, kSingleValueEdit, number(r.singleOrderValue));
+  SetDlgItemText(w, kGrossBuyEdit, number(r.grossBuy));
+  SetDlgItemText(w, kGrossSellEdit, number(r.grossSell));
+  const bool unrestrictedQty = r.unrestrictedNetQty == 'Y';
+  CheckDlgButton(w, kUnrestrictedQtyBox, unrestrictedQty ? 1 : 0);
+  SetDlgItemText(w, kNetBuyQtyEdit, unrestrictedQty ? "-1" : std::to_string(r.netBuyQty));
+  SetDlgItemText(w, kNetSellQtyEdit, unrestrictedQty ? "-1" : std::to_string(r.netSellQty));
+  CheckDlgButton(w, kUnrestrictedGroupBox, r.unrestrictedGroup == 'Y' ? 1 : 0);
+  char loss[48];
+  std::snprintf(loss, sizeof loss, "%.2f", r.tolerableLoss);
+  SetDlgItemText(w, kTolerableLossEdit, loss);
+}
+
+void OnClick() {
+  D().selectAll = false;
+  Reply("");
+  const ListView list = List();
+  const int item = list.NextItem(-1, LVNI_SELECTED);
+  if (item < 0) {
+    MessageBeep(MB_OK);
+    Reply("No Record Selected");
+    return;
+  }
+  ClearFields(D().window);
+  const int row = static_cast<int>(list.ItemData(item));
+  D().shownRow = row;
+  std::span<TraderLimitRecord> rows = CurrentViewRows();
+  if (row < 0 || row >= static_cast<int>(rows.size()) || rows[row].traderId == 0) return;
+  FillPanel(rows[row]);
+}
+
+ExportDate Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+std::vector<TraderLimitRecord> ListedRows() {
+  std::vector<TraderLimitRecord> out;
+  std::span<TraderLimitRecord> rows = CurrentViewRows();
+  const int count = List().ItemCount();
+  for (int i = 0; i < count && i < static_cast<int>(rows.size()); ++i) out.push_back(rows[i]);
+  return out;
+}
+
+bool WriteText(const std::string& path, const std::string& text) {
+  return ReplaceFileContents(path, text) == ReplaceOutcome::kReplaced;
+}
+
+void Export() {
+  Hwnd w = D().window;
+  if (List().ItemCount() <= 0) {
+    Reply("No records to download");
+    return;
+  }
+  char name[1024] = {};
+  OpenFileName ofn;
+  ofn.hwndOwner = w;
+  ofn.lpstrFilter = "CSV File\0*.csv\0TRD File\0*.TRD\0\0";
+  ofn.nFilterIndex = 2;
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = sizeof name - 8;
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+  if (!GetSaveFileName(&ofn)) return;
+  const bool trd = ofn.nFilterIndex == 2;
+  const std::string path = std::string(name) + (trd ? ".trd" : ".csv");
+  int replaced = 0;
+  const std::string text =
+      TraderLimitsExportText(ListedRows(), trd, S().memberId ? S().memberId() : 0, Today(), &replaced);
+  if (!WriteText(path, text)) {
+    MessageBox(w, "Error writing to file Trd file", "Error", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  if (replaced > 0)
+    Reply(std::to_string(replaced) + " separator(s) in names replaced by '_' in " + path);
+}
+
+void SaveSummary() {
+  Hwnd w = D().window;
+  const TraderLimitTables& t = TraderLimitTablesState();
+  if (t.fileView && t.fileCount == 0) {
+    Reply("No Data present");
+    return;
+  }
+  if (List().ItemCount() <= 0) return;
+  char name[1024] = {};
+  OpenFileName ofn;
+  ofn.hwndOwner = w;
+  ofn.lpstrFilter = "Trader Limits\0*.*\0\0";
+  ofn.lpstrFile = name;
+  ofn.nMaxFile = sizeof name;
+  ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+  if (!GetSaveFileName(&ofn) || name[0] == 0) return;
+  std::span<const TraderLimitRecord> rows(t.main.data(), static_cast<size_t>(t.nextRow));
+  if (!WriteText(name, TraderLimitsSummaryText(rows, S().memberId ? S().memberId() : 0, Today()))) {
+    MessageBox(w, std::string("Can't Open Trader Limits Save-file :  ") + name, "ERROR", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  MessageBox(w, std::string("Trader Limits saved in file : ") + name, "MESSAGE", MB_OK);
+}
+
+void Search() {
+  const std::string trader = ComboText(kDetailsTraderFilter).substr(0, 9);
+  const std::string branch = ComboText(kDetailsBranchFilter).substr(0, 15);
+  const std::string group = ComboText(kDetailsGroupFilter).substr(0, 15);
+  TraderLimitTables& t = TraderLimitTablesState();
+  if (trader == kAllChoice && branch == kAllChoice && group == kAllChoice) {
+    if (t.searchView) {
+      t.searchView = false;
+      SendMessage(D().window, kShowMessage, 1, 0);
+    }
+    return;
+  }
+  t.searchView = true;
+  D().selectAll = false;
+  const int found = FilterTraderLimits(group, branch, trader == kAllChoice ? -1 : std::atoi(trader.c_str()));
+  ListRows(found);
+  Reply(std::to_string(found) + " Records found");
+}
+
+void SelectAll() {
+  const ListView list = List();
+  if (list.ItemCount() <= 0) {
+    Reply("No Record Present");
+    return;
+  }
+  D().selectAll = !D().selectAll;
+  list.Select(-1, D().selectAll);
+  SetDlgItemText(D().window, kDetailsSelectAllButton, D().selectAll ? "D&eselect All" : "S&elect All");
+}
+
+void CloseFamily() {
+  if (S().enableToolbar) S().enableToolbar(1439, true);
+  if (S().checkToolbar) S().checkToolbar(1439, false);
+  if (S().mainWindow) PostMessage(S().mainWindow(), ipc::kMainCloseWindows, 0, 7);
+}
+
+LResult Notify(const NmHdr& header, LParam lParam) {
+  if (int(header.idFrom) != kDetailsList) return 0;
+  if (header.code == LVN_GETDISPINFO) {
+    auto* info = reinterpret_cast<NmLvDispInfo*>(lParam);
+    if (!WantsItemText(info->item)) return 0;
+    std::span<TraderLimitRecord> rows = CurrentViewRows();
+    const int row = static_cast<int>(info->item.lParam);
+    if (row >= 0 && row < static_cast<int>(rows.size()))
+      SetCallbackText(info->item, TraderLimitCellText(rows[row], info->item.iSubItem));
+    return 0;
+  }
+  if (header.code == NM_CUSTOMDRAW) {
+    auto& draw = *reinterpret_cast<NmLvCustomDraw*>(lParam);
+    switch (draw.nmcd.dwDrawStage) {
+      case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+      case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
+      case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
+        std::span<TraderLimitRecord> rows = CurrentViewRows();
+        const int row = static_cast<int>(draw.nmcd.lItemlParam);
+        if (row >= 0 && row < static_cast<int>(rows.size())) draw.clrText = TraderRowColour(rows[row]);
+        return CDRF_NEWFONT;
+      }
+      default: return CDRF_DODEFAULT;
+    }
+  }
+  if (header.code == NM_CLICK) OnClick();
+  if (header.code == NM_DBLCLK) Reply("Scrip-wise limits: not available in this version");
+  return 0;
+}
+
+void SetUp(Hwnd w) {
+  D().window = w;
+  if (S().registerReceiver) S().registerReceiver(kDetailsWindowName, w);
+  TrimSystemMenu(w);
+  if (HMenu menu = GetSystemMenu(w, false); !menu) {
+    MessageBox(w, "GetSystemMenu Failed", "MES", MB_OK);
+  } else if (!AppendMenu(menu, MF_SEPARATOR, 0, "") ||
+             !AppendMenu(menu, MF_STRING, kSystemSaveTraderLimits, "S&ave Trader Limits")) {
+    MessageBox(w, "AppendMenu Failed", "MES", MB_OK);
+  }
+  TraderLimitTablesState().fileView = false;
+  TraderLimitTablesState().fileRows.assign(kTraderLimitBlockRows, TraderLimitRecord{});
+  if (S().restorePosition) S().restorePosition(kDetailsPositionName, w);
+  const ListView list = List();
+  const uint32_t extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP;
+  list.SetExtendedStyle(extended, extended);
+  for (int c = 0; c < 29; ++c)
+    list.InsertColumn(c, kColumns[c].title, kColumns[c].width, kColumns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT);
+  list.SetColumnOrder(kDisplayOrder);
+  ResetFilters();
+}
+
+intptr_t TraderLimitDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case WM_INITDIALOG: SetUp(w); return 1;
+    case WM_NOTIFY: return Notify(*reinterpret_cast<const NmHdr*>(lParam), lParam);
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == kSystemSaveTraderLimits || wParam == kSystemSaveTraderLimits) {
+        SaveSummary();
+        return 1;
+      }
+      return 0;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kDetailsResetPassWdButton:
+          if (ResetPasswordWindow() != 0) SendMessage(ResetPasswordWindow(), kShowMessage, 0, 0);
+          else if (S().createResetWindow) S().createResetWindow();
+          else CreateResetPasswordWindow();
+          return 1;
+        case kDetailsExportButton: Export(); return 1;
+        case kDetailsChangePasswdButton:
+          if (S().openLimitsPasswordChange) S().openLimitsPasswordChange(w);
+          return 1;
+        case kDetailsSelectAllButton: SelectAll(); return 1;
+        case kDetailsSearchButton: Search(); return 1;
+        case kDetailsRefreshButton:
+          ClearFields(w);
+          SendMessage(w, kShowMessage, 1, 0);
+          return 1;
+        case kDetailsBranchFilter:
+          if (HIWORD(wParam) == CBN_SELCHANGE) {
+            FillCombo(kDetailsGroupFilter, GroupChoices(ComboText(kDetailsBranchFilter)));
+            FillCombo(kDetailsTraderFilter, TraderChoices(ComboText(kDetailsBranchFilter), ComboText(kDetailsGroupFilter)));
+          }
+          return 1;
+        case kDetailsGroupFilter:
+          if (HIWORD(wParam) == CBN_SELCHANGE)
+            FillCombo(kDetailsTraderFilter, TraderChoices(ComboText(kDetailsBranchFilter), ComboText(kDetailsGroupFilter)));
+          return 1;
+        case kDetailsCloseButton:
+        case IDCANCEL:
+          SendMessage(w, kShowMessage, 0, 0);
+          CloseFamily();
+          return 1;
+        default: return 0;
+      }
+    case WM_CLOSE:
+      if (IsWindowVisible(w)) SendMessage(w, kShowMessage, 0, 0);
+      CloseFamily();
+      return 1;
+    case WM_DESTROY: {
+      if (S().savePosition) S().savePosition(kDetailsPositionName, w);
+      if (S().registerReceiver) S().registerReceiver(kDetailsWindowName, 0);
+      TraderLimitTablesState().fileRows.clear();
+      TraderLimitTablesState().fileCount = 0;
+      SaveTraderInfoFile(S().installFolder ? S().installFolder() : std::filesystem::path("."));
+      if (D().window == w) D().window = 0;
+      if (S().forgetWindow) S().forgetWindow(kDetailsWindowName);
+      return 1;
+    }
+    default:
+      if (message == kShowMessage) {
+        if (IsWindowVisible(w) && wParam != 1) CloseWindow();
+        else StartDownload(wParam);
+        return 1;
+      }
+      if (message == kDownloadReply) { OnDownloadReply(wParam, lParam); return 1; }
+      if (message == kDownloadPage) { OnDownloadPage(lParam); return 1; }
+      if (message == kDownloadEnd) { OnDownloadEnd(lParam); return 1; }
+      return 0;
+  }
+}
+
+}  // namespace
+
+const DialogTemplate TRADELIMITALL{
+    "TRADELIMITALL",
+    "Trader Limit Details",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT,
+    DlgRect{0, 0, 460, 250},
+    DialogFont{"MS Sans Serif", 8},
+    {
+        dlg::LText("(All Value Limits are in Rs Lacs)", -1, {4, 2, 160, 8}),
+        dlg::ListView(kDetailsList, {4, 12, 452, 110}, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP),
+        dlg::LText("Branch:", 9258, {4, 127, 30, 8}),
+        dlg::ComboBox(kDetailsBranchFilter, {36, 125, 70, 80}),
+        dlg::LText("Trader Group:", 9259, {112, 127, 48, 8}),
+        dlg::ComboBox(kDetailsGroupFilter, {162, 125, 70, 80}),
+        dlg::LText("Trader:", 9260, {238, 127, 28, 8}),
+        dlg::ComboBox(kDetailsTraderFilter, {268, 125, 60, 80}),
+        dlg::PushButton("&Search", kDetailsSearchButton, {334, 124, 50, 14}),
+        dlg::PushButton("Reset && Re&fresh", kDetailsRefreshButton, {388, 124, 68, 14}),
+        dlg::LText("Trader", -1, {4, 146, 30, 8}),
+        dlg::Disabled(dlg::EditText(kTraderEdit, {40, 144, 50, 12}, ES_READONLY)),
+        dlg::LText("Name", -1, {96, 146, 24, 8}),
+        dlg::Disabled(dlg::EditText(kNameEdit, {122, 144, 60, 12}, ES_READONLY)),
+        dlg::LText("Branch", -1, {188, 146, 28, 8}),
+        dlg::Disabled(dlg::EditText(kBranchEdit, {218, 144, 60, 12}, ES_READONLY)),
+        dlg::LText("Trader Group", -1, {284, 146, 46, 8}),
+        dlg::Disabled(dlg::EditText(kGroupEdit, {332, 144, 60, 12}, ES_READONLY)),
+        dlg::LText("Gross Buy", -1, {4, 164, 40, 8}),
+        dlg::Disabled(dlg::EditText(kGrossBuyEdit, {48, 162, 50, 12})),
+        dlg::LText("Gross Sell", -1, {104, 164, 40, 8}),
+        dlg::Disabled(dlg::EditText(kGrossSellEdit, {146, 162, 50, 12})),
+        dlg::LText("Net Value", -1, {202, 164, 36, 8}),
+        dlg::Disabled(dlg::EditText(kNetValueEdit, {240, 162, 50, 12})),
+        dlg::LText("Tolerable Loss", -1, {296, 164, 50, 8}),
+        dlg::Disabled(dlg::EditText(kTolerableLossEdit, {348, 162, 60, 12})),
+        dlg::LText("Single Ord Qty", -1, {4, 182, 50, 8}),
+        dlg::Disabled(dlg::EditText(kSingleQtyEdit, {56, 180, 50, 12})),
+        dlg::LText("Single Ord Val", -1, {112, 182, 50, 8}),
+        dlg::Disabled(dlg::EditText(kSingleValueEdit, {164, 180, 50, 12})),
+        dlg::LText("Net Buy Qty", -1, {220, 182, 42, 8}),
+        dlg::Disabled(dlg::EditText(kNetBuyQtyEdit, {264, 180, 50, 12})),
+        dlg::LText("Net Sell Qty", -1, {320, 182, 42, 8}),
+        dlg::Disabled(dlg::EditText(kNetSellQtyEdit, {364, 180, 50, 12})),
+        dlg::Disabled(dlg::CheckBox("Unrestricted Net Qty Limit", kUnrestrictedQtyBox, {4, 198, 100, 10})),
+        dlg::Disabled(dlg::CheckBox("Unrestricted Group Limit", kUnrestrictedGroupBox, {110, 198, 100, 10})),
+        dlg::EditText(kDetailsReplyLine, {4, 212, 452, 12}, ES_READONLY),
+        dlg::PushButton("S&elect All", kDetailsSelectAllButton, {4, 230, 56, 14}),
+        dlg::PushButton("&ResetPassWd", kDetailsResetPassWdButton, {66, 230, 60, 14}),
+        dlg::PushButton("Change Passwd", kDetailsChangePasswdButton, {132, 230, 60, 14}),
+        dlg::PushButton("Exp&ort to CSV/TRD", kDetailsExportButton, {198, 230, 76, 14}),
+        dlg::PushButton("&Close", kDetailsCloseButton, {400, 230, 56, 14}),
+    }};
+
+Hwnd TraderLimitDetailsWindow() { return D().window; }
+const std::vector<int32_t>& DownloadedTraderIds() { return D().traderIds; }
+bool TraderLimitsDownloaded() { return D().downloaded; }
+
+Hwnd CreateTraderLimitDetailsWindow() {
+  if (D().window != 0 && IsWindow(D().window)) return D().window;
+  return CreateDialog(TRADELIMITALL, S().mainWindow ? S().mainWindow() : 0, TraderLimitDetailsDlgProc);
+}
+
+int SendLimitsDownloadRequest() {
+  Hwnd w = D().window;
+  const auto request = BuildLimitsDownloadRequest(S().subTraderId ? S().subTraderId() : 0);
+  Reply(" Please Wait...");
+  if (SendHostRequest(request.data(), static_cast<int>(request.size()), 22003, w) < 0) {
+    MessageBox(w, "No free slot! Unable to send Download Query  !", "Error", MB_OK);
+    ShowWindow(w, SW_HIDE);
+    return 0;
+  }
+  TraderLimitTablesState().nextRow = 0;
+  TraderLimitTablesState().rowCount = 0;
+  Reply("Downloading data. Please Wait...");
+  return 1;
+}
+
+TraderAdminServices& TraderAdminServiceHooks() {
+  static TraderAdminServices services;
+  return services;
+}
