@@ -72,6 +72,15 @@ constexpr std::array kIcons = {
     Picture{"information", kIconSize, kIconSize, F::kSession, G::kInform, "", "Message box: information"},
 };
 
+// The risk monitor's header arrows and row flags.
+constexpr int kL = kListImageSize;
+constexpr std::array kListImages = {
+    Picture{"UP_COL_ARROW", kL, kL, F::kSession, G::kColumnUp, "", "Sorted ascending"},
+    Picture{"DOWN_COL_ARROW", kL, kL, F::kSession, G::kColumnDown, "", "Sorted descending"},
+    Picture{"Flag_LOW", kL, kL, F::kPositions, G::kFlag, "", "Flag - Low"},
+    Picture{"Flag_HIGH", kL, kL, F::kOrders, G::kFlag, "", "Flag - High"},
+};
+
 constexpr bool SameNumber(std::string_view file, int bitmap) {
   int value = 0;
   if (file.empty()) return false;
@@ -87,6 +96,8 @@ constexpr bool SameNumber(std::string_view file, int bitmap) {
 std::span<const Picture> ToolbarPictures() { return kToolbar; }
 
 std::span<const Picture> IconPictures() { return kIcons; }
+
+std::span<const Picture> ListPictures() { return kListImages; }
 
 const Picture* FindToolbarPicture(int bitmap) {
   for (const Picture& p : kToolbar)

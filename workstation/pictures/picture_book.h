@@ -40,6 +40,9 @@ enum class Glyph : uint8_t {
   kAsk,         // message box: question
   kWarn,        // message box: warning
   kInform,      // message box: information
+  kColumnUp,    // list header: ascending sort
+  kColumnDown,  // list header: descending sort
+  kFlag,        // list row: a mark (colour from the family)
 };
 
 // The colour families of the tiles, by what the button opens.
@@ -69,6 +72,10 @@ struct Picture {
 std::span<const Picture> ToolbarPictures();
 // "BullBear" and the icons message boxes show ("error", "question", ...).
 std::span<const Picture> IconPictures();
+// The 10 x 10 images of the lists ("UP_COL_ARROW", "DOWN_COL_ARROW",
+// "Flag_LOW", "Flag_HIGH"), loaded as icons.
+inline constexpr int kListImageSize = 10;
+std::span<const Picture> ListPictures();
 // The toolbar picture for a bitmap number; nullptr when there is none.
 const Picture* FindToolbarPicture(int bitmap);
 

@@ -42,32 +42,28 @@ bool TwoLegContract(const ScripMasterRecord& scrip) {
   return scrip.SpreadColumn28 == 'C' || scrip.SpreadColumn28 == 'S';
 }
 
-// The group-limit give-back of 1145, 2081 and 1131 (`reason`). Returns false
-// when the spread's legs could not be given back: the order is returned but
-// keeps its pending row.
-bool ReturnWithGroupLimits(int32_t index, int32_t reason) {
+// The group-limit give-back of 1145, 2081 and 1131 (`reason`). A returned
+// order leaves the pending list whatever the limits make of it: a spread whose
+// legs the limits cannot give back keeps only its booking, which the
+// utilisation rebuild after the returns drops with the order.
+void ReturnWithGroupLimits(int32_t index, int32_t reason) {
   ReturnedHooks& h = Returned().hooks;
   OrderRecord& o = *OrderAt(index);
   o.State = kOrderReturned;
   o.ReturnReason = uint32_t(reason);
   const ScripMasterRecord* scrip = ScripAtIndex(o.ScripIndex);
-  if (!scrip) return false;
+  if (!scrip) return;
   double value = 0;
   if (SoldOption(o, *scrip)) value = h.exposureValue(o.ScripIndex, o.PendingQty, o.Rate);
   else if (scrip->Segment == 'X' && reason != kReturnScripSuspended)
     value = double(o.Rate / 100) * double(o.PendingQty) * double(scrip->LotMultiplier);
   else value = double(o.Rate) * double(o.PendingQty);
-  if (TwoLegContract(*scrip)) {
-    // Unset limits hold no booking to refuse.
-    if (h.applySpreadOrderLimits.Available() &&
-        h.applySpreadOrderLimits(o.ScripIndex, -o.PendingQty, o.Side, 0, 'G') == 0)
-      return false;
-  } else {
-    h.updateGroupLimitUsage(o.ScripCode, -value / 100, o.Side);
-  }
+  // Unset limits hold no booking to give back.
+  if (!TwoLegContract(*scrip)) h.updateGroupLimitUsage(o.ScripCode, -value / 100, o.Side);
+  else if (h.applySpreadOrderLimits.Available())
+    h.applySpreadOrderLimits(o.ScripIndex, -o.PendingQty, o.Side, 0, 'G');
   AddReturnedOrderItem(index);
   RemovePendingOrderItem(index);
-  return true;
 }
 
 void AfterGroupReturns(int returned) {
@@ -149,7 +145,8 @@ int ReturnOrdersAtEndOfDay() {
   for (int32_t i = 0; i < OrderTableSize(); ++i) {
     const OrderRecord& o = *OrderAt(i);
     if (!KnownEquityLike(o) || !IsLiveOrder(o)) continue;
-    returned += ReturnWithGroupLimits(i, kReturnEndOfDay) ? 1 : 0;
+    ReturnWithGroupLimits(i, kReturnEndOfDay);
+    ++returned;
   }
   AfterGroupReturns(returned);
   return returned;
@@ -163,7 +160,8 @@ int ReturnOrdersOfSuspendedScrip(int32_t scripCode) {
     OrderRecord& o = *OrderAt(i);
     if (o.ScripCode != scripCode || !IsLiveOrder(o)) continue;
     if (!ScripAtIndex(o.ScripIndex)) o.ScripIndex = scripIndex;
-    returned += ReturnWithGroupLimits(i, kReturnScripSuspended) ? 1 : 0;
+    ReturnWithGroupLimits(i, kReturnScripSuspended);
+    ++returned;
   }
   AfterGroupReturns(returned);
   return returned;
@@ -176,7 +174,8 @@ int ReturnOrdersAtClosingSession(int newSessionCode) {
   for (int32_t i = 0; i < OrderTableSize(); ++i) {
     const OrderRecord& o = *OrderAt(i);
     if (!KnownEquityLike(o) || !IsLiveOrder(o) || o.Retention != kRetentionEndOfSession) continue;
-    returned += ReturnWithGroupLimits(i, kReturnClosingSession) ? 1 : 0;
+    ReturnWithGroupLimits(i, kReturnClosingSession);
+    ++returned;
   }
   AfterGroupReturns(returned);
   return returned;

@@ -289,6 +289,27 @@ void DrawWarn(QPainter& p, const QRectF& area) {
   p.drawPoint(QPointF(area.center().x(), area.top() + 25));
 }
 
+// A small triangle pointing up or down, for a sorted column's header.
+void DrawColumnArrow(QPainter& p, const QRectF& area, bool up) {
+  p.setPen(Stroke(QColor(0x30, 0x30, 0x30), 0.8));
+  p.setBrush(QColor(0x50, 0x50, 0x50));
+  const double l = area.left() + 1.5, r = area.right() - 1.5, t = area.top() + 2.5, b = area.bottom() - 2.5;
+  if (up)
+    p.drawPolygon(QPolygonF({QPointF(area.center().x(), t), QPointF(r, b), QPointF(l, b)}));
+  else
+    p.drawPolygon(QPolygonF({QPointF(l, t), QPointF(r, t), QPointF(area.center().x(), b)}));
+}
+
+// A pennant on its pole, in the colour of the mark.
+void DrawFlag(QPainter& p, const QRectF& area, QColor colour) {
+  p.setPen(Stroke(QColor(0x30, 0x30, 0x30), 1.0));
+  p.drawLine(QPointF(area.left() + 2, area.top() + 1), QPointF(area.left() + 2, area.bottom() - 0.5));
+  p.setPen(Stroke(colour.darker(150), 0.6));
+  p.setBrush(colour);
+  p.drawPolygon(QPolygonF({QPointF(area.left() + 2.5, area.top() + 1), QPointF(area.right() - 0.5, area.top() + 3),
+                           QPointF(area.left() + 2.5, area.top() + 5.5)}));
+}
+
 }  // namespace
 
 QImage DrawPicture(const Picture& picture) {
@@ -307,6 +328,11 @@ QImage DrawPicture(const Picture& picture) {
     case Glyph::kAsk: DrawRoundSign(p, area, QColor(0x2a, 0x6c, 0xd0), "?"); break;
     case Glyph::kInform: DrawRoundSign(p, area, QColor(0x2a, 0x6c, 0xd0), "i"); break;
     case Glyph::kWarn: DrawWarn(p, area); break;
+    case Glyph::kColumnUp: DrawColumnArrow(p, area, true); break;
+    case Glyph::kColumnDown: DrawColumnArrow(p, area, false); break;
+    case Glyph::kFlag:
+      DrawFlag(p, area, picture.family == Family::kPositions ? QColor(0x00, 0x99, 0x00) : QColor(0xcc, 0x00, 0x00));
+      break;
     default: {
       DrawTile(p, area, base);
       switch (picture.glyph) {

@@ -151,14 +151,18 @@ TEST_F(ReturnedNoticeTest, EndOfDayLeavesCurrencyOrdersAndValuesSoldOptionsByExp
   EXPECT_TRUE(Saw("group:700040,-50,S")) << Events();
 }
 
-TEST_F(ReturnedNoticeTest, ARefusedSpreadIsReturnedButStaysListedAsPending) {
-  spreadAnswer_ = 0;
-  const int32_t spread = Pending(kSpread, 11);
-  ReturnedOrdersProc(0, kEndOfDayReturnMessage, 0, 0);
-  EXPECT_EQ(OrderAt(spread)->State, kOrderReturned);
-  EXPECT_TRUE(IsPending(spread));
-  EXPECT_FALSE(IsListedReturned(spread));
-  EXPECT_TRUE(Saw("spread:-100")) << Events();
+// A spread whose legs the limits cannot give back (answer 0) or can (1) is
+// returned and leaves the pending list like every returned order.
+TEST_F(ReturnedNoticeTest, ASpreadLeavesThePendingListWhateverTheLimitsGiveBack) {
+  for (const int answer : {0, 1}) {
+    SetUp();
+    spreadAnswer_ = answer;
+    const int32_t spread = Pending(kSpread, 11);
+    ReturnedOrdersProc(0, kEndOfDayReturnMessage, 0, 0);
+    ExpectReturned(spread, 1854);
+    EXPECT_TRUE(Saw("spread:-100")) << Events();
+    EXPECT_TRUE(Saw("recalculate")) << Events();
+  }
 }
 
 TEST_F(ReturnedNoticeTest, ASuspendedScripReturnsItsOrdersAndAnUnknownScripNothing) {
