@@ -75,9 +75,12 @@ struct FrameParts {
   NamedHook<void(platform::Hwnd window, std::string_view name)> saveWindowPosition{"FrameParts::saveWindowPosition"};
   NamedHook<void(platform::Hwnd mainWindow)> lockWorkstation{"FrameParts::lockWorkstation"};  // system command 1765
   NamedHook<void(platform::Hwnd mainWindow)> saveWorkspace{"FrameParts::saveWorkspace"};  // 8090 and 9005
+  NamedHook<void(platform::Hwnd mainWindow)> riskMonitorCommand{"FrameParts::riskMonitorCommand"};  // 9307
   NamedHook<void(int kind)> showMessageOfTheDay{"FrameParts::showMessageOfTheDay"};  // message 3025
   NamedHook<bool()> isRequestPending{"FrameParts::isRequestPending"};  // close step 7
   NamedHook<void(platform::Hwnd mainWindow)> closeSlbProgram{"FrameParts::closeSlbProgram"};  // close step 1
+  // The administrators' action log files, written as the main window is destroyed.
+  NamedHook<void()> saveAdminLogs{"FrameParts::saveAdminLogs"};
   // Close step 4: the pending list saved without asking (SavePendingOrders, mode 1).
   NamedHook<void(platform::Hwnd mainWindow)> savePendingOrders{"FrameParts::savePendingOrders"};
   // The destruction's own first step (superseded masters); empty: the frame's.
@@ -97,6 +100,8 @@ struct FrameParts {
   NamedHook<int()> allocateTimeAndSaleData{"FrameParts::allocateTimeAndSaleData"};
   // Timer 9401's last step while the market watch's entry is open: its changed rows repainted.
   NamedHook<void()> refreshTouchlineRows{"FrameParts::refreshTouchlineRows"};
+  // On-line printing (1426): whether a slip printer was found.
+  NamedHook<bool()> slipPrinterFound{"FrameParts::slipPrinterFound"};
 };
 
 // A companion program the start-up began.
@@ -156,6 +161,9 @@ struct FrameState {
   int32_t fastOrderMode = 0;
   int32_t adminTradesPending = 1;
   int32_t printerFontChosen = 0;
+  bool onlinePrinting = false;         // 1426: trade slips are printed
+  bool onlinePrintingAsked = false;    // its first use in the run has asked its questions
+  bool newSlipFormat = true;           // the "print using new format?" answer
   int32_t lastRefreshedTradeCount = 0;
   int32_t tradeCount = 0;              // the trades subsystem's count, until it exists
   bool tokenFlag = false;

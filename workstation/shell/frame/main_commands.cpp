@@ -277,6 +277,32 @@ void OpenReportPage(platform::Hwnd mainWindow, const std::string& pathAndQuery) 
   platform::MessageBox(mainWindow, address, "NARV Reports", platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
+void ToggleOnlinePrinting(platform::Hwnd mainWindow) {
+  FrameState& frame = Frame();
+  if (!frame.onlinePrintingAsked) {
+    frame.onlinePrintingAsked = true;
+    if (!frame.parts.slipPrinterFound()) {
+      // No slip printer: the switch could print nothing.
+      MainToolbarEnable(1426, false);
+      return;
+    }
+    bool askFont = true;  // with no font chosen the font window opens directly
+    if (frame.printerFontChosen) {
+      frame.newSlipFormat = platform::MessageBox(mainWindow, "Do you want to print using new format?", "Printer Font",
+                                                 platform::MB_YESNO) == platform::IDYES;
+      askFont = platform::MessageBox(mainWindow, "Online Printing enabled. Do you want to select a new printer font?",
+                                     "Printer Font", platform::MB_YESNO | platform::MB_DEFBUTTON2) == platform::IDYES;
+    }
+    if (askFont) {
+      CreateChildWindow("FONTBOX");
+      OpenChildWindow("FONTBOX", 0);
+    }
+  }
+  frame.onlinePrinting = !frame.onlinePrinting;
+  MainToolbarCheck(1426, frame.onlinePrinting);
+  MainToolbarEnable(1426, true);
+}
+
 void HandleMainCommand(platform::Hwnd mainWindow, int command) {
   FrameState& frame = Frame();
   // 1: a disabled button's command is ignored, from the keyboard too.
@@ -371,6 +397,8 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       return;
     case 126:
     case 1423: OpenChildWindow("MPOSITION", static_cast<platform::WParam>(command)); return;
+    case 128:
+    case 1426: ToggleOnlinePrinting(mainWindow); return;
     case 129:
     case 1427:
       CreateChildWindow("PROFILES");
@@ -413,11 +441,8 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
     case 1424: OpenChildWindow("CPOSITION", static_cast<platform::WParam>(command)); return;
     case 1202:
     case 1439:
-      if (adminTerminal) {
-        if (ChildWindow("RESETPASSWORD") == 0) CreateChildWindow("RESETPASSWORD");
-        else OpenHidden("RESETPASSWORD", 0);
-        return;
-      }
+      // Administrators too: "&ShowAll" is their way to every trader's limits
+      // (the password reset is a button of the details window).
       if (ChildWindow("TRADELIMIT") == 0) {
         CreateChildWindow("TRADELIMIT");
         OpenChildWindow("TRADELIMIT", static_cast<platform::WParam>(command));
@@ -486,6 +511,9 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       if (!adminTerminal) return;
       CreateChildWindow("GROUPLIMITS");
       OpenChildWindow("GROUPLIMITS", static_cast<platform::WParam>(command));
+      return;
+    case 9307:
+      if (adminTerminal) frame.parts.riskMonitorCommand(mainWindow);
       return;
     case 9292:
       MainToolbarCheck(9292, false);

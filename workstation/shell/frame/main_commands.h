@@ -38,6 +38,9 @@ void OpenLogonBox(platform::Hwnd mainWindow, bool focusMemberId);
 // KDP_REPORT_SERVER followed by the fixed path; shown for the user to copy.
 void OpenReportPage(platform::Hwnd mainWindow, const std::string& pathAndQuery);
 
+// On-line printing (1426): the first use asks for the slip format and the
+// printer font; then the switch and its button toggle.
+void ToggleOnlinePrinting(platform::Hwnd mainWindow);
 // Toolbar helpers over the main window's toolbar (nothing without one).
 bool MainToolbarEnabled(int command);
 bool MainToolbarChecked(int command);

@@ -350,6 +350,8 @@ void DestroyMainWindow(platform::Hwnd mainWindow) {
     std::fclose(frame.broadcastSummary);
     frame.broadcastSummary = nullptr;
   }
+  // 9. An administrator's action log.
+  frame.parts.saveAdminLogs();
   // 13.
   if (frame.userCategory == 0 || frame.userCategory == 15) platform::KillTimer(mainWindow, kMarketRepaintTimer);
   // 14.

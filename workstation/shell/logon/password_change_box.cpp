@@ -325,7 +325,9 @@ intptr_t ExpiredPasswordDlgProc(Hwnd box, uint32_t message, WParam wParam, LPara
           if (!DeleteMenu(menu, 0, MF_BYPOSITION)) break;
         }
       }
-      EnableWindow(GetDlgItem(box, kChangeCloseButton), false);
+      // The log-on's box ends only with a changed password; the limits
+      // password's may be closed, which leaves the limits windows shut.
+      EnableWindow(GetDlgItem(box, kChangeCloseButton), Logon().passwordChangeMode == kPasswordModeTradeLimit);
       ClearFields(box);
       SetReply(box, "Password expired, please change ...");
       SetFocus(GetDlgItem(box, kChangeOldPasswordEdit));
@@ -338,12 +340,16 @@ intptr_t ExpiredPasswordDlgProc(Hwnd box, uint32_t message, WParam wParam, LPara
       }
       WipeSecret(Logon().pendingNewPassword);
       return 1;
-    case WM_CLOSE: return 1;  // only a changed password ends this box
+    case WM_CLOSE:  // only a changed password ends the log-on's box
+      if (Logon().passwordChangeMode == kPasswordModeTradeLimit) EndDialog(box, 0);
+      return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kChangeButton: PressChange(box, true); return 1;
         case IDCANCEL:
-        case kChangeCloseButton: return 1;
+        case kChangeCloseButton:
+          if (Logon().passwordChangeMode == kPasswordModeTradeLimit) EndDialog(box, 0);
+          return 1;
         default: return 0;
       }
     default:

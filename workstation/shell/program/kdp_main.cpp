@@ -36,6 +36,8 @@
 #include "workstation/shell/program/wire_odd_lot.h"
 #include "workstation/shell/program/wire_trades.h"
 #include "workstation/shell/program/wire_trades_window.h"
+#include "workstation/shell/program/wire_rectification.h"
+#include "workstation/shell/program/wire_trade_files.h"
 #include "workstation/shell/program/wire_client_positions.h"
 #include "workstation/shell/program/wire_scrip_positions.h"
 #include "workstation/shell/program/wire_order_log.h"
@@ -43,6 +45,10 @@
 #include "workstation/shell/program/wire_returned_orders.h"
 #include "workstation/shell/program/wire_limit_windows.h"
 #include "workstation/shell/program/wire_limits.h"
+#include "workstation/shell/program/wire_member_limits.h"
+#include "workstation/shell/program/wire_risk_monitor.h"
+#include "workstation/shell/program/wire_admin_trades.h"
+#include "workstation/shell/program/wire_trader_admin.h"
 #include "workstation/shell/program/wire_market_windows.h"
 #include "workstation/shell/program/wire_session.h"
 #include "workstation/shell/program/wire_watch.h"
@@ -213,6 +219,8 @@ int main(int argc, char** argv) {
   WireOddLot();
   WireTrades(Frame().loading.allocateHooks);
   WireTradesWindow();
+  WireTradeFiles();
+  WireRectification();
   WireClientPositions();
   WireScripPositions();
   WireOrderLog(Frame().parts, Frame().loading.allocateHooks);
@@ -220,6 +228,10 @@ int main(int argc, char** argv) {
   WireReturnedOrders();
   WireLimits();
   WireLimitWindows();
+  WireMemberLimits();
+  WireRiskMonitor();
+  WireAdminTrades();
+  WireTraderAdmin();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;

@@ -8,12 +8,18 @@
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
 #include "workstation/admin/rectification_reply.h"
+#include "workstation/limits/engine/limit_engine.h"
+#include "workstation/market/broadcast/broadcast_state.h"
 #include "workstation/market/client_types.h"
+#include "workstation/market/market_data_tables.h"
 #include "workstation/orders/entry/order_entry_state.h"
+#include "workstation/orders/fastentry/fast_order_window.h"
 #include "workstation/orders/fields/client_fields.h"
 #include "workstation/orders/fields/field_sets.h"
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/scrip_master_loading.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/toolbar.h"
@@ -22,6 +28,7 @@
 #include "workstation/trades/positions/client/client_position_refresh.h"
 #include "workstation/trades/positions/client/client_position_stores.h"
 #include "workstation/trades/positions/client/client_position_window.h"
+#include "workstation/trades/positions/squareoff/square_off_batch_window.h"
 
 namespace {
 
@@ -35,8 +42,38 @@ constexpr int kClientIdField = 193;
 constexpr int kEntryStatusLine = 77;
 constexpr int kEntryToolbarButton = 1406;
 
+// The fast order entry opened to close one position: the side, the scrip,
+// the client of the position row and the net quantity.
+void PresetFastOrderEntry(const SquareOffPreset& p) {
+  FastOrderEntryState& fast = FastOrderEntry();
+  OrderEntryWindow().normalEntryActive = 0;
+  const platform::Hwnd w = fast.window;
+  if (w == 0) return;
+  platform::ShowWindow(w, platform::SW_SHOW);
+  platform::BringWindowToTop(w);
+  platform::SetDlgItemText(w, kFastSideButton, p.sell ? "Sell" : "Buy");
+  if (p.scripIndex < 0) {
+    platform::InvalidateRect(w, nullptr, true);
+    return;
+  }
+  fast.SquareOffQty = p.quantity;
+  fast.clientId = p.positionClient;
+  fast.clientType = std::string(GetClientTypeName(int16_t(p.clientType))).substr(0, 7);
+  for (int combo : {kFastScripIdCombo, kFastScripCodeCombo})
+    platform::SendDlgItemMessage(w, combo, platform::CB_SETCURSEL, platform::WParam(p.scripIndex), 0);
+  fast.appliedSelection = p.scripIndex;
+  FillFastOrderEntry(w, p.fastEntryMode);
+  platform::SetFocus(platform::GetDlgItem(w, kFastRateEdit));
+  platform::SetDlgItemText(w, kFastQuantityEdit, std::to_string(p.quantity));
+  platform::InvalidateRect(w, nullptr, true);
+}
+
 // The order entry window opened to close one position.
 void PresetOrderEntry(const SquareOffPreset& p) {
+  if (Logon().fastOrderMode == 1) {
+    PresetFastOrderEntry(p);
+    return;
+  }
   OrderEntryWindowState& entry = OrderEntryWindow();
   const platform::Hwnd w = entry.window;
   if (w == 0) return;
@@ -76,6 +113,46 @@ std::string NetPositionFile() {
   return (Frame().installFolder / "Export").string() + relative;
 }
 
+// The batch's row checks read the touchline and the limit engine.
+void WireSquareOffBatch() {
+  SquareOffServices& v = SquareOffBatchWindow().services;
+  v.quote = [](int32_t scripIndex) {
+    SquareOffQuote q;
+    q.sessionCode = MarketSessionState();
+    q.dailyRangeLoaded = OrderEntryWindow().dailyPriceRangeLoaded == '1';
+    const auto touchline = MarketDataTables().Touchline();
+    if (scripIndex >= 0 && size_t(scripIndex) < touchline.size()) {
+      const TouchlineRecord& t = touchline[size_t(scripIndex)];
+      q.close = t.Close;
+      q.bestBuy = t.BestBuyRate;
+      q.bestSell = t.BestSellRate;
+      q.lastTraded = t.LastTradedPrice;
+    }
+    return q;
+  };
+  v.limits = [](char segment) {
+    const TraderLimitState state = Limits().State();
+    const TraderRights rights = Limits().Rights();
+    const SegmentLimitState& s = segment == 'E' ? state.equity : segment == 'X' ? state.currency : state.derivatives;
+    SquareOffLimits l;
+    l.grossBuyCheck = state.buyLimitCheck;
+    l.grossSellCheck = state.sellLimitCheck;
+    l.grossBuyLeft = s.remainingBuyValue;
+    l.grossSellLeft = s.remainingSellValue;
+    l.avmBarred = rights.unrestrictedTrading == 'N' && rights.avmTrading == 'N';
+    return l;
+  };
+  v.checkScripQty = [](platform::Hwnd dialog, int control, int32_t code, int32_t quantity, char side) {
+    return Limits().CheckAvailableScripQty(uintptr_t(dialog), control, code, quantity, side);
+  };
+  v.checkNetValue = [](double paise, char side, char segment) {
+    return Limits().CheckNetValueLimit(paise, side, segment);
+  };
+  v.checkGroup = [](int32_t code, double rupees, char side, std::string& group) {
+    return Limits().CheckGroupLimit(code, rupees, side, group);
+  };
+}
+
 }  // namespace
 
 void WireClientPositions() {
@@ -93,6 +170,8 @@ void WireClientPositions() {
   services.netPositionFile = NetPositionFile;
   SquareOffOpener() = PresetOrderEntry;
   Rectification().refreshPositionWindows = [](int32_t tradeIndex) { RefreshPositionWindows(tradeIndex); };
+  ClientPositions().riskMonitor.userTypeZero = [] { return HostLink().userCategory == 0; };
 
+  WireSquareOffBatch();
   SetChildWindowCreator("CPOSITION", CreateClientPositionWindow);
 }

@@ -5,12 +5,14 @@
 
 #include "ipc/scrip_master_record.h"
 #include "workstation/limits/engine/limit_engine.h"
+#include "workstation/limits/engine/limit_notices.h"
 #include "workstation/limits/rrm/rrm_returns.h"
 #include "workstation/limits/shortclients/short_client_check.h"
 #include "workstation/limits/warnings/limit_captions.h"
 #include "workstation/limits/warnings/limit_warning_boxes.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/entry/order_entry_state.h"
+#include "workstation/orders/fastentry/fast_order_window.h"
 #include "workstation/orders/fields/order_entry_fields_state.h"
 #include "workstation/orders/fields/short_client_list.h"
 #include "workstation/orders/masscancel/mass_cancellation.h"
@@ -43,7 +45,13 @@ void WireCaptions() {
   c.orderEntryWindow = [] { return OrderEntryWindow().window; };
   c.oddLotWindow = [] { return OddLotGrab().window; };
 
+  // The fast order entry's caption shows what is left of its scrip's segment.
+  FastOrderEntry().hooks.remainingLimit = [](char segment, bool buy) {
+    const SegmentLimitFigures f = FiguresOf(segment);
+    return buy ? f.availableBuy : f.availableSell;
+  };
   Session().hooks.updateLimitCaptions = UpdateLimitCaptions;
+  LimitNotices().hooks.updateLimitCaptions = UpdateLimitCaptions;
   Pending().hooks.updateLimitCaptions = UpdateLimitCaptions;
   Returned().hooks.updateLimitCaptions = UpdateLimitCaptions;
   MassCancellation().updateLimitCaptions = UpdateLimitCaptions;

@@ -7,6 +7,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "workstation/limits/engine/limit_engine.h"
+#include "workstation/limits/engine/limit_notices.h"
 #include "workstation/market/contract_masters.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
@@ -20,6 +21,8 @@
 #include "workstation/orders/pending/pending_state.h"
 #include "workstation/orders/returned/returned_state.h"
 #include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/trades/book/trade_book.h"
 #include "workstation/trades/book/trades_state.h"
@@ -270,6 +273,8 @@ void WireSessionHooks() {
     if (Limits().GroupRows().empty()) {
       Limits().AllocGroupLimitData();
       Limits().BuildGroupLimitTable();
+      Session().groupLimits.clear();
+      for (const GroupLimitRecord& g : Limits().GroupRows()) Session().groupLimits.push_back({g.groupName});
     }
     const TraderSharedLimits& shared = Session().sharedLimits;
     // The session keeps the single-order value limit in lakhs; the engine in rupees.
@@ -277,15 +282,42 @@ void WireSessionHooks() {
     Limits().StoreSegmentLimits(segment, l.grossBuyLimit, l.grossSellLimit, l.netValueLimit, l.netBuyQuantityLimit,
                                 l.netSellQuantityLimit, shared.singleOrderQuantityLimit, valueLakhs);
   };
+  // The log-on chain applies the group-wise answers to the session's rows:
+  // they are the engine's groups, and what the answers set goes back to the
+  // engine before its rebuild.
+  h.recalculateGroupLimitUtilisation = [] {
+    for (const GroupLimitRow& row : Session().groupLimits)
+      Limits().SetGroupLimit(row.name, row.traderId, row.buyValueLimit, row.sellValueLimit);
+    Limits().RecalculateGroupLimitUtilisation();
+  };
+  h.sendGroupLimitDownloadQuery = [](int32_t segment) { return SendGroupLimitDownloadQuery(segment) == 1; };
+  h.limitsNotice = [](uint32_t message, const uint8_t* body) { HandleLimitsNotice(Limits(), message, body); };
   h.decodeTraderRights = [](int32_t segment) {
     Limits().DecodeTraderRights(segment, uint32_t(Session().sharedLimits.rights));
   };
   h.applyDefaultScripLimits = [] { Limits().ApplyDefaultScripLimits(); };
   h.recalculateLimitUtilisation = [] { Limits().RecalculateLimitUtilisation(); };
-  h.recalculateGroupLimitUtilisation = [] { Limits().RecalculateGroupLimitUtilisation(); };
   Frame().loading.loadHooks.selfScripWiseLimitRow = [](int32_t index, const ScripMasterRecord& record) {
     Limits().SetSelfLimitRow(index, record);
   };
+}
+
+void WireLimitNotices() {
+  LimitNoticeHooks& n = LimitNotices().hooks;
+  auto box = [](uint32_t icon) {
+    return [icon](const std::string& text, const std::string& caption) {
+      platform::MessageBox(Session().mainWindow, text, caption, platform::MB_OK | icon);
+    };
+  };
+  n.inform = box(platform::MB_ICONINFORMATION);
+  n.error = box(platform::MB_ICONSTOP);
+  n.administrator = [] { return IsSessionAdministrator(); };
+  n.traderId = [] { return HostLink().traderId; };
+  n.sendHostRequest = [](const uint8_t* request, int length, int code) {
+    return SendHostRequest(request, length, code, Session().logonDetails);
+  };
+  n.markScripNoticeSequence = [](bool open) { HostLink().marks.mainWindowReceivingScripLimits = open; };
+  n.clearBatchSubmission = [] { HostLink().marks.scripLimitLoad = false; };
 }
 
 }  // namespace
@@ -296,4 +328,5 @@ void WireLimits() {
   WireUi(engine.ui);
   WireOrderHooks();
   WireSessionHooks();
+  WireLimitNotices();
 }

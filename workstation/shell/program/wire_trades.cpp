@@ -19,6 +19,7 @@
 #include "workstation/trades/book/trade_book.h"
 #include "workstation/trades/book/trade_stand_ins.h"
 #include "workstation/trades/book/trade_ticker.h"
+#include "workstation/trades/files/trade_files.h"
 #include "workstation/trades/pipeline/trade_painting.h"
 #include "workstation/trades/pipeline/trade_pipeline_hooks.h"
 #include "workstation/trades/pipeline/trade_receiver.h"

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "platform/window/inspect.h"
 #include "workstation/admin/rectification_reply.h"
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
@@ -34,6 +35,8 @@ void WireTradesWindow() {
     NoteBookCount();
   };
   hooks.refreshTickerStrip = RefreshTradeTickerStrip;
+  // The strip's lines are drawn, not held as item texts: the dump names them.
+  platform::AddInspectSection("trades ticker strip", TradeTickerShownTexts);
 
   Rectification().repaintTradeRow = RepaintTradeRow;
   HostLink().hooks.applyRectification = [](const uint8_t* message) {

@@ -454,3 +454,38 @@ TEST(IsCommandAllowedBeforeReady, TheTwelveCommands) {
 }
 
 }  // namespace
+
+TEST_F(MainWindowTest, OnlinePrintingAsksItsQuestionsOnceThenToggles) {
+  Frame().sessionReady = 1;
+  Frame().traderId = 101;
+  platform::Toolbar toolbar(Frame().toolbar);
+  // No slip printer: the button is disabled and the switch stays off.
+  Frame().parts.slipPrinterFound = [] { return false; };
+  Command(1426);
+  EXPECT_FALSE(Frame().onlinePrinting);
+  EXPECT_FALSE(toolbar.IsEnabled(1426));
+
+  ResetFrame();
+  Frame().mainWindow = main_;
+  Frame().toolbar = CreateFrameToolbar(main_);
+  Frame().sessionReady = 1;
+  Frame().printerFontChosen = 1;
+  Frame().parts.slipPrinterFound = [] { return true; };
+  Script("\"Printer Font\" \"Do you want to print using new format?\" -> NO\n"
+         "\"Printer Font\" \"Online Printing enabled. Do you want to select a new printer font?\" -> NO\n");
+  platform::Toolbar fresh(Frame().toolbar);
+  Command(1426);
+  EXPECT_TRUE(Frame().onlinePrinting);
+  EXPECT_FALSE(Frame().newSlipFormat);
+  EXPECT_TRUE(fresh.IsChecked(1426));
+  Command(1426);
+  EXPECT_FALSE(Frame().onlinePrinting);
+  EXPECT_FALSE(fresh.IsChecked(1426));
+  EXPECT_TRUE(fresh.IsEnabled(1426));
+  const std::string boxes = Boxes();
+  size_t asked = 0;
+  for (size_t at = boxes.find("print using new format"); at != std::string::npos;
+       at = boxes.find("print using new format", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 1u);
+}

@@ -1,0 +1,105 @@
+#include "workstation/shell/program/wire_admin_trades.h"
+
+#include <cstring>
+#include <string>
+
+#include "ipc/private_messages.h"
+#include "platform/kernel/named_mutex.h"
+#include "platform/window/message_loop.h"
+#include "workstation/admin/trades/admin_trade_view.h"
+#include "workstation/limits/riskmonitor/admin_client_pnl.h"
+#include "workstation/limits/riskmonitor/risk_monitor_command.h"
+#include "workstation/limits/riskmonitor/risk_tables.h"
+#include "workstation/shell/frame/child_windows.h"
+#include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/session/session_state.h"
+#include "workstation/shell/ui/toolbar.h"
+#include "workstation/trades/book/trade_book.h"
+#include "workstation/trades/pipeline/other_bookings.h"
+#include "workstation/trades/pipeline/trade_thread.h"
+#include "workstation/trades/positions/client/client_position_stores.h"
+#include "workstation/trades/positions/client/client_position_window.h"
+
+namespace {
+
+constexpr int kRiskMonitorButton = 9307;
+
+const TradeRecord* BookAdminTrade(AdminTradeRecord& record) {
+  platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex");
+  if (!guard && HostLink().g_TradePocessingMutex) return nullptr;
+  if (!AddAdminTradeToBook(record)) return nullptr;
+  return TradeAt(TradeCount() - 1);
+}
+
+// The client-wise positions follow each booked trade once they are built;
+// until then the first trade builds them from the book.
+void FollowInClientPositions() {
+  if (ClientPositions().clientWise.allocated) return;
+  if (const platform::Hwnd positions = ReceiverWindow("CPOSITION"))
+    platform::SendMessage(positions, ipc::AM_CPOSITION_REBUILD, 0, 0);
+}
+
+// The trader's risk monitor row follows its client-wise row ("Trd Id-N"):
+// the client-wise feed leaves out the first trade after a log-on and the
+// trades booked before the client-wise rows were built.
+void FollowInRiskMonitor(int32_t traderId) {
+  if (!RiskMonitor().tablesBuilt || !RiskMonitor().registryAllocated) return;
+  const auto& rows = ClientPositions().clientWise;
+  const std::string client = "Trd Id-" + std::to_string(traderId);
+  for (int32_t row = 0; row < rows.Count(); ++row) {
+    const ClientWiseNetPosRecord* p = rows.At(row);
+    if (p && std::string(p->ClientId, strnlen(p->ClientId, sizeof p->ClientId)) == client) {
+      FollowRiskMonitorTrader(traderId, row);
+      return;
+    }
+  }
+}
+
+void WireView() {
+  AdminTradeViewServices& v = AdminTradeView().services;
+  v.mainWindow = [] { return Frame().mainWindow; };
+  v.isAdministratorTerminal = [] { return IsAdministratorTerminal(HostLink()); };
+  v.sendRequest = [](const void* request, int length, platform::Hwnd owner) {
+    return SendHostRequest(request, length, 0, owner);
+  };
+  v.book = [](AdminTradeRecord& record) {
+    const TradeRecord* booked = BookAdminTrade(record);
+    if (booked) {
+      FollowInClientPositions();
+      FollowInRiskMonitor(record.traderId);
+    }
+    return booked;
+  };
+  v.tradeToPnl = [](const TradeRecord& booked, int32_t traderId) { ApplyAdminTradeToPnl(booked, traderId); };
+  v.buildRiskTables = [] {
+    RiskMonitorState& rm = RiskMonitor();
+    if (!rm.tablesBuilt) rm.tablesBuilt = BuildRiskMonitorTables();
+    return rm.tablesBuilt != 0;
+  };
+  v.nextQueuedTrade = [](uint8_t* message) { return ReadTradeUmsEntry(message) == 1; };
+  v.setDownloadOver = [](bool over) {
+    HostLinkState& s = HostLink();
+    platform::MutexGuard guard(s.g_hAdminMutex, "g_hAdminMutex");
+    if (guard || !s.g_hAdminMutex) s.adminTradeViewDownloadOver = over;
+  };
+  v.log = [](const std::string& line) { HostLinkLog(line); };
+  v.rebuildClientPositions = FollowInClientPositions;
+  v.enableRiskMonitorButton = [] { EnableToolbarButton(kRiskMonitorButton, true); };
+  SetChildWindowCreator("ADMINTRADES", CreateAdminTradeView);
+}
+
+}  // namespace
+
+void WireAdminTrades() {
+  WireView();
+  RiskMonitorCommandServices& c = RiskMonitorCommand();
+  c.adminTradesPending = AdminTradesPending;
+  c.startAdminTradeDownload = StartAdminTradeDownloadForRiskMonitor;
+  // The administrator's log-on starts the view (its trade files are not written yet).
+  Session().hooks.openAdminTradeFiles = [] { CreateAdminTradeView(Frame().mainWindow); };
+  ClientPositionWindow().services.createAdminTradesWindows = [](platform::WParam) {
+    CreateAdminTradeView(Frame().mainWindow);
+  };
+}
