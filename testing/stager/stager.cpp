@@ -276,6 +276,8 @@ StagedInstallation StageInstallation(const StageOptions& given) {
     }
   }
   if (!WriteText(o.folder / "Sub Systems" / "ATFILE.txt", "", r.error)) return r;
+  // The branch and group of the sample trader, as the trader limit details window keeps them.
+  if (!WriteText(o.folder / "Sub Systems" / "TRADERINFO.CSV", o.traderId + ",G1,NORTH,0.000000\n", r.error)) return r;
 
   // Masters: the scrip and contract masters of the generator, then the
   // settlement master of the day in place of the generator's.

@@ -168,6 +168,7 @@ bool EnterBuy(testdriver::Driver& driver, const BuyOrder& order) {
                                                        {kProtection, &order.protection}};
   for (const auto& [id, text] : fields)
     if (!text->empty() && !driver.SetText({kOrderEntry, id}, *text)) return false;
+  if (order.retention >= 0 && !driver.Choose({kOrderEntry, kRetention}, order.retention)) return false;
   return driver.Press({kOrderEntry, order.submit});
 }
 

@@ -38,6 +38,7 @@ inline constexpr int kTouchline = 203;
 inline constexpr int kProtection = 204;
 inline constexpr int kScripName = 206;
 inline constexpr int kClient = 207;
+inline constexpr int kRetention = 194;  // "EOTODY", "EOSESS", "IOC"
 inline constexpr int kStatus = 77;
 inline constexpr const char* kClientId = "CL01";
 inline constexpr const char* kPending = "Pending Orders";
@@ -100,6 +101,7 @@ struct BuyOrder {
   std::string protection{};
   std::string client = kClientId;
   int submit = kLimit;
+  int retention = -1;  // the retention row to choose; -1 leaves the window's
 };
 bool EnterBuy(testdriver::Driver& driver, const BuyOrder& order);
 

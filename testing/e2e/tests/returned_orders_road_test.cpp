@@ -5,7 +5,8 @@
 // Return"; the trader selects it and "Re&Submit" fills "Order Entry", whose
 // Limit sends it again; a mass cancellation of the scrip (10122, sparing the
 // order sent again) returns the other two, and the "MASSCANCEL" reason
-// filter lists just them.
+// filter lists just them; the feed's session broadcast moving the market to
+// Closing returns an end-of-session buy, which "END OF SESSION" lists.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,7 +34,9 @@ constexpr int kResubmit = 212;
 constexpr int kReasonCheck = 9398;
 constexpr int kReasonCombo = 9396;
 constexpr int kFilter = 9392;
-constexpr int kMassCancelFilter = 6;  // "-Select-", "END OF SESSION", "PCAS", "RRM", "SPOS", "OTHER", "MASSCANCEL"
+constexpr int kEndOfSessionFilter = 1;  // "-Select-", "END OF SESSION", "PCAS", "RRM", "SPOS", "OTHER", "MASSCANCEL"
+constexpr int kMassCancelFilter = 6;
+constexpr int kEndOfSessionRetention = 1;
 constexpr int kReasonColumn = 11;
 constexpr const char* kAdminDelete = "Admin Delete/Capital";  // the reason of notice 1853
 
@@ -70,7 +73,9 @@ KDP_CHILD_ROLE(ReturnedOrdersRoad) {
     return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
   };
   std::string why;
-  ROAD_CHECK(StartOrderRoad(run, kOrderQuestionAnswers, why, {"--control", control}), run, why);
+  const std::string feedControl = std::string("@rf-") + std::getenv("KDP_NAMESPACE");
+  ROAD_CHECK(StartOrderRoad(run, kOrderQuestionAnswers, why, {"--control", control, "--feed-control", feedControl}),
+             run, why);
   const std::optional<Pick> pick = PickEquity(StagedMarket(run));
   ROAD_CHECK(pick.has_value(), run, "the staged market has no ordinary equity with a reference price");
   const testexchange::GeneratedEquity& equity = pick->equity;
@@ -165,6 +170,33 @@ KDP_CHILD_ROLE(ReturnedOrdersRoad) {
                          },
                          seen),
              run, "the \"MASSCANCEL\" filter does not list the two cancelled orders:\n" + seen);
+
+  // An end-of-session buy rests; the session broadcast of Closing (4) returns it.
+  const std::string closingQty = std::to_string(4 * lot);
+  ROAD_CHECK(EnterBuy(driver, {.quantity = closingQty, .rate = rate, .retention = kEndOfSessionRetention}), run,
+             driver.Error());
+  const std::optional<std::string> eosess = WaitForJournalLine(Journal(run), 4);
+  ROAD_CHECK(eosess && Has(*eosess, "tif=7") && eosess->find("10101 status=0") != std::string::npos, run,
+             "the end-of-session buy did not rest: " + eosess.value_or("(no journal line)") + Status(driver));
+  ROAD_CHECK(pendingAre({quantities[0], closingQty}), run, "the end-of-session buy is not pending:\n" + seen);
+  // The feed's sessions: continuous trading (3) first, then Closing.
+  ROAD_CHECK(run.StartFeed({"--control", feedControl}), run, run.Error());
+  std::string continuous;
+  ROAD_CHECK(e2e::WaitUntil([&] { return (continuous = ask("session 3")).rfind("ok market session 3", 0) == 0; },
+                            e2e::RoadWait()),
+             run, "the feed did not send the continuous session: " + continuous);
+  const std::string closing = ask("session 4");
+  ROAD_CHECK(closing.rfind("ok market session 4", 0) == 0, run, "the feed did not move the session: " + closing);
+  ROAD_CHECK(pendingAre({quantities[0]}), run, "the closing session left the pending list so:\n" + seen);
+  ROAD_CHECK(driver.Choose({kReturned, kReasonCombo}, kEndOfSessionFilter), run, driver.Error());
+  ROAD_CHECK(driver.Press({kReturned, kFilter}), run, driver.Error());
+  ROAD_CHECK(WaitForRows(driver, returnedList,
+                         [&](const std::vector<testdriver::Row>& rows) {
+                           return rows.size() == 1 && rows[0].cells.size() > size_t(kReasonColumn) &&
+                                  rows[0].cells[1] == closingQty && Trim(rows[0].cells[kReasonColumn]) == "End of Session";
+                         },
+                         seen),
+             run, "the \"END OF SESSION\" filter does not list the end-of-session buy:\n" + seen);
   return 0;
 }
 

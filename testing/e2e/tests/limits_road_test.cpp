@@ -1,0 +1,178 @@
+// The limit engine's road with every real program: the test exchange gives
+// the sample trader a gross buy limit of 1 lakh in equity before the log-on.
+// In "Order Entry" a buy worth 1,50,000 is refused with " Gross Buy Limit
+// Exceeded" and never reaches the exchange; a buy worth 75,000 is booked on
+// its reply: the caption shows 0.25 L left and WARNING reads "Gross Buy Limit
+// utilization reached to 75%". The exchange raises the limit to 2 lakhs:
+// "Your Trade Limit Settings have been changed", and the next buy of 75,000,
+// refused before, goes out. The exchange puts the member in risk-reduction
+// mode (rrm EQ): the pending buys are returned and their value given back.
+// A scrip-wise and a group-wise limit set at the exchange reach the trader
+// as their notices.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "testing/driver/driver.h"
+#include "testing/e2e/tests/order_road.h"
+#include "testing/e2e/tests/road_run.h"
+#include "testing/exchange/control_server.h"
+#include "testing/support/child_process.h"
+#include "testing/support/network_namespace.h"
+
+namespace {
+
+using namespace orderroad;
+
+constexpr const char* kLogonBox = "System Access";
+constexpr int kPasswordEdit = 153;
+constexpr int kLogonButton = 154;
+constexpr const char* kWarningBox = "Warning!";
+constexpr int kBuyWarningText = 1816;
+constexpr uint32_t kMarketSeed = 1;          // the seed StartOrderRoad gives the exchange
+constexpr int64_t kBookedHundredths = 7500000;  // 75,000.00
+
+// An equity and a rate below its reference at which a whole number of lots
+// is worth exactly 75,000.00.
+struct Booking {
+  testexchange::GeneratedEquity equity;
+  int64_t rate = 0;  // hundredths
+  int32_t quantity = 0;
+};
+
+std::optional<Booking> FindBooking(const testexchange::GeneratedMarket& market) {
+  const auto refs = testexchange::SampleReferences(market, kMarketSeed);
+  for (const testexchange::GeneratedEquity& e : market.equities) {
+    if (e.status != '0' || (e.code >= 600000 && e.code < 700000) || e.group.empty() || e.group[0] == 'Z' ||
+        e.group.find('T') < 2)
+      continue;
+    const int32_t lot = e.marketLot > 0 ? e.marketLot : 1;
+    for (const testexchange::ReferencePrice& r : refs) {
+      if (r.segment != testexchange::HostSegment::kEquity || r.instrument != e.code || r.price <= 10 * r.tick) continue;
+      // From three ticks below the reference down to 60 % of it: the buy rests.
+      for (int32_t q = lot; q <= 75000; q += lot) {
+        if (kBookedHundredths % q != 0) continue;
+        const int64_t rate = kBookedHundredths / q;
+        if (rate % r.tick == 0 && rate <= r.price - 3 * r.tick && rate * 100 >= r.price * 60) return Booking{e, rate, q};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// The text of the buy warning box while it is shown ("" when hidden or missing).
+std::string ShownBuyWarning(const std::vector<platform::InspectRecord>& screen) {
+  bool inside = false, visible = false;
+  for (const platform::InspectRecord& r : screen) {
+    if (r.depth == 0) {
+      inside = r.kind == "window" && r.Field("text") == kWarningBox;
+      visible = r.Field("visible") == "1";
+    } else if (inside && visible && r.kind == "window" && r.Field("id") == std::to_string(kBuyWarningText)) {
+      return r.Field("text");
+    }
+  }
+  return "";
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+KDP_CHILD_ROLE(LimitsRoad) {
+  e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+  const std::string control = std::string("@lim-") + std::getenv("KDP_NAMESPACE");
+  auto ask = [&](const std::string& line) {
+    std::string error;
+    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
+  };
+  std::string why;
+  ROAD_CHECK(StartOrderRoad(run, kOrderQuestionAnswers, why, {"--control", control}, false), run, why);
+  const std::optional<Booking> booking = FindBooking(StagedMarket(run));
+  ROAD_CHECK(booking.has_value(), run, "no staged equity has a rate below its reference worth 75,000 in whole lots");
+  const std::string told = ask("limits 101 EQ gross-buy=1 gross-sell=1 net=-1");
+  ROAD_CHECK(told.rfind("ok EQ limits of trader 101: gross buy 1 sell 1 net -1 lakhs", 0) == 0, run, told);
+
+  testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
+  const testdriver::Target password{kLogonBox, kPasswordEdit}, login{kLogonBox, kLogonButton};
+  ROAD_CHECK(driver.WaitWindow(login, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(driver.SetText(password, e2e::kSamplePassword), run, driver.Error());
+  ROAD_CHECK(driver.Press(login), run, driver.Error());
+  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+
+  ROAD_CHECK(OpenOrderEntry(driver), run, driver.Error());
+  ROAD_CHECK(ChooseScrip(driver, booking->equity, false), run, "the order entry did not show " + booking->equity.id);
+  const std::string rate = Rupees(booking->rate);
+  auto caption = [&] { return driver.Text({kOrderEntry}).value_or(""); };
+  auto captionShows = [&](const std::string& left) {
+    return e2e::WaitUntil([&] { return caption().find("Buy Limit: [" ) != std::string::npos &&
+                                       caption().find(left + " L]") != std::string::npos; },
+                          e2e::RoadWait());
+  };
+  ROAD_CHECK(captionShows("1.00"), run, "the caption does not show the 1 lakh limit: " + caption());
+
+  // Twice the booking: over the limit, refused here.
+  ROAD_CHECK(EnterBuy(driver, {.quantity = std::to_string(2 * booking->quantity), .rate = rate}), run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Text({kOrderEntry, kStatus}) == " Gross Buy Limit Exceeded"; },
+                            e2e::RoadWait()),
+             run, "no refusal" + Status(driver));
+
+  // 75,000: sent, booked on its reply, 0.25 L left and the 75 % warning.
+  ROAD_CHECK(EnterBuy(driver, {.quantity = std::to_string(booking->quantity), .rate = rate}), run, driver.Error());
+  std::optional<std::string> line = WaitForJournalLine(Journal(run), 0);
+  ROAD_CHECK(line && Has(*line, "qty=" + std::to_string(booking->quantity)) && Has(*line, "price=" + rate), run,
+             "the 75,000 buy is not the exchange's first order: " + e2e::ReadText(Journal(run)));
+  ROAD_CHECK(WaitForAnswer(driver), run, "the answer did not reach the order entry" + Status(driver));
+  ROAD_CHECK(captionShows("0.25"), run, "the booking left: " + caption());
+  std::string warning;
+  ROAD_CHECK(run.WaitForScreen([&](const auto& s) { return (warning = ShownBuyWarning(s)) != ""; }), run,
+             "WARNING was not shown");
+  ROAD_CHECK(warning == "Gross Buy Limit utilization reached to 75%", run, "WARNING reads " + warning);
+
+  // The limit raised: the notice, and the same buy now goes out.
+  const std::string raised = ask("limits 101 EQ gross-buy=2");
+  ROAD_CHECK(raised.rfind("ok EQ limits of trader 101: gross buy 2 ", 0) == 0 && raised.find("1 session told") !=
+                 std::string::npos, run, raised);
+  ROAD_CHECK(e2e::WaitUntil([&] { return Count(run.Boxes(), "Your Trade Limit Settings have been changed") >= 1; },
+                            e2e::RoadWait()),
+             run, "no limit change notice");
+  ROAD_CHECK(Count(run.Boxes(), "caption=\"Equity Trade Limits \" text=\"Your Trade Limit Settings have been "
+                                "changed\"") == 1, run, "the notice's caption");
+  ROAD_CHECK(captionShows("1.25"), run, "the raised limit left: " + caption());
+  ROAD_CHECK(EnterBuy(driver, {.quantity = std::to_string(booking->quantity), .rate = rate}), run, driver.Error());
+  line = WaitForJournalLine(Journal(run), 1);
+  ROAD_CHECK(line && Has(*line, "qty=" + std::to_string(booking->quantity)), run,
+             "the buy under the raised limit did not go out: " + e2e::ReadText(Journal(run)));
+  ROAD_CHECK(WaitForAnswer(driver), run, "the answer did not reach the order entry" + Status(driver));
+  ROAD_CHECK(captionShows("0.50"), run, "the second booking left: " + caption());
+
+  // Risk-reduction mode: both pending buys are returned, their value given back.
+  const std::string rrm = ask("rrm EQ");
+  ROAD_CHECK(rrm == "ok risk-reduction notice to 1 EQ session", run, rrm);
+  ROAD_CHECK(e2e::WaitUntil([&] { return Count(run.Boxes(), "You are in RRM Mode for Equity Segment.") >= 1; },
+                            e2e::RoadWait()),
+             run, "no risk-reduction box");
+  ROAD_CHECK(captionShows("2.00"), run, "the returned orders' value was not given back: " + caption());
+
+  // Scrip-wise and group-wise limits changed at the exchange reach the trader.
+  const std::string scrip = ask("scrip-limit 101 " + std::to_string(booking->equity.code) + " 10 10");
+  ROAD_CHECK(scrip.find("1 session told") != std::string::npos, run, scrip);
+  ROAD_CHECK(e2e::WaitUntil([&] { return Count(run.Boxes(), "Your Scripwise Profile has been changed") == 1; },
+                            e2e::RoadWait()),
+             run, "no scrip-wise profile notice");
+  const std::string group = ask("group-limit 101 EQ " + booking->equity.group.substr(0, 2) + " 5 5");
+  ROAD_CHECK(group.find("1 session told") != std::string::npos, run, group);
+  ROAD_CHECK(e2e::WaitUntil([&] { return Count(run.Boxes(), "Your Groupwise Limit Settings have been changed") == 1; },
+                            e2e::RoadWait()),
+             run, "no group-wise notice");
+  return 0;
+}
+
+TEST(LimitsRoad, AGrossBuyLimitRefusesBooksWarnsChangesAndIsGivenBackOnRiskReduction) {
+  EXPECT_EQ(e2e::RunRoad("LimitsRoad", RoadLimit()), 0);
+}
+
+}  // namespace
