@@ -17,6 +17,7 @@
 
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
+#include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
@@ -97,11 +98,7 @@ KDP_CHILD_ROLE(LimitsRoad) {
   ROAD_CHECK(told.rfind("ok EQ limits of trader 101: gross buy 1 sell 1 net -1 lakhs", 0) == 0, run, told);
 
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
-  const testdriver::Target password{kLogonBox, kPasswordEdit}, login{kLogonBox, kLogonButton};
-  ROAD_CHECK(driver.WaitWindow(login, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.SetText(password, e2e::kSamplePassword), run, driver.Error());
-  ROAD_CHECK(driver.Press(login), run, driver.Error());
-  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+  ROAD_CHECK(e2e::LogOnThroughBox(run, driver, why), run, why);
 
   ROAD_CHECK(OpenOrderEntry(driver), run, driver.Error());
   ROAD_CHECK(ChooseScrip(driver, booking->equity, false), run, "the order entry did not show " + booking->equity.id);

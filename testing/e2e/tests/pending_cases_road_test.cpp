@@ -20,6 +20,7 @@
 #include "platform/window/messages.h"
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
+#include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
@@ -232,11 +233,7 @@ KDP_CHILD_ROLE(DownloadRoad) {
     ROAD_CHECK(rested.rfind("ok order ", 0) == 0, road.run, "the exchange did not rest an order: " + rested);
   }
   testdriver::Driver driver(road.run.KdpPid(), (road.run.Folder() / "inspect").string());
-  const testdriver::Target password{"System Access", 153}, login{"System Access", 154};
-  ROAD_CHECK(driver.WaitWindow(login, e2e::RoadWait()), road.run, driver.Error());
-  ROAD_CHECK(driver.SetText(password, e2e::kSamplePassword), road.run, driver.Error());
-  ROAD_CHECK(driver.Press(login), road.run, driver.Error());
-  ROAD_CHECK(road.run.WaitForLog("session ready (user category 0)"), road.run, "the session did not become ready");
+  ROAD_CHECK(e2e::LogOnThroughBox(road.run, driver, why), road.run, why);
   // The log-on's download has listed them, each with its quantity and rate.
   std::string seen;
   ROAD_CHECK(ShowPending(driver,

@@ -18,6 +18,7 @@
 
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
+#include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
@@ -113,11 +114,7 @@ KDP_CHILD_ROLE(PositionsRoad) {
 
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main("", "NARVWndClass", 0);
-  const testdriver::Target password{"System Access", 153}, login{"System Access", 154};
-  ROAD_CHECK(driver.WaitWindow(login, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.SetText(password, e2e::kSamplePassword), run, driver.Error());
-  ROAD_CHECK(driver.Press(login), run, driver.Error());
-  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+  ROAD_CHECK(e2e::LogOnThroughBox(run, driver, why), run, why);
 
   ROAD_CHECK(run.StartFeed({"--control", feedControl}), run, run.Error());
   const int64_t held = ref + 2 * tick, held2 = ref2 + 2 * tick2;

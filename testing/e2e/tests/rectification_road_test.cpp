@@ -17,6 +17,7 @@
 
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
+#include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
@@ -88,11 +89,8 @@ KDP_CHILD_ROLE(RectificationRoad) {
 
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main("", "NARVWndClass", 0);
-  const testdriver::Target password{"System Access", 153}, login{"System Access", 154};
-  ROAD_CHECK(driver.WaitWindow(login, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.SetText(password, e2e::kSamplePassword), run, driver.Error());
-  ROAD_CHECK(driver.Press(login), run, driver.Error());
-  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+  std::string why;
+  ROAD_CHECK(e2e::LogOnThroughBox(run, driver, why), run, why);
 
   ROAD_CHECK(driver.Command(main, kTradesCommand), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({kTrades}, e2e::RoadWait()), run, driver.Error());

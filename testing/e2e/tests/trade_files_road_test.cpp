@@ -16,6 +16,7 @@
 #include "platform/files/install_path.h"
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
+#include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
@@ -79,11 +80,8 @@ KDP_CHILD_ROLE(TradeFilesRoad) {
 
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main("", "NARVWndClass", 0);
-  const testdriver::Target password{"System Access", 153}, login{"System Access", 154};
-  ROAD_CHECK(driver.WaitWindow(login, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.SetText(password, e2e::kSamplePassword), run, driver.Error());
-  ROAD_CHECK(driver.Press(login), run, driver.Error());
-  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+  std::string why;
+  ROAD_CHECK(e2e::LogOnThroughBox(run, driver, why), run, why);
 
   // The window asks for the dates once; the older host offers the weekdays before today.
   ROAD_CHECK(driver.Command(main, kDownloadCommand), run, driver.Error());

@@ -21,6 +21,7 @@
 #include "platform/window/messages.h"
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
+#include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
@@ -108,11 +109,7 @@ KDP_CHILD_ROLE(TradesRoad) {
 
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main("", "NARVWndClass", 0);
-  const testdriver::Target password{"System Access", 153}, login{"System Access", 154};
-  ROAD_CHECK(driver.WaitWindow(login, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.SetText(password, e2e::kSamplePassword), run, driver.Error());
-  ROAD_CHECK(driver.Press(login), run, driver.Error());
-  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+  ROAD_CHECK(e2e::LogOnThroughBox(run, driver, why), run, why);
 
   // The returned-order download lists the order returned before the log-on.
   std::string seen;
@@ -227,9 +224,15 @@ KDP_CHILD_ROLE(TradesRoad) {
   ROAD_CHECK(!last.empty(), run, "the fourth buy did not trade on entry: " + e2e::ReadText(journal));
   ROAD_CHECK(WaitForRows(driver, {kTrades, kTradesList},
                          [&](const std::vector<testdriver::Row>& rows) {
-                           return rows.size() == 5 && rows[0].cells[kOrderIdCell] == last &&
-                                  CountCells(rows, kOrderIdCell, noticed) == 1 && !rows[1].backColors.empty() &&
-                                  rows[1].backColors[0] != kSpreadBackground;
+                           // Two fills within one second may be listed in either order.
+                           if (rows.size() != 5 || CountCells(rows, kOrderIdCell, last) != 1 ||
+                               CountCells(rows, kOrderIdCell, noticed) != 1)
+                             return false;
+                           for (const testdriver::Row& row : rows) {
+                             if (row.cells[kOrderIdCell] == noticed)
+                               return !row.backColors.empty() && row.backColors[0] != kSpreadBackground;
+                           }
+                           return false;
                          },
                          seen),
              run, "the noticed fill of " + noticed + " is not one plain trade:\n" + seen);

@@ -1,0 +1,16 @@
+// The log-on a road makes as the trader would: the sample password typed in
+// the log-on box and "Logi&n" pressed through the window driver, then the
+// wait for the trader's session.
+#pragma once
+
+#include <string>
+
+#include "testing/driver/driver.h"
+#include "testing/e2e/tests/road_run.h"
+
+namespace e2e {
+
+// False with the reason in `why` when a step fails.
+bool LogOnThroughBox(RoadRun& run, testdriver::Driver& driver, std::string& why);
+
+}  // namespace e2e
