@@ -8,6 +8,7 @@
 #include "gaqd/messages/zub_packets.h"
 #include "protocol/byte_reader.h"
 #include "protocol/capital_info.h"
+#include "testing/exchange/older/older_collateral_answers.h"
 
 namespace testexchange {
 namespace {
@@ -48,11 +49,17 @@ class OlderMemberLimitsService : public OlderHostService {
     members_[1004] = {80'000'000'000, 40'000'000'000};
   }
 
-  bool Answers(int32_t code) const override { return code == protocol::kCapitalInfoCode || code == protocol::kCmLimitSetCode; }
+  bool Answers(int32_t code) const override {
+    return code == protocol::kCapitalInfoCode || code == protocol::kCmLimitSetCode || OlderCollateralAnswers::Answers(code);
+  }
 
   void Answer(const OlderHostRequest& r, const OlderHostAnswer& answer) override {
     if (!r.loggedOn) {
       answer.refuse(16054, "Trader not logged on");
+      return;
+    }
+    if (OlderCollateralAnswers::Answers(r.code)) {
+      collateral_.Answer(r, answer);
       return;
     }
     if (r.code == protocol::kCapitalInfoCode) {
@@ -122,6 +129,7 @@ class OlderMemberLimitsService : public OlderHostService {
   }
 
   std::map<int32_t, CmMember> members_;
+  OlderCollateralAnswers collateral_;
 };
 
 }  // namespace
