@@ -24,9 +24,11 @@
 #include "platform/files/atomic_rewrite.h"
 #include "workstation/limits/admin/admin_action_log.h"
 #include "workstation/limits/admin/admin_requests.h"
+#include "workstation/limits/admin/load_file_errors_box.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
 #include "workstation/limits/admin/trader_limit_tables.h"
 #include "workstation/limits/admin/trader_limits_files.h"
+#include "workstation/limits/admin/trader_limits_file_view.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/ui/owner_drawn.h"
 
@@ -76,7 +78,8 @@ void Reply(std::string_view text) { SetDlgItemText(D().window, kDetailsReplyLine
 void EnableCommandGroups(bool enable) {
   if (S().enableOrderWindowButtons) S().enableOrderWindowButtons(enable);
   if (S().enableTradeLimitsButtons) S().enableTradeLimitsButtons(enable);
-  for (int id : {kDetailsResetPassWdButton, kDetailsExportButton}) EnableWindow(GetDlgItem(D().window, id), enable);
+  for (int id : {kDetailsResetPassWdButton, kDetailsExportButton, kDetailsTabs})
+    EnableWindow(GetDlgItem(D().window, id), enable);
 }
 
 void ClearFields(Hwnd w) {
@@ -262,6 +265,7 @@ void OnClick() {
   std::span<TraderLimitRecord> rows = CurrentViewRows();
   if (row < 0 || row >= static_cast<int>(rows.size()) || rows[row].traderId == 0) return;
   FillPanel(rows[row]);
+  if (TraderLimitTablesState().fileView) FillLoadedRowPanel(D().window, rows[row]);
 }
 
 ExportDate Today() {
@@ -372,6 +376,12 @@ void CloseFamily() {
 }
 
 LResult Notify(const NmHdr& header, LParam lParam) {
+  if (int(header.idFrom) == kDetailsTabs && header.code == TCN_SELCHANGE) {
+    D().selectAll = false;
+    D().shownRow = -1;
+    SwitchLimitsTab(D().window);
+    return 0;
+  }
   if (int(header.idFrom) != kDetailsList) return 0;
   if (header.code == LVN_GETDISPINFO) {
     auto* info = reinterpret_cast<NmLvDispInfo*>(lParam);
@@ -397,7 +407,7 @@ LResult Notify(const NmHdr& header, LParam lParam) {
     }
   }
   if (header.code == NM_CLICK) OnClick();
-  if (header.code == NM_DBLCLK) Reply("Scrip-wise limits: not available in this version");
+  if (header.code == NM_DBLCLK && !TraderLimitTablesState().fileView) Reply("Scrip-wise limits: not available in this version");
   return 0;
 }
 
@@ -421,6 +431,7 @@ void SetUp(Hwnd w) {
     list.InsertColumn(c, kColumns[c].title, kColumns[c].width, kColumns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT);
   list.SetColumnOrder(kDisplayOrder);
   ResetFilters();
+  InitLimitsTabs(w);
 }
 
 intptr_t TraderLimitDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
@@ -445,6 +456,12 @@ intptr_t TraderLimitDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LPar
           if (S().openLimitsPasswordChange) S().openLimitsPasswordChange(w);
           return 1;
         case kDetailsSelectAllButton: SelectAll(); return 1;
+        case kDetailsLoadFileButton: LoadTraderLimitsFile(w); return 1;
+        case kDetailsModifyButton: ModifyLoadedRowsCommand(w); return 1;
+        case kDetailsDeleteButton: DeleteLoadedRowCommand(w); return 1;
+        case kRightsUnrestrictedBox:
+          if (HIWORD(wParam) == BN_CLICKED) UnrestrictedRightsClicked(w);
+          return 1;
         case kDetailsSearchButton: Search(); return 1;
         case kDetailsRefreshButton:
           ClearFields(w);
@@ -472,6 +489,7 @@ intptr_t TraderLimitDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LPar
       CloseFamily();
       return 1;
     case WM_DESTROY: {
+      CloseLoadFileErrorsBox();
       if (S().savePosition) S().savePosition(kDetailsPositionName, w);
       if (S().registerReceiver) S().registerReceiver(kDetailsWindowName, 0);
       TraderLimitTablesState().fileRows.clear();
@@ -500,10 +518,11 @@ const DialogTemplate TRADELIMITALL{
     "TRADELIMITALL",
     "Trader Limit Details",
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT,
-    DlgRect{0, 0, 460, 250},
+    DlgRect{0, 0, 460, 300},
     DialogFont{"MS Sans Serif", 8},
     {
         dlg::LText("(All Value Limits are in Rs Lacs)", -1, {4, 2, 160, 8}),
+        dlg::Control("", kDetailsTabs, "SysTabControl32", dlg::kChild | WS_TABSTOP, {300, 0, 156, 12}),
         dlg::ListView(kDetailsList, {4, 12, 452, 110}, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP),
         dlg::LText("Branch:", 9258, {4, 127, 30, 8}),
         dlg::ComboBox(kDetailsBranchFilter, {36, 125, 70, 80}),
@@ -539,12 +558,29 @@ const DialogTemplate TRADELIMITALL{
         dlg::Disabled(dlg::EditText(kNetSellQtyEdit, {364, 180, 50, 12})),
         dlg::Disabled(dlg::CheckBox("Unrestricted Net Qty Limit", kUnrestrictedQtyBox, {4, 198, 100, 10})),
         dlg::Disabled(dlg::CheckBox("Unrestricted Group Limit", kUnrestrictedGroupBox, {110, 198, 100, 10})),
-        dlg::EditText(kDetailsReplyLine, {4, 212, 452, 12}, ES_READONLY),
-        dlg::PushButton("S&elect All", kDetailsSelectAllButton, {4, 230, 56, 14}),
-        dlg::PushButton("&ResetPassWd", kDetailsResetPassWdButton, {66, 230, 60, 14}),
-        dlg::PushButton("Change Passwd", kDetailsChangePasswdButton, {132, 230, 60, 14}),
-        dlg::PushButton("Exp&ort to CSV/TRD", kDetailsExportButton, {198, 230, 76, 14}),
-        dlg::PushButton("&Close", kDetailsCloseButton, {400, 230, 56, 14}),
+        dlg::Hidden(dlg::CheckBox("Unrestricted Trading Rights", kRightsUnrestrictedBox, {4, 210, 110, 10})),
+        dlg::Hidden(dlg::CheckBox("Cmpulsry Scrmas Dnld", kRightsScripMasterBox, {118, 210, 100, 10})),
+        dlg::Hidden(dlg::CheckBox("SLB Trading", kRightsSlbBox, {222, 210, 70, 10})),
+        dlg::Hidden(dlg::CheckBox("Odd Lot", kRightsOddLotBox, {4, 222, 70, 10})),
+        dlg::Hidden(dlg::CheckBox("Basket ", kRightsBasketBox, {78, 222, 70, 10})),
+        dlg::Hidden(dlg::Disabled(dlg::CheckBox("AVM Scrips", kRightsAvmBox, {152, 222, 70, 10}))),
+        dlg::Hidden(dlg::CheckBox("Block Deal", kRightsBlockDealBox, {226, 222, 70, 10})),
+        dlg::Hidden(dlg::CheckBox("Stoploss", kRightsStopLossBox, {300, 222, 70, 10})),
+        dlg::Hidden(dlg::CheckBox("6A7A", kRights6A7ABox, {374, 222, 70, 10})),
+        dlg::Hidden(dlg::CheckBox("Mbr Qry", kRightsMemberQueryBox, {4, 234, 70, 10})),
+        dlg::Hidden(dlg::CheckBox("CliReg", kRightsClientRegBox, {78, 234, 70, 10})),
+        dlg::Hidden(dlg::CheckBox("Auction", kRightsAuctionBox, {152, 234, 70, 10})),
+        dlg::Hidden(dlg::CheckBox("CliRect", kRightsClientRectifyBox, {226, 234, 70, 10})),
+        dlg::Hidden(dlg::CheckBox("Exercise", kRightsExerciseBox, {300, 234, 70, 10})),
+        dlg::EditText(kDetailsReplyLine, {4, 248, 452, 12}, ES_READONLY),
+        dlg::PushButton("S&elect All", kDetailsSelectAllButton, {4, 266, 56, 14}),
+        dlg::PushButton("&ResetPassWd", kDetailsResetPassWdButton, {66, 266, 60, 14}),
+        dlg::PushButton("Change Passwd", kDetailsChangePasswdButton, {132, 266, 60, 14}),
+        dlg::PushButton("Exp&ort to CSV/TRD", kDetailsExportButton, {198, 266, 76, 14}),
+        dlg::Hidden(dlg::PushButton("&Load File", kDetailsLoadFileButton, {66, 266, 60, 14})),
+        dlg::Hidden(dlg::PushButton("&Modify ", kDetailsModifyButton, {280, 266, 60, 14})),
+        dlg::Hidden(dlg::PushButton("&Delete", kDetailsDeleteButton, {198, 266, 60, 14})),
+        dlg::PushButton("&Close", kDetailsCloseButton, {400, 266, 56, 14}),
     }};
 
 Hwnd TraderLimitDetailsWindow() { return D().window; }

@@ -225,7 +225,8 @@ TraderLimitsLoad LoadTraderLimitsText(const std::string& text, bool trd,
   return out;
 }
 
-std::string LoadTraderLimitsIntoFileTable(const std::string& text, bool trd, std::vector<std::string>* errors) {
+std::string LoadTraderLimitsIntoFileTable(const std::string& text, bool trd, std::vector<std::string>* errors,
+                                          int* dataLines) {
   TraderLimitTables& t = TraderLimitTablesState();
   TraderLimitsLoad load = LoadTraderLimitsText(text, trd, [&t](int32_t trader) -> const TraderLimitRecord* {
     const int row = FindTraderRow(trader, 0);
@@ -236,6 +237,7 @@ std::string LoadTraderLimitsIntoFileTable(const std::string& text, bool trd, std
   std::copy(load.rows.begin(), load.rows.end(), t.fileRows.begin());
   t.fileCount = static_cast<int32_t>(load.rows.size());
   if (errors) *errors = std::move(load.errors);
+  if (dataLines) *dataLines = load.dataLines;
   char reply[64];
   std::snprintf(reply, sizeof reply, t.fileCount == 1 ? "%d Record loaded from file" : "%d Records loaded from file",
                 t.fileCount);

@@ -21,8 +21,10 @@ struct TraderLimitsLoad {
 // `mainRow` finds a downloaded trader's main row (nullptr when absent).
 TraderLimitsLoad LoadTraderLimitsText(const std::string& text, bool trd,
                                       const std::function<const TraderLimitRecord*(int32_t)>& mainRow);
-// Into the file table from the main table's traders; the reply line's text.
-std::string LoadTraderLimitsIntoFileTable(const std::string& text, bool trd, std::vector<std::string>* errors);
+// Into the file table from the main table's traders; the reply line's text
+// (and the number of data lines read).
+std::string LoadTraderLimitsIntoFileTable(const std::string& text, bool trd, std::vector<std::string>* errors,
+                                          int* dataLines = nullptr);
 // The row's rights word; bit 24 from the current edited word.
 uint32_t BuildRightsFromLoadedRow(const TraderLimitRecord& row, uint32_t current);
 // Moves the rows after `row` up and clears the last; false for a bad row.
