@@ -1,6 +1,7 @@
 #include "workstation/shell/program/wire_client_positions.h"
 
 #include <string>
+#include <string_view>
 
 #include "platform/window/dialog.h"
 #include "platform/window/message_loop.h"
@@ -28,6 +29,7 @@
 #include "workstation/trades/positions/client/client_position_refresh.h"
 #include "workstation/trades/positions/client/client_position_stores.h"
 #include "workstation/trades/positions/client/client_position_window.h"
+#include "workstation/trades/positions/squareoff/fast_entry_square_off.h"
 #include "workstation/trades/positions/squareoff/square_off_batch_window.h"
 
 namespace {
@@ -42,30 +44,33 @@ constexpr int kClientIdField = 193;
 constexpr int kEntryStatusLine = 77;
 constexpr int kEntryToolbarButton = 1406;
 
-// The fast order entry opened to close one position: the side, the scrip,
-// the client of the position row and the net quantity.
+// The fast order entry opened to close one position.
 void PresetFastOrderEntry(const SquareOffPreset& p) {
   FastOrderEntryState& fast = FastOrderEntry();
-  OrderEntryWindow().normalEntryActive = 0;
   const platform::Hwnd w = fast.window;
-  if (w == 0) return;
-  platform::ShowWindow(w, platform::SW_SHOW);
-  platform::BringWindowToTop(w);
-  platform::SetDlgItemText(w, kFastSideButton, p.sell ? "Sell" : "Buy");
-  if (p.scripIndex < 0) {
-    platform::InvalidateRect(w, nullptr, true);
-    return;
-  }
-  fast.SquareOffQty = p.quantity;
-  fast.clientId = p.positionClient;
-  fast.clientType = std::string(GetClientTypeName(int16_t(p.clientType))).substr(0, 7);
-  for (int combo : {kFastScripIdCombo, kFastScripCodeCombo})
-    platform::SendDlgItemMessage(w, combo, platform::CB_SETCURSEL, platform::WParam(p.scripIndex), 0);
-  fast.appliedSelection = p.scripIndex;
-  FillFastOrderEntry(w, p.fastEntryMode);
-  platform::SetFocus(platform::GetDlgItem(w, kFastRateEdit));
-  platform::SetDlgItemText(w, kFastQuantityEdit, std::to_string(p.quantity));
-  platform::InvalidateRect(w, nullptr, true);
+  FastEntrySquareOffCalls calls;
+  calls.markOrderEntryInactive = [] { OrderEntryWindow().normalEntryActive = 0; };
+  calls.showOnTop = [w] {
+    if (w == 0) return false;
+    platform::ShowWindow(w, platform::SW_SHOW);
+    platform::BringWindowToTop(w);
+    return true;
+  };
+  calls.setText = [w](int control, std::string_view text) { platform::SetDlgItemText(w, control, text); };
+  calls.keepClient = [&fast](std::string_view id, std::string_view type) {
+    fast.clientId = std::string(id);
+    fast.clientType = std::string(type);
+  };
+  calls.setSquareOffQuantity = [&fast](int32_t quantity) { fast.SquareOffQty = quantity; };
+  calls.selectScrip = [w, &fast](int32_t index) {
+    for (int combo : {kFastScripIdCombo, kFastScripCodeCombo})
+      platform::SendDlgItemMessage(w, combo, platform::CB_SETCURSEL, platform::WParam(index), 0);
+    fast.appliedSelection = index;
+  };
+  calls.fill = [w](int mode) { FillFastOrderEntry(w, mode); };
+  calls.focus = [w](int control) { platform::SetFocus(platform::GetDlgItem(w, control)); };
+  calls.redraw = [w] { platform::InvalidateRect(w, nullptr, true); };
+  PresetFastEntrySquareOff(p, calls);
 }
 
 // The order entry window opened to close one position.

@@ -284,7 +284,7 @@ void FollowTradeInRiskMonitor(int32_t row, const ClientWiseNetPosRecord& p) {
   }
   if (!rm.registryExists()) return;
   const int32_t trader = RiskMonitorTraderNumber(Text(p.ClientId));
-  if (trader >= 0 && trader <= 999) rm.updateTrader(trader, row);
+  if (trader >= 0 && trader <= kRiskMonitorLastTrader) rm.updateTrader(trader, row);
 }
 
 }  // namespace

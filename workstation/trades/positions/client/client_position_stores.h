@@ -88,6 +88,8 @@ struct RiskMonitorHooks {
 // The trader number of an administrator's client id ("Trd Id-%ld"): the
 // number after the first '-', 0 without one.
 int32_t RiskMonitorTraderNumber(std::string_view clientId);
+// The highest trader number the risk monitor keeps a registry entry for.
+inline constexpr int32_t kRiskMonitorLastTrader = 99999;
 
 struct ClientPositionsState {
   PositionStore<ClientTradeRecord, kClientTradeStep> clientTrades;

@@ -148,6 +148,29 @@ TEST_F(ClientPositionsTest, AdministratorsTradesFollowTheRiskMonitor) {
   EXPECT_EQ(RiskMonitorTraderNumber("1001"), 0);
 }
 
+// Every trader number the risk monitor keys (0 to 99999) follows the trades; a longer one does not.
+TEST_F(ClientPositionsTest, RiskMonitorFollowsTradersUpTo99999) {
+  const struct {
+    const char* client;
+    int32_t followed;  // -1: not followed
+  } cases[] = {{"Trd Id-999", 999},     {"Trd Id-1000", 1000},     {"Trd Id-54321", 54321},
+               {"Trd Id-99999", 99999}, {"Trd Id-100000", -1},     {"Trd Id-1234567", -1}};
+  administrator_ = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.client);
+    FreshBook();
+    std::vector<int32_t> followed;
+    RiskMonitorHooks& rm = ClientPositions().riskMonitor;
+    rm.userTypeZero = [] { return true; };
+    rm.tablesBuilt = true;
+    rm.registryExists = [] { return true; };
+    rm.updateTrader = [&](int32_t trader, int32_t) { followed.push_back(trader); };
+    RebuildClientSide();
+    Book({kAeq, 'B', 10, 10000, c.client}, true);
+    EXPECT_EQ(followed, c.followed < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{c.followed});
+  }
+}
+
 // The feed over random trades gives a rebuild's rows, on trader and administrator log-ons,
 // past the 200-row step and the 1,000-trade blocks.
 TEST_F(ClientPositionsTest, FeedAgreesWithARebuild) {
