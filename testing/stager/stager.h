@@ -10,12 +10,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "testing/generators/settlement_master.h"
 
 namespace teststager {
+
+// The sample trader of the test exchange: the log-on default, and the trader
+// the staged "TRADERINFO.CSV" puts in branch "NORTH", group "G1".
+inline constexpr std::string_view kSampleTraderId = "101";
 
 // What stands under a companion's name in the staged folder.
 enum class Companion {
@@ -77,7 +82,7 @@ struct StageOptions {
 
   // The sample trader of the test exchange (the user file's log-on defaults).
   std::string memberId = "1001";
-  std::string traderId = "101";  // three digits, as the system holds trader ids
+  std::string traderId = std::string(kSampleTraderId);  // three digits, as the system holds trader ids
   std::string locationId;  // LOCID; empty: member id, trader id, then zeros and a 1 (16 digits)
   // The launcher's hand-over: with a password, "PROFILE/kdplogon.token" is
   // written (mode 0600) and BYPASSLOGIN set to 0, so kdp logs on by itself;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "common/exchange_clock.h"
+#include "ipc/logon_handover.h"
 #include "ipc/window_names.h"
 #include "platform/kernel/process_channel.h"
 #include "platform/window/message_loop.h"
@@ -227,9 +228,27 @@ bool RoadRun::Start(const RoadOptions& options) {
     }
     return true;
   }
+  kdpEnvironment_ = environment;
+  memberId_ = options.memberId;
+  traderId_ = options.traderId;
+  kdpToken_ = !stage.logonTokenPassword.empty();
   kdp_ = Spawn(staged_.kdp, {"./Narv.ini"}, staged_.folder, folder_ / "kdp.log", environment);
   if (kdp_ <= 0) {
     error_ = "kdp could not be started";
+    return false;
+  }
+  return true;
+}
+
+bool RoadRun::RestartKdp() {
+  EndKdp();
+  if (kdpToken_ && !WriteLogonHandover(staged_.folder, {memberId_, traderId_, kSamplePassword}, &error_)) return false;
+  // The first kdp's log is kept beside the new one.
+  std::error_code ec;
+  fs::rename(folder_ / "kdp.log", folder_ / "kdp-before-restart.log", ec);
+  kdp_ = Spawn(staged_.kdp, {"./Narv.ini"}, staged_.folder, folder_ / "kdp.log", kdpEnvironment_);
+  if (kdp_ <= 0) {
+    error_ = "kdp could not be started again";
     return false;
   }
   return true;
@@ -383,9 +402,7 @@ bool RoadRun::WaitForLog(const std::string& text) {
          KdpLog().find(text) != std::string::npos;
 }
 
-void RoadRun::Stop() {
-  if (stopped_) return;
-  stopped_ = true;
+void RoadRun::EndKdp() {
   if (kdp_ > 0 && KdpRunning()) {
     setenv("KDP_NAMESPACE", namespace_.c_str(), 1);
     platform::ProcessChannel::Instance().Start();
@@ -393,8 +410,7 @@ void RoadRun::Stop() {
     if (main != 0) platform::PostMessage(main, platform::WM_CLOSE, 2, 0);
     WaitUntil([&] { return !KdpRunning(); }, RoadWait() / 3);
   }
-  // What the close did not end: kdp, its companions (by the pids it
-  // logged), the exchange.
+  // What the close did not end: kdp and its companions (by the pids it logged).
   std::vector<pid_t> rest;
   if (kdp_ > 0) rest.push_back(kdp_);
   const std::string log = KdpLog();
@@ -408,6 +424,12 @@ void RoadRun::Stop() {
     }
   }
   if (kdp_ > 0 && !kdpAdopted_) waitpid(kdp_, nullptr, 0);
+}
+
+void RoadRun::Stop() {
+  if (stopped_) return;
+  stopped_ = true;
+  EndKdp();
   for (pid_t* pid : {&launcher_, &downloadHost_}) {
     if (*pid <= 0 || Reaped(*pid)) continue;
     kill(*pid, SIGTERM);

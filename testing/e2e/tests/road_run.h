@@ -128,6 +128,12 @@ class RoadRun {
 
   // Ends kdp (WM_CLOSE wParam 2, bounded) and then everything still running.
   void Stop();
+  // A second log-on: ends kdp as Stop() does (its companions too), hands the
+  // sample password over again when the first start had it, and starts kdp
+  // anew in the staged folder; the exchange and the feed go on, kdp's log
+  // starts again (the first one kept as "kdp-before-restart.log"). False
+  // with Error() when kdp cannot be started.
+  bool RestartKdp();
 
   // The launcher road (RoadOptions::throughLauncher).
   pid_t LauncherPid() const { return launcher_; }
@@ -157,6 +163,11 @@ class RoadRun {
   int launcherExit_ = -1;
   pid_t downloadHost_ = -1;
   bool kdpAdopted_ = false;  // kdp is the launcher's child, not ours
+  // How kdp was started, for RestartKdp().
+  std::vector<std::pair<std::string, std::string>> kdpEnvironment_;
+  std::string memberId_, traderId_;
+  bool kdpToken_ = false;
+  void EndKdp();
   int downloadPort_ = 0;
   int equities_ = 12;
   uint32_t seed_ = 1;

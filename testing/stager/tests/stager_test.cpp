@@ -204,6 +204,11 @@ TEST(StageInstallation, LeavesOutWhatIsNotOfferedAndHandsOverATokenOnlyWhenAsked
   EXPECT_EQ(s.feedPorts[3], 0);
   // The administrator's files and the launcher's hand-over.
   EXPECT_TRUE(fs::exists(root / "PROFILE" / "KDPPRO1001200.ini"));
+  // The branch and group stay the sample trader's, for the administrator's risk monitor.
+  std::ifstream traderInfo(root / "Sub Systems" / "TRADERINFO.CSV");
+  std::string traderInfoLine;
+  ASSERT_TRUE(std::getline(traderInfo, traderInfoLine));
+  EXPECT_EQ(traderInfoLine, "101,G1,NORTH,0.000000");
   EXPECT_EQ(ProfileValue(s.userFile, "Login Settings", "BYPASSLOGIN"), "0");
   EXPECT_EQ(ProfileValue(s.userFile, "Login Settings", "PASSWORD"), "");
   const fs::path token = root / "PROFILE" / "kdplogon.token";

@@ -96,6 +96,20 @@ void AddTrade(AdminClientPnlRecord& p, const TradeRecord& t) {
 
 bool Counts(const TradeRecord& t) { return t.Kind != 'O' && (t.TradeFlags & 0x60u) == 0; }
 
+// The master row of a trade's scrip id. The ordered search misses an id the
+// master holds out of its order (a booked trade's id is always the master's
+// own), so a miss looks through the rows themselves.
+int32_t ScripOfTradeId(const AdminPnlSources& v, const std::string& id) {
+  const int32_t found = v.findScripById(id);
+  if (found >= 0 || id.empty() || !v.scripCount) return found;
+  const int32_t count = v.scripCount();
+  for (int32_t i = 0; i < count; ++i) {
+    const std::string rowId = v.scripId(i);
+    if (Text(rowId.data(), rowId.size()) == id) return i;
+  }
+  return -1;
+}
+
 // Appends a record; -1 when the store cannot grow (after its box).
 int32_t AppendRecord(const AdminClientPnlRecord& r) {
   AdminPnlState& s = AdminPnl();
@@ -185,7 +199,7 @@ void BuildAdminClientPnl() {
     const TradeRecord* t = v.tradeAt(i);
     if (!t || !Counts(*t)) continue;
     const std::string scrip = Text(t->ScripId, sizeof t->ScripId);
-    if (v.findScripById(scrip) < 0) continue;
+    if (ScripOfTradeId(v, scrip) < 0) continue;
     tradesOfClient[Text(t->ClientId, sizeof t->ClientId)][scrip].push_back(i);
   }
   std::vector<int32_t> moved;
@@ -199,7 +213,7 @@ void BuildAdminClientPnl() {
     double total = 0;
     if (found != tradesOfClient.end()) {
       for (const auto& [scrip, trades] : found->second) {
-        const int32_t index = v.findScripById(scrip);
+        const int32_t index = ScripOfTradeId(v, scrip);
         AdminClientPnlRecord r;
         for (int32_t i : trades) AddTrade(r, *v.tradeAt(i));
         RunAdminPositionArithmetic(r, v.lastTradedPrice(index));
@@ -255,7 +269,7 @@ void ApplyAdminTradeToPnl(const TradeRecord& trade, int32_t traderId) {
   AdminPnlState& s = AdminPnl();
   const AdminPnlSources& v = s.sources;
   if (!s.allocated || !Counts(trade)) return;
-  const int32_t index = v.findScripById(Text(trade.ScripId, sizeof trade.ScripId));
+  const int32_t index = ScripOfTradeId(v, Text(trade.ScripId, sizeof trade.ScripId));
   if (index < 0) return;
   RiskTablesLock lock;
   const int32_t code = v.scripCode(index);

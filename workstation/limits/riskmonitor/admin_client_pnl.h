@@ -44,7 +44,8 @@ struct AdminPnlSources {
   std::function<const TradeRecord*(int32_t i)> tradeAt;
   std::function<int32_t()> clientRowCount;
   std::function<std::string(int32_t row)> clientIdOfRow;
-  std::function<int32_t(std::string_view scripId)> findScripById;  // -1 unknown
+  std::function<int32_t(std::string_view scripId)> findScripById;  // -1 unknown (an ordered search)
+  std::function<int32_t()> scripCount;  // the master's rows, looked through when the search misses
   std::function<int32_t(int32_t scripIndex)> scripCode;
   std::function<std::string(int32_t scripIndex)> scripId;
   std::function<int32_t(int32_t scripIndex)> lastTradedPrice;

@@ -126,6 +126,7 @@ void WireProfitAndLoss() {
     return p ? FixedText(p->ClientId, sizeof p->ClientId) : std::string();
   };
   v.findScripById = [](std::string_view id) { return FindScripById(id); };
+  v.scripCount = [] { return int32_t(ScripMaster().scripMaster.size()); };
   v.scripCode = [](int32_t i) { return Scrip(i) ? Scrip(i)->ScripCode : -1; };
   v.scripId = [](int32_t i) {
     const ScripMasterRecord* s = Scrip(i);

@@ -75,6 +75,16 @@ class AdminPnlTest : public RiskTest {
     const std::string client = t.ClientId;
     if (std::find(clients_.begin(), clients_.end(), client) == clients_.end()) clients_.push_back(client);
   }
+  // A counted trade as the admin trade feed hands it over.
+  static TradeRecord Fill(const char* scrip, char side, int32_t qty, int32_t rate) {
+    TradeRecord t{};
+    std::strcpy(t.ScripId, scrip);
+    t.Side = side;
+    t.Quantity = qty;
+    t.Rate = rate;
+    t.Kind = 'L';
+    return t;
+  }
   std::vector<TradeRecord> trades_;
   std::vector<std::string> clients_;
   int32_t prices_[2] = {1100, 5000};
@@ -118,18 +128,31 @@ TEST_F(AdminPnlTest, OnlyAMoveBeyondTheBandChangesTheRowsByTheRecordsChange) {
 TEST_F(AdminPnlTest, AnAdminTradeAddsItsChangeOnce) {
   Book(101, "AEQ", 'B', 100, 1000);
   BuildAdminClientPnl();
-  TradeRecord sale{};
-  std::strcpy(sale.ScripId, "AEQ");
-  sale.Side = 'S';
-  sale.Quantity = 40;
-  sale.Rate = 1200;
-  sale.Kind = 'L';
+  const TradeRecord sale = Fill("AEQ", 'S', 40, 1200);
   ApplyAdminTradeToPnl(sale, 101);
   EXPECT_DOUBLE_EQ(TraderRow(101).profitLoss, 140);
   EXPECT_DOUBLE_EQ(GroupRow(101).profitLoss, 140);
   ApplyAdminTradeToPnl(sale, 102);  // a new record counts whole
   EXPECT_DOUBLE_EQ(TraderRow(102).profitLoss, 40);
   EXPECT_EQ(AdminPnl().count, 2);
+}
+
+// A master holding a scrip out of its order: the ordered search misses the
+// id a trade was booked with, the rows themselves still hold it.
+TEST_F(AdminPnlTest, ATradeOfAScripTheOrderedSearchMissesStillCounts) {
+  AdminPnlSources& v = AdminPnl().sources;
+  v.findScripById = [](std::string_view id) { return id == "AEQ" ? 0 : -1; };
+  v.scripCount = [] { return 2; };
+  v.scripId = [](int32_t i) { return std::string(i == 0 ? "AEQ  " : "BEQ  "); };  // the master's blank padding
+  Book(102, "BEQ", 'S', 10, 5100);
+  BuildAdminClientPnl();
+  EXPECT_DOUBLE_EQ(TraderRow(102).profitLoss, 10);
+  ApplyAdminTradeToPnl(Fill("BEQ", 'B', 10, 4900), 101);
+  ASSERT_EQ(AdminPnl().count, 2);
+  prices_[1] = 5100;  // beyond the band of 50.00
+  RefreshAdminClientPnl();
+  EXPECT_NEAR(TraderRow(101).profitLoss, 10 * 2.00, 1e-9);
+  EXPECT_NEAR(TraderRow(102).profitLoss, 0, 1e-9);
 }
 
 TEST_F(AdminPnlTest, AStoreThatCannotGrowStopsAtItsEnd) {
