@@ -503,3 +503,25 @@ TEST(ScripDetMap, IsReadBackByASecondProcess) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every loaded scrip of a generated market is found again by its padded id:
+// the master's order after loading is the one its search assumes.
+TEST(ScripMasterLoading, EveryScripIsFoundByItsId) {
+  LoadedMarket m(false);
+  ASSERT_TRUE(m.Load());
+  int missed = 0;
+  std::string first;
+  for (size_t i = 0; i < m.state.scripMaster.size(); ++i) {
+    // The id as the master pads it, the form trades and positions keep.
+    const std::string_view padded = TextOf(m.state.scripMaster[i].ScripId);
+    const int32_t found = FindScripById(m.state, padded);
+    if (found < 0 || TextOf(m.state.scripMaster[size_t(found)].ScripId) != padded) {
+      if (missed++ == 0) first = std::string(padded);
+    }
+  }
+  EXPECT_EQ(missed, 0) << "first missed: " << first;
+}
+
+}  // namespace
