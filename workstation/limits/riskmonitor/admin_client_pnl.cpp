@@ -96,9 +96,9 @@ void AddTrade(AdminClientPnlRecord& p, const TradeRecord& t) {
 
 bool Counts(const TradeRecord& t) { return t.Kind != 'O' && (t.TradeFlags & 0x60u) == 0; }
 
-// The master row of a trade's scrip id. The ordered search misses an id the
-// master holds out of its order (a booked trade's id is always the master's
-// own), so a miss looks through the rows themselves.
+// The master row of a trade's scrip id. The ordered search matches the id
+// as the master pads it with blanks, and the id here comes without them, so
+// a miss looks through the rows themselves, comparing the ids unpadded.
 int32_t ScripOfTradeId(const AdminPnlSources& v, const std::string& id) {
   const int32_t found = v.findScripById(id);
   if (found >= 0 || id.empty() || !v.scripCount) return found;

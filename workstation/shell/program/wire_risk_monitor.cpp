@@ -4,9 +4,11 @@
 #include <string>
 
 #include "platform/kernel/thread_queue.h"
+#include "platform/window/controls/listview.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
+#include "workstation/limits/admin/trader_admin_windows.h"
 #include "workstation/limits/admin/trader_limit_tables.h"
 #include "workstation/limits/riskmonitor/admin_client_pnl.h"
 #include "workstation/limits/riskmonitor/risk_flags.h"
@@ -166,6 +168,17 @@ void WireWindows() {
   d.searchTraderId = [](int32_t row) {
     const TraderLimitTables& t = TraderLimitTablesState();
     return row >= 0 && size_t(row) < t.search.size() ? t.search[size_t(row)].traderId : -1;
+  };
+  // The file view is the details window's tab 1.
+  d.currentTab = [] { return TraderLimitTablesState().fileView ? 1 : 0; };
+  d.list = [] { return platform::GetDlgItem(TraderLimitDetailsWindow(), kDetailsList); };
+  // A list item's data is the row of the view it shows (the search copy while filtered).
+  d.listItemSearchTraderId = [](int position) {
+    const TraderLimitTables& t = TraderLimitTablesState();
+    const platform::ListView list(platform::GetDlgItem(TraderLimitDetailsWindow(), kDetailsList));
+    if (position < 0 || position >= list.ItemCount()) return int32_t(-1);
+    const auto row = list.ItemData(position);
+    return row >= 0 && size_t(row) < t.search.size() ? t.search[size_t(row)].traderId : int32_t(-1);
   };
   SetChildWindowCreator("LIMITMONITOR", [](platform::Hwnd mainWindow) {
     return CreateRiskMonitorWindow(mainWindow) ? RiskMonitorWindow().window : platform::Hwnd{0};
