@@ -6,39 +6,15 @@
 
 #include "protocol/collateral.h"
 #include "testing/exchange/older/older_member_limits_service.h"
+#include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
 namespace {
 
-struct Sent {
-  int32_t key;
-  int32_t code;
-  std::vector<uint8_t> message;
-};
-
-template <class T>
-std::vector<uint8_t> Bytes(const T& v) {
-  std::vector<uint8_t> m(sizeof v);
-  std::memcpy(m.data(), &v, sizeof v);
-  return m;
-}
-
-std::vector<Sent> Ask(OlderHostService& service, std::vector<uint8_t> message) {
-  std::vector<Sent> sent;
-  int32_t code = 0;
-  std::memcpy(&code, message.data(), 4);
-  const OlderHostAnswer answer{[&](int32_t key, std::vector<uint8_t> m, int32_t c) { sent.push_back({key, c, m}); },
-                               [&](int32_t c, const std::string&) { sent.push_back({-1, c, {}}); }};
-  service.Answer(OlderHostRequest{code, 9, 1001, 101, true, message}, answer);
-  return sent;
-}
-
-template <class T>
-T As(const Sent& s) {
-  T value{};
-  std::memcpy(&value, s.message.data(), std::min(sizeof value, s.message.size()));
-  return value;
-}
+using servicetest::As;
+using servicetest::Ask;
+using servicetest::Bytes;
+using servicetest::Sent;
 
 TEST(OlderCollateralAnswers, MemberMasterAdditionAndTheDaysRecords) {
   auto service = MakeOlderMemberLimitsService();
