@@ -549,6 +549,10 @@ void FillFastOrderEntry(Hwnd w, int mode) {
   ShowFastOrderBestRates(index);
 }
 
+void SetFastOrderEntryTitle(Hwnd w) {
+  if (w != 0) SetTitle(w);
+}
+
 int ShowFastOrderBestRates(int32_t scripIndex) {
   FastOrderEntryState& s = FastOrderEntry();
   if (s.window != 0 && Scrip(scripIndex))

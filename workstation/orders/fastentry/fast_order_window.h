@@ -87,6 +87,9 @@ void ApplyFastOrderEntrySettings();
 void ClearFastOrderFields();
 void FillFastOrderEntry(platform::Hwnd window, int mode);
 int ShowFastOrderBestRates(int32_t scripIndex);
+// The caption again from the scrip's remaining limits and the form's client
+// (the limit updates and the price windows call it while the form is shown).
+void SetFastOrderEntryTitle(platform::Hwnd window);
 // The default field of the form gets the focus.
 void FocusFastOrderEntry();
 // A market-data update of a scrip: the best rates of the form's scrip marked for the timer.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "ipc/scrip_master_record.h"
+#include "platform/window/window.h"
 #include "workstation/limits/engine/limit_engine.h"
 #include "workstation/limits/engine/limit_notices.h"
 #include "workstation/limits/rrm/rrm_returns.h"
@@ -44,6 +45,10 @@ void WireCaptions() {
   };
   c.orderEntryWindow = [] { return OrderEntryWindow().window; };
   c.oddLotWindow = [] { return OddLotGrab().window; };
+  c.setFastOrderEntryTitle = [] {
+    const platform::Hwnd w = FastOrderEntry().window;
+    if (w != 0 && platform::IsWindowVisible(w)) SetFastOrderEntryTitle(w);
+  };
 
   // The fast order entry's caption shows what is left of its scrip's segment.
   FastOrderEntry().hooks.remainingLimit = [](char segment, bool buy) {
