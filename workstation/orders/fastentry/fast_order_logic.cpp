@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/files/profile.h"
+#include "workstation/limits/rounding/price_rounding.h"
 
 namespace {
 
@@ -112,6 +113,26 @@ int32_t DefaultRevealedQty(int32_t lot, int32_t total, double revealedPercent) {
   const int64_t lots = static_cast<int64_t>(v / lot);
   const int64_t r = (lots + 1) * lot;
   return static_cast<int32_t>(r > 1'000'000'000 ? lots * lot : r);
+}
+
+std::string FastOrderNetPositionLine(const FastOrderPosition& p, char segment, int32_t lotMultiplier, bool spread) {
+  static constexpr const char* kFlat = "               Net Position";
+  const int64_t quantity = int64_t(p.buyQty) - p.sellQty;
+  if (spread || quantity == 0) return kFlat;
+  const double value = p.buyValue - p.sellValue;
+  char text[96];
+  int n = std::snprintf(text, sizeof text, "NetPos: %lld @ ", static_cast<long long>(quantity));
+  if (value != 0) {
+    const bool currency = segment == 'X';
+    const int64_t scale = currency ? 10000 : 100;
+    const int64_t rate = currency ? RoundToNearest4Wide(value / (double(quantity) * std::max(lotMultiplier, 1)) * 10000)
+                                  : RoundToNearest(value / double(quantity) * 100);
+    // The sign is written apart so that a rate above -1 keeps it.
+    const long long magnitude = std::llabs(static_cast<long long>(rate));
+    std::snprintf(text + n, sizeof text - size_t(n), currency ? "%s%lld.%04lld" : "%s%lld.%02lld", rate < 0 ? "-" : "",
+                  magnitude / scale, magnitude % scale);
+  }
+  return text;
 }
 
 std::string FastOrderPriceText(int32_t value, char segment) {

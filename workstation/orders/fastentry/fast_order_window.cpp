@@ -151,8 +151,11 @@ void SetTitle(Hwnd w) {
 void ShowNetPosition(Hwnd w, int32_t index) {
   const ScripMasterRecord* scrip = Scrip(index);
   if (!scrip) return;
-  // Until the trade book exists no position is known here.
-  SetDlgItemText(w, kFastNetPositionLine, "               Net Position");
+  const FastOrderHooks& hooks = FastOrderEntry().hooks;
+  const FastOrderPosition position = hooks.netPosition ? hooks.netPosition(index) : FastOrderPosition{};
+  const bool spread = scrip->SpreadColumn28 == 'S' || scrip->SpreadColumn28 == 'C';
+  SetDlgItemText(w, kFastNetPositionLine,
+                 FastOrderNetPositionLine(position, scrip->Segment, scrip->LotMultiplier, spread));
 }
 
 void UpdateRevealed(Hwnd w, bool messages) {
@@ -547,6 +550,11 @@ void FillFastOrderEntry(Hwnd w, int mode) {
   SetTitle(w);
   ShowNetPosition(w, index);
   ShowFastOrderBestRates(index);
+}
+
+int ShowFastOrderNetPosition(int32_t scripIndex) {
+  if (const Hwnd w = FastOrderEntry().window; w != 0) ShowNetPosition(w, scripIndex);
+  return 1;
 }
 
 void SetFastOrderEntryTitle(Hwnd w) {

@@ -41,6 +41,7 @@ struct FastOrderHooks {
   std::function<bool(int segment)> segmentLoggedIn;  // 0 equity, 1 derivatives, 2 currency
   std::function<bool()> postClosing;                  // MarketSessionState 5
   std::function<double(char segment, bool buy)> remainingLimit;
+  std::function<FastOrderPosition(int32_t scripIndex)> netPosition;  // the trade book's totals
   std::function<void(int32_t scripIndex)> requestMarketPicture;
   std::function<platform::Hwnd()> orderEntryWindow;    // for the switch to normal entry
   std::function<std::string()> settingsFile;           // the trader's KDPPRO file
@@ -87,6 +88,9 @@ void ApplyFastOrderEntrySettings();
 void ClearFastOrderFields();
 void FillFastOrderEntry(platform::Hwnd window, int mode);
 int ShowFastOrderBestRates(int32_t scripIndex);
+// Line 9204 from the scrip's net position (the trade processing calls it
+// after a trade in the form's scrip).
+int ShowFastOrderNetPosition(int32_t scripIndex);
 // The caption again from the scrip's remaining limits and the form's client
 // (the limit updates and the price windows call it while the form is shown).
 void SetFastOrderEntryTitle(platform::Hwnd window);

@@ -6,6 +6,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
 #include "workstation/orders/entry/order_entry_state.h"
+#include "workstation/orders/fastentry/fast_order_window.h"
 #include "workstation/orders/fields/order_entry_fields_state.h"
 #include "workstation/orders/fields/scrip_details.h"
 #include "workstation/orders/fills/parked_trade_retry.h"
@@ -84,6 +85,17 @@ void WireTrades(AllocateMemoryHooks& hooks) {
   TradePipeline().hooks.orderEntryScrip = OrderEntryScrip;
   Trades().hooks.showEntryNetPosition = [](int32_t scripIndex) {
     if (const platform::Hwnd entry = OrderEntryWindow().window; entry != 0) ShowOrderEntryNetPosition(entry, scripIndex);
+  };
+  Trades().hooks.showFastNetPosition = [](int32_t scripIndex) {
+    const FastOrderEntryState& fast = FastOrderEntry();
+    if (fast.window != 0 && platform::IsWindowVisible(fast.window) && fast.FastOrderScripIndex == scripIndex)
+      ShowFastOrderNetPosition(scripIndex);
+  };
+  FastOrderEntry().hooks.netPosition = [](int32_t scripIndex) {
+    FastOrderPosition position;
+    if (const NetPositionEntry* row = NetPositionOf(scripIndex))
+      position = {row->BuyValue, row->BuyQty, row->SellValue, row->SellQty};
+    return position;
   };
   OrderEntryFields().hooks.netPosition = [](int32_t scripIndex) {
     TradedPosition position;

@@ -135,6 +135,8 @@ struct TradesHooks {
       "TradesHooks::updateGroupLimitUsage"};
   // The order entry windows' net position lines of a scrip.
   NamedHook<void(int32_t scripIndex)> showEntryNetPosition{"TradesHooks::showEntryNetPosition"};
+  // The fast order entry's net position line, when the form is shown with this scrip.
+  NamedHook<void(int32_t scripIndex)> showFastNetPosition{"TradesHooks::showFastNetPosition"};
   // The client-wise position stores: the client trade store grows with the book (1, or 0 when it could not);
   // a trade being booked goes to the client-wise rows and to the shown client's details rows.
   NamedHook<int()> expandClientTradeData{"TradesHooks::expandClientTradeData"};

@@ -47,9 +47,11 @@ bool FillsByRow(char kind) { return kind == 'L' || kind == 'K' || kind == 'M' ||
 bool FillsByLookup(char kind) { return kind == 'O' || kind == 'P' || kind == 'C'; }
 
 void ShowEntryNetPosition(const TradeRecord& t, int32_t scripIndex) {
+  if (IsSpreadTrade(t.TradeFlags)) return;
   TradePipelineHooks& hooks = TradePipeline().hooks;
-  if (t.Kind == 'O' || IsSpreadTrade(t.TradeFlags) || !hooks.orderEntryScrip.Available()) return;
-  if (hooks.orderEntryScrip() == scripIndex) Trades().hooks.showEntryNetPosition(scripIndex);
+  if (t.Kind != 'O' && hooks.orderEntryScrip.Available() && hooks.orderEntryScrip() == scripIndex)
+    Trades().hooks.showEntryNetPosition(scripIndex);
+  if (Trades().hooks.showFastNetPosition.Available()) Trades().hooks.showFastNetPosition(scripIndex);
 }
 
 void WriteLatestTradeTime(const TradeRecord& t) {

@@ -149,3 +149,24 @@ TEST(FastOrderLogic, SettingsTakeDefaultsForMissingOrInvalidValues) {
 }
 
 }  // namespace
+
+TEST(FastOrderLogic, NetPositionLine) {
+  constexpr const char* kFlat = "               Net Position";
+  struct Case {
+    FastOrderPosition position;
+    char segment;
+    int32_t lot;
+    bool spread;
+    const char* line;
+  } cases[] = {
+      {{1'000.0, 10, 0, 0}, 'E', 1, false, "NetPos: 10 @ 100.00"},
+      {{0, 0, 1'234.5, 3}, 'E', 1, false, "NetPos: -3 @ 411.50"},
+      {{500.0, 5, 500.0, 5}, 'E', 1, false, kFlat},
+      {{1'000.0, 10, 0, 0}, 'E', 1, true, kFlat},
+      {{100.0, 6, 103.0, 2}, 'E', 1, false, "NetPos: 4 @ -0.75"},  // sold dearer than bought: the sign stays
+      {{83'250.0, 2, 0, 0}, 'X', 1'000, false, "NetPos: 2 @ 41.6250"},
+      {{10.0, 3, 10.0, 1}, 'E', 1, false, "NetPos: 2 @ "},  // no value left, no rate
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FastOrderNetPositionLine(c.position, c.segment, c.lot, c.spread), c.line) << c.line;
+}
