@@ -227,14 +227,7 @@ LResult ComboBoxProc(Hwnd h, uint32_t m, WParam wParam, LParam lParam) {
     }
     case CB_ADDSTRING:
     case CB_INSERTSTRING: {
-      ListItem item;
-      if (s->list.hasStrings) {
-        item.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      } else {
-        item.data = static_cast<uintptr_t>(lParam);
-      }
-      int at = s->list.Insert(m == CB_ADDSTRING ? -1 : static_cast<int>(static_cast<intptr_t>(wParam)), std::move(item),
-                              ParentOf(h), h, m == CB_ADDSTRING);
+      const int at = s->list.InsertFromMessage(m == CB_ADDSTRING, wParam, lParam, ParentOf(h), h);
       if (at < 0) return CB_ERR;
       if (s->cur >= at) ++s->cur;
       InvalidateRect(h, nullptr, true);

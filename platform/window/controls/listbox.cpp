@@ -274,14 +274,7 @@ LResult ListBoxProc(Hwnd h, uint32_t m, WParam wParam, LParam lParam) {
     }
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
-      ListItem item;
-      if (s->list.hasStrings) {
-        item.text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      } else {
-        item.data = static_cast<uintptr_t>(lParam);
-      }
-      int at = s->list.Insert(m == LB_ADDSTRING ? -1 : static_cast<int>(static_cast<intptr_t>(wParam)), std::move(item),
-                              ParentOf(h), h, m == LB_ADDSTRING);
+      const int at = s->list.InsertFromMessage(m == LB_ADDSTRING, wParam, lParam, ParentOf(h), h);
       if (at < 0) return LB_ERR;
       if (s->cur >= at) ++s->cur;
       if (s->caret >= at) ++s->caret;

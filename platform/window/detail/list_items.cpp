@@ -48,6 +48,16 @@ int ListItems::Insert(int index, ListItem item, Hwnd owner, Hwnd control, bool u
   return static_cast<int>(at);
 }
 
+int ListItems::InsertFromMessage(bool add, WParam index, LParam value, Hwnd owner, Hwnd control) {
+  ListItem item;
+  if (hasStrings) {
+    item.text = value ? reinterpret_cast<const char*>(value) : "";
+  } else {
+    item.data = static_cast<uintptr_t>(value);
+  }
+  return Insert(add ? -1 : static_cast<int>(static_cast<intptr_t>(index)), std::move(item), owner, control, add);
+}
+
 int ListItems::Find(int start, std::string_view text, bool exact) const {
   int n = Count();
   if (n == 0) return -1;

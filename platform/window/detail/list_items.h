@@ -31,6 +31,10 @@ struct ListItems {
   size_t SortedPosition(const ListItem& item, Hwnd owner, Hwnd control) const;
   // Inserts at `index` (-1: end, or the sorted place when sorted); the index, or -1.
   int Insert(int index, ListItem item, Hwnd owner, Hwnd control, bool useSort);
+  // LB_ADDSTRING / LB_INSERTSTRING and their combo box twins: `value` is the
+  // text's address, or the owner's data when the list keeps no strings;
+  // `add` appends (or sorts in), otherwise the item goes at `index`.
+  int InsertFromMessage(bool add, WParam index, LParam value, Hwnd owner, Hwnd control);
   // Case-blind prefix (exact: whole text) search after `start`, wrapping; -1 when none.
   int Find(int start, std::string_view text, bool exact) const;
   // The item's text, or its data when the list keeps no strings.
