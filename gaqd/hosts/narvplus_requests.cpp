@@ -214,6 +214,12 @@ int NarvPlusHostLinks::SendHostMessage(TraderSlot& slot, Segment segment, int32_
     if (id == 10008 && admin && subKey != 10 && subKey != 11 && !slot.sessionIds.empty()) {
       protocol::StoreLe32(m + 40, static_cast<uint32_t>(slot.sessionIds.back()));
     }
+    // The group and scrip limits are asked for the trader at +8 of the
+    // workstation's request (an administrator's shown trader; a trader's own
+    // id, or 0): the host answers for the trader in the scope.
+    if (id == 10008 && (subKey == 10 || subKey == 11)) {
+      protocol::StoreLe32(m + 40, protocol::LoadLe32(request.data() + kHeader + 8));
+    }
     if (id == 10025 && subKey != 7 && admin) protocol::StoreLe32(m + 24, static_cast<uint32_t>(-1));
     protocol::StoreLe16(m + 4, static_cast<uint16_t>(sentId));
     protocol::StoreLe32(m, static_cast<uint32_t>(length));

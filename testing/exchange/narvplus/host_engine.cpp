@@ -43,7 +43,7 @@ constexpr int64_t kFirstOrderId[kHostSegmentCount] = {1100000000000, 12000000000
 }  // namespace
 
 std::vector<HostUser> SampleUsers() {
-  return {{1001, 101, "Kdp@2026", false}, {1001, 200, "Kdp@2026", true}};
+  return {{1001, 101, "Kdp@2026", false}, {1001, 200, "Kdp@2026", true}, {1001, 150, "Kdp@2026", false}};
 }
 
 HostEngine::HostEngine(HostEngineSettings settings) : settings_(std::move(settings)) {
@@ -256,10 +256,16 @@ void HostEngine::Logon(uint64_t connection, Session& session, const HostMessageV
   }
   const int32_t key = static_cast<int32_t>(in.fields.Number("PartyIDSessionID"));
   const HostUser* user = FindUser(key);
-  const bool known = settings_.traders
-                         ? settings_.traders->CheckLogon(key / 100000, key % 100000, in.fields.Text("Password")) !=
-                               LogonCheck::kRefused
-                         : user && user->password == in.fields.Text("Password");
+  const LogonCheck check = settings_.traders
+                               ? settings_.traders->CheckLogon(key / 100000, key % 100000, in.fields.Text("Password"))
+                               : LogonCheck::kAccepted;
+  const bool known = settings_.traders ? check == LogonCheck::kAccepted || check == LogonCheck::kExpired
+                                       : user && user->password == in.fields.Text("Password");
+  if (user && check == LogonCheck::kSuspended) {
+    ++counters.refusedLogons;
+    SendError(connection, context, kErrorInvalidUser, kSuspendedText, effects);
+    return;
+  }
   if (!user || !known) {
     ++counters.refusedLogons;
     SendError(connection, context, kErrorInvalidUser, "Invalid User ID or Password", effects);
@@ -515,6 +521,11 @@ void HostEngine::OrderAdd(uint64_t connection, Session& session, const HostMessa
     return;
   }
   if (RefusedByScript(segment, OrderRequestKind::kAdd, connection, context, effects)) return;
+  if (UserSuspended(session.userKey)) {
+    ++counters.refusedOrders;
+    SendError(connection, context, kErrorBadOrder, kSuspendedText, effects);
+    return;
+  }
   const int64_t hostPrice = in.fields.Number("Price");
   const int ordType = static_cast<int>(in.fields.Number("OrdType"));
   const bool market = ordType == kOrdTypeMarket || NoPrice(hostPrice);
@@ -875,7 +886,7 @@ void HostEngine::Download(uint64_t connection, Session& session, const HostMessa
     return;
   }
   if (kind == 10 || kind == 11) {
-    LimitRows(connection, session, kind, context, effects);
+    LimitRows(connection, session, in, kind, context, effects);
     return;
   }
   const bool returnedOrders = kind == 7;

@@ -55,8 +55,8 @@ struct HostUser {
   bool administrator = false;
 };
 
-// The sample users of the test exchange (member 1001: trader 101 and the
-// administrator 200, password "Kdp@2026").
+// The sample users of the test exchange (member 1001: trader 101, the
+// administrator 200 and the collateral operator 150, password "Kdp@2026").
 std::vector<HostUser> SampleUsers();
 
 // Error codes the host gives (its own choice; the gateway shows the texts).
@@ -221,6 +221,9 @@ class HostEngine {
     uint32_t rights = 0;
   };
   bool KnowsUser(int32_t member, int32_t trader) const;
+  // A user whose rights word in the trader store has the active bit clear
+  // (host_limit_sets.cpp): its log-on and orders are refused.
+  bool UserSuspended(int32_t userKey) const;
   // Sets a user's limits (nullopt: no limit set, which the download answers
   // with no page). New limits are also sent as an online trader-limits
   // message 10050 to every session of the user; returns how many were told.
@@ -243,6 +246,15 @@ class HostEngine {
   int SetScripLimit(int32_t userKey, int32_t code, int32_t buy, int32_t sell, HostSegment& segment, Effects& effects);
   int SetGroupLimit(int32_t userKey, HostSegment segment, const std::string& group, int64_t buy, int64_t sell,
                     Effects& effects);
+  // The older host's limit sets (host_limit_sets.cpp): a scrip's limit taken
+  // away (false when it had none; the sessions told otherwise), the segment
+  // a group limit is kept in (the first of equity, derivatives, currency the
+  // user has a session on, as the workstation asks its group limits there;
+  // equity without one), and one user's scrip and group limits copied to
+  // another (the target's sessions told; the sessions told of its scrips).
+  bool RemoveScripLimit(int32_t userKey, int32_t code, Effects& effects);
+  HostSegment GroupLimitSegment(int32_t userKey) const;
+  int CopyUserLimits(int32_t fromKey, int32_t toKey, Effects& effects);
   // The one user with this trader id: its key, or 0 with the reason.
   int32_t UserKeyOfTrader(int32_t trader, std::string& error) const;
   // The forced log-off notice 10012 to the user's sessions (on one segment or
@@ -366,7 +378,12 @@ class HostEngine {
   void TraderLimits(uint64_t connection, int32_t context, Effects& effects);
   HostMessageValues TraderLimitsMessage(const TraderLimitValues& limits, bool download) const;
   // The scrip-wise (sub-key 11, 10052) or group-wise (10, 10051) rows of the session's user and segment.
-  void LimitRows(uint64_t connection, const Session& session, int64_t kind, int32_t context, Effects& effects);
+  void LimitRows(uint64_t connection, const Session& session, const HostMessageValues& in, int64_t kind,
+                 int32_t context, Effects& effects);
+  // Whose group or scrip limits a download answers: an administrator's names
+  // a trader of its member in the request's scope; anyone else gets its own.
+  int32_t LimitsUserOf(const Session& session, int64_t scope) const;
+  HostSegment ScripSegment(int32_t code) const;
   HostMessageValues LimitRowsMessage(int32_t userKey, HostSegment segment, bool scrips, bool download) const;
   int TellLimitRows(int32_t userKey, HostSegment segment, bool scrips, Effects& effects);
   void MarketPicture(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);

@@ -60,13 +60,7 @@ int HostEngine::SendRiskReduction(HostSegment segment, Effects& effects) {
 
 int HostEngine::SetScripLimit(int32_t userKey, int32_t code, int32_t buy, int32_t sell, HostSegment& segment,
                               Effects& effects) {
-  segment = HostSegment::kEquity;
-  for (HostSegment s : {HostSegment::kEquity, HostSegment::kDerivatives, HostSegment::kCurrency}) {
-    if (books_[Index(s)].Reference(code)) {
-      segment = s;
-      break;
-    }
-  }
+  segment = ScripSegment(code);
   scripLimits_[{userKey, int(Index(segment))}][code] = {buy, sell};
   return TellLimitRows(userKey, segment, true, effects);
 }
@@ -123,10 +117,11 @@ HostMessageValues HostEngine::LimitRowsMessage(int32_t userKey, HostSegment segm
   return m;
 }
 
-void HostEngine::LimitRows(uint64_t connection, const Session& session, int64_t kind, int32_t context,
-                           Effects& effects) {
+void HostEngine::LimitRows(uint64_t connection, const Session& session, const HostMessageValues& in, int64_t kind,
+                           int32_t context, Effects& effects) {
   const bool scrips = kind == 11;
-  const std::pair<int32_t, int> key{session.userKey, int(Index(session.segment))};
+  const int32_t user = LimitsUserOf(session, in.fields.Number("SubscriptionScope"));
+  const std::pair<int32_t, int> key{user, int(Index(session.segment))};
   const bool any = scrips ? scripLimits_.count(key) != 0 : groupLimits_.count(key) != 0;
   HostMessageValues header;
   header.templateId = 10009;
@@ -136,7 +131,7 @@ void HostEngine::LimitRows(uint64_t connection, const Session& session, int64_t 
   header.fields.Set("ApplTotalMessageCount", any ? 1 : 0);
   header.fields.Set("ApplPageCount", any ? 1 : 0);
   Send(connection, header, effects);
-  if (any) Send(connection, LimitRowsMessage(session.userKey, session.segment, scrips, true), effects);
+  if (any) Send(connection, LimitRowsMessage(user, session.segment, scrips, true), effects);
 }
 
 }  // namespace testexchange

@@ -20,6 +20,7 @@
 #include "gaqd/messages/zub_packets.h"
 #include "protocol/byte_reader.h"
 #include "protocol/logon.h"
+#include "testing/exchange/traders/trader_store.h"
 
 namespace testexchange {
 
@@ -235,7 +236,11 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
       protocol::StoreLe32(m.data(), 1131);
       protocol::StoreLe16(m.data() + 4, uint16_t(status));
       protocol::StoreLe32(m.data() + 8, 3);
-      Put(m, 16, status == 0 || status == 218 || status == 712 ? "NARV Login Successful" : "Invalid User or Password", 40);
+      Put(m, 16,
+          status == 0 || status == 218 || status == 712 ? "NARV Login Successful"
+          : status == kLogonSuspended                   ? kSuspendedText
+                                                        : "Invalid User or Password",
+          40);
       Put(m, 56, "Welcome to NARV", 400);
       m[456] = 20;
       m[457] = uint8_t(now.year - 1900), m[458] = uint8_t(now.month), m[459] = uint8_t(now.day);
@@ -252,6 +257,12 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
       // The odd-lot market is connected; an expired password is told in the same word.
       protocol::StoreLe16(m.data() + 540, uint16_t(status == 218 ? 218 : 0));
       if (script.clearingMember) protocol::StoreLe16(m.data() + 484, 1);
+      for (const std::unique_ptr<OlderHostService>& service : services_) {
+        if (const std::optional<int16_t> category = service->UserCategory(memberId_, trader)) {
+          protocol::StoreLe16(m.data() + 486, uint16_t(*category));
+          break;
+        }
+      }
       // The order rate (the window limit) travels as it lies, big-endian.
       protocol::StoreBe16(m.data() + 544, uint16_t(script.window));
       reply(kZubKeyLogon, std::move(m), 1131);
@@ -514,6 +525,8 @@ bool OlderHost::Command(const std::string& line, std::string& error) {
       error = "usage: zub oddlot refuse STATUS | oddlot mismatch N";
       return false;
     }
+  } else if (verb == "clearing-member" && (value == "on" || value == "off")) {
+    script_.clearingMember = value == "on";
   } else if (verb == "grab" && value == "refuse") {
     in >> value;
     if (!number(0, 32767, n)) {
@@ -533,7 +546,7 @@ bool OlderHost::Command(const std::string& line, std::string& error) {
       if (result == OlderCommandResult::Bad) return false;
     }
     error = "usage: zub refuse CODE | gap | hold | release | badlength | drop | logon STATUS | window N | "
-            "oddlot refuse STATUS | oddlot mismatch N | oddlot silent | grab refuse STATUS";
+            "oddlot refuse STATUS | oddlot mismatch N | oddlot silent | grab refuse STATUS | clearing-member on|off";
     return false;
   }
   const char c = 'c';

@@ -50,6 +50,12 @@ class OlderHostService {
     (void)memberId, (void)traderId, (void)password;
     return std::nullopt;
   }
+  // The log-on's user category (15: a collateral operator) when the service
+  // keeps the traders; nullopt leaves it 0.
+  virtual std::optional<int16_t> UserCategory(int32_t memberId, int32_t traderId) {
+    (void)memberId, (void)traderId;
+    return std::nullopt;
+  }
   // One run-time command line ("zub VERB ..." with the "zub " removed, or a
   // bare line the exchange did not know). NotMine leaves `error` alone; Bad
   // sets it to the usage.

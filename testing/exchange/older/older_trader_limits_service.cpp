@@ -45,8 +45,14 @@ class OlderTraderLimitsService : public OlderHostService {
     switch (store_->CheckLogon(member, trader, password)) {
       case LogonCheck::kAccepted: return int16_t(0);
       case LogonCheck::kExpired: return int16_t(218);
+      case LogonCheck::kSuspended: return kLogonSuspended;
       default: return int16_t(16);
     }
+  }
+
+  std::optional<int16_t> UserCategory(int32_t member, int32_t trader) override {
+    const std::optional<StoredTrader> t = store_->Find(member, trader);
+    return t ? std::optional<int16_t>(t->userCategory) : std::nullopt;
   }
 
   void Answer(const OlderHostRequest& r, const OlderHostAnswer& answer) override {

@@ -14,7 +14,12 @@ std::vector<StoredTrader> SampleTraders() {
   admin.trader = 200;
   admin.alias = "KDPADMIN";
   admin.administrator = true;
-  return {trader, admin};
+  StoredTrader collateral;
+  collateral.member = 1001;
+  collateral.trader = 150;
+  collateral.alias = "KDPCOLLAT";
+  collateral.userCategory = kCollateralOperatorCategory;
+  return {trader, admin, collateral};
 }
 
 TraderStore::TraderStore(std::vector<StoredTrader> traders) : traders_(std::move(traders)) {}
@@ -36,8 +41,16 @@ std::vector<StoredTrader> TraderStore::TradersOf(int32_t member) const {
   std::lock_guard lock(mutex_);
   std::vector<StoredTrader> out;
   for (const StoredTrader& t : traders_)
-    if (t.member == member) out.push_back(t);
+    if (t.member == member && t.userCategory != kCollateralOperatorCategory) out.push_back(t);
   return out;
+}
+
+bool TraderStore::Update(int32_t member, int32_t trader, const std::function<void(StoredTrader&)>& change) {
+  std::lock_guard lock(mutex_);
+  StoredTrader* t = Locate(member, trader);
+  if (!t) return false;
+  change(*t);
+  return true;
 }
 
 LogonCheck TraderStore::CheckLogon(int32_t member, int32_t trader, const std::string& password) const {
@@ -45,6 +58,7 @@ LogonCheck TraderStore::CheckLogon(int32_t member, int32_t trader, const std::st
   for (const StoredTrader& t : traders_) {
     if (t.member != member || t.trader != trader) continue;
     if (t.password != password) return LogonCheck::kRefused;
+    if (IsSuspended(t)) return LogonCheck::kSuspended;
     return t.passwordExpired ? LogonCheck::kExpired : LogonCheck::kAccepted;
   }
   return LogonCheck::kRefused;

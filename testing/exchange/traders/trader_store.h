@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,12 +28,23 @@ struct StoredTrader {
   uint32_t rights = 0x1FFFFFFF;                   // NXActionId
   int32_t grossBuy = 500, grossSell = 500, netValue = 250;
   int32_t netBuyQty = -1, netSellQty = -1, singleOrderQty = -1, singleOrderValue = -1;
+  int16_t userCategory = 0;                       // the log-on's user category: 15 a collateral operator
 };
 
-// Member 1001: trader 101 and the administrator 200.
+// The rights word's active bit: a trader whose bit is clear is suspended.
+inline constexpr uint32_t kActiveRight = 1u << 23;
+inline bool IsSuspended(const StoredTrader& t) { return (t.rights & kActiveRight) == 0; }
+inline constexpr int16_t kCollateralOperatorCategory = 15;
+
+// Member 1001: trader 101, the administrator 200 and the collateral
+// operator 150 (user category 15).
 std::vector<StoredTrader> SampleTraders();
 
-enum class LogonCheck { kRefused, kAccepted, kExpired };
+enum class LogonCheck { kRefused, kAccepted, kExpired, kSuspended };
+
+// The older host's log-on status for a suspended trader (its text says so).
+inline constexpr int16_t kLogonSuspended = 17;
+inline constexpr const char* kSuspendedText = "Trader Suspended";
 
 // Status of the limits password check (22009): 0 accepted, 218 expired.
 inline constexpr int16_t kLimitsAccepted = 0;
@@ -44,7 +56,10 @@ class TraderStore {
   explicit TraderStore(std::vector<StoredTrader> traders = SampleTraders());
 
   std::optional<StoredTrader> Find(int32_t member, int32_t trader) const;
+  // The member's traders (collateral operators are no traders).
   std::vector<StoredTrader> TradersOf(int32_t member) const;
+  // Changes one trader under the store's lock; false when there is none.
+  bool Update(int32_t member, int32_t trader, const std::function<void(StoredTrader&)>& change);
   bool Knows(int32_t member, int32_t trader) const { return Find(member, trader).has_value(); }
 
   LogonCheck CheckLogon(int32_t member, int32_t trader, const std::string& password) const;

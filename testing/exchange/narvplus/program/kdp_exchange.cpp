@@ -66,6 +66,9 @@
 #include "testing/exchange/narvplus/sample_references.h"
 #include "testing/exchange/older/older_host.h"
 #include "testing/exchange/older/older_trader_limits_service.h"
+#include "testing/exchange/older/older_trader_batch_service.h"
+#include "testing/exchange/older/older_scrip_limits_service.h"
+#include "testing/exchange/narvplus/online_limits_bridge.h"
 #include "testing/exchange/auction/auction_host.h"
 
 namespace {
@@ -311,6 +314,12 @@ int main(int argc, char** argv) {
   }
   testexchange::OlderHost zub(older);
   zub.AddService(testexchange::MakeOlderTraderLimitsService(traders));
+  {
+    // The administrators' limit sets change the store and the NARVPlus host's limits alike.
+    testexchange::LimitSetContext sets{traders, testexchange::OnlineLimitsOf(host)};
+    zub.AddService(testexchange::MakeOlderTraderBatchService(sets));
+    zub.AddService(testexchange::MakeOlderScripLimitsService(sets));
+  }
   if (olderHost) {
     if (!zub.Start(error)) {
       std::fprintf(stderr, "kdp-exchange: %s\n", error.c_str());

@@ -124,6 +124,18 @@ TEST_F(OlderSessionTest, TheSampleTraderLogsOnAndTheOddLotDownloadsEnd) {
   EXPECT_EQ(counters.keepAlives, 1);
 }
 
+TEST_F(OlderSessionTest, AClearingMembersLogonReplyOffersTheCmLimits) {
+  for (const bool clearing : {false, true}) {
+    script.clearingMember = clearing;
+    OlderHostSession fresh;
+    fresh.drawHalf = [] { return kHostHalf; };
+    ASSERT_EQ(fresh.OnPacket(kGatewayFirst, script, counters).size(), 1u);
+    const auto out = fresh.OnPacket(GatewayPacket(2, -1, LogonMessage(1131, kOlderHostPassword, 200)), script, counters);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(protocol::LoadBe16(Open(out[0], kSession).message.data() + 484), clearing ? 1u : 0u) << clearing;
+  }
+}
+
 TEST_F(OlderSessionTest, AWrongPasswordIsRefusedInTheLogonReply) {
   const std::vector<Reply> r = Send(2, -1, LogonMessage(1131, "Wrong", 101));
   ASSERT_EQ(r.size(), 1u);
@@ -242,10 +254,12 @@ TEST(OlderHostServer, AnswersOnLoopbackWritesItsJournalAndTakesScriptCommands) {
   EXPECT_FALSE(host.Command("zub refuse", error));
   EXPECT_FALSE(host.Command("zub fly", error));
   EXPECT_TRUE(host.Command("zub window 8", error)) << error;
-  for (const char* line : {"zub oddlot refuse 16", "zub oddlot mismatch -1", "zub oddlot silent", "zub grab refuse 0"})
+  for (const char* line : {"zub oddlot refuse 16", "zub oddlot mismatch -1", "zub oddlot silent", "zub grab refuse 0",
+                           "zub clearing-member on", "zub clearing-member off"})
     EXPECT_TRUE(host.Command(line, error)) << line << ": " << error;
   EXPECT_FALSE(host.Command("zub oddlot mismatch", error));
   EXPECT_FALSE(host.Command("zub grab refuse x", error));
+  EXPECT_FALSE(host.Command("zub clearing-member", error));
 
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
