@@ -8,14 +8,17 @@
 // a feed move of the scrip beyond half a percent changes the trader's
 // "Profit/Loss (Rs)" by the position's change. "Flag - High" marked on the
 // trader shows in the exported CSV and is back from "BGT1001" at the next log-on.
+// Enter on the trader's row selects him in the shown "Trader Limit Details".
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "platform/window/messages.h"
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
@@ -30,6 +33,7 @@ constexpr const char* kBranchMonitor = "Risk Monitoring Window - Branch View - A
 constexpr const char* kAnyMonitor = "Risk Monitoring Window - *";
 constexpr int kRiskList = 9309, kViewCombo = 9295, kViewButton = 9297, kFlagCombo = 9298, kMarkButton = 9299,
               kExportButton = 9304;
+constexpr int kTradeLimitsCommand = 1439, kShowAll = 324, kAccessPassword = 154, kAccessOk = 1, kDetailsList = 9327;
 constexpr int kBranchLevel = 0, kTraderLevel = 3, kFlagHigh = 2;
 constexpr uint32_t kFlagHighText = 0x000099;  // the dark red a "Flag - High" row is written in
 constexpr size_t kBranchCell = 1, kTraderCell = 3, kProfitLossCell = 5, kPercentGrossBuyCell = 8, kGrossBuyCell = 10;
@@ -194,6 +198,62 @@ KDP_CHILD_ROLE(RiskMonitorRoad) {
              run, "the export has no flagged row of trader 101:\n" + csv);
   ROAD_CHECK(csv.rfind("Flag,Branch,Trader Group,Trader ID,% Tol. Loss,Profit/Loss (Rs),", 0) == 0, run,
              "the export's header: " + csv);
+
+  // Enter on the trader's row: the details window the monitor's start made is
+  // still hidden, so the jump is refused; shown through "Trade Limits" and
+  // "&ShowAll", it takes the trader's row as its selection.
+  auto selectTrader = [&] {
+    const std::optional<std::vector<testdriver::Row>> rows = driver.Rows(list);
+    const testdriver::Row* r = rows ? TraderRow(*rows, "101") : nullptr;
+    return r && driver.SelectRow(list, r->index);
+  };
+  ROAD_CHECK(selectTrader() && driver.Key(list, platform::VK_RETURN), run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "Open 'Trader Limits Details' Window for navigation"); },
+                            e2e::RoadWait()),
+             run, "Enter with the details window hidden was not refused");
+  const testdriver::Target details{"Trader Limit Details", kDetailsList};
+  ROAD_CHECK(driver.Command(main, kTradeLimitsCommand) && driver.WaitWindow({"Trade Limits", kShowAll}, e2e::RoadWait()) &&
+                 driver.Press({"Trade Limits", kShowAll}) &&
+                 driver.WaitWindow({"Trade Limits Access", kAccessPassword}, e2e::RoadWait()) &&
+                 driver.SetText({"Trade Limits Access", kAccessPassword}, e2e::kSamplePassword) &&
+                 driver.Press({"Trade Limits Access", kAccessOk}) && driver.WaitWindow(details, e2e::RoadWait()),
+             run, "the details window did not open: " + driver.Error());
+  auto isTrader = [](const testdriver::Row& r) {
+    return std::any_of(r.cells.begin(), r.cells.end(), [](const std::string& cell) { return Trimmed(cell) == "101"; });
+  };
+  // Another trader is chosen there first, so only the jump can choose 101.
+  int other = -1;
+  ROAD_CHECK(orderroad::WaitForRows(driver, details,
+                                    [&](const std::vector<testdriver::Row>& rows) {
+                                      for (const testdriver::Row& r : rows)
+                                        if (!isTrader(r)) other = r.index;
+                                      return rows.size() >= 6 && other >= 0;
+                                    },
+                                    seen),
+             run, "the details window does not list the traders:\n" + seen);
+  ROAD_CHECK(driver.SelectRow(details, other), run, driver.Error());
+  ROAD_CHECK(orderroad::WaitForRows(driver, details,
+                                    [&](const std::vector<testdriver::Row>& rows) {
+                                      return std::any_of(rows.begin(), rows.end(), [&](const testdriver::Row& r) {
+                                        return r.selected && r.index == other;
+                                      });
+                                    },
+                                    seen),
+             run, "the details window did not take the other trader:\n" + seen);
+  ROAD_CHECK(selectTrader() && driver.Key(list, platform::VK_RETURN), run, driver.Error());
+  ROAD_CHECK(orderroad::WaitForRows(driver, details,
+                                    [&](const std::vector<testdriver::Row>& rows) {
+                                      int chosen = 0;
+                                      bool trader = false;
+                                      for (const testdriver::Row& r : rows) {
+                                        if (!r.selected) continue;
+                                        ++chosen;
+                                        trader = isTrader(r);
+                                      }
+                                      return chosen == 1 && trader;
+                                    },
+                                    seen),
+             run, "Enter did not select trader 101 in the details window:\n" + seen + "\n" + run.Boxes());
 
   // kdp closed and logged on again: the flag is back from the member's flags file.
   ROAD_CHECK(run.RestartKdp(), run, run.Error());

@@ -15,4 +15,16 @@ bool LogOnThroughBox(RoadRun& run, testdriver::Driver& driver, std::string& why)
   return true;
 }
 
+bool OpenTraderLimitDetails(testdriver::Driver& driver, std::string& why) {
+  constexpr int kTradeLimitsCommand = 1439, kShowAll = 324, kPassword = 154, kOk = 1;
+  const testdriver::Target main{"", "NARVWndClass", 0};
+  const bool done = driver.Command(main, kTradeLimitsCommand) &&
+                    driver.WaitWindow({"Trade Limits", kShowAll}, RoadWait()) && driver.Press({"Trade Limits", kShowAll}) &&
+                    driver.WaitWindow({"Trade Limits Access", kPassword}, RoadWait()) &&
+                    driver.SetText({"Trade Limits Access", kPassword}, kSamplePassword) &&
+                    driver.Press({"Trade Limits Access", kOk});
+  if (!done) why = driver.Error();
+  return done;
+}
+
 }  // namespace e2e

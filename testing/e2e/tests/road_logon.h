@@ -13,4 +13,10 @@ namespace e2e {
 // False with the reason in `why` when a step fails.
 bool LogOnThroughBox(RoadRun& run, testdriver::Driver& driver, std::string& why);
 
+// An administrator's way to "Trader Limit Details": the trade limits command
+// 1439, "&ShowAll", the sample password in "Trade Limits Access" and its OK
+// (the details window then downloads every trader's limits). False with the
+// driver's error in `why`.
+bool OpenTraderLimitDetails(testdriver::Driver& driver, std::string& why);
+
 }  // namespace e2e

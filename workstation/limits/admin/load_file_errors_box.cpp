@@ -17,13 +17,14 @@ struct ErrorsBoxState {
   Hwnd box = 0;
   Hwnd owner = 0;
   std::function<void()> onClose;
+  LoadFileErrorsForm form;
 };
 ErrorsBoxState& E() {
   static ErrorsBoxState state;
   return state;
 }
 
-ListBox Errors() { return ListBox(GetDlgItem(E().box, kLoadErrorsList)); }
+ListBox Errors() { return ListBox(GetDlgItem(E().box, E().form.list)); }
 
 void Close() {
   const Hwnd box = E().box;
@@ -63,8 +64,10 @@ intptr_t LoadErrorsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
       switch (LOWORD(wParam)) {
         case IDOK: Close(); return 1;
         case IDCANCEL: Close(); return 1;  // Esc
-        case kLoadErrorsSave: Save(); return 1;
-        default: return 0;
+        default:
+          if (E().form.save == 0 || LOWORD(wParam) != E().form.save) return 0;
+          Save();
+          return 1;
       }
     case WM_CLOSE: Close(); return 1;
     default: return 0;
@@ -94,11 +97,16 @@ const DialogTemplate TRADER_LOADFILEDLG{
 
 Hwnd LoadFileErrorsBox() { return E().box; }
 
-Hwnd CreateLoadFileErrorsBox(Hwnd owner, std::function<void()> onClose) {
-  if (E().box != 0 && IsWindow(E().box)) DestroyWindow(E().box);
+const LoadFileErrorsForm kTraderLoadFileErrorsForm{&TRADER_LOADFILEDLG, kLoadErrorsList, kLoadErrorsTotal,
+                                                  kLoadErrorsCount,    kLoadErrorsWarnings, kLoadErrorsSave};
+
+Hwnd CreateLoadFileErrorsBox(Hwnd owner, std::function<void()> onClose, const LoadFileErrorsForm& form) {
+  // A box still open is closed as "&OK" closes it, so its owner gets its commands back.
+  if (E().box != 0 && IsWindow(E().box)) Close();
   E().owner = owner;
   E().onClose = std::move(onClose);
-  E().box = CreateDialog(TRADER_LOADFILEDLG, owner, LoadErrorsDlgProc);
+  E().form = form;
+  E().box = CreateDialog(*form.dialog, owner, LoadErrorsDlgProc);
   return E().box;
 }
 
@@ -114,7 +122,7 @@ void AddLoadFileError(const std::string& text) {
 
 void SetLoadFileTotals(int records, int errors, int warnings) {
   if (E().box == 0) return;
-  SetDlgItemText(E().box, kLoadErrorsTotal, std::to_string(records));
-  SetDlgItemText(E().box, kLoadErrorsCount, std::to_string(errors));
-  SetDlgItemText(E().box, kLoadErrorsWarnings, std::to_string(warnings));
+  SetDlgItemText(E().box, E().form.total, std::to_string(records));
+  SetDlgItemText(E().box, E().form.errors, std::to_string(errors));
+  SetDlgItemText(E().box, E().form.warnings, std::to_string(warnings));
 }

@@ -1,5 +1,7 @@
-// "Trader Limits - Load File Errors" (LOADFILEDLG): the lines a limits file
-// load refused, with the totals, made by the details window before each load.
+// LOADFILEDLG: the lines a limits file load refused, with the totals, made
+// by the loading window before each load. One box serves the trader limits
+// ("Trader Limits - Load File Errors") and the scrip-wise batch ("LOAD
+// FILE"): each brings its form (template and control ids).
 #pragma once
 
 #include <functional>
@@ -15,9 +17,18 @@ inline constexpr int kLoadErrorsWarnings = 2543, kLoadErrorsSave = 2544;
 // their own).
 extern const platform::DialogTemplate TRADER_LOADFILEDLG;
 
+// A form of the box: its template and the ids of its error list, its three
+// totals and its "Save" button (0: the button does nothing).
+struct LoadFileErrorsForm {
+  const platform::DialogTemplate* dialog = nullptr;
+  int list = 0, total = 0, errors = 0, warnings = 0, save = 0;
+};
+extern const LoadFileErrorsForm kTraderLoadFileErrorsForm;
+
 // Makes the box (hidden, list empty); `onClose` runs when it closes ("&OK",
 // the system close or Esc) and re-enables the owner's commands.
-platform::Hwnd CreateLoadFileErrorsBox(platform::Hwnd owner, std::function<void()> onClose);
+platform::Hwnd CreateLoadFileErrorsBox(platform::Hwnd owner, std::function<void()> onClose,
+                                       const LoadFileErrorsForm& form = kTraderLoadFileErrorsForm);
 platform::Hwnd LoadFileErrorsBox();
 // Appends a refused line and shows the box.
 void AddLoadFileError(const std::string& text);

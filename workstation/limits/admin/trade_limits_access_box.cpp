@@ -13,6 +13,7 @@
 #include "platform/window/window.h"
 #include "workstation/limits/admin/admin_requests.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
+#include "workstation/limits/admin/trader_suspension.h"
 #include "workstation/shell/hostlink/request_path.h"
 
 using namespace platform;
@@ -95,7 +96,9 @@ void OnReply(Hwnd box, WParam wParam, LParam lParam) {
   // Kept (memory only) for "Change Passwd" of the details window; after an
   // expired password's change box it has been wiped already.
   DestroyWindow(box);
-  OpenDetails();
+  // A suspension or activation waiting for the password goes now.
+  if (PendingSuspension() != SuspensionPending::kNone) SendPendingSuspension();
+  else OpenDetails();
 }
 
 void Cancel(Hwnd box) {
@@ -103,6 +106,7 @@ void Cancel(Hwnd box) {
   if (details != 0 && IsWindowVisible(details)) SetFocus(details);
   else if (details == 0 && S().tradeLimitsWindow && S().tradeLimitsWindow() != 0) SetFocus(S().tradeLimitsWindow());
   if (S().wipeLimitsPassword) S().wipeLimitsPassword();
+  ClearSuspensionFlags();
   DestroyWindow(box);
 }
 

@@ -44,9 +44,17 @@ struct TraderAdminServices {
   std::function<platform::Hwnd()> createDetailsWindow;
   std::function<platform::Hwnd()> createResetWindow;
   std::function<void(std::string_view name)> forgetWindow;
+  // A double click on a trader's row: that trader's scrip-wise limits window.
+  std::function<void(int32_t trader, const std::string& alias)> openScripWiseLimits;
   // The risk monitor's wait for a hidden download (message 1165 wParam 4).
   std::function<bool()> riskMonitorWaiting;
   std::function<void()> endRiskMonitorWait;
+  // The risk monitor after a limits batch or file submission has ended, and
+  // after a complete download (its rows take the traders' new limits).
+  std::function<void()> bringRiskMonitorUpToDate;
+  std::function<void()> riskMonitorLimitsDownloaded;
+  // Command 2512: the scrip-wise batch window (LOADSWLIMITS).
+  std::function<void(platform::Hwnd details)> openBatchLoadSwLimits;
 };
 TraderAdminServices& TraderAdminServiceHooks();
 
@@ -62,6 +70,7 @@ inline constexpr int kAccessOkButton = 1, kAccessCancelButton = 2, kAccessReplyL
 inline constexpr int kDetailsList = 9327, kDetailsReplyLine = 392;
 inline constexpr int kDetailsResetPassWdButton = 1758, kDetailsExportButton = 9256, kDetailsCloseButton = 374;
 inline constexpr int kDetailsChangePasswdButton = 1579, kDetailsSelectAllButton = 9257, kDetailsSearchButton = 9253, kDetailsRefreshButton = 9255;
+inline constexpr int kDetailsBatchLoadButton = 2512;
 inline constexpr int kDetailsBranchFilter = 9251, kDetailsGroupFilter = 9252, kDetailsTraderFilter = 9254;
 inline constexpr int kResetStatusLine = 1763, kResetApplyButton = 1759, kResetChangeDefaultButton = 9039;
 inline constexpr int kResetCancelButton = 1760, kResetPasswordLabel = 9040, kResetReenterLabel = 9041;
@@ -89,6 +98,8 @@ platform::Hwnd ResetPasswordWindow();
 const std::vector<int32_t>& DownloadedTraderIds();
 bool TraderLimitsDownloaded();
 int SendLimitsDownloadRequest();
+// Leaves the select-all state: every item deselected, "S&elect All".
+void ResetDetailsSelectAll();
 
 // The reset window's default password: in memory only, emptied after every
 // reset; a plain "PROFILE\ResetPwd" of an older install is deleted unread.

@@ -24,11 +24,15 @@
 #include "platform/files/atomic_rewrite.h"
 #include "workstation/limits/admin/admin_action_log.h"
 #include "workstation/limits/admin/admin_requests.h"
+#include "workstation/limits/admin/apply_limits_run.h"
+#include "workstation/limits/admin/file_submit_run.h"
 #include "workstation/limits/admin/load_file_errors_box.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
+#include "workstation/limits/admin/trader_limit_controls.h"
 #include "workstation/limits/admin/trader_limit_tables.h"
 #include "workstation/limits/admin/trader_limits_files.h"
 #include "workstation/limits/admin/trader_limits_file_view.h"
+#include "workstation/limits/admin/trader_suspension.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/ui/owner_drawn.h"
 
@@ -120,6 +124,7 @@ void CloseWindow() {
   if (S().tradeLimitsWindow && S().tradeLimitsWindow() != 0 && IsWindowVisible(S().tradeLimitsWindow()))
     SetFocus(S().tradeLimitsWindow());
   DestroyWindow(w);
+  ClearSuspensionFlags();
   if (S().enableShowAll) S().enableShowAll(true);
 }
 
@@ -218,8 +223,10 @@ void OnDownloadEnd(LParam lParam) {
   std::snprintf(text, sizeof text, "%ld records downloaded successfully", static_cast<long>(t.rowCount));
   Reply(text);
   EnableCommandGroups(true);
+  EnableLimitEditControls(w);
   if (S().enableShowAll) S().enableShowAll(false);
   D().downloaded = true;
+  if (S().riskMonitorLimitsDownloaded) S().riskMonitorLimitsDownloaded();
   t.firstDownloadEnded = true;
   if (S().riskMonitorWaiting && S().riskMonitorWaiting()) {
     if (S().enableShowAll) S().enableShowAll(true);
@@ -266,6 +273,7 @@ void OnClick() {
   if (row < 0 || row >= static_cast<int>(rows.size()) || rows[row].traderId == 0) return;
   FillPanel(rows[row]);
   if (TraderLimitTablesState().fileView) FillLoadedRowPanel(D().window, rows[row]);
+  else FillApplyPanel(D().window, rows[row]);
 }
 
 ExportDate Today() {
@@ -407,7 +415,13 @@ LResult Notify(const NmHdr& header, LParam lParam) {
     }
   }
   if (header.code == NM_CLICK) OnClick();
-  if (header.code == NM_DBLCLK && !TraderLimitTablesState().fileView) Reply("Scrip-wise limits: not available in this version");
+  if (header.code == NM_DBLCLK && !TraderLimitTablesState().fileView && S().openScripWiseLimits) {
+    const int item = List().NextItem(-1, LVNI_SELECTED);
+    std::span<TraderLimitRecord> rows = CurrentViewRows();
+    const int row = item < 0 ? -1 : static_cast<int>(List().ItemData(item));
+    if (row >= 0 && row < static_cast<int>(rows.size()) && rows[row].traderId != 0)
+      S().openScripWiseLimits(rows[row].traderId, std::string(rows[row].alias, strnlen(rows[row].alias, sizeof rows[row].alias)));
+  }
   return 0;
 }
 
@@ -437,7 +451,10 @@ void SetUp(Hwnd w) {
 intptr_t TraderLimitDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case WM_INITDIALOG: SetUp(w); return 1;
-    case WM_NOTIFY: return Notify(*reinterpret_cast<const NmHdr*>(lParam), lParam);
+    case WM_NOTIFY:
+      // The list's custom draw reads its answer (the row colours) from the dialog's result.
+      SetWindowLongPtr(w, DWLP_MSGRESULT, Notify(*reinterpret_cast<const NmHdr*>(lParam), lParam));
+      return 1;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == kSystemSaveTraderLimits || wParam == kSystemSaveTraderLimits) {
         SaveSummary();
@@ -452,6 +469,9 @@ intptr_t TraderLimitDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LPar
           else CreateResetPasswordWindow();
           return 1;
         case kDetailsExportButton: Export(); return 1;
+        case kDetailsBatchLoadButton:
+          if (S().openBatchLoadSwLimits) S().openBatchLoadSwLimits(w);
+          return 1;
         case kDetailsChangePasswdButton:
           if (S().openLimitsPasswordChange) S().openLimitsPasswordChange(w);
           return 1;
@@ -459,6 +479,10 @@ intptr_t TraderLimitDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LPar
         case kDetailsLoadFileButton: LoadTraderLimitsFile(w); return 1;
         case kDetailsModifyButton: ModifyLoadedRowsCommand(w); return 1;
         case kDetailsDeleteButton: DeleteLoadedRowCommand(w); return 1;
+        case kDetailsApplyButton: ApplyLimitsCommand(w); return 1;
+        case kDetailsSubmitFileButton: SubmitFileCommand(w); return 1;
+        case kDetailsSuspendButton: SuspendTradersCommand(w, true); return 1;
+        case kDetailsActivateButton: SuspendTradersCommand(w, false); return 1;
         case kRightsUnrestrictedBox:
           if (HIWORD(wParam) == BN_CLICKED) UnrestrictedRightsClicked(w);
           return 1;
@@ -494,6 +518,7 @@ intptr_t TraderLimitDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LPar
       if (S().registerReceiver) S().registerReceiver(kDetailsWindowName, 0);
       TraderLimitTablesState().fileRows.clear();
       TraderLimitTablesState().fileCount = 0;
+      ClearSuspensionFlags();
       SaveTraderInfoFile(S().installFolder ? S().installFolder() : std::filesystem::path("."));
       if (D().window == w) D().window = 0;
       if (S().forgetWindow) S().forgetWindow(kDetailsWindowName);
@@ -508,6 +533,12 @@ intptr_t TraderLimitDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LPar
       if (message == kDownloadReply) { OnDownloadReply(wParam, lParam); return 1; }
       if (message == kDownloadPage) { OnDownloadPage(lParam); return 1; }
       if (message == kDownloadEnd) { OnDownloadEnd(lParam); return 1; }
+      if (message == kLimitsSetReply) {
+        if (TraderLimitTablesState().fileView) OnFileSubmitReply(w, wParam, lParam);
+        else OnApplyLimitsReply(w, wParam, lParam);
+        return 1;
+      }
+      if (message == kSuspensionReply) { OnSuspensionReply(w, wParam, lParam); return 1; }
       return 0;
   }
 }
@@ -580,12 +611,24 @@ const DialogTemplate TRADELIMITALL{
         dlg::Hidden(dlg::PushButton("&Load File", kDetailsLoadFileButton, {66, 266, 60, 14})),
         dlg::Hidden(dlg::PushButton("&Modify ", kDetailsModifyButton, {280, 266, 60, 14})),
         dlg::Hidden(dlg::PushButton("&Delete", kDetailsDeleteButton, {198, 266, 60, 14})),
+        dlg::Hidden(dlg::PushButton("&Submit File", kDetailsSubmitFileButton, {344, 266, 52, 14})),
+        dlg::PushButton("&Apply", kDetailsApplyButton, {280, 266, 36, 14}),
+        dlg::PushButton("Suspe&nd", kDetailsSuspendButton, {320, 266, 38, 14}),
+        dlg::PushButton("Acti&vate", kDetailsActivateButton, {362, 266, 36, 14}),
         dlg::PushButton("&Close", kDetailsCloseButton, {400, 266, 56, 14}),
+        dlg::PushButton("    Load/Save \nScrip&Wise Limits", kDetailsBatchLoadButton, {4, 282, 90, 16}),
     }};
 
 Hwnd TraderLimitDetailsWindow() { return D().window; }
 const std::vector<int32_t>& DownloadedTraderIds() { return D().traderIds; }
 bool TraderLimitsDownloaded() { return D().downloaded; }
+
+void ResetDetailsSelectAll() {
+  D().selectAll = false;
+  if (D().window == 0) return;
+  List().Select(-1, false);
+  SetDlgItemText(D().window, kDetailsSelectAllButton, "S&elect All");
+}
 
 Hwnd CreateTraderLimitDetailsWindow() {
   if (D().window != 0 && IsWindow(D().window)) return D().window;

@@ -17,9 +17,11 @@
 #include "platform/window/messages.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
+#include "workstation/limits/admin/file_submit_run.h"
 #include "workstation/limits/admin/load_file_errors_box.h"
 #include "workstation/limits/admin/loaded_rows_modify.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
+#include "workstation/limits/admin/trader_limit_controls.h"
 #include "workstation/limits/admin/trader_limit_tables.h"
 #include "workstation/limits/admin/trader_limits_loading.h"
 
@@ -42,10 +44,12 @@ constexpr int kRightsBoxes[] = {kRightsUnrestrictedBox, kRightsScripMasterBox, k
 constexpr int kElevenRights[] = {kRightsOddLotBox,      kRightsBasketBox,    kRightsAvmBox,       kRightsMemberQueryBox,
                                  kRightsClientRegBox,   kRights6A7ABox,      kRightsBlockDealBox, kRightsAuctionBox,
                                  kRightsStopLossBox,    kRightsClientRectifyBox, kRightsExerciseBox};
-constexpr int kFileButtons[] = {kDetailsLoadFileButton, kDetailsModifyButton, kDetailsDeleteButton};
+constexpr int kFileButtons[] = {kDetailsLoadFileButton, kDetailsModifyButton, kDetailsDeleteButton,
+                                kDetailsSubmitFileButton};
 constexpr int kHostControls[] = {kDetailsResetPassWdButton, kDetailsExportButton, kDetailsBranchFilter,
                                  kDetailsGroupFilter,       kDetailsTraderFilter, kDetailsSearchButton,
-                                 kDetailsRefreshButton,     9258, 9259, 9260};
+                                 kDetailsRefreshButton,     9258, 9259, 9260,
+                                 kDetailsApplyButton,       kDetailsSuspendButton, kDetailsActivateButton};
 
 ListView List(Hwnd w) { return ListView(GetDlgItem(w, kDetailsList)); }
 void Reply(Hwnd w, std::string_view text) { SetDlgItemText(w, kDetailsReplyLine, text); }
@@ -111,6 +115,15 @@ void SwitchLimitsTab(Hwnd w) {
     return;
   }
   list.DeleteAllItems();
+  EnableLimitEditControls(w);
+  // A submission changed the host's rows: they are downloaded again.
+  if (TakeFileSubmittedMark()) {
+    if (!SendLimitsDownloadRequest()) {
+      MessageBox(w, "Unable to send Refresh Request", "Error!", MB_OK);
+      EnableFileControls(w, true);
+    }
+    return;
+  }
   for (int i = 0; i < t.nextRow; ++i) list.InsertCallbackItem(i, LParam(i));
   SetFocus(GetDlgItem(w, kDetailsBranchFilter));
 }
@@ -137,6 +150,7 @@ int LoadTraderLimitsFile(Hwnd w) {
   std::ostringstream text;
   text << in.rdbuf();
   const bool trd = ofn.nFilterIndex == 2;
+  ResetFileSubmission();
 
   EnableCommands(w, false);
   CreateLoadFileErrorsBox(w, [w] { EnableCommands(w, true); });
@@ -197,6 +211,7 @@ void ModifyLoadedRowsCommand(Hwnd w) {
     Reply(w, out.reply);
     return;
   }
+  ResetFileSubmission();
   ListFileRows(w);
 }
 
@@ -208,7 +223,10 @@ void DeleteLoadedRowCommand(Hwnd w) {
     Reply(w, "No Record Selected");
     return;
   }
-  if (DeleteLoadedRow(static_cast<int>(list.ItemData(item)))) ListFileRows(w);
+  if (DeleteLoadedRow(static_cast<int>(list.ItemData(item)))) {
+    ResetFileSubmission();
+    ListFileRows(w);
+  }
 }
 
 void UnrestrictedRightsClicked(Hwnd w) {

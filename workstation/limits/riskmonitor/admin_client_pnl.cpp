@@ -185,6 +185,7 @@ void FreeAdminClientPnl() {
   s.allocated = false;
   s.recordsOfScrip.clear();
   s.recordOfTraderScrip.clear();
+  std::vector<int32_t>().swap(s.movedScrips);
 }
 
 void BuildAdminClientPnl() {
@@ -240,7 +241,8 @@ void RefreshAdminClientPnl() {
   const AdminPnlSources& v = s.sources;
   if (s.count == 0 || !v.isAdministrator()) return;
   RiskTablesLock lock;
-  std::vector<int32_t> moved;
+  std::vector<int32_t>& moved = s.movedScrips;
+  moved.clear();
   for (const auto& [index, records] : s.recordsOfScrip) {
     NetPositionEntry* band = v.bandOf(index);
     if (!band) continue;

@@ -59,6 +59,9 @@ struct AdminPnlState {
   int32_t capacityLimit = 1 << 30;  // tests lower it to make a growth fail
   std::unordered_map<int32_t, std::vector<int32_t>> recordsOfScrip;
   std::unordered_map<int64_t, int32_t> recordOfTraderScrip;  // (trader, scrip code)
+  // The scrips a refresh found moved: kept between the timer's ticks, so a
+  // tick allocates nothing once it has seen its largest move.
+  std::vector<int32_t> movedScrips;
   AdminPnlSources sources;
 };
 AdminPnlState& AdminPnl();

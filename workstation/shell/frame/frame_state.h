@@ -76,6 +76,8 @@ struct FrameParts {
   NamedHook<void(platform::Hwnd mainWindow)> lockWorkstation{"FrameParts::lockWorkstation"};  // system command 1765
   NamedHook<void(platform::Hwnd mainWindow)> saveWorkspace{"FrameParts::saveWorkspace"};  // 8090 and 9005
   NamedHook<void(platform::Hwnd mainWindow)> riskMonitorCommand{"FrameParts::riskMonitorCommand"};  // 9307
+  // 9131's gate: a capital information download (of the CM limits or the trade limits window) is running.
+  NamedHook<bool()> cmRequestInProgress{"FrameParts::cmRequestInProgress"};
   NamedHook<void(int kind)> showMessageOfTheDay{"FrameParts::showMessageOfTheDay"};  // message 3025
   NamedHook<bool()> isRequestPending{"FrameParts::isRequestPending"};  // close step 7
   NamedHook<void(platform::Hwnd mainWindow)> closeSlbProgram{"FrameParts::closeSlbProgram"};  // close step 1

@@ -509,6 +509,12 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       return;
     case 9131:
       if (!adminTerminal) return;
+      if (frame.parts.cmRequestInProgress()) {
+        platform::MessageBox(mainWindow, "TM/CM Request Processing in Progress Please Wait", "!Message!",
+                             platform::MB_OK);
+        if (const platform::Hwnd limits = ChildWindow("GROUPLIMITS"); limits != 0) platform::SetForegroundWindow(limits);
+        return;
+      }
       CreateChildWindow("GROUPLIMITS");
       OpenChildWindow("GROUPLIMITS", static_cast<platform::WParam>(command));
       return;

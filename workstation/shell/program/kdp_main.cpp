@@ -46,9 +46,11 @@
 #include "workstation/shell/program/wire_limit_windows.h"
 #include "workstation/shell/program/wire_limits.h"
 #include "workstation/shell/program/wire_member_limits.h"
+#include "workstation/shell/program/wire_cm_limits_gate.h"
 #include "workstation/shell/program/wire_risk_monitor.h"
 #include "workstation/shell/program/wire_admin_trades.h"
 #include "workstation/shell/program/wire_trader_admin.h"
+#include "workstation/shell/program/wire_limits_batches.h"
 #include "workstation/shell/program/wire_market_windows.h"
 #include "workstation/shell/program/wire_session.h"
 #include "workstation/shell/program/wire_watch.h"
@@ -229,9 +231,11 @@ int main(int argc, char** argv) {
   WireLimits();
   WireLimitWindows();
   WireMemberLimits();
+  WireCmLimitsGate();
   WireRiskMonitor();
   WireAdminTrades();
   WireTraderAdmin();
+  WireLimitsBatches();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;

@@ -132,6 +132,7 @@ void WireSquareOffBatch() {
       q.bestBuy = t.BestBuyRate;
       q.bestSell = t.BestSellRate;
       q.lastTraded = t.LastTradedPrice;
+      q.dailyRangeBase = t.ReferenceClose;  // the daily price range file's base price
     }
     return q;
   };

@@ -125,6 +125,23 @@ TEST_F(AdminPnlTest, OnlyAMoveBeyondTheBandChangesTheRowsByTheRecordsChange) {
   EXPECT_EQ(bands_[0].MarkerState, 2);
 }
 
+// The timer's tick reuses the list of moved scrips it made on its first move.
+TEST_F(AdminPnlTest, ARefreshAllocatesNoListOfItsOwnEachTick) {
+  Book(101, "AEQ", 'B', 100, 1000);
+  Book(101, "BEQ", 'B', 10, 5000);
+  BuildAdminClientPnl();
+  prices_[0] = 1200, prices_[1] = 5500;
+  RefreshAdminClientPnl();
+  const std::vector<int32_t>& moved = AdminPnl().movedScrips;
+  ASSERT_EQ(moved.size(), 2u);
+  const int32_t* kept = moved.data();
+  prices_[0] = 1300;
+  RefreshAdminClientPnl();
+  EXPECT_EQ(moved, std::vector<int32_t>{0});
+  EXPECT_EQ(moved.data(), kept);
+  EXPECT_NEAR(TraderRow(101).profitLoss, 100 * 3.00 + 10 * 5.00, 1e-9);
+}
+
 TEST_F(AdminPnlTest, AnAdminTradeAddsItsChangeOnce) {
   Book(101, "AEQ", 'B', 100, 1000);
   BuildAdminClientPnl();

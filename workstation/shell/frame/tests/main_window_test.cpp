@@ -489,3 +489,33 @@ TEST_F(MainWindowTest, OnlinePrintingAsksItsQuestionsOnceThenToggles) {
     ++asked;
   EXPECT_EQ(asked, 1u);
 }
+
+TEST_F(MainWindowTest, CmLimitsOpenOnlyForTheAdministratorTerminalAndNotWhileADownloadRuns) {
+  const platform::Hwnd limits = CreateChildWindow("GROUPLIMITS");
+  ASSERT_NE(limits, 0u);
+  platform::Toolbar(Frame().toolbar).Enable(9131, true);
+  Frame().sessionReady = 1;
+  bool downloading = false;
+  Frame().parts.cmRequestInProgress = [&] { return downloading; };
+  struct Case {
+    uint32_t traderId;
+    int16_t userCategory;
+    bool downloading;
+    bool opens;
+  };
+  for (const Case& c : {Case{200, 0, false, true}, Case{0, 0, false, true}, Case{101, 0, false, false},
+                        Case{200, 15, false, false}, Case{200, 0, true, false}}) {
+    platform::ShowWindow(limits, platform::SW_HIDE);
+    Frame().traderId = c.traderId;
+    Frame().userCategory = c.userCategory;
+    downloading = c.downloading;
+    Command(9131);
+    EXPECT_EQ(platform::IsWindowVisible(limits), c.opens) << c.traderId << " " << c.userCategory << " " << c.downloading;
+  }
+  // Only the running download answered with the box.
+  const std::string boxes = Boxes();
+  const size_t first = boxes.find("TM/CM Request Processing in Progress Please Wait");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(boxes.find("TM/CM Request Processing in Progress Please Wait", first + 1), std::string::npos);
+  EXPECT_NE(boxes.find("!Message!"), std::string::npos);
+}
