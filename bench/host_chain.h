@@ -30,10 +30,13 @@
 #include "platform/kernel/thread_queue.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
+#include "platform/window/window_class.h"
 #include "protocol/byte_reader.h"
 #include "protocol/start_word.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/hostlink/shared_objects.h"
+#include "workstation/shell/hostlink/ums_threads.h"
 
 namespace benchchain {
 
@@ -117,10 +120,15 @@ inline std::string StartExchange(const std::filesystem::path& folder, const std:
 }
 
 // The gateway, in `folder` (the current folder, where Zelm runs too): the
-// site file names the host, and the gateway writes its port there.
-inline std::string StartGateway(const std::filesystem::path& folder, uint16_t host, platform::Process& gateway) {
+// site file names the host (and the older host when `olderHost` is a port),
+// and the gateway writes its port there.
+inline std::string StartGateway(const std::filesystem::path& folder, uint16_t host, platform::Process& gateway,
+                                uint16_t olderHost = 0) {
   std::string error;
-  if (!benchroad::WriteGatewayFolder(folder, "[RSC]\nPrimary=0\nGAQPort=0\nEQTHOST1=127.0.0.1\nEQTPORT1=" +
+  const std::string older = olderHost == 0 ? std::string("Primary=0\n")
+                                           : "Primary=127.0.0.1\nSecondary=127.0.0.1\nPortNo1=" +
+                                                 std::to_string(olderHost) + "\nPortNo2=" + std::to_string(olderHost) + "\n";
+  if (!benchroad::WriteGatewayFolder(folder, "[RSC]\n" + older + "GAQPort=0\nEQTHOST1=127.0.0.1\nEQTPORT1=" +
                                                 std::to_string(host) + "\n",
                                      error)) {
     return error;
@@ -134,12 +142,30 @@ inline std::string StartGateway(const std::filesystem::path& folder, uint16_t ho
   return {};
 }
 
-// Starts Zelm, links it for the sample trader and logs the trader on
+// The workstation's side in this process: the public main window class with
+// `proc` and its window (kept as the host link's main window), the
+// unsolicited-message threads, the shared objects and the request slots.
+inline std::string StartWorkstationSide(platform::WndProc proc, platform::Hwnd& mainWindow) {
+  platform::WndClass wc;
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = ipc::kWorkstationClass;
+  wc.isPublic = true;
+  platform::RegisterClass(wc);
+  mainWindow = platform::CreateWindowEx(0, ipc::kWorkstationClass, "NARV", 0, 0, 0, 100, 100, 0, 0, 0, nullptr);
+  if (!mainWindow) return "no main window";
+  HostLink().mainWindow = mainWindow;
+  StartUmsThreads();
+  if (CreateSharedObjects() != 1) return "the workstation's shared objects cannot be made";
+  InitRequestSlots();
+  return {};
+}
+
+// Starts Zelm, links it for the sample trader (or `trader`) and logs it on
 // through the request path. The main window's procedure sets what
 // `linkUp` reads; the log-on's receiver what `answered` and `status` read.
 inline std::string LinkAndLogOn(platform::Process& zelm, const std::function<bool()>& linkUp,
                                 const std::function<bool()>& answered, const std::function<int16_t()>& status,
-                                platform::Duration limit, platform::Duration slice) {
+                                platform::Duration limit, platform::Duration slice, int32_t trader = kTrader) {
   platform::StartOptions start;
   start.installFolder = KDP_INSTALL_DIR;
   platform::StartResult started = platform::StartProgram("Zelm", {}, start);
@@ -151,13 +177,13 @@ inline std::string LinkAndLogOn(platform::Process& zelm, const std::function<boo
     if (!s.zelmWindow) platform::SleepFor(platform::milliseconds(5));
   }
   if (!s.zelmWindow) return "no Zelm window";
-  platform::PostMessage(s.zelmWindow, ipc::AM_CONNECT_REQ, 0, kMember * ipc::kConnectValueFactor + kTrader);
+  platform::PostMessage(s.zelmWindow, ipc::AM_CONNECT_REQ, 0, kMember * ipc::kConnectValueFactor + trader);
   if (!Pump(linkUp, limit, slice)) return "Zelm's link to Gaqd does not come up";
 
   std::vector<uint8_t> logon = benchroad::Body(1131, 20);
   std::memcpy(logon.data() + 4, "Kdp@2026", 8);
   logon[15] = 'E';
-  protocol::StoreLe32(logon.data() + 16, uint32_t(kTrader));
+  protocol::StoreLe32(logon.data() + 16, uint32_t(trader));
   if (SendHostRequest(logon.data(), int(logon.size()), 0, 0) < 0) return "no request slot for the log-on";
   if (!Pump(answered, limit, slice)) return "no log-on answer";
   if (status() != 0) return "the log-on is refused: status " + std::to_string(status());

@@ -2,11 +2,14 @@
 
 #include <string>
 
-void SwLimitsReportRun::Start(std::vector<int32_t> traders) {
+void SwLimitsReportRun::Start(std::vector<int32_t> traders, std::vector<int32_t> segments) {
   calls_.status("");
   report_.clear();
   traders_ = std::move(traders);
+  segments_ = std::move(segments);
+  if (segments_.empty()) traders_.clear();
   next_ = 0;
+  segment_ = 0;
   received_ = 0;
   running_ = true;
   calls_.enableRefresh(false);
@@ -28,7 +31,7 @@ void SwLimitsReportRun::Next() {
   }
   current_ = traders_[next_];
   calls_.status("Sending Query for trader no : " + std::to_string(current_));
-  if (!calls_.send(current_)) return Stop();
+  if (!calls_.send(current_, segments_[segment_])) return Stop();
 }
 
 void SwLimitsReportRun::OnReply(bool failedOnWay, int16_t status) {
@@ -57,6 +60,7 @@ void SwLimitsReportRun::OnPage(std::span<const SwReportEntry> entries) {
     r.action = 'U';
     r.state = 'V';
     report_.push_back(r);
+    if (calls_.listed) calls_.listed(r);
   }
 }
 
@@ -67,6 +71,9 @@ void SwLimitsReportRun::OnEnd(int32_t total) {
     return Stop();
   }
   received_ = 0;
-  ++next_;
+  if (++segment_ >= segments_.size()) {
+    segment_ = 0;
+    ++next_;
+  }
   Next();
 }

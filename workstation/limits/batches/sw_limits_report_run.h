@@ -1,7 +1,9 @@
 // The report download of the scrip-wise batch: the scrip-wise limits of
-// every trader of the trader id list, one trader after another; each
-// trader's pages become report records (action 'U'), its end's total must
-// match the entries received, and the last trader's end lists them all.
+// every trader of the trader id list, one trader after another and, for each
+// trader, one query per segment the session is logged on to (the gateway
+// routes a download by its segment); each query's pages become report
+// records (action 'U'), its end's total must match the entries received, and
+// the last query's end lists them all.
 #pragma once
 
 #include <cstdint>
@@ -13,14 +15,15 @@
 #include "workstation/limits/batches/sw_limit_lines.h"
 
 struct SwReportCalls {
-  // Queues the download request for the trader; false when it cannot be queued.
-  std::function<bool(int32_t trader)> send;
+  // Queues the download request for the trader and segment; false when it cannot be queued.
+  std::function<bool(int32_t trader, int32_t segment)> send;
   std::function<void(std::string_view)> status;
   std::function<void(const std::vector<BatchLimitRecord>& report)> list;  // the whole report, at the end
   // LockLimitWindows: false locks the other limit windows for the run, true frees them.
   std::function<void(bool on)> lockLimitWindows;
   std::function<void(bool on)> enableRefresh;
   std::function<void(int times)> beep;
+  std::function<void(const BatchLimitRecord& record)> listed;  // each record as its page arrives (optional)
 };
 
 // One entry of a download page.
@@ -33,7 +36,8 @@ struct SwReportEntry {
 class SwLimitsReportRun {
  public:
   explicit SwLimitsReportRun(SwReportCalls calls) : calls_(std::move(calls)) {}
-  void Start(std::vector<int32_t> traders);
+  // `segments`: the logged-on segments (601, 602, 603); none lists nothing.
+  void Start(std::vector<int32_t> traders, std::vector<int32_t> segments);
   // The reply to a trader's request (2003).
   void OnReply(bool failedOnWay, int16_t status);
   void OnPage(std::span<const SwReportEntry> entries);  // 1668
@@ -48,7 +52,9 @@ class SwLimitsReportRun {
   void Stop();
   SwReportCalls calls_;
   std::vector<int32_t> traders_;
+  std::vector<int32_t> segments_;
   size_t next_ = 0;
+  size_t segment_ = 0;  // of segments_, for the trader traders_[next_]
   int32_t current_ = 0;  // the trader being downloaded (0 before the first)
   int32_t received_ = 0;
   std::vector<BatchLimitRecord> report_;

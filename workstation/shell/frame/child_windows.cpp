@@ -65,6 +65,8 @@ const std::vector<ChildWindowEntry> kChildWindows = {
     {"SIXSEVEN", "6A7A Authorisation", "Create6A7AAuthorisationWindow"},
     {"TRADELIMIT", "Trade Limits", "CreateTradeLimitWindow"},
     {"TRADELIMITALL", "Trader Limit Details", "CreateTraderLimitDetailsWindow"},
+    {"LOADSWLIMITS", "Batch Load SW Limits", "CreateBatchLimitsWindow"},
+    {"SCRIPWISELIMIT", "Group Limits ", "CreateScripLimitsWindow"},
     {"RESETPASSWORD", "Reset Password", "CreateResetPasswordWindow"},
     {"DEMATBRK", "Demat BreakUp", "CreateDematBreakupWindow"},
     {"CUMPOSWHTOFI", "WH to FI", "CreateWhToFiWindow"},

@@ -48,9 +48,11 @@
 #include "workstation/shell/program/wire_member_limits.h"
 #include "workstation/shell/program/wire_cm_limits_gate.h"
 #include "workstation/shell/program/wire_risk_monitor.h"
+#include "workstation/shell/program/wire_scrip_wise_limits.h"
 #include "workstation/shell/program/wire_admin_trades.h"
 #include "workstation/shell/program/wire_trader_admin.h"
 #include "workstation/shell/program/wire_limits_batches.h"
+#include "workstation/shell/program/wire_batch_sw_limits.h"
 #include "workstation/shell/program/wire_market_windows.h"
 #include "workstation/shell/program/wire_session.h"
 #include "workstation/shell/program/wire_watch.h"
@@ -236,6 +238,8 @@ int main(int argc, char** argv) {
   WireAdminTrades();
   WireTraderAdmin();
   WireLimitsBatches();
+  WireBatchSwLimits();
+  WireScripWiseLimits();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;

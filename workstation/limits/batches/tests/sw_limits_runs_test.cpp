@@ -107,19 +107,22 @@ TEST(SwLimitsSubmitRun, StopsOnNoAfterYesToAllCancelAFailureOnTheWayOrAFullQueue
 
 struct ReportSide {
   std::vector<int32_t> sent;
+  std::vector<int32_t> segments;
   std::vector<std::string> statuses;
   size_t listed = 0;
   bool locked = false, refreshOn = true;
   SwReportCalls Calls() {
-    return {[this](int32_t t) {
+    return {[this](int32_t t, int32_t segment) {
               sent.push_back(t);
+              segments.push_back(segment);
               return true;
             },
             [this](std::string_view s) { statuses.emplace_back(s); },
             [this](const std::vector<BatchLimitRecord>& r) { listed = r.size(); },
             [this](bool on) { locked = !on; },
             [this](bool on) { refreshOn = on; },
-            [](int) {}};
+            [](int) {},
+            nullptr};
   }
 };
 
@@ -128,7 +131,7 @@ TEST(SwLimitsReportRun, ThreeTradersOneAfterAnotherListedAsUpdates) {
   SwLimitsReportRun run(side.Calls());
   const SwReportEntry early[] = {{1, 1, 1}};
   run.OnPage(early);  // before any request: only counted, not kept
-  run.Start({5, 7, 8});
+  run.Start({5, 7, 8}, {601});
   EXPECT_TRUE(side.locked);
   EXPECT_FALSE(side.refreshOn);
   const SwReportEntry two[] = {{500112, 100, -1}, {500325, -1, 50}};
@@ -165,7 +168,7 @@ TEST(SwLimitsReportRun, AMismatchARefusalOrAFailureStopsTheDownload) {
   for (const Case& c : cases) {
     ReportSide side;
     SwLimitsReportRun run(side.Calls());
-    run.Start({5, 7});
+    run.Start({5, 7}, {601});
     run.OnReply(c.failed, c.status);
     if (run.Running()) {
       const SwReportEntry one[] = {{500112, 1, 1}};
@@ -178,6 +181,30 @@ TEST(SwLimitsReportRun, AMismatchARefusalOrAFailureStopsTheDownload) {
     EXPECT_TRUE(side.refreshOn);
     EXPECT_FALSE(side.locked);
   }
+}
+
+TEST(SwLimitsReportRun, EachTraderIsAskedForEveryLoggedOnSegment) {
+  ReportSide side;
+  SwLimitsReportRun run(side.Calls());
+  run.Start({5, 7}, {601, 602});
+  for (int query = 0; query < 4; ++query) {
+    run.OnReply(false, 0);
+    const SwReportEntry one[] = {{500112 + query, 1, 1}};
+    run.OnPage(one);
+    run.OnEnd(1);
+  }
+  EXPECT_EQ(side.sent, (std::vector<int32_t>{5, 5, 7, 7}));
+  EXPECT_EQ(side.segments, (std::vector<int32_t>{601, 602, 601, 602}));
+  ASSERT_EQ(run.Report().size(), 4u);
+  EXPECT_EQ(run.Report()[1].trader, 5);
+  EXPECT_EQ(run.Report()[2].trader, 7);
+  EXPECT_EQ(side.statuses.back(), "Refresh Successfull");
+  // No logged-on segment: nothing to ask, an empty report.
+  ReportSide idle;
+  SwLimitsReportRun none(idle.Calls());
+  none.Start({5}, {});
+  EXPECT_TRUE(idle.sent.empty());
+  EXPECT_EQ(idle.statuses.back(), "Refresh Successfull");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "workstation/limits/batches/limits_copy_run.h"
+#include "workstation/limits/windows/limits_copy_run.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "workstation/limits/batches/copy_targets.h"
-#include "workstation/limits/batches/limits_copy_run.h"
+#include "workstation/limits/windows/copy_targets.h"
+#include "workstation/limits/windows/limits_copy_run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "workstation/limits/batches/copy_targets.h"
+#include "workstation/limits/windows/copy_targets.h"
 
 #include <algorithm>
 #include <cstdlib>
