@@ -3,8 +3,9 @@
 // opens "Trade Limits" -> "&Advanced" and sees his groups in "GroupWise
 // Limits". Administrator 200 opens "Trader Limit Details", double-clicks the
 // sample trader: "Scrip Limits TraderNo: 101 ->..." downloads his limits and
-// groups; a scrip-wise limit is added (22006) and a group's limits are set
-// (22013).
+// groups; a scrip-wise limit is added (22006), a group's limits are set
+// (22013) and the trader's limits are copied to "300,302-304" (22014 per
+// target; the exchange's `traders 5` made 300-304).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
 namespace {
@@ -25,6 +27,7 @@ constexpr int kAccessPassword = 154, kAccessOk = 1;
 constexpr const char* kDetails = "Trader Limit Details";
 constexpr int kDetailsList = 9327;
 constexpr int kList = 458, kCodeBox = 852, kBuy = 464, kSell = 467, kAdd = 853, kClose = 75;
+constexpr int kCopyTargets = 2592, kCopy = 2593;
 constexpr int kGroups = 2582, kGroupBuy = 2583, kGroupSell = 2584, kSetLimit = 2585, kRemainBuy = 2603, kStatus = 909;
 
 int RunRoad(const std::string& role) {
@@ -61,11 +64,17 @@ KDP_CHILD_ROLE(OwnGroupLimitsRoad) {
 
 KDP_CHILD_ROLE(AdministratorScripLimitsRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+  const std::string control = std::string("@sw-") + std::getenv("KDP_NAMESPACE");
   e2e::RoadOptions options;
   options.olderHost = true;
   options.traderId = "200";
+  options.exchangeArguments = {"--control", control};
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the administrator's session did not become ready");
+  std::string asked;
+  const std::string added =
+      testexchange::AskControl(control, "zub traders 5", platform::seconds(10), &asked).value_or("error " + asked);
+  ROAD_CHECK(added.find("ok") != std::string::npos, run, "exchange: " + added);
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main{"", "NARVWndClass", 0};
   ROAD_CHECK(driver.Command(main, kTradeLimitsCommand) && driver.WaitWindow({kTradeLimits, kShowAll}, e2e::RoadWait()) &&
@@ -75,17 +84,24 @@ KDP_CHILD_ROLE(AdministratorScripLimitsRoad) {
   int traderRow = -1;
   ROAD_CHECK(e2e::WaitUntil(
                  [&] {
+                   // The whole download: the sample trader and the last of the five added.
                    const auto rows = driver.Rows({kDetails, kDetailsList});
-                   for (size_t i = 0; rows && i < rows->size(); ++i)
-                     for (const std::string& cell : (*rows)[i].cells)  // cells come in display order
-                       if (cell == "101") traderRow = int(i);
-                   return traderRow >= 0;
+                   bool last = false;
+                   for (size_t i = 0; rows && i < rows->size(); ++i) {
+                     // Cells come in display order: branch, group, trader id, ...
+                     const std::vector<std::string>& cells = (*rows)[i].cells;
+                     if (cells.size() < 3) continue;
+                     if (cells[2] == "101") traderRow = (*rows)[i].index;
+                     last = last || cells[2] == "304";
+                   }
+                   return traderRow >= 0 && last;
                  },
                  e2e::RoadWait()),
              run, "the sample trader is not listed\n" + driver.DumpText({kDetails, 0}).value_or(driver.Error()));
   ROAD_CHECK(driver.DoubleClickRow({kDetails, kDetailsList}, traderRow), run, driver.Error());
   // The trader's limits, then his groups: the group box fills and Close comes back.
-  ROAD_CHECK(driver.WaitWindow({kAdminView, kGroups}, e2e::RoadWait()), run, driver.Error() + "\n" + run.Boxes());
+  ROAD_CHECK(driver.WaitWindow({kAdminView, kGroups}, e2e::RoadWait()), run,
+             driver.Error() + "\n" + run.Boxes());
   ROAD_CHECK(e2e::WaitUntil([&] { return Count(driver, {kAdminView, kGroups}) > 0; }, e2e::RoadWait()), run,
              "no groups downloaded; the status line says \"" + driver.Text({kAdminView, kStatus}).value_or("?") + "\"\n" +
                  run.Boxes());
@@ -107,6 +123,14 @@ KDP_CHILD_ROLE(AdministratorScripLimitsRoad) {
              driver.Error());
   ROAD_CHECK(driver.Press({kAdminView, kSetLimit}), run, driver.Error());
   ROAD_CHECK(driver.WaitText({kAdminView, kStatus}, "Apply Successful", e2e::RoadWait()), run, driver.Error());
+
+  // The trader's limits copied to the listed traders of a range: one 22014 each.
+  ROAD_CHECK(driver.WaitWindow({kAdminView, kCopy}, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(driver.SetText({kAdminView, kCopyTargets}, "300,302-304") && driver.Press({kAdminView, kCopy}), run,
+             driver.Error());
+  ROAD_CHECK(driver.WaitText({kAdminView, kStatus}, "Set same limits for all given traders - successful ",
+                             e2e::RoadWait()),
+             run, driver.Error() + "\n" + run.Boxes());
   ROAD_CHECK(driver.Press({kAdminView, kClose}), run, driver.Error());
   run.Stop();
   return 0;
