@@ -95,10 +95,6 @@ void SortList() {
   NotePositions();
 }
 
-void EnableFlaggedOnTop() {
-  const Hwnd w = RiskMonitorWindow().window;
-  EnableWindow(GetDlgItem(w, kRiskFlaggedOnTopBox), FlaggedCountOf(RiskView().level) > 0);
-}
 
 void SetCaption() { SetWindowText(RiskMonitorWindow().window, RiskMonitorCaption(RiskView())); }
 
@@ -333,6 +329,11 @@ void OnResize(Hwnd dialog, int width, int height) {
 }
 
 }  // namespace
+
+void EnableFlaggedOnTop() {
+  const Hwnd w = RiskMonitorWindow().window;
+  if (w != 0) EnableWindow(GetDlgItem(w, kRiskFlaggedOnTopBox), FlaggedCountOf(RiskView().level) > 0);
+}
 
 const DialogTemplate LIMITMONITOR{
     "LIMITMONITOR",

@@ -80,6 +80,8 @@ void InsertRiskMonitorItem(int position);
 int RedrawRiskMonitorItem(int displayRow);
 void ClearSortArrows();
 void RefreshRiskMonitorList();
+// "Flagged On &Top" enabled while the current view's level has a flagged row.
+void EnableFlaggedOnTop();
 void UpdateRiskMonitorList();
 void MarkRiskMonitorRows(int32_t flag);
 int ExportRiskMonitorList(platform::Hwnd owner, int itemCount);

@@ -43,6 +43,7 @@ void BringRiskMonitorUpToDate() {
   RiskMonitor().tablesBuilt = BuildRiskMonitorTables();
   if (!RiskMonitor().tablesBuilt) return;
   LoadRiskMonitorFlags();
+  EnableFlaggedOnTop();
   ApplyAllRiskMonitorLimits();
   RefreshRiskMonitorList();
 }
