@@ -197,12 +197,20 @@ void ShowTradeLimitCollateral(const uint8_t* page, size_t length) {
   }
 }
 
+// The capital download this window asked ends with a failed or refused reply
+// or with its end notice: "CM Limits" may ask again from then on.
+void CapitalDownloadOver() { CapitalRequests().requestInProgress = false; }
+
 void OnCapitalReply(Hwnd dialog, WParam wParam, const uint8_t* reply) {
-  if (wParam == kReplyFailed || reply == nullptr) return;
+  if (wParam == kReplyFailed || reply == nullptr) {
+    CapitalDownloadOver();
+    return;
+  }
   ForwardReplyToMessageScreen(protocol::kCapitalInfoCode, reply, kCapitalReplyBytes);
   protocol::CapitalReply r{};
   std::memcpy(&r, reply, sizeof r);
   if (r.status != 0) {
+    CapitalDownloadOver();
     SetDlgItemText(dialog, kTradeLimitAlertField, std::string(r.errorText, strnlen(r.errorText, sizeof r.errorText)));
     EnableWindow(GetDlgItem(dialog, kRefreshButton), true);
   }
@@ -227,6 +235,7 @@ void OnCapitalEnd(Hwnd dialog, const uint8_t* message) {
     s.services.clearCmLimitRows();
   }
   s.services.setCapitalInfoRequester(0);
+  CapitalDownloadOver();
   s.services.markWindowReady();
 }
 

@@ -120,11 +120,14 @@ TEST_F(TradeLimitsWindowTest, CapitalPageShowsCroresAndLakhsAndTheEndChecksTheCo
   EXPECT_EQ(Text(kOtherAllocatedField), "  100.00L");
   EXPECT_EQ(Text(kOtherAvailableField), "    1.00C");
   EXPECT_FALSE(platform::IsWindowEnabled(platform::GetDlgItem(w, kRefreshButton)));
+  CapitalRequests().requestInProgress = true;  // as the query queued it
   protocol::CapitalInfoEnd end{protocol::kCapitalInfoEndCode, 3, {}};
   platform::SendMessage(w, 2154, 0, platform::LParam(&end));
   ASSERT_FALSE(boxes_.empty());
   EXPECT_EQ(boxes_.back().text, "Mismatch in downloaded and received No. of records for Collateral Limits");
   EXPECT_EQ(requester_, 0);
+  // The download is over: "CM Limits" is no longer held off.
+  EXPECT_FALSE(CapitalRequests().requestInProgress);
   Press(kRefreshButton);
   platform::SendMessage(w, 2153, 0, platform::LParam(page.data()));
   end.count = 2;
