@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/input.h"
 #include "testing/driver/driver.h"
 
 namespace {
@@ -48,7 +49,8 @@ Verbs:
                                  Tab, Space, Back, Del, Ins, Home, End, PgUp, PgDn, Up,
                                  Down, Left, Right, a letter or digit; with Ctrl+,
                                  Shift+, Alt+ before it
-  select-row WINDOW ID ROW       clicks row ROW (from 0) of a list view or list box
+  select-row WINDOW ID ROW [MOD] clicks row ROW (from 0) of a list view or list box;
+                                 MOD Ctrl adds the row to the selection, Shift extends it
   double-click-row WINDOW ID ROW double-clicks it
   choose WINDOW ID INDEX         picks item INDEX of a combo box, list box or tab control
   close WINDOW                   clicks the window's close box
@@ -207,6 +209,14 @@ int main(int argc, char** argv) {
     uint32_t vk = 0, modifiers = 0;
     if (!testdriver::ParseKey(args.back(), &vk, &modifiers)) return Usage("no such key: " + args.back());
     return driver.Key(target(args.size() == 3 ? 1 : 99), vk, modifiers) ? 0 : fail();
+  }
+  if (verb == "select-row" && args.size() == 4) {
+    // The click's modifiers as a key's: "Ctrl", "Shift" or "Ctrl+Shift".
+    uint32_t vk = 0, modifiers = 0;
+    if (!numberAt(1, &n) || !numberAt(2, &n) || !testdriver::ParseKey(args[3] + "+A", &vk, &modifiers) ||
+        (modifiers & ~(platform::kControl | platform::kShift)) != 0)
+      return Usage("select-row WINDOW ID ROW [Ctrl|Shift|Ctrl+Shift]");
+    return driver.SelectRow(target(1), static_cast<int>(n), modifiers) ? 0 : fail();
   }
   if (verb == "select-row" || verb == "double-click-row" || verb == "choose") {
     if (!count(3, 3) || !numberAt(1, &n) || !numberAt(2, &n)) return Usage(verb + " WINDOW ID " + (verb == "choose" ? "INDEX" : "ROW"));

@@ -281,6 +281,16 @@ TEST_F(DriverTest, TheShellFrontScriptsTheSameRoad) {
   ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
   std::fclose(f);
   EXPECT_STREQ(line, "Go: from stdin / password of 0\n");
+  // A second row joins the selection with Ctrl; a modifier that is no click's is wrong usage.
+  EXPECT_EQ(run(drive + "select-row \"Driven Box\" 40 0"), 0);
+  EXPECT_EQ(run(drive + "select-row \"Driven Box\" 40 2 Ctrl"), 0);
+  EXPECT_EQ(run(drive + "select-row \"Driven Box\" 40 1 Alt 2>/dev/null"), 2);
+  EXPECT_TRUE(StatusBecomes("selected row 2"));
+  const std::optional<std::vector<testdriver::Row>> rows = driver_->Rows({kBox, "", kList});
+  ASSERT_TRUE(rows) << driver_->Error();
+  std::vector<bool> selected;
+  for (const testdriver::Row& r : *rows) selected.push_back(r.selected);
+  EXPECT_EQ(selected, (std::vector<bool>{true, false, true}));
   // Refusals and wrong usage say so in the exit status.
   EXPECT_EQ(run(drive + "press \"Driven Box\" 21 2>/dev/null"), 1);
   EXPECT_EQ(run(drive + "key \"Driven Box\" F99 2>/dev/null"), 2);
