@@ -154,8 +154,23 @@ void SetPresenter(Presenter* presenter) { g_presenter.store(presenter); }
 Presenter* CurrentPresenter() { return g_presenter.load(); }
 bool IsInteractive() { return g_presenter.load() != nullptr; }
 
-bool GetOpenFileName(OpenFileName* ofn) { return FileDialog(ofn, false); }
-bool GetSaveFileName(OpenFileName* ofn) { return FileDialog(ofn, true); }
+namespace {
+
+std::atomic<int> g_fileDialogsShown{0};
+
+// Counts a file dialog for as long as it is up.
+bool CountedFileDialog(OpenFileName* ofn, bool save) {
+  ++g_fileDialogsShown;
+  const bool chosen = FileDialog(ofn, save);
+  --g_fileDialogsShown;
+  return chosen;
+}
+
+}  // namespace
+
+bool GetOpenFileName(OpenFileName* ofn) { return CountedFileDialog(ofn, false); }
+bool GetSaveFileName(OpenFileName* ofn) { return CountedFileDialog(ofn, true); }
+bool FileDialogShown() { return g_fileDialogsShown.load() > 0; }
 
 bool ChooseFont(ChooseFontInfo* info) {
   t_lastError = 0;

@@ -55,6 +55,9 @@ struct OpenFileName {
 
 bool GetOpenFileName(OpenFileName* ofn);
 bool GetSaveFileName(OpenFileName* ofn);
+// True while an open-file or save-file dialog of this process is up (a window
+// that must not close under it asks).
+bool FileDialogShown();
 
 inline constexpr uint32_t CF_SCREENFONTS = 0x00000001;
 inline constexpr uint32_t CF_PRINTERFONTS = 0x00000002;

@@ -17,6 +17,7 @@
 #include "platform/window/menu.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/msgbox_script.h"
+#include "platform/window/presenter.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -307,6 +308,42 @@ TEST_F(ScriptedBoxes, ChoosersAnswerByScriptAndCancelWithout) {
   EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));
   ASSERT_TRUE(PrintDlg(&pd));
   EXPECT_STREQ(pd.printerName, "Laser 1");
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+// A presenter that looks, while its file dialog is up, at what a window
+// asked to close would see.
+class WatchingPresenter : public Presenter {
+ public:
+  bool FileDialog(OpenFileName&, bool, bool* accepted) override {
+    shownDuring = FileDialogShown();
+    *accepted = false;
+    return true;
+  }
+  bool shownDuring = false;
+};
+
+TEST(FileDialogs, AreCountedAsShownOnlyWhileTheyAreUp) {
+  WatchingPresenter presenter;
+  Presenter* before = CurrentPresenter();
+  SetPresenter(&presenter);
+  char name[260] = {};
+  OpenFileName open;
+  open.lpstrFile = name;
+  open.nMaxFile = sizeof name;
+  for (const bool save : {false, true}) {
+    presenter.shownDuring = false;
+    EXPECT_FALSE(FileDialogShown());
+    EXPECT_FALSE(save ? GetSaveFileName(&open) : GetOpenFileName(&open));
+    EXPECT_TRUE(presenter.shownDuring) << save;
+    EXPECT_FALSE(FileDialogShown());
+  }
+  SetPresenter(before);
 }
 
 }  // namespace

@@ -377,6 +377,14 @@ void SelectAll() {
   SetDlgItemText(D().window, kDetailsSelectAllButton, D().selectAll ? "D&eselect All" : "S&elect All");
 }
 
+// The window stays while a file dialog of the workstation is up (it may be
+// choosing a file this window is to load).
+bool CloseRefusedForFileDialog(Hwnd w) {
+  if (!platform::FileDialogShown()) return false;
+  MessageBox(w, "Load File window open.Cannot close window.", "Error", MB_OK | MB_ICONSTOP);
+  return true;
+}
+
 void CloseFamily() {
   if (S().enableToolbar) S().enableToolbar(1439, true);
   if (S().checkToolbar) S().checkToolbar(1439, false);
@@ -503,12 +511,14 @@ intptr_t TraderLimitDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LPar
           return 1;
         case kDetailsCloseButton:
         case IDCANCEL:
+          if (CloseRefusedForFileDialog(w)) return 1;
           SendMessage(w, kShowMessage, 0, 0);
           CloseFamily();
           return 1;
         default: return 0;
       }
     case WM_CLOSE:
+      if (CloseRefusedForFileDialog(w)) return 1;
       if (IsWindowVisible(w)) SendMessage(w, kShowMessage, 0, 0);
       CloseFamily();
       return 1;

@@ -11,6 +11,7 @@
 #include "ipc/private_messages.h"
 #include "ipc/ums_queue.h"
 #include "platform/window/beep.h"
+#include "platform/window/common_dialogs.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
@@ -50,7 +51,7 @@ std::unique_ptr<TradeLimitsWindowState> MakeState() {
   v.traderId = [] { return HostLink().traderId; };
   v.userType = [] { return int(HostLink().userCategory); };
   v.clearingMemberLogon = [] { return false; };
-  v.fileDialogOpen = [] { return false; };
+  v.fileDialogOpen = platform::FileDialogShown;
   v.detailsWindowShown = [] { return false; };
   v.hideDetailsWindow = [] {};
   v.mainWindow = [] { return HostLink().mainWindow; };
