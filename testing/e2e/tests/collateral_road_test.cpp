@@ -74,6 +74,11 @@ KDP_CHILD_ROLE(CollateralRoad) {
   const std::string text = report.empty() ? "" : e2e::ReadText(report);
   ROAD_CHECK(text.rfind("\t\t\t\t\tThe KUDRIN Stock Exchange Ltd.\n", 0) == 0 && Has(text, std::string("\n") + kRecordStart),
              run, "the report " + report.string() + ":\n" + text);
+  // The header's date is the trading day of the file's name ("COLLddmmyy.cpd"), its year in full.
+  const std::string name = report.filename().string();
+  const std::string day = name.size() >= 10 ? name.substr(4, 2) + "-" + name.substr(6, 2) + "-20" + name.substr(8, 2) : "";
+  ROAD_CHECK(!day.empty() && Has(text, "Cash Seg. : Date " + day + "\n"), run,
+             "the report's date is not the trading day " + day + ":\n" + text);
   run.Stop();
   return 0;
 }

@@ -70,7 +70,8 @@ void WireCollateral() {
   h.storedCollateralCount = [] { return Collateral().downloadedPd; };
   CollateralWindow().services.tradingDate = [](int& day, int& month, int& year) {
     const SessionState& s = Session();
-    day = s.day, month = s.month, year = s.century * 100 + s.year;
+    // The log-on reply's year counts from 1900.
+    day = s.day, month = s.month, year = 1900 + s.year;
   };
   SetChildWindowCreator("MEMBERINFO", CreateCollateralAdditionWindow);
 }
