@@ -41,35 +41,37 @@ std::string TakeLimitWord(std::string_view word, HostEngine::TraderLimitValues& 
   return "unknown key \"" + std::string(key) + "\" (" + kSegmentLimitKeys + ")";
 }
 
+// Runs `change` on the host with the trader's user key: its answer, or the
+// error of an unknown trader or a host that is not running.
+template <class Host, class Change>
+std::string ForTrader(Host& host, int64_t trader, Change change) {
+  std::string answer;
+  const bool ran = host.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
+    std::string error;
+    const int32_t key = engine.UserKeyOfTrader(int32_t(trader), error);
+    answer = key == 0 ? "error " + error : change(engine, key, effects);
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string Told(int told) { return std::to_string(told) + " session" + (told == 1 ? "" : "s") + " told"; }
+
 }  // namespace
 
 std::string ExchangeCommands::SegmentLimits(const ControlWords& w) {
   int64_t trader = 0;
   if (!ParseControlNumber(w[0], 0, 99999, trader)) return "error \"" + std::string(w[0]) + "\" is not a trader id";
   const HostSegment segment = *ParseHostSegment(w[1]);
-  std::string answer;
-  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
-    std::string error;
-    const int32_t key = engine.UserKeyOfTrader(int32_t(trader), error);
-    if (key == 0) {
-      answer = "error " + error;
-      return;
-    }
+  return ForTrader(host_, trader, [&](HostEngine& engine, int32_t key, HostEngine::Effects& effects) -> std::string {
     // Keys not given keep the segment's values so far.
     HostEngine::TraderLimitValues limits = engine.SegmentLimitsOf(key, segment);
-    for (size_t i = 2; i < w.size(); ++i) {
-      if (std::string bad = TakeLimitWord(w[i], limits); !bad.empty()) {
-        answer = "error " + bad;
-        return;
-      }
-    }
+    for (size_t i = 2; i < w.size(); ++i)
+      if (std::string bad = TakeLimitWord(w[i], limits); !bad.empty()) return "error " + bad;
     const int told = engine.SetSegmentLimits(key, segment, limits, effects);
-    answer = "ok " + std::string(HostSegmentName(segment)) + " limits of trader " + std::to_string(trader) +
-             ": gross buy " + std::to_string(limits.grossBuy) + " sell " + std::to_string(limits.grossSell) + " net " +
-             std::to_string(limits.net) + " lakhs; " + std::to_string(told) + " session" + (told == 1 ? "" : "s") +
-             " told";
+    return "ok " + std::string(HostSegmentName(segment)) + " limits of trader " + std::to_string(trader) +
+           ": gross buy " + std::to_string(limits.grossBuy) + " sell " + std::to_string(limits.grossSell) + " net " +
+           std::to_string(limits.net) + " lakhs; " + Told(told);
   });
-  return ran ? answer : kNotRunning;
 }
 
 std::string ExchangeCommands::RiskReduction(const ControlWords& w) {
@@ -90,21 +92,12 @@ std::string ExchangeCommands::ScripLimit(const ControlWords& w) {
   if (!ParseControlNumber(w[1], 1, INT32_MAX, code)) return "error \"" + std::string(w[1]) + "\" is not a scrip code";
   if (!ParseControlNumber(w[2], -1, INT32_MAX, buy) || !ParseControlNumber(w[3], -1, INT32_MAX, sell))
     return "error the buy and sell limits are quantities (-1 none)";
-  std::string answer;
-  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
-    std::string error;
-    const int32_t key = engine.UserKeyOfTrader(int32_t(trader), error);
-    if (key == 0) {
-      answer = "error " + error;
-      return;
-    }
+  return ForTrader(host_, trader, [&](HostEngine& engine, int32_t key, HostEngine::Effects& effects) {
     HostSegment segment = HostSegment::kEquity;
     const int told = engine.SetScripLimit(key, int32_t(code), int32_t(buy), int32_t(sell), segment, effects);
-    answer = "ok " + std::string(HostSegmentName(segment)) + " scrip " + std::to_string(code) + " limits of trader " +
-             std::to_string(trader) + ": buy " + std::to_string(buy) + " sell " + std::to_string(sell) + "; " +
-             std::to_string(told) + " session" + (told == 1 ? "" : "s") + " told";
+    return "ok " + std::string(HostSegmentName(segment)) + " scrip " + std::to_string(code) + " limits of trader " +
+           std::to_string(trader) + ": buy " + std::to_string(buy) + " sell " + std::to_string(sell) + "; " + Told(told);
   });
-  return ran ? answer : kNotRunning;
 }
 
 std::string ExchangeCommands::GroupLimit(const ControlWords& w) {
@@ -115,20 +108,12 @@ std::string ExchangeCommands::GroupLimit(const ControlWords& w) {
   if (w[2].empty() || w[2].size() > 2) return "error \"" + std::string(w[2]) + "\" is not a group (two characters)";
   if (!ParseControlNumber(w[3], -1, kMostLakhs, buy) || !ParseControlNumber(w[4], -1, kMostLakhs, sell))
     return "error the buy and sell limits are lakhs (-1 none)";
-  std::string answer;
-  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
-    std::string error;
-    const int32_t key = engine.UserKeyOfTrader(int32_t(trader), error);
-    if (key == 0) {
-      answer = "error " + error;
-      return;
-    }
+  return ForTrader(host_, trader, [&](HostEngine& engine, int32_t key, HostEngine::Effects& effects) {
     const int told = engine.SetGroupLimit(key, *segment, std::string(w[2]), buy, sell, effects);
-    answer = "ok " + std::string(HostSegmentName(*segment)) + " group " + std::string(w[2]) + " limits of trader " +
-             std::to_string(trader) + ": buy " + std::to_string(buy) + " sell " + std::to_string(sell) + " lakhs; " +
-             std::to_string(told) + " session" + (told == 1 ? "" : "s") + " told";
+    return "ok " + std::string(HostSegmentName(*segment)) + " group " + std::string(w[2]) + " limits of trader " +
+           std::to_string(trader) + ": buy " + std::to_string(buy) + " sell " + std::to_string(sell) + " lakhs; " +
+           Told(told);
   });
-  return ran ? answer : kNotRunning;
 }
 
 }  // namespace testexchange
