@@ -52,6 +52,17 @@ HostEngine::HostEngine(HostEngineSettings settings) : settings_(std::move(settin
   utcOffsetSeconds_ = ExchangeClockSettingsFromEnvironment().utcOffsetSeconds;
 }
 
+HostMessageValues HostEngine::DownloadHeader(int32_t context, int64_t endSeq, int64_t total, int64_t pages) const {
+  HostMessageValues header;
+  header.templateId = 10009;
+  header.fields.Set("MsgSeqNum", context);
+  header.fields.Set("SendingTime", NowNs());
+  header.fields.Set("ApplEndSeqNum", endSeq);
+  header.fields.Set("ApplTotalMessageCount", total);
+  header.fields.Set("ApplPageCount", pages);
+  return header;
+}
+
 int64_t HostEngine::NowNs() const {
   const auto utc = UtcFromExchangeTime(settings_.clock(), utcOffsetSeconds_);
   return std::chrono::duration_cast<std::chrono::nanoseconds>(utc.time_since_epoch()).count();
@@ -936,14 +947,7 @@ void HostEngine::Download(uint64_t connection, Session& session, const HostMessa
   const int64_t from = std::max<int64_t>(first, 1);
   const int64_t to = std::min<int64_t>(available, from + settings_.pagesPerBlock - 1);
   const int64_t pages = to >= from ? to - from + 1 : 0;
-  HostMessageValues header;
-  header.templateId = 10009;
-  header.fields.Set("MsgSeqNum", context);
-  header.fields.Set("SendingTime", NowNs());
-  header.fields.Set("ApplEndSeqNum", pages > 0 ? to : 0);
-  header.fields.Set("ApplTotalMessageCount", available);
-  header.fields.Set("ApplPageCount", pages);
-  Send(connection, header, effects);
+  Send(connection, DownloadHeader(context, pages > 0 ? to : 0, available, pages), effects);
   for (int64_t seq = from; seq <= to; ++seq) {
     const size_t at = static_cast<size_t>(seq - 1);
     Send(connection,
@@ -989,14 +993,8 @@ void HostEngine::TraderLimits(uint64_t connection, int32_t context, Effects& eff
       limits = set->second;
     }
   }
-  HostMessageValues header;
-  header.templateId = 10009;
-  header.fields.Set("MsgSeqNum", context);
-  header.fields.Set("SendingTime", NowNs());
-  header.fields.Set("ApplEndSeqNum", limits ? 1 : 0);
-  header.fields.Set("ApplTotalMessageCount", limits ? 1 : 0);
-  header.fields.Set("ApplPageCount", limits ? 1 : 0);
-  Send(connection, header, effects);
+  const int64_t one = limits ? 1 : 0;
+  Send(connection, DownloadHeader(context, one, one, one), effects);
   if (limits) Send(connection, TraderLimitsMessage(*limits, true), effects);
 }
 

@@ -432,6 +432,8 @@ class HostEngine {
   // An order's answer, sent now or kept for its delay (DelayAnswers).
   void SendAnswer(HostSegment segment, Effects&& answer, Effects& effects);
   int64_t NowNs() const;
+  // The 10009 that opens a download: its last sequence, its total and the pages that follow.
+  HostMessageValues DownloadHeader(int32_t context, int64_t endSeq, int64_t total, int64_t pages) const;
 
   HostEngineSettings settings_;
   HostScript script_;

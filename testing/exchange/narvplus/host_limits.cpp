@@ -123,14 +123,8 @@ void HostEngine::LimitRows(uint64_t connection, const Session& session, const Ho
   const int32_t user = LimitsUserOf(session, in.fields.Number("SubscriptionScope"));
   const std::pair<int32_t, int> key{user, int(Index(session.segment))};
   const bool any = scrips ? scripLimits_.count(key) != 0 : groupLimits_.count(key) != 0;
-  HostMessageValues header;
-  header.templateId = 10009;
-  header.fields.Set("MsgSeqNum", context);
-  header.fields.Set("SendingTime", NowNs());
-  header.fields.Set("ApplEndSeqNum", any ? 1 : 0);
-  header.fields.Set("ApplTotalMessageCount", any ? 1 : 0);
-  header.fields.Set("ApplPageCount", any ? 1 : 0);
-  Send(connection, header, effects);
+  const int64_t one = any ? 1 : 0;
+  Send(connection, DownloadHeader(context, one, one, one), effects);
   if (any) Send(connection, LimitRowsMessage(user, session.segment, scrips, true), effects);
 }
 
