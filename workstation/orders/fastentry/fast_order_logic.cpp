@@ -115,7 +115,7 @@ int32_t DefaultRevealedQty(int32_t lot, int32_t total, double revealedPercent) {
   return static_cast<int32_t>(r > 1'000'000'000 ? lots * lot : r);
 }
 
-std::string FastOrderNetPositionLine(const FastOrderPosition& p, char segment, int32_t lotMultiplier, bool spread) {
+std::string FastOrderNetPositionLine(const TradedPosition& p, char segment, int32_t lotMultiplier, bool spread) {
   static constexpr const char* kFlat = "               Net Position";
   const int64_t quantity = int64_t(p.buyQty) - p.sellQty;
   if (spread || quantity == 0) return kFlat;

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "workstation/orders/book/traded_position.h"
+
 // The "FOE Settings" of the trader's own profile file, as the form uses them.
 struct FastOrderSettings {
   std::string orderEntryType = "Normal";   // "Normal" or "Fast"
@@ -55,17 +57,9 @@ struct FastOrderQuote {
 // Line 9205 in the "Touch Line Format" (0, 1, 2); at most 75 characters.
 std::string FastOrderBestRatesLine(int format, const FastOrderQuote& q);
 
-// The traded totals of the form's scrip: values in rupees, quantities in
-// units (lots for currency contracts).
-struct FastOrderPosition {
-  double buyValue = 0;
-  int32_t buyQty = 0;
-  double sellValue = 0;
-  int32_t sellQty = 0;
-};
 // Line 9204: "NetPos: %ld @ " and the average rate of the net position, or
 // "               Net Position" for a spread or a flat position.
-std::string FastOrderNetPositionLine(const FastOrderPosition& p, char segment, int32_t lotMultiplier, bool spread);
+std::string FastOrderNetPositionLine(const TradedPosition& p, char segment, int32_t lotMultiplier, bool spread);
 
 // The rate as the form shows it: "%.2f" of hundredths, "%.4f" of ten-thousandths for 'X'.
 std::string FastOrderPriceText(int32_t value, char segment);

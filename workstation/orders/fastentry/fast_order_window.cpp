@@ -152,7 +152,7 @@ void ShowNetPosition(Hwnd w, int32_t index) {
   const ScripMasterRecord* scrip = Scrip(index);
   if (!scrip) return;
   const FastOrderHooks& hooks = FastOrderEntry().hooks;
-  const FastOrderPosition position = hooks.netPosition ? hooks.netPosition(index) : FastOrderPosition{};
+  const TradedPosition position = hooks.netPosition ? hooks.netPosition(index) : TradedPosition{};
   const bool spread = scrip->SpreadColumn28 == 'S' || scrip->SpreadColumn28 == 'C';
   SetDlgItemText(w, kFastNetPositionLine,
                  FastOrderNetPositionLine(position, scrip->Segment, scrip->LotMultiplier, spread));

@@ -41,7 +41,7 @@ struct FastOrderHooks {
   std::function<bool(int segment)> segmentLoggedIn;  // 0 equity, 1 derivatives, 2 currency
   std::function<bool()> postClosing;                  // MarketSessionState 5
   std::function<double(char segment, bool buy)> remainingLimit;
-  std::function<FastOrderPosition(int32_t scripIndex)> netPosition;  // the trade book's totals
+  std::function<TradedPosition(int32_t scripIndex)> netPosition;  // the trade book's totals
   std::function<void(int32_t scripIndex)> requestMarketPicture;
   std::function<platform::Hwnd()> orderEntryWindow;    // for the switch to normal entry
   std::function<std::string()> settingsFile;           // the trader's KDPPRO file

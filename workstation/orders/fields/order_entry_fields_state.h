@@ -20,17 +20,10 @@
 #include "platform/window/window_class.h"
 #include "workstation/market/market_boxes.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/orders/book/traded_position.h"
 #include "workstation/orders/fields/order_entry_controls.h"
 #include "workstation/orders/fields/short_client_list.h"
 
-// The traded totals of one scrip as the position line shows them: values in
-// rupees, quantities in units (lots for currency contracts).
-struct TradedPosition {
-  double buyValue = 0;
-  int32_t buyQty = 0;
-  double sellValue = 0;
-  int32_t sellQty = 0;
-};
 
 // The trader limit values the common order entry checks read.
 struct CommonOrderLimitValues {

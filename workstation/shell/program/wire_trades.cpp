@@ -28,6 +28,13 @@
 
 namespace {
 
+TradedPosition TradedPositionOf(int32_t scripIndex) {
+  TradedPosition position;
+  if (const NetPositionEntry* row = NetPositionOf(scripIndex))
+    position = {row->BuyValue, row->BuyQty, row->SellValue, row->SellQty};
+  return position;
+}
+
 // Set at the end of the start-of-day downloads.
 std::atomic<bool> g_logonDownloadsDone{false};
 
@@ -91,20 +98,7 @@ void WireTrades(AllocateMemoryHooks& hooks) {
     if (fast.window != 0 && platform::IsWindowVisible(fast.window) && fast.FastOrderScripIndex == scripIndex)
       ShowFastOrderNetPosition(scripIndex);
   };
-  FastOrderEntry().hooks.netPosition = [](int32_t scripIndex) {
-    FastOrderPosition position;
-    if (const NetPositionEntry* row = NetPositionOf(scripIndex))
-      position = {row->BuyValue, row->BuyQty, row->SellValue, row->SellQty};
-    return position;
-  };
-  OrderEntryFields().hooks.netPosition = [](int32_t scripIndex) {
-    TradedPosition position;
-    if (const NetPositionEntry* row = NetPositionOf(scripIndex)) {
-      position.buyValue = row->BuyValue;
-      position.buyQty = row->BuyQty;
-      position.sellValue = row->SellValue;
-      position.sellQty = row->SellQty;
-    }
-    return position;
-  };
+  // Both order windows' position lines read the trade book's row of the scrip.
+  FastOrderEntry().hooks.netPosition = TradedPositionOf;
+  OrderEntryFields().hooks.netPosition = TradedPositionOf;
 }

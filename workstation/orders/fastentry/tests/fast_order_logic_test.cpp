@@ -153,7 +153,7 @@ TEST(FastOrderLogic, SettingsTakeDefaultsForMissingOrInvalidValues) {
 TEST(FastOrderLogic, NetPositionLine) {
   constexpr const char* kFlat = "               Net Position";
   struct Case {
-    FastOrderPosition position;
+    TradedPosition position;
     char segment;
     int32_t lot;
     bool spread;
