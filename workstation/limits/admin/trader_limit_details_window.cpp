@@ -34,6 +34,7 @@
 #include "workstation/limits/admin/trader_limits_file_view.h"
 #include "workstation/limits/admin/trader_suspension.h"
 #include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/owner_drawn.h"
 
 using namespace platform;
@@ -381,7 +382,7 @@ void SelectAll() {
 // choosing a file this window is to load).
 bool CloseRefusedForFileDialog(Hwnd w) {
   if (!platform::FileDialogShown()) return false;
-  MessageBox(w, "Load File window open.Cannot close window.", "Error", MB_OK | MB_ICONSTOP);
+  MessageBox(w, kCloseUnderFileDialogText, "Error", MB_OK | MB_ICONSTOP);
   return true;
 }
 

@@ -439,7 +439,7 @@ void Initialise(Hwnd w) {
 void CloseCommand() {
   BatchWindowState& s = BatchWindow();
   if (s.fileDialogUp) {
-    MessageBox(s.window, "Load File window open.Cannot close window.", "Error", MB_OK | MB_ICONSTOP);
+    MessageBox(s.window, kCloseUnderFileDialogText, "Error", MB_OK | MB_ICONSTOP);
     return;
   }
   DestroyWindow(s.window);

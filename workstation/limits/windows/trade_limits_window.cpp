@@ -26,6 +26,7 @@
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/ui/owner_drawn.h"
+#include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -37,7 +38,6 @@ constexpr uint32_t kReplyFailed = 1174;
 constexpr int kCapitalReplyBytes = 52;
 constexpr int kCapitalEndBytes = 12;
 constexpr size_t kReceivedNoticeBytes = std::min(protocol::kCapitalInfoNoticeMaxBytes, size_t(ipc::kUmsMessageSize));
-constexpr std::string_view kFileDialogRefusal = "Load File window open.Cannot close window.";
 
 std::unique_ptr<TradeLimitsWindowState> MakeState() {
   auto s = std::make_unique<TradeLimitsWindowState>();
@@ -144,7 +144,7 @@ void StartCapitalDownload(Hwnd dialog) {
 bool RefusedForFileDialog(Hwnd dialog) {
   TradeLimitsServices& v = Services();
   if (!v.fileDialogOpen()) return false;
-  v.showBox(dialog, kFileDialogRefusal, "Error", MB_OK | MB_ICONSTOP);
+  v.showBox(dialog, kCloseUnderFileDialogText, "Error", MB_OK | MB_ICONSTOP);
   return true;
 }
 

@@ -21,6 +21,9 @@ inline constexpr int kSaveFileCommand2 = 1890;
 inline constexpr int kLoadFileButton = 432;
 // The captions of the file dialog's boxes, as the batch upload window has them.
 inline constexpr std::string_view kFileDialogCaption = "Batch Uplaod";
+// The refusal of a window asked to close while a file dialog is up (caption
+// "Error", stop icon).
+inline constexpr std::string_view kCloseUnderFileDialogText = "Load File window open.Cannot close window.";
 
 // A movable memory block: AllocateLockedBlock gives its locked address, the
 // caller frees it through the handle.
