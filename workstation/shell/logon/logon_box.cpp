@@ -368,6 +368,7 @@ intptr_t PressLogonButton(Hwnd box) {
     const LogonFieldCheck check = CheckLogonFields(member, trader, password, s.tokenFlag != 0, s.tokenMemberId);
     // The password is kept only when it passed: a refused one is wiped.
     if (!check.text.empty()) {
+      Diagnostic("log-on: not sent: %.*s", int(check.text.size()), check.text.data());
       WipeSecret(password);
       SetStatus(box, check.text);
       SetFocus(GetDlgItem(box, check.focus));
@@ -398,6 +399,8 @@ intptr_t PressLogonButton(Hwnd box) {
     HostLinkState& link = HostLink();
     const bool posted = link.services.postMessage &&
                         link.services.postMessage(link.zelmWindow, ipc::AM_CONNECT_REQ, 0, s.connectValue);
+    Diagnostic(posted ? "log-on: the communication process is asked for the link"
+                      : "log-on: the communication process could not be asked for the link");
     PushValues();
     return posted ? 1 : 0;
   } else {

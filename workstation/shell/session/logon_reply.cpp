@@ -10,6 +10,7 @@
 #include "ipc/shared_objects.h"
 #include "ipc/window_names.h"
 #include "platform/files/install_path.h"
+#include "platform/kernel/diagnostics.h"
 #include "platform/kernel/named_mutex.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
@@ -400,6 +401,8 @@ void HandleConnectionStatus(int32_t state, intptr_t code) {
   LogonState& logon = Logon();
   HostLinkState& link = HostLink();
   const Hwnd main = MainWindow();
+  // Each step of the link is kept, so a log-on that stalls says where.
+  Diagnostic("link: state %d code %ld", int(state), long(code));
   ShowWindow(main, SW_SHOW);
   UpdateWindow(main);
   if (state == ipc::kLinkUp) {
