@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "zelm/row_format.h"
+#include "common/row_format.h"
 
 namespace zelm {
 

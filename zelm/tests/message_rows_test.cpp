@@ -5,7 +5,7 @@
 
 #include "protocol/byte_reader.h"
 #include "zelm/message_rows.h"
-#include "zelm/row_format.h"
+#include "common/row_format.h"
 
 namespace {
 
@@ -24,15 +24,15 @@ struct Message {
 const zelm::LogTime kTime{2024, 3, 15, 9, 5, 7, 42};
 
 TEST(ZelmRowFormat, ConversionsPrintAsTheLogsNeedThem) {
-  EXPECT_EQ(zelm::FormatRow("%02d|%03d|%c|%s|%I64d|%ld|%%|%04ld",
+  EXPECT_EQ(FormatRow("%02d|%03d|%c|%s|%I64d|%ld|%%|%04ld",
                             {int64_t{5}, int64_t{-7}, int64_t{'x'}, std::string("t"), int64_t{1} << 40,
                              int64_t{-1}, int64_t{12}}),
             "05|-07|x|t|1099511627776|-1|%|0012");
   // A NUL character field reaches the file as it is.
-  EXPECT_EQ(zelm::FormatRow("[%c]", {int64_t{0}}), std::string("[\0]", 3));
+  EXPECT_EQ(FormatRow("[%c]", {int64_t{0}}), std::string("[\0]", 3));
   // A value from the peer is never read as a format.
-  EXPECT_EQ(zelm::FormatRow("%s,%d", {std::string("%s%n%d")}), "%s%n%d,");
-  EXPECT_EQ(zelm::CountConversions("%s, %02d:%02d %I64d %% %c"), 5);
+  EXPECT_EQ(FormatRow("%s,%d", {std::string("%s%n%d")}), "%s%n%d,");
+  EXPECT_EQ(CountConversions("%s, %02d:%02d %I64d %% %c"), 5);
 }
 
 TEST(ZelmMessageRows, EveryRowOfTheCatalogueHasAsManyValuesAsItsFormat) {
