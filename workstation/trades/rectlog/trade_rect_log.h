@@ -24,39 +24,8 @@
 #include "common/exchange_clock.h"
 #include "common/named_hook.h"
 #include "protocol/export_file_header.h"
+#include "protocol/trade_rect_log_record.h"
 #include "workstation/admin/trade_log.h"
-
-#pragma pack(push, 1)
-struct TradeRectLogRecord {
-  int32_t traderId;
-  int32_t scripCode;
-  char side;
-  uint8_t zero9;
-  int32_t rate;
-  int32_t quantity;
-  int32_t tradeNumber;
-  int64_t orderNumber;
-  char oldClientId[12];
-  char newClientId[12];
-  uint16_t oldClientType;
-  uint16_t newClientType;
-  int32_t tradeIndex;
-  uint8_t zero62[46];
-  char hostMessage[40];
-  uint8_t replyHour, replyMinute, replySecond;
-  char shortText[5];
-};
-#pragma pack(pop)
-static_assert(sizeof(TradeRectLogRecord) == 156);
-static_assert(offsetof(TradeRectLogRecord, rate) == 10);
-static_assert(offsetof(TradeRectLogRecord, orderNumber) == 22);
-static_assert(offsetof(TradeRectLogRecord, oldClientId) == 30);
-static_assert(offsetof(TradeRectLogRecord, newClientId) == 42);
-static_assert(offsetof(TradeRectLogRecord, oldClientType) == 54);
-static_assert(offsetof(TradeRectLogRecord, tradeIndex) == 58);
-static_assert(offsetof(TradeRectLogRecord, hostMessage) == 108);
-static_assert(offsetof(TradeRectLogRecord, replyHour) == 148);
-static_assert(offsetof(TradeRectLogRecord, shortText) == 151);
 
 inline constexpr int32_t kTradeRectLogBlock = 1001;
 
