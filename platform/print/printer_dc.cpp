@@ -77,6 +77,24 @@ bool SendToQueue(const std::string& queue, const std::filesystem::path& file, st
   return true;
 }
 
+// Writes a job's bytes as one file into the settings' folder and hands it
+// to the queue when one is named.
+PrintJobResult DeliverJob(std::string_view documentName, const std::string& bytes, const PrintSettings& settings) {
+  PrintJobResult result;
+  const ResolvedPath folder = ResolveInstallPath(settings.folder.string());
+  if (!folder.ok()) {
+    result.error = folder.error;
+    return result;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(folder.path, error);
+  result.file = folder.path / JobFileName(documentName, settings.format);
+  if (!WriteWhole(result.file, bytes, result.error)) return result;
+  if (!settings.queue.empty() && !SendToQueue(settings.queue, result.file, result.error)) return result;
+  result.ok = true;
+  return result;
+}
+
 }  // namespace
 
 PrinterDc::PrinterDc(std::string deviceName, PrinterDeviceMode mode, PrintSettings settings)
@@ -165,18 +183,29 @@ PrintJobResult PrinterDc::EndDoc() {
   AbortDoc();
   const std::string bytes = settings_.format == PrintFormat::kPdf ? PrintJobPdf(pages, mode_, TextMetrics())
                                                                   : PrintJobText(pages);
-  const ResolvedPath folder = ResolveInstallPath(settings_.folder.string());
-  if (!folder.ok()) {
-    result.error = folder.error;
-    return result;
+  return DeliverJob(documentName_, bytes, settings_);
+}
+
+PrintJobResult PrintRawJob(std::string_view documentName, std::string_view bytes, const PrintSettings& settings,
+                           const PrinterDeviceMode& mode) {
+  if (settings.format == PrintFormat::kText) return DeliverJob(documentName, std::string(bytes), settings);
+  std::vector<std::vector<std::string>> pages(1);
+  std::string row;
+  for (char c : bytes) {
+    if (c == '\f') {
+      pages.back().push_back(row);
+      row.clear();
+      pages.emplace_back();
+    } else if (c == '\n') {
+      pages.back().push_back(row);
+      row.clear();
+    } else if (c != '\r') {
+      row += c;
+    }
   }
-  std::error_code error;
-  std::filesystem::create_directories(folder.path, error);
-  result.file = folder.path / JobFileName(documentName_, settings_.format);
-  if (!WriteWhole(result.file, bytes, result.error)) return result;
-  if (!settings_.queue.empty() && !SendToQueue(settings_.queue, result.file, result.error)) return result;
-  result.ok = true;
-  return result;
+  if (!row.empty()) pages.back().push_back(row);
+  const PrinterTextMetrics metrics{kDefaultFontHeight, 0, kDefaultFontHeight / 2};
+  return DeliverJob(documentName, PrintJobPdf(pages, mode, metrics), settings);
 }
 
 }  // namespace platform

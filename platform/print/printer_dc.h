@@ -94,4 +94,11 @@ std::string PrintJobText(const std::vector<std::vector<std::string>>& pages);
 std::string PrintJobPdf(const std::vector<std::vector<std::string>>& pages, const PrinterDeviceMode& mode,
                         const PrinterTextMetrics& metrics);
 
+// A raw job for a program that writes its own page text (form feeds between
+// pages): the text form keeps `bytes` whole, as they are; the PDF form takes
+// the pages at the form feeds and the rows at the line ends. Delivered as
+// EndDoc delivers a job.
+PrintJobResult PrintRawJob(std::string_view documentName, std::string_view bytes, const PrintSettings& settings,
+                           const PrinterDeviceMode& mode = {});
+
 }  // namespace platform
