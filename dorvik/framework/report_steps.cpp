@@ -1,0 +1,106 @@
+#include "dorvik/framework/report_steps.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace dorvik {
+
+bool ReadLinesPerPage(std::string_view text, int max, int* lines) {
+  uint64_t value = 0;
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (value > 1000000) break;
+  }
+  if (value < 1 || value > static_cast<uint64_t>(max)) return false;
+  *lines = static_cast<int>(value);
+  return true;
+}
+
+OutputNameCheck CheckOutputName(std::string& name) {
+  if (name.empty()) return OutputNameCheck::kEmpty;
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.')) return OutputNameCheck::kInvalid;
+  return OutputNameCheck::kOk;
+}
+
+bool NamesInput(const std::filesystem::path& input, const std::filesystem::path& folder, std::string_view name) {
+  std::error_code ec;
+  const std::filesystem::path a = std::filesystem::weakly_canonical(input.parent_path(), ec);
+  const std::filesystem::path b = std::filesystem::weakly_canonical(folder, ec);
+  if (a != b) return false;
+  const std::string file = input.filename().string();
+  if (file.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(file[i])) != std::toupper(static_cast<unsigned char>(name[i])))
+      return false;
+  return true;
+}
+
+bool ReadInputFile(const std::filesystem::path& path, InputFile* input) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff end = in.tellg();
+  if (end < 0) return false;
+  in.seekg(0, std::ios::beg);
+  input->size = static_cast<uint64_t>(end);
+  input->bytes.resize(static_cast<size_t>(end));
+  if (end > 0 && !in.read(reinterpret_cast<char*>(input->bytes.data()), end)) return false;
+  input->header = {};
+  if (input->bytes.size() >= sizeof input->header)
+    std::memcpy(&input->header, input->bytes.data(), sizeof input->header);
+  return true;
+}
+
+CountResult CountRecords(uint64_t size, int recordSize, uint64_t* count) {
+  *count = 0;
+  if (recordSize <= 0) return CountResult::kSizeError;
+  if (size == 0) return CountResult::kEmpty;
+  if (size < sizeof(protocol::ExportFileHeader)) return CountResult::kShorterThanHeader;
+  *count = (size - sizeof(protocol::ExportFileHeader)) / static_cast<uint64_t>(recordSize);
+  return *count == 0 ? CountResult::kNoRecords : CountResult::kOk;
+}
+
+std::string HeaderDateText(const protocol::ExportFileHeader& h) {
+  return FormatRow("%02d/%02d/%02d%02d", {int64_t{h.day}, int64_t{h.month}, int64_t{h.century}, int64_t{h.year}});
+}
+
+std::string_view OrganisationName(bool lendingFile) {
+  return lendingFile ? "ZAG SHARE HOLDING LTD." : "KUDRIN STOCK EXCHANGE LTD.";
+}
+
+void ReportWriter::Row(std::string_view format, std::initializer_list<RowValue> values) {
+  Row(format, std::span<const RowValue>(values.begin(), values.size()));
+}
+
+void ReportWriter::Row(std::string_view format, std::span<const RowValue> values) {
+  AppendRow(buffer_, format, values);
+  MaybeFlush();
+}
+
+void ReportWriter::Raw(std::string_view bytes) {
+  buffer_.append(bytes);
+  MaybeFlush();
+}
+
+void ReportWriter::MaybeFlush() {
+  if (buffer_.size() >= (1u << 16)) Flush();
+}
+
+bool ReportWriter::Flush() {
+  if (!buffer_.empty()) {
+    if (ok_ && !sink_.Write(buffer_)) ok_ = false;
+    buffer_.clear();
+  }
+  return ok_;
+}
+
+std::string Rule(int n) { return std::string(static_cast<size_t>(n > 0 ? n : 0), '_'); }
+std::string RuleBar(int n) { return Rule(n) + "|"; }
+
+}  // namespace dorvik

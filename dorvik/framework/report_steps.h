@@ -1,0 +1,83 @@
+// The print steps every report dialog shares: lines per page, the output
+// name, the input's header and record count, the records into one block of
+// count + 1, and the page writer.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/row_format.h"
+#include "dorvik/framework/report_sink.h"
+#include "protocol/export_file_header.h"
+
+namespace dorvik {
+
+// The boxes and the Reply text of a run; the dialog raises them, tests
+// script them.
+class ReportUi {
+ public:
+  virtual ~ReportUi() = default;
+  // A message box (MB_ flags); the answer (IDOK, IDYES, IDNO ...).
+  virtual int Box(std::string_view text, std::string_view caption, uint32_t flags, bool ownedByDialog) = 0;
+  virtual void Reply(std::string_view text) = 0;
+  // Controls and the close command off while a print runs.
+  virtual void Busy(bool busy) = 0;
+};
+
+// Lines per page read as an unsigned number ("" and letters 0); in [1, max]
+// it is used, else false and the caller shows its message and takes `def`.
+bool ReadLinesPerPage(std::string_view text, int max, int* lines);
+
+enum class OutputNameCheck { kOk, kEmpty, kInvalid };
+// Upper-cases `name` in place; only A-Z, 0-9 and '.' pass.
+OutputNameCheck CheckOutputName(std::string& name);
+
+// True when `name` in `folder` is the input file (letter case ignored).
+bool NamesInput(const std::filesystem::path& input, const std::filesystem::path& folder, std::string_view name);
+
+enum class CountResult { kOk, kSizeError, kEmpty, kShorterThanHeader, kNoRecords };
+struct InputFile {
+  protocol::ExportFileHeader header{};
+  uint64_t size = 0;
+  std::vector<uint8_t> bytes;  // the whole file
+};
+// Reads the whole input; false when it cannot be read.
+bool ReadInputFile(const std::filesystem::path& path, InputFile* input);
+// (size - 24) / recordSize, a trailing part record ignored.
+CountResult CountRecords(uint64_t size, int recordSize, uint64_t* count);
+
+// The header's date as "%02d/%02d/%02d%02d" (day, month, century, year).
+std::string HeaderDateText(const protocol::ExportFileHeader& header);
+
+// The organisation's name of the page headers.
+std::string_view OrganisationName(bool lendingFile);
+
+// Writes a report's rows to its sink in large pieces; the first failed write
+// stops it and is remembered.
+class ReportWriter {
+ public:
+  explicit ReportWriter(ReportSink& sink) : sink_(sink) {}
+  ~ReportWriter() { Flush(); }
+  void Row(std::string_view format, std::initializer_list<RowValue> values);
+  void Row(std::string_view format, std::span<const RowValue> values);
+  void Raw(std::string_view bytes);
+  bool Flush();
+  bool Ok() const { return ok_; }
+
+ private:
+  void MaybeFlush();
+  ReportSink& sink_;
+  std::string buffer_;
+  bool ok_ = true;
+};
+
+// n underscores, and n underscores followed by '|'.
+std::string Rule(int n);
+std::string RuleBar(int n);
+
+}  // namespace dorvik

@@ -1,0 +1,207 @@
+#include "dorvik/reports/trades_dialog.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "dorvik/framework/load_report_file.h"
+#include "dorvik/framework/report_state.h"
+#include "dorvik/reports/trades_report.h"
+#include "dorvik/reports/trades_texts.h"
+#include "platform/window/controls/basic.h"
+#include "platform/window/dialog.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+
+using namespace platform;
+
+namespace dorvik {
+
+const DialogTemplate PRNTRPT{
+    "PRNTRPT",
+    "Trades Printing",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    DlgRect{30, 30, 300, 210},
+    DialogFont{},
+    {
+        dlg::PushButton("&Load File", kLoadFile, {10, 8, 60, 14}),
+        dlg::GroupBox("Do you want to print", kKindGroup, {80, 2, 210, 26}),
+        dlg::RadioButton("Oddlot File", kOddLotFile, {88, 12, 80, 10}, WS_GROUP),
+        dlg::RadioButton("MarketLot File", kMarketLotFile, {180, 12, 90, 10}),
+        dlg::GroupBox("Sort By", -1, {10, 32, 130, 66}),
+        dlg::RadioButton("Time", kSortTime, {18, 44, 100, 10}, WS_GROUP),
+        dlg::RadioButton("Scrip Code", kSortScripCode, {18, 56, 100, 10}),
+        dlg::RadioButton("Scrip ID", kSortScripId, {18, 68, 100, 10}),
+        dlg::RadioButton("Client ID", kSortClientId, {18, 80, 100, 10}),
+        dlg::GroupBox("Print To", -1, {150, 32, 140, 66}),
+        dlg::RadioButton("File", kToFile, {158, 44, 50, 10}, WS_GROUP),
+        dlg::RadioButton("Printer", kToPrinter, {214, 44, 60, 10}),
+        dlg::LText("Out File Name", kOutNameLabel, {158, 60, 60, 10}),
+        dlg::EditText(kOutName, {222, 58, 60, 12}),
+        dlg::CheckBox("Print Net Position", kNetPosition, {10, 106, 100, 10}),
+        dlg::LText("Lines per page", -1, {150, 106, 60, 10}),
+        dlg::EditText(kLinesPerPage, {222, 104, 30, 12}),
+        dlg::DefPushButton("&Print", kPrint, {60, 126, 60, 14}),
+        dlg::PushButton("&Cancel", kCancelPrint, {170, 126, 60, 14}),
+        dlg::LText("Reply", -1, {10, 150, 40, 10}),
+        dlg::EditText(kReply, {10, 162, 280, 14}, ES_READONLY),
+    }};
+
+namespace {
+
+// The dialog's own state (one trades dialog at a time).
+struct TradesDialogState {
+  std::filesystem::path path;
+  std::string fileName;
+  bool lendingFile = false;
+  std::string previousOutName;
+};
+
+TradesDialogState& State() {
+  static TradesDialogState state;
+  return state;
+}
+
+const int kAllControls[] = {kLoadFile, kOddLotFile, kMarketLotFile, kSortTime, kSortScripCode, kSortScripId,
+                            kSortClientId, kToFile, kToPrinter, kOutName, kNetPosition, kLinesPerPage, kPrint,
+                            kCancelPrint};
+
+void Enable(Hwnd dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
+
+void ShowOutName(Hwnd dialog, bool show) {
+  ShowWindow(GetDlgItem(dialog, kOutName), show ? SW_SHOW : SW_HIDE);
+  ShowWindow(GetDlgItem(dialog, kOutNameLabel), show ? SW_SHOW : SW_HIDE);
+}
+
+void ResetDialog(Hwnd dialog) {
+  TradesDialogState& s = State();
+  s.path.clear();
+  s.fileName.clear();
+  s.lendingFile = false;
+  s.previousOutName.clear();
+  SetDlgItemText(dialog, kOutName, "");
+  CheckRadioButton(dialog, kToFile, kToPrinter, kToPrinter);
+  ShowOutName(dialog, false);
+  SetDlgItemText(dialog, kLinesPerPage, "50");
+  CheckRadioButton(dialog, kSortTime, kSortClientId, kSortTime);
+  CheckRadioButton(dialog, kOddLotFile, kMarketLotFile, kMarketLotFile);
+  CheckDlgButton(dialog, kNetPosition, BST_UNCHECKED);
+  for (int id : kAllControls) Enable(dialog, id, true);
+  SetDlgItemText(dialog, kReply, "");
+  SetWindowText(dialog, kTradesPrinting);
+}
+
+class DialogUi : public ReportUi {
+ public:
+  explicit DialogUi(Hwnd dialog) : dialog_(dialog) {}
+  int Box(std::string_view text, std::string_view caption, uint32_t flags, bool owned) override {
+    return MessageBox(owned ? dialog_ : 0, text, caption, flags);
+  }
+  void Reply(std::string_view text) override { SetDlgItemText(dialog_, kReply, text); }
+  void Busy(bool busy) override {
+    for (int id : kAllControls) Enable(dialog_, id, !busy);
+    if (HMenu menu = GetSystemMenu(dialog_, false))
+      EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (busy ? MF_GRAYED : MF_ENABLED));
+  }
+
+ private:
+  Hwnd dialog_;
+};
+
+void LoadFile(Hwnd dialog) {
+  TradesDialogState& s = State();
+  const bool oddLot = IsDlgButtonChecked(dialog, kOddLotFile) == BST_CHECKED;
+  const FileChoice choice =
+      LoadReportFile(kTradesSelector, dialog, oddLot ? kOddLotFilter : kMarketLotFilter, "LOAD TRADE FILE");
+  // The kind the dialog was opened for stays until it is reset.
+  Enable(dialog, oddLot ? kMarketLotFile : kOddLotFile, false);
+  CheckDlgButton(dialog, oddLot ? kMarketLotFile : kOddLotFile, BST_UNCHECKED);
+  const bool lending = Reports().lendingFile;
+  if (lending) CheckDlgButton(dialog, kNetPosition, BST_UNCHECKED);
+  Enable(dialog, kNetPosition, !lending);
+  if (!choice.chosen) return;
+  if (!std::ifstream(choice.path, std::ios::binary)) {
+    MessageBox(dialog, kErrorLoadingTradeFile, kPrintingTrades, MB_ICONSTOP);
+    return;
+  }
+  s.path = choice.path;
+  s.fileName = choice.name;
+  s.lendingFile = choice.flags.lendingFile;
+  SetWindowText(dialog, std::string(kTradesPrinting) + " - " + choice.name);
+  Reports().reportFileName.clear();
+  Enable(dialog, kLoadFile, false);
+  SetFocus(GetDlgItem(dialog, kSortTime));
+}
+
+TradeSort ChosenSort(Hwnd dialog) {
+  if (IsDlgButtonChecked(dialog, kSortScripCode) == BST_CHECKED) return TradeSort::kScripCode;
+  if (IsDlgButtonChecked(dialog, kSortScripId) == BST_CHECKED) return TradeSort::kScripId;
+  if (IsDlgButtonChecked(dialog, kSortClientId) == BST_CHECKED) return TradeSort::kClientId;
+  return TradeSort::kTime;
+}
+
+void Print(Hwnd dialog) {
+  TradesDialogState& s = State();
+  TradesOptions options;
+  options.linesPerPage = GetDlgItemText(dialog, kLinesPerPage);
+  options.toFile = IsDlgButtonChecked(dialog, kToFile) == BST_CHECKED;
+  options.outName = GetDlgItemText(dialog, kOutName);
+  options.oddLot = IsDlgButtonChecked(dialog, kOddLotFile) == BST_CHECKED;
+  options.sort = ChosenSort(dialog);
+  options.netPosition = IsDlgButtonChecked(dialog, kNetPosition) == BST_CHECKED;
+  options.outputFolder = Reports().outputFolder;
+  DialogUi ui(dialog);
+  const RunResult result = RunTradesReport({s.path, s.fileName, s.lendingFile}, options,
+                                           FolderSinkOpener(options.outputFolder, "TRADES"), ui);
+  SetDlgItemText(dialog, kLinesPerPage, std::to_string(result.linesPerPage));
+  if (result.end != RunEnd::kKept) ResetDialog(dialog);
+}
+
+void LimitOutName(Hwnd dialog) {
+  TradesDialogState& s = State();
+  const std::string text = GetDlgItemText(dialog, kOutName);
+  if (text.size() > 12) SetDlgItemText(dialog, kOutName, s.previousOutName);
+  else s.previousOutName = text;
+}
+
+}  // namespace
+
+intptr_t TradesDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      ResetDialog(dialog);
+      return 1;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_CLICKACTIVE) {
+        BringWindowToTop(dialog);
+        SetFocus(dialog);
+      }
+      return 0;
+    case WM_CLOSE:
+      SendMessage(GetWindow(dialog, GW_OWNER), WM_COMMAND, kTradesCommand, 0);
+      return 1;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kToFile: ShowOutName(dialog, true); return 1;
+        case kToPrinter: ShowOutName(dialog, false); return 1;
+        case kOutName:
+          if (HIWORD(wParam) == EN_CHANGE) LimitOutName(dialog);
+          return 1;
+        case kLoadFile: LoadFile(dialog); return 1;
+        case kPrint: Print(dialog); return 1;
+        case kCancelPrint: ResetDialog(dialog); return 1;
+        case IDCANCEL:
+          SendMessage(GetWindow(dialog, GW_OWNER), WM_COMMAND, kTradesCommand, 0);
+          return 1;
+        default: return 0;
+      }
+    default:
+      (void)lParam;
+      return 0;
+  }
+}
+
+}  // namespace dorvik
