@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -163,6 +164,9 @@ bool QtPresenter::FileDialog(OpenFileName& ofn, bool save, bool* accepted) {
   QStringList filters = QtFilters(ofn.lpstrFilter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
+    // Patterns match names without regard to letter case, as the programs'
+    // filters were written for ("TR*.B*" finds "Tr161226.B01").
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     int index = static_cast<int>(ofn.nFilterIndex) - 1;
     if (index >= 0 && index < filters.size()) dialog.selectNameFilter(filters[index]);
   }
