@@ -87,7 +87,7 @@ int RunUpdate(masterfiles::MasterKind kind, const char* masterName, int entryInd
 
 const std::vector<std::string>& ProgramNames() {
   static const std::vector<std::string> names{"kdp", "Zelm", "Kolvin", "Gaqd", "KDP Launcher", "KDP LauncherNew",
-                                              "yemra", "dorvik"};
+                                              "yemra", "dorvik32"};
   return names;
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dorvik/framework/report_rules.h"
 #include "platform/window/types.h"
@@ -30,6 +32,21 @@ void AddReportStrings();
 // The initial folder: "export" in `workingFolder`, any letter case.
 std::filesystem::path InitialReportFolder(const std::filesystem::path& workingFolder);
 
-FileChoice LoadReportFile(int selector, platform::Hwnd owner, int filterString, const char* title);
+// One report's file choice: its selector, dialog title, whether the main
+// window owns the dialog, and its filter index (close-out and rejected
+// entitlements take 0 by the auction dialog's choice).
+struct ReportSelector {
+  int selector;
+  const char* title;
+  bool ownedByMainWindow;
+  uint32_t filterIndex;
+};
+const std::vector<ReportSelector>& ReportSelectors();
+const ReportSelector* FindReportSelector(int selector);
+
+// The caller gives the filter string of its current choice; "LoadString
+// Failed" ("Load String Failed" for the admin log) when it is missing.
+FileChoice LoadReportFile(int selector, platform::Hwnd owner, platform::Hwnd mainWindow, int filterString,
+                          uint32_t filterIndex = 1);
 
 }  // namespace dorvik

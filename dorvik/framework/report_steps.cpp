@@ -23,8 +23,8 @@ bool ReadLinesPerPage(std::string_view text, int max, int* lines) {
 OutputNameCheck CheckOutputName(std::string& name) {
   if (name.empty()) return OutputNameCheck::kEmpty;
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  for (char c : name)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.')) return OutputNameCheck::kInvalid;
+  constexpr std::string_view kAllowed = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890.";
+  if (name.find_first_not_of(kAllowed) != std::string::npos) return OutputNameCheck::kInvalid;
   return OutputNameCheck::kOk;
 }
 

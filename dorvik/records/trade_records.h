@@ -129,6 +129,10 @@ static_assert(offsetof(BrokerQueryRecordB, tradeId) == 74);
 static_assert(offsetof(BrokerQueryRecordB, lendingDays) == 78);
 static_assert(offsetof(BrokerQueryRecordB, settlementFyear) == 79);
 
+// The current layouts are kdp's own.
+using TradeFileRecordV = protocol::TradeFile;               // 144 bytes
+using BrokerQueryRecordV = protocol::BrokerQueryFileRecord;  // 160 bytes
+
 inline constexpr size_t kExportHeaderSize = sizeof(protocol::ExportFileHeader);
 
 // A text field as the reports see it: up to its first NUL or its width.

@@ -115,7 +115,7 @@ void LoadFile(Hwnd dialog) {
   TradesDialogState& s = State();
   const bool oddLot = IsDlgButtonChecked(dialog, kOddLotFile) == BST_CHECKED;
   const FileChoice choice =
-      LoadReportFile(kTradesSelector, dialog, oddLot ? kOddLotFilter : kMarketLotFilter, "LOAD TRADE FILE");
+      LoadReportFile(kTradesSelector, dialog, GetWindow(dialog, GW_OWNER), oddLot ? kOddLotFilter : kMarketLotFilter);
   // The kind the dialog was opened for stays until it is reset.
   Enable(dialog, oddLot ? kMarketLotFile : kOddLotFile, false);
   CheckDlgButton(dialog, oddLot ? kMarketLotFile : kOddLotFile, BST_UNCHECKED);
@@ -130,7 +130,7 @@ void LoadFile(Hwnd dialog) {
   s.path = choice.path;
   s.fileName = choice.name;
   s.lendingFile = choice.flags.lendingFile;
-  SetWindowText(dialog, std::string(kTradesPrinting) + " - " + choice.name);
+  SetWindowText(dialog, "TRADES PRINTING - " + choice.name);
   Reports().reportFileName.clear();
   Enable(dialog, kLoadFile, false);
   SetFocus(GetDlgItem(dialog, kSortTime));

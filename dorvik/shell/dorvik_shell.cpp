@@ -63,6 +63,8 @@ void ShutDown() {
     if (dialog) DestroyWindow(dialog);
     dialog = 0;
   }
+  s.toolbar = 0;
+  s.mainWindow = 0;
   s.lock.Release();
   PostQuitMessage(0);
 }

@@ -266,6 +266,12 @@ StagedInstallation StageInstallation(const StageOptions& given) {
       return r;
     }
   }
+  // The report printer, started by hand from the installation folder.
+  if (o.kdp == Companion::kReal && fs::exists(o.source / "dorvik32", ec) &&
+      !PlaceFile(o.source / "dorvik32", o.folder / "dorvik32", r.error)) {
+    r.error = "the report printer: " + r.error;
+    return r;
+  }
   // The workstation's pictures (toolbar bitmaps, icons), as the build drew them.
   if (o.kdp == Companion::kReal && fs::is_directory(o.source / "Resources", ec)) {
     fs::copy(o.source / "Resources", o.folder / "Resources",

@@ -91,3 +91,20 @@ TEST(PrintSettings, DestinationsAndQueueNames) {
 }
 
 }  // namespace
+
+TEST(PrintRawJob, TextKeepsTheBytesWholeAndPdfSplitsAtFormFeeds) {
+  const auto folder = Folder();
+  std::filesystem::remove_all(folder);
+  const std::string report = "  Page: 1   \n|a  |   \n\fPage: 2\n";
+  const platform::PrintJobResult text =
+      platform::PrintRawJob("TRADES", report, platform::ParsePrintSettings(folder.string(), "text"));
+  ASSERT_TRUE(text.ok) << text.error;
+  EXPECT_EQ(testsupport::ReadFile(text.file), report);  // trailing blanks and the form feed kept
+  const platform::PrintJobResult pdf =
+      platform::PrintRawJob("TRADES", report, platform::ParsePrintSettings(folder.string(), "pdf"));
+  ASSERT_TRUE(pdf.ok) << pdf.error;
+  const std::string bytes = testsupport::ReadFile(pdf.file);
+  EXPECT_NE(bytes.find("/Count 2"), std::string::npos);
+  EXPECT_NE(bytes.find("(Page: 2) Tj"), std::string::npos);
+  std::filesystem::remove_all(folder);
+}

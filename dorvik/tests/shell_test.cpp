@@ -1,0 +1,75 @@
+// The shell in a window system of the test's own: the toggles, the stand-ins,
+// the accelerator table and the tooltips.
+#include <gtest/gtest.h>
+
+#include "dorvik/reports/trades_dialog.h"
+#include "dorvik/shell/dorvik_shell.h"
+#include "platform/window/controls/tooltip.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
+#include "platform/window/resources.h"
+#include "platform/window/window.h"
+
+namespace dorvik {
+namespace {
+
+using namespace platform;
+
+TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
+  ScopedWindowSystem windows;
+  AddDialogResource(PRNTRPT);
+  ASSERT_TRUE(RegisterPrntWndClass());
+  const Hwnd main = CreateWindow(kMainClass, kMainCaption, WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, 0, 0, 1, nullptr);
+  ASSERT_NE(main, 0u);
+  ShellState& s = Shell();
+  ASSERT_NE(s.toolbar, 0u);
+  EXPECT_EQ(SendMessage(s.toolbar, TB_BUTTONCOUNT, 0, 0), 16);
+
+  SendMessage(main, WM_COMMAND, 20006, 0);
+  ASSERT_NE(s.dialogs[0], 0u);
+  EXPECT_EQ(GetWindowText(s.dialogs[0]), "TRADES PRINTING");
+  EXPECT_TRUE(SendMessage(s.toolbar, TB_ISBUTTONCHECKED, 20006, 0));
+  // Its close request goes through the same command.
+  SendMessage(s.dialogs[0], WM_CLOSE, 0, 0);
+  EXPECT_EQ(s.dialogs[0], 0u);
+  EXPECT_FALSE(SendMessage(s.toolbar, TB_ISBUTTONCHECKED, 20006, 0));
+
+  SendMessage(main, WM_COMMAND, 20007, 0);
+  const Hwnd standIn = s.dialogs[1];
+  ASSERT_NE(standIn, 0u);
+  EXPECT_EQ(DialogTemplateName(standIn), "PRNTNP");
+  EXPECT_EQ(GetWindowText(standIn), "Net Position Printing");
+  EXPECT_EQ(GetDlgItemText(standIn, 1001), kStandInText);
+  SendMessage(main, WM_COMMAND, 20007, 0);
+  EXPECT_EQ(s.dialogs[1], 0u);
+  EXPECT_FALSE(IsWindow(standIn));
+  EXPECT_EQ(StandInTemplates().size(), 15u);
+
+  NmTtDispInfo tip;
+  tip.hdr.code = TTN_GETDISPINFO;
+  tip.hdr.idFrom = 20013;
+  SendMessage(main, WM_NOTIFY, 0, reinterpret_cast<LParam>(&tip));
+  ASSERT_NE(tip.lpszText, nullptr);
+  EXPECT_STREQ(tip.lpszText, "Broker Query Printing");
+
+  // Closing the main window closes every open dialog.
+  SendMessage(main, WM_COMMAND, 20006, 0);
+  SendMessage(main, WM_COMMAND, 40033, 0);
+  DestroyWindow(main);
+  for (Hwnd d : s.dialogs) EXPECT_EQ(d, 0u);
+}
+
+TEST(DorvikShell, AcceleratorsInTheirTableOrder) {
+  const std::vector<Accel> table = ReportAccelerators();
+  ASSERT_EQ(table.size(), 14u);
+  const uint16_t commands[] = {20006, 40037, 20015, 20016, 20018, 20007, 7020, 20008, 20009, 20010, 20011, 20012, 20013, 20014};
+  for (size_t i = 0; i < table.size(); ++i) EXPECT_EQ(table[i].cmd, commands[i]);
+  EXPECT_EQ(table[1].key, VK_F1);
+  EXPECT_TRUE(table[1].fVirt & FCONTROL);
+  EXPECT_TRUE(table[4].fVirt & FSHIFT);
+  EXPECT_EQ(table[4].key, VK_F12);
+}
+
+}  // namespace
+}  // namespace dorvik
