@@ -1,0 +1,254 @@
+// The report printer road: the real kdp, Zelm, Kolvin and Gaqd write the
+// day's trade file (two seeded trades) and the older host's earlier-day
+// "Tr..." and "To..." files; then the real dorvik32, driven through the window
+// driver from the staged installation, prints them: F1 opens "TRADES
+// PRINTING", Load File (the open rule answers "LOAD TRADE FILE"), "File"
+// "trades.txt", "Print Net Position", Print, Yes to the scrip-group question
+// and to "Is it Correct?", "PRINTING COMPLETE"; TRADES.TXT lands beside the
+// trade file with every trade on its side and the trades' value as "Total Net
+// Value ="; the downloaded "To..." file with "Oddlot File" to "Printer" gives
+// one print job with the bytes of the same print to a file. The shell: a
+// second start ends at once, the toggles open and close their dialogs, the
+// stand-ins name themselves as the list beside this test says.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/row_format.h"
+#include "platform/files/install_path.h"
+#include "platform/kernel/process.h"
+#include "platform/window/messages.h"
+#include "testing/driver/driver.h"
+#include "testing/e2e/tests/order_road.h"
+#include "testing/e2e/tests/road_logon.h"
+#include "testing/e2e/tests/road_run.h"
+#include "testing/exchange/control_server.h"
+#include "testing/support/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orderroad;
+
+constexpr const char* kDownload = "Broker Query/Trades/Order Log file Download";
+constexpr int kDownloadCommand = 2615;
+constexpr int kDateList = 2621, kTradesRadio = 2623, kReplyField = 2624, kDownloadButton = 2627;
+constexpr size_t kHeader = 24, kRecord = 144;
+
+constexpr const char* kMain = "DORVIK32  REPORT PRINTER, VERSION 8.00";
+constexpr const char* kTrades = "TRADES PRINTING*";
+constexpr int kLoadFile = 1199, kOddLotFile = 1028, kToFile = 1011, kToPrinter = 1012, kOutName = 1013,
+              kNetPosition = 1020, kPrint = 1015;
+
+int32_t I32(const std::string& bytes, size_t at) {
+  int32_t v = 0;
+  if (bytes.size() >= at + 4) std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The files of a folder whose names start with `prefix` (letter case as given).
+std::vector<fs::path> FilesStarting(const fs::path& folder, const std::string& prefix) {
+  std::vector<fs::path> out;
+  std::error_code error;
+  for (const auto& e : fs::directory_iterator(folder, error))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
+  return out;
+}
+
+std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+struct Dorvik {
+  platform::Process process;
+  std::string error;
+  Dorvik() = default;
+  Dorvik(Dorvik&&) = default;
+  ~Dorvik() {
+    if (process.Valid() && process.Running()) process.End();
+  }
+};
+
+// dorvik32 as the stager placed it, started in the installation folder (its
+// working folder).
+Dorvik StartDorvik(const fs::path& install, const std::vector<std::pair<std::string, std::string>>& environment) {
+  Dorvik d;
+  std::error_code ec;
+  if (!fs::exists(install / "dorvik32", ec) || chdir(install.c_str()) != 0) {
+    d.error = "the stager did not place dorvik32 in " + install.string();
+    return d;
+  }
+  platform::StartOptions start;
+  start.installFolder = install;
+  start.environment = environment;
+  platform::StartResult started = platform::StartProgram("dorvik32", {}, start);
+  if (!started.Started()) d.error = "dorvik32 did not start: " + started.detail;
+  d.process = std::move(started.process);
+  return d;
+}
+
+// One print of the trades dialog from Load File to "PRINTING COMPLETE".
+bool PrintTrades(testdriver::Driver& driver, const fs::path& boxes, bool oddLot, const std::string& outName,
+                 bool netPosition, std::string* why) {
+  const auto wait = e2e::RoadWait();
+  const size_t before = Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"");
+  if (oddLot && !driver.Press({kTrades, kOddLotFile})) return *why = driver.Error(), false;
+  if (!driver.Press({kTrades, kLoadFile}) || !driver.WaitWindow({"TRADES PRINTING - *"}, wait))
+    return *why = "Load File: " + driver.Error(), false;
+  if (outName.empty()) {
+    if (!driver.Press({kTrades, kToPrinter})) return *why = driver.Error(), false;
+  } else if (!driver.Press({kTrades, kToFile}) ||
+             !e2e::WaitUntil([&] { return driver.Visible({kTrades, kOutName}).value_or(false); }, wait) ||
+             !driver.SetText({kTrades, kOutName}, outName)) {
+    return *why = driver.Error(), false;
+  }
+  if (netPosition && !driver.Press({kTrades, kNetPosition})) return *why = driver.Error(), false;
+  if (!driver.Press({kTrades, kPrint})) return *why = driver.Error(), false;
+  if (!e2e::WaitUntil([&] { return Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"") > before; }, wait))
+    return *why = "no PRINTING COMPLETE:\n" + e2e::ReadText(boxes), false;
+  return driver.WaitWindow({"TRADES PRINTING"}, wait) || (*why = driver.Error(), false);
+}
+
+KDP_CHILD_ROLE(ReportPrinterRoad) {
+  e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+  const std::string control = std::string("@rp-") + std::getenv("KDP_NAMESPACE");
+  auto ask = [&](const std::string& line) {
+    std::string error;
+    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
+  };
+  e2e::RoadOptions options;
+  options.exchangeArguments = {"--journal", Journal(run).string(), "--equities", "12", "--seed", "1",
+                               "--control", control};
+  options.boxScript = std::string(kOrderQuestionAnswers) +
+                      "\"Message\" \" Do you wish to download Trades file of*\" -> YES\n"
+                      "\"Message\" \"Trades file of * has already been downloaded.*\" -> YES\n";
+  options.launcherToken = false;
+  options.olderHost = true;
+  ROAD_CHECK(run.Start(options), run, run.Error());
+  ROAD_CHECK(run.WaitForLog("start-up complete"), run, "kdp did not finish its start-up");
+  const std::optional<Pick> pick = PickEquity(StagedMarket(run));
+  ROAD_CHECK(pick.has_value(), run, "the staged market has no ordinary equity with a reference price");
+  const int32_t lot = pick->equity.marketLot > 0 ? pick->equity.marketLot : 1;
+  const int64_t paise = pick->reference.price - pick->reference.tick;
+  for (int32_t lots : {1, 2}) {
+    const std::string seeded = ask("trade EQ 101 " + std::to_string(pick->equity.code) + " B " +
+                                   std::to_string(lots * lot) + " " + Rupees(paise) + " " + kClientId + " A1");
+    ROAD_CHECK(seeded.rfind("ok trade ", 0) == 0, run, "the exchange did not book the trade: " + seeded);
+  }
+  ROAD_CHECK(ask("zub trade-file-scrip " + std::to_string(pick->equity.code)).rfind("ok", 0) == 0, run,
+             "the older host did not take the scrip");
+  testdriver::Driver kdp(run.KdpPid(), (run.Folder() / "inspect").string());
+  std::string why;
+  ROAD_CHECK(e2e::LogOnThroughBox(run, kdp, why), run, why);
+  ROAD_CHECK(kdp.Command({"", "NARVWndClass", 0}, kDownloadCommand), run, kdp.Error());
+  ROAD_CHECK(kdp.WaitWindow({kDownload}, e2e::RoadWait()), run, kdp.Error());
+  ROAD_CHECK(kdp.WaitText({kDownload, kReplyField}, " ", e2e::RoadWait()), run, kdp.Error());
+  ROAD_CHECK(kdp.Choose({kDownload, kDateList}, 0) && kdp.Press({kDownload, kTradesRadio}) &&
+                 kdp.Press({kDownload, kDownloadButton}),
+             run, kdp.Error());
+  const fs::path install = run.Staged().folder, exportFolder = install / "Export";
+  ROAD_CHECK(kdp.WaitText({kDownload, kReplyField}, "Trades file saved in " + exportFolder.string(), e2e::RoadWait()),
+             run, kdp.Error());
+  run.Stop();
+
+  // The day's file: two records of the day's trades; the download: "To..."
+  // with one odd-lot record.
+  const fs::path normalFolder = exportFolder / "Trade" / "Normal", oddFolder = exportFolder / "Trade" / "Odd Lot";
+  fs::path dayFile, oddFile;
+  for (const fs::path& p : FilesStarting(normalFolder, "Tr")) {
+    const std::string bytes = e2e::ReadText(p);
+    const bool today = bytes.size() == kHeader + 2 * kRecord && I32(bytes, 6) == 101;
+    if (today && (dayFile.empty() || fs::last_write_time(p) > fs::last_write_time(dayFile))) dayFile = p;
+  }
+  for (const fs::path& p : FilesStarting(oddFolder, "To"))
+    if (e2e::ReadText(p).size() == kHeader + kRecord) oddFile = p;
+  ROAD_CHECK(!dayFile.empty() && !oddFile.empty(), run, "kdp's trade files are missing");
+  const std::string day = e2e::ReadText(dayFile);
+  double value = 0;
+  for (size_t i = 0; i < 2; ++i) value += I32(day, kHeader + i * kRecord + 20) / 100.0 * I32(day, kHeader + i * kRecord + 24);
+
+  // dorvik32 with its answers: the day's file first, then the odd-lot file twice.
+  const fs::path boxes = run.Folder() / "dorvik-boxes.log", script = run.Folder() / "dorvik-script.txt";
+  const fs::path printed = run.Folder() / "printed", inspect = run.Folder() / "dorvik-inspect";
+  fs::create_directories(printed);
+  fs::create_directories(inspect);
+  std::ofstream(script) << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << "\n"
+                        << "\"Trades Printing\" \"Do you want to print with Scrip Group*\" -> YES\n"
+                        << "\"* Information\" \"*Is it Correct?*\" -> YES\n"
+                        << "\"TRADES PRINTING\" \"PRINTING COMPLETE\" -> OK\n";
+  const std::vector<std::pair<std::string, std::string>> env = {
+      {"KDP_MSGBOX_SCRIPT", script.string()},   {"KDP_MSGBOX_LOG", boxes.string()},
+      {"KDP_INSPECT", inspect.string()},        {"KDP_DISPLAY", "offscreen"},
+      {"QT_QPA_PLATFORM", "offscreen"},         {"KDP_PRINT_DESTINATION", printed.string()},
+      {"KDP_PRINT_FORMAT", "text"}};
+  Dorvik dorvik = StartDorvik(install, env);
+  ROAD_CHECK(dorvik.process.Valid(), run, dorvik.error);
+  testdriver::Driver driver(dorvik.process.Id(), inspect.string());
+  const auto wait = e2e::RoadWait();
+  ROAD_CHECK(driver.WaitWindow({kMain}, wait), run, driver.Error());
+
+  // A second start does nothing visible and ends at once.
+  Dorvik second = StartDorvik(install, env);
+  ROAD_CHECK(second.process.Valid() && second.process.Wait(std::chrono::duration_cast<platform::Duration>(wait)) &&
+                 !second.process.Running(),
+             run, "a second dorvik32 did not end by itself");
+
+  // F1 opens the trades dialog, F1 again closes it; so does its close box.
+  ROAD_CHECK(driver.Key({kMain}, platform::VK_F1) && driver.WaitWindow({"TRADES PRINTING"}, wait), run, driver.Error());
+  ROAD_CHECK(driver.Key({kMain}, platform::VK_F1) &&
+                 e2e::WaitUntil([&] { return !driver.Find({"TRADES PRINTING"}).has_value(); }, wait),
+             run, "F1 did not close the trades dialog");
+  ROAD_CHECK(driver.Command({kMain}, 20007) && driver.WaitWindow({"Net Position Printing"}, wait), run, driver.Error());
+  ROAD_CHECK(driver.Close({"Net Position Printing"}) &&
+                 e2e::WaitUntil([&] { return !driver.Find({"Net Position Printing"}).has_value(); }, wait),
+             run, "the stand-in's close box did not close it");
+  const std::string log = e2e::ReadText(install / "LogFiles" / "dorvik32.log");
+  ROAD_CHECK(log.find("not built in this version: PRNTNP") != std::string::npos, run, "the stand-in did not log itself");
+  const std::optional<std::string> dump = driver.DumpText({kMain});
+  std::stringstream expected(e2e::ReadText(fs::path(KDP_SOURCE_DIR) / "testing/e2e/tests/dorvik_stand_ins.txt"));
+  for (std::string line; std::getline(expected, line);)
+    ROAD_CHECK(dump && dump->find(line) != std::string::npos, run, "the inspection dump lacks \"" + line + "\"");
+
+  // The day's file to "trades.txt" with its net position.
+  ROAD_CHECK(driver.Key({kMain}, platform::VK_F1) && driver.WaitWindow({"TRADES PRINTING"}, wait), run, driver.Error());
+  ROAD_CHECK(PrintTrades(driver, boxes, false, "trades.txt", true, &why), run, why);
+  const std::string report = e2e::ReadText(normalFolder / "TRADES.TXT");
+  ROAD_CHECK(Count(report, std::string(kClientId) + "|") == 2, run, "TRADES.TXT does not list both trades:\n" + report);
+  ROAD_CHECK(report.find(FormatRow("%69s%15.2lf\n", {std::string("Total Net Value ="), value})) != std::string::npos,
+             run, "TRADES.TXT's total net value is not the trades' value:\n" + report);
+  ROAD_CHECK(e2e::ReadText(boxes).find("Is it Correct?") != std::string::npos, run, "no header check was asked");
+
+  // The odd-lot download to a file, then to the printer: one job, the same bytes.
+  ROAD_CHECK(PrintTrades(driver, boxes, true, "odd.txt", false, &why), run, why);
+  ROAD_CHECK(PrintTrades(driver, boxes, true, "", false, &why), run, why);
+  std::vector<fs::path> jobs;
+  for (const auto& e : fs::directory_iterator(printed)) jobs.push_back(e.path());
+  ROAD_CHECK(jobs.size() == 1, run, "the printer got " + std::to_string(jobs.size()) + " jobs");
+  const std::string odd = e2e::ReadText(oddFolder / "ODD.TXT");
+  ROAD_CHECK(!odd.empty() && e2e::ReadText(jobs[0]) == odd, run, "the printed job is not the file print's bytes");
+  ROAD_CHECK(odd.find("LIST OF ODD LOT TRADES EXECUTED ON:") != std::string::npos, run, "no odd-lot list");
+
+  // Closing the main window closes the program.
+  ROAD_CHECK(driver.Close({kMain}) &&
+                 dorvik.process.Wait(std::chrono::duration_cast<platform::Duration>(wait)),
+             run, "dorvik32 did not end with its main window");
+  return 0;
+}
+
+TEST(ReportPrinterRoad, KdpsTradeFilesPrintThroughTheRealDorvik32) {
+  EXPECT_EQ(e2e::RunRoad("ReportPrinterRoad", RoadLimit()), 0);
+}
+
+}  // namespace
