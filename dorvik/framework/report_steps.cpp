@@ -47,14 +47,31 @@ bool ReadInputFile(const std::filesystem::path& path, InputFile* input) {
   in.seekg(0, std::ios::end);
   const std::streamoff end = in.tellg();
   if (end < 0) return false;
-  in.seekg(0, std::ios::beg);
   input->size = static_cast<uint64_t>(end);
-  input->bytes.resize(static_cast<size_t>(end));
-  if (end > 0 && !in.read(reinterpret_cast<char*>(input->bytes.data()), end)) return false;
   input->header = {};
-  if (input->bytes.size() >= sizeof input->header)
-    std::memcpy(&input->header, input->bytes.data(), sizeof input->header);
+  in.seekg(0, std::ios::beg);
+  if (input->size >= sizeof input->header) {
+    if (!in.read(reinterpret_cast<char*>(&input->header), sizeof input->header)) return false;
+  }
   return true;
+}
+
+RecordReader::RecordReader(const std::filesystem::path& path, int recordSize)
+    : file_(std::fopen(path.c_str(), "rb")), recordSize_(recordSize) {
+  if (file_ && std::fseek(file_, static_cast<long>(sizeof(protocol::ExportFileHeader)), SEEK_SET) != 0) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+}
+
+RecordReader::~RecordReader() {
+  if (file_) std::fclose(file_);
+}
+
+bool RecordReader::Next(std::vector<uint8_t>& record) {
+  record.assign(static_cast<size_t>(recordSize_), 0);
+  if (!file_) return false;
+  return std::fread(record.data(), 1, record.size(), file_) == record.size();
 }
 
 CountResult CountRecords(uint64_t size, int recordSize, uint64_t* count) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <span>
@@ -42,12 +43,27 @@ bool NamesInput(const std::filesystem::path& input, const std::filesystem::path&
 
 enum class CountResult { kOk, kSizeError, kEmpty, kShorterThanHeader, kNoRecords };
 struct InputFile {
-  protocol::ExportFileHeader header{};
+  protocol::ExportFileHeader header{};  // zero when the file is shorter
   uint64_t size = 0;
-  std::vector<uint8_t> bytes;  // the whole file
 };
-// Reads the whole input; false when it cannot be read.
+// Opens the input and reads its size and header; false when it cannot be
+// opened or its size taken.
 bool ReadInputFile(const std::filesystem::path& path, InputFile* input);
+
+// Reads the records after the header one by one; `failed` is called for a
+// record that cannot be read (it stays zero) and reading goes on.
+class RecordReader {
+ public:
+  RecordReader(const std::filesystem::path& path, int recordSize);
+  bool Next(std::vector<uint8_t>& record);  // false past the last whole record
+ private:
+  std::FILE* file_;
+  int recordSize_;
+ public:
+  ~RecordReader();
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+};
 // (size - 24) / recordSize, a trailing part record ignored.
 CountResult CountRecords(uint64_t size, int recordSize, uint64_t* count);
 

@@ -1,5 +1,7 @@
 // One print of the trades dialog, from its options to "PRINTING COMPLETE".
+#include <algorithm>
 #include <new>
+#include <stdexcept>
 
 #include "dorvik/framework/report_rules.h"
 #include "dorvik/framework/report_state.h"
@@ -125,16 +127,22 @@ RunResult RunTradesReport(const TradesInput& input, const TradesOptions& options
   std::vector<Trade> trades;
   try {
     trades.reserve(static_cast<size_t>(count));
-    for (uint64_t i = 0; i < count; ++i) {
-      const size_t at = sizeof(protocol::ExportFileHeader) + static_cast<size_t>(i) * static_cast<size_t>(recordSize);
-      trades.push_back(DecodeTrade(std::span<const uint8_t>(file.bytes.data() + at, static_cast<size_t>(recordSize)),
-                                   recordSize, input.lendingFile));
-    }
   } catch (const std::bad_alloc&) {
     return reset(kTradesMemory, "Error", MB_ICONSTOP, false);
+  } catch (const std::length_error&) {
+    return reset(kTradesMemory, "Error", MB_ICONSTOP, false);
   }
-  file.bytes.clear();
-  file.bytes.shrink_to_fit();
+  {
+    RecordReader reader(input.path, recordSize);
+    std::vector<uint8_t> record;
+    for (uint64_t i = 0; i < count; ++i) {
+      if (!reader.Next(record)) {
+        ui.Box(kErrorReadingFile, kTradesPrinting, MB_ICONSTOP, false);
+        std::fill(record.begin(), record.end(), uint8_t{0});
+      }
+      trades.push_back(DecodeTrade(record, recordSize, input.lendingFile));
+    }
+  }
   if (type != 'B') {
     const bool oddLotFile = IsOddLotKind(trades.front().orderType);
     if (!options.oddLot && oddLotFile) return reset(kMarketLotSelected, "ERROR", MB_ICONEXCLAMATION, false);

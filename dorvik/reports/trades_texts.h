@@ -21,6 +21,7 @@ inline constexpr const char* kErrorCalculatingRecords = "Error In Calculating No
 inline constexpr const char* kErrorInInputFile = "Error in input file";
 inline constexpr const char* kNoRecordsPresent = "No Records Present";
 inline constexpr const char* kTradesMemory = "Trades Data : Memory Allocation Failure";
+inline constexpr const char* kErrorReadingFile = "Error in Reading File";
 inline constexpr const char* kMarketLotSelected = "You had selected Marketlot option,\n Please load Normal Trades file. ";
 inline constexpr const char* kOddLotSelected = "You had selected Oddlot option,\n Please load OddLot Trades file. ";
 inline constexpr const char* kIsItCorrect = "Is it Correct?";
