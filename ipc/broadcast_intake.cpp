@@ -1,4 +1,5 @@
 #include "ipc/broadcast_intake.h"
+#include "ipc/broadcast_ring_reset.h"
 
 #include <cstring>
 
@@ -125,6 +126,27 @@ void ProcessBatch(BroadcastIntakeState& state, platform::LParam param) {
 BroadcastIntakeState& BroadcastIntake() { return *Instance(); }
 
 void ResetBroadcastIntake() { Instance() = std::make_unique<BroadcastIntakeState>(); }
+
+int ResetRingsForNewWriter(BroadcastIntakeState& state) {
+  if (state.attach && !state.rings[0]) state.attach(state);
+  int givenBack = 0;
+  // The main thread holds none of them between notices: a count of 0 is the
+  // dead writer's.
+  auto giveBack = [&](platform::Semaphore* semaphore) {
+    if (semaphore && semaphore->IsOpen() && semaphore->Count() == 0 && semaphore->Release()) ++givenBack;
+  };
+  for (size_t ring = 0; ring < 3; ++ring) {
+    giveBack(state.ringSemaphores[ring]);
+    giveBack(state.headerSemaphores[ring]);
+    if (ipc::NetProcRing* slots = state.rings[ring]) {
+      for (ipc::BroadcastSlot& slot : slots->slots) slot.full = 0;
+    }
+    if (ipc::BroadcastRingHeader* header = state.headers[ring]) *header = ipc::BroadcastRingHeader{};
+    if (ring < 2) state.readPosition[ring] = 0;
+    SetSlotRead(state, static_cast<int>(ring), 0);
+  }
+  return givenBack;
+}
 
 int ProcessBroadcastRing(BroadcastIntakeState& state, platform::WParam ring, platform::LParam param) {
   if (ring >= 1 && ring <= 3 && !state.rings[static_cast<size_t>(ring) - 1] && state.attach) state.attach(state);

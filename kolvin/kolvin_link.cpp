@@ -166,6 +166,7 @@ StartResult StartDecoding(KolvinState& state) {
     return StartResult::kDestroyWindow;
   }
 
+  state.ending.store(false);
   // StartDecoderThreads. The semaphores of the rings are not released here:
   // a release the receiver does not owe could let it and the workstation
   // into a slot at once.
@@ -180,6 +181,7 @@ StartResult StartDecoding(KolvinState& state) {
     ring.notice = state.notice;
     ring.logs = &state.logs;
     ring.box = state.box;
+    ring.ending = &state.ending;
     state.rings[static_cast<size_t>(i)] = std::make_unique<BroadcastRingWriter>(std::move(ring));
   }
   for (int i = 0; i < 3; ++i) {
@@ -294,6 +296,9 @@ void ReceiveDatagram(KolvinState& state, platform::Socket socket, platform::LPar
 
 void StopBroadcast(KolvinState& state) {
   const platform::Duration limit = platform::ConfiguredWait("KOLVIN_DECODER_STOP", platform::seconds(2));
+  // A writer waiting for room in a ring gives up now, so the joins below do
+  // not wait out its wait limit.
+  state.ending.store(true);
   for (DecoderThread& decoder : state.decoders) {
     if (!decoder.Stop(limit)) {
       state.memoryReleasable = false;
@@ -309,7 +314,7 @@ void StopBroadcast(KolvinState& state) {
   if (state.socketsStarted) platform::ReleaseSocketLibrary();
   state.socketsStarted = false;
   state.linkStarted = false;
-  state.logs.Close();
+  if (state.memoryReleasable) state.logs.Close();
 }
 
 }  // namespace kolvin

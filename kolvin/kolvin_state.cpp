@@ -14,4 +14,6 @@ KolvinState& KolvinProgram() { return *Instance(); }
 
 void ResetKolvinProgram() { Instance() = std::make_unique<KolvinState>(); }
 
+void LeaveKolvinProgram() { static_cast<void>(Instance().release()); }
+
 }  // namespace kolvin

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -41,6 +42,8 @@ struct KolvinState {
   bool memoryReleasable = true;  // false once a decoder thread would not stop
   bool joinFailureShown = false;
   bool stopping = false;  // the shut-down has run
+  // Set first thing in the shut-down: the ring writers' waits give up.
+  std::atomic<bool> ending{false};
   std::array<bool, 3> queueWaitShown{};
 
   KolvinLogs logs;
@@ -62,5 +65,9 @@ struct KolvinState {
 // The program's instance, and a fresh one for a test.
 KolvinState& KolvinProgram();
 void ResetKolvinProgram();
+// At the program's end: a decoder thread that would not stop may still use
+// the instance, so it is left in place (the process's end frees it) rather
+// than destroyed under the thread.
+void LeaveKolvinProgram();
 
 }  // namespace kolvin

@@ -145,7 +145,15 @@ platform::Hwnd CreateKolvinWindow() {
 
 int KolvinMain() {
   if (!CreateKolvinWindow()) return 1;
-  return platform::RunMessageLoop();
+  const int code = platform::RunMessageLoop();
+  KolvinState& state = KolvinProgram();
+  if (!state.memoryReleasable) {
+    // The log says which thread would not end (see StopBroadcast); what it
+    // uses stays in place until the process is gone.
+    platform::Diagnostic("Kolvin: a decoder thread still runs at the end; its memory is left to the process's end");
+    LeaveKolvinProgram();
+  }
+  return code;
 }
 
 }  // namespace kolvin

@@ -1,5 +1,6 @@
 #include "kolvin/ring_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -15,18 +16,33 @@ void BroadcastRingWriter::ReportOnce(std::atomic<bool>& shown, const char* forma
   setup_.box(text, kNetProcCaption, platform::MB_OK | platform::MB_ICONERROR);
 }
 
+namespace {
+// How often a wait looks whether the program is ending.
+constexpr platform::Duration kEndingLook = platform::milliseconds(100);
+}  // namespace
+
+bool BroadcastRingWriter::TakeUnlessEnding(platform::Semaphore& semaphore) {
+  const platform::TimePoint deadline = platform::Now() + setup_.waitLimit;
+  for (;;) {
+    if (Ending()) return false;
+    const platform::Duration left = deadline - platform::Now();
+    if (left <= platform::Duration::zero()) return platform::Acquired(semaphore.Wait(platform::Duration::zero()));
+    if (platform::Acquired(semaphore.Wait(std::min(left, kEndingLook)))) return true;
+  }
+}
+
 BroadcastRingWriter::PutResult BroadcastRingWriter::Put(const RingRecord& record, bool applied) {
   const char* status = applied ? "Updated" : "Dropped";
   const uint32_t position = writePosition_;
-  if (!setup_.slots || !setup_.dataSemaphore ||
-      !platform::Acquired(setup_.dataSemaphore->Wait(setup_.waitLimit))) {
-    ReportOnce(dataWaitShown_, kRingWaitErrorFormat);
+  if (!setup_.slots || !setup_.dataSemaphore || !TakeUnlessEnding(*setup_.dataSemaphore)) {
+    const bool ending = Ending();
+    if (!ending) ReportOnce(dataWaitShown_, kRingWaitErrorFormat);
     lost_.fetch_add(1);
     if (setup_.logs) {
       setup_.logs->Write(KolvinLogs::RingLog(setup_.ring), "%s, %d, %ld, %ld, %s\n", KolvinLogs::TimeStamp().c_str(),
                          static_cast<int>(position), 0L, static_cast<long>(record.code), status);
     }
-    return PutResult::kWaitFailed;
+    return ending ? PutResult::kEnding : PutResult::kWaitFailed;
   }
   ipc::BroadcastSlot& slot = setup_.slots->slots[position];
   if (slot.full) {
@@ -56,10 +72,10 @@ void BroadcastRingWriter::PassOver() { Advance(); }
 void BroadcastRingWriter::Advance() {
   writePosition_ = writePosition_ + 1 == ipc::kRingSlots ? 0 : writePosition_ + 1;
   if (setup_.ring == 3 || !setup_.header) return;
-  if (!setup_.headerSemaphore || !platform::Acquired(setup_.headerSemaphore->Wait(setup_.waitLimit))) {
+  if (!setup_.headerSemaphore || !TakeUnlessEnding(*setup_.headerSemaphore)) {
     // The reader copes with a header that lags: it scans the ring when the
     // positions look equal, and the next record stores the position again.
-    ReportOnce(headerWaitShown_, kHeaderWaitErrorFormat);
+    if (!Ending()) ReportOnce(headerWaitShown_, kHeaderWaitErrorFormat);
     return;
   }
   setup_.header->nextWrite = writePosition_;

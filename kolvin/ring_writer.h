@@ -13,7 +13,9 @@
 // The waits on the ring's and the header's semaphores are bounded (the
 // setting KDP_WAIT_KOLVIN_RING_MS, default 5 s), so a workstation that stops
 // or dies holding one never hangs the receiver: the record is then not
-// placed, the drop log says so and the failure is shown once.
+// placed, the drop log says so and the failure is shown once. A wait also
+// gives up within a tenth of a second once the program is ending (`ending`
+// set): that is an ordinary end, so the record is dropped without a box.
 #pragma once
 
 #include <atomic>
@@ -43,13 +45,15 @@ class BroadcastRingWriter {
     BroadcastNotice notice;
     KolvinLogs* logs = nullptr;
     KolvinBox box;
+    // Set when the program ends; the waits give up then. Null: never.
+    const std::atomic<bool>* ending = nullptr;
     platform::Duration waitLimit = platform::ConfiguredWait("KOLVIN_RING", platform::seconds(5));
   };
 
   BroadcastRingWriter() = default;
   explicit BroadcastRingWriter(Setup setup) : setup_(std::move(setup)) {}
 
-  enum class PutResult { kPlaced, kSlotFull, kWaitFailed };
+  enum class PutResult { kPlaced, kSlotFull, kWaitFailed, kEnding };
   // Places a decoded record; `applied` names the drop status.
   PutResult Put(const RingRecord& record, bool applied);
   // Advances past the slot at the write position without writing it (the
@@ -63,6 +67,9 @@ class BroadcastRingWriter {
 
  private:
   void Advance();
+  bool Ending() const { return setup_.ending && setup_.ending->load(); }
+  // Takes `semaphore` within the wait limit unless the program ends first.
+  bool TakeUnlessEnding(platform::Semaphore& semaphore);
   void ReportOnce(std::atomic<bool>& shown, const char* format);
 
   Setup setup_;

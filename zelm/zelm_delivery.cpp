@@ -9,6 +9,7 @@
 #include "platform/window/message_box.h"
 #include "protocol/byte_reader.h"
 #include "zelm/message_rows.h"
+#include "zelm/request_secrets.h"
 #include "zelm/zelm.h"
 #include "zelm/zelm_texts.h"
 
@@ -53,7 +54,13 @@ void Zelm::ForwardRequest(LParam slotNumber) {
   ipc::RequestSlot copy;
   bool held = false;
   WaitShared(shared_.requestSemaphore, held, kRequestSharedMemCaption, true);
-  std::memcpy(&copy, &shared_.requests->slots[slot - 1], sizeof copy);
+  ipc::RequestSlot& shared = shared_.requests->slots[slot - 1];
+  std::memcpy(&copy, &shared, sizeof copy);
+  // Taken: a password the request carries leaves the shared slot now.
+  if (ipc::ReadRequestMessage(copy)) {
+    auto* body = reinterpret_cast<std::byte*>(shared.message);
+    BlankRequestSecrets(std::span<std::byte>(body, std::min<size_t>(ipc::RequestLength(copy), sizeof shared.message)));
+  }
   ReleaseShared(shared_.requestSemaphore, held, kRequestSharedMemCaption, kRequestReleaseErrorLogText);
 
   const uint32_t length = ipc::RequestLength(copy);
@@ -79,6 +86,7 @@ void Zelm::ForwardRequest(LParam slotNumber) {
                                  logs_.Now()));
   }
   SendToHost(*message, slot);
+  BlankRequestSecrets(std::span<std::byte>(reinterpret_cast<std::byte*>(copy.message), sizeof copy.message));
 }
 
 // A refusal of our own making, in the shape the gateway's refusals have, so

@@ -267,5 +267,30 @@ TEST(KolvinPipeline, ShutDownNeverHangsOnARingTheWorkstationHolds) {
   unsetenv("KDP_WAIT_KOLVIN_DECODER_STOP_MS");
 }
 
+// The workstation died holding ring 1 while the writer waits with its full
+// limit: the end makes the wait give up, so every thread is joined, the
+// memory goes only then, and an ordinary end shows no box.
+TEST(KolvinPipeline, TheEndCutsARingWaitShortJoinsEveryThreadAndShowsNoBox) {
+  setenv("KDP_WAIT_KOLVIN_RING_MS", "600000", 1);
+  setenv("KDP_WAIT_KOLVIN_DECODER_STOP_MS", "3000", 1);
+  {
+    Pipeline p;
+    ASSERT_TRUE(p.Start());
+    ASSERT_TRUE(platform::Acquired(p.Workstation().RingSemaphore(0).Wait(platform::seconds(1))));
+    auto datagram = testexchange::EncodeMarketPicture(Picture(1906, 500325, 5, 250000), std::vector<DepthSides>{{2, 1}});
+    for (int i = 0; i < 5; ++i) p.Send(datagram);
+    // The decoder is inside the ring's wait once the queue has given it a datagram.
+    const auto until = platform::Now() + platform::seconds(10);
+    while (p.State().queues[0].IsFull(0) && platform::Now() < until) platform::SleepFor(platform::milliseconds(1));
+    StopBroadcast(p.State());
+    EXPECT_TRUE(p.State().memoryReleasable);
+    for (const auto& d : p.State().decoders) EXPECT_FALSE(d.IsRunning());
+    EXPECT_TRUE(p.Boxes().empty()) << Value(p.Boxes()[0].text);
+    EXPECT_EQ(p.State().counters.decoded.load(), 0u);
+  }
+  unsetenv("KDP_WAIT_KOLVIN_RING_MS");
+  unsetenv("KDP_WAIT_KOLVIN_DECODER_STOP_MS");
+}
+
 }  // namespace
 }  // namespace kolvin

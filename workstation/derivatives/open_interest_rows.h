@@ -15,18 +15,18 @@
 #pragma pack(push, 1)
 struct OpenInterestRow {
   int32_t scripCode;
-  int32_t openInterest;  // x the lot multiplier for currency
+  int64_t openInterest;  // x the lot multiplier for currency (64 bits: the product passes 32)
   double valueLakhs;     // the 64-bit value / 10,000,000
-  int32_t change;        // x the lot multiplier for currency
+  int64_t change;        // x the lot multiplier for currency
   char scripId[40];
   int32_t masterIndex;
   int32_t openInterestLots;  // / market lot (other segments)
   int32_t changeLots;
-  int32_t volume;  // x the lot multiplier for currency
+  int64_t volume;  // x the lot multiplier for currency
   int32_t volumeLots;
 };
 #pragma pack(pop)
-static_assert(sizeof(OpenInterestRow) == 80);
+static_assert(sizeof(OpenInterestRow) == 92);
 
 struct OpenInterestHooks {
   NamedHook<bool(const OpenInterestRow& row)> matchesFilter{"OpenInterestHooks::matchesFilter"};

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/window/message_box.h"
+#include "workstation/market/file_read_error.h"
 #include "workstation/market/master_dates.h"
 #include "workstation/market/master_file_discovery.h"
 #include "workstation/market/master_folder.h"
@@ -123,7 +124,7 @@ void LoadScripDetail(ScripMasterState& state, const std::vector<ScripCodeMapEntr
   size_t at = n * kScripDetailRecordSize;
   if (size < at + 13) {
     // Without its trailer the file is not a whole detail master.
-    ShowBox(state, "File Read Error", "!! Error !!", platform::MB_OK | platform::MB_ICONSTOP);
+    ShowFileReadError(state, path);
     return;
   }
   state.detailTrailer.Version = uint8_t(bytes[at]);
@@ -249,7 +250,7 @@ void LoadScripMasterBinary(ScripMasterState& state) {
   for (int32_t k = 0; k < state.counts.equity; ++k) {
     size_t at = size_t(k) * kScripMasterRecordSize;
     if (at + kScripMasterRecordSize > bytes.size()) {
-      ShowBox(state, "File Read Error", "!! Error !!", platform::MB_OK | platform::MB_ICONSTOP);
+      ShowFileReadError(state, source.path);
       break;
     }
     const char* m = bytes.data() + at;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/window/message_box.h"
+#include "workstation/market/file_read_error.h"
 #include "workstation/market/master_dates.h"
 #include "workstation/market/master_folder.h"
 #include "workstation/market/master_text.h"
@@ -206,13 +207,13 @@ bool OpenScripMasterFile(ScripMasterState& state) {
   if (std::string fault = ScripMasterRecordFault(source.bytes, count); !fault.empty()) {
     // Not a scrip master: none of it is taken as records.
     ReportLoadProblem(state, path, 0, fault + "; the file is not loaded");
-    ShowBox(state, "File Read Error", "!! Error !!", MB_OK | MB_ICONSTOP);
+    ShowFileReadError(state, path);
     state.counts.equity = 0;
     state.scripTrailer = MasterTrailer{};
     source = {};
     return true;
   }
-  if (have < 13) ShowBox(state, "File Read Error", "!! Error !!", MB_OK | MB_ICONSTOP);
+  if (have < 13) ShowFileReadError(state, path);
   state.scripTrailer = trailer;
   return true;
 }

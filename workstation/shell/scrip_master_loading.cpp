@@ -8,6 +8,7 @@
 #include "common/ini_file.h"
 #include "platform/window/message_box.h"
 #include "workstation/market/contract_masters.h"
+#include "workstation/market/file_read_error.h"
 #include "workstation/market/derived_contract_tables.h"
 #include "workstation/market/equity_masters.h"
 #include "workstation/market/master_file_discovery.h"
@@ -241,6 +242,12 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
   BuildDervScripSearch(state);
   IndexQelMap(state, state.qelScripDetMap.get(), state.qelScripDetCount);
 
+  if (n == 0) {
+    // No scrips: the master's own box ("File Read Error" with its name) has
+    // said why; an empty map would only add a misleading one.
+    state.scripDetMap = nullptr;
+    return;
+  }
   MapFailure failure = MapFailure::None;
   state.scripDetMap = state.createSharedMap
                           ? state.createSharedMap(std::string(kScripDetMapName), size_t(n) * sizeof(ScripCodeMapEntry), failure)
@@ -333,9 +340,9 @@ int ReloadScripMaster(ScripMasterState& state, ScripLoadingState& loading) {
   int32_t n = records >= 1 ? int32_t(records - 1) : 0;
   if (std::string fault = ScripMasterRecordFault(bytes, n); !fault.empty()) {
     // The scrips in memory stay as they are: a file that is not a scrip master replaces nothing.
-    ReportLoadProblem(state, ResolveInstallPath(state.applicationFolder, "Master files\\scrip.mas"), 0,
-                      fault + "; the file is not loaded");
-    ShowBox(state, "File Read Error", "!! Error !!", platform::MB_OK | platform::MB_ICONSTOP);
+    const std::filesystem::path file = ResolveInstallPath(state.applicationFolder, "Master files\\scrip.mas");
+    ReportLoadProblem(state, file, 0, fault + "; the file is not loaded");
+    ShowFileReadError(state, file);
     return 0;
   }
   state.counts = MasterCounts{};

@@ -2,6 +2,7 @@
 // socket and the workstation's real shared objects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "ipc/link_blocks.h"
@@ -226,6 +227,39 @@ TEST_F(ZelmLink, RequestGoesOutWholeOnItsSlotsChannel) {
   EXPECT_EQ(Requests().slots[2].status, ipc::kSlotBusy) << "the workstation frees the slot";
   EXPECT_EQ(env_.timerSets, timerSets + 1) << "the keep-alive restarts after every frame";
   EXPECT_EQ(z.Delivery().sendCounter, 1);
+}
+
+// The host gets each password; the shared slot keeps the request without
+// them from the moment Zelm has taken it.
+TEST_F(ZelmLink, PasswordsGoToTheHostAndLeaveTheSharedSlotOnceTaken) {
+  struct Case {
+    int32_t code;
+    std::vector<std::pair<size_t, size_t>> secrets;  // offset, size
+    size_t size;
+  };
+  const std::vector<Case> cases = {
+      {1131, {{4, 11}}, 20},
+      {1132, {{4, 11}}, 20},
+      {1133, {{4, 11}, {15, 11}}, 30},
+      {1134, {{4, 11}, {15, 11}}, 30},
+      {22010, {{4, 11}, {15, 11}}, 30},
+      {1025, {}, 30},  // not a password request: left alone
+  };
+  zelm::Zelm& z = Connected();
+  for (const Case& c : cases) {
+    std::vector<std::byte> request(c.size, std::byte{'x'});
+    protocol::StoreLe32(request.data(), static_cast<uint32_t>(c.code));
+    env_.LastSocket().sent.clear();
+    PutRequest(Requests().slots[0], request);
+    z.OnSendRequest(1);
+    EXPECT_EQ(env_.LastSocket().sent, Frame(1, request)) << c.code;
+    std::vector<std::byte> expected = request;
+    for (auto [offset, size] : c.secrets) std::fill_n(expected.begin() + static_cast<long>(offset), size, std::byte{0});
+    const auto left = ipc::ReadRequestMessage(Requests().slots[0]);
+    ASSERT_TRUE(left) << c.code;
+    EXPECT_EQ(std::vector<std::byte>(left->begin(), left->end()), expected) << c.code;
+    EXPECT_EQ(Requests().slots[0].status, ipc::kSlotBusy);
+  }
 }
 
 TEST_F(ZelmLink, RequestSlotThatNoRequestCouldFillIsRefusedNotSent) {

@@ -14,6 +14,7 @@
 #include "common/exchange_clock.h"
 #include "ipc/logon_handover.h"
 #include "ipc/window_names.h"
+#include "platform/files/profile.h"
 #include "platform/kernel/process_channel.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
@@ -254,6 +255,32 @@ bool RoadRun::RestartKdp() {
   return true;
 }
 
+bool RoadRun::KillKdpAndStartAgain() {
+  if (kdp_ > 0) {
+    kill(kdp_, SIGKILL);
+    if (kdpAdopted_) {
+      WaitUntil([&] { return !platform::IsProcessAlive(kdp_); }, RoadWait());
+    } else {
+      waitpid(kdp_, nullptr, 0);
+    }
+  }
+  kdpAdopted_ = false;
+  if (kdpToken_) {
+    // As the launcher hands over: the token, and the log-on pressed by itself.
+    if (!WriteLogonHandover(staged_.folder, {memberId_, traderId_, kSamplePassword}, &error_)) return false;
+    platform::WritePrivateProfileString("Login Settings", "BYPASSLOGIN", "0",
+                                        (staged_.folder / "PROFILE" / "KDP.INI").c_str());
+  }
+  std::error_code ec;
+  fs::rename(folder_ / "kdp.log", folder_ / "kdp-before-kill.log", ec);
+  kdp_ = Spawn(staged_.kdp, {"./Narv.ini"}, staged_.folder, folder_ / "kdp.log", kdpEnvironment_);
+  if (kdp_ <= 0) {
+    error_ = "kdp could not be started after the kill";
+    return false;
+  }
+  return true;
+}
+
 bool RoadRun::StartDownloadHost() {
   testdownloads::TreePlan plan;
   if (auto date = ParseExchangeDate(staged_.exchangeDate)) plan.market.date = {date->year, date->month, date->day};
@@ -300,11 +327,14 @@ bool RoadRun::LauncherEnded(int* code) {
 
 bool RoadRun::AdoptKdp() {
   setenv("KDP_NAMESPACE", namespace_.c_str(), 1);
+  // A kdp of ours that has ended is reaped, never taken for the new one.
+  const pid_t previous = kdp_;
+  if (previous > 0 && !KdpRunning() && !kdpAdopted_) waitpid(previous, nullptr, WNOHANG);
   pid_t found = -1;
   const bool seen = WaitUntil(
       [&] {
         for (const platform::ProcessEntry& e : platform::FindProcessesByImageName("kdp"))
-          if (e.pid != getpid()) found = e.pid;
+          if (e.pid != getpid() && e.pid != previous && platform::IsProcessAlive(e.pid)) found = e.pid;
         return found > 0;
       },
       RoadWait());

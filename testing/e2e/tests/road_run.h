@@ -135,11 +135,18 @@ class RoadRun {
   // with Error() when kdp cannot be started.
   bool RestartKdp();
 
+  // A crash: kdp killed outright (its companions go on), and a fresh kdp
+  // started at once in the same folder, with the token again when the first
+  // start had it (the killed one's log kept as "kdp-before-kill.log"). False
+  // with Error() when kdp cannot be started.
+  bool KillKdpAndStartAgain();
+
   // The launcher road (RoadOptions::throughLauncher).
   pid_t LauncherPid() const { return launcher_; }
   // True once the launcher has ended; `code` is its exit code.
   bool LauncherEnded(int* code = nullptr);
-  // Waits, within RoadWait(), for the kdp the launcher started and takes it.
+  // Waits, within RoadWait(), for the kdp the launcher started (or the one a
+  // kdp that ended started in its place) and takes it.
   bool AdoptKdp();
   // The download host's folder ("root", "journal", "uploads", "tree.env").
   std::filesystem::path DownloadServer() const { return folder_ / "server"; }

@@ -76,12 +76,12 @@ void FillRow(OpenInterestRow& row, int32_t scripCode, int32_t index, int32_t ope
   std::memcpy(row.scripId, s.ScripId, sizeof row.scripId);
   row.valueLakhs = static_cast<double>(value) / 10'000'000.0;
   if (s.Segment == 'X') {
-    const int32_t multiplier = s.LotMultiplier;
+    const int64_t multiplier = s.LotMultiplier;
     row.openInterest = openInterest * multiplier;
     row.change = change * multiplier;
     row.openInterestLots = openInterest;
     row.changeLots = change;
-    row.volume = volume * multiplier;
+    row.volume = int64_t{volume} * multiplier;
     row.volumeLots = volume;
   } else {
     row.openInterest = openInterest;

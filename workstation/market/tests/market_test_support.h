@@ -64,6 +64,14 @@ struct BoxRecorder {
     }
     return false;
   }
+  // "File Read Error" naming the file `name` (the last part of its path).
+  bool SawFileReadError(const std::string& name) const {
+    for (const Box& b : boxes) {
+      const std::string head = "File Read Error\n\n";
+      if (b.text.starts_with(head) && b.text.ends_with(name) && b.caption == "!! Error !!") return true;
+    }
+    return false;
+  }
 };
 
 }  // namespace markettest

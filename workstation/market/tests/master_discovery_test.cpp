@@ -147,7 +147,7 @@ TEST(OpenScripMasterFile, CountsRecordsAndReadsTheTrailer) {
     install.Write("Master files/SCRIP_150124.MAS", bytes);
     EXPECT_TRUE(OpenScripMasterFile(state));
     EXPECT_EQ(state.counts.equity, c.count) << c.size;
-    EXPECT_EQ(boxes.Saw("File Read Error"), c.readError) << c.size;
+    EXPECT_EQ(boxes.SawFileReadError("SCRIP_150124.MAS"), c.readError) << c.size;
     if (!c.readError) {
       EXPECT_EQ(state.scripTrailer.Version, 7);
       EXPECT_EQ(std::string(state.scripTrailer.LastUpdate), "15/01/2024");
@@ -196,7 +196,7 @@ TEST(OpenScripMasterFile, RefusesAFileWhoseRecordsAreNotScripRecords) {
     Prepare(state, install, boxes);
     install.Write("Master files/SCRIP_150124.MAS", c.bytes());
     EXPECT_TRUE(OpenScripMasterFile(state)) << c.what;
-    EXPECT_EQ(boxes.Saw("File Read Error"), !c.problem.empty()) << c.what;
+    EXPECT_EQ(boxes.SawFileReadError("SCRIP_150124.MAS"), !c.problem.empty()) << c.what;
     if (c.problem.empty()) {
       EXPECT_EQ(state.counts.equity, 3) << c.what;
       EXPECT_TRUE(state.problems.empty()) << c.what;

@@ -21,7 +21,9 @@
 #include "platform/window/window.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/shell/frame/child_windows.h"
+#include "workstation/shell/frame/companion_watch.h"
 #include "workstation/shell/frame/day_routines.h"
+#include "workstation/shell/frame/earlier_run.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/frame/launcher_swap.h"
 #include "workstation/shell/frame/main_commands.h"
@@ -331,6 +333,7 @@ void DestroyMainWindow(platform::Hwnd mainWindow) {
   Record("superseded masters");
   // 3.
   platform::KillTimer(mainWindow, kPositionRefreshTimer);
+  platform::KillTimer(mainWindow, kCompanionWatchTimer);
   if (platform::Hwnd status = ChildWindow("CONNECTIONSTATUS"); status != 0)
     platform::PostMessage(status, platform::WM_DESTROY, 0, 0);
   // 4.
@@ -367,6 +370,8 @@ void DestroyMainWindow(platform::Hwnd mainWindow) {
   // leaves any still running to end by itself.
   const int stillRunning = ReapEndedCompanions(platform::ConfiguredWait("COMPANION_END", platform::seconds(2)));
   if (stillRunning > 0) Record(std::to_string(stillRunning) + " companion(s) still ending");
+  // The record of their ids stays for the next start only while one runs.
+  if (stillRunning == 0) RemoveCompanionRecord(frame.installFolder);
   frame.companions.clear();
   // 20.
   StopUmsThreads();

@@ -31,6 +31,7 @@
 #include "workstation/shell/frame/main_commands.h"
 #include "workstation/shell/frame/main_shutdown.h"
 #include "workstation/shell/frame/startup.h"
+#include "workstation/shell/frame/companion_watch.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/frame/suite_messages.h"
 #include "workstation/shell/hostlink/host_link_state.h"
@@ -497,6 +498,7 @@ platform::LResult HandleMainMessage(platform::Hwnd hwnd, uint32_t message, platf
       if (wParam == kPositionRefreshTimer) PositionRefreshTimer();
       else if (wParam == kMarketRepaintTimer) RepaintChangedMarketData();
       // A companion that ended is reaped and its end logged, not left a zombie.
+      else if (wParam == kCompanionWatchTimer) WatchCompanions();
       else if (wParam == kTickerTimer) {
         ReapEndedCompanions();
         frame.parts.tickerTimer(hwnd);

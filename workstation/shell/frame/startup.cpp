@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "common/ini_file.h"
 #include "protocol/start_word.h"
 #include "ipc/private_messages.h"
@@ -26,6 +28,8 @@
 #include "platform/window/timer.h"
 #include "platform/window/window.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/shell/frame/companion_watch.h"
+#include "workstation/shell/frame/earlier_run.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/frame/main_commands.h"
 #include "workstation/shell/frame/main_shutdown.h"
@@ -53,7 +57,7 @@ platform::Hwnd WaitForWindow(std::string_view className, std::string_view title,
 }
 
 platform::Duration CompanionWindowWait() {
-  return platform::ConfiguredWait("COMPANION_WINDOW", platform::seconds(20));
+  return LoadScaledWait(platform::ConfiguredWait("COMPANION_WINDOW", platform::seconds(20)));
 }
 
 void DestroyCompanionWindows() {
@@ -85,6 +89,8 @@ void TerminateGateway() {
     if (companion.name == "GAQ" && companion.process.Valid()) companion.process.End(platform::EndMode::kAskThenKill);
 }
 
+}  // namespace
+
 bool StartCompanion(std::string_view program, std::string_view reportName, const std::vector<std::string>& arguments) {
   FrameState& frame = Frame();
   platform::StartOptions options;
@@ -97,8 +103,18 @@ bool StartCompanion(std::string_view program, std::string_view reportName, const
   }
   FrameLog("started " + std::string(program) + " (process " + std::to_string(started.process.Id()) + ")");
   frame.companions.push_back({std::string(reportName), std::move(started.process)});
+  std::vector<RecordedCompanion> record;
+  for (const CompanionProcess& companion : frame.companions)
+    if (companion.process.Valid()) record.push_back({companion.name, companion.process.Id()});
+  WriteCompanionRecord(frame.installFolder, record);
   return true;
 }
+
+platform::Hwnd WaitForCompanionWindow(std::string_view className) {
+  return WaitForWindow(className, "", CompanionWindowWait());
+}
+
+namespace {
 
 template <class Block>
 int VersionHandshake(std::string_view mappingName, uint32_t message, platform::Hwnd companion, int32_t expected,
@@ -135,6 +151,18 @@ int VersionHandshake(std::string_view mappingName, uint32_t message, platform::H
 }
 
 }  // namespace
+
+platform::Duration LoadScaledWait(platform::Duration base, double load, int processors) {
+  const double perProcessor = processors > 0 ? load / processors : load;
+  const double factor = std::clamp(perProcessor, 1.0, kLoadWaitBound);
+  return std::chrono::duration_cast<platform::Duration>(base * factor);
+}
+
+platform::Duration LoadScaledWait(platform::Duration base) {
+  double load[1] = {0.0};
+  if (getloadavg(load, 1) != 1) return base;
+  return LoadScaledWait(base, load[0], static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN))));
+}
 
 int ReapEndedCompanions(std::optional<platform::Duration> waitUpTo) {
   FrameState& frame = Frame();
@@ -291,7 +319,7 @@ bool WaitForGatewayWindow() {
   for (const CompanionProcess& companion : Frame().companions)
     if (companion.name == "GAQ") gateway = companion.process.Id();
   const platform::TimePoint deadline =
-      platform::Now() + platform::ConfiguredWait("GATEWAY_WINDOW", platform::seconds(20));
+      platform::Now() + LoadScaledWait(platform::ConfiguredWait("GATEWAY_WINDOW", platform::seconds(20)));
   for (;;) {
     for (const platform::PublicWindowEntry& entry : platform::PublicWindows()) {
       if (entry.pid == gateway && entry.title.find(kGatewayTitleMark) != std::string::npos) {
@@ -344,6 +372,9 @@ int WinMain(platform::HInstance instance, const std::string& commandLine) {
       platform::PostMessage(stale, platform::WM_DESTROY, 0, 0);
     }
   CloseStaleGaqWindows();
+  // What a run that was killed left: its companions end (asked, then made
+  // to) and the named objects no living process holds go.
+  ClearEarlierRun(frame.installFolder);
   // 9.
   char subTrader[16] = {};
   ReadIniValue("RSC", "SubTrdId", "0", subTrader, sizeof subTrader, frame.siteFilePath.c_str());
@@ -391,8 +422,17 @@ int WinMain(platform::HInstance instance, const std::string& commandLine) {
   platform::SendMessage(frame.mainWindow, platform::WM_COMMAND, 1404, 0);
   // 23. The log-on is pressed only once the gateway's window exists, so Zelm
   // reads the port the gateway really listens on.
-  const bool gatewayReady = WaitForGatewayWindow();
+  bool gatewayReady = WaitForGatewayWindow();
   FrameLog(gatewayReady ? "gateway window found" : "the gateway's window did not appear in time");
+  // Said, never left to a silent log-on box: the trader may wait again
+  // (Cancel is the default, so a box no one sees does not wait for ever).
+  while (!gatewayReady &&
+         platform::MessageBox(frame.logonBox != 0 ? frame.logonBox : frame.mainWindow, kGatewayNotStartedText, "Error",
+                              platform::MB_RETRYCANCEL | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2) ==
+             platform::IDRETRY) {
+    gatewayReady = WaitForGatewayWindow();
+    FrameLog(gatewayReady ? "gateway window found after a retry" : "the gateway's window did not appear in time again");
+  }
   if (frame.logonBox != 0 && platform::IsWindow(frame.logonBox)) {
     platform::ShowWindow(frame.logonBox, platform::SW_SHOW);
     platform::SetForegroundWindow(frame.logonBox);
@@ -408,6 +448,9 @@ int WinMain(platform::HInstance instance, const std::string& commandLine) {
                              platform::MB_RETRYCANCEL | platform::MB_ICONEXCLAMATION) == platform::IDCANCEL)
       return 0;
   }
+  // A companion that dies in the session is told and dealt with at once.
+  if (platform::SetTimer(frame.mainWindow, kCompanionWatchTimer, 500, nullptr) == 0)
+    FrameLog("the companion watch timer could not be set");
   FrameLog("start-up complete");
   // 25.
   static const platform::HAccel accelerators = platform::CreateAcceleratorTable(KbdTable1());

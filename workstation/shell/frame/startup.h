@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/message.h"
@@ -21,6 +22,12 @@ std::string JoinSiteFilePath(const std::string& installFolder, const std::string
 // The text of a failed companion start; empty for code 16 (handled apart).
 std::string StartFailureText(std::string_view program, int code);
 int ReportStartFailure(std::string_view program, int code);
+
+// Starts a companion from the installation (its process id goes to the
+// companions' record); false after the start-failure report.
+bool StartCompanion(std::string_view program, std::string_view reportName, const std::vector<std::string>& arguments);
+// A companion's window once it exists, within the companion window wait; 0 after it.
+platform::Hwnd WaitForCompanionWindow(std::string_view className);
 
 // Waits (on the clock, KDP_WAIT_COMPANION_WINDOW_MS, 20 s) for Zelm's and
 // Kolvin's windows; 1 when both were found, else 0 after the box.
@@ -40,6 +47,17 @@ void CloseStaleGaqWindows();
 // Waits (KDP_WAIT_GATEWAY_WINDOW_MS, 20 s) for the started gateway's window:
 // it writes GAQPort before it makes it, so Zelm reads the port in use.
 bool WaitForGatewayWindow();
+// Shown over the log-on box when the gateway's window did not come in time;
+// Retry waits again.
+inline constexpr std::string_view kGatewayNotStartedText =
+    "Gateway (Gaqd) Not Started In Time\n\nRetry To Wait For It Again";
+
+// The start-up's waits for the companions grow with the machine's load: the
+// base wait times the load per processor, at least 1 and at most
+// kLoadWaitBound.
+inline constexpr double kLoadWaitBound = 4.0;
+platform::Duration LoadScaledWait(platform::Duration base, double load, int processors);
+platform::Duration LoadScaledWait(platform::Duration base);
 
 // Reaps every started companion that has ended and logs its end once: name,
 // process id and exit code or signal. With `waitUpTo`, waits that long on the

@@ -17,6 +17,7 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/pictures/picture_book.h"
 #include "workstation/shell/frame/child_windows.h"
+#include "workstation/shell/frame/companion_watch.h"
 #include "workstation/shell/frame/day_routines.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/frame/startup.h"
@@ -252,5 +253,6 @@ int main(int argc, char** argv) {
   // A clean end leaves nothing of this run in /dev/shm: the names the
   // workstation created and still holds go (the memory goes with the process).
   FrameLog("named objects removed: " + std::to_string(platform::RemoveCreatedNames()));
+  if (RestartAfterEndRequested()) StartFreshWorkstation(argument);
   return exitCode;
 }

@@ -423,7 +423,8 @@ TEST(ReloadScripMaster, RefusesAFileThatIsNotAScripMasterAndKeepsTheScripsItHas)
   m.install.Write("Master files/scrip.mas", text);
   EXPECT_EQ(ReloadScripMaster(m.state, m.loading), 0);
   ASSERT_EQ(m.boxes.boxes.size(), 1u);
-  EXPECT_EQ(Value(m.boxes.boxes[0].text), "File Read Error");
+  EXPECT_TRUE(Value(m.boxes.boxes[0].text).starts_with("File Read Error\n\n"));
+  EXPECT_TRUE(Value(m.boxes.boxes[0].text).ends_with("scrip.mas")) << Value(m.boxes.boxes[0].text);
   EXPECT_EQ(m.state.scripMaster.size(), before);
   EXPECT_GE(FindScripByCode(m.state, 123), 0);
 }

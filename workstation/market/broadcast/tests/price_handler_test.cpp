@@ -81,6 +81,20 @@ TEST_F(PriceTest, OpenInterestRowsOnePerScripWithTheirLogLine) {
   EXPECT_EQ(LogLines().back(), "10 : 15 : 00 : 000, 1949, Open Interest Rate Broadcast, 3, 5");
 }
 
+// A currency contract's open interest in units passes 32 bits long before
+// its lots do.
+TEST_F(PriceTest, CurrencyOpenInterestInUnitsIsNotCutTo32Bits) {
+  Scrip(3).Segment = 'X';
+  Scrip(3).LotMultiplier = 100'000;
+  Touchline(3).Volume = 2'000'000;
+  OpenInterest({{kFirstCode + 3, 3'000'000, 0, -40'000, {}}});
+  const OpenInterestRow& currency = OpenInterestRows().rows.at(0);
+  EXPECT_EQ(Value(currency.openInterest), int64_t{300'000'000'000});
+  EXPECT_EQ(Value(currency.change), int64_t{-4'000'000'000});
+  EXPECT_EQ(Value(currency.volume), int64_t{200'000'000'000});
+  EXPECT_EQ(Value(currency.openInterestLots), 3'000'000);
+}
+
 TEST_F(PriceTest, MarginsGoToTheScripMasterOrTheDerivativeSearchRows) {
   ScripSearchRecord row{};
   row.ReferenceScripCode = kFirstCode + 5;

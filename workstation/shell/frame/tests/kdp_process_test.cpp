@@ -239,6 +239,11 @@ TEST(KdpProcess, ACompanionsEndIsReapedAndLoggedAndACleanEndLeavesNoNamedObjects
   const std::string ended = "companion Kolvin32 (process " + std::to_string(kolvin) + ") ended: signal 9 (SIGKILL)";
   ASSERT_TRUE(run.WaitForLog(ended)) << run.Log();
   EXPECT_FALSE(fs::exists("/proc/" + std::to_string(kolvin))) << "left a zombie";
+  // ... starts it again at once and tells the trader.
+  ASSERT_TRUE(run.WaitForLog("broadcast receiver restarted")) << run.Log();
+  EXPECT_TRUE(WaitFor([&] { return run.Boxes().find("Broadcast Handler Stopped Unexpectedly") != std::string::npos; }))
+      << run.Boxes();
+  EXPECT_NE(run.Log().find("the broadcast receiver died during the session: starting it again"), std::string::npos);
 
   ASSERT_TRUE(run.CloseMainWindow());
   EXPECT_EQ(run.Wait(kdp), 0) << run.Log();
@@ -247,6 +252,41 @@ TEST(KdpProcess, ACompanionsEndIsReapedAndLoggedAndACleanEndLeavesNoNamedObjects
   EXPECT_NE(log.find("companion GAQ (process "), std::string::npos) << log;
   EXPECT_EQ(log.find("named objects removed: 0\n"), std::string::npos) << log;
   EXPECT_NE(log.find("named objects removed: "), std::string::npos) << log;
+  run.EndCompanions();
+  EXPECT_EQ(NamedObjects(ns), std::vector<std::string>{});
+}
+
+// A workstation killed outright leaves its companions and named objects; the
+// next one in the same folder ends the first, removes the second and starts
+// afresh.
+TEST(KdpProcess, AFreshWorkstationAfterAKilledOneEndsItsCompanionsAndItsObjects) {
+  const std::string ns = testsupport::UniqueNamespace();
+  KdpRun run({}, ns);
+  ASSERT_TRUE(run.Staged().ok()) << run.Staged().error;
+  const pid_t first = run.Start("first");
+  ASSERT_TRUE(run.WaitForLog("start-up complete", "first")) << run.Log("first");
+  std::vector<pid_t> companions;
+  for (const platform::ProcessEntry& p : [&] {
+         setenv("KDP_NAMESPACE", ns.c_str(), 1);
+         return platform::EnumerateProcesses();
+       }())
+    if (p.parentPid == first) companions.push_back(p.pid);
+  ASSERT_EQ(companions.size(), 3u);
+  ASSERT_EQ(kill(first, SIGKILL), 0);
+  ASSERT_TRUE(run.Wait(first).has_value());
+  const size_t left = NamedObjects(ns).size();
+  ASSERT_GT(left, 0u);
+
+  const pid_t second = run.Start("second");
+  ASSERT_TRUE(run.WaitForLog("start-up complete", "second")) << run.Log("second");
+  const std::string log = run.Log("second");
+  // Asked through their windows (and by signal when still there), they have
+  // ended before anything of the new run starts.
+  for (pid_t pid : companions) EXPECT_FALSE(platform::IsProcessAlive(pid)) << pid << "\n" << log;
+  EXPECT_NE(log.find("left by an earlier run"), std::string::npos) << log;
+  EXPECT_LT(log.find("left by an earlier run"), log.find("started Sub Systems/Zelm"));
+  ASSERT_TRUE(run.CloseMainWindow());
+  EXPECT_EQ(run.Wait(second), 0) << run.Log("second");
   run.EndCompanions();
   EXPECT_EQ(NamedObjects(ns), std::vector<std::string>{});
 }
