@@ -425,7 +425,14 @@ void RunLauncherSequence(Hwnd dialog, int command) {
   }
   // 3.-4.
   CloseLauncherLog();
-  s.connection.reset();
+  // Its QUIT may wait on a silent host: the connection closes beside the
+  // window, which keeps answering meanwhile.
+  if (std::unique_ptr<LauncherConnection> closing = std::move(s.connection)) {
+    RunBesideWindow([&closing] {
+      closing.reset();
+      return true;
+    });
+  }
   WriteLoginSettings(command);
   bool tokenWritten = false;
   if (command == kLoginButton) {

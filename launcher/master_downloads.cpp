@@ -8,6 +8,7 @@
 
 #include "common/masterfiles/download_list.h"
 #include "common/masterfiles/incremental_update.h"
+#include "ipc/program_names.h"
 #include "launcher/download_info.h"
 #include "launcher/launcher_dialog.h"
 #include "launcher/launcher_link.h"
@@ -16,6 +17,7 @@
 #include "launcher/list_reading.h"
 #include "platform/lz/lz_expand.h"
 #include "platform/signature/signature_verifier.h"
+#include "platform/signature/verified_placement.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 
@@ -44,6 +46,18 @@ fs::path InNewrels(std::string local) {
   for (char& c : local)
     if (c == '\\') c = '/';
   return Launcher().newrels / local;
+}
+
+// Whether a file can be made at `file` (a probe that leaves nothing behind).
+bool CanCreate(const fs::path& file) {
+  std::error_code ec;
+  const bool existed = fs::exists(file, ec);
+  {
+    std::ofstream probe(file, std::ios::binary | std::ios::app);
+    if (!probe) return false;
+  }
+  if (!existed) fs::remove(file, ec);
+  return true;
 }
 
 void CountOne(int kind) {
@@ -85,82 +99,65 @@ int RunUpdate(masterfiles::MasterKind kind, const char* masterName, int entryInd
   return result.ok() ? 1 : 0;
 }
 
-const std::vector<std::string>& ProgramNames() {
-  static const std::vector<std::string> names{"kdp", "Zelm", "Kolvin", "Gaqd", "KDP Launcher", "KDP LauncherNew",
-                                              "yemra", "dorvik32"};
-  return names;
-}
-
-// A full master fetched whole into newrels and copied into "Master files".
+// A full master fetched whole into newrels and put into "Master files".
 bool FullMaster(const char* remote, const char* local, int kind) {
   const fs::path fetched = Launcher().newrels / local;
   if (!FtpGetToFile(0, remote, fetched)) return false;
   CountOne(kind);
-  CopyExpandFile(fetched, InstallPath(std::string(".\\Master files\\") + local));
-  return true;
+  return PlaceFetchedFile(fetched, remote, InstallPath(std::string(".\\Master files\\") + local));
+}
+
+platform::PlacementRules PlacementRulesFor(const std::string& remote, const fs::path& fetched) {
+  platform::PlacementRules rules;
+  rules.programNames = ipc::InstallationProgramNames();
+  rules.releaseKey = InstallPath(platform::kReleaseKeyFile);
+  rules.signatureBeside = true;
+  rules.fetchSignature = [remote, fetched]() -> std::optional<std::string> {
+    const fs::path signature = fetched.string() + platform::kSignatureSuffix;
+    if (!FtpGetToFile(0, remote + platform::kSignatureSuffix, signature)) return std::nullopt;
+    std::ifstream in(signature, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) return std::nullopt;
+    return bytes.str();
+  };
+  return rules;
+}
+
+bool Place(const fs::path& fetched, const std::string& remote, const fs::path& destination,
+           const platform::PlacementRules& rules) {
+  if (destination.empty()) return false;
+  if (IsGuardedPath(destination)) {
+    WriteLauncherLog("Refused to copy over a protected or outside file");
+    return false;
+  }
+  const platform::PlacementResult placed = platform::PlaceVerifiedFile(fetched, destination, rules);
+  if (placed.ok()) return true;
+  if (placed.program)
+    WriteLauncherLog("Program file " + remote + " " + platform::PlacementOutcomeText(placed.outcome) + " (" +
+                     placed.error + "); left in newrels");
+  else
+    WriteLauncherLog("File " + remote + " not placed: " + platform::PlacementOutcomeText(placed.outcome) + " (" +
+                     placed.error + ")");
+  return false;
 }
 
 }  // namespace
 
-bool IsInstallationProgram(const fs::path& file, const std::string& name) {
-  std::string first(8, '\0');
-  std::ifstream in(file, std::ios::binary);
-  in.read(first.data(), static_cast<std::streamsize>(first.size()));
-  first.resize(static_cast<size_t>(in.gcount()));
-  // The expanded bytes decide, so look into a compressed file first.
-  if (platform::IsLzCompressed(first)) {
-    std::stringstream all;
-    in.clear();
-    in.seekg(0);
-    all << in.rdbuf();
-    if (std::optional<std::string> plain = platform::ExpandLz(all.str())) first = plain->substr(0, 8);
-  }
-  return platform::IsProgramFile(name, first, ProgramNames());
-}
-
 bool PlaceFetchedFile(const fs::path& fetched, const std::string& remote, const fs::path& destination) {
-  if (destination.empty()) return false;
-  const std::string name = destination.filename().string();
-  if (!IsInstallationProgram(fetched, name)) return CopyExpandFile(fetched, destination);
-  // A program: its expanded bytes are checked against the release key before
-  // anything is placed; a failure leaves it in newrels.
-  const fs::path expanded = fetched.string() + ".expanded";
-  const fs::path signature = fetched.string() + platform::kSignatureSuffix;
-  if (!CopyExpandFile(fetched, expanded)) return false;
-  platform::SignatureResult check{platform::SignatureCheck::kMissing, "no signature on the server"};
-  if (FtpGetToFile(0, remote + platform::kSignatureSuffix, signature))
-    check = platform::VerifyFileSignature(expanded, signature, InstallPath(platform::kReleaseKeyFile));
-  if (!check.ok()) {
-    WriteLauncherLog("Program file " + remote + " failed its signature check (" + check.error +
-                     "); left in newrels");
-    return false;
-  }
-  if (!CopyExpandFile(expanded, destination)) return false;
-  std::error_code ec;
-  fs::permissions(destination,
-                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                      fs::perms::others_exec,
-                  ec);
-  // The signature goes beside the program, so a later swap can check it again.
-  CopyExpandFile(signature, destination.string() + platform::kSignatureSuffix);
-  fs::remove(expanded, ec);
-  return true;
+  return Place(fetched, remote, destination, PlacementRulesFor(Upper(remote), fetched));
 }
 
 bool FetchMemberFile(int mode, const std::string& remote, const fs::path& destination) {
   if (mode != 0 && mode != 1) return true;
   const fs::path fetched = Launcher().newrels / ("member_" + destination.filename().string());
   if (!FtpGetToFile(mode, remote, fetched)) return false;
-  if (IsInstallationProgram(fetched, destination.filename().string()))
-    return PlaceFetchedFile(fetched, remote, destination);
-  if (IsGuardedPath(destination)) return false;
+  platform::PlacementRules rules = PlacementRulesFor(Upper(remote), fetched);
+  rules.expandData = false;  // a member's own files arrive as they were sent
+  const bool placed = Place(fetched, Upper(remote), destination, rules);
   std::error_code ec;
-  fs::rename(fetched, destination, ec);
-  if (ec) {
-    fs::copy_file(fetched, destination, fs::copy_options::overwrite_existing, ec);
-    fs::remove(fetched);
-  }
-  return !ec;
+  if (placed) fs::remove(fetched, ec);
+  return placed;
 }
 
 int DownloadByMode(int mode, const std::string& remote, const std::string& local, int entryIndex, int kind) {
@@ -170,17 +167,18 @@ int DownloadByMode(int mode, const std::string& remote, const std::string& local
       const fs::path fetched = InNewrels(local);
       if (fetched.empty() || !FtpReadToFile(0, remote, fetched)) return 0;
       ShowDownloadStatus(1, kind);
-      PlaceFetchedFile(fetched, Upper(remote), Below("Master files", local));
-      if (kind == kSprKind) PlaceFetchedFile(fetched, Upper(remote), Below("Profile", local));
-      return 1;
+      bool placed = PlaceFetchedFile(fetched, Upper(remote), Below("Master files", local));
+      if (kind == kSprKind) placed = PlaceFetchedFile(fetched, Upper(remote), Below("Profile", local)) && placed;
+      return placed ? 1 : 0;
     }
     case 1: {
       const fs::path list = InNewrels(local);
       if (list.empty() || !FtpGetToFile(1, remote, list)) return 0;
       if (kind == kDerivativesKind || kind == kCurrencyKind) CountOne(kind);
       FilterDownloadList(list);
-      GetNarvFiles(s.newrels / "narvfile.dat", kind);
-      return 1;
+      // A listed file the host lacks is skipped; one fetched and not placed
+      // fails the kind, so its date stays and the next run fetches it again.
+      return GetNarvFiles(s.newrels / "narvfile.dat", kind) ? 1 : 0;
     }
     case 2: {
       const fs::path file = InNewrels(local);
@@ -253,18 +251,19 @@ void FilterDownloadList(const fs::path& list) {
   }
 }
 
-void GetNarvFiles(const fs::path& list, int kind) {
+bool GetNarvFiles(const fs::path& list, int kind) {
   LauncherState& s = Launcher();
   std::ifstream in(list, std::ios::binary);
   if (!in) {
     platform::MessageBox(s.dialog, "OPEN FILE FAILED", "", platform::MB_OK);
     WriteLauncherLog("OPEN FILE FAILED in GetNarvFiles()");
-    return;
+    return false;
   }
   std::stringstream text;
   text << in.rdbuf();
   const masterfiles::DownloadListParse parse = masterfiles::ParseDownloadList(text.str());
   for (const std::string& problem : parse.problems) WriteLauncherLog("narvfile.dat: " + problem);
+  bool allPlaced = true;
   for (const masterfiles::DownloadListLine& line : parse.lines) {
     const std::string remote = Upper(line.remote);
     switch (line.mode) {
@@ -272,25 +271,34 @@ void GetNarvFiles(const fs::path& list, int kind) {
       case 1: {
         const fs::path temp = InNewrels(line.local);
         if (temp.empty()) continue;
-        if (!FtpReadToFile(line.mode, remote, temp)) continue;
+        if (!FtpReadToFile(line.mode, remote, temp)) {
+          if (CanCreate(temp)) continue;  // the host lacks it: skipped
+          // No temporary file: the rest of the list cannot land either.
+          WriteLauncherLog("Could not create " + temp.filename().string() + " in newrels; the rest of the list is left");
+          return false;
+        }
         CountOne(kind);
         const std::string folder = masterfiles::FolderForCode(line.folderCode);
-        PlaceFetchedFile(temp, remote, Below(folder, line.local));
+        if (!PlaceFetchedFile(temp, remote, Below(folder, line.local))) {
+          allPlaced = false;
+          continue;
+        }
         if (IsReleaseNotes(line.local)) WriteLoginKey("DNTSHWRELNOTE", "0");
-        if (kind == kSprKind) PlaceFetchedFile(temp, remote, Below("Profile", line.local));
+        if (kind == kSprKind && !PlaceFetchedFile(temp, remote, Below("Profile", line.local))) allPlaced = false;
         break;
       }
       case 13:
-        if (!DownloadByMode(13, line.remote, "\\" + line.local, 0, kind)) return;
+        if (!DownloadByMode(13, line.remote, "\\" + line.local, 0, kind)) return false;
         break;
       case 19:
         if (s.choices.clear[kDerivativesKind] || !DownloadIncrSeriesMaster(0, line.remote))
-          if (!FullMaster("SERIES", "SERIES_D.MAS", kDerivativesKind)) return;
+          if (!FullMaster("SERIES", "SERIES_D.MAS", kDerivativesKind)) return false;
         break;
       default:
         break;
     }
   }
+  return allPlaced;
 }
 
 void DisplayMenu(const fs::path& file) {

@@ -18,8 +18,11 @@ int DownloadByMode(int mode, const std::string& remote, const std::string& local
 // Writes the lines of the list whose file in "Master files" is missing or of
 // another size to newrels\narvfile.dat.
 void FilterDownloadList(const std::filesystem::path& list);
-// Fetches the files of newrels\narvfile.dat and puts them in place.
-void GetNarvFiles(const std::filesystem::path& list, int kind);
+// Fetches the files of newrels\narvfile.dat and puts them in place. False
+// when a fetched file could not be placed, a temporary file could not be made
+// (the rest of the list is left) or a full master failed (likewise); a file
+// the host lacks is skipped.
+bool GetNarvFiles(const std::filesystem::path& list, int kind);
 // Loads a menu file into the next of the 20 menus.
 void DisplayMenu(const std::filesystem::path& file);
 // Kind 2 scrip, 3 detail: the newest dated master's path, or the folder
@@ -41,14 +44,14 @@ bool ScheduleDue(int schedule, int days);
 // One kind's run: status, list, date, box on failure. True when it succeeded.
 bool RunMasterKind(int kind);
 
-// A fetched file put in place: LZ-expanded, a program only after its
-// signature (remote + ".SIG") checked; one that fails stays in newrels.
+// A fetched file put in place by the one verifier
+// (platform/signature/verified_placement.h): expanded once, a program only
+// with its signature (remote + ".SIG") valid for those bytes; a failure
+// leaves the old file, stays in newrels and writes a log line.
 bool PlaceFetchedFile(const std::filesystem::path& fetched, const std::string& remote,
                       const std::filesystem::path& destination);
 // A member file: fetched through newrels and placed unexpanded; a program
 // file needs its signature as above.
 bool FetchMemberFile(int mode, const std::string& remote, const std::filesystem::path& destination);
-// Whether a file is a program by its name or first bytes.
-bool IsInstallationProgram(const std::filesystem::path& file, const std::string& name);
 
 }  // namespace launcher

@@ -12,6 +12,8 @@
 #include "launcher/list_reading.h"
 #include "launcher/master_downloads.h"
 #include "launcher/tests/server_tree.h"
+#include "platform/lz/lz_expand.h"
+#include "platform/signature/signature_verifier.h"
 
 namespace launchertest {
 namespace {
@@ -171,6 +173,45 @@ TEST_F(LauncherRunTest, AClearAndDownloadFetchesTheScripMasterWhole) {
   EXPECT_FALSE(Journaled(server_.journal, "RETR SMIN6805"));
   // "SCRIP.MAS" is "scrip.mas": names are case-blind in the installation.
   EXPECT_EQ(ReadFile(folder_ / "Master files/scrip.mas"), tree_.mergedScrip);
+}
+
+// A whole master that arrives corrupt is not placed: the old one stays, the
+// row says "Error", the date is not renewed (so the next run fetches the
+// kind again) and the log and the box say why. A wrongly signed compressed
+// program in the same list fails the kind as well.
+TEST_F(LauncherRunTest, AFileFetchedButNotPlacedFailsItsRowAndKeepsItsDate) {
+  const std::string before = ReadFile(folder_ / "Master files/scrip.mas");
+  const std::string dateBefore = UserKey("Download Settings", "EQUITYDATE");
+  server_.files["SCRIPMAS"] = platform::CompressLz(tree_.mergedScrip).substr(0, 64);
+  MakeDialog();
+  Tick(1034);
+  Login();
+  EXPECT_TRUE(Journaled(server_.journal, "RETR SCRIPMAS"));
+  EXPECT_EQ(ReadFile(folder_ / "Master files/scrip.mas"), before);
+  EXPECT_EQ(Text(1013), "                     Error");
+  EXPECT_EQ(UserKey("Download Settings", "EQUITYDATE"), dateBefore);
+  EXPECT_NE(Log().find("File SCRIPMAS not placed"), std::string::npos) << Log();
+  EXPECT_NE(Boxes().find("Could not download Equity Master Files"), std::string::npos);
+}
+
+TEST_F(LauncherRunTest, ACompressedProgramInAListIsVerifiedAsExpanded) {
+  const std::string zelm = std::string("\x7f" "ELF", 4) + " Zelm\n";
+  server_.files["DERVMAS"] = "ZELMNEW|Zelm|0|1|4\n";
+  server_.files["ZELMNEW"] = platform::CompressLz(zelm);
+  server_.files["ZELMNEW.SIG"] = platform::SignContent(zelm, tree_.keys.privateKeyPem);
+  server_.files["CURRMAS"] = "ZELMBAD|Zelm|0|1|1\n";
+  server_.files["ZELMBAD"] = platform::CompressLz(zelm + "tampered");
+  server_.files["ZELMBAD.SIG"] = server_.files["ZELMNEW.SIG"];
+  MakeDialog();
+  Tick(1005);
+  Tick(1058);
+  Login();
+  EXPECT_EQ(ReadFile(folder_ / "Sub Systems/Zelm"), zelm);
+  EXPECT_EQ(ReadFile(folder_ / "Sub Systems/Zelm.SIG"), server_.files["ZELMNEW.SIG"]);
+  EXPECT_EQ(Text(1015), "                      Done");
+  EXPECT_FALSE(fs::exists(folder_ / "Master files/Zelm"));
+  EXPECT_EQ(Text(1017), "                     Error");
+  EXPECT_NE(Log().find("Program file ZELMBAD failed its signature check"), std::string::npos) << Log();
 }
 
 TEST_F(LauncherRunTest, NamesFromTheHostThatLeaveTheInstallationAreRefused) {

@@ -53,6 +53,7 @@ inline ServerTree MakeServerTree() {
       "MENUDAT|menu.dat|menu|M|0|2| |-1|-1\n"
       "EQCOUNT|eq|count|X|3|1000| |0|-1\n"
       "DVCOUNT|dv|count|X|4|2000| |0|-1\n"
+      "OTHLST|OTH.LST|others|R|0|1| |-1|-1\n"
       "V6806LST|V6806.LST|release|R|0|1|C|6806|-1\n"
       "V6807LST|V6807.LST|release|R|0|1| |6807|-1\n";
   f["MENUDAT"] = "SMDATE|SMDATE.TXT|13|Scrip master date\n";
@@ -65,8 +66,10 @@ inline ServerTree MakeServerTree() {
   f["RELNOTE"] = "Release 68.06\n";
   f["V6806LST"] =
       "KDPHELP|KDPHELP|0|0|4\n"
-      "KDPTAMP|KDPTAMP|0|0|4\n"
       "RELNOTE|RELNOTE|1|0|4\n";
+  // The tampered program comes with the files of no version: its refusal
+  // is logged and the run goes on.
+  f["OTHLST"] = "KDPTAMP|KDPTAMP|0|0|4\n";
   f["V6807LST"] = "RELNOTE|RELNOTE|1|0|4\n";
   f["DI_1001"] =
       "TRADER|REMOTE|LOCAL|FOLDER|STAMP|MODE\n"

@@ -185,48 +185,66 @@ std::string CompressLz(std::string_view plain, char missingLastChar) {
   return out;
 }
 
-LzCopyResult ExpandFile(const std::filesystem::path& source, const std::filesystem::path& destination) {
-  LzCopyResult result;
+ExpandedBytes ReadExpandedFile(const std::filesystem::path& source) {
+  ExpandedBytes result;
   auto bytes = ReadWholeFile(source, &result.error);
   if (!bytes) return result;
-  std::string expanded;
-  LzCopyOutcome outcome = LzCopyOutcome::kCopied;
   if (IsLzCompressed(*bytes)) {
     auto plain = ExpandLz(*bytes, &result.error);
     if (!plain) {
       result.error = source.filename().string() + ": " + result.error;
       return result;
     }
-    expanded = std::move(*plain);
-    outcome = LzCopyOutcome::kExpanded;
+    result.bytes = std::move(*plain);
+    result.outcome = LzCopyOutcome::kExpanded;
   } else {
-    expanded = std::move(*bytes);
+    result.bytes = std::move(*bytes);
+    result.outcome = LzCopyOutcome::kCopied;
   }
+  return result;
+}
+
+bool PlaceFileBytes(const std::filesystem::path& destination, std::string_view bytes, bool executable,
+                    std::string* error) {
   std::error_code ec;
   std::filesystem::path temp = destination;
   temp += ".lz-" + std::to_string(::getpid()) + ".part";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) {
-      result.error = "cannot create " + temp.string();
-      return result;
+      SetError(error, "cannot create " + temp.string());
+      return false;
     }
-    out.write(expanded.data(), std::streamsize(expanded.size()));
+    out.write(bytes.data(), std::streamsize(bytes.size()));
     out.flush();
     if (!out) {
       out.close();
       std::filesystem::remove(temp, ec);
-      result.error = "cannot write " + temp.string();
-      return result;
+      SetError(error, "cannot write " + temp.string());
+      return false;
     }
+  }
+  if (executable) {
+    using std::filesystem::perms;
+    std::filesystem::permissions(temp, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                                           perms::others_exec, ec);
   }
   std::filesystem::rename(temp, destination, ec);
   if (ec) {
     std::filesystem::remove(temp, ec);
-    result.error = "cannot replace " + destination.string();
-    return result;
+    SetError(error, "cannot replace " + destination.string());
+    return false;
   }
-  result.outcome = outcome;
+  return true;
+}
+
+LzCopyResult ExpandFile(const std::filesystem::path& source, const std::filesystem::path& destination) {
+  ExpandedBytes read = ReadExpandedFile(source);
+  LzCopyResult result;
+  result.error = std::move(read.error);
+  if (!read.ok()) return result;
+  if (!PlaceFileBytes(destination, read.bytes, false, &result.error)) return result;
+  result.outcome = read.outcome;
   return result;
 }
 

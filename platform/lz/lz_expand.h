@@ -38,6 +38,23 @@ struct LzCopyResult {
   bool ok() const { return outcome != LzCopyOutcome::kFailed; }
 };
 
+// The bytes of `source` as they are to be placed: expanded when it is
+// compressed (kExpanded), as they are otherwise (kCopied); kFailed with the
+// reason when it cannot be read or its stream is corrupt.
+struct ExpandedBytes {
+  LzCopyOutcome outcome = LzCopyOutcome::kFailed;
+  std::string bytes;
+  std::string error;
+  bool ok() const { return outcome != LzCopyOutcome::kFailed; }
+};
+ExpandedBytes ReadExpandedFile(const std::filesystem::path& source);
+
+// Writes `bytes` beside `destination` and renames them over it (mode 0755
+// first when `executable`), so a reader sees the old file or the whole new
+// one; false with the reason when nothing changed.
+bool PlaceFileBytes(const std::filesystem::path& destination, std::string_view bytes, bool executable,
+                    std::string* error = nullptr);
+
 // Copies `source` to `destination`, expanding it when it is compressed. The
 // result is written beside the destination and renamed over it, so a reader
 // sees the old file or the whole new one, and a corrupt stream, a missing

@@ -3,7 +3,11 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "platform/net/async_select.h"
 #include "platform/net/socket_table.h"
@@ -109,6 +113,53 @@ int Connect(Socket s, const SocketAddress& peer) {
     return Fail(WSAEWOULDBLOCK);
   }
   return Fail(SocketErrorFromErrno(e));
+}
+
+int ConnectWithin(Socket s, const SocketAddress& peer, int timeoutMs, const std::atomic<bool>* stop) {
+  auto state = FindSocket(s);
+  if (!state) return SOCKET_ERROR;
+  if (peer.ip == kInaddrAny || peer.port == 0) return Fail(WSAEADDRNOTAVAIL);
+  auto& st = *state;
+  std::unique_lock lock(st.mutex);
+  if (st.kind != SocketKind::Stream || st.nonBlocking) return Fail(WSAEINVAL);
+  if (int error = StreamStateError(st.phase)) return Fail(error);
+  const int fd = st.fd;
+  lock.unlock();
+  const int flags = fcntl(fd, F_GETFL, 0);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return FailErrno();
+  sockaddr_in sa = netdetail::ToSockaddr(peer);
+  int e = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ? 0 : errno;
+  if (e == EINPROGRESS || e == EINTR) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    e = ETIMEDOUT;
+    for (;;) {
+      if (stop && stop->load()) {
+        e = EINTR;
+        break;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{fd, POLLOUT, 0};
+      const int r = poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+      if (r < 0 && errno != EINTR) {
+        e = errno;
+        break;
+      }
+      if (r > 0) {
+        e = PendingError(fd);
+        break;
+      }
+    }
+  }
+  fcntl(fd, F_SETFL, flags);
+  if (e != 0) return Fail(e == ETIMEDOUT ? WSAETIMEDOUT : e == EINTR ? WSAEINTR : SocketErrorFromErrno(e));
+  lock.lock();
+  st.phase = StreamPhase::Connected;
+  st.readArmed = true;
+  st.writeArmed = true;
+  st.eofSeen = st.hupSeen = st.closePosted = false;
+  netdetail::UpdateInterest(st, true);
+  return 0;
 }
 
 int Listen(Socket s, int backlog) {

@@ -17,6 +17,8 @@
 // again.
 #pragma once
 
+#include <atomic>
+
 #include "platform/net/socket.h"
 
 namespace platform {
@@ -26,6 +28,12 @@ Socket OpenTcpSocket();
 
 // Refuses the address 0.0.0.0 and port 0 with WSAEADDRNOTAVAIL.
 int Connect(Socket s, const SocketAddress& peer);
+// A blocking connect that waits at most `timeoutMs` for the peer (WSAETIMEDOUT
+// after it) and gives up early with WSAEINTR once `stop` (when given) holds,
+// which it looks at every tenth of a second: for a thread that must end when
+// its program does. The socket must be a fresh blocking stream socket.
+int ConnectWithin(Socket s, const SocketAddress& peer, int timeoutMs, const std::atomic<bool>* stop = nullptr);
+
 // A listener bound to port 0 gets a free port; GetLocalAddress tells which.
 int Listen(Socket s, int backlog);
 // The accepted connection, or INVALID_SOCKET. It takes over the listener's

@@ -196,6 +196,8 @@ void WriteYemraTree(const fs::path& root, const testexchange::MasterFileNames& t
        "DAZFILE|DAZFILE.DAZ|14|DAZ file\n"
        "KDPTOOL|KDPTOOL|0|New tool\n"
        "KDPBAD|KDPBAD|0|Tampered tool\n"
+       "ZELMNEW|Zelm|0|Communication process\n"
+       "ZELMBAD|Zelm|0|Communication process, wrongly signed\n"
        "NONE|NONE|12|No action\n"
        "; the end of the menu\n");
   // A SETTLEMENT download's menu: the settlement log-in on the settlement
@@ -333,6 +335,13 @@ TreeFacts WriteDownloadTree(const TreePlan& plan, const fs::path& server) {
   const std::string tampered = "#!/bin/sh\necho tampered\n";
   Spit(facts.root / facts.tamperedName, tampered);
   Spit(facts.root / (facts.tamperedName + ".SIG"), platform::SignContent(program, keys.privateKeyPem));
+  // The communication process compressed, as the hosts keep programs: signed
+  // over its expanded bytes, and a second one whose signature is another's.
+  const std::string zelm = std::string("\x7f" "ELF", 4) + " Zelm " + std::to_string(facts.newVersion) + "\n";
+  Spit(facts.root / facts.zelmName, platform::CompressLz(zelm));
+  Spit(facts.root / (facts.zelmName + ".SIG"), platform::SignContent(zelm, keys.privateKeyPem));
+  Spit(facts.root / facts.zelmBadName, platform::CompressLz(std::string("\x7f" "ELF", 4) + " not Zelm\n"));
+  Spit(facts.root / (facts.zelmBadName + ".SIG"), platform::SignContent(zelm, keys.privateKeyPem));
   Spit(facts.root / "NOTICE", "The test exchange's download host.\r\n");
   Spit(facts.root / "RELNOTE", "Release " + std::to_string(facts.newVersion) + ": master downloads by increment.\r\n");
 
@@ -347,7 +356,9 @@ TreeFacts WriteDownloadTree(const TreePlan& plan, const fs::path& server) {
   info += "SPR|\\SPR|Scrip profiles|S|7|4000|N|0|-1\r\n";
   info += facts.programName + "|\\" + facts.programName + "|New tool|P|0|0|C|" + nv + "|-1\r\n";
   info += "RELNOTE|\\RELNOTE|Release notes|N|0|0|C|" + nv + "|-1\r\n";
-  info += facts.tamperedName + "|\\" + facts.tamperedName + "|Tampered tool|P|0|0|C|" + nv + "|-1\r\n";
+  // The tampered program is one of the files of no version: its refusal is
+  // logged ("OTHERS file download failed") and the compulsory version is whole.
+  info += facts.tamperedName + "|\\" + facts.tamperedName + "|Tampered tool|P|0|0| |-1|-1\r\n";
   Spit(facts.root / "DWNDINFO", info);
 
   // The member's lists: what it uploads and what it fetches.

@@ -37,6 +37,8 @@ struct TreeFacts {
   int scripBase = 0, scripRemote = 0;  // yesterday's and today's increment numbers
   std::string scripIncrement;          // "SMIN301"
   std::string programName = "KDPTOOL", tamperedName = "KDPBAD";
+  // yemra's menu items that bring "Zelm" compressed: signed, and wrongly signed.
+  std::string zelmName = "ZELMNEW", zelmBadName = "ZELMBAD";
 };
 
 // yemra's side of the host, in `root`: the menu "MENUDATA" with an item of

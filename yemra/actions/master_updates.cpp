@@ -115,7 +115,10 @@ bool UpdateOrFetchMaster(masterfiles::MasterKind kind, int entryIndex) {
       s.failureText = std::string(whole.failureFormat) + whole.local;
       return false;
     }
-    ExpandFile(fetched, InWorkingFolder(whole.local));
+    if (!ExpandFile(fetched, InWorkingFolder(whole.local), remote)) {
+      s.failureText = std::string(whole.failureFormat) + whole.local;
+      return false;
+    }
   }
   RecordDownloadedFile(whole.recordedAs, InWorkingFolder(whole.local));
   return true;

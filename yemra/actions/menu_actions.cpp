@@ -43,7 +43,8 @@ bool FetchToNewrels(bool withProgress, int type, std::string& remote, const std:
 bool OneFile(std::string& remote, std::string& local) {
   fs::path fetched;
   if (!FetchToNewrels(true, kBinaryTransfer, remote, local, fetched)) return false;
-  ExpandFile(fetched, Yemra().workingFolder / local);
+  // Not placed (refused, corrupt, not written): FAILBOX has it, the old file stays.
+  if (!ExpandFile(fetched, Yemra().workingFolder / local, remote)) return DownloadFailed(local);
   RecordDownloadedFile(local, fetched);
   return true;
 }
@@ -88,7 +89,7 @@ bool BdcList(std::string& remote, std::string& local) {
   const fs::path fetched = s.newrelsFolder / local;
   if (!FtpFetchFile(kTextTransfer, remote, fetched, local)) return DownloadFailed(remote);
   RunDownloadList(fetched);
-  ExpandFile(fetched, s.workingFolder / local);
+  ExpandFile(fetched, s.workingFolder / local, remote);
   return true;
 }
 

@@ -147,7 +147,8 @@ void RunList(const Runner& runner, const fs::path& listPath, const fs::path& des
         // The folders are found whatever their case on disk ("PROFILE").
         ExpandFile(local, platform::ResolveInstallPath(folder.empty() ? line.local : folder + "\\" + line.local,
                                                        platform::PathOrigin::kSystem, s.workingFolder)
-                              .path);
+                              .path,
+                   remote);
       }
     } else {
       ShowPercent(0);

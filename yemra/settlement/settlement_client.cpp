@@ -50,9 +50,10 @@ std::optional<SettlementReplyFields> ReceiveReply(SettlementLink& link) {
   const platform::TimePoint deadline = platform::Now() + link.replyTimeout;
   while (got < buffer.size()) {
     const platform::TimePoint now = platform::Now();
-    if (now >= deadline) break;
+    if (now >= deadline || (link.stop && link.stop->load())) break;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
-    const int ready = platform::WaitForStreamData(link.socket, static_cast<int>(std::max<long long>(1, left)));
+    // In slices, so a program that ends does not wait for a silent server.
+    const int ready = platform::WaitForStreamData(link.socket, static_cast<int>(std::clamp<long long>(left, 1, 100)));
     if (ready < 0) break;
     if (ready == 0) continue;
     const int n = platform::Receive(link.socket, buffer.data() + got, static_cast<int>(buffer.size() - got));
@@ -70,6 +71,10 @@ std::optional<SettlementReplyFields> ReceiveReply(SettlementLink& link) {
 void WipeSecretText(std::string& secret) {
   WipeBytes(secret.data(), secret.size());
   secret.clear();
+}
+
+std::chrono::milliseconds SettlementWait(std::string_view name, std::chrono::milliseconds fallback) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(platform::ConfiguredWait(name, fallback));
 }
 
 uint16_t PasswordServerPort() {
@@ -94,7 +99,9 @@ bool ConnectPasswordServer(SettlementLink& link, std::string_view passwordServer
     return false;
   }
   const std::optional<uint32_t> address = platform::ParseIpv4(passwordServer);
-  const int result = address ? platform::Connect(s, {*address, PasswordServerPort()}) : platform::SOCKET_ERROR;
+  const int result = address ? platform::ConnectWithin(s, {*address, PasswordServerPort()},
+                                                       static_cast<int>(link.connectTimeout.count()), link.stop)
+                             : platform::SOCKET_ERROR;
   if (result != 0) {
     link.failureText = address && platform::LastSocketError() == platform::WSAECONNREFUSED
                            ? kSettlementConnectionRefused

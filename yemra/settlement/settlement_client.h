@@ -13,6 +13,8 @@
 // log-in has used it. None of them is ever logged or put in a text.
 #pragma once
 
+#include <atomic>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -34,6 +36,9 @@ inline constexpr char kSettlementConnectionFailed[] = "Connection Failed, Please
 inline constexpr char kSettlementSendFailed[] = " Error: Send Failed";
 
 // The state of the exchanges with the password server.
+// A wait of the password server's exchange as a setting (KDP_WAIT_<NAME>_MS).
+std::chrono::milliseconds SettlementWait(std::string_view name, std::chrono::milliseconds fallback);
+
 struct SettlementLink {
   platform::Socket socket = platform::INVALID_SOCKET;  // one connection at a time
   protocol::SettlementRequest request{};  // filled by PrepareSettlementRequest
@@ -42,8 +47,13 @@ struct SettlementLink {
   std::string shownText;              // a change's answer for CHNGPASS's reply line
   std::string settlementFtpPassword;  // `SettlementFtpPassword`: the 8 characters of the last reply
   platform::Hwnd mainWindow = 0;      // owner of the send-failure box
-  // How long a reply may take to come whole.
-  std::chrono::milliseconds replyTimeout{20'000};
+  // How long the connect may take (KDP_WAIT_SETTLEMENT_CONNECT_MS, 15 s) and
+  // a reply to come whole (KDP_WAIT_SETTLEMENT_REPLY_MS, 20 s).
+  std::chrono::milliseconds connectTimeout = SettlementWait("SETTLEMENT_CONNECT", std::chrono::seconds(15));
+  std::chrono::milliseconds replyTimeout = SettlementWait("SETTLEMENT_REPLY", std::chrono::seconds(20));
+  // Set when the program ends: a connect or a reply being waited for is given
+  // up within a tenth of a second.
+  const std::atomic<bool>* stop = nullptr;
   // CHNGPASS in its expired form, run when a log-in reply says the password
   // has expired. The log-in's connection is closed by then; the form makes
   // its own exchange on this link.

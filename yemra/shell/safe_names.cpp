@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "ipc/download_login.h"
+#include "ipc/logon_handover.h"
 #include "platform/signature/signature_verifier.h"
 #include "yemra/shell/yemra_state.h"
 
@@ -43,7 +44,10 @@ bool IsGuardedDestination(const fs::path& path) {
   if (s.workingFolder.empty()) return false;  // pieces run alone in tests
   if (!Inside(path, s.workingFolder) && !Inside(path, s.installRoot)) return true;
   const fs::path p = fs::weakly_canonical(path);
-  for (const fs::path& guarded : {DownloadLoginPath(s.workingFolder), s.workingFolder / platform::kReleaseKeyFile})
+  // The same files as the launcher guards: the FTP log-in, the log-on token
+  // and the release key.
+  for (const fs::path& guarded : {DownloadLoginPath(s.workingFolder), LogonHandoverPath(s.workingFolder),
+                                  s.workingFolder / platform::kReleaseKeyFile})
     if (p == fs::weakly_canonical(guarded)) return true;
   return false;
 }

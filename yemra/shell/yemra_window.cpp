@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <system_error>
 
 #include "common/ini_file.h"
 #include "platform/files/install_path.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/diagnostics.h"
 #include "platform/window/canvas.h"
 #include "platform/window/controls/basic.h"
@@ -39,7 +41,13 @@ namespace {
 
 constexpr ColorRef kBackground = RGB(62, 116, 139);
 constexpr uint32_t kStartMessage = WM_USER + 78;
-constexpr auto kShutDownBound = std::chrono::seconds(10);
+// How long shut-down waits for the download thread (KDP_WAIT_YEMRA_SHUTDOWN_MS).
+// Every wait the thread makes is bounded or given up on the stop request
+// within about a second, so it ends well inside this.
+std::chrono::milliseconds ShutDownBound() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      ConfiguredWait("YEMRA_SHUTDOWN", std::chrono::seconds(10)));
+}
 
 void DownloadThread(int entryIndex) {
   YemraState& s = Yemra();
@@ -130,10 +138,10 @@ bool StopDownloadThread(std::chrono::milliseconds bound) {
   const bool ended = PumpUntil([&s] { return s.downloadThreads.load() == 0; }, Now() + bound);
   if (ended) {
     s.downloadThread.join();
+    s.stopRequested.store(false);
   } else {
-    Diagnostic("yemra: the download did not stop within %lld ms; leaving it to the end of the program",
-               static_cast<long long>(bound.count()));
-    s.downloadThread.detach();
+    // Still running: nothing it may be using is torn down under it.
+    Diagnostic("yemra: the download did not stop within %lld ms", static_cast<long long>(bound.count()));
   }
   return ended;
 }
@@ -208,7 +216,13 @@ LResult YemraWndProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) 
       if (s.mainBox) SetFocus(GetDlgItem(s.mainBox, kMenuList));
       return 0;
     case WM_DESTROY:
-      StopDownloadThread(kShutDownBound);
+      if (!StopDownloadThread(ShutDownBound())) {
+        // A thread past its bound keeps its handles: the program ends at once
+        // without closing them (the system does), instead of freeing them
+        // under it.
+        WipeYemraLogin(s.login);
+        std::_Exit(1);
+      }
       CloseDownloadSession();
       WipeYemraLogin(s.login);
       if (s.mainBox) DestroyWindow(s.mainBox);

@@ -4,6 +4,7 @@
 #include "platform/window/messages.h"
 #include "yemra/menu/menu_file.h"
 #include "yemra/shell/main_box_ops.h"
+#include "yemra/shell/safe_names.h"
 #include "yemra/tests/yemra_fixture.h"
 
 namespace yemratest {
@@ -149,6 +150,22 @@ TEST_F(YemraTest, EnterRunsTheItemAndBackspaceGoesBack) {
   EXPECT_EQ(platform::SendMessage(list, platform::LB_GETCOUNT, 0, 0), 1);
   EXPECT_FALSE(platform::IsWindowEnabled(platform::GetDlgItem(s.mainBox, yemra::kBackButton)));
   EXPECT_EQ(Text(yemra::kStatusLine), "Double click to download files");
+}
+
+}  // namespace
+}  // namespace yemratest
+
+namespace yemratest {
+namespace {
+
+// The installation's secrets and key are never a download's destination;
+// other files of the installation are.
+TEST_F(YemraTest, TheLoginFilesTokenAndReleaseKeyAreGuarded) {
+  for (const char* guarded : {"PROFILE/ftplogin.ini", "PROFILE/kdplogon.token", "Resources/kdp-release.pub"})
+    EXPECT_TRUE(yemra::IsGuardedDestination(folder_ / guarded)) << guarded;
+  EXPECT_TRUE(yemra::IsGuardedDestination(folder_.parent_path() / "elsewhere.txt"));
+  EXPECT_FALSE(yemra::IsGuardedDestination(folder_ / "PROFILE" / "KDP.ini"));
+  EXPECT_FALSE(yemra::IsGuardedDestination(folder_ / "Zelm"));
 }
 
 }  // namespace

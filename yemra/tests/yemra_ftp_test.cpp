@@ -106,7 +106,7 @@ KDP_CHILD_ROLE(YemraAgainstTheDownloadHosts) {
   KDP_ROLE_COUNT(failures, s.hostMode == 2 && s.mainHost == "127.0.0.1" && s.backupHost == "127.0.0.1");
   KDP_ROLE_COUNT(failures, Has(host.Journal(), "RETR MENUDATA"));
   KDP_ROLE_COUNT(failures, IndexOf("BDC20") < 0 && IndexOf("BDCMENU") >= 0);
-  KDP_ROLE_COUNT(failures, s.menus[0].size() == 11u);
+  KDP_ROLE_COUNT(failures, s.menus[0].size() == 13u);
   KDP_ROLE_COUNT(failures, Status() == "Double Click To Download Files");
   KDP_ROLE_COUNT(failures, s.privateHost == "127.0.0.1");
 
@@ -152,6 +152,15 @@ KDP_CHILD_ROLE(YemraAgainstTheDownloadHosts) {
   Run("KDPBAD");
   KDP_ROLE_COUNT(failures, !fs::exists(install / "KDPBAD") && fs::exists(install / "newrels" / "KDPBAD"));
   KDP_ROLE_COUNT(failures, Failed("KDPBAD"));
+  // A compressed program: its expanded bytes are verified and placed; one
+  // whose signature is another's leaves the placed one as it was.
+  Run("ZELMNEW");
+  const std::optional<std::string> zelm = platform::ExpandLz(ReadFile(facts.root / "ZELMNEW"));
+  KDP_ROLE_COUNT(failures, zelm && ReadFile(install / "Zelm") == *zelm);
+  KDP_ROLE_COUNT(failures, Has(host.Journal(), "RETR ZELMNEW.SIG"));
+  Run("ZELMBAD");
+  KDP_ROLE_COUNT(failures, zelm && ReadFile(install / "Zelm") == *zelm && Failed("Zelm"));
+  KDP_ROLE_COUNT(failures, Status() == "File Download Failed : Zelm");
 
   // 14: the DAZ file onto the drive's folder, which must exist.
   Run("DAZFILE");

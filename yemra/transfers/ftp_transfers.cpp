@@ -3,11 +3,14 @@
 #include <cctype>
 #include <chrono>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 
+#include "ipc/program_names.h"
 #include "platform/kernel/diagnostics.h"
-#include "platform/lz/lz_expand.h"
 #include "platform/signature/signature_verifier.h"
+#include "platform/signature/verified_placement.h"
 #include "yemra/shell/main_box_ops.h"
 #include "yemra/shell/safe_names.h"
 #include "yemra/shell/yemra_state.h"
@@ -160,46 +163,32 @@ bool FtpFetchWithProgress(int type, std::string& remote, const fs::path& local, 
   return true;
 }
 
-bool ExpandFile(const fs::path& source, const fs::path& destination) {
+bool ExpandFile(const fs::path& source, const fs::path& destination, std::string_view remote) {
   if (IsGuardedDestination(destination)) {
     RecordFailedFile(destination.filename().string());
     return false;
   }
-  std::error_code ec;
-  if (platform::IsProgramFile(source)) {
-    const fs::path expanded = source.string() + ".expanded";
-    platform::SignatureResult check{platform::SignatureCheck::kMissing, "no signature"};
-    if (platform::ExpandFile(source, expanded).ok()) {
-      std::string remote = source.filename().string() + platform::kSignatureSuffix;
-      ToUpperInPlace(remote);
-      const fs::path signature = source.string() + platform::kSignatureSuffix;
-      if (Connected() && Yemra().ftp->GetToFile(remote, signature, platform::FtpMode::kBinary).ok())
-        check = platform::VerifyFileSignature(expanded, signature,
-                                              Yemra().workingFolder / platform::kReleaseKeyFile);
-    }
-    if (!check.ok()) {
-      platform::Diagnostic("yemra: program file %s failed its signature check; left in newrels",
-                           source.filename().c_str());
-      fs::remove(expanded, ec);
-      RecordFailedFile(destination.filename().string());
-      return false;
-    }
-    const platform::LzCopyResult placed = platform::ExpandFile(expanded, destination);
-    fs::remove(expanded, ec);
-    if (!placed.ok()) {
-      RecordFailedFile(destination.filename().string());
-      return false;
-    }
-    fs::permissions(destination, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                     fs::perms::others_read | fs::perms::others_exec, ec);
-    return true;
-  }
-  const platform::LzCopyResult result = platform::ExpandFile(source, destination);
-  if (!result.ok()) {
-    RecordFailedFile(destination.filename().string());
-    return false;
-  }
-  return true;
+  std::string signatureName = remote.empty() ? source.filename().string() : std::string(remote);
+  ToUpperInPlace(signatureName);
+  signatureName += platform::kSignatureSuffix;
+  platform::PlacementRules rules;
+  rules.programNames = ipc::InstallationProgramNames();
+  rules.releaseKey = Yemra().workingFolder / platform::kReleaseKeyFile;
+  rules.fetchSignature = [&]() -> std::optional<std::string> {
+    const fs::path signature = source.string() + platform::kSignatureSuffix;
+    if (!Connected() || !Yemra().ftp->GetToFile(signatureName, signature, platform::FtpMode::kBinary).ok())
+      return std::nullopt;
+    std::ifstream in(signature, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+  };
+  const platform::PlacementResult placed = platform::PlaceVerifiedFile(source, destination, rules);
+  if (placed.ok()) return true;
+  platform::Diagnostic("yemra: %s %s (%s); %s", source.filename().c_str(), platform::PlacementOutcomeText(placed.outcome),
+                       placed.error.c_str(), placed.program ? "left in newrels" : "the old file is kept");
+  RecordFailedFile(destination.filename().string());
+  return false;
 }
 
 bool CreateFolder(const fs::path& path) {

@@ -37,11 +37,15 @@ enum class BlockCopy { kDone, kRemoteFailed, kLocalFailed, kWriteFailed, kStoppe
 BlockCopy CopyRemoteInBlocks(int type, const std::string& remote, const std::filesystem::path& local,
                              size_t blockSize, int64_t size);
 
-// `ExpandFile`: LZ-expands or copies `source` to `destination`. A program
-// file is placed only after its signature is verified; one that fails stays
-// in `NewrelsFolder` and goes into FAILBOX, as does a failed expansion or
-// write. True when the file is in place.
-bool ExpandFile(const std::filesystem::path& source, const std::filesystem::path& destination);
+// `ExpandFile`: LZ-expands or copies `source` to `destination` through the
+// one verifier (platform/signature/verified_placement.h): a program (by the
+// installation's names or its expanded header) is placed only when its
+// signature, fetched as `remote` + ".SIG" (the source's name when `remote` is
+// empty), holds for the very bytes placed; one that fails stays in
+// `NewrelsFolder`, the old file is kept and the name goes into FAILBOX, as
+// for a corrupt stream or a failed write. True when the file is in place.
+bool ExpandFile(const std::filesystem::path& source, const std::filesystem::path& destination,
+                std::string_view remote = {});
 
 // `CreateFolder`: true when the folder exists afterwards.
 bool CreateFolder(const std::filesystem::path& path);

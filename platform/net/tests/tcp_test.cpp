@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <set>
@@ -483,3 +485,51 @@ TEST(Socket, OptionsTheProgramsSetAreTaken) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform::nettest {
+namespace {
+
+// A listener that accepts nobody: once its queue is full the host answers no
+// further connect, as a stalled server does.
+TEST(ConnectWithin, ConnectsRefusesTimesOutAndGivesUpWhenStopped) {
+  Listener silent = OpenListener(0);
+  std::vector<Owned> queued;
+  int timedOut = 0;
+  for (int i = 0; i < 8 && timedOut == 0; ++i) {
+    Owned s(OpenTcpSocket());
+    const int r = ConnectWithin(s, {kInaddrLoopback, silent.port}, 300);
+    if (r == 0) queued.push_back(std::move(s));
+    else if (LastSocketError() == WSAETIMEDOUT) ++timedOut;
+    else ADD_FAILURE() << "connect " << i << ": " << SocketErrorName(LastSocketError());
+  }
+  EXPECT_FALSE(queued.empty()) << "the first connect is taken into the queue";
+  ASSERT_EQ(timedOut, 1) << "a full queue never timed a connect out";
+
+  // The same wait, long, is given up once the stop flag is set.
+  std::atomic<bool> stop{false};
+  std::thread stopper([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stop.store(true);
+  });
+  Owned stalled(OpenTcpSocket());
+  EXPECT_EQ(ConnectWithin(stalled, {kInaddrLoopback, silent.port}, 60'000, &stop), SOCKET_ERROR);
+  EXPECT_EQ(LastSocketError(), WSAEINTR);
+  stopper.join();
+
+  // A port nobody listens on refuses; a listener takes the connection.
+  Owned reserved(OpenTcpSocket());
+  ASSERT_EQ(Bind(reserved, {kInaddrLoopback, 0}), 0);
+  SocketAddress closed;
+  ASSERT_EQ(GetLocalAddress(reserved, closed), 0);
+  Owned refused(OpenTcpSocket());
+  EXPECT_EQ(ConnectWithin(refused, closed, 2000), SOCKET_ERROR);
+  EXPECT_EQ(LastSocketError(), WSAECONNREFUSED);
+  Listener open = OpenListener();
+  Owned client(OpenTcpSocket());
+  ASSERT_EQ(ConnectWithin(client, {kInaddrLoopback, open.port}, 2000), 0);
+  const char byte = 'k';
+  EXPECT_EQ(Send(client, &byte, 1), 1);
+}
+
+}  // namespace
+}  // namespace platform::nettest

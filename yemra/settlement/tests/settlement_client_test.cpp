@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +14,9 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/process.h"
+#include "platform/net/address.h"
 #include "platform/net/socket.h"
+#include "platform/net/tcp.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 #include "testing/support/role_checks.h"
@@ -181,6 +184,44 @@ void ScriptedFaults() {
     link.replyTimeout = std::chrono::milliseconds(200);
     KDP_ROLE_COUNT(failures, Login(link, "mbr123", "Setl@123") == std::nullopt);
     KDP_ROLE_COUNT(failures, link.failureText == kSettlementConnectionFailed);
+    // A program that ends does not wait out a long reply wait.
+    std::atomic<bool> stop{false};
+    link.replyTimeout = std::chrono::minutes(5);
+    link.stop = &stop;
+    KDP_ROLE_COUNT(failures, PrepareSettlementRequest(link, "mbr123", "Setl@123") &&
+                                 ConnectPasswordServer(link, "127.0.0.1"));
+    stop.store(true);
+    KDP_ROLE_COUNT(failures, SendSettlementLogin(link) == std::nullopt);
+    ClosePasswordServer(link);
+  }
+  {
+    // A server that takes no connection: the connect ends at its bound, or
+    // at once when the program ends.
+    const platform::Socket silent = platform::OpenTcpSocket();
+    KDP_ROLE_COUNT(failures, platform::Bind(silent, {platform::kInaddrLoopback, 0}) == 0 &&
+                                 platform::Listen(silent, 0) == 0);
+    platform::SocketAddress at;
+    platform::GetLocalAddress(silent, at);
+    setenv("KDP_SETTLEMENT_PORT", std::to_string(at.port).c_str(), 1);
+    std::vector<SettlementLink> queued(4);
+    bool timedOut = false;
+    for (SettlementLink& link : queued) {
+      link.connectTimeout = std::chrono::milliseconds(300);
+      if (!ConnectPasswordServer(link, "127.0.0.1")) {
+        timedOut = link.failureText == kSettlementConnectionFailed;
+        break;
+      }
+    }
+    KDP_ROLE_COUNT(failures, timedOut);
+    std::atomic<bool> stop{true};
+    SettlementLink stopped = Link();
+    stopped.connectTimeout = std::chrono::minutes(5);
+    stopped.stop = &stop;
+    KDP_ROLE_COUNT(failures, !ConnectPasswordServer(stopped, "127.0.0.1"));
+    KDP_ROLE_COUNT(failures, stopped.socket == platform::INVALID_SOCKET);
+    for (SettlementLink& link : queued) ClosePasswordServer(link);
+    platform::CloseSocket(silent);
+    unsetenv("KDP_SETTLEMENT_PORT");
   }
   {
     // Refused, and an address that is none.

@@ -68,6 +68,8 @@ SettlementHost ProgramHost() {
 
 void WireSettlementActions() {
   static SettlementContext context{ProgramHost(), {}, {}, {}};
+  // The password server's waits end when the program asks its download to stop.
+  context.link.stop = &Yemra().stopRequested;
   Yemra().hooks.settlementAction = [](int code, std::string& remote, std::string& local, int) {
     context.host.owner = Yemra().mainWindow;
     const bool ok = RunSettlementAction(code, remote, local, context);
