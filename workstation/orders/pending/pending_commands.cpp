@@ -658,16 +658,21 @@ void InstallOupActions() {
   };
   a.resendModify = [] {
     PendingState& p = Pending();
-    OrderRecord* o = OrderAt(p.currentOrder);
-    if (!o) return;
+    const int32_t index = p.oup.modifyOrder;
+    OrderRecord* o = OrderAt(index);
+    if (!o) {
+      EnablePendingOrderButtons(1);
+      return;
+    }
+    p.currentOrder = index;
     const uint16_t state = o->State;
     SendAsLimit(*o);
     o->State = kOrderModifyAwaited;
     const char t = o->OrderType;
     const int slot = (t == 'G' || t == 'L' || t == 'B')
-                         ? SendOrderRequest(kConvertPendingChange, o->ScripIndex, p.currentOrder, 'U', Window())
-                         : SendShortOrderRequest(kConvertShortModify, o->ScripIndex, p.currentOrder, Window());
-    if (slot < 0 && (o = OrderAt(p.currentOrder))) {
+                         ? SendOrderRequest(kConvertPendingChange, o->ScripIndex, index, 'U', Window())
+                         : SendShortOrderRequest(kConvertShortModify, o->ScripIndex, index, Window());
+    if (slot < 0 && (o = OrderAt(index))) {
       o->State = state;
       RestoreType(*o);
       EnablePendingOrderButtons(1);

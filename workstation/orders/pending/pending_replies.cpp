@@ -79,6 +79,14 @@ void AcceptId(int32_t index, int64_t exchangeOrderId) {
   if (const OrderRecord* r = OrderAt(index)) SetOrderKey(index, r->ScripCode, exchangeOrderId);
 }
 
+// A refused or failed add: the order log's row comes from the record as the
+// order was sent (with the reply's stamp and id when a reply came), and
+// only then is the record given back.
+void LogAndFree(const Effects& e, int32_t index, int event, int error, std::string_view text) {
+  e.Log(index, event, error, text);
+  FreeOrderRecord(index);
+}
+
 void TakeNextSlot() {
   if (NextFreeOrderSlot() < 0) GrowOrderTable();
 }
@@ -115,11 +123,11 @@ void ShortAddFailed(const Effects& e, int32_t index) {
   } else {
     h.orderEntryStatus(kOperationFailed);
   }
-  if (IsShortAddOrigin(state)) FreeOrderRecord(index);
-  e.ButtonsByKindTag(kindTag);
   const std::string_view suffix = Suffix(kindTag, false);
   e.Log(index, kLogAddRefused, 0,
         suffix.empty() ? std::string(kOperationFailed) : std::string(kFailedPadded) + std::string(suffix));
+  if (IsShortAddOrigin(state)) FreeOrderRecord(index);
+  e.ButtonsByKindTag(kindTag);
 }
 
 void ShortAdd(const Effects& e, const PendingReplyInput& in) {
@@ -146,9 +154,10 @@ void ShortAdd(const Effects& e, const PendingReplyInput& in) {
       h.batchMessage(2, 0);
       h.batchReplyText(text);
     }
-    FreeOrderRecord(index);
+    CopyStamp(index, reply.orderDate, reply.orderTime);
+    AcceptId(index, reply.exchangeOrderId);
+    LogAndFree(e, index, kLogAddRefused, reply.errorCode, text + std::string(suffix));
     e.ButtonsByKindTag(kindTag);
-    e.Log(index, kLogAddRefused, reply.errorCode, text + std::string(suffix));
     return;
   }
   if (state == kOriginBatch) {
@@ -157,8 +166,9 @@ void ShortAdd(const Effects& e, const PendingReplyInput& in) {
   }
   if (state == kOriginBasketMarket) r->Rate += reply.rateAdjustment;
   r->State = kOrderPending;
-  AcceptId(index, reply.exchangeOrderId);
+  // The stamp before the id: the trade thread finds the order by its id.
   CopyStamp(index, reply.orderDate, reply.orderTime);
+  AcceptId(index, reply.exchangeOrderId);
   e.Log(index, kLogAddAccepted, reply.errorCode, text + std::string(suffix));
   e.ReleaseLimits(index);
   const bool squareOff = kindTag >= 41 && kindTag <= 43;
@@ -198,13 +208,13 @@ void OrderAddFailed(const Effects& e, int32_t index) {
   } else if (state != kOriginSquareOff202 && state != kOriginSquareOff203) {
     h.orderEntryStatus(kAddFailedOtc);
   }
-  if (IsOrderAddOrigin(state)) FreeOrderRecord(index);
-  if (kindTag == 1) h.enableOrderEntryButtons(1);
-  else if (kindTag == 2) h.enableBatchControls();
   const std::string_view suffix = Suffix(kindTag, true);
   if (kindTag == 777) e.Log(index, 12, 0, "Stop Loss Entry failed -AOTC");
   else if (kindTag == 42 || kindTag == 43 || kindTag == 44) e.Log(index, kLogAddRefused, 0, std::string(kFailedPadded) + std::string(suffix));
   else e.Log(index, kLogAddRefused, 0, kAddFailedOtc);
+  if (IsOrderAddOrigin(state)) FreeOrderRecord(index);
+  if (kindTag == 1) h.enableOrderEntryButtons(1);
+  else if (kindTag == 2) h.enableBatchControls();
 }
 
 void OrderAdd(const Effects& e, const protocol::OrderReply& reply, int32_t index) {
@@ -253,8 +263,9 @@ void OrderAdd(const Effects& e, const protocol::OrderReply& reply, int32_t index
       if (state == kOriginBasketEntry) h.basketMessage(0, index);
       h.enableOrderEntryButtons(1);
     }
-    FreeOrderRecord(index);
-    e.Log(index, kLogAddRefused, error, logText);
+    CopyStamp(index, reply.orderDate, reply.orderTime);
+    AcceptId(index, reply.exchangeOrderId);
+    LogAndFree(e, index, kLogAddRefused, error, logText);
     if (error >= 891 && error <= 893) e.ErrorBox(text);
     return;
   }
@@ -265,8 +276,9 @@ void OrderAdd(const Effects& e, const protocol::OrderReply& reply, int32_t index
     h.basketMessage(0, index);
   }
   r->State = kOrderPending;
-  AcceptId(index, reply.exchangeOrderId);
+  // The stamp before the id: the trade thread finds the order by its id.
   CopyStamp(index, reply.orderDate, reply.orderTime);
+  AcceptId(index, reply.exchangeOrderId);
   if (error == -784) {
     if (h.applyStoredRrmUpdate(index)) {
       if (kindTag == 2) h.enableBatchControls();
@@ -404,8 +416,10 @@ void OrderModify(const Effects& e, const protocol::OrderReply& reply, int32_t in
     e.Log(index, kLogModifyRefused, error, text);
     e.Status(text);
     if (error >= 891 && error <= 893) e.ErrorBox(text);
-    if (error == 286) e.p.oup.BeginModify();
-    e.Buttons(e.p.oup.mode == kOupModeModify ? 2 : 1);
+    // The prompt answers for this order: the list stays locked while it is
+    // up, so that no other row becomes the one Retry would change.
+    if (error == 286) e.p.oup.BeginModify(index);
+    e.Buttons(e.p.oup.mode == kOupModeModify ? 0 : 1);
     e.Focus(kPendingChange);
     return;
   }

@@ -305,6 +305,46 @@ TEST_F(PendingWindowTest, UnderProcessPromptForAChange) {
   }
 }
 
+// The prompt answers the order it was raised for: while it is up the list
+// is locked, and Retry changes that order even when another row has become
+// the focused one; the other order is untouched.
+TEST_F(PendingWindowTest, UnderProcessRetryChangesTheOrderItWasRaisedFor) {
+  InstallOupActions();
+  const int32_t first = Listed('L', 100, 12345, 801);
+  const int32_t second = Listed('L', 40, 11000, 802);
+  const Hwnd prompt = OrderUnderProcessWindow();
+  const int firstRow = FindPendingRow(first);
+  List().Select(-1, false);
+  List().Select(firstRow, true);
+  List().SetFocusedItem(firstRow);
+  FillPanel("150", "150", "124.50");
+  Press(kPendingChange);
+  ASSERT_GE(BusySlot(), 0) << Status();
+  Answer(first, 12, 286, "Order under process");
+  ASSERT_TRUE(IsWindowVisible(prompt));
+  EXPECT_FALSE(IsWindowEnabled(Pending().list));
+  EXPECT_FALSE(Enabled(kPendingChange));
+  // Another row becomes the current one while the question is up.
+  const int secondRow = FindPendingRow(second);
+  List().Select(firstRow, false);
+  List().Select(secondRow, true);
+  List().SetFocusedItem(secondRow);
+  Pending().currentOrder = second;
+  SendMessage(prompt, WM_COMMAND, MAKEWPARAM(kOupRetryButton, BN_CLICKED), 0);
+  ASSERT_GE(BusySlot(), 0);
+  EXPECT_EQ(OrderRequests().request.exchangeOrderId, 801);
+  EXPECT_EQ(OrderAt(first)->State, kOrderModifyAwaited);
+  EXPECT_EQ(OrderAt(second)->State, kOrderPending);
+  Answer(first, 12, 0, "Order Modified");
+  EXPECT_EQ(OrderAt(first)->Rate, 12450);
+  EXPECT_EQ(OrderAt(first)->PendingQty, 150);
+  EXPECT_EQ(OrderAt(second)->Rate, 11000);
+  EXPECT_EQ(OrderAt(second)->PendingQty, 40);
+  EXPECT_EQ(OrderAt(second)->ExchangeOrderId, 802);
+  EXPECT_TRUE(IsWindowEnabled(Pending().list));
+  EXPECT_EQ(Pending().oup.modifyOrder, -1);
+}
+
 // Change refused before anything is sent: the order and its type stay, the reason in the status line.
 TEST_F(PendingWindowTest, ChangeRefusals) {
   struct Case {
