@@ -1,5 +1,7 @@
 // SubmitFastOrder: the checks of the form, then the record and the request.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/window/beep.h"
 #include "platform/window/controls/basic.h"
@@ -14,6 +16,7 @@
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/fastentry/fast_order_window.h"
+#include "workstation/shell/session/session_state.h"
 
 using namespace platform;
 
@@ -82,6 +85,50 @@ const char* QuantityMessage(QuantityFault f, bool revealed) {
   }
 }
 
+constexpr double kFastRateBound = 21'400'000.0;
+
+// The default client of the settings against the short client list, by the
+// order entry's "Check for Short Client" setting ("Not Allowed" wins).
+bool CheckShortClient(Hwnd w) {
+  FastOrderEntryState& s = FastOrderEntry();
+  const OrderEntryWarnings& setting = Session().orderEntryWarnings;
+  if (!setting.shortClientRefused && setting.shortClientWarning == 0) return true;
+  if (s.settings.clientType == "OWN" || !s.hooks.clientInShortList.Available() ||
+      s.hooks.clientInShortList(s.settings.clientType, s.settings.clientId))
+    return true;
+  char text[200];
+  if (setting.shortClientRefused) {
+    std::snprintf(text, sizeof text,
+                  "Client Code: \"%s\" is not present in Short Client List.\nPlease Add Client ID through Client "
+                  "Profiling.",
+                  s.settings.clientId.c_str());
+    Ask(w, text, "ERROR!", MB_OK | MB_ICONSTOP);
+  } else {
+    std::snprintf(text, sizeof text, "Client Code: \"%s\" is not present in Short Client List.\nDo you wish to continue?",
+                  s.settings.clientId.c_str());
+    if (Ask(w, text, "WARNING", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) return true;
+  }
+  Status(w, "");
+  FocusFastOrderEntry();
+  return false;
+}
+
+// The two scrip combos: each has a selection and both name one scrip.
+bool ScripCombosAgree(Hwnd w) {
+  const ComboBox codes(GetDlgItem(w, kFastScripCodeCombo));
+  const ComboBox ids(GetDlgItem(w, kFastScripIdCombo));
+  const int code = codes.CurSel();
+  if (code < 0) return Stop(w, "Invalid Scrip Code", kFastScripCodeCombo), false;
+  const int id = ids.CurSel();
+  if (id < 0) return Stop(w, "Invalid Scrip Id", kFastScripIdCombo), false;
+  if (codes.ItemData(code) != ids.ItemData(id)) {
+    Status(w, "Please check Scrip Id and Scrip Code");
+    SetFocus(GetDlgItem(w, kFastScripIdCombo));
+    return false;
+  }
+  return true;
+}
+
 // The field checks and the order checks; the rate text the order goes with in `rate`.
 int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, std::string& rateText) {
   FastOrderEntryState& s = FastOrderEntry();
@@ -110,6 +157,10 @@ int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, std:
       Ask(w, "Only Institutional / NRI clients are permitted to trade in this scrip.\nDo you wish to continue ?",
                  "WARNING", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
     return 0;
+  std::string group(scrip.Group, strnlen(scrip.Group, sizeof scrip.Group));
+  if (s.hooks.checkTradeToTradeGroup.Available() && s.hooks.checkTradeToTradeGroup(group, w) == 0) return 0;
+  if (!CheckShortClient(w)) return 0;
+  if (!ScripCombosAgree(w)) return 0;
   if (s.orderKind == kFastOrderKindMarket) {
     const ProtectionCheck p = CheckMarketProtection(s.settings.marketProtection);
     if (!p.message.empty()) return Stop(w, p.message, 0);
@@ -142,6 +193,13 @@ int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, std:
   if (!check.message.empty()) return Stop(w, check.message, kFastRateEdit, check.asterisk);
   const double divisor = scrip.Segment == 'X' ? 10000.0 : 100.0;
   const double value = check.units / divisor;
+  if (value <= -kFastRateBound || value >= kFastRateBound) return Stop(w, "Rate exceeds for Limit Order", kFastRateEdit);
+  if (s.hooks.checkDynamicPriceRange.Available() && s.hooks.checkDynamicPriceRange(value, index) == 0 &&
+      Ask(w, "Order Rate is out of Dynamic Price Range... \nDo you wish to continue?", "WARNING",
+          MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
+    Status(w, "");
+    return 0;
+  }
   const bool inBounds = scrip.SpreadFlag == 1 ? (value > -21'400'000.0 && value < 21'400'000.0)
                                               : (value > 0 && value <= 21'400'000.0);
   if (!inBounds) return Stop(w, "Invalid Order Rate", kFastRateEdit);
@@ -166,6 +224,9 @@ int SubmitFastOrder(Hwnd w) {
   if ((scrip->Segment == 'C' || scrip->Segment == 'P' || scrip->Segment == 'F') && !segmentIn(1))
     return Status(w, "You are not Logged in to Equity Derivative"), 0;
   if (scrip->Segment == 'E' && !segmentIn(0)) return Status(w, "You are not Logged in to Equity"), 0;
+  // Partition 0: a scrip of the odd-lot market, refused while that market is off.
+  if (scrip->Segment == 'E' && scrip->PartitionId == 0 && Session().oddLotStatus != 0)
+    return Status(w, "You are not Logged in to OddLot Mkt."), 0;
   std::string rateText;
   if (!CheckAndValidate(w, index, *scrip, rateText)) return 0;
   const int32_t quantity = QuantityValue(GetDlgItemText(w, kFastQuantityEdit));

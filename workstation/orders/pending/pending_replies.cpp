@@ -130,6 +130,21 @@ void ShortAddFailed(const Effects& e, int32_t index) {
   e.ButtonsByKindTag(kindTag);
 }
 
+// An odd-lot order whose trades came before its answer is complete already:
+// it leaves the pending list for the executed book.
+void CompleteTradedOddLot(const Effects& e, int32_t index) {
+  const OrderRecord* o = OrderAt(index);
+  if (!o || o->OrderType != 'O' || o->State != kOrderPending) return;
+  const uint32_t trade = e.p.hooks.bookedTradeNumber.Available() ? e.p.hooks.bookedTradeNumber(index) : 0;
+  if (trade == 0) return;
+  RemovePendingOrderItem(index);
+  OrderRecord& r = *OrderAt(index);
+  r.ExecutedQty = r.TotalQty;
+  r.LastTradeNo = trade;
+  r.KindTag = 0;
+  AddExecutedOrderItem(index);
+}
+
 void ShortAdd(const Effects& e, const PendingReplyInput& in) {
   protocol::OrderReply64 reply;
   std::memcpy(&reply, in.reply, sizeof reply);
@@ -189,6 +204,7 @@ void ShortAdd(const Effects& e, const PendingReplyInput& in) {
   }
   TakeNextSlot();
   h.drainUnprocessed(index);
+  CompleteTradedOddLot(e, index);
 }
 
 void OrderAddFailed(const Effects& e, int32_t index) {
@@ -196,6 +212,7 @@ void OrderAddFailed(const Effects& e, int32_t index) {
   PendingHooks& h = e.p.hooks;
   const int32_t kindTag = r.KindTag;
   const uint16_t state = r.State;
+  h.fastSquareOffAnswered(true);
   e.Beep3();
   if (state == kOriginBatch) {
     h.batchMessage(kRequestFailed, 0);
@@ -229,6 +246,7 @@ void OrderAdd(const Effects& e, const protocol::OrderReply& reply, int32_t index
     if (e.p.view.pauseDrawing) e.p.view.pauseDrawing(error == 1000 ? 30 : 10);
     return;
   }
+  if (error == 0) h.fastSquareOffAnswered(false);
   if (!IsOrderAddOrigin(state)) {
     if (kindTag == 44) {
       h.fastOrderStatus(kOperationFailed);
@@ -425,13 +443,15 @@ void OrderModify(const Effects& e, const protocol::OrderReply& reply, int32_t in
   }
   if (error == -265) return ToExecutedOn265(e, index, text);
   e.ReleaseLimits(index);
-  if (error == -784 && e.p.rrmUpdateWaiting) {
-    e.p.hooks.applyStoredRrmUpdate(index);
+  // A risk-reduction update that came before this answer is waiting in the
+  // store: it is applied instead of the change.
+  if (error == -784 && e.p.hooks.applyStoredRrmUpdate(index)) {
     e.Buttons(1);
     e.p.rrmUpdateWaiting = false;
   } else {
-    if (error == -784) OrderAt(index)->ReplyFlag = 1;
     ApplyModification(index, reply.orderDate, reply.orderTime);
+    // After the draft is written over the order, which would clear the mark.
+    if (error == -784) OrderAt(index)->ReplyFlag = 1;
   }
   e.ClearPanel();
   e.Buttons(1);

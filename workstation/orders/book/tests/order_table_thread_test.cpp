@@ -69,7 +69,9 @@ TEST_F(OrderBookTest, TheTradeThreadReadsOrdersWhileTheTableGrows) {
     r.State = kOrderPending;
     SetOrderKey(made.index, kEquityCode, n);
     accepted.store(n, std::memory_order_release);
-    if (NextFreeOrderSlot() < 0) ASSERT_EQ(GrowOrderTable(), 1);
+    if (NextFreeOrderSlot() < 0) {
+      ASSERT_EQ(GrowOrderTable(), 1);
+    }
   }
   // The reader has met orders of the last block too.
   const int64_t before = checked.load();

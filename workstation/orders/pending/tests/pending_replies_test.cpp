@@ -159,7 +159,8 @@ TEST_F(PendingRepliesTest, Modifications) {
   const ReplyCase cases[] = {
       {"accepted", 1133, 12, 4, 4, 0, false, 1, true, {"status:Host Says", "log:2,0,Host Says", "buttons:1", "limits:2"}, {}},
       {"refused keeps the saved State", 1133, 13, 4, 4, 5, false, 1, true, {"beep:3", "log:5,5,Host Says"}, {}},
-      {"286 to the order-under-process prompt", 1133, 12, 4, 4, 286, false, 1, true, {"buttons:2"}, {}},
+      {"286 to the order-under-process prompt, the list locked", 1133, 12, 4, 4, 286, false, 1, true, {"buttons:0"},
+       {"buttons:1", "buttons:2"}},
       {"-265 leaves for the executed book", 1133, 12, 4, 4, -265, false, 7, false, {"log:2,-265,Host Says"}, {}},
       {"failed", 1133, 22, 4, 4, 0, true, 1, true, {"status:Operation Failed -UOTC", "log:5,0,Operation Failed -UOTC"}, {}},
       {"64-byte accepted", 1138, 0, 4, 4, 0, false, 1, true, {"status:Host Says", "log:2,0,Host Says"}, {}},
@@ -168,12 +169,40 @@ TEST_F(PendingRepliesTest, Modifications) {
   };
   for (const ReplyCase& c : cases) {
     Run(c, drafted);
+    if (c.error == 286) {
+      EXPECT_EQ(Pending().oup.modifyOrder, 0);
+    }
     if (std::string_view(c.name) == "accepted") {
       EXPECT_EQ(OrderAt(0)->PendingQty, 150);
       EXPECT_EQ(OrderAt(0)->TotalQty, 150);
       EXPECT_EQ(OrderAt(0)->Rate, 13000);
       EXPECT_EQ(OrderAt(0)->ExchangeOrderId, 1000);
     }
+  }
+}
+
+// A change accepted under risk reduction (-784) whose update came first:
+// the stored update is applied instead of the draft; without one the draft
+// is applied and the order waits (ReplyFlag).
+TEST_F(PendingRepliesTest, AChangeAcceptedUnderRiskReductionTakesAStoredUpdate) {
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored);
+    Fresh();
+    const int32_t index = Order(kOrderModifyAwaited, 4);
+    InsertPendingOrderRow(index);
+    Pending().savedCopy = *OrderAt(index);
+    ModifyDraft& d = OrderRequests().modifyDraft;
+    d.record = *OrderAt(index);
+    d.record.Rate = 13000;
+    int applied = 0;
+    Pending().hooks.applyStoredRrmUpdate = [&](int32_t) {
+      ++applied;
+      return stored;
+    };
+    Answer(1133, Reply(12, index, -784, "RRM"));
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(OrderAt(index)->Rate, stored ? 12345 : 13000);
+    EXPECT_EQ(OrderAt(index)->ReplyFlag, stored ? 0u : 1u);
   }
 }
 
