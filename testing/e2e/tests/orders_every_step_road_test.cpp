@@ -5,9 +5,9 @@
 //   the tick's text before anything reaches the exchange;
 // - an add the exchange refuses is written to the day's order log with the
 //   order's scrip, quantity, side and client;
-// - a change the exchange answers "under process" (286) raises the "Message"
-//   prompt; while it is up another row is chosen, and "&Retry" changes the
-//   first order, not the other (the journal shows the first's id);
+// - with the odd-lot market off (the exchange's log-on says so), a limit
+//   order for a scrip of partition 0 is refused with "You are not Logged in to
+//   OddLot Mkt." and never reaches the exchange;
 // - a returned order re-submitted fills every field of the order entry: side,
 //   quantity, rate, client and retention.
 #include <gtest/gtest.h>
@@ -43,17 +43,13 @@ constexpr int kFastRate = 9103;
 constexpr int kFastSide = 9106;
 constexpr int kFastStatus = 77;
 constexpr const char* kConfirm = "Please Press Control Key to confirm";
-constexpr int kTotalBox = 179;
-constexpr int kRateBox = 177;
-constexpr int kChange = 188;
-constexpr const char* kPrompt = "Message";
-constexpr int kPromptLine = 9406;
-constexpr int kRetry = 9404;
 constexpr const char* kReturned = "Returned Orders";
 constexpr int kReturnedList = 8001;
 constexpr int kResubmit = 212;
 constexpr int kRetentionSession = 1;  // "EOTODY", "EOSESS", "IOC"
 constexpr size_t kLogHeader = 28;
+constexpr const char* kGroupWarning = "Warning";
+constexpr int kGroupWarningYes = 9532;
 
 std::string Trim(std::string text) {
   text = TrimRight(std::move(text));
@@ -213,78 +209,53 @@ KDP_CHILD_ROLE(OrdersRefusedLogRoad) {
   return 0;
 }
 
-KDP_CHILD_ROLE(OrdersRetryRoad) {
+KDP_CHILD_ROLE(OrdersOddLotPartitionRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
-  const Control control;
   std::string why;
-  ROAD_CHECK(StartOrderRoad(run, kOrderQuestionAnswers, why, {"--control", control.name}), run, why);
-  const std::optional<Pick> pick = PickEquity(StagedMarket(run));
-  ROAD_CHECK(pick.has_value(), run, "the staged market has no ordinary equity with a reference price");
+  // The test exchange's log-on says the odd-lot market is not connected.
+  const std::string answers = std::string(kOrderQuestionAnswers) + "\"! Warning !\" \"Connection to OddLot Mkt failed.*\" -> YES\n";
+  ROAD_CHECK(StartOrderRoad(run, answers, why), run, why);
+  // An active equity of partition 0 (a scrip of the odd-lot market), outside
+  // the institutional range and the settlement groups that ask first.
+  const testexchange::GeneratedMarket market = StagedMarket(run);
+  const testexchange::GeneratedEquity* equity = nullptr;
+  for (const testexchange::GeneratedEquity& e : market.equities) {
+    if (e.partition != 0 || e.status != '0' || (e.code >= 600000 && e.code < 700000) || e.group.empty()) continue;
+    equity = &e;
+    break;
+  }
+  std::string zero;
+  for (const testexchange::GeneratedEquity& e : market.equities)
+    if (e.partition == 0) zero += " " + e.id + "/" + std::to_string(e.code) + "/" + e.status + "/" + e.group;
+  ROAD_CHECK(equity != nullptr, run, "the staged market has no active equity of partition 0:" + zero);
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
-  const testdriver::Target main("", "NARVWndClass", 0);
   ROAD_CHECK(OpenOrderEntry(driver), run, driver.Error());
-  ROAD_CHECK(ChooseScrip(driver, pick->equity, false), run, "the scrip was not chosen");
-  const int64_t tick = pick->reference.tick;
-  const int64_t rate = pick->reference.price - 3 * tick;
-  const std::vector<std::string> ids = RestBuys(run, driver, *pick, {1, 2}, Rupees(rate), why);
-  ROAD_CHECK(ids.size() == 2, run, why);
-  const int32_t lot = pick->equity.marketLot > 0 ? pick->equity.marketLot : 1;
-  const std::string firstQty = std::to_string(lot), secondQty = std::to_string(2 * lot);
-
-  ROAD_CHECK(driver.Key(main, platform::VK_F4), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kPending}, e2e::RoadWait()), run, driver.Error());
-  int first = -1, second = -1;
-  std::string seen;
-  ROAD_CHECK(WaitForRows(driver, {kPending, kPendingList},
-                         [&](const std::vector<testdriver::Row>& rows) {
-                           first = second = -1;
-                           for (size_t i = 0; i < rows.size(); ++i) {
-                             if (rows[i].cells.size() < 2) continue;
-                             if (rows[i].cells[1] == firstQty) first = int(i);
-                             if (rows[i].cells[1] == secondQty) second = int(i);
-                           }
-                           return rows.size() == 2 && first >= 0 && second >= 0;
-                         },
-                         seen),
-             run, "the two buys are not listed:\n" + seen);
-  // The first order's change, answered "under process".
-  const std::string told = control.Ask("refuse-order EQ modify 1 286 Order under process");
-  ROAD_CHECK(told.rfind("ok", 0) == 0, run, "the exchange did not take the refusal: " + told);
-  const int64_t newRate = rate - tick;
-  ROAD_CHECK(driver.SelectRow({kPending, kPendingList}, first), run, driver.Error());
-  ROAD_CHECK(driver.WaitText({kPending, kTotalBox}, firstQty, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kPending, kRateBox}, Rupees(newRate)), run, driver.Error());
-  ROAD_CHECK(driver.Press({kPending, kChange}), run, driver.Error());
-  const std::optional<std::string> refused = WaitForJournalLine(Journal(run), 2);
-  ROAD_CHECK(refused && Has(*refused, "modify") && Has(*refused, "order=" + ids[0]) &&
-                 refused->find("10010 error=286") != std::string::npos,
-             run, "the change was not refused as under process: " + refused.value_or("(no journal line)"));
+  // Its name line carries the scrip's ex marker after the name.
+  auto chosen = [&] {
+    return driver.Text({kOrderEntry, kScripName}).value_or("").rfind(equity->name, 0) == 0;
+  };
   ROAD_CHECK(e2e::WaitUntil(
                  [&] {
-                   return driver.Text({kPrompt, kPromptLine}).value_or("").find("ORDER: " + ids[0]) != std::string::npos;
+                   if (chosen()) return true;
+                   driver.Type({kOrderEntry, kEquityNameCombo}, equity->id);
+                   return false;
                  },
                  e2e::RoadWait()),
-             run, "the prompt does not name the first order: " + driver.Text({kPrompt, kPromptLine}).value_or("?"));
-  // The other row is chosen while the prompt is up (the list is locked: the
-  // click may not take), then Retry.
-  driver.SelectRow({kPending, kPendingList}, second);
-  ROAD_CHECK(driver.Press({kPrompt, kRetry}), run, driver.Error());
-  const std::optional<std::string> retried = WaitForJournalLine(Journal(run), 3);
-  ROAD_CHECK(retried && Has(*retried, "modify") && Has(*retried, "order=" + ids[0]) &&
-                 Has(*retried, "price=" + Rupees(newRate)) && Has(*retried, "qty=" + firstQty),
-             run, "Retry did not change the first order: " + retried.value_or("(no journal line)"));
-  ROAD_CHECK(WaitForRows(driver, {kPending, kPendingList},
-                         [&](const std::vector<testdriver::Row>& rows) {
-                           bool firstChanged = false, secondKept = false;
-                           for (const testdriver::Row& r : rows) {
-                             if (r.cells.size() < 6) continue;
-                             if (r.cells[1] == firstQty && Trim(r.cells[5]) == Rupees(newRate)) firstChanged = true;
-                             if (r.cells[1] == secondQty && Trim(r.cells[5]) == Rupees(rate)) secondKept = true;
-                           }
-                           return rows.size() == 2 && firstChanged && secondKept;
-                         },
-                         seen),
-             run, "the first is not changed or the second not kept:\n" + seen);
+             run,
+             "the scrip " + equity->id + " (" + equity->name + ") was not chosen: the name line reads \"" +
+                 driver.Text({kOrderEntry, kScripName}).value_or("?") + "\", the combo \"" +
+                 driver.Text({kOrderEntry, kEquityNameCombo}).value_or("?") + "\"");
+  const int32_t lot = equity->marketLot > 0 ? equity->marketLot : 1;
+  ROAD_CHECK(EnterBuy(driver, {.quantity = std::to_string(lot), .rate = "10.00"}), run, driver.Error());
+  // A settlement group's warning ("Warning", TGRPWAR) comes first: "&Yes".
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   if (driver.Find({kGroupWarning, kGroupWarningYes})) driver.Press({kGroupWarning, kGroupWarningYes});
+                   return driver.Text({kOrderEntry, kStatus}).value_or("") == "You are not Logged in to OddLot Mkt.";
+                 },
+                 e2e::RoadWait()),
+             run, "the limit order was not refused" + Status(driver));
+  ROAD_CHECK(JournalLines(Journal(run)).empty(), run, "the refused order reached the exchange: " + e2e::ReadText(Journal(run)));
   return 0;
 }
 
@@ -347,8 +318,8 @@ TEST(OrdersEveryStepRoad, ARefusedAddIsLoggedWithItsOrder) {
   EXPECT_EQ(e2e::RunRoad("OrdersRefusedLogRoad", RoadLimit()), 0);
 }
 
-TEST(OrdersEveryStepRoad, RetryUnderProcessChangesTheOrderItWasRaisedFor) {
-  EXPECT_EQ(e2e::RunRoad("OrdersRetryRoad", RoadLimit()), 0);
+TEST(OrdersEveryStepRoad, AnOddLotScripIsRefusedWhileTheOddLotMarketIsOff) {
+  EXPECT_EQ(e2e::RunRoad("OrdersOddLotPartitionRoad", RoadLimit()), 0);
 }
 
 TEST(OrdersEveryStepRoad, AReturnedOrderResubmittedFillsEveryField) {

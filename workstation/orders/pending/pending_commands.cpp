@@ -130,6 +130,11 @@ int SendCancel(int32_t index, int32_t conversionKind) {
 bool CancelOne(int32_t index, int32_t conversionKind) {
   OrderRecord* o = OrderAt(index);
   if (!o || !ScripOfOrder(*o)) return false;
+  if (o->State == kOrderReturned) {
+    Refuse(1, kReturnedListedRefusal);
+    EnablePendingOrderButtons(1);
+    return false;
+  }
   const uint16_t state = o->State;
   const int32_t kindTag = o->KindTag;
   SendAsLimit(*o);
@@ -291,6 +296,7 @@ void PendingChange() {
   const int32_t index = GetPendingRowOrder(selected[0]);
   OrderRecord* o = OrderAt(index);
   if (!o) return;
+  if (o->State == kOrderReturned) return Refuse(1, kReturnedListedRefusal);
   p.currentOrder = index;
   const ScripMasterRecord* scrip = ScripOfOrder(*o);
   if (o->OrderType == 'O' && Session().oddLotStatus != 0) return Refuse(0, "You are not connected to Odd Lot Mkt.");

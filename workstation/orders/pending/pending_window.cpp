@@ -32,6 +32,7 @@
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/reply_dispatcher.h"
 #include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/ui/control_tooltip.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -502,6 +503,7 @@ intptr_t PendingOrdersDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
       SetDlgItemText(dialog, kPendingProtectionBox, p.hooks.marketProtectionText());
       RestoreWindowPosition("PendingOrders", dialog);
       InstallPendingListKeyProc(p.list);
+      AddPendingTooltip(GetDlgItem(dialog, kPendingTypeCheck));
       StartPendingSortThread(dialog);
       CreateOrderUnderProcessWindow(dialog);
       return 1;
@@ -581,4 +583,9 @@ intptr_t PendingOrdersDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
 
 void OrderTimerProc(Hwnd window, uint32_t, uintptr_t timerId, uint32_t) {
   SendMessage(window, kOrderTimerMessage, WParam(timerId), 0);
+}
+
+Hwnd AddPendingTooltip(Hwnd control) {
+  if (GetDlgCtrlID(control) != kPendingTypeCheck) return 0;
+  return AddControlTooltip(control, kPendingTypeCheckTip, RGB(200, 240, 250));
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
@@ -34,3 +35,7 @@ inline constexpr uintptr_t kOrderEntryAddTimer = 1;
 inline constexpr uint32_t kOrderEntryAddTimerMs = 60'000;
 inline constexpr uint32_t kOrderTimerMessage = 1153;
 void OrderTimerProc(platform::Hwnd window, uint32_t message, uintptr_t timerId, uint32_t time);
+
+// The "&o" box's tool tip (another control gets none); the tip window or 0.
+inline constexpr std::string_view kPendingTypeCheckTip = "Press (Alt+o) to check/uncheck";
+platform::Hwnd AddPendingTooltip(platform::Hwnd control);

@@ -48,7 +48,7 @@ std::string TextOf(const char* text, size_t size) {
 // shown in front, its scrip chosen by id (1152 and the scrip combo's
 // command), then every field the order has (rate, quantities, client,
 // retention, client type, side).
-void ShowOrderInOrderEntry(int32_t orderIndex) {
+void ResubmitInOrderEntry(int32_t orderIndex) {
   const platform::Hwnd w = OrderEntryWindow().window;
   const OrderRecord* o = OrderAt(orderIndex);
   const auto& master = ScripMaster().scripMaster;
@@ -129,7 +129,7 @@ void WireReturnedOrders() {
   h.orderEntryStatus = [](std::string_view text) {
     if (const platform::Hwnd w = OrderEntryWindow().window) platform::SetDlgItemText(w, kOrderEntryStatusLine, text);
   };
-  h.showOrderInOrderEntry = ShowOrderInOrderEntry;
+  h.showOrderInOrderEntry = ResubmitInOrderEntry;
   h.setOrderEntryClient = [](std::string_view shortClient, std::string_view client, bool shortEnabled) {
     const platform::Hwnd w = OrderEntryWindow().window;
     if (!w) return;

@@ -21,6 +21,7 @@
 #include "platform/window/window.h"
 #include "protocol/order_reply.h"
 #include "workstation/market/market_data_tables.h"
+#include "workstation/market/profile_master_files.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/market/shared_maps.h"
 #include "workstation/orders/book/order_requests.h"
@@ -29,6 +30,7 @@
 #include "workstation/orders/pending/pending_cells.h"
 #include "workstation/orders/pending/pending_commands.h"
 #include "workstation/orders/pending/pending_replies.h"
+#include "workstation/orders/pending/pending_rows.h"
 #include "workstation/orders/pending/pending_state.h"
 #include "workstation/orders/pending/pending_stop_loss.h"
 #include "workstation/orders/pending/pending_window.h"
@@ -343,6 +345,60 @@ TEST_F(PendingWindowTest, UnderProcessRetryChangesTheOrderItWasRaisedFor) {
   EXPECT_EQ(OrderAt(second)->ExchangeOrderId, 802);
   EXPECT_TRUE(IsWindowEnabled(Pending().list));
   EXPECT_EQ(Pending().oup.modifyOrder, -1);
+}
+
+// One row's Delete asks "Confirm ?" ("Order Delete") when the scrip's alerts
+// row in force says so (its u32 at 80 is 1); No sends nothing and deselects.
+TEST_F(PendingWindowTest, ASingleDeleteAsksWhenTheAlertsProfileSaysSo) {
+  ProfileMasterState profiles;
+  profiles.alertsInfo.resize(1);
+  PendingLinks().profiles = &profiles;
+  std::vector<std::string> asked;
+  Pending().showBox = [&](Hwnd, std::string_view text, std::string_view caption, uint32_t) {
+    asked.push_back(std::string(caption) + ":" + std::string(text));
+    return IDNO;
+  };
+  for (const uint32_t flag : {1u, 0u}) {
+    SCOPED_TRACE(flag);
+    std::memcpy(profiles.alertsInfo[0].Bytes + 80, &flag, sizeof flag);
+    for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
+    asked.clear();
+    const int32_t order = Listed('L', 10, 10000, 900 + flag);
+    List().Select(-1, false);
+    List().Select(FindPendingRow(order), true);
+    Press(kPendingDelete);
+    if (flag == 1) {
+      EXPECT_EQ(asked, std::vector<std::string>{"Order Delete:Confirm ?"});
+      EXPECT_EQ(BusySlot(), -1);
+      EXPECT_TRUE(List().SelectedItems().empty());
+      EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+    } else {
+      EXPECT_TRUE(asked.empty());
+      EXPECT_GE(BusySlot(), 0);
+      EXPECT_EQ(OrderAt(order)->State, kOrderDeleteAwaited);
+    }
+  }
+  PendingLinks().profiles = nullptr;
+}
+
+// A returned order kept listed (a two-leg order whose limits were not given
+// back) says so in its row, and Change and Delete refuse it.
+TEST_F(PendingWindowTest, AReturnedOrderKeptListedIsNeitherChangedNorDeleted) {
+  const int32_t order = Listed('L', 10, 10000, 950);
+  OrderAt(order)->State = kOrderReturned;
+  const OrderRecord& o = *OrderAt(order);
+  EXPECT_EQ(PendingCellText(o, PendingScripOf(o), kPendingRetainTill), kReturnedListedCell);
+  for (int command : {kPendingChange, kPendingDelete}) {
+    SCOPED_TRACE(command);
+    List().Select(-1, false);
+    List().Select(FindPendingRow(order), true);
+    List().SetFocusedItem(FindPendingRow(order));
+    FillPanel("20", "20", "101.00");
+    Press(command);
+    EXPECT_EQ(Status(), kReturnedListedRefusal);
+    EXPECT_EQ(BusySlot(), -1);
+    EXPECT_EQ(OrderAt(order)->State, kOrderReturned);
+  }
 }
 
 // Change refused before anything is sent: the order and its type stay, the reason in the status line.
