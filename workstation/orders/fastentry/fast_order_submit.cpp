@@ -130,13 +130,22 @@ bool ScripCombosAgree(Hwnd w) {
 }
 
 // The field checks and the order checks; the rate text the order goes with in `rate`.
-int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, std::string& rateText) {
+// The quantities are read once: the order sent is the one checked, whatever
+// the form takes while a question of the checks is up.
+struct FastOrderTexts {
+  std::string quantity, revealed, rate;
+};
+
+int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, FastOrderTexts& texts) {
+  std::string& rateText = texts.rate;
   FastOrderEntryState& s = FastOrderEntry();
   if (s.clientId.size() > 11) return Stop(w, "ClientId should not be more than 11 characters", 0, true);
   if (s.clientId.find_first_not_of(' ') == std::string::npos) return Stop(w, "ClientID Not Configured", 0, true);
   const int32_t lot = scrip.MarketLot > 0 ? scrip.MarketLot : 1;
-  const std::string quantity = GetDlgItemText(w, kFastQuantityEdit).substr(0, 9);
-  const std::string revealed = GetDlgItemText(w, kFastRevealedEdit).substr(0, 9);
+  texts.quantity = GetDlgItemText(w, kFastQuantityEdit).substr(0, 9);
+  texts.revealed = GetDlgItemText(w, kFastRevealedEdit).substr(0, 9);
+  const std::string& quantity = texts.quantity;
+  const std::string& revealed = texts.revealed;
   if (QuantityFault f = CheckQuantityText(quantity, lot); f != QuantityFault::kNone)
     return Stop(w, QuantityMessage(f, false), kFastQuantityEdit, f == QuantityFault::kTooSmallOrLarge || f == QuantityFault::kNotMultiple);
   if (QuantityFault f = CheckQuantityText(revealed, lot); f != QuantityFault::kNone)
@@ -227,9 +236,10 @@ int SubmitFastOrder(Hwnd w) {
   // Partition 0: a scrip of the odd-lot market, refused while that market is off.
   if (scrip->Segment == 'E' && scrip->PartitionId == 0 && Session().oddLotStatus != 0)
     return Status(w, "You are not Logged in to OddLot Mkt."), 0;
-  std::string rateText;
-  if (!CheckAndValidate(w, index, *scrip, rateText)) return 0;
-  const int32_t quantity = QuantityValue(GetDlgItemText(w, kFastQuantityEdit));
+  FastOrderTexts texts;
+  if (!CheckAndValidate(w, index, *scrip, texts)) return 0;
+  const std::string& rateText = texts.rate;
+  const int32_t quantity = QuantityValue(texts.quantity);
   if (s.SquareOffMode == 1 && quantity > s.SquareOffQty &&
       Ask(w, "Entered quantity is more than square off quantity. Do you want to place order?",
                  "NARV - NET POSITION", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
@@ -253,7 +263,7 @@ int SubmitFastOrder(Hwnd w) {
   r.Rate = *units;
   r.PendingQty = r.TotalQty = quantity;
   r.EntryQty = static_cast<uint32_t>(quantity);
-  r.RevealedQty = QuantityValue(GetDlgItemText(w, kFastRevealedEdit));
+  r.RevealedQty = QuantityValue(texts.revealed);
   std::memset(r.ClientId, 0, sizeof r.ClientId);
   std::memcpy(r.ClientId, s.clientId.data(), std::min(s.clientId.size(), sizeof r.ClientId - 1));
   r.ExecutedQty = 0;
