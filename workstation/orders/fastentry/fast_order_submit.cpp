@@ -99,8 +99,7 @@ bool CheckShortClient(Hwnd w) {
   char text[200];
   if (setting.shortClientRefused) {
     std::snprintf(text, sizeof text,
-                  "Client Code: \"%s\" is not present in Short Client List.\nPlease Add Client ID through Client "
-                  "Profiling.",
+                  "Client Code: \"%s\" is not present in Short Client List.\nPlease Add Client ID through Client Profiling.",
                   s.settings.clientId.c_str());
     Ask(w, text, "ERROR!", MB_OK | MB_ICONSTOP);
   } else {

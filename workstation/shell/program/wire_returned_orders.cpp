@@ -54,7 +54,7 @@ void ResubmitInOrderEntry(int32_t orderIndex) {
   const auto& master = ScripMaster().scripMaster;
   if (!w || !o || o->ScripIndex < 0 || size_t(o->ScripIndex) >= master.size()) return;
   const ScripMasterRecord& scrip = master[size_t(o->ScripIndex)];
-  ClearOrderEntryFields(w);
+  ResetOrderEntryFields(w);
   if (!platform::IsWindowVisible(w)) platform::SendMessage(w, kOrderEntryToggleMessage, 0, 0);
   platform::BringWindowToTop(w);
   const std::string id = TextOf(scrip.ScripId, sizeof scrip.ScripId);
