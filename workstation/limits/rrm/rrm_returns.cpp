@@ -61,11 +61,10 @@ double RowValue(const ScripMasterRecord& scrip, int32_t scripIndex, int32_t quan
 }
 
 int ReturnOrders(char letter) {
-  OrderTableState& table = OrderTable();
   int returned = 0;
-  const int32_t last = std::min<int32_t>(table.HighestOrderIndex, int32_t(table.records.size()) - 1);
-  for (int32_t i = 0; i <= last; ++i) {
-    OrderRecord& o = table.records[size_t(i)];
+  const int32_t size = OrderTableSize();
+  for (int32_t i = 0; i < size; ++i) {
+    OrderRecord& o = *OrderAt(i);
     if (o.ScripIndex == 0 && o.ScripCode == 0) continue;
     if (o.State == kOrderFree || o.State == kOrderDeleted || o.State == kOrderReturned || o.State == kOrderExecuted)
       continue;

@@ -14,6 +14,7 @@
 #include "platform/window/window.h"
 #include "platform/window/window_class.h"
 #include "workstation/market/watch/watch_state.h"
+#include "workstation/shell/ui/control_tooltip.h"
 
 namespace {
 
@@ -70,24 +71,8 @@ std::string_view TouchlineTooltipText(int controlId) {
 }
 
 platform::Hwnd AddTouchlineTooltip(platform::Hwnd control) {
-  using namespace platform;
   if (!control) return 0;
-  const std::string text(TouchlineTooltipText(GetDlgCtrlID(control)));
-  const Hwnd tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, "", WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
-                                  control, 0, 0, nullptr);
-  if (!tip) return 0;
-  ToolInfo info;
-  info.uFlags = TTF_SUBCLASS;
-  info.hwnd = control;
-  info.uId = 0;
-  GetClientRect(control, &info.rect);
-  std::string buffer = text;
-  info.lpszText = buffer.data();
-  SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LParam>(&info));
-  SendMessage(tip, TTM_SETTIPBKCOLOR, Rgb(255, 183, 255), 0);
-  SendMessage(tip, TTM_SETTIPTEXTCOLOR, Rgb(0, 0, 0), 0);
-  SendMessage(tip, TTM_ACTIVATE, 1, 0);
-  return tip;
+  return AddControlTooltip(control, TouchlineTooltipText(platform::GetDlgCtrlID(control)), Rgb(255, 183, 255));
 }
 
 void TrimTouchlineSystemMenu(platform::Hwnd window) {

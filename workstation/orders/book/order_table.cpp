@@ -27,7 +27,20 @@ int Box(OrderTableState& s, std::string_view text, std::string_view caption, uin
   return s.services.showBox ? s.services.showBox(text, caption, type) : 0;
 }
 
-bool InTable(const OrderTableState& s, int32_t index) { return index >= 0 && index <= s.HighestOrderIndex; }
+bool InTable(const OrderTableState& s, int32_t index) {
+  return index >= 0 && index <= s.HighestOrderIndex.load(std::memory_order_acquire);
+}
+
+OrderRecord& RecordAt(OrderTableState& s, int32_t index) { return *s.records.At(index); }
+
+OrderRecord FreeRecord() {
+  OrderRecord r;
+  std::memset(&r, 0, sizeof r);
+  return r;
+}
+
+// Blocks are added whole; the memory limit of a test counts the table's records.
+constexpr int32_t kNoBlockLimit = int32_t(kOrderTableBlocks) * kOrderBlockRecords;
 
 void IndexRemove(OrderTableState& s, const OrderKey& key, int32_t index) {
   if (key.exchangeOrderId == 0) return;
@@ -100,42 +113,39 @@ void ResetOrderTable() { StatePointer() = std::make_unique<OrderTableState>(); }
 
 int AllocOrderTable() {
   OrderTableState& s = OrderTable();
-  s.records.clear();
+  s.HighestOrderIndex.store(-1, std::memory_order_release);
+  s.records.Clear();
   {
     std::lock_guard lock(s.indexMutex);
     s.byKey.clear();
     s.moreByKey.clear();
   }
-  s.HighestOrderIndex = -1;
   s.executedRowCount = 0;
   s.returnedRowCount = 0;
-  try {
-    if (s.memoryLimitRecords < kOrderBlockRecords) throw std::bad_alloc();
-    s.records.resize(size_t(kOrderBlockRecords));
-  } catch (const std::bad_alloc&) {
-    s.records.clear();
+  if (s.memoryLimitRecords < kOrderBlockRecords || !s.records.AddBlock(FreeRecord(), kNoBlockLimit)) {
     s.blockBytes = 0;
     Box(s, kOrdersAllocationFailureText, kOrdersErrorCaption, platform::MB_ICONSTOP);
     return 0;
   }
-  s.blockBytes = s.records.size() * sizeof(OrderRecord);
-  s.HighestOrderIndex = InitOrderRecords(0);
+  const int32_t highest = InitOrderRecords(0);
+  s.blockBytes = size_t(highest + 1) * sizeof(OrderRecord);
+  s.HighestOrderIndex.store(highest, std::memory_order_release);
   return 1;
 }
 
 int32_t InitOrderRecords(int32_t start) {
   OrderTableState& s = OrderTable();
-  const int32_t end = std::min<int32_t>(start + kOrderBlockRecords, int32_t(s.records.size()));
+  const int32_t end = std::min({start + kOrderBlockRecords, s.records.Capacity(), kMaxOrderRecords});
   std::lock_guard lock(s.indexMutex);
   for (int32_t i = start; i < end; ++i) {
-    OrderRecord& r = s.records[size_t(i)];
+    OrderRecord& r = RecordAt(s, i);
     IndexRemove(s, {r.ScripCode, r.ExchangeOrderId}, i);
     std::memset(&r, 0, sizeof r);
     r.NextFree = uint16_t(i + 1);
     r.ClientType = kClientTypeClient;
     r.KindTag = kFreeKindTag;
   }
-  if (end > start) s.records[size_t(end - 1)].NextFree = kLastInBlock;
+  if (end > start) RecordAt(s, end - 1).NextFree = kLastInBlock;
   s.NextOrderSlot = start;
   return end - 1;
 }
@@ -143,8 +153,9 @@ int32_t InitOrderRecords(int32_t start) {
 int32_t NextFreeOrderSlot() {
   OrderTableState& s = OrderTable();
   if (s.NextOrderSlot < 0) s.NextOrderSlot = 0;
-  for (int32_t i = s.NextOrderSlot; i <= s.HighestOrderIndex; ++i) {
-    if (s.records[size_t(i)].State == kOrderFree) return i;
+  const int32_t highest = s.HighestOrderIndex.load(std::memory_order_acquire);
+  for (int32_t i = s.NextOrderSlot; i <= highest; ++i) {
+    if (RecordAt(s, i).State == kOrderFree) return i;
   }
   return -1;
 }
@@ -161,15 +172,13 @@ int GrowOrderTable() {
   if (!held) Box(s, kOrderIndexWaitErrorText, kOrderIndexHandleName, platform::MB_OK);
   const int32_t grown = std::min(size + kOrderBlockRecords, kMaxOrderRecords);
   int result = 0;
-  try {
-    if (grown > s.memoryLimitRecords) throw std::bad_alloc();
-    s.records.resize(size_t(grown));
-    s.blockBytes = s.records.size() * sizeof(OrderRecord);
-    s.HighestOrderIndex = InitOrderRecords(size);
+  // A block that cannot be had leaves the table as it was.
+  if (grown <= s.memoryLimitRecords && s.records.AddBlock(FreeRecord(), kNoBlockLimit)) {
+    // The new records are initialised before the size shows them to a reader.
+    const int32_t highest = InitOrderRecords(size);
+    s.blockBytes = size_t(highest + 1) * sizeof(OrderRecord);
+    s.HighestOrderIndex.store(highest, std::memory_order_release);
     result = 1;
-  } catch (const std::bad_alloc&) {
-    // The old block and its records stay as they were.
-    s.records.resize(size_t(size));
   }
   if (held && !mutex.Release()) Box(s, kOrderIndexReleaseErrorText, kOrderIndexHandleName, platform::MB_OK);
   if (!result) Box(s, kOrdersExpansionFailureText, kOrdersErrorCaption, platform::MB_ICONSTOP);
@@ -216,7 +225,7 @@ NewOrderResult NewOrderRecord(int32_t scripIndex, int32_t origin, const OrderEnt
   }
   s.NextOrderSlot = slot;
 
-  OrderRecord& r = s.records[size_t(slot)];
+  OrderRecord& r = RecordAt(s, slot);
   r.ScripIndex = scripIndex;
   SetOrderKey(slot, scripCode, 0);
   r.Side = texts.sideText.empty() ? 0 : texts.sideText.front();
@@ -275,15 +284,15 @@ NewOrderResult NewOrderRecord(int32_t scripIndex, int32_t origin, const OrderEnt
 
 OrderRecord* OrderAt(int32_t index) {
   OrderTableState& s = OrderTable();
-  return InTable(s, index) ? &s.records[size_t(index)] : nullptr;
+  return InTable(s, index) ? &RecordAt(s, index) : nullptr;
 }
 
-int32_t OrderTableSize() { return OrderTable().HighestOrderIndex + 1; }
+int32_t OrderTableSize() { return OrderTable().HighestOrderIndex.load(std::memory_order_acquire) + 1; }
 
 void SetOrderKey(int32_t index, int32_t scripCode, int64_t exchangeOrderId) {
   OrderTableState& s = OrderTable();
   if (!InTable(s, index)) return;
-  OrderRecord& r = s.records[size_t(index)];
+  OrderRecord& r = RecordAt(s, index);
   const OrderKey old{r.ScripCode, r.ExchangeOrderId};
   const OrderKey next{scripCode, exchangeOrderId};
   if (old == next) return;
@@ -296,8 +305,9 @@ void SetOrderKey(int32_t index, int32_t scripCode, int64_t exchangeOrderId) {
 
 int32_t ScanOrderIndex(int32_t scripCode, int64_t exchangeOrderId) {
   OrderTableState& s = OrderTable();
-  for (int32_t i = 0; i <= s.HighestOrderIndex; ++i) {
-    const OrderRecord& r = s.records[size_t(i)];
+  const int32_t highest = s.HighestOrderIndex.load(std::memory_order_acquire);
+  for (int32_t i = 0; i <= highest; ++i) {
+    const OrderRecord& r = RecordAt(s, i);
     if (r.ScripCode == scripCode && r.ExchangeOrderId == exchangeOrderId) return i;
   }
   return -1;
@@ -316,7 +326,7 @@ int32_t FindOrderIndex(int32_t scripCode, int64_t exchangeOrderId) {
 void FreeOrderRecord(int32_t index) {
   OrderTableState& s = OrderTable();
   if (!InTable(s, index)) return;
-  OrderRecord& r = s.records[size_t(index)];
+  OrderRecord& r = RecordAt(s, index);
   const uint16_t link = r.NextFree;
   SetOrderKey(index, 0, 0);
   std::memset(&r, 0, sizeof r);
@@ -386,7 +396,7 @@ int AddExecutedOrderItem(int32_t orderIndex) {
   OrderTableState& s = OrderTable();
   if (!InTable(s, orderIndex)) return 1;
   OrderListHooks& l = s.lists;
-  OrderRecord& r = s.records[size_t(orderIndex)];
+  OrderRecord& r = RecordAt(s, orderIndex);
   if (r.State == kOrderExecuted) {
     if (r.ExecutedQty != 0 && l.findExecutedRow.Available()) {
       const int row = l.findExecutedRow(orderIndex);

@@ -4,10 +4,12 @@
 // reply, so it travels in 16 bits and the table never holds more than 65,536
 // records.
 //
-// The table is one block that grows by 1000 records under MutexToOrdExpand
-// (handle name g_hGetOrderIndex), which the trade thread takes too; a growth
-// moves every record, so nobody keeps a record's address across a call that
-// may grow the table: hold the index and ask OrderAt again.
+// The table is made of fixed blocks of 1000 records; a growth adds a block
+// under MutexToOrdExpand (handle name g_hGetOrderIndex), which the trade
+// thread takes for its lookups, and never moves a record: the trade thread
+// reads the order it found while the window thread grows the table, and a
+// record's address stays good for the whole run. The table's size is atomic
+// and moves only after the new block's records are initialised.
 //
 // The records' scrip code and exchange order id are written only through
 // SetOrderKey, which keeps the index FindOrderIndex answers from.
@@ -18,6 +20,7 @@
 // panel) reaches them through OrderListHooks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -27,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/block_store.h"
 #include "common/named_hook.h"
 #include "platform/window/types.h"
 #include "workstation/orders/book/order_record.h"
@@ -67,6 +71,7 @@ enum OrderOrigin : int32_t {
 inline constexpr int32_t kOrderBlockRecords = 1000;
 // Order indexes travel in 16 bits.
 inline constexpr int32_t kMaxOrderRecords = 65'536;
+inline constexpr size_t kOrderTableBlocks = (kMaxOrderRecords + kOrderBlockRecords - 1) / kOrderBlockRecords;
 
 inline constexpr std::string_view kOrdersAllocationFailureText = "Orders Data : Memory Allocation Failure";
 inline constexpr std::string_view kOrdersExpansionFailureText = "Orders Data : Memory Expansion Failure";
@@ -156,10 +161,10 @@ struct OrderTableState {
   OrderTableServices services = PlatformOrderTableServices();
   OrderListHooks lists;
 
-  // The block, every record initialised: its size is the table's capacity.
-  std::vector<OrderRecord> records;
+  // The blocks; the records up to HighestOrderIndex are initialised and are the table.
+  FixedBlockStore<OrderRecord, kOrderBlockRecords, kOrderTableBlocks> records;
   size_t blockBytes = 0;
-  int32_t HighestOrderIndex = -1;  // the last initialised record (capacity - 1)
+  std::atomic<int32_t> HighestOrderIndex{-1};  // the last initialised record (size - 1)
   int32_t NextOrderSlot = 0;       // the remembered next free index; the new order's after NewOrderRecord
   // The records the memory gives; a growth past it fails as a failed
   // reallocation does (tests lower it).
@@ -194,15 +199,15 @@ int32_t InitOrderRecords(int32_t start);
 // The remembered slot when free, else the first free index above it up to
 // HighestOrderIndex, else -1 (slots below the remembered one are not revisited).
 int32_t NextFreeOrderSlot();
-// Adds a block under MutexToOrdExpand; 1 grown, 0 failed (the box shown, the
-// table unchanged). The table's 65,536 records are its end: no box, 0.
+// Adds a block under MutexToOrdExpand, moving no record; 1 grown, 0 failed
+// (the box shown, the table unchanged). The table's 65,536 records are its end: no box, 0.
 int GrowOrderTable();
 // Fills the next free record from the entry texts (growing the table when
 // none is free). Nothing is written on a refusal: an unknown scrip, a full
 // table, a failed growth, a rate whose units pass 32 bits.
 NewOrderResult NewOrderRecord(int32_t scripIndex, int32_t origin, const OrderEntryTexts& texts);
 
-// The record at `index`, or nullptr outside the table. Valid until the next growth.
+// The record at `index`, or nullptr outside the table; it never moves.
 OrderRecord* OrderAt(int32_t index);
 // Number of records (HighestOrderIndex + 1).
 int32_t OrderTableSize();

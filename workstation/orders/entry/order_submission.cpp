@@ -256,7 +256,7 @@ int ReadOrderEntryFields() {
 
 MarketProtectionReading ReadMarketProtectionText(std::string_view raw) {
   MarketProtectionReading r;
-  const std::string text = Trim(raw.substr(0, 5));
+  const std::string text = Trim(raw.substr(0, kMarketProtectionTextWidth));
   if (text.empty()) {
     r.refusal = kGiveProtectionText;
     return r;
@@ -272,8 +272,10 @@ MarketProtectionReading ReadMarketProtectionText(std::string_view raw) {
     return r;
   }
   const double value = std::atof(text.c_str());
-  r.x100 = static_cast<int16_t>((value + 0.005) * 100);
   r.percent = static_cast<float>(value);
+  // Above 99 the order's checks refuse it; its hundredths would not fit 16 bits.
+  if (value >= 100.0) return r;
+  r.x100 = static_cast<int16_t>((value + 0.005) * 100);
   return r;
 }
 
@@ -364,14 +366,18 @@ void SubmitLimitOrMarketOrder(bool market) {
   OrderEntryWindowState& w = OrderEntryWindow();
   SetFocus(GetDlgItem(w.window, kOrderEntryLimitButton));
   if (!ReadOrderEntryFields()) return;
+  int16_t protectionX100 = 0;
   if (market) {
-    const MarketProtectionReading mp = ReadMarketProtectionText(Field(kOrderEntryMarketProtectionEdit, 5));
+    const MarketProtectionReading mp =
+        ReadMarketProtectionText(Field(kOrderEntryMarketProtectionEdit, kMarketProtectionTextWidth));
     if (!mp.refusal.empty()) {
       if (mp.threeBeeps) ThreeBeeps();
       Status(mp.refusal);
       return;
     }
-    OrderRequests().MarketProtectionX100 = mp.x100;
+    // The rate is worked out from the percentage; the request takes the
+    // word only once the order has passed its checks.
+    protectionX100 = mp.x100;
     w.MarketProtectionPct = mp.percent;
   }
   const int32_t scripIndex = SubmittedScrip();
@@ -406,6 +412,7 @@ void SubmitLimitOrMarketOrder(bool market) {
                                            : ComputeMarketProtectedRate(scripIndex, side);
   if (!priced) return;
   if (!Validate(scripIndex, kOriginProtectedMarket, 'G')) return;
+  OrderRequests().MarketProtectionX100 = protectionX100;
   CreateAndSend(scripIndex, kOriginProtectedMarket, kConvertOrderAdd, false);
 }
 

@@ -33,7 +33,8 @@ int ComputeMarketProtectedRate(int32_t scripIndex, char side);
 int ComputeMarketProtectionRate(int32_t scripIndex, char side);
 
 // The market protection text of control 204 as the "&Market" button reads
-// it: 0 and the value in hundredths (1.15 gives 115), or the refusal text.
+// it: 0 and the value in hundredths (1.15 gives 115), or the refusal text;
+// a value of 100 or more keeps hundredths 0 (the order's checks refuse it).
 struct MarketProtectionReading {
   std::string_view refusal;  // empty when the text was taken
   int16_t x100 = 0;
@@ -49,6 +50,8 @@ inline constexpr std::string_view kNoClientIdText = "No ClientId entered Or Inva
 inline constexpr std::string_view kGiveProtectionText = "Please give MarketProtection";
 inline constexpr std::string_view kProtectionIllegalText = "MarketProtection : Illegal characters";
 inline constexpr std::string_view kProtectionDecimalsText = "MProt more than 2 decimal places!";
+// The characters of control 204 the submission and the validation read.
+inline constexpr size_t kMarketProtectionTextWidth = 5;
 inline constexpr std::string_view kInstitutionalQuestion =
     "Only Institutional / NRI clients are permitted to trade in this scrip.\nDo you wish to continue ?";
 inline constexpr std::string_view kNotLoggedCurrencyText = "You are not Logged in to Currency Derivative";

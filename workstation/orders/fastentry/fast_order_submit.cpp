@@ -1,5 +1,7 @@
 // SubmitFastOrder: the checks of the form, then the record and the request.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/window/beep.h"
 #include "platform/window/controls/basic.h"
@@ -14,6 +16,7 @@
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/fastentry/fast_order_window.h"
+#include "workstation/shell/session/session_state.h"
 
 using namespace platform;
 
@@ -82,14 +85,66 @@ const char* QuantityMessage(QuantityFault f, bool revealed) {
   }
 }
 
+constexpr double kFastRateBound = 21'400'000.0;
+
+// The default client of the settings against the short client list, by the
+// order entry's "Check for Short Client" setting ("Not Allowed" wins).
+bool CheckShortClient(Hwnd w) {
+  FastOrderEntryState& s = FastOrderEntry();
+  const OrderEntryWarnings& setting = Session().orderEntryWarnings;
+  if (!setting.shortClientRefused && setting.shortClientWarning == 0) return true;
+  if (s.settings.clientType == "OWN" || !s.hooks.clientInShortList.Available() ||
+      s.hooks.clientInShortList(s.settings.clientType, s.settings.clientId))
+    return true;
+  char text[200];
+  if (setting.shortClientRefused) {
+    std::snprintf(text, sizeof text,
+                  "Client Code: \"%s\" is not present in Short Client List.\nPlease Add Client ID through Client Profiling.",
+                  s.settings.clientId.c_str());
+    Ask(w, text, "ERROR!", MB_OK | MB_ICONSTOP);
+  } else {
+    std::snprintf(text, sizeof text, "Client Code: \"%s\" is not present in Short Client List.\nDo you wish to continue?",
+                  s.settings.clientId.c_str());
+    if (Ask(w, text, "WARNING", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) return true;
+  }
+  Status(w, "");
+  FocusFastOrderEntry();
+  return false;
+}
+
+// The two scrip combos: each has a selection and both name one scrip.
+bool ScripCombosAgree(Hwnd w) {
+  const ComboBox codes(GetDlgItem(w, kFastScripCodeCombo));
+  const ComboBox ids(GetDlgItem(w, kFastScripIdCombo));
+  const int code = codes.CurSel();
+  if (code < 0) return Stop(w, "Invalid Scrip Code", kFastScripCodeCombo), false;
+  const int id = ids.CurSel();
+  if (id < 0) return Stop(w, "Invalid Scrip Id", kFastScripIdCombo), false;
+  if (codes.ItemData(code) != ids.ItemData(id)) {
+    Status(w, "Please check Scrip Id and Scrip Code");
+    SetFocus(GetDlgItem(w, kFastScripIdCombo));
+    return false;
+  }
+  return true;
+}
+
 // The field checks and the order checks; the rate text the order goes with in `rate`.
-int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, std::string& rateText) {
+// The quantities are read once: the order sent is the one checked, whatever
+// the form takes while a question of the checks is up.
+struct FastOrderTexts {
+  std::string quantity, revealed, rate;
+};
+
+int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, FastOrderTexts& texts) {
+  std::string& rateText = texts.rate;
   FastOrderEntryState& s = FastOrderEntry();
   if (s.clientId.size() > 11) return Stop(w, "ClientId should not be more than 11 characters", 0, true);
   if (s.clientId.find_first_not_of(' ') == std::string::npos) return Stop(w, "ClientID Not Configured", 0, true);
   const int32_t lot = scrip.MarketLot > 0 ? scrip.MarketLot : 1;
-  const std::string quantity = GetDlgItemText(w, kFastQuantityEdit).substr(0, 9);
-  const std::string revealed = GetDlgItemText(w, kFastRevealedEdit).substr(0, 9);
+  texts.quantity = GetDlgItemText(w, kFastQuantityEdit).substr(0, 9);
+  texts.revealed = GetDlgItemText(w, kFastRevealedEdit).substr(0, 9);
+  const std::string& quantity = texts.quantity;
+  const std::string& revealed = texts.revealed;
   if (QuantityFault f = CheckQuantityText(quantity, lot); f != QuantityFault::kNone)
     return Stop(w, QuantityMessage(f, false), kFastQuantityEdit, f == QuantityFault::kTooSmallOrLarge || f == QuantityFault::kNotMultiple);
   if (QuantityFault f = CheckQuantityText(revealed, lot); f != QuantityFault::kNone)
@@ -110,6 +165,10 @@ int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, std:
       Ask(w, "Only Institutional / NRI clients are permitted to trade in this scrip.\nDo you wish to continue ?",
                  "WARNING", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
     return 0;
+  std::string group(scrip.Group, strnlen(scrip.Group, sizeof scrip.Group));
+  if (s.hooks.checkTradeToTradeGroup.Available() && s.hooks.checkTradeToTradeGroup(group, w) == 0) return 0;
+  if (!CheckShortClient(w)) return 0;
+  if (!ScripCombosAgree(w)) return 0;
   if (s.orderKind == kFastOrderKindMarket) {
     const ProtectionCheck p = CheckMarketProtection(s.settings.marketProtection);
     if (!p.message.empty()) return Stop(w, p.message, 0);
@@ -142,6 +201,13 @@ int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, std:
   if (!check.message.empty()) return Stop(w, check.message, kFastRateEdit, check.asterisk);
   const double divisor = scrip.Segment == 'X' ? 10000.0 : 100.0;
   const double value = check.units / divisor;
+  if (value <= -kFastRateBound || value >= kFastRateBound) return Stop(w, "Rate exceeds for Limit Order", kFastRateEdit);
+  if (s.hooks.checkDynamicPriceRange.Available() && s.hooks.checkDynamicPriceRange(value, index) == 0 &&
+      Ask(w, "Order Rate is out of Dynamic Price Range... \nDo you wish to continue?", "WARNING",
+          MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
+    Status(w, "");
+    return 0;
+  }
   const bool inBounds = scrip.SpreadFlag == 1 ? (value > -21'400'000.0 && value < 21'400'000.0)
                                               : (value > 0 && value <= 21'400'000.0);
   if (!inBounds) return Stop(w, "Invalid Order Rate", kFastRateEdit);
@@ -166,9 +232,13 @@ int SubmitFastOrder(Hwnd w) {
   if ((scrip->Segment == 'C' || scrip->Segment == 'P' || scrip->Segment == 'F') && !segmentIn(1))
     return Status(w, "You are not Logged in to Equity Derivative"), 0;
   if (scrip->Segment == 'E' && !segmentIn(0)) return Status(w, "You are not Logged in to Equity"), 0;
-  std::string rateText;
-  if (!CheckAndValidate(w, index, *scrip, rateText)) return 0;
-  const int32_t quantity = QuantityValue(GetDlgItemText(w, kFastQuantityEdit));
+  // Partition 0: a scrip of the odd-lot market, refused while that market is off.
+  if (scrip->Segment == 'E' && scrip->PartitionId == 0 && Session().oddLotStatus != 0)
+    return Status(w, "You are not Logged in to OddLot Mkt."), 0;
+  FastOrderTexts texts;
+  if (!CheckAndValidate(w, index, *scrip, texts)) return 0;
+  const std::string& rateText = texts.rate;
+  const int32_t quantity = QuantityValue(texts.quantity);
   if (s.SquareOffMode == 1 && quantity > s.SquareOffQty &&
       Ask(w, "Entered quantity is more than square off quantity. Do you want to place order?",
                  "NARV - NET POSITION", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
@@ -192,7 +262,7 @@ int SubmitFastOrder(Hwnd w) {
   r.Rate = *units;
   r.PendingQty = r.TotalQty = quantity;
   r.EntryQty = static_cast<uint32_t>(quantity);
-  r.RevealedQty = QuantityValue(GetDlgItemText(w, kFastRevealedEdit));
+  r.RevealedQty = QuantityValue(texts.revealed);
   std::memset(r.ClientId, 0, sizeof r.ClientId);
   std::memcpy(r.ClientId, s.clientId.data(), std::min(s.clientId.size(), sizeof r.ClientId - 1));
   r.ExecutedQty = 0;

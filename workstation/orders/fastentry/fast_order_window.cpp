@@ -502,6 +502,13 @@ void ApplyFastOrderEntrySettings() {
   if (s.hooks.settingsFile) s.settings = LoadFastOrderSettings(s.hooks.settingsFile());
   s.clientId = s.settings.clientId;
   s.clientType = s.settings.clientType;
+  // "Order Entry Type": the order entry window's own switch sets the mode,
+  // the menus of both windows, the toolbar and which window is shown.
+  const Hwnd entry = s.hooks.orderEntryWindow ? s.hooks.orderEntryWindow() : Hwnd{0};
+  if (entry != 0) {
+    const bool fast = s.settings.orderEntryType == "Fast";
+    SendMessage(entry, WM_SYSCOMMAND, fast ? kFastFastEntryCommand : kFastNormalEntryCommand, 0);
+  }
   if (s.window == 0) return;
   ComboBox(GetDlgItem(s.window, kFastRetentionCombo)).SetCurSel(s.settings.RetentionItem());
   FillFastOrderEntry(s.window, 0);

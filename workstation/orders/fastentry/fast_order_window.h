@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "workstation/orders/fastentry/fast_order_logic.h"
@@ -45,6 +46,14 @@ struct FastOrderHooks {
   std::function<void(int32_t scripIndex)> requestMarketPicture;
   std::function<platform::Hwnd()> orderEntryWindow;    // for the switch to normal entry
   std::function<std::string()> settingsFile;           // the trader's KDPPRO file
+  // The trade-to-trade group's warning of the order desk: 1 go on, 0 refused.
+  NamedHook<int(std::string& groupText, platform::Hwnd window)> checkTradeToTradeGroup{
+      "FastOrderHooks::checkTradeToTradeGroup"};
+  // Whether a client (type, id) is in the short client list.
+  NamedHook<bool(std::string_view clientType, std::string_view clientId)> clientInShortList{
+      "FastOrderHooks::clientInShortList"};
+  // The dynamic price range of a scrip: 1 inside or the check off, 0 outside.
+  NamedHook<int(double rate, int32_t scripIndex)> checkDynamicPriceRange{"FastOrderHooks::checkDynamicPriceRange"};
   // The question boxes; unset, the platform's message box.
   std::function<int(platform::Hwnd, std::string_view text, std::string_view caption, uint32_t type)> showBox;
 };

@@ -34,9 +34,11 @@ std::string ClientTypeText(platform::Hwnd window) {
 
 std::string Cut(std::string_view text, size_t max) { return std::string(text.substr(0, max)); }
 
+}  // namespace
+
 // The row that supplies the client for `text`: a usable row whose short id or
 // complete id is the text, or the linked row of a state-7 row that is.
-const ShortClientRecord* FindClient(std::string_view text) {
+const ShortClientRecord* FindShortListClient(std::string_view text) {
   const ShortClientLists& lists = OrderEntryFields().Clients();
   for (const ShortClientRecord& row : lists.shortClients) {
     if (Usable(row)) {
@@ -50,6 +52,8 @@ const ShortClientRecord* FindClient(std::string_view text) {
   }
   return nullptr;
 }
+
+namespace {
 
 void RestoreSegment(platform::Hwnd window, int segment) {
   OrderEntryFieldsState& s = OrderEntryFields();
@@ -115,7 +119,7 @@ bool LookupOrderEntryClient(platform::Hwnd window, int mode) {
   // The control may hold more than the look-up reads: a text that was longer
   // than a client id finds nothing.
   const std::string whole = TrimBlanks(ControlText(window, kOrderEntryClientIdCombo, kClientControlReadMax));
-  if (!text.empty() && whole.size() <= kOrderClientTextMax) found = FindClient(text);
+  if (!text.empty() && whole.size() <= kOrderClientTextMax) found = FindShortListClient(text);
   s.clientFound = found != nullptr;
   if (found) {
     if (mode == 0) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/kernel/message.h"
+#include "workstation/orders/fields/short_client_list.h"
 
 inline constexpr size_t kOrderClientTextMax = 11;
 inline constexpr std::string_view kOwnClientType = "OWN";
@@ -24,6 +25,9 @@ void FillOrderEntryClient(platform::Hwnd window, std::string_view clientId);
 // Mode 0 shows the found client; mode 1 puts the order's client id into
 // OrderEntryFields().orderClientId. Returns true when a client was found.
 bool LookupOrderEntryClient(platform::Hwnd window, int mode);
+// The short client list's row for a short or complete client id (the linked
+// row of a linked one); null when the list has none.
+const ShortClientRecord* FindShortListClient(std::string_view text);
 // The "OWN" rule after a client type change.
 void ApplyOwnClientType(platform::Hwnd window);
 // Save the leaving segment's client fields and restore those of the named one.

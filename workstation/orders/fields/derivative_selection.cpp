@@ -416,7 +416,8 @@ void OnInstrumentTypeChanged(platform::Hwnd window) {
     ShowPutFieldSet(window, kind, segment);
   }
   int32_t index = underlying == -1 ? -1 : DefaultContractIndex(underlying, segment, 'B');
-  if (index <= 0 || !SelectInCurrentPair(window, index)) {
+  // Master index 0 is a scrip like any other; only -1 names none.
+  if (index < 0 || !SelectInCurrentPair(window, index)) {
     ComboBox first(GetDlgItem(window, s.currentPair.nameCombo));
     if (first.Count() == 0) return;
     index = int32_t(first.ItemData(0));

@@ -19,6 +19,8 @@ void FillOrderEntryRate(platform::Hwnd window, int32_t index);
 // rate, side and minimum fill cleared, the client and its type unless the
 // segment's retain boxes keep them, the default market protection.
 void ClearOrderEntryFields(platform::Hwnd window);
+// The fields reset before a returned order is shown in them (the same reset).
+inline void ResetOrderEntryFields(platform::Hwnd window) { ClearOrderEntryFields(window); }
 
 // The values of an order that the returned orders window copies back.
 struct OrderShownInEntry {

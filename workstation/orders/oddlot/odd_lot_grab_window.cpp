@@ -566,6 +566,10 @@ void SendOddLotRefresh(Hwnd w) {
 
 void SendOddLotGrab(Hwnd w, char side) {
   OddLotGrabState& s = OddLotGrab();
+  if (side != 'B' && side != 'S') {
+    Status(w, "Invalid Transaction Type other than B/S.");
+    return;
+  }
   const bool buy = side == 'B';
   const char own = buy ? 'S' : 'B';  // grabbing buy odd lots sells to them
   const int32_t byId = SelectedScrip(w, kGrabScripIdList);
@@ -581,7 +585,17 @@ void SendOddLotGrab(Hwnd w, char side) {
   const ListBox list(GetDlgItem(w, buy ? kGrabBuyList : kGrabSellList));
   const std::vector<int> rows = list.SelectedItems();
   // 2.
-  if (rows.empty() || !book || !scrip) {
+  if (!scrip) {
+    Status(w, "Scrip Information not refreshed !!");
+    StopGrab(w);
+    return;
+  }
+  if (!book || book->count == 0) {
+    Status(w, buy ? "No Odd Lot Buy Orders for this scrip !!" : "No Odd Lot Sell Orders for this scrip !!");
+    StopGrab(w);
+    return;
+  }
+  if (rows.empty()) {
     Status(w, buy ? "No Odd Lot Buy Orders Selected for Grab !!" : "No Odd Lot Sell Orders Selected for Grab !!");
     StopGrab(w);
     return;
@@ -823,7 +837,10 @@ void Command(Hwnd w, int id, uint32_t code) {
       if (IsWindowVisible(w)) {
         ShowWindow(w, SW_HIDE);
         if (s.hooks.checkToolbarButton) s.hooks.checkToolbarButton(false);
-        if (Hwnd below = GetWindow(w, GW_HWNDNEXT); below != 0) SetFocus(below);
+        // The next visible window below takes the focus.
+        Hwnd below = GetWindow(w, GW_HWNDNEXT);
+        while (below != 0 && !IsWindowVisible(below)) below = GetWindow(below, GW_HWNDNEXT);
+        if (below != 0) SetFocus(below);
       }
       return;
     case kGrabScripIdList:

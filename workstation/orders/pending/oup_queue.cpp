@@ -27,8 +27,9 @@ bool OupQueue::AppendDelete(int32_t orderIndex) {
   return true;
 }
 
-void OupQueue::BeginModify() {
+void OupQueue::BeginModify(int32_t orderIndex) {
   mode = kOupModeModify;
+  modifyOrder = orderIndex;
   Call(actions.showPrompt, 0);
 }
 
@@ -42,6 +43,7 @@ void OupQueue::AnswerModify(bool retry) {
     NextOupPrompt();
   } else {
     mode = 0;
+    modifyOrder = -1;
     Call(actions.enableButtons, 1);
   }
 }
@@ -87,6 +89,7 @@ void OupQueue::ResendOupDeletes() {
 void OupQueue::ResendOupModify() {
   if (actions.resendModify) actions.resendModify();
   mode = 0;
+  modifyOrder = -1;
 }
 
 void OupQueue::FinishBatch() {
@@ -101,5 +104,6 @@ void OupQueue::Clear() {
   for (int i = 0; i < count; ++i) entries[size_t(i)] = {};
   count = current = done = 0;
   mode = 0;
+  modifyOrder = -1;
   batchFinished = false;
 }

@@ -45,6 +45,9 @@ struct OupQueue {
   int done = 0;
   char mode = 0;
   bool batchFinished = false;
+  // Mode 'U': the order the host answered 286 for; Retry re-sends this one,
+  // whatever row the list shows focused (-1 none).
+  int32_t modifyOrder = -1;
   // The entries beyond `highest` a test lowers to force a failed growth.
   int memoryLimitEntries = 1 << 24;
   OupActions actions;
@@ -55,8 +58,9 @@ struct OupQueue {
   // prompt shown when it is the first or its predecessor was answered.
   // False when the queue could not grow (the order is not queued).
   bool AppendDelete(int32_t orderIndex);
-  // A modification refused with 286: mode 'U' and the prompt.
-  void BeginModify();
+  // A modification of `orderIndex` refused with 286: mode 'U', the order
+  // kept for the answer, and the prompt.
+  void BeginModify(int32_t orderIndex);
   // The trader's answer to the current entry's prompt (mode 'D'): 'R', 'C' or 0.
   void Answer(char status);
   // Mode 'U': Retry re-sends, anything else gives the buttons back.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "workstation/market/client_types.h"
+#include "workstation/orders/book/order_table.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ std::string PendingCellText(const OrderRecord& o, const PendingCellScrip& s, int
       return Printf("%" PRId64 "%c", id, o.OrderType);
     }
     case kPendingClientType: return std::string(GetClientTypeName(int16_t(o.ClientType)));
-    case kPendingRetainTill: return std::string(RetentionText(o.Retention));
+    // A returned two-leg order the limits kept listed.
+    case kPendingRetainTill:
+      return o.State == kOrderReturned ? std::string(kReturnedListedCell) : std::string(RetentionText(o.Retention));
     default: return {};
   }
 }

@@ -44,6 +44,11 @@ struct PendingCellScrip {
   bool qel = false;     // a contract of the newer platform
 };
 
+// A two-leg order the host returned whose legs' limits could not be given
+// back stays listed: its "Retain Till" cell says so, and Change and Delete refuse it.
+inline constexpr std::string_view kReturnedListedCell = "RETURNED";
+inline constexpr std::string_view kReturnedListedRefusal = "Returned Order : Cannot be Changed or Deleted";
+
 std::string PendingCellText(const OrderRecord& order, const PendingCellScrip& scrip, int column);
 // "IOC", "EOSESS", "EOTODY" for 0, 1, 2; empty for any other value.
 std::string_view RetentionText(uint16_t retention);

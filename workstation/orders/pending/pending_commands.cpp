@@ -23,12 +23,15 @@
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/pending/oup_window.h"
+#include "workstation/orders/pending/pending_rows.h"
 #include "workstation/orders/pending/pending_sort.h"
 #include "workstation/orders/pending/pending_state.h"
 #include "workstation/orders/pending/pending_window.h"
 #include "workstation/orders/validation/order_validation.h"
+#include "workstation/orders/validation/order_warnings.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/ui/field_checks.h"
+#include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/session/session_state.h"
 
 using namespace platform;
@@ -127,6 +130,11 @@ int SendCancel(int32_t index, int32_t conversionKind) {
 bool CancelOne(int32_t index, int32_t conversionKind) {
   OrderRecord* o = OrderAt(index);
   if (!o || !ScripOfOrder(*o)) return false;
+  if (o->State == kOrderReturned) {
+    Refuse(1, kReturnedListedRefusal);
+    EnablePendingOrderButtons(1);
+    return false;
+  }
   const uint16_t state = o->State;
   const int32_t kindTag = o->KindTag;
   SendAsLimit(*o);
@@ -173,6 +181,7 @@ bool OnlyOf(std::string_view t, std::string_view allowed) {
 
 constexpr int kPreOpenOrderEntry = 1;
 constexpr int kContinuousSession = 3;
+constexpr size_t kAlertsOrderDeleteOffset = 80;
 constexpr int kPostClosingSession = 5;
 // CheckShortClientList's mode for a change from the pending list.
 constexpr int kShortClientListMode = 4;
@@ -287,6 +296,7 @@ void PendingChange() {
   const int32_t index = GetPendingRowOrder(selected[0]);
   OrderRecord* o = OrderAt(index);
   if (!o) return;
+  if (o->State == kOrderReturned) return Refuse(1, kReturnedListedRefusal);
   p.currentOrder = index;
   const ScripMasterRecord* scrip = ScripOfOrder(*o);
   if (o->OrderType == 'O' && Session().oddLotStatus != 0) return Refuse(0, "You are not connected to Odd Lot Mkt.");
@@ -443,18 +453,28 @@ void PendingChange() {
   EnablePendingOrderButtons(0);
 }
 
+namespace {
+// The alerts row in force of a scrip (row i is scrip master index i) asks
+// before one of its orders is deleted: its u32 at 80 is 1.
+bool AsksBeforeDelete(int32_t scripIndex) {
+  const ProfileMasterState* profiles = PendingLinks().profiles;
+  if (!profiles || scripIndex < 0 || size_t(scripIndex) >= profiles->alertsInfo.size()) return false;
+  uint32_t flag = 0;
+  std::memcpy(&flag, profiles->alertsInfo[size_t(scripIndex)].Bytes + kAlertsOrderDeleteOffset, sizeof flag);
+  return flag == 1;
+}
+}  // namespace
+
 void PendingDelete() {
   PendingState& p = Pending();
   if (PendingRowCount() == 0) {
     Refuse(1, AnyPendingOrder() ? "No Order exist for this filter criteria!!" : "No Order exist");
     return;
   }
-  const std::string scripText = Trim(Box(kPendingDeleteScripBox, 15));
-  if (!scripText.empty()) {
-    if (!OnlyOf(scripText, "0123456789")) {
-      Refuse(3, "Scrip Code : Non-Numeric");
-    } else {
-      const int32_t code = int32_t(std::atol(scripText.c_str()));
+  const std::string scripText = Box(kPendingDeleteScripBox, 15);
+  if (!Trim(scripText).empty()) {
+    // The code check says why it takes none ("Scrip Code : Non-Numeric", "Invalid Scrip").
+    if (const int32_t code = CheckPendingScripCode(scripText, Window()); code != 0) {
       for (int row = 0; row < PendingRowCount(); ++row) {
         const OrderRecord* o = OrderAt(GetPendingRowOrder(row));
         if (o && o->ScripCode == code) List().Select(row, true);
@@ -472,14 +492,26 @@ void PendingDelete() {
   const OrderRecord* o = OrderAt(index);
   if (!o || !ScripOfOrder(*o)) return;
   p.currentOrder = index;
+  // The toolbar's button is off while a question is up.
   if (selected.size() > 1) {
     if (p.view.clearPanel) p.view.clearPanel();
+    EnableToolbarButton(kPendingToolbarButton, false);
     if (Pending().showBox(Window(), "Confirm ?", "Delete Multiple Orders", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
       Status("");
       DeselectAll();
+      EnableToolbarButton(kPendingToolbarButton, true);
+      return;
+    }
+  } else if (AsksBeforeDelete(o->ScripIndex)) {
+    EnableToolbarButton(kPendingToolbarButton, false);
+    if (Pending().showBox(Window(), "Confirm ?", "Order Delete", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      DeselectAll();
+      if (p.view.clearPanel) p.view.clearPanel();
+      EnableToolbarButton(kPendingToolbarButton, true);
       return;
     }
   }
+  EnableToolbarButton(kPendingToolbarButton, true);
   p.selectedCount = int(selected.size());
   p.deletedCount = 0;
   CancelOne(index, kConvertPendingDelete);
@@ -612,13 +644,52 @@ void ApplyPendingFilter(bool force) {
   if (p.list && PendingRowCount() > 0 && List().FocusedItem() < 0) List().SetFocusedItem(0);
 }
 
+// The type list of the modify panel: "G" opens the market protection box,
+// "L" closes it; either way the box shows the default text again.
+void PendingTypeChosen() {
+  PendingState& p = Pending();
+  const bool market = ComboBox(GetDlgItem(p.window, kPendingTypeList)).CurSel() == 1;
+  EnableWindow(GetDlgItem(p.window, kPendingProtectionBox), market);
+  SetBox(kPendingProtectionBox, p.hooks.marketProtectionText());
+  Status("");
+}
+
+// "&o": the order type and market protection of a 'G', 'L' or 'P' order may change while ticked.
+void PendingTypeSwitch() {
+  PendingState& p = Pending();
+  const OrderRecord* o = OrderAt(p.currentOrder);
+  if (!o || (o->OrderType != 'G' && o->OrderType != 'L' && o->OrderType != 'P')) return;
+  const bool ticked = IsDlgButtonChecked(p.window, kPendingTypeCheck) != 0;
+  EnableWindow(GetDlgItem(p.window, kPendingTypeList), ticked);
+  EnableWindow(GetDlgItem(p.window, kPendingProtectionBox), ticked && o->OrderType == 'G');
+  SetBox(kPendingProtectionBox, p.hooks.marketProtectionText());
+  ComboBox(GetDlgItem(p.window, kPendingTypeList)).SetCurSel(o->OrderType == 'G' ? 1 : 0);
+  Status("");
+}
+
 bool HandlePendingCommand(Hwnd dialog, int id, int notification) {
   PendingState& p = Pending();
   switch (id) {
     case IDOK:
       return true;
     case IDCANCEL:
-      if (IsWindowVisible(dialog)) ShowWindow(dialog, SW_HIDE);
+      if (IsWindowVisible(dialog)) {
+        // The window below takes the focus; the close hides this one (and
+        // refuses while a save dialog is open).
+        Hwnd next = GetWindow(dialog, GW_HWNDNEXT);
+        while (next != 0 && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
+        if (next != 0) SetFocus(next);
+        SendMessage(dialog, WM_CLOSE, 0, 0);
+      }
+      return true;
+    case kPendingRetentionList:
+      if (notification == CBN_SELCHANGE) Status("");
+      return true;
+    case kPendingTypeList:
+      if (notification == CBN_SELCHANGE) PendingTypeChosen();
+      return true;
+    case kPendingTypeCheck:
+      if (notification == BN_CLICKED) PendingTypeSwitch();
       return true;
     case kPendingChange:
       if (notification == BN_CLICKED) PendingChange();
@@ -658,16 +729,21 @@ void InstallOupActions() {
   };
   a.resendModify = [] {
     PendingState& p = Pending();
-    OrderRecord* o = OrderAt(p.currentOrder);
-    if (!o) return;
+    const int32_t index = p.oup.modifyOrder;
+    OrderRecord* o = OrderAt(index);
+    if (!o) {
+      EnablePendingOrderButtons(1);
+      return;
+    }
+    p.currentOrder = index;
     const uint16_t state = o->State;
     SendAsLimit(*o);
     o->State = kOrderModifyAwaited;
     const char t = o->OrderType;
     const int slot = (t == 'G' || t == 'L' || t == 'B')
-                         ? SendOrderRequest(kConvertPendingChange, o->ScripIndex, p.currentOrder, 'U', Window())
-                         : SendShortOrderRequest(kConvertShortModify, o->ScripIndex, p.currentOrder, Window());
-    if (slot < 0 && (o = OrderAt(p.currentOrder))) {
+                         ? SendOrderRequest(kConvertPendingChange, o->ScripIndex, index, 'U', Window())
+                         : SendShortOrderRequest(kConvertShortModify, o->ScripIndex, index, Window());
+    if (slot < 0 && (o = OrderAt(index))) {
       o->State = state;
       RestoreType(*o);
       EnablePendingOrderButtons(1);

@@ -79,6 +79,14 @@ void AcceptId(int32_t index, int64_t exchangeOrderId) {
   if (const OrderRecord* r = OrderAt(index)) SetOrderKey(index, r->ScripCode, exchangeOrderId);
 }
 
+// A refused or failed add: the order log's row comes from the record as the
+// order was sent (with the reply's stamp and id when a reply came), and
+// only then is the record given back.
+void LogAndFree(const Effects& e, int32_t index, int event, int error, std::string_view text) {
+  e.Log(index, event, error, text);
+  FreeOrderRecord(index);
+}
+
 void TakeNextSlot() {
   if (NextFreeOrderSlot() < 0) GrowOrderTable();
 }
@@ -115,11 +123,26 @@ void ShortAddFailed(const Effects& e, int32_t index) {
   } else {
     h.orderEntryStatus(kOperationFailed);
   }
-  if (IsShortAddOrigin(state)) FreeOrderRecord(index);
-  e.ButtonsByKindTag(kindTag);
   const std::string_view suffix = Suffix(kindTag, false);
   e.Log(index, kLogAddRefused, 0,
         suffix.empty() ? std::string(kOperationFailed) : std::string(kFailedPadded) + std::string(suffix));
+  if (IsShortAddOrigin(state)) FreeOrderRecord(index);
+  e.ButtonsByKindTag(kindTag);
+}
+
+// An odd-lot order whose trades came before its answer is complete already:
+// it leaves the pending list for the executed book.
+void CompleteTradedOddLot(const Effects& e, int32_t index) {
+  const OrderRecord* o = OrderAt(index);
+  if (!o || o->OrderType != 'O' || o->State != kOrderPending) return;
+  const uint32_t trade = e.p.hooks.bookedTradeNumber.Available() ? e.p.hooks.bookedTradeNumber(index) : 0;
+  if (trade == 0) return;
+  RemovePendingOrderItem(index);
+  OrderRecord& r = *OrderAt(index);
+  r.ExecutedQty = r.TotalQty;
+  r.LastTradeNo = trade;
+  r.KindTag = 0;
+  AddExecutedOrderItem(index);
 }
 
 void ShortAdd(const Effects& e, const PendingReplyInput& in) {
@@ -146,9 +169,10 @@ void ShortAdd(const Effects& e, const PendingReplyInput& in) {
       h.batchMessage(2, 0);
       h.batchReplyText(text);
     }
-    FreeOrderRecord(index);
+    CopyStamp(index, reply.orderDate, reply.orderTime);
+    AcceptId(index, reply.exchangeOrderId);
+    LogAndFree(e, index, kLogAddRefused, reply.errorCode, text + std::string(suffix));
     e.ButtonsByKindTag(kindTag);
-    e.Log(index, kLogAddRefused, reply.errorCode, text + std::string(suffix));
     return;
   }
   if (state == kOriginBatch) {
@@ -157,8 +181,9 @@ void ShortAdd(const Effects& e, const PendingReplyInput& in) {
   }
   if (state == kOriginBasketMarket) r->Rate += reply.rateAdjustment;
   r->State = kOrderPending;
-  AcceptId(index, reply.exchangeOrderId);
+  // The stamp before the id: the trade thread finds the order by its id.
   CopyStamp(index, reply.orderDate, reply.orderTime);
+  AcceptId(index, reply.exchangeOrderId);
   e.Log(index, kLogAddAccepted, reply.errorCode, text + std::string(suffix));
   e.ReleaseLimits(index);
   const bool squareOff = kindTag >= 41 && kindTag <= 43;
@@ -179,6 +204,7 @@ void ShortAdd(const Effects& e, const PendingReplyInput& in) {
   }
   TakeNextSlot();
   h.drainUnprocessed(index);
+  CompleteTradedOddLot(e, index);
 }
 
 void OrderAddFailed(const Effects& e, int32_t index) {
@@ -186,6 +212,7 @@ void OrderAddFailed(const Effects& e, int32_t index) {
   PendingHooks& h = e.p.hooks;
   const int32_t kindTag = r.KindTag;
   const uint16_t state = r.State;
+  h.fastSquareOffAnswered(true);
   e.Beep3();
   if (state == kOriginBatch) {
     h.batchMessage(kRequestFailed, 0);
@@ -198,13 +225,13 @@ void OrderAddFailed(const Effects& e, int32_t index) {
   } else if (state != kOriginSquareOff202 && state != kOriginSquareOff203) {
     h.orderEntryStatus(kAddFailedOtc);
   }
-  if (IsOrderAddOrigin(state)) FreeOrderRecord(index);
-  if (kindTag == 1) h.enableOrderEntryButtons(1);
-  else if (kindTag == 2) h.enableBatchControls();
   const std::string_view suffix = Suffix(kindTag, true);
   if (kindTag == 777) e.Log(index, 12, 0, "Stop Loss Entry failed -AOTC");
   else if (kindTag == 42 || kindTag == 43 || kindTag == 44) e.Log(index, kLogAddRefused, 0, std::string(kFailedPadded) + std::string(suffix));
   else e.Log(index, kLogAddRefused, 0, kAddFailedOtc);
+  if (IsOrderAddOrigin(state)) FreeOrderRecord(index);
+  if (kindTag == 1) h.enableOrderEntryButtons(1);
+  else if (kindTag == 2) h.enableBatchControls();
 }
 
 void OrderAdd(const Effects& e, const protocol::OrderReply& reply, int32_t index) {
@@ -219,6 +246,7 @@ void OrderAdd(const Effects& e, const protocol::OrderReply& reply, int32_t index
     if (e.p.view.pauseDrawing) e.p.view.pauseDrawing(error == 1000 ? 30 : 10);
     return;
   }
+  if (error == 0) h.fastSquareOffAnswered(false);
   if (!IsOrderAddOrigin(state)) {
     if (kindTag == 44) {
       h.fastOrderStatus(kOperationFailed);
@@ -253,8 +281,9 @@ void OrderAdd(const Effects& e, const protocol::OrderReply& reply, int32_t index
       if (state == kOriginBasketEntry) h.basketMessage(0, index);
       h.enableOrderEntryButtons(1);
     }
-    FreeOrderRecord(index);
-    e.Log(index, kLogAddRefused, error, logText);
+    CopyStamp(index, reply.orderDate, reply.orderTime);
+    AcceptId(index, reply.exchangeOrderId);
+    LogAndFree(e, index, kLogAddRefused, error, logText);
     if (error >= 891 && error <= 893) e.ErrorBox(text);
     return;
   }
@@ -265,8 +294,9 @@ void OrderAdd(const Effects& e, const protocol::OrderReply& reply, int32_t index
     h.basketMessage(0, index);
   }
   r->State = kOrderPending;
-  AcceptId(index, reply.exchangeOrderId);
+  // The stamp before the id: the trade thread finds the order by its id.
   CopyStamp(index, reply.orderDate, reply.orderTime);
+  AcceptId(index, reply.exchangeOrderId);
   if (error == -784) {
     if (h.applyStoredRrmUpdate(index)) {
       if (kindTag == 2) h.enableBatchControls();
@@ -404,20 +434,24 @@ void OrderModify(const Effects& e, const protocol::OrderReply& reply, int32_t in
     e.Log(index, kLogModifyRefused, error, text);
     e.Status(text);
     if (error >= 891 && error <= 893) e.ErrorBox(text);
-    if (error == 286) e.p.oup.BeginModify();
-    e.Buttons(e.p.oup.mode == kOupModeModify ? 2 : 1);
+    // The prompt answers for this order: the list stays locked while it is
+    // up, so that no other row becomes the one Retry would change.
+    if (error == 286) e.p.oup.BeginModify(index);
+    e.Buttons(e.p.oup.mode == kOupModeModify ? 0 : 1);
     e.Focus(kPendingChange);
     return;
   }
   if (error == -265) return ToExecutedOn265(e, index, text);
   e.ReleaseLimits(index);
-  if (error == -784 && e.p.rrmUpdateWaiting) {
-    e.p.hooks.applyStoredRrmUpdate(index);
+  // A risk-reduction update that came before this answer is waiting in the
+  // store: it is applied instead of the change.
+  if (error == -784 && e.p.hooks.applyStoredRrmUpdate(index)) {
     e.Buttons(1);
     e.p.rrmUpdateWaiting = false;
   } else {
-    if (error == -784) OrderAt(index)->ReplyFlag = 1;
     ApplyModification(index, reply.orderDate, reply.orderTime);
+    // After the draft is written over the order, which would clear the mark.
+    if (error == -784) OrderAt(index)->ReplyFlag = 1;
   }
   e.ClearPanel();
   e.Buttons(1);

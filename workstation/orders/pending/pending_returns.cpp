@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
@@ -21,12 +22,18 @@ int ReturnOrdersOfScrips(const uint8_t* message, size_t size) {
   PendingHooks& hooks = Pending().hooks;
   const auto& master = ScripMaster().scripMaster;
   int returned = 0;
+  // One walk of the table for all the codes of the message.
+  std::unordered_set<int32_t> listed;
   for (int c = 0; c < codes; ++c) {
     int32_t code = 0;
     std::memcpy(&code, message + 6 + 4 * size_t(c), sizeof code);
+    listed.insert(code);
+  }
+  {
     for (int32_t i = 0; i < OrderTableSize(); ++i) {
       OrderRecord* o = OrderAt(i);
-      if (!o || o->ScripCode != code || o->ExchangeOrderId == 0) continue;
+      if (!o || o->ExchangeOrderId == 0 || !listed.count(o->ScripCode)) continue;
+      const int32_t code = o->ScripCode;
       const uint16_t state = o->State;
       if (state == kOrderFree || state == kOrderDeleted || state == kOrderReturned || state == kOrderExecuted) continue;
       if (o->ScripIndex < 0 || size_t(o->ScripIndex) >= master.size()) o->ScripIndex = FindScripByCode(code);

@@ -47,6 +47,9 @@ inline constexpr int kPendingRetentionList = 194;
 inline constexpr int kPendingClientBox = 193;
 inline constexpr int kPendingTypeCheck = 8082;
 inline constexpr int kPendingTypeList = 8080;
+// The toolbar's pending orders button, pressed while the window shows.
+inline constexpr int kPendingToolbarButton = 1407;
+inline constexpr std::string_view kSaveDialogOpenText = "Save File window open.Cannot close window.";
 inline constexpr int kPendingProtectionBox = 8081;
 inline constexpr int kPendingDeleteScripBox = 1817;
 inline constexpr int kPendingFooterScrip = 9376;
@@ -88,6 +91,9 @@ struct PendingHooks {
   NamedHook<void(std::string_view text)> fastOrderStatus{"PendingHooks::fastOrderStatus"};
   NamedHook<void()> clearFastOrderFields{"PendingHooks::clearFastOrderFields"};
   NamedHook<void()> releaseFastOrder{"PendingHooks::releaseFastOrder"};
+  // A fast square-off order (its SquareOffMode 2) answered: a failure makes
+  // it a filled square-off again (1); an acceptance shows the form's caption anew.
+  NamedHook<void(bool failed)> fastSquareOffAnswered{"PendingHooks::fastSquareOffAnswered"};
   // A square-off ticker alert for an order of the position windows.
   NamedHook<void(int32_t orderIndex, std::string_view text)> squareOffAlert{"PendingHooks::squareOffAlert"};
   // Limits given back for the order booked through a request slot, and the captions.
@@ -107,6 +113,8 @@ struct PendingHooks {
   NamedHook<bool(int32_t orderIndex)> applyStoredRrmUpdate{"PendingHooks::applyStoredRrmUpdate"};
   // Parked trades and notices that waited for this order's acceptance.
   NamedHook<void(int32_t orderIndex)> drainUnprocessed{"PendingHooks::drainUnprocessed"};
+  // The trade book's last trade of an order (its scrip and exchange order id), 0 none.
+  NamedHook<uint32_t(int32_t orderIndex)> bookedTradeNumber{"PendingHooks::bookedTradeNumber"};
   // The market session state (1 pre-open order entry).
   NamedHook<int()> marketSessionState{"PendingHooks::marketSessionState"};
   // The pre-trade limit check of a change ('U') or cancel ('D'); non-zero go on.

@@ -7,6 +7,7 @@
 
 #include "ipc/private_messages.h"
 #include "platform/window/beep.h"
+#include "platform/window/common_dialogs.h"
 #include "platform/window/controls/basic.h"
 #include "platform/window/controls/common.h"
 #include "platform/window/controls/listview.h"
@@ -31,6 +32,8 @@
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/reply_dispatcher.h"
 #include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/ui/control_tooltip.h"
+#include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
 
 using namespace platform;
@@ -317,6 +320,10 @@ void SetUpView(Hwnd dialog) {
     Pending().pausedStep = {true, w, l};
     SetTimer(dialog, kPauseTimer, uint32_t(ms), nullptr);
   };
+  // A changed order whose client no longer passes the filter leaves the list.
+  v.recheckFilter = [](int32_t order) {
+    if (FindPendingRow(order) >= 0 && !PendingPassesFilter(order)) RemovePendingOrderItem(order);
+  };
 }
 
 void HandleReply(uint32_t message, WParam wParam, LParam lParam) {
@@ -336,15 +343,24 @@ void HandleReply(uint32_t message, WParam wParam, LParam lParam) {
 
 void ToggleShown(Hwnd dialog) {
   if (IsWindowVisible(dialog)) {
+    // Closing under the save dialog would lose its window.
+    if (FileDialogShown()) {
+      Pending().showBox(dialog, kSaveDialogOpenText, "Error", MB_ICONSTOP);
+      SetFocus(Pending().list);
+      return;
+    }
     ShowWindow(dialog, SW_HIDE);
+    CheckToolbarButton(kPendingToolbarButton, false);
   } else {
     ApplyTlSelFilter();
     ShowWindow(dialog, SW_SHOW);
     BringWindowToTop(dialog);
     SetDlgItemText(dialog, kPendingStatus, "");
     SetFocus(Pending().list);
+    CheckToolbarButton(kPendingToolbarButton, true);
   }
   FocusPendingRowAfterToggle();
+  EnableToolbarButton(kPendingToolbarButton, true);
 }
 
 LResult HandleNotify(const NmHdr& header, LParam lParam) {
@@ -487,6 +503,7 @@ intptr_t PendingOrdersDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
       SetDlgItemText(dialog, kPendingProtectionBox, p.hooks.marketProtectionText());
       RestoreWindowPosition("PendingOrders", dialog);
       InstallPendingListKeyProc(p.list);
+      AddPendingTooltip(GetDlgItem(dialog, kPendingTypeCheck));
       StartPendingSortThread(dialog);
       CreateOrderUnderProcessWindow(dialog);
       return 1;
@@ -562,4 +579,13 @@ intptr_t PendingOrdersDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
     default:
       return 0;
   }
+}
+
+void OrderTimerProc(Hwnd window, uint32_t, uintptr_t timerId, uint32_t) {
+  SendMessage(window, kOrderTimerMessage, WParam(timerId), 0);
+}
+
+Hwnd AddPendingTooltip(Hwnd control) {
+  if (GetDlgCtrlID(control) != kPendingTypeCheck) return 0;
+  return AddControlTooltip(control, kPendingTypeCheckTip, RGB(200, 240, 250));
 }

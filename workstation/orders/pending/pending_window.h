@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
@@ -26,3 +27,15 @@ int PendingRowCount();
 int32_t GetPendingRowOrder(int row);
 // The row of an order, -1 when it is not listed.
 int FindPendingRow(int32_t orderIndex);
+
+// The timer an add answered outside the pre-open session sets on the order
+// entry window (timer 1, 60,000 ms): each tick sends that window message 1153
+// with the timer's id, which kills the timer and beeps.
+inline constexpr uintptr_t kOrderEntryAddTimer = 1;
+inline constexpr uint32_t kOrderEntryAddTimerMs = 60'000;
+inline constexpr uint32_t kOrderTimerMessage = 1153;
+void OrderTimerProc(platform::Hwnd window, uint32_t message, uintptr_t timerId, uint32_t time);
+
+// The "&o" box's tool tip (another control gets none); the tip window or 0.
+inline constexpr std::string_view kPendingTypeCheckTip = "Press (Alt+o) to check/uncheck";
+platform::Hwnd AddPendingTooltip(platform::Hwnd control);

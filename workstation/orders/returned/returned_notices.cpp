@@ -42,10 +42,9 @@ bool TwoLegContract(const ScripMasterRecord& scrip) {
   return scrip.SpreadColumn28 == 'C' || scrip.SpreadColumn28 == 'S';
 }
 
-// The group-limit give-back of 1145, 2081 and 1131 (`reason`). A returned
-// order leaves the pending list whatever the limits make of it: a spread whose
-// legs the limits cannot give back keeps only its booking, which the
-// utilisation rebuild after the returns drops with the order.
+// The group-limit give-back of 1145, 2081 and 1131 (`reason`). A spread whose
+// legs the limits cannot give back is returned (State 6) but keeps its row
+// in the pending list.
 void ReturnWithGroupLimits(int32_t index, int32_t reason) {
   ReturnedHooks& h = Returned().hooks;
   OrderRecord& o = *OrderAt(index);
@@ -59,9 +58,15 @@ void ReturnWithGroupLimits(int32_t index, int32_t reason) {
     value = double(o.Rate / 100) * double(o.PendingQty) * double(scrip->LotMultiplier);
   else value = double(o.Rate) * double(o.PendingQty);
   // Unset limits hold no booking to give back.
-  if (!TwoLegContract(*scrip)) h.updateGroupLimitUsage(o.ScripCode, -value / 100, o.Side);
-  else if (h.applySpreadOrderLimits.Available())
-    h.applySpreadOrderLimits(o.ScripIndex, -o.PendingQty, o.Side, 0, 'G');
+  if (!TwoLegContract(*scrip)) {
+    h.updateGroupLimitUsage(o.ScripCode, -value / 100, o.Side);
+  } else if (h.applySpreadOrderLimits.Available() &&
+             h.applySpreadOrderLimits(o.ScripIndex, -o.PendingQty, o.Side, 0, 'G') == 0) {
+    // The limits do not know the spread: the order is returned but stays
+    // listed in the pending book (shown as returned, neither changed nor deleted).
+    RefreshPendingOrderItem(index, 1);
+    return;
+  }
   AddReturnedOrderItem(index);
   RemovePendingOrderItem(index);
 }

@@ -1,5 +1,7 @@
 #include "workstation/orders/validation/order_validation.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/entry/order_entry_state.h"
+#include "workstation/orders/entry/order_submission.h"
 #include "workstation/orders/fields/order_entry_controls.h"
 #include "workstation/orders/fields/order_entry_fields_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
@@ -133,7 +136,11 @@ bool RateInBounds(double rate, bool flagged, bool inclusiveCent, char segment) {
   if (!UnitsFit(rate, segment)) return false;
   if (flagged) return rate >= -kRateBound && rate <= kRateBound;
   if (inclusiveCent) return rate >= 0.01 && rate <= kRateBound;
-  return rate > 0 && rate <= kRateBound;
+  // A plain scrip's rate keeps decimals past the tick as the table rounds
+  // them: one that rounds to no unit at all would go out as a rate of 0.
+  const bool currency = segment == 'X';
+  const double units = (rate + (currency ? 0.00005 : 0.005)) * (currency ? 10000.0 : 100.0);
+  return rate > 0 && units >= 1.0 && rate <= kRateBound;
 }
 
 int AskOwner(Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
@@ -293,9 +300,9 @@ int ValidateOrderEntry(int32_t scripIndex, int origin) {
     Status("You are not Logged in to Equity");
     return 0;
   }
-  // The scrip master keeps no odd-lot link word of its own: an equity scrip
-  // is traded over the odd-lot link when the order is an odd-lot order.
-  if (segment == 'E' && origin == kOriginOddLot && Session().oddLotStatus != 0) {
+  // A partition of 0 is the odd-lot link word: the scrip trades over the
+  // odd-lot market, whatever kind of order is entered for it.
+  if (segment == 'E' && scrip && scrip->PartitionId == 0 && Session().oddLotStatus != 0) {
     Status("You are not Logged in to OddLot Mkt.");
     return 0;
   }
@@ -392,7 +399,7 @@ int ValidateOrderEntry(int32_t scripIndex, int origin) {
   // 14: market protection.
   if (origin == kOriginProtectedMarket) {
     std::string protection = GetDlgItemText(window, kOrderEntryMarketProtectionEdit);
-    if (protection.size() > 4) protection.resize(4);
+    if (protection.size() > kMarketProtectionTextWidth) protection.resize(kMarketProtectionTextWidth);
     TrimInPlace(protection);
     if (!protection.empty() && protection != "-1") {
       if (!OnlyOf(protection, "0123456789.")) {
@@ -430,14 +437,18 @@ int ValidateOrderEntry(int32_t scripIndex, int origin) {
     };
     if (rateText.empty()) return refuse(kInvalidOrderRateText);
     if (!OnlyOf(rateText, flagged ? "-0123456789." : "0123456789.")) return refuse("Illegal Characters in Rate");
-    // The text check also guards the plain scrips: two points or a third
-    // decimal would otherwise reach the order as another rate.
-    std::string checked = rateText;
-    switch (CheckRateText(checked, segment)) {
-      case 1: return refuse("Rate more than 2 decimal places.");
-      case 2: return refuse("Rate having illegal -ve sign.");
-      case 3: return refuse(kInvalidOrderRateText);
-      default: break;
+    if (flagged) {
+      std::string checked = rateText;
+      switch (CheckRateText(checked, segment)) {
+        case 1: return refuse("Rate more than 2 decimal places.");
+        case 2: return refuse("Rate having illegal -ve sign.");
+        case 3: return refuse(kInvalidOrderRateText);
+        default: break;
+      }
+    } else if (std::count(rateText.begin(), rateText.end(), '.') > 1) {
+      // A plain scrip's rate keeps its third decimal (12.345 is 1235
+      // hundredths), but a second point would make it another rate.
+      return refuse(kInvalidOrderRateText);
     }
   }
   // 16-17: the rate's bounds.

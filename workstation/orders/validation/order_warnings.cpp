@@ -164,8 +164,7 @@ int CheckOrderEntryShortClient() {
   const std::string client = f.orderClientId.empty() ? w.texts.ClientIdText : f.orderClientId;
   if (setting.shortClientRefused) {
     std::snprintf(text, sizeof text,
-                  "Client Code: \"%s\" is not present in Short Client List.\nPlease Add Client ID through Client "
-                  "Profiling.",
+                  "Client Code: \"%s\" is not present in Short Client List.\nPlease Add Client ID through Client Profiling.",
                   client.c_str());
     AskBox(w.window, text, "ERROR!", MB_OK | MB_ICONERROR);
     SetFocus(GetDlgItem(w.window, kOrderEntryClientIdCombo));

@@ -11,13 +11,17 @@
 #include "workstation/orders/pending/pending_state.h"
 #include "workstation/orders/pending/pending_window.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/fields/client_fields.h"
 #include "workstation/orders/fields/order_entry_controls.h"
+#include "workstation/orders/validation/order_validation.h"
+#include "workstation/orders/validation/order_warnings.h"
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/session/session_state.h"
 
 namespace {
@@ -79,6 +83,16 @@ void WireFastOrders() {
   FastOrderHooks& hooks = FastOrderEntry().hooks;
   hooks.loggedIn = [] { return SegmentLoggedOn(0) || SegmentLoggedOn(1) || SegmentLoggedOn(2); };
   hooks.segmentLoggedIn = [](int segment) { return SegmentLoggedOn(segment); };
+  hooks.postClosing = [] { return MarketSessionState() == 5; };  // post-closing
+  // The order desk's own checks: the trade-to-trade group warning, the short
+  // client list, the dynamic price range.
+  hooks.checkTradeToTradeGroup = [](std::string& group, platform::Hwnd window) {
+    return ShowGroupSettlementWarning(group, window);
+  };
+  hooks.clientInShortList = [](std::string_view, std::string_view clientId) {
+    return FindShortListClient(clientId) != nullptr;
+  };
+  hooks.checkDynamicPriceRange = [](double rate, int32_t scripIndex) { return CheckPriceReasonability(rate, scripIndex); };
   hooks.orderEntryWindow = [] { return OrderEntryWindow().window; };
   hooks.settingsFile = [] {
     return FastOrderSettingsFile(SessionInstallFolder().string(), HostLink().memberId, HostLink().traderId);
@@ -104,5 +118,11 @@ void WireFastOrders() {
   pending.fastOrderStatus = [](std::string_view text) { FastOrderStatus(text); };
   pending.clearFastOrderFields = [] { ClearFastOrderFields(); };
   pending.releaseFastOrder = [] { ReleaseFastOrder(); };
+  pending.fastSquareOffAnswered = [](bool failed) {
+    FastOrderEntryState& fast = FastOrderEntry();
+    if (fast.SquareOffMode != 2) return;
+    if (failed) fast.SquareOffMode = 1;
+    else if (Logon().fastOrderMode == 1 && fast.window != 0) SetFastOrderEntryTitle(fast.window);
+  };
   Session().hooks.applyFastOrderEntrySettings = [] { ApplyFastOrderEntrySettings(); };
 }

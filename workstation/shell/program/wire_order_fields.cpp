@@ -8,6 +8,12 @@
 void WireOrderFields() {
   OrderEntryFieldsState& fields = OrderEntryFields();
   fields.hooks.marketSession = [] { return MarketSessionState(); };
+  // Typing another underlying ends the square-off the window was opened for.
+  fields.hooks.clearSquareOffCheck = [] {
+    OrderEntryWindowState& entry = OrderEntryWindow();
+    entry.SquareOffMode = 0;
+    entry.SquareOffQty = 0;
+  };
   // Of the windows a market-data record refreshes, the order entry is built;
   // the fast order entry, scrip details and option chain join here.
   BroadcastWindowHooks& broadcast = Broadcast().hooks;

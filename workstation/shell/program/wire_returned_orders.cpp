@@ -1,6 +1,7 @@
 #include "workstation/shell/program/wire_returned_orders.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "ipc/private_messages.h"
@@ -14,7 +15,9 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/entry/order_entry_state.h"
+#include "workstation/orders/fields/client_fields.h"
 #include "workstation/orders/fields/order_entry_controls.h"
+#include "workstation/orders/fields/scrip_details.h"
 #include "workstation/orders/fields/short_client_list.h"
 #include "workstation/orders/orderlog/order_log.h"
 #include "workstation/orders/orderlog/order_saves.h"
@@ -41,15 +44,17 @@ std::string TextOf(const char* text, size_t size) {
   return t;
 }
 
-// The order entry window made ready for a returned order: shown in front,
-// its scrip chosen by id (1152 and the scrip combo's command), then the
-// order's side, quantities and rate.
-void ShowOrderInOrderEntry(int32_t orderIndex) {
+// The order entry window made ready for a returned order: its fields reset,
+// shown in front, its scrip chosen by id (1152 and the scrip combo's
+// command), then every field the order has (rate, quantities, client,
+// retention, client type, side).
+void ResubmitInOrderEntry(int32_t orderIndex) {
   const platform::Hwnd w = OrderEntryWindow().window;
   const OrderRecord* o = OrderAt(orderIndex);
   const auto& master = ScripMaster().scripMaster;
   if (!w || !o || o->ScripIndex < 0 || size_t(o->ScripIndex) >= master.size()) return;
   const ScripMasterRecord& scrip = master[size_t(o->ScripIndex)];
+  ResetOrderEntryFields(w);
   if (!platform::IsWindowVisible(w)) platform::SendMessage(w, kOrderEntryToggleMessage, 0, 0);
   platform::BringWindowToTop(w);
   const std::string id = TextOf(scrip.ScripId, sizeof scrip.ScripId);
@@ -57,15 +62,10 @@ void ShowOrderInOrderEntry(int32_t orderIndex) {
   const platform::Hwnd combo = platform::GetDlgItem(w, kOrderEntryEquityNameCombo);
   platform::SendMessage(w, platform::WM_COMMAND, platform::MAKEWPARAM(kOrderEntryEquityNameCombo, platform::CBN_SELCHANGE),
                         platform::LParam(combo));
-  const OrderRecord& r = *OrderAt(orderIndex);
-  platform::CheckDlgButton(w, kOrderEntryBuyRadio, r.Side == 'B' ? platform::BST_CHECKED : 0);
-  platform::CheckDlgButton(w, kOrderEntrySellRadio, r.Side == 'S' ? platform::BST_CHECKED : 0);
-  platform::SetDlgItemText(w, kOrderEntryTotalQtyEdit, std::to_string(r.PendingQty));
-  platform::SetDlgItemText(w, kOrderEntryRevealedQtyEdit, std::to_string(r.RevealedQty));
-  char rate[32];
-  if (scrip.Segment == 'X') std::snprintf(rate, sizeof rate, "%.4f", r.Rate / 10000.0);
-  else std::snprintf(rate, sizeof rate, "%.2f", r.Rate / 100.0);
-  platform::SetDlgItemText(w, kOrderEntryRateEdit, rate);
+  ::ShowOrderInOrderEntry(w, orderIndex);
+  // The client by its complete id: the short id field the submission reads too.
+  if (const OrderRecord* r = OrderAt(orderIndex))
+    FillOrderEntryClient(w, std::string_view(r->ClientId, strnlen(r->ClientId, sizeof r->ClientId)));
 }
 
 void PendingStatus(std::string_view text) {
@@ -129,7 +129,7 @@ void WireReturnedOrders() {
   h.orderEntryStatus = [](std::string_view text) {
     if (const platform::Hwnd w = OrderEntryWindow().window) platform::SetDlgItemText(w, kOrderEntryStatusLine, text);
   };
-  h.showOrderInOrderEntry = ShowOrderInOrderEntry;
+  h.showOrderInOrderEntry = ResubmitInOrderEntry;
   h.setOrderEntryClient = [](std::string_view shortClient, std::string_view client, bool shortEnabled) {
     const platform::Hwnd w = OrderEntryWindow().window;
     if (!w) return;

@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/block_store.h"
 #include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "protocol/trade_confirm.h"
@@ -41,34 +42,7 @@ inline constexpr std::string_view kTradeNotProcessedText = "One Trade could not 
 
 // A store of fixed blocks: records keep their address for the whole run.
 template <class Record, int32_t BlockSize>
-class BlockStore {
- public:
-  // Adds one block of `fresh` records; false (nothing changed) past `limit` records or without memory.
-  bool AddBlock(const Record& fresh, int32_t limit) {
-    const size_t n = blockCount_.load(std::memory_order_acquire);
-    if (n >= kMaxTradeBlocks || int64_t(n + 1) * BlockSize > limit) return false;
-    std::unique_ptr<Record[]> block(new (std::nothrow) Record[BlockSize]);
-    if (!block) return false;
-    for (int32_t i = 0; i < BlockSize; ++i) block[i] = fresh;
-    blocks_[n] = std::move(block);
-    blockCount_.store(n + 1, std::memory_order_release);
-    return true;
-  }
-  int32_t Capacity() const { return int32_t(blockCount_.load(std::memory_order_acquire)) * BlockSize; }
-  Record* At(int32_t index) {
-    if (index < 0 || index >= Capacity()) return nullptr;
-    return &blocks_[size_t(index / BlockSize)][index % BlockSize];
-  }
-  const Record* At(int32_t index) const { return const_cast<BlockStore*>(this)->At(index); }
-  void Clear() {
-    blockCount_.store(0, std::memory_order_release);
-    for (auto& b : blocks_) b.reset();
-  }
-
- private:
-  std::array<std::unique_ptr<Record[]>, kMaxTradeBlocks> blocks_;
-  std::atomic<size_t> blockCount_{0};
-};
+using BlockStore = FixedBlockStore<Record, BlockSize, kMaxTradeBlocks>;
 
 // The key IsTradeBooked answers by: scrip id text, trade number, side.
 struct TradeKey {

@@ -88,15 +88,17 @@ TEST_F(OrderBookTest, TableEndsAtTheSixteenBitIndexAndRefusesTheNextOrder) {
 
 TEST_F(OrderBookTest, FailedGrowthKeepsTheTableAndWritesNothing) {
   for (int i = 0; i < 1000; ++i) NewLimitOrder();
-  std::vector<OrderRecord> before = OrderTable().records;
+  std::vector<OrderRecord> before;
+  for (int32_t i = 0; i < OrderTableSize(); ++i) before.push_back(*OrderAt(i));
   OrderTable().memoryLimitRecords = 1500;
   const NewOrderResult refused = NewOrderRecord(ScripIndexOf(kEquityCode), kOriginLimit, BuyTexts());
   EXPECT_EQ(refused.index, -1);
   EXPECT_EQ(refused.refusal, kOrdersExpansionFailureText);
   EXPECT_EQ(boxes_, std::vector<std::string>{"Orders Data : Memory Expansion Failure"});
   EXPECT_EQ(OrderTable().HighestOrderIndex, 999);
-  ASSERT_EQ(OrderTable().records.size(), before.size());
-  EXPECT_EQ(std::memcmp(OrderTable().records.data(), before.data(), before.size() * sizeof(OrderRecord)), 0);
+  ASSERT_EQ(size_t(OrderTableSize()), before.size());
+  for (int32_t i = 0; i < OrderTableSize(); ++i)
+    ASSERT_EQ(std::memcmp(OrderAt(i), &before[size_t(i)], sizeof(OrderRecord)), 0) << i;
 }
 
 TEST_F(OrderBookTest, FirstBlockThatCannotBeHadIsReported) {

@@ -299,8 +299,14 @@ TEST(MarketProtectionText, HundredthsAndRefusals) {
     const char* text;
     int16_t x100;
     const char* refusal;
-  } cases[] = {{"1.15", 115, ""}, {" 2.5 ", 250, ""}, {"99", 9900, ""}, {"1.155", 0, "MProt more than 2 decimal places!"},
-               {"", 0, "Please give MarketProtection"}, {"1,5", 0, "MarketProtection : Illegal characters"}};
+  } cases[] = {{"1.15", 115, ""}, {" 2.5 ", 250, ""}, {"99", 9900, ""}, {"99.00", 9900, ""},
+               {"1.155", 0, "MProt more than 2 decimal places!"},
+               {"", 0, "Please give MarketProtection"}, {"1,5", 0, "MarketProtection : Illegal characters"},
+               // 100 and more are left to the order's checks, without hundredths
+               // (99999 would not fit their 16 bits).
+               {"99.01", 9901, ""}, {"100", 0, ""}, {"99999", 0, ""},
+               // Five characters are read: the sixth is not part of the text.
+               {"12.501", 1250, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     const MarketProtectionReading r = ReadMarketProtectionText(c.text);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include <unistd.h>
 #include <string>
@@ -199,6 +201,90 @@ TEST_F(FastOrderWindowTest, EnterSendsTheCheckedOrderAsItsRequest) {
     Enter();
     EXPECT_FALSE(Sent(q));
   }
+}
+
+// The checks the order desk runs for the form, one row per refusal: each
+// stops the order before anything is sent, with its text (or its box).
+TEST_F(FastOrderWindowTest, TheDesksChecksStopTheOrder) {
+  struct Case {
+    const char* name;
+    const char* rate;
+    std::function<void()> before;
+    const char* status;
+    const char* box;  // "" none
+  };
+  const Case cases[] = {
+      {"an odd-lot partition while the odd-lot market is off", "99.00",
+       [] {
+         ScripMaster().scripMaster[kAbc].PartitionId = 0;
+         Session().oddLotStatus = 1;
+       },
+       "You are not Logged in to OddLot Mkt.", ""},
+      {"the trade-to-trade group warning answered No", "99.00",
+       [] { FastOrderEntry().hooks.checkTradeToTradeGroup = [](std::string&, Hwnd) { return 0; }; }, "", ""},
+      {"a client missing from the short client list, not allowed", "99.00",
+       [] {
+         Session().orderEntryWarnings.shortClientRefused = true;
+         FastOrderEntry().hooks.clientInShortList = [](std::string_view, std::string_view) { return false; };
+       },
+       "",
+       "Client Code: \"C0001\" is not present in Short Client List.\nPlease Add Client ID through Client Profiling."},
+      {"a client missing from the short client list, warned and No", "99.00",
+       [this] {
+         Session().orderEntryWarnings.shortClientWarning = 1;
+         FastOrderEntry().hooks.clientInShortList = [](std::string_view, std::string_view) { return false; };
+         answer_ = IDNO;
+       },
+       "", "Client Code: \"C0001\" is not present in Short Client List.\nDo you wish to continue?"},
+      {"outside the dynamic price range, No", "99.00",
+       [this] {
+         FastOrderEntry().hooks.checkDynamicPriceRange = [](double, int32_t) { return 0; };
+         answer_ = IDNO;
+       },
+       "", "Order Rate is out of Dynamic Price Range... \nDo you wish to continue?"},
+      {"a rate at the limit order's bound", "21400000.00", {}, "Rate exceeds for Limit Order", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Session().oddLotStatus = 0;
+    Session().orderEntryWarnings = {};
+    Open("Enter");
+    Choose(kAbc);
+    if (c.before) c.before();
+    SetDlgItemText(window_, kFastRateEdit, c.rate);
+    boxes_.clear();
+    Enter();
+    EXPECT_EQ(Text(kFastStatusLine), c.status);
+    if (*c.box) {
+      EXPECT_EQ(boxes_, std::vector<std::string>{c.box});
+    }
+    protocol::OrderRequest q{};
+    EXPECT_FALSE(Sent(q));
+    EXPECT_EQ(FastOrderEntry().FastOrderBusy, 'F');
+  }
+  Session().oddLotStatus = 0;
+  Session().orderEntryWarnings = {};
+}
+
+// "Order Entry Type" puts the order entry window's switch into force: "Fast"
+// sends it "&Fast Order Entry", anything else "&Normal Order Entry".
+TEST_F(FastOrderWindowTest, TheEntryTypeSettingSwitchesTheEntryMode) {
+  Hwnd entry = CreateWindowEx(0, "STATIC", "entry", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  static std::vector<uintptr_t> commands;
+  commands.clear();
+  SubclassWindow(entry, [](Hwnd, uint32_t message, WParam wParam, LParam) -> LResult {
+    if (message == WM_SYSCOMMAND) commands.push_back(wParam);
+    return 0;
+  });
+  FastOrderEntry().hooks.orderEntryWindow = [entry] { return entry; };
+  for (const char* type : {"Fast", "Normal", "fast"}) {
+    std::ofstream(folder_ / "foe.ini") << "[FOE Settings]\nOrder Entry Type=" << type << "\n";
+    ApplyFastOrderEntrySettings();
+  }
+  EXPECT_EQ(commands, (std::vector<uintptr_t>{kFastFastEntryCommand, kFastNormalEntryCommand, kFastNormalEntryCommand}));
+  DestroyWindow(entry);
 }
 
 TEST_F(FastOrderWindowTest, CtrlConfirmsAndLeavingTheButtonKillsTheOrder) {

@@ -101,12 +101,15 @@ TEST(OupQueue, AModificationRetriedIsResentOnceCancelledGivesTheButtonsBack) {
   std::vector<int> buttons;
   q.actions.resendModify = [&] { ++modifies; };
   q.actions.enableButtons = [&](int m) { buttons.push_back(m); };
-  q.BeginModify();
+  q.BeginModify(7);
+  EXPECT_EQ(q.modifyOrder, 7);
   q.AnswerModify(true);
   EXPECT_EQ(modifies, 1);
   EXPECT_EQ(q.mode, 0);
-  q.BeginModify();
+  EXPECT_EQ(q.modifyOrder, -1);
+  q.BeginModify(8);
   q.AnswerModify(false);
+  EXPECT_EQ(q.modifyOrder, -1);
   EXPECT_EQ(modifies, 1);
   EXPECT_EQ(buttons, std::vector<int>{1});
 }

@@ -100,6 +100,52 @@ TEST_F(PendingRepliesTest, AddsOfTheShortFamily) {
   EXPECT_EQ(OrderAt(index)->OrderStamp[0], 9);
 }
 
+// The order log's row of a refused or failed add is the order as it was sent:
+// scrip, quantity, side and client, with the reply's stamp and id when a
+// reply came; the record is free afterwards.
+TEST_F(PendingRepliesTest, RefusedAndFailedAddsAreLoggedFromTheOrderBeforeItIsFreed) {
+  struct Case {
+    const char* name;
+    uint32_t message;
+    int action;
+    int32_t kindTag;
+    bool failed;
+    int64_t wantId;
+    uint8_t wantHour;
+  };
+  const Case cases[] = {
+      {"1133 refused", 1133, 10, 1, false, 77001, 10},
+      {"1133 failed", 1133, 11, 1, true, 0, 0},
+      {"1136 refused", 1136, 0, 1, false, 77001, 9},
+      {"1140 failed", 1140, 0, 1, true, 0, 0},
+      {"1133 fast entry refused", 1133, 10, 44, false, 77001, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    const int32_t index = Order(c.kindTag == 44 ? kOriginFastOrderEntry : kOriginLimit, c.kindTag, 'L', 250);
+    OrderAt(index)->Side = 'S';
+    std::vector<OrderRecord> logged;
+    Pending().hooks.appendOrderLog = [&](int32_t order, int event, int, std::string_view) {
+      if (event == 4 && OrderAt(order)) logged.push_back(*OrderAt(order));
+    };
+    if (c.failed) Fail(c.message, FailedRequest(uint32_t(index) | (uint32_t(c.action) << 16)));
+    else if (c.message == kPendingOrderReply) Answer(c.message, Reply(c.action, index, 7, "Refused"));
+    else Answer(c.message, Reply64(index, 7, "Refused"));
+    ASSERT_EQ(logged.size(), 1u);
+    const OrderRecord& r = logged[0];
+    EXPECT_EQ(r.ScripCode, 500010);
+    EXPECT_EQ(r.PendingQty, 250);
+    EXPECT_EQ(r.Side, 'S');
+    EXPECT_STREQ(r.ClientId, "C1");
+    EXPECT_EQ(r.ExchangeOrderId, c.wantId);
+    EXPECT_EQ(r.OrderStamp[0], c.wantHour);
+    EXPECT_EQ(OrderAt(index)->State, kOrderFree);
+    EXPECT_EQ(OrderAt(index)->ScripCode, 0);
+    EXPECT_EQ(FindOrderIndex(500010, 77001), -1);
+  }
+}
+
 TEST_F(PendingRepliesTest, Modifications) {
   // Change had saved the order (State 1) and drafted 50 more at a new rate.
   auto drafted = [](int32_t index) {
@@ -113,7 +159,8 @@ TEST_F(PendingRepliesTest, Modifications) {
   const ReplyCase cases[] = {
       {"accepted", 1133, 12, 4, 4, 0, false, 1, true, {"status:Host Says", "log:2,0,Host Says", "buttons:1", "limits:2"}, {}},
       {"refused keeps the saved State", 1133, 13, 4, 4, 5, false, 1, true, {"beep:3", "log:5,5,Host Says"}, {}},
-      {"286 to the order-under-process prompt", 1133, 12, 4, 4, 286, false, 1, true, {"buttons:2"}, {}},
+      {"286 to the order-under-process prompt, the list locked", 1133, 12, 4, 4, 286, false, 1, true, {"buttons:0"},
+       {"buttons:1", "buttons:2"}},
       {"-265 leaves for the executed book", 1133, 12, 4, 4, -265, false, 7, false, {"log:2,-265,Host Says"}, {}},
       {"failed", 1133, 22, 4, 4, 0, true, 1, true, {"status:Operation Failed -UOTC", "log:5,0,Operation Failed -UOTC"}, {}},
       {"64-byte accepted", 1138, 0, 4, 4, 0, false, 1, true, {"status:Host Says", "log:2,0,Host Says"}, {}},
@@ -122,12 +169,40 @@ TEST_F(PendingRepliesTest, Modifications) {
   };
   for (const ReplyCase& c : cases) {
     Run(c, drafted);
+    if (c.error == 286) {
+      EXPECT_EQ(Pending().oup.modifyOrder, 0);
+    }
     if (std::string_view(c.name) == "accepted") {
       EXPECT_EQ(OrderAt(0)->PendingQty, 150);
       EXPECT_EQ(OrderAt(0)->TotalQty, 150);
       EXPECT_EQ(OrderAt(0)->Rate, 13000);
       EXPECT_EQ(OrderAt(0)->ExchangeOrderId, 1000);
     }
+  }
+}
+
+// A change accepted under risk reduction (-784) whose update came first:
+// the stored update is applied instead of the draft; without one the draft
+// is applied and the order waits (ReplyFlag).
+TEST_F(PendingRepliesTest, AChangeAcceptedUnderRiskReductionTakesAStoredUpdate) {
+  for (const bool stored : {true, false}) {
+    SCOPED_TRACE(stored);
+    Fresh();
+    const int32_t index = Order(kOrderModifyAwaited, 4);
+    InsertPendingOrderRow(index);
+    Pending().savedCopy = *OrderAt(index);
+    ModifyDraft& d = OrderRequests().modifyDraft;
+    d.record = *OrderAt(index);
+    d.record.Rate = 13000;
+    int applied = 0;
+    Pending().hooks.applyStoredRrmUpdate = [&](int32_t) {
+      ++applied;
+      return stored;
+    };
+    Answer(1133, Reply(12, index, -784, "RRM"));
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(OrderAt(index)->Rate, stored ? 12345 : 13000);
+    EXPECT_EQ(OrderAt(index)->ReplyFlag, stored ? 0u : 1u);
   }
 }
 

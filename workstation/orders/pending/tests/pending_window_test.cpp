@@ -21,6 +21,7 @@
 #include "platform/window/window.h"
 #include "protocol/order_reply.h"
 #include "workstation/market/market_data_tables.h"
+#include "workstation/market/profile_master_files.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/market/shared_maps.h"
 #include "workstation/orders/book/order_requests.h"
@@ -29,6 +30,7 @@
 #include "workstation/orders/pending/pending_cells.h"
 #include "workstation/orders/pending/pending_commands.h"
 #include "workstation/orders/pending/pending_replies.h"
+#include "workstation/orders/pending/pending_rows.h"
 #include "workstation/orders/pending/pending_state.h"
 #include "workstation/orders/pending/pending_stop_loss.h"
 #include "workstation/orders/pending/pending_window.h"
@@ -302,6 +304,100 @@ TEST_F(PendingWindowTest, UnderProcessPromptForAChange) {
     EXPECT_EQ(OrderAt(order)->State, kOrderPending);
     EXPECT_TRUE(Enabled(kPendingChange));
     EXPECT_EQ(Pending().oup.mode, 0);
+  }
+}
+
+// The prompt answers the order it was raised for: while it is up the list
+// is locked, and Retry changes that order even when another row has become
+// the focused one; the other order is untouched.
+TEST_F(PendingWindowTest, UnderProcessRetryChangesTheOrderItWasRaisedFor) {
+  InstallOupActions();
+  const int32_t first = Listed('L', 100, 12345, 801);
+  const int32_t second = Listed('L', 40, 11000, 802);
+  const Hwnd prompt = OrderUnderProcessWindow();
+  const int firstRow = FindPendingRow(first);
+  List().Select(-1, false);
+  List().Select(firstRow, true);
+  List().SetFocusedItem(firstRow);
+  FillPanel("150", "150", "124.50");
+  Press(kPendingChange);
+  ASSERT_GE(BusySlot(), 0) << Status();
+  Answer(first, 12, 286, "Order under process");
+  ASSERT_TRUE(IsWindowVisible(prompt));
+  EXPECT_FALSE(IsWindowEnabled(Pending().list));
+  EXPECT_FALSE(Enabled(kPendingChange));
+  // Another row becomes the current one while the question is up.
+  const int secondRow = FindPendingRow(second);
+  List().Select(firstRow, false);
+  List().Select(secondRow, true);
+  List().SetFocusedItem(secondRow);
+  Pending().currentOrder = second;
+  SendMessage(prompt, WM_COMMAND, MAKEWPARAM(kOupRetryButton, BN_CLICKED), 0);
+  ASSERT_GE(BusySlot(), 0);
+  EXPECT_EQ(OrderRequests().request.exchangeOrderId, 801);
+  EXPECT_EQ(OrderAt(first)->State, kOrderModifyAwaited);
+  EXPECT_EQ(OrderAt(second)->State, kOrderPending);
+  Answer(first, 12, 0, "Order Modified");
+  EXPECT_EQ(OrderAt(first)->Rate, 12450);
+  EXPECT_EQ(OrderAt(first)->PendingQty, 150);
+  EXPECT_EQ(OrderAt(second)->Rate, 11000);
+  EXPECT_EQ(OrderAt(second)->PendingQty, 40);
+  EXPECT_EQ(OrderAt(second)->ExchangeOrderId, 802);
+  EXPECT_TRUE(IsWindowEnabled(Pending().list));
+  EXPECT_EQ(Pending().oup.modifyOrder, -1);
+}
+
+// One row's Delete asks "Confirm ?" ("Order Delete") when the scrip's alerts
+// row in force says so (its u32 at 80 is 1); No sends nothing and deselects.
+TEST_F(PendingWindowTest, ASingleDeleteAsksWhenTheAlertsProfileSaysSo) {
+  ProfileMasterState profiles;
+  profiles.alertsInfo.resize(1);
+  PendingLinks().profiles = &profiles;
+  std::vector<std::string> asked;
+  Pending().showBox = [&](Hwnd, std::string_view text, std::string_view caption, uint32_t) {
+    asked.push_back(std::string(caption) + ":" + std::string(text));
+    return IDNO;
+  };
+  for (const uint32_t flag : {1u, 0u}) {
+    SCOPED_TRACE(flag);
+    std::memcpy(profiles.alertsInfo[0].Bytes + 80, &flag, sizeof flag);
+    for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
+    asked.clear();
+    const int32_t order = Listed('L', 10, 10000, 900 + flag);
+    List().Select(-1, false);
+    List().Select(FindPendingRow(order), true);
+    Press(kPendingDelete);
+    if (flag == 1) {
+      EXPECT_EQ(asked, std::vector<std::string>{"Order Delete:Confirm ?"});
+      EXPECT_EQ(BusySlot(), -1);
+      EXPECT_TRUE(List().SelectedItems().empty());
+      EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+    } else {
+      EXPECT_TRUE(asked.empty());
+      EXPECT_GE(BusySlot(), 0);
+      EXPECT_EQ(OrderAt(order)->State, kOrderDeleteAwaited);
+    }
+  }
+  PendingLinks().profiles = nullptr;
+}
+
+// A returned order kept listed (a two-leg order whose limits were not given
+// back) says so in its row, and Change and Delete refuse it.
+TEST_F(PendingWindowTest, AReturnedOrderKeptListedIsNeitherChangedNorDeleted) {
+  const int32_t order = Listed('L', 10, 10000, 950);
+  OrderAt(order)->State = kOrderReturned;
+  const OrderRecord& o = *OrderAt(order);
+  EXPECT_EQ(PendingCellText(o, PendingScripOf(o), kPendingRetainTill), kReturnedListedCell);
+  for (int command : {kPendingChange, kPendingDelete}) {
+    SCOPED_TRACE(command);
+    List().Select(-1, false);
+    List().Select(FindPendingRow(order), true);
+    List().SetFocusedItem(FindPendingRow(order));
+    FillPanel("20", "20", "101.00");
+    Press(command);
+    EXPECT_EQ(Status(), kReturnedListedRefusal);
+    EXPECT_EQ(BusySlot(), -1);
+    EXPECT_EQ(OrderAt(order)->State, kOrderReturned);
   }
 }
 

@@ -151,15 +151,24 @@ TEST_F(ReturnedNoticeTest, EndOfDayLeavesCurrencyOrdersAndValuesSoldOptionsByExp
   EXPECT_TRUE(Saw("group:700040,-50,S")) << Events();
 }
 
-// A spread whose legs the limits cannot give back (answer 0) or can (1) is
-// returned and leaves the pending list like every returned order.
-TEST_F(ReturnedNoticeTest, ASpreadLeavesThePendingListWhateverTheLimitsGiveBack) {
+// A spread whose legs the limits give back (answer 1) is returned and leaves
+// the pending list; one whose legs they cannot (0) is returned (State 6) but
+// keeps its pending row, not listed as returned.
+TEST_F(ReturnedNoticeTest, ASpreadTheLimitsCannotGiveBackStaysListed) {
   for (const int answer : {0, 1}) {
+    SCOPED_TRACE(answer);
     SetUp();
     spreadAnswer_ = answer;
     const int32_t spread = Pending(kSpread, 11);
     ReturnedOrdersProc(0, kEndOfDayReturnMessage, 0, 0);
-    ExpectReturned(spread, 1854);
+    if (answer == 1) {
+      ExpectReturned(spread, 1854);
+    } else {
+      EXPECT_EQ(OrderAt(spread)->State, kOrderReturned);
+      EXPECT_EQ(OrderAt(spread)->ReturnReason, 1854u);
+      EXPECT_TRUE(IsPending(spread));
+      EXPECT_FALSE(IsListedReturned(spread));
+    }
     EXPECT_TRUE(Saw("spread:-100")) << Events();
     EXPECT_TRUE(Saw("recalculate")) << Events();
   }

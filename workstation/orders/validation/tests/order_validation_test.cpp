@@ -206,10 +206,22 @@ TEST_F(ValidateOrderEntryTest, EachStepStopsTheOrderWithItsTextBeepsAndFocus) {
        "Illegal Characters in Rate", "ok ok ok", rateId, false, false},
       {"a minus sign for a plain scrip", L, kAbc, kBuy, "10", nullptr, "-99", "1.00", 0, {}, IDYES,
        "Illegal Characters in Rate", "ok ok ok", rateId, false, false},
-      {"three decimals", L, kAbc, kBuy, "10", nullptr, "99.505", "1.00", 0, {}, IDYES,
+      {"three decimals of a plain scrip are kept", L, kAbc, kBuy, "10", nullptr, "99.505", "1.00", 0, {}, IDYES,
+       " Please Wait...", "", 0, false, true},
+      {"three decimals of a spread", L, kSpread, kBuy, "10", nullptr, "12.505", "1.00", 0, {}, IDYES,
        "Rate more than 2 decimal places.", "ok ok ok", rateId, false, false},
-      {"two points", L, kAbc, kBuy, "10", nullptr, "99.5.1", "1.00", 0, {}, IDYES,
-       "Rate more than 2 decimal places.", "ok ok ok", rateId, false, false},
+      {"two points", L, kAbc, kBuy, "10", nullptr, "99.5.1", "1.00", 0, {}, IDYES, "Invalid Order Rate", "ok ok ok",
+       rateId, false, false},
+      {"a rate below half a paisa", L, kAbc, kBuy, "10", nullptr, "0.004", "1.00", 0, {}, IDYES, "Invalid Order Rate",
+       "ok", rateId, false, false},
+      {"an odd-lot partition while the odd-lot market is off", L, kAbc, kBuy, "10", nullptr, "100.00", "1.00", 0,
+       [] { Session().oddLotStatus = 1; }, IDYES, "You are not Logged in to OddLot Mkt.", "", 0, false, false},
+      {"an ordinary partition while the odd-lot market is off", L, kAbc, kBuy, "10", nullptr, "100.00", "1.00", 0,
+       [] {
+         Session().oddLotStatus = 1;
+         ScripMaster().scripMaster[kAbc].PartitionId = 1;
+       },
+       IDYES, " Please Wait...", "", 0, false, true},
       {"a trailing minus sign of a spread", L, kSpread, kBuy, "10", nullptr, "12-", "1.00", 0, {}, IDYES,
        "Rate having illegal -ve sign.", "ok ok ok", rateId, false, false},
       {"a rate of 0", L, kAbc, kBuy, "10", nullptr, "0", "1.00", 0, {}, IDYES, "Invalid Order Rate", "ok", rateId,
@@ -282,7 +294,7 @@ TEST_F(ValidateOrderEntryTest, ACurrencyRateWhoseUnitsPass32BitsIsOutOfBounds) {
     int result;
     const char* status;
   };
-  const Case cases[] = {{"214748.3647", 1, ""}, {"214748.3648", 0, "Invalid Order Rate"}, {"0.00001", 0, "Rate more than 2 decimal places."}};
+  const Case cases[] = {{"214748.3647", 1, ""}, {"214748.3648", 0, "Invalid Order Rate"}, {"0.00001", 0, "Invalid Order Rate"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     Type(kOrderEntryStatusLine, "");
