@@ -1,4 +1,5 @@
 // SubmitFastOrder: the checks of the form, then the record and the request.
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/window/beep.h"
@@ -13,6 +14,7 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/fastentry/fast_order_window.h"
 
 using namespace platform;
@@ -148,6 +150,29 @@ int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, std:
   return 1;
 }
 
+// The pre-trade limit checks: a limit order at its rate, a market order at
+// its protected rate. The check values a sold option at the strike less the
+// premium itself and reports its own refusals. 1 go on.
+int CheckLimits(Hwnd w, int32_t index, const std::string& rateText) {
+  OrderEntryHooks& hooks = OrderEntryWindow().hooks;
+  if (!hooks.checkOrderLimits.Available()) return 1;
+  const FastOrderEntryState& s = FastOrderEntry();
+  const bool market = s.orderKind == kFastOrderKindMarket;
+  OrderLimitQuestion q;
+  q.scripIndex = index;
+  q.action = 'A';
+  q.side = s.side == "BUY" ? 'B' : 'S';
+  q.orderType = market ? 'G' : 'L';
+  q.orderIndex = -1;
+  q.totalQty = QuantityValue(GetDlgItemText(w, kFastQuantityEdit));
+  q.revealedQty = QuantityValue(GetDlgItemText(w, kFastRevealedEdit));
+  const double rate = std::atof(rateText.c_str());
+  (market ? q.marketRate : q.limitRate) = rate;
+  q.owner = w;
+  q.statusControl = kFastStatusLine;
+  return hooks.checkOrderLimits(q) != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int SubmitFastOrder(Hwnd w) {
@@ -168,6 +193,7 @@ int SubmitFastOrder(Hwnd w) {
   if (scrip->Segment == 'E' && !segmentIn(0)) return Status(w, "You are not Logged in to Equity"), 0;
   std::string rateText;
   if (!CheckAndValidate(w, index, *scrip, rateText)) return 0;
+  if (!CheckLimits(w, index, rateText)) return 0;
   const int32_t quantity = QuantityValue(GetDlgItemText(w, kFastQuantityEdit));
   if (s.SquareOffMode == 1 && quantity > s.SquareOffQty &&
       Ask(w, "Entered quantity is more than square off quantity. Do you want to place order?",
@@ -211,12 +237,12 @@ int SubmitFastOrder(Hwnd w) {
   OrderRequests().MarketProtectionX100 = s.FastOrderProtectionX100;
   const int slot = SendOrderRequest(kConvertOrderAdd, index, order, 'A', w);
   if (slot < 0) {
-    // Never sent: the record goes back to the table and the form stays free.
+    // Never sent: the record goes back to the table and the form stays free
+    // (the sender has dropped the staged booking).
     FreeOrderRecord(order);
     return 1;
   }
-  OrderRequests().limitBookings[static_cast<size_t>(slot)] = StagedLimitBooking();
-  StagedLimitBooking() = LimitBookingRecord{};
+  // The sender has moved the staged booking into the slot's entry.
   s.FastOrderBusy = 'B';
   s.orderInFlight = order;
   return 1;
