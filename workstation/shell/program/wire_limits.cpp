@@ -103,8 +103,9 @@ void WireSources(LimitSources& s) {
     for (int32_t i = 0; i < TradeCount(); ++i) {
       const TradeRecord* t = TradeAt(i);
       if (!t || (t->TradeFlags & 0x60u) != 0) continue;
-      std::string_view id(t->ScripId, strnlen(t->ScripId, sizeof t->ScripId));
-      while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+      // The id as the trade book keeps it: the master's, blank padded, which
+      // the id lookup compares whole.
+      const std::string_view id(t->ScripId, strnlen(t->ScripId, sizeof t->ScripId));
       f(TradeLimitItem{id, t->Rate, t->Quantity, t->Side});
     }
   };
