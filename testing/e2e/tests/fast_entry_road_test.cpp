@@ -16,6 +16,7 @@
 
 #include "platform/window/messages.h"
 #include "testing/driver/driver.h"
+#include "testing/e2e/tests/fast_form.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
@@ -25,33 +26,7 @@ namespace {
 
 using namespace orderroad;
 
-constexpr uint32_t kFastEntryItem = 9110;  // "&Fast Order Entry" of the order entry's system menu
-constexpr int kFastScripCode = 9101;
-constexpr int kFastQuantity = 9102;
-constexpr int kFastRate = 9103;
-constexpr int kFastSide = 9106;
-constexpr int kFastStatus = 77;
 constexpr const char* kConfirm = "Please Press Control Key to confirm";
-
-// The fast form's caption names its scrip, segment and limits and changes
-// with each key typed into it, so the form is not found by its caption: its
-// controls' ids are its own, and their texts are read from the program's
-// window listing, under the shown top-level window that holds the side
-// button ("?" when none is shown).
-testdriver::Target Fast(int control) { return {"", "", control}; }
-std::string FastText(testdriver::Driver& driver, int control) {
-  const std::vector<testdriver::Window> windows = driver.Windows();
-  for (size_t top = 0; top < windows.size(); ++top) {
-    if (windows[top].depth != 0 || !windows[top].visible) continue;
-    size_t end = top + 1;
-    while (end < windows.size() && windows[end].depth > 0) ++end;
-    const auto begin = windows.begin() + long(top) + 1, last = windows.begin() + long(end);
-    if (std::none_of(begin, last, [](const testdriver::Window& w) { return w.id == kFastSide; })) continue;
-    const auto found = std::find_if(begin, last, [&](const testdriver::Window& w) { return w.id == control; });
-    if (found != last) return found->text;
-  }
-  return "?";
-}
 
 KDP_CHILD_ROLE(FastEntryRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
@@ -63,10 +38,7 @@ KDP_CHILD_ROLE(FastEntryRoad) {
   const testdriver::Target main("", "NARVWndClass", 0);
 
   // "&Fast Order Entry": the fast form takes the order entry's place.
-  ROAD_CHECK(OpenOrderEntry(driver), run, driver.Error());
-  ROAD_CHECK(driver.Command({kOrderEntry}, kFastEntryItem), run, driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return FastText(driver, kFastSide) != "?"; }, e2e::RoadWait()), run,
-             "the fast order entry is not shown: " + driver.Error());
+  ROAD_CHECK(OpenFastOrderEntry(driver), run, "the fast order entry is not shown: " + driver.Error());
   // F2: a sell.
   ROAD_CHECK(driver.Key(main, platform::VK_F2), run, driver.Error());
   ROAD_CHECK(e2e::WaitUntil([&] { return FastText(driver, kFastSide) == "Sell"; }, e2e::RoadWait()), run,

@@ -30,52 +30,7 @@ using namespace orderroad;
 constexpr const char* kLogonBox = "System Access";
 constexpr int kPasswordEdit = 153;
 constexpr int kLogonButton = 154;
-constexpr const char* kWarningBox = "Warning!";
-constexpr int kBuyWarningText = 1816;
-constexpr uint32_t kMarketSeed = 1;          // the seed StartOrderRoad gives the exchange
 constexpr int64_t kBookedHundredths = 7500000;  // 75,000.00
-
-// An equity and a rate below its reference at which a whole number of lots
-// is worth exactly 75,000.00.
-struct Booking {
-  testexchange::GeneratedEquity equity;
-  int64_t rate = 0;  // hundredths
-  int32_t quantity = 0;
-};
-
-std::optional<Booking> FindBooking(const testexchange::GeneratedMarket& market) {
-  const auto refs = testexchange::SampleReferences(market, kMarketSeed);
-  for (const testexchange::GeneratedEquity& e : market.equities) {
-    if (e.status != '0' || (e.code >= 600000 && e.code < 700000) || e.group.empty() || e.group[0] == 'Z' ||
-        e.group.find('T') < 2)
-      continue;
-    const int32_t lot = e.marketLot > 0 ? e.marketLot : 1;
-    for (const testexchange::ReferencePrice& r : refs) {
-      if (r.segment != testexchange::HostSegment::kEquity || r.instrument != e.code || r.price <= 10 * r.tick) continue;
-      // From three ticks below the reference down to 60 % of it: the buy rests.
-      for (int32_t q = lot; q <= 75000; q += lot) {
-        if (kBookedHundredths % q != 0) continue;
-        const int64_t rate = kBookedHundredths / q;
-        if (rate % r.tick == 0 && rate <= r.price - 3 * r.tick && rate * 100 >= r.price * 60) return Booking{e, rate, q};
-      }
-    }
-  }
-  return std::nullopt;
-}
-
-// The text of the buy warning box while it is shown ("" when hidden or missing).
-std::string ShownBuyWarning(const std::vector<platform::InspectRecord>& screen) {
-  bool inside = false, visible = false;
-  for (const platform::InspectRecord& r : screen) {
-    if (r.depth == 0) {
-      inside = r.kind == "window" && r.Field("text") == kWarningBox;
-      visible = r.Field("visible") == "1";
-    } else if (inside && visible && r.kind == "window" && r.Field("id") == std::to_string(kBuyWarningText)) {
-      return r.Field("text");
-    }
-  }
-  return "";
-}
 
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -92,7 +47,7 @@ KDP_CHILD_ROLE(LimitsRoad) {
   };
   std::string why;
   ROAD_CHECK(StartOrderRoad(run, kOrderQuestionAnswers, why, {"--control", control}, false), run, why);
-  const std::optional<Booking> booking = FindBooking(StagedMarket(run));
+  const std::optional<Booking> booking = FindBooking(StagedMarket(run), kBookedHundredths);
   ROAD_CHECK(booking.has_value(), run, "no staged equity has a rate below its reference worth 75,000 in whole lots");
   const std::string told = ask("limits 101 EQ gross-buy=1 gross-sell=1 net=-1");
   ROAD_CHECK(told.rfind("ok EQ limits of trader 101: gross buy 1 sell 1 net -1 lakhs", 0) == 0, run, told);

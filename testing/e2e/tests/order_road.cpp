@@ -128,6 +128,41 @@ std::optional<Pick> PickEquity(const testexchange::GeneratedMarket& market, bool
   return std::nullopt;
 }
 
+std::optional<Booking> FindBooking(const testexchange::GeneratedMarket& market, int64_t hundredths,
+                                   int32_t minimumCode) {
+  const auto refs = testexchange::SampleReferences(market, kSeed);
+  for (const testexchange::GeneratedEquity& e : market.equities) {
+    if (e.status != '0' || (e.code >= 600000 && e.code < 700000) || e.code < minimumCode || e.group.empty() ||
+        e.group[0] == 'Z' || e.group.find('T') < 2)
+      continue;
+    const int32_t lot = e.marketLot > 0 ? e.marketLot : 1;
+    for (const testexchange::ReferencePrice& r : refs) {
+      if (r.segment != testexchange::HostSegment::kEquity || r.instrument != e.code || r.price <= 10 * r.tick) continue;
+      for (int32_t q = lot; q <= hundredths / 100; q += lot) {
+        if (hundredths % q != 0) continue;
+        const int64_t rate = hundredths / q;
+        if (rate % r.tick == 0 && rate <= r.price - 3 * r.tick && rate * 100 >= r.price * 60) return Booking{e, rate, q};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::string ShownBuyWarning(const std::vector<platform::InspectRecord>& screen) {
+  constexpr const char* kWarningBox = "Warning!";
+  constexpr int kBuyWarningText = 1816;
+  bool inside = false, visible = false;
+  for (const platform::InspectRecord& r : screen) {
+    if (r.depth == 0) {
+      inside = r.kind == "window" && r.Field("text") == kWarningBox;
+      visible = r.Field("visible") == "1";
+    } else if (inside && visible && r.kind == "window" && r.Field("id") == std::to_string(kBuyWarningText)) {
+      return r.Field("text");
+    }
+  }
+  return "";
+}
+
 bool OpenOrderEntry(testdriver::Driver& driver) {
   const testdriver::Target main("", "NARVWndClass", 0);
   return driver.Key(main, platform::VK_F3) && driver.WaitWindow({kOrderEntry, kEquityNameCombo}, e2e::RoadWait());

@@ -84,6 +84,20 @@ struct Pick {
 };
 std::optional<Pick> PickEquity(const testexchange::GeneratedMarket& market, bool zGroup = false);
 
+// An equity and a rate at least three ticks below its reference (and at
+// least 60 % of it) at which a whole number of lots is worth exactly
+// `hundredths`: a buy there rests. With `minimumCode`, of a scrip code at
+// least that (the fast order entry's code type-ahead reads codes below
+// 1,00,000 as 5,00,000 more).
+struct Booking {
+  testexchange::GeneratedEquity equity;
+  int64_t rate = 0;  // hundredths
+  int32_t quantity = 0;
+};
+std::optional<Booking> FindBooking(const testexchange::GeneratedMarket& market, int64_t hundredths,
+                                   int32_t minimumCode = 0);
+// The text of the gross buy limit's warning box while it is shown ("" when hidden or missing).
+std::string ShownBuyWarning(const std::vector<platform::InspectRecord>& screen);
 // F3 and the window shown.
 bool OpenOrderEntry(testdriver::Driver& driver);
 // Types the scrip id into the name combo until the name line shows the

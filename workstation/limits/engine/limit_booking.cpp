@@ -105,16 +105,6 @@ int LimitEngine::ReleaseOrderLimits(int32_t masterIndex, int32_t recordIndex, in
   in.Apply(masterIndex, recordIndex, record);
   record.applied = 1;
   in.WriteEntry(entry, record);
-  // The order's share of the pending net values follows the book: a
-  // cancellation or give-back takes it out whether or not the book has
-  // marked the order yet; a new order or change takes it from the record.
-  const bool leaves = record.action == 'D' || record.action == 0;
-  const bool stopLoss = record.orderType == 'P';
-  auto& shares = stopLoss ? stopLossShares_ : orderShares_;
-  const int32_t index = stopLoss ? record.recordIndex : recordIndex;
-  PendingLimitItem item;
-  const bool pending = !leaves && (stopLoss ? sources.pendingStopLoss(index, item) : sources.pendingOrder(index, item));
-  if (index >= 0) in.Replace(shares, index, pending ? in.Share(item, stopLoss) : Contribution{});
   return 1;
 }
 

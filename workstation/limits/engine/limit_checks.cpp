@@ -104,13 +104,6 @@ void LimitEngine::UpdateGroupLimitUsage(int32_t scripCode, double value, char si
   LimitEngineInternals{*this}.UpdateGroup(scripCode, value, side);
 }
 
-void LimitEngine::UpdateTradedNetValue(double valuePaise, std::string_view side, char kind) {
-  std::lock_guard lock(mutex_);
-  SegmentLimitState& seg = LimitEngineInternals{*this}.Segment(kind);
-  if (side == "B" || side == "b") seg.tradedNetValue += valuePaise;
-  else if (side == "S" || side == "s") seg.tradedNetValue -= valuePaise;
-}
-
 void LimitEngine::ChargeGrossValue(char kind, char side, double rupees) {
   std::lock_guard lock(mutex_);
   SegmentLimitState& seg = LimitEngineInternals{*this}.Segment(kind);
@@ -120,97 +113,48 @@ void LimitEngine::ChargeGrossValue(char kind, char side, double rupees) {
 
 // ---- The pending totals of the net value check ----
 
-LimitEngine::Contribution LimitEngineInternals::Share(const PendingLimitItem& item, bool stopLoss) {
-  LimitEngine::Contribution share;
-  const int32_t index = item.masterIndex >= 0 ? item.masterIndex : FindCode(item.scripCode);
-  const ScripMasterRecord* s = Scrip(index);
-  if (!s) return share;
-  share.kind = s->Segment;
+namespace {
+// The pending value of one order or stop-loss order in paise, added to `sums`.
+void AddPending(LimitEngineInternals& in, const PendingLimitItem& item, char kind, PendingKindTotals& sums) {
+  const int32_t index = item.masterIndex >= 0 ? item.masterIndex : in.FindCode(item.scripCode);
+  const ScripMasterRecord* s = in.Scrip(index);
+  if (!s || s->Segment != kind) return;
   const char side = Upper(item.side);
   if (IsSpreadKind(s->SpreadColumn28)) {
-    PendingKindTotals sums;
-    ApplySpread(index, item.quantity, side, 0, 'S', &sums);
-    share.buy = sums.buy;
-    share.sell = sums.sell;
-    return share;
+    in.ApplySpread(index, item.quantity, side, 0, 'S', &sums);
+    return;
   }
   const int64_t qty = item.quantity;
   const int64_t price = item.rate;  // a stop-loss's limit price: 0 for a market stop-loss
   const bool currency = s->Segment == 'X';
-  const double plain = currency ? double(price) / 100.0 * double(qty) * double(LotSize(*s)) : double(price * qty);
-  if (side == 'B') share.buy = plain;
-  else if (side == 'S') share.sell = IsOption(*s) ? Exposure(*s, item.quantity, item.rate) : plain;
-  (void)stopLoss;
-  return share;
+  const double plain = currency ? double(price) / 100.0 * double(qty) * double(LimitEngineInternals::LotSize(*s))
+                                : double(price * qty);
+  if (side == 'B') sums.buy += plain;
+  else if (side == 'S') sums.sell += LimitEngineInternals::IsOption(*s) ? LimitEngineInternals::Exposure(*s, item.quantity, item.rate) : plain;
+}
+}  // namespace
+
+PendingKindTotals LimitEngineInternals::ScanTotals(char kind) {
+  PendingKindTotals sums;
+  e.sources.forEachPendingOrder([&](const PendingLimitItem& o) { AddPending(*this, o, kind, sums); });
+  e.sources.forEachPendingStopLoss([&](const PendingLimitItem& o) { AddPending(*this, o, kind, sums); });
+  return sums;
 }
 
-void LimitEngineInternals::Replace(std::unordered_map<int32_t, LimitEngine::Contribution>& shares, int32_t index,
-                                   const LimitEngine::Contribution& share) {
-  auto found = shares.find(index);
-  if (found != shares.end()) {
-    PendingKindTotals& t = e.totals_[found->second.kind];
-    t.buy -= found->second.buy;
-    t.sell -= found->second.sell;
-    shares.erase(found);
-  }
-  if (share.kind == 0) return;
-  PendingKindTotals& t = e.totals_[share.kind];
-  t.buy += share.buy;
-  t.sell += share.sell;
-  shares[index] = share;
-}
-
-void LimitEngineInternals::RebuildTotals() {
-  e.orderShares_.clear();
-  e.stopLossShares_.clear();
-  e.totals_.clear();
-  e.sources.forEachPendingOrder([&](const PendingLimitItem& o) { Replace(e.orderShares_, o.index, Share(o, false)); });
-  e.sources.forEachPendingStopLoss(
-      [&](const PendingLimitItem& o) { Replace(e.stopLossShares_, o.index, Share(o, true)); });
-}
-
-void LimitEngine::NotePendingOrderChanged(int32_t orderIndex) {
-  std::lock_guard lock(mutex_);
-  LimitEngineInternals in{*this};
-  PendingLimitItem item;
-  in.Replace(orderShares_, orderIndex, sources.pendingOrder(orderIndex, item) ? in.Share(item, false) : Contribution{});
-}
-
-void LimitEngine::NotePendingStopLossChanged(int32_t stopLossIndex) {
-  std::lock_guard lock(mutex_);
-  LimitEngineInternals in{*this};
-  PendingLimitItem item;
-  in.Replace(stopLossShares_, stopLossIndex,
-             sources.pendingStopLoss(stopLossIndex, item) ? in.Share(item, true) : Contribution{});
-}
+double LimitEngineInternals::TradedNetValue(char kind) const { return e.sources.tradedNetValue(kind); }
 
 PendingKindTotals LimitEngine::PendingTotals(char kind) const {
   std::lock_guard lock(mutex_);
-  auto found = totals_.find(kind);
-  return found == totals_.end() ? PendingKindTotals{} : found->second;
-}
-
-PendingKindTotals LimitEngine::ScanPendingTotals(char kind) const {
-  std::lock_guard lock(mutex_);
-  LimitEngineInternals in{const_cast<LimitEngine&>(*this)};
-  PendingKindTotals sums;
-  auto add = [&](const PendingLimitItem& o, bool stopLoss) {
-    const Contribution c = in.Share(o, stopLoss);
-    if (c.kind != kind) return;
-    sums.buy += c.buy;
-    sums.sell += c.sell;
-  };
-  sources.forEachPendingOrder([&](const PendingLimitItem& o) { add(o, false); });
-  sources.forEachPendingStopLoss([&](const PendingLimitItem& o) { add(o, true); });
-  return sums;
+  return LimitEngineInternals{const_cast<LimitEngine&>(*this)}.ScanTotals(kind);
 }
 
 int LimitEngineInternals::CheckNet(double value, char side, char kind) {
   SegmentLimitState& seg = Segment(kind);
   if (seg.netValueLimitLakhs == -1) return 1;
-  const auto found = e.totals_.find(kind);
-  seg.pendingBuyValue = found == e.totals_.end() ? 0.0 : found->second.buy;
-  seg.pendingSellValue = found == e.totals_.end() ? 0.0 : found->second.sell;
+  seg.tradedNetValue = TradedNetValue(kind);
+  const PendingKindTotals totals = ScanTotals(kind);
+  seg.pendingBuyValue = totals.buy;
+  seg.pendingSellValue = totals.sell;
   double projected = 0;
   const bool buy = side == 'B' || side == 'b';
   const bool sell = side == 'S' || side == 's';

@@ -8,15 +8,15 @@
 // a question, writes a status line or calls out of the engine except to read
 // its sources. Lock order: MutexToTradePrcs, then MutexToNetPosData, then this
 // lock; nothing else is taken while it is held. The trade thread calls
-// UpdateAvailableScripLimit, UpdateGroupLimitUsage, UpdateTradedNetValue and
-// NotePendingOrderChanged.
+// UpdateAvailableScripLimit and UpdateGroupLimitUsage. The traded net values
+// are the trade book's (written under MutexToCalNV); the engine reads them
+// through its sources, so there is one store of them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "workstation/limits/engine/limit_records.h"
@@ -42,7 +42,7 @@ struct OrderLimitCheck {
 
 inline constexpr uint32_t AM_ORDER_REFUSED = 1150;
 
-// Pending values in paise per instrument kind letter, kept as orders change.
+// Pending values in paise of one instrument kind letter.
 struct PendingKindTotals {
   double buy = 0;
   double sell = 0;
@@ -111,16 +111,13 @@ class LimitEngine {
   void UpdateGroupLimitUsage(int32_t scripCode, double value, char side);
   int CheckNetValueLimit(double valuePaise, char side, char kind);
   int CheckNetValueLimitByIndex(double valuePaise, char side, char kind);
-  void UpdateTradedNetValue(double valuePaise, std::string_view side, char kind);
   // A booking made outside an order request (the odd-lot grab): the value
   // leaves the segment's remaining gross value of that side.
   void ChargeGrossValue(char kind, char side, double rupees);
-  // An order (or stop-loss order) changed: its share of the pending totals is taken again.
-  void NotePendingOrderChanged(int32_t orderIndex);
-  void NotePendingStopLossChanged(int32_t stopLossIndex);
-  // The totals the net value check uses, and the same by a scan of the books.
+  // The pending totals the net value check uses: a scan of the order and
+  // stop-loss books as they stand, so every change of a pending quantity
+  // (fill, change, cancel, return, kill) counts at once.
   PendingKindTotals PendingTotals(char kind) const;
-  PendingKindTotals ScanPendingTotals(char kind) const;
 
   // ---- Booking ----
   limits::LimitBookingRecord BookingEntry(int entry) const;
@@ -139,10 +136,6 @@ class LimitEngine {
   void Reset();
 
  private:
-  struct Contribution {
-    char kind = 0;
-    double buy = 0, sell = 0;
-  };
   mutable std::mutex mutex_;
   TraderLimitState state_;
   TraderRights rights_;
@@ -152,8 +145,6 @@ class LimitEngine {
   std::vector<GroupLimitRecord> groups_;
   int32_t groupCount_ = 0;
   std::array<limits::LimitBookingRecord, kBookingEntryCount> entries_{};
-  std::unordered_map<int32_t, Contribution> orderShares_, stopLossShares_;
-  std::unordered_map<char, PendingKindTotals> totals_;
 
   friend struct LimitEngineInternals;
 };

@@ -35,11 +35,10 @@ struct LimitEngineInternals {
   int CheckNet(double valuePaise, char side, char kind);
   int ApplySpread(int32_t index, int32_t qty, char side, char orderType, char action, PendingKindTotals* sums);
 
-  // The pending net value share of one order or stop-loss order.
-  LimitEngine::Contribution Share(const PendingLimitItem& item, bool stopLoss);
-  void RebuildTotals();
-  void Replace(std::unordered_map<int32_t, LimitEngine::Contribution>& shares, int32_t index,
-               const LimitEngine::Contribution& share);
+  // The pending net value totals of one instrument kind letter, by a scan.
+  PendingKindTotals ScanTotals(char kind);
+  // The trade book's traded net value of the kind's segment.
+  double TradedNetValue(char kind) const;
 
   limits::LimitBookingRecord ReadEntry(int entry) const;
   void WriteEntry(int entry, const limits::LimitBookingRecord& record);

@@ -66,6 +66,9 @@ struct LimitSources {
   // applies; 0 when it has none. The touchline close of a scrip for stop-losses.
   std::function<int32_t(int32_t masterIndex)> legPrice = [](int32_t) { return 0; };
   std::function<int32_t(int32_t masterIndex)> closePrice = [](int32_t) { return 0; };
+  // The segment's traded net value in paise (buy trades less sell trades),
+  // as the trade processing keeps it; the kind letter picks the segment.
+  std::function<double(char kind)> tradedNetValue = [](char) { return 0.0; };
   // Entries 0-5 of the booking slots live in the order book (kBookingBytes
   // each); unset: the engine keeps them itself.
   std::function<uint8_t*(int entry)> bookingBytes;

@@ -27,14 +27,16 @@ void LimitEngine::Reset() {
   groups_.clear();
   groupCount_ = 0;
   entries_ = {};
-  orderShares_.clear();
-  stopLossShares_.clear();
-  totals_.clear();
 }
 
 TraderLimitState LimitEngine::State() const {
   std::lock_guard lock(mutex_);
-  return state_;
+  TraderLimitState state = state_;
+  const LimitEngineInternals in{const_cast<LimitEngine&>(*this)};
+  state.equity.tradedNetValue = in.TradedNetValue('E');
+  state.derivatives.tradedNetValue = in.TradedNetValue('F');
+  state.currency.tradedNetValue = in.TradedNetValue('X');
+  return state;
 }
 TraderRights LimitEngine::Rights() const {
   std::lock_guard lock(mutex_);

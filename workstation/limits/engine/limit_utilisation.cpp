@@ -113,7 +113,6 @@ void LimitEngine::RecalculateLimitUtilisation() {
   });
   if (state_.noScripLimits == 'N')
     for (ScripWiseLimitRecord& row : self_) in.RecomputeAvailable(row);
-  in.RebuildTotals();
 }
 
 void LimitEngine::RecalculateGroupLimitUtilisation() {

@@ -171,8 +171,14 @@ int LimitEngine::CheckOrderLimits(const OrderLimitCheck& o) {
       return report(Refusal{aborted, aborted});
   } else if (o.action == 'A' || o.action == 'U') {
     if (o.action == 'A' && avmBarred) {
-      Refusal r{"Trading in AVM scrips - not allowed", "", 0, true, false};
-      ui.setStatus(o.dialog, o.statusControl, r.text);
+      // The status line in every mode; a batch row is told too, so that the
+      // batch goes on with its next row.
+      const std::string text = "Trading in AVM scrips - not allowed";
+      ui.setStatus(o.dialog, o.statusControl, text);
+      if (batch) {
+        ui.postOrderRefused(o.dialog);
+        ui.setBatchReason(o.batchRow, text.substr(0, kBatchReasonWidth));
+      }
       return 0;
     }
     if (!batch || o.action == 'U') {

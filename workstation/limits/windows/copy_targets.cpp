@@ -91,8 +91,13 @@ CopyTargets ParseCopyTargets(std::string_view text, std::span<const int32_t> tra
         if (high <= low) {
           r.error = "Specified range is either not proper or cotains '0'";
         } else {
-          for (auto it = std::lower_bound(listed.begin(), listed.end(), int32_t(low));
-               it != listed.end() && *it <= high && r.ok(); ++it) {
+          // Every number of the range must be a listed trader: the listed ids
+          // inside it (the list is sorted and holds each id once) are counted,
+          // not the range walked.
+          const auto first = std::lower_bound(listed.begin(), listed.end(), int32_t(low));
+          const auto last = std::upper_bound(first, listed.end(), int32_t(high));
+          if (last - first != high - low + 1) single_unlisted = true;
+          for (auto it = first; it != last && r.ok() && !single_unlisted; ++it) {
             if (!add(*it)) r.error = "Memory allocation failed";
           }
         }

@@ -36,11 +36,7 @@ std::string TrimTrailing(std::string text) {
   return text;
 }
 
-void WriteStatus(BatchOrderRow& row, std::string_view text) {
-  const size_t n = text.size() < sizeof row.Status - 1 ? text.size() : sizeof row.Status - 1;
-  std::memset(row.Status, 0, sizeof row.Status);
-  std::memcpy(row.Status, text.data(), n);
-}
+void WriteStatus(BatchOrderRow& row, std::string_view text) { WriteBatchRowStatus(row, text); }
 
 int NotSent(const BatchOrderRow& row) {
   g_state.lastRow = row;
@@ -118,6 +114,16 @@ int RetentionRow(int16_t retention) {
 BatchSubmitState& BatchSubmit() { return g_state; }
 void ResetBatchSubmit() { g_state = BatchSubmitState{}; }
 
+void WriteBatchRowStatus(BatchOrderRow& row, std::string_view text) {
+  const size_t n = text.size() < sizeof row.Status - 1 ? text.size() : sizeof row.Status - 1;
+  std::memset(row.Status, 0, sizeof row.Status);
+  std::memcpy(row.Status, text.data(), n);
+}
+
+void SetBatchRowReason(int32_t rowNumber, std::string_view reason) {
+  if (rowNumber == g_state.rowNumber) WriteBatchRowStatus(g_state.lastRow, reason);
+}
+
 int SubmitBatchOrder(Hwnd batchWindow, BatchOrderRow row) {
   g_state.batchWindow = batchWindow;
   g_state.lastRow = row;
@@ -193,11 +199,20 @@ int SubmitBatchOrder(Hwnd batchWindow, BatchOrderRow row) {
     else q.limitRate = rupees;
     q.owner = batchWindow;
     q.statusControl = kBatchStatusControl;
-    if (hooks.checkOrderLimits(q) == 0) return 0;
+    q.batchMode = 1;
+    q.batchRow = g_state.rowNumber;
+    // A refusal writes its reason into the row kept here and posts the
+    // window's AM_ORDER_REFUSED itself.
+    g_state.lastRow = row;
+    if (hooks.checkOrderLimits(q) == 0) {
+      ClearStagedOrderRecords();
+      return 0;
+    }
   }
   // 8. The record.
   const NewOrderResult order = NewOrderRecord(scripIndex, kOriginBatch, texts);
   if (order.index < 0) {
+    ClearStagedOrderRecords();
     WriteStatus(row, order.refusal);
     return NotSent(row);
   }

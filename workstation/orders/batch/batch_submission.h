@@ -33,6 +33,11 @@ void ResetBatchSubmit();
 
 // 1 sent, 0 not sent.
 int SubmitBatchOrder(platform::Hwnd batchWindow, BatchOrderRow row);
+// The row's status text, at most 39 characters.
+void WriteBatchRowStatus(BatchOrderRow& row, std::string_view text);
+// The reason a check refused the row being submitted (`rowNumber`) with,
+// into the row as the submission leaves it (lastRow).
+void SetBatchRowReason(int32_t rowNumber, std::string_view reason);
 
 inline constexpr std::string_view kRateExceedsCircuitText = "Rate exceeds circuit limit";
 inline constexpr std::string_view kBatchOpenBestFiveText = "Open Best 5 window & Resubmit";

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "workstation/limits/engine/limit_records.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_table.h"
@@ -46,10 +47,12 @@ char ActionColumn(char type) { return type == 'G' || type == 'P' ? type : 'L'; }
 
 // After a request took `slot`: the staged records move into the slot's
 // entries and the slot's row says what is in flight.
-void KeepSlotBookkeeping(int slot, int32_t code, int32_t scripCode, int64_t exchangeOrderId, int32_t orderIndex) {
+void KeepSlotBookkeeping(int slot, int32_t code, int32_t scripCode, int64_t exchangeOrderId, int32_t orderIndex,
+                         char action) {
   OrderRequestState& s = OrderRequests();
   s.orderChecks[size_t(slot)] = s.orderChecks[kStagingRecord];
-  s.limitBookings[size_t(slot)] = s.limitBookings[kStagingRecord];
+  s.limitBookings[size_t(slot)] =
+      StagedBookingIsFor(action, orderIndex) ? s.limitBookings[kStagingRecord] : LimitBookingRecord{};
   ClearStagedOrderRecords();
   RequestSlotContext& row = HostLink().orderSlotStatus[size_t(slot)];
   row = RequestSlotContext{};
@@ -61,6 +64,16 @@ void KeepSlotBookkeeping(int slot, int32_t code, int32_t scripCode, int64_t exch
 }
 
 }  // namespace
+
+bool StagedBookingIsFor(char action, int32_t orderIndex) {
+  limits::LimitBookingRecord staged;
+  static_assert(sizeof staged <= sizeof(LimitBookingRecord::bytes));
+  std::memcpy(&staged, OrderRequests().limitBookings[kStagingRecord].bytes, sizeof staged);
+  if (staged.action == 0) return false;
+  // A new order is checked before it has a record; a change or cancellation for its record.
+  if (staged.action != action) return false;
+  return staged.action == 'A' ? staged.recordIndex == -1 : staged.recordIndex == orderIndex;
+}
 
 OrderRequestState& OrderRequests() { return *StatePointer(); }
 void ResetOrderRequests() { StatePointer() = std::make_unique<OrderRequestState>(); }
@@ -166,8 +179,12 @@ int SendOrderRequest(int32_t conversionKind, int32_t, int32_t orderIndex, char a
   if (!BuildOrderRequest(orderIndex, action, s.request)) return -1;
   const platform::Hwnd window = statusWindow ? statusWindow : ReceiverWindow(kPendingOrdersReceiver);
   const int slot = SendHostRequest(&s.request, int(sizeof s.request), conversionKind, window);
-  if (slot < 0 || slot >= ipc::kSlotCount) return -1;
-  KeepSlotBookkeeping(slot, s.request.code, s.request.scripCode, s.request.exchangeOrderId, orderIndex);
+  if (slot < 0 || slot >= ipc::kSlotCount) {
+    // Not queued: what was staged for it is dropped, so that no later request carries it.
+    ClearStagedOrderRecords();
+    return -1;
+  }
+  KeepSlotBookkeeping(slot, s.request.code, s.request.scripCode, s.request.exchangeOrderId, orderIndex, action);
   s.lastOrderRequestSlot = slot;
   return slot;
 }
@@ -220,8 +237,12 @@ int SendShortOrderRequest(int32_t conversionKind, int32_t, int32_t orderIndex, p
   if (!BuildShortOrderRequest(conversionKind, orderIndex, s.request64)) return -1;
   const platform::Hwnd window = statusWindow ? statusWindow : ReceiverWindow(kOrderEntryReceiver);
   const int slot = SendHostRequest(&s.request64, int(sizeof s.request64), conversionKind, window);
-  if (slot < 0 || slot >= ipc::kSlotCount) return -1;
-  KeepSlotBookkeeping(slot, s.request64.code, s.request64.scripCode, s.request64.exchangeOrderId, orderIndex);
+  if (slot < 0 || slot >= ipc::kSlotCount) {
+    ClearStagedOrderRecords();
+    return -1;
+  }
+  KeepSlotBookkeeping(slot, s.request64.code, s.request64.scripCode, s.request64.exchangeOrderId, orderIndex,
+                      conversionKind == kConvertShortModify ? 'U' : 'A');
   s.lastShortRequestSlot = slot;
   return slot;
 }

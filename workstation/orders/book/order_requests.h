@@ -87,6 +87,10 @@ void ResetOrderRequests();
 OrderCheckRecord& StagedOrderCheck();
 LimitBookingRecord& StagedLimitBooking();
 void ClearStagedOrderRecords();
+// Whether the staged limit booking was checked for this request: a new
+// order's for an add ('A'), a change's or cancellation's for that order's
+// record. A sender moves it into its slot only then.
+bool StagedBookingIsFor(char action, int32_t orderIndex);
 
 // The row of a request slot (0 to 4) in the host link's orderSlotStatus table; nullptr outside.
 RequestSlotContext* RequestSlotRow(int slot);

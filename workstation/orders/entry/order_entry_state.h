@@ -29,6 +29,10 @@ struct OrderLimitQuestion {
   double marketRate = 0;  // rupees; 0 for a limit order
   platform::Hwnd owner = 0;
   int statusControl = 77;
+  // A row of a batch submission: no questions, refusals posted to the owner
+  // (AM_ORDER_REFUSED) and written into the row's reason.
+  int16_t batchMode = 0;
+  int32_t batchRow = -1;
 };
 
 // The submission's checks that other subsystems own. Each one that is not

@@ -1,5 +1,6 @@
 // SubmitFastOrder: the checks of the form, then the record and the request.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/fastentry/fast_order_window.h"
 #include "workstation/shell/session/session_state.h"
 
@@ -214,6 +216,29 @@ int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, Fast
   return 1;
 }
 
+// The pre-trade limit checks: a limit order at its rate, a market order at
+// its protected rate. The check values a sold option at the strike less the
+// premium itself and reports its own refusals. 1 go on.
+int CheckLimits(Hwnd w, int32_t index, const FastOrderTexts& texts) {
+  OrderEntryHooks& hooks = OrderEntryWindow().hooks;
+  if (!hooks.checkOrderLimits.Available()) return 1;
+  const FastOrderEntryState& s = FastOrderEntry();
+  const bool market = s.orderKind == kFastOrderKindMarket;
+  OrderLimitQuestion q;
+  q.scripIndex = index;
+  q.action = 'A';
+  q.side = s.side == "BUY" ? 'B' : 'S';
+  q.orderType = market ? 'G' : 'L';
+  q.orderIndex = -1;
+  q.totalQty = QuantityValue(texts.quantity);
+  q.revealedQty = QuantityValue(texts.revealed);
+  const double rate = std::atof(texts.rate.c_str());
+  (market ? q.marketRate : q.limitRate) = rate;
+  q.owner = w;
+  q.statusControl = kFastStatusLine;
+  return hooks.checkOrderLimits(q) != 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int SubmitFastOrder(Hwnd w) {
@@ -237,6 +262,7 @@ int SubmitFastOrder(Hwnd w) {
     return Status(w, "You are not Logged in to OddLot Mkt."), 0;
   FastOrderTexts texts;
   if (!CheckAndValidate(w, index, *scrip, texts)) return 0;
+  if (!CheckLimits(w, index, texts)) return 0;
   const std::string& rateText = texts.rate;
   const int32_t quantity = QuantityValue(texts.quantity);
   if (s.SquareOffMode == 1 && quantity > s.SquareOffQty &&
@@ -281,12 +307,12 @@ int SubmitFastOrder(Hwnd w) {
   OrderRequests().MarketProtectionX100 = s.FastOrderProtectionX100;
   const int slot = SendOrderRequest(kConvertOrderAdd, index, order, 'A', w);
   if (slot < 0) {
-    // Never sent: the record goes back to the table and the form stays free.
+    // Never sent: the record goes back to the table and the form stays free
+    // (the sender has dropped the staged booking).
     FreeOrderRecord(order);
     return 1;
   }
-  OrderRequests().limitBookings[static_cast<size_t>(slot)] = StagedLimitBooking();
-  StagedLimitBooking() = LimitBookingRecord{};
+  // The sender has moved the staged booking into the slot's entry.
   s.FastOrderBusy = 'B';
   s.orderInFlight = order;
   return 1;

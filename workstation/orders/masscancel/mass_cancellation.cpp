@@ -16,6 +16,9 @@
 
 namespace {
 
+// Set while a stop-loss order's booking is given back.
+bool g_givingBackStopLoss = false;
+
 std::unique_ptr<MassCancelHooks>& HooksPointer() {
   static std::unique_ptr<MassCancelHooks> hooks = std::make_unique<MassCancelHooks>();
   return hooks;
@@ -160,7 +163,9 @@ bool CancelStopLoss(const MassCancelEntry& e) {
   MassCancelHooks& h = MassCancellation();
   r.state = kOrderReturned;
   const int32_t rate = r.limitRate >= 1 ? r.limitRate : r.triggerRate;
+  g_givingBackStopLoss = true;
   h.releaseOrderBooking(r.totalQty, Price(rate, KnownScrip(r.scripIndex, r.scripCode)), r.scripIndex, e.tableIndex);
+  g_givingBackStopLoss = false;
   h.updateLimitCaptions();
   std::memcpy(r.time, e.time, sizeof r.time);
   std::memcpy(r.date, e.date, sizeof r.date);
@@ -182,6 +187,8 @@ int CancelCollected(int8_t reason) {
 }
 
 }  // namespace
+
+bool MassCancelGivesBackStopLoss() { return g_givingBackStopLoss; }
 
 MassCancelHooks& MassCancellation() { return *HooksPointer(); }
 

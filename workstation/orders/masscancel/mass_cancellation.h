@@ -47,6 +47,9 @@ struct MassCancelHooks {
 };
 MassCancelHooks& MassCancellation();
 void ResetMassCancellation();
+// True while releaseOrderBooking gives back a stop-loss order (its index is
+// then a stop-loss record's), false for an order of the order table.
+bool MassCancelGivesBackStopLoss();
 
 // One part as read: the cancellation's time from the text (only digit pairs
 // count; another pair reads 0), and the spared ids as a set.

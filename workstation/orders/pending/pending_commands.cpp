@@ -116,11 +116,15 @@ int SendCancel(int32_t index, int32_t conversionKind) {
   const CancelRowFields row{o.ScripCode, o.OrderType, o.Side, o.ExchangeOrderId};
   int slot = -1;
   const uint16_t subTrader = Pending().hooks.subTraderId();
-  if (SendOrderCancelRequest(12, uint32_t(index), row, subTrader, Window(), &slot) != 1) return -1;
-  // The staged check and booking records belong to the slot now.
+  if (SendOrderCancelRequest(12, uint32_t(index), row, subTrader, Window(), &slot) != 1) {
+    ClearStagedOrderRecords();
+    return -1;
+  }
+  // The staged check and booking records belong to the slot now, the
+  // booking only when it was checked for this cancellation.
   OrderRequestState& r = OrderRequests();
   r.orderChecks[size_t(slot)] = StagedOrderCheck();
-  r.limitBookings[size_t(slot)] = StagedLimitBooking();
+  r.limitBookings[size_t(slot)] = StagedBookingIsFor('D', index) ? StagedLimitBooking() : LimitBookingRecord{};
   ClearStagedOrderRecords();
   return slot;
 }
@@ -146,6 +150,7 @@ bool CancelOne(int32_t index, int32_t conversionKind) {
                     SendCancel(index, conversionKind) >= 0;
   o = OrderAt(index);
   if (!sent) {
+    ClearStagedOrderRecords();
     o->State = state;
     o->KindTag = kindTag;
     RestoreType(*o);
@@ -408,11 +413,8 @@ void PendingChange() {
     }
   }
   if (o->OrderType == 'O' && retentionRow == 1) return refuse(1, "Invalid Retention.");
-  // A sold option books its limits at the strike less the premium entered.
-  const bool optionSell = o->Side == 'S' && (scrip->Segment == 'C' || scrip->Segment == 'P' ||
-                                             (currency && (scrip->OptionKind == 'C' || scrip->OptionKind == 'P')));
-  const double limitRate = optionSell ? (double(scrip->StrikePrice) - 100.0 * rate) / 100.0 : rate;
-  if (CheckLimits('U', index, newType, int32_t(newTotal), int32_t(newRevealed), limitRate) == 0) {
+  // The rate as entered: the limit check values a sold option at the strike less the premium itself.
+  if (CheckLimits('U', index, newType, int32_t(newTotal), int32_t(newRevealed), rate) == 0) {
     if (OrderRecord* r = OrderAt(index)) RestoreType(*r);
     return;
   }

@@ -6,16 +6,21 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/window.h"
 #include "workstation/limits/engine/limit_engine.h"
 #include "workstation/limits/engine/limit_notices.h"
 #include "workstation/market/contract_masters.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/market/watch/watch_state.h"
+#include "workstation/limits/warnings/limit_captions.h"
+#include "workstation/orders/batch/batch_submission.h"
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/fields/order_entry_fields_state.h"
+#include "workstation/orders/masscancel/mass_cancellation.h"
+#include "workstation/orders/notices/order_notices.h"
 #include "workstation/orders/notices/stop_loss_replies.h"
 #include "workstation/orders/oddlot/odd_lot_grab_window.h"
 #include "workstation/orders/pending/pending_state.h"
@@ -26,12 +31,30 @@
 #include "workstation/shell/session/session_state.h"
 #include "workstation/trades/book/trade_book.h"
 #include "workstation/trades/book/trades_state.h"
+#include "workstation/trades/pipeline/traded_net_value.h"
 
 namespace {
 
 const ScripMasterRecord* ScripOf(int32_t index) {
   const ScripStore& master = ScripMaster().scripMaster;
   return index >= 0 && size_t(index) < master.size() ? &master[size_t(index)] : nullptr;
+}
+
+int32_t OrderScripIndex(const OrderRecord& o) {
+  return ScripOf(o.ScripIndex) ? o.ScripIndex : FindScripByCode(o.ScripCode);
+}
+
+// An order's rate in rupees.
+double OrderRupees(const OrderRecord& o) {
+  const ScripMasterRecord* s = ScripOf(OrderScripIndex(o));
+  return s && s->Segment == 'X' ? o.Rate / 10000.0 : o.Rate / 100.0;
+}
+
+// A quantity that leaves the market without a request of the trader's,
+// given back at once through the give-back entry.
+void GiveBack(int32_t quantity, double rupees, int32_t scripIndex, int32_t recordIndex, bool stopLoss = false) {
+  Limits().BuildOrderLimitRecord(quantity, rupees, scripIndex, recordIndex, stopLoss);
+  Limits().ReleaseOrderLimits(scripIndex, recordIndex, kGiveBackEntry);
 }
 
 PendingLimitItem OrderItem(int32_t index, const OrderRecord& o) {
@@ -80,8 +103,9 @@ void WireSources(LimitSources& s) {
     for (int32_t i = 0; i < TradeCount(); ++i) {
       const TradeRecord* t = TradeAt(i);
       if (!t || (t->TradeFlags & 0x60u) != 0) continue;
-      std::string_view id(t->ScripId, strnlen(t->ScripId, sizeof t->ScripId));
-      while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+      // The id as the trade book keeps it: the master's, blank padded, which
+      // the id lookup compares whole.
+      const std::string_view id(t->ScripId, strnlen(t->ScripId, sizeof t->ScripId));
       f(TradeLimitItem{id, t->Rate, t->Quantity, t->Side});
     }
   };
@@ -146,11 +170,18 @@ void WireSources(LimitSources& s) {
     return t ? t->Close : 0;
   };
   s.legPrice = s.closePrice;
+  // The trade book's store is the one the net value check and the trade
+  // limits window read.
+  s.tradedNetValue = [](char kind) { return TradedNetValueOf(kind); };
   s.bookingBytes = [](int entry) -> uint8_t* {
     if (entry < 0 || entry > kStagingRecord) return nullptr;
     return OrderRequests().limitBookings[size_t(entry)].bytes;
   };
 }
+
+// The field that had the keyboard focus when an order warning was asked:
+// a No puts the focus back there.
+platform::Hwnd g_focusBeforeQuestion = 0;
 
 void WireUi(LimitUi& ui) {
   ui.setStatus = [](uintptr_t window, int control, const std::string& text) {
@@ -160,10 +191,15 @@ void WireUi(LimitUi& ui) {
     for (int i = 0; i < times; ++i) platform::MessageBeep(0xFFFFFFFFu);
   };
   ui.ask = [](uintptr_t owner, const std::string& text, const std::string& caption) {
+    g_focusBeforeQuestion = platform::GetFocus();
     return platform::MessageBox(platform::Hwnd(owner), text, caption,
                                 platform::MB_YESNO | platform::MB_DEFBUTTON2 | platform::MB_ICONQUESTION) ==
            platform::IDYES;
   };
+  ui.focusBack = [] {
+    if (g_focusBeforeQuestion != 0 && platform::IsWindow(g_focusBeforeQuestion)) platform::SetFocus(g_focusBeforeQuestion);
+  };
+  ui.setBatchReason = [](int32_t row, const std::string& reason) { SetBatchRowReason(row, reason); };
   ui.postOrderRefused = [](uintptr_t window) {
     if (window) platform::PostMessage(platform::Hwnd(window), AM_ORDER_REFUSED, 0, 0);
   };
@@ -172,6 +208,27 @@ void WireUi(LimitUi& ui) {
     return OrderWarningSettings{w.singleOrderQuantityOn, w.singleOrderQuantity, w.singleOrderValueOn,
                                 int32_t(w.singleOrderValue)};
   };
+}
+
+// An open order of the log-on download booked against the group-wise
+// limits (the gross values follow from the rebuild at the end of the
+// downloads); false drops a two-leg contract whose legs cannot be booked.
+bool BookDownloadedOrder(int32_t orderIndex) {
+  const OrderRecord* o = OrderAt(orderIndex);
+  if (!o) return true;
+  const int32_t index = OrderScripIndex(*o);
+  const ScripMasterRecord* s = ScripOf(index);
+  if (!s) return true;
+  if (IsSpreadKind(s->SpreadColumn28)) return Limits().ApplySpreadOrderLimits(index, o->TotalQty, o->Side, 0, 'G') != 0;
+  if (Limits().State().groupLimitExempt != 'N') return true;
+  const bool option = s->Segment == 'P' || s->Segment == 'C' ||
+                      (s->Segment == 'X' && (s->OptionKind == 'P' || s->OptionKind == 'C'));
+  double value = 0;
+  if (o->Side == 'S' && option) value = Limits().GetExposureValue(index, o->TotalQty, o->Rate);
+  else if (s->Segment == 'X') value = o->Rate / 100.0 * o->TotalQty * (s->LotMultiplier > 0 ? s->LotMultiplier : 1);
+  else value = double(o->Rate) * o->TotalQty;
+  Limits().UpdateGroupLimitUsage(s->ScripCode, value / 100.0, o->Side);
+  return true;
 }
 
 // The order paths' question, with the scrip and side of the order itself
@@ -195,6 +252,8 @@ OrderLimitCheck FromQuestion(const OrderLimitQuestion& q) {
   else c.price = q.limitRate;
   c.dialog = uintptr_t(q.owner);
   c.statusControl = q.statusControl;
+  c.batchMode = q.batchMode;
+  c.batchRow = q.batchRow;
   return c;
 }
 
@@ -211,11 +270,7 @@ void WireOrderHooks() {
   pending.returnOrderLimits = [](int32_t orderIndex, double, bool) {
     const OrderRecord* o = OrderAt(orderIndex);
     if (!o) return;
-    const int32_t index = o->ScripIndex >= 0 ? o->ScripIndex : FindScripByCode(o->ScripCode);
-    const ScripMasterRecord* s = ScripOf(index);
-    const double rate = s && s->Segment == 'X' ? o->Rate / 10000.0 : o->Rate / 100.0;
-    Limits().BuildOrderLimitRecord(o->PendingQty, rate, index, orderIndex);
-    Limits().ReleaseOrderLimits(index, orderIndex, kGiveBackEntry);
+    GiveBack(o->PendingQty, OrderRupees(*o), OrderScripIndex(*o), orderIndex);
   };
   pending.recalculateLimits = [] {
     Limits().RecalculateLimitUtilisation();
@@ -224,9 +279,20 @@ void WireOrderHooks() {
   ReturnedHooks& returned = Returned().hooks;
   returned.recalculateLimits = pending.recalculateLimits;
   returned.releaseOrderBooking = [](int32_t quantity, double price, int32_t scripIndex, int32_t orderIndex) {
-    Limits().BuildOrderLimitRecord(quantity, price, scripIndex, orderIndex);
-    Limits().ReleaseOrderLimits(scripIndex, orderIndex, kGiveBackEntry);
+    GiveBack(quantity, price, scripIndex, orderIndex);
   };
+  MassCancellation().releaseOrderBooking = [](int32_t quantity, double price, int32_t scripIndex, int32_t index) {
+    GiveBack(quantity, price, scripIndex, index, MassCancelGivesBackStopLoss());
+  };
+  NoticeHooks& notices = Notices().hooks;
+  // The killed rest of an immediate-or-cancel (or basket, or market) order.
+  notices.releaseKilledLimits = [](int32_t orderIndex, int32_t killedQty) {
+    const OrderRecord* o = OrderAt(orderIndex);
+    if (!o || killedQty == 0) return;
+    GiveBack(killedQty, OrderRupees(*o), OrderScripIndex(*o), orderIndex);
+    UpdateLimitCaptions();
+  };
+  notices.bookDownloadedOrder = [](int32_t orderIndex) { return BookDownloadedOrder(orderIndex); };
   returned.updateGroupLimitUsage = [](int32_t code, double value, char side) {
     Limits().UpdateGroupLimitUsage(code, value, side);
   };
@@ -259,6 +325,10 @@ void WireOrderHooks() {
     return side == 'B' ? equity.remainingBuyValue : equity.remainingSellValue;
   };
   oddLot.chargeGrossLimit = [](char side, double value) { Limits().ChargeGrossValue('E', side, value); };
+  oddLot.lacksAvmRights = [] {
+    const TraderRights rights = Limits().Rights();
+    return rights.unrestrictedTrading == 'N' && rights.avmTrading == 'N';
+  };
 
   TradesHooks& trades = Trades().hooks;
   trades.updateAvailableScripLimit = [](int32_t code, int32_t qty, char side) {

@@ -95,11 +95,11 @@ void WireTables() {
   // The net position code's calls after each administrator's trade.
   RiskMonitorHooks& positions = ClientPositions().riskMonitor;
   positions.buildTables = [] {
+    if (RiskMonitor().tablesBuilt != 0) return true;
     // The trader limits table belongs to the main thread: the trade thread
     // leaves the build to the risk monitor command and the details window.
     const platform::Hwnd main = Frame().mainWindow;
-    if (main == 0 || platform::GetWindowThreadProcessId(main, nullptr) != platform::CurrentThreadId())
-      return RiskMonitor().tablesBuilt != 0;
+    if (main == 0 || platform::GetWindowThreadProcessId(main, nullptr) != platform::CurrentThreadId()) return false;
     RiskMonitor().tablesBuilt = BuildRiskMonitorTables();
     return RiskMonitor().tablesBuilt != 0;
   };

@@ -144,8 +144,10 @@ TEST(LimitBooking, WithoutBuyLimitCheckRemainingBuyUnchanged) {
   EXPECT_DOUBLE_EQ(w.engine.State().equity.remainingBuyValue, 999500.0);
 }
 
-// Random bookings, cancellations and fills leave the state where a rebuild
-// from the books puts it, and the pending totals equal a scan.
+// Random orders, changes, cancellations, fills, IOC kills and mass
+// cancellations, each booked or given back the way the order books do it,
+// keep the state where a rebuild from the books puts it, and the pending
+// totals of the net value check equal the books after every step.
 TEST(LimitBookingProperty, IncrementalEqualsRecalculation) {
   LimitWorld w;
   WithLimits(w);
@@ -153,9 +155,30 @@ TEST(LimitBookingProperty, IncrementalEqualsRecalculation) {
   w.engine.RecalculateLimitUtilisation();
   std::mt19937 random(2026);
   const int32_t scrips[] = {kEq, kEqNoGroup, kFut, kPut};
+  auto scripOf = [&](const FakeOrder& o) {
+    for (int32_t s : scrips) if (w.scrips[size_t(s)].ScripCode == o.code) return s;
+    return int32_t(-1);
+  };
+  // What the net value check must see: the books' pending values by kind.
+  auto expected = [&](char kind) {
+    PendingKindTotals t;
+    for (const auto& [i, o] : w.orders) {
+      const ScripMasterRecord& s = w.scrips[size_t(scripOf(o))];
+      if (!o.pending || s.Segment != kind) continue;
+      if (o.side == 'B') t.buy += double(o.rate) * o.qty;
+      else t.sell += kind == 'P' ? double(s.StrikePrice - o.rate) * o.qty : double(o.rate) * o.qty;
+    }
+    return t;
+  };
+  // A give-back of the order's whole pending quantity, as a return, kill or mass cancellation makes it.
+  auto giveBack = [&](int32_t index, int32_t qty) {
+    const FakeOrder& o = w.orders[index];
+    w.engine.BuildOrderLimitRecord(qty, o.rate / 100.0, scripOf(o), index);
+    w.engine.ReleaseOrderLimits(scripOf(o), index, kGiveBackEntry);
+  };
   int32_t nextOrder = 0;
   for (int step = 0; step < 3000; ++step) {
-    const int choice = int(random() % 3);
+    const int choice = int(random() % 6);
     if (choice == 0 || w.orders.empty()) {
       const int32_t scrip = scrips[random() % 4];
       const char side = random() % 2 ? 'B' : 'S';
@@ -164,38 +187,64 @@ TEST(LimitBookingProperty, IncrementalEqualsRecalculation) {
       const int32_t index = nextOrder++;
       w.orders[index] = {w.scrips[size_t(scrip)].ScripCode, 'L', side, rate, qty};
       if (!w.Book(LimitWorld::Order(scrip, 'A', side, qty, rate / 100.0), index, step % 5)) w.orders.erase(index);
-      continue;
-    }
-    auto it = w.orders.begin();
-    std::advance(it, random() % w.orders.size());
-    const int32_t index = it->first;
-    FakeOrder& o = it->second;
-    int32_t scrip = 0;
-    for (int32_t s : scrips) if (w.scrips[size_t(s)].ScripCode == o.code) scrip = s;
-    if (choice == 1) {
-      ASSERT_EQ(w.Book(LimitWorld::Order(scrip, 'D', o.side, o.qty, o.rate / 100.0, 'L', index), index, step % 5), 1);
-      w.orders.erase(index);
+    } else if (choice == 5) {
+      // A mass cancellation returns every pending order of one scrip.
+      const int32_t scrip = scrips[random() % 4];
+      for (auto it = w.orders.begin(); it != w.orders.end();) {
+        if (scripOf(it->second) != scrip) { ++it; continue; }
+        giveBack(it->first, it->second.qty);
+        it = w.orders.erase(it);
+      }
     } else {
-      // A fill at the order's rate, as the trade thread books it.
-      const int32_t fill = 1 + int32_t(random() % o.qty);
-      w.trades.push_back({o.code, 'L', o.side, o.rate, fill});
-      auto& pos = w.netPositions[scrip];
-      (o.side == 'B' ? pos.first : pos.second) += fill;
-      o.qty -= fill;
-      w.engine.UpdateAvailableScripLimit(o.code, -fill, o.side);
-      if (o.qty == 0) w.orders.erase(index);
-      w.engine.NotePendingOrderChanged(index);
+      auto it = w.orders.begin();
+      std::advance(it, random() % w.orders.size());
+      const int32_t index = it->first;
+      FakeOrder& o = it->second;
+      const int32_t scrip = scripOf(o);
+      if (choice == 1) {
+        ASSERT_EQ(w.Book(LimitWorld::Order(scrip, 'D', o.side, o.qty, o.rate / 100.0, 'L', index), index, step % 5), 1);
+        w.orders.erase(index);
+      } else if (choice == 2) {
+        // A change of quantity and rate: checked against the order as it stands, booked on the reply.
+        const int32_t qty = 1 + int32_t(random() % 60);
+        const int32_t rate = 100 + int32_t(random() % 5000);
+        if (w.Book(LimitWorld::Order(scrip, 'U', o.side, qty, rate / 100.0, 'L', index), index, step % 5)) {
+          o.qty = qty;
+          o.rate = rate;
+        }
+      } else if (choice == 3) {
+        // An IOC order partly filled, the rest killed: the fill goes to the
+        // trade book, the killed rest is given back.
+        const int32_t fill = int32_t(random() % o.qty);
+        if (fill > 0) {
+          w.trades.push_back({o.code, 'L', o.side, o.rate, fill});
+          auto& pos = w.netPositions[scrip];
+          (o.side == 'B' ? pos.first : pos.second) += fill;
+          w.engine.UpdateAvailableScripLimit(o.code, -fill, o.side);
+        }
+        giveBack(index, o.qty - fill);
+        w.orders.erase(index);
+      } else {
+        // A fill at the order's rate, as the trade thread books it.
+        const int32_t fill = 1 + int32_t(random() % o.qty);
+        w.trades.push_back({o.code, 'L', o.side, o.rate, fill});
+        auto& pos = w.netPositions[scrip];
+        (o.side == 'B' ? pos.first : pos.second) += fill;
+        o.qty -= fill;
+        w.engine.UpdateAvailableScripLimit(o.code, -fill, o.side);
+        if (o.qty == 0) w.orders.erase(index);
+      }
+    }
+    for (char kind : {'E', 'F', 'P'}) {
+      const PendingKindTotals kept = w.engine.PendingTotals(kind), books = expected(kind);
+      ASSERT_NEAR(kept.buy, books.buy, 1e-3) << kind << " at step " << step;
+      ASSERT_NEAR(kept.sell, books.sell, 1e-3) << kind << " at step " << step;
     }
   }
   const TraderLimitState incremental = w.engine.State();
   const auto groupsIncremental = w.engine.GroupRows();
   std::vector<ScripWiseLimitRecord> rowsIncremental;
   for (int32_t s : scrips) rowsIncremental.push_back(w.engine.SelfRow(s));
-  for (char kind : {'E', 'F', 'P'}) {
-    const PendingKindTotals kept = w.engine.PendingTotals(kind), scanned = w.engine.ScanPendingTotals(kind);
-    EXPECT_NEAR(kept.buy, scanned.buy, 1e-3) << kind;
-    EXPECT_NEAR(kept.sell, scanned.sell, 1e-3) << kind;
-  }
   w.engine.RecalculateLimitUtilisation();
   w.engine.RecalculateGroupLimitUtilisation();
   const TraderLimitState rebuilt = w.engine.State();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <string>
@@ -38,6 +39,8 @@ struct LimitWorld {
   int refusedPosts = 0;
   bool answerYes = true;
   OrderWarningSettings warnings;
+  // The trade book's traded net values (paise), per segment.
+  std::atomic<double> tradedEquity{0}, tradedDerivatives{0}, tradedCurrency{0};
   LimitEngine engine;
 
   static ScripMasterRecord Scrip(int32_t code, const char* id, char kind, const char* group, int32_t lot = 1) {
@@ -129,6 +132,9 @@ struct LimitWorld {
       return true;
     };
     s.legPrice = [this](int32_t i) { return legPrices.count(i) ? legPrices[i] : 0; };
+    s.tradedNetValue = [this](char kind) {
+      return kind == 'E' ? tradedEquity.load() : kind == 'X' ? tradedCurrency.load() : tradedDerivatives.load();
+    };
     LimitUi& ui = engine.ui;
     ui.setStatus = [this](uintptr_t, int, const std::string& t) { statusTexts.push_back(t); };
     ui.beep = [this](int n) { beeps += n; };

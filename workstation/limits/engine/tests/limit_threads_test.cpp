@@ -20,7 +20,7 @@ TEST(LimitThreads, TradeThreadUpdatesWhileMainThreadChecksAndRebuilds) {
     for (int i = 0; i < kTrades; ++i) {
       w.engine.UpdateAvailableScripLimit(500001, 1, 'B');
       w.engine.UpdateGroupLimitUsage(500001, 1.0, 'B');
-      w.engine.UpdateTradedNetValue(100.0, "B", 'E');
+      w.tradedEquity.store(w.tradedEquity.load() + 100.0);
     }
     done = true;
   });

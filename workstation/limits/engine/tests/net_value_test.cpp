@@ -32,7 +32,7 @@ TEST_P(NetValueTable, Answers) {
   const NetCase& c = GetParam();
   LimitWorld w;
   w.engine.StoreSegmentLimits(kSegmentEquityCode, 1000, 1000, 10, -1, -1, -1, -1);
-  w.engine.UpdateTradedNetValue(std::abs(c.traded) * kLakhPaise, c.traded < 0 ? "S" : "B", 'E');
+  w.tradedEquity = c.traded * kLakhPaise;
   if (c.pendingBuy > 0) {
     w.orders[1] = {500001, 'L', 'B', 100000, int32_t(c.pendingBuy * 100)};
     w.engine.RecalculateLimitUtilisation();
@@ -56,7 +56,6 @@ TEST(NetValue, NoLimitPassesAndTotalsFollowKinds) {
   EXPECT_DOUBLE_EQ(w.engine.PendingTotals('F').buy, 10000.0);
   EXPECT_DOUBLE_EQ(w.engine.PendingTotals('P').sell, 95000.0);
   EXPECT_DOUBLE_EQ(w.engine.PendingTotals('E').buy, 0.0);
-  EXPECT_DOUBLE_EQ(w.engine.ScanPendingTotals('P').sell, 95000.0);
 }
 
 TEST(Exposure, SixtyFourBitProducts) {

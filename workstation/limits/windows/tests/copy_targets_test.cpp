@@ -38,11 +38,9 @@ TEST(CopyTargets, TextsAndTargetsInOrder) {
       {"-9", {9}, ""},
       {"6", {}, "Invalid traders specified in request"},  // not in the list
       {"5,6-6", {}, "Specified range is either not proper or cotains '0'"},
-      // A range takes the listed traders inside it: 4 and 6 are not traders.
-      {"4-8,3", {5, 7, 8, 3}, ""},
-      {"1-99999", {3, 5, 7, 8, 9, 101, 200, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309, 310, 311, 312, 313, 314,
-                   315, 316, 317, 318, 319, 320, 321, 322, 323, 324},
-       ""},
+      // Every trader of a range must be listed: 4 and 6 are not traders, nor are most of 1-99999.
+      {"4-8,3", {}, "Invalid traders specified in request"},
+      {"1-99999", {}, "Invalid traders specified in request"},
       {"400-500", {}, "Invalid traders specified in request"},  // a range past the list
   };
   const std::vector<int32_t> listed = Listed();

@@ -62,7 +62,8 @@ class TradeLimitsWindowTest : public ::testing::Test {
 TEST_F(TradeLimitsWindowTest, ShowsEachSegmentsLimitsWithTheirTexts) {
   Limits().StoreSegmentLimits(kSegmentEquityCode, 50, 40, -1, 500, 400, -1, -1);
   Limits().StoreSegmentLimits(kSegmentDerivativesCode, -1, 20, 30, -1, 100, -1, -1);
-  Limits().UpdateTradedNetValue(12'345'000.0, "B", 'F');  // 1.23 lakhs of derivatives bought
+  // The trade book's traded net value: 1.23 lakhs of derivatives bought.
+  Limits().sources.tradedNetValue = [](char kind) { return kind == 'E' || kind == 'X' ? 0.0 : 12'345'000.0; };
   Open();
   const struct {
     int id;
@@ -75,6 +76,7 @@ TEST_F(TradeLimitsWindowTest, ShowsEachSegmentsLimitsWithTheirTexts) {
                {kDerivativeFields.currentNetValue, "1.23"}, {kDerivativeFields.buyQty, "-1"}};
   for (const auto& c : cases) EXPECT_EQ(Text(c.id), c.text) << c.id;
   EXPECT_EQ(queries_, 0);  // a trader's window asks the host nothing
+  Limits().sources.tradedNetValue = [](char) { return 0.0; };
 }
 
 TEST_F(TradeLimitsWindowTest, ShowAllRefusesTradersAndCallsTheAccessBoxForAdministrators) {

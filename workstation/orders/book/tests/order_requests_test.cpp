@@ -12,6 +12,7 @@
 #include "platform/kernel/thread_queue.h"
 #include "testing/support/packed_value.h"
 #include "testing/support/queue_drain.h"
+#include "workstation/limits/engine/limit_records.h"
 #include "workstation/orders/book/tests/order_book_fixture.h"
 #include "workstation/shell/hostlink/reply_dispatcher.h"
 
@@ -166,9 +167,15 @@ TEST_F(OrderBookTest, OddLotScripGoesToTheOddLotMarketWhenLoggedInToIt) {
 }
 
 TEST_F(OrderBookTest, StagedRecordsMoveToTheSlotOnlyWhenTheRequestIsQueued) {
-  auto stage = [](uint8_t mark) {
+  // A booking staged by the limit check for `action` on `record` (-1 for a new order).
+  auto stage = [](uint8_t mark, char action = 'A', int32_t record = -1) {
     std::memset(StagedOrderCheck().bytes, mark, sizeof StagedOrderCheck().bytes);
     std::memset(StagedLimitBooking().bytes, mark, sizeof StagedLimitBooking().bytes);
+    limits::LimitBookingRecord r;
+    std::memcpy(&r, StagedLimitBooking().bytes, sizeof r);
+    r.action = action;
+    r.recordIndex = record;
+    std::memcpy(StagedLimitBooking().bytes, &r, sizeof r);
   };
   RequestCase order{"", 20, kEquityCode, 'L', 'B', 'A', 85, 85, 1, 0, 128, {}};
   PlaceOrder(order);
@@ -180,16 +187,62 @@ TEST_F(OrderBookTest, StagedRecordsMoveToTheSlotOnlyWhenTheRequestIsQueued) {
     EXPECT_EQ(StagedLimitBooking().bytes[0], 0) << "the staging copy is cleared";
   }
 
-  // All five slots busy: the text in the sending window, nothing kept.
+  // All five slots busy: the text in the sending window, nothing kept, and
+  // the staged records dropped so that no later request carries them.
   stage(0x77);
   for (auto& row : HostLink().orderSlotStatus) row.status = 'F';
   EXPECT_EQ(SendOrderRequest(85, -1, 20, 'A', 0x3001), -1);
+  EXPECT_EQ(StagedLimitBooking().bytes[173], 0);
+  stage(0x77);
   EXPECT_EQ(SendShortOrderRequest(98, -1, 20, 0x3001), -1);
   EXPECT_EQ(statuses_, (std::vector<std::string>{"77:No Free Sessions", "77:No Free Sessions"}));
   EXPECT_EQ(OrderRequests().lastOrderRequestSlot, -1);
   for (const RequestSlotContext& row : HostLink().orderSlotStatus) EXPECT_EQ(row.status, 'F');
-  EXPECT_EQ(StagedOrderCheck().bytes[0], 0x77) << "still staged for the caller to release";
+  EXPECT_EQ(StagedOrderCheck().bytes[0], 0);
+  EXPECT_EQ(StagedLimitBooking().bytes[173], 0);
   EXPECT_EQ(OrderRequests().orderChecks[0].bytes[0], 0x10);
+}
+
+TEST_F(OrderBookTest, AStagedBookingGoesOnlyWithTheRequestItWasCheckedFor) {
+  RequestCase order{"", 20, kEquityCode, 'L', 'B', 'A', 85, 85, 1, 0, 128, {}};
+  PlaceOrder(order);
+  auto stage = [](char action, int32_t record) {
+    limits::LimitBookingRecord r;
+    r.action = action;
+    r.recordIndex = record;
+    r.bookedValue = 1234.0;
+    StagedLimitBooking() = LimitBookingRecord{};
+    std::memcpy(StagedLimitBooking().bytes, &r, sizeof r);
+  };
+  auto slotValue = [](int slot) {
+    limits::LimitBookingRecord r;
+    std::memcpy(&r, OrderRequests().limitBookings[size_t(slot)].bytes, sizeof r);
+    return r.bookedValue;
+  };
+  struct Case {
+    char stagedAction;
+    int32_t stagedRecord;
+    char sentAction;
+    bool moves;
+  };
+  const Case cases[] = {
+      {'A', -1, 'A', true},   // a new order's check goes with the add
+      {'D', 20, 'D', true},   // a cancellation's with the cancellation of that order
+      {'U', 20, 'U', true},
+      {'D', 3, 'D', false},   // checked for another order
+      {'U', 20, 'A', false},  // a change's check never rides on an add
+      {'A', -1, 'D', false},
+      {0, 0, 'A', false},     // nothing staged
+  };
+  for (const Case& c : cases) {
+    stage(c.stagedAction, c.stagedRecord);
+    const int slot = SendOrderRequest(85, -1, 20, c.sentAction);
+    ASSERT_GE(slot, 0);
+    EXPECT_DOUBLE_EQ(slotValue(slot), c.moves ? 1234.0 : 0.0) << c.stagedAction << c.stagedRecord << c.sentAction;
+    EXPECT_EQ(StagedLimitBooking().bytes[0], 0);
+    ReleaseRequestSlotRow(slot);
+    zelm_.FreeAllRequestSlots();
+  }
 }
 
 TEST(OrderRequestWords, OnlyTheLowSixteenBitsOfAnIndexTravel) {

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <functional>
 #include <vector>
 
 #include <unistd.h>
+#include <span>
 #include <string>
 
 #include "ipc/request_slots.h"
@@ -23,11 +26,13 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "protocol/order_request.h"
+#include "workstation/limits/engine/limit_engine.h"
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/market/shared_maps.h"
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/entry/tests/order_desk_fixture.h"
 #include "workstation/orders/fastentry/fast_order_window.h"
 #include "workstation/shell/hostlink/host_link_state.h"
@@ -322,6 +327,109 @@ TEST_F(FastOrderWindowTest, AnOrderNeverSentGivesItsRecordBack) {
   ReleaseFastOrder();
   EXPECT_EQ(OrderAt(order)->State, kOriginFastOrderEntry);
   EXPECT_EQ(FastOrderEntry().FastOrderBusy, 'F');
+}
+
+
+// The pre-trade check of a fast order, by the real limit engine over the
+// desk's scrip master: the trader has a gross buy limit of 1 lakh and a net
+// value limit of 2 lakh with 1.9 lakh already bought. A refusal leaves its
+// text in the form's status line and sends nothing; an order that passes
+// carries the booking checked for it in its request slot.
+TEST_F(FastOrderWindowTest, TheLimitCheckStopsTheOrderOrItsBookingTravelsWithIt) {
+  struct LimitCase {
+    const char* name;
+    const char* quantity;
+    const char* rate;
+    std::function<void(LimitEngine&)> limits;
+    const char* status;
+    double booked;  // rupees; 0 when refused
+  };
+  const LimitCase cases[] = {
+      {"passes", "50", "99.00", {}, " Please Wait...", 4950.0},
+      {"gross buy limit", "1050", "99.00", {}, " Gross Buy Limit Exceeded", 0},
+      {"scrip-wise quantity", "150", "99.00",
+       [](LimitEngine& e) { e.SetScripLimit(500010, 100, 100, 'E'); e.RecalculateLimitUtilisation(); },
+       "Avl Buy Qty-100 Limit exceed for ABC", 0},
+      {"net value limit", "250", "99.00", {}, "This Order exceeds your NetValue", 0},
+      {"group-wise value", "50", "99.00",
+       [](LimitEngine& e) { e.SetGroupLimit("A ", 101, 0.01, 0.01); e.RecalculateGroupLimitUtilisation(); },
+       "GrossGroupLimit violates for A ", 0},
+      {"market order at its protected rate", "50", "MARKET", {}, " Please Wait...", 50 * 101.0},
+  };
+  for (const LimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    LimitEngine engine;
+    engine.sources.scrips = [] {
+      const auto& m = ScripMaster().scripMaster;
+      return std::span<const ScripMasterRecord>(m.data(), m.size());
+    };
+    engine.sources.bookingBytes = [](int entry) -> uint8_t* {
+      return entry >= 0 && entry <= kStagingRecord ? OrderRequests().limitBookings[size_t(entry)].bytes : nullptr;
+    };
+    engine.sources.tradedNetValue = [](char kind) { return kind == 'E' ? 190000.0 * 100 : 0.0; };
+    engine.ui.setStatus = [](uintptr_t w, int control, const std::string& text) { SetDlgItemText(Hwnd(w), control, text); };
+    engine.LoadSelfLimitRows();
+    engine.AllocGroupLimitData();
+    engine.BuildGroupLimitTable();
+    engine.StoreSegmentLimits(kSegmentEquityCode, 1, 1, 2, -1, -1, -1, -1);
+    engine.DecodeTraderRights(kSegmentEquityCode, 0x1FFFFFFF);
+    engine.ApplyDefaultScripLimits();
+    engine.RecalculateLimitUtilisation();
+    if (c.limits) c.limits(engine);
+    std::vector<OrderLimitQuestion> asked;
+    OrderEntryWindow().hooks.checkOrderLimits = [&](const OrderLimitQuestion& q) {
+      asked.push_back(q);
+      OrderLimitCheck check;
+      check.masterIndex = q.scripIndex;
+      check.action = q.action;
+      check.side = q.side;
+      check.orderType = q.orderType;
+      check.recordIndex = q.orderIndex;
+      check.quantity = q.totalQty;
+      check.revealedQty = q.revealedQty;
+      check.price = q.limitRate;
+      check.price2 = q.marketRate;
+      check.dialog = uintptr_t(q.owner);
+      check.statusControl = q.statusControl;
+      return engine.CheckOrderLimits(check);
+    };
+    MarketDataTables().Touchline()[kAbc].BestSellRate = 10000;
+    Open("Enter", "Buy", "1.0");
+    Choose(kAbc);
+    SetDlgItemText(window_, kFastQuantityEdit, c.quantity);
+    SetDlgItemText(window_, kFastRevealedEdit, c.quantity);
+    SetDlgItemText(window_, kFastRateEdit, c.rate);
+    Enter();
+    EXPECT_EQ(Text(kFastStatusLine), c.status);
+    ASSERT_EQ(asked.size(), 1u);
+    const OrderLimitQuestion& q = asked[0];
+    const bool market = std::string(c.rate) == "MARKET";
+    EXPECT_EQ(q.scripIndex, kAbc);
+    EXPECT_EQ(q.action, 'A');
+    EXPECT_EQ(q.side, 'B');
+    EXPECT_EQ(q.orderType, market ? 'G' : 'L');
+    EXPECT_EQ(q.orderIndex, -1);
+    EXPECT_EQ(q.totalQty, std::atoi(c.quantity));
+    EXPECT_DOUBLE_EQ(market ? q.marketRate : q.limitRate, market ? 101.0 : 99.0);
+    EXPECT_DOUBLE_EQ(market ? q.limitRate : q.marketRate, 0.0);
+    EXPECT_EQ(q.owner, window_);
+    EXPECT_EQ(q.statusControl, 77);
+    EXPECT_EQ(q.batchMode, 0);
+    protocol::OrderRequest sent{};
+    ASSERT_EQ(Sent(sent), c.booked != 0);
+    EXPECT_EQ(StagedLimitBooking().bytes[0], 0) << "nothing stays staged";
+    if (c.booked == 0) {
+      EXPECT_EQ(FastOrderEntry().FastOrderBusy, 'F');
+      continue;
+    }
+    const int slot = OrderRequests().lastOrderRequestSlot;
+    ASSERT_GE(slot, 0);
+    const limits::LimitBookingRecord booking = engine.BookingEntry(slot);
+    EXPECT_EQ(booking.action, 'A');
+    EXPECT_NEAR(booking.bookedValue, c.booked, 1e-6);
+  }
 }
 
 }  // namespace

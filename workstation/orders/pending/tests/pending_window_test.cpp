@@ -430,8 +430,9 @@ TEST_F(PendingWindowTest, ChangeRefusals) {
   Session().oddLotStatus = oddLotBefore;
 }
 
-// The limit check of a change: a sold option at the strike less the premium, anything else at the rate entered.
-TEST_F(PendingWindowTest, ChangeChecksLimitsAtTheOptionSellRate) {
+// The limit check of a change gets the rate entered, a sold option's too:
+// the check itself values it at the strike less the premium, once.
+TEST_F(PendingWindowTest, ChangeChecksLimitsAtTheRateEntered) {
   ScripMasterRecord call{};
   call.ScripCode = 800100;
   call.MarketLot = 1;
@@ -446,7 +447,7 @@ TEST_F(PendingWindowTest, ChangeChecksLimitsAtTheOptionSellRate) {
     char side;
     double checked;
   } cases[] = {
-      {"sold call", 1, 'S', 15000.0 - 130.0},
+      {"sold call", 1, 'S', 130.0},
       {"bought call", 1, 'B', 130.0},
       {"sold equity", 0, 'S', 130.0},
   };

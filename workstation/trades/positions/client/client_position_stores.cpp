@@ -274,14 +274,12 @@ int32_t RiskMonitorTraderNumber(std::string_view clientId) {
 namespace {
 
 // An administrator's trade keeps the risk monitor's trader row current; the
-// first trade builds the monitor's tables instead.
+// first trade builds the monitor's tables (the monitor keeps the one flag
+// that says so) and is then applied like every later one.
 void FollowTradeInRiskMonitor(int32_t row, const ClientWiseNetPosRecord& p) {
   RiskMonitorHooks& rm = ClientPositions().riskMonitor;
   if (!IsAdministratorLogon() || !(rm.userTypeZero && rm.userTypeZero())) return;
-  if (!rm.tablesBuilt) {
-    if (rm.buildTables()) rm.tablesBuilt = true;
-    return;
-  }
+  if (!rm.buildTables()) return;
   if (!rm.registryExists()) return;
   const int32_t trader = RiskMonitorTraderNumber(Text(p.ClientId));
   if (trader >= 0 && trader <= kRiskMonitorLastTrader) rm.updateTrader(trader, row);

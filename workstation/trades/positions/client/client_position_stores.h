@@ -75,14 +75,14 @@ struct ProfitTotals {
 struct RiskMonitorHooks {
   // The log-on reply's user type is 0 (with an administrator's log-on the monitor follows the trades).
   std::function<bool()> userTypeZero;
-  // BuildRiskMonitorTables: true when its trader, branch-group and branch tables were built.
+  // True when the monitor's trader, branch-group and branch tables are built,
+  // building them first when they are not (BuildRiskMonitorTables).
   NamedHook<bool()> buildTables{"RiskMonitorHooks::buildTables"};
   // Its trader registry exists (RiskMonitorTraderRegistry).
   NamedHook<bool()> registryExists{"RiskMonitorHooks::registryExists"};
   // Registry entry [trader] := {trader, client-wise row}, then UpdateRiskMonitorTrader and
   // RecalculateRiskMonitorPercentages of the trader.
   NamedHook<void(int32_t trader, int32_t clientWiseRow)> updateTrader{"RiskMonitorHooks::updateTrader"};
-  bool tablesBuilt = false;
 };
 
 // The trader number of an administrator's client id ("Trd Id-%ld"): the

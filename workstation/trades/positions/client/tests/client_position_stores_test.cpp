@@ -119,12 +119,12 @@ TEST_F(ClientPositionsTest, ClientTypesMakeRowsOnlyOnATradersLogOn) {
 }
 
 // On an administrator's log-on of user type 0 the first trade builds the risk
-// monitor's tables; the next ones carry the trader's row into it.
+// monitor's tables and is carried into them, like every later one.
 TEST_F(ClientPositionsTest, AdministratorsTradesFollowTheRiskMonitor) {
   const struct {
     bool admin, userTypeZero;
     const char* events;
-  } cases[] = {{true, true, "build;101@0;0@1;"}, {false, true, ""}, {true, false, ""}};
+  } cases[] = {{true, true, "build;101@0;101@0;0@1;"}, {false, true, ""}, {true, false, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.events);
     administrator_ = c.admin;
@@ -132,9 +132,10 @@ TEST_F(ClientPositionsTest, AdministratorsTradesFollowTheRiskMonitor) {
     std::string events;
     RiskMonitorHooks& rm = ClientPositions().riskMonitor;
     rm.userTypeZero = [&] { return c.userTypeZero; };
+    bool built = false;
     rm.buildTables = [&] {
-      events += "build;";
-      return true;
+      if (!built) events += "build;";
+      return built = true;
     };
     rm.registryExists = [] { return true; };
     rm.updateTrader = [&](int32_t trader, int32_t row) {
@@ -162,7 +163,7 @@ TEST_F(ClientPositionsTest, RiskMonitorFollowsTradersUpTo99999) {
     std::vector<int32_t> followed;
     RiskMonitorHooks& rm = ClientPositions().riskMonitor;
     rm.userTypeZero = [] { return true; };
-    rm.tablesBuilt = true;
+    rm.buildTables = [] { return true; };
     rm.registryExists = [] { return true; };
     rm.updateTrader = [&](int32_t trader, int32_t) { followed.push_back(trader); };
     RebuildClientSide();
