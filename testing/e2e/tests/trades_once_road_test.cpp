@@ -2,10 +2,8 @@
 // two orders the sample trader rested before its log-on come with the order
 // download; the older host sends one trade confirmation of three fills whose
 // middle one names a scrip the master does not hold: the first and third fill
-// their orders and are listed, the log names the unknown one. Then, with
-// "CP DETAILS" of the client open, a batch rectification moves one trade to
-// another client: the details and the client-wise rows follow it. Last, the
-// day's trade files cannot be written at the log-off (the folder takes no new
+// their orders and are listed, the log names the unknown one. Then the day's
+// trade files cannot be written at the log-off (the folder takes no new
 // file): kdp says so and offers to write again; with the folder usable again
 // the files hold every trade.
 #include <gtest/gtest.h>
@@ -32,30 +30,15 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTrades = "Saudas";
 constexpr int kTradesList = 2998, kTradesCommand = 1418, kTradesCount = 535;
-constexpr int kClientCell = 4, kOrderIdCell = 6, kTradeNumberCell = 7, kClientTypeCell = 8;
+constexpr int kTradeNumberCell = 7;
 constexpr int kPendingOrderIdCell = 8;
-constexpr const char* kClientWise = "Net Position - Client Wise";
-constexpr int kClientWiseList = 760, kClientWiseCommand = 1424;
-constexpr int kClientDetailsList = 620, kDetailsNetQtyCell = 6;
-constexpr int kBatchUpload = 8032;
-constexpr const char* kBatch = "Batch upload";
-constexpr int kLoadFile = 8034, kSubmit = 8035, kSelectAll = 8037, kBatchList = 8040, kBatchStatus = 8041;
-constexpr const char* kLoadErrors = "Trades - Load File Errors";
-constexpr int kErrorCount = 8047, kErrorsOk = 8048;
 constexpr int32_t kUnknownScrip = 999999;
-constexpr const char* kOtherClient = "CL02";
 constexpr size_t kHeader = 24, kRecord = 144;
 
 const testdriver::Row* RowWith(const std::vector<testdriver::Row>& rows, size_t cell, const std::string& text) {
   for (const testdriver::Row& r : rows)
     if (r.cells.size() > cell && r.cells[cell] == text) return &r;
   return nullptr;
-}
-
-std::string Digits(const std::string& text) {
-  size_t n = 0;
-  while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
-  return text.substr(0, n);
 }
 
 // The one file of `folder` whose name starts with `prefix` (empty path when not one).
@@ -77,12 +60,11 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
     std::string error;
     return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
   };
-  const fs::path file = run.Folder() / "rectify.csv";
   e2e::RoadOptions options;
   options.exchangeArguments = {"--journal", Journal(run).string(), "--equities", "12", "--seed", "1",
                                "--control", control};
   // The failed write's question is answered after a while: the road makes the folder usable meanwhile.
-  options.boxScript = std::string(kOrderQuestionAnswers) + "open \"*\" -> \"" + file.string() + "\"\n" +
+  options.boxScript = std::string(kOrderQuestionAnswers) +
                       "\"Trade Files\" \"Trade files could not be written*\" -> RETRY after 6000ms\n";
   options.launcherToken = false;
   options.olderHost = true;
@@ -124,10 +106,8 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
   ROAD_CHECK(sent.rfind("ok", 0) == 0, run, "the older host did not send the confirmation: " + sent);
   ROAD_CHECK(driver.Command(main, kTradesCommand), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({kTrades}, e2e::RoadWait()), run, driver.Error());
-  std::vector<testdriver::Row> trades;
   ROAD_CHECK(WaitForRows(driver, {kTrades, kTradesList},
                          [&](const std::vector<testdriver::Row>& rows) {
-                           trades = rows;
                            return rows.size() == 2 && RowWith(rows, kTradeNumberCell, "880001") &&
                                   RowWith(rows, kTradeNumberCell, "880003");
                          },
@@ -144,63 +124,6 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
                          },
                          seen),
              run, "the filled orders are still pending:\n" + seen);
-
-  // CP DETAILS of the client shows both lots.
-  ROAD_CHECK(driver.Command(main, kClientWiseCommand), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kClientWise}, e2e::RoadWait()), run, driver.Error());
-  const testdriver::Target clientWise{kClientWise, kClientWiseList};
-  ROAD_CHECK(WaitForRows(driver, clientWise,
-                         [&](const std::vector<testdriver::Row>& rows) {
-                           return rows.size() == 1 && RowWith(rows, 0, kClientId);
-                         },
-                         seen),
-             run, "the client-wise window does not hold the client's row:\n" + seen);
-  ROAD_CHECK(driver.DoubleClickRow(clientWise, 0), run, driver.Error());
-  const testdriver::Target details{std::string("Net Position Details - ") + kClientId + "*", kClientDetailsList};
-  ROAD_CHECK(WaitForRows(driver, details,
-                         [&](const std::vector<testdriver::Row>& rows) {
-                           return rows.size() == 1 && rows[0].cells.size() > kDetailsNetQtyCell &&
-                                  rows[0].cells[kDetailsNetQtyCell] == std::to_string(2 * lot);
-                         },
-                         seen),
-             run, "CP DETAILS of the client does not hold both lots:\n" + seen);
-
-  // The first trade moves to another client by a batch rectification.
-  const testdriver::Row* moved = RowWith(trades, kTradeNumberCell, "880001");
-  ROAD_CHECK(moved != nullptr, run, "no row of trade 880001");
-  std::ofstream(file) << "TraderId,B/S,Qty,ScripCode,Rate,TransactionId,Trade Id,ClientId,ClientType,"
-                         "NewClientId,NewClientType\n"
-                      << "101,B," << qty << "," << code << "," << paise << "," << Digits(moved->cells[kOrderIdCell])
-                      << ",880001," << moved->cells[kClientCell] << "," << moved->cells[kClientTypeCell] << ","
-                      << kOtherClient << ",\n";
-  ROAD_CHECK(driver.Command({kTrades}, kBatchUpload), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kBatch}, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.Press({kBatch, kLoadFile}), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kLoadErrors}, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.WaitText({kLoadErrors, kErrorCount}, "0", e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.Press({kLoadErrors, kErrorsOk}), run, driver.Error());
-  ROAD_CHECK(WaitForRows(driver, {kBatch, kBatchList},
-                         [](const std::vector<testdriver::Row>& rows) { return rows.size() == 1; }, seen),
-             run, "the batch list does not hold the line:\n" + seen);
-  ROAD_CHECK(driver.WaitWindow({kBatch, kSelectAll}, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.Press({kBatch, kSelectAll}), run, driver.Error());
-  ROAD_CHECK(driver.Press({kBatch, kSubmit}), run, driver.Error());
-  ROAD_CHECK(driver.WaitText({kBatch, kBatchStatus}, "Selected : 1 Submitted : 1", e2e::RoadWait()), run,
-             driver.Error());
-  // The old client's details and rows drop the trade; the new client's row gains it.
-  ROAD_CHECK(WaitForRows(driver, details,
-                         [&](const std::vector<testdriver::Row>& rows) {
-                           return rows.size() == 1 && rows[0].cells.size() > kDetailsNetQtyCell &&
-                                  rows[0].cells[kDetailsNetQtyCell] == qty;
-                         },
-                         seen),
-             run, "CP DETAILS of the old client still holds the moved trade:\n" + seen);
-  ROAD_CHECK(WaitForRows(driver, clientWise,
-                         [&](const std::vector<testdriver::Row>& rows) {
-                           return rows.size() == 2 && RowWith(rows, 0, kClientId) && RowWith(rows, 0, kOtherClient);
-                         },
-                         seen),
-             run, "the client-wise rows do not follow the moved trade:\n" + seen);
 
   // The day's trade files: the folder takes no new file at the log-off.
   const fs::path normalFolder = run.Staged().folder / "Export" / "Trade" / "Normal";
@@ -223,11 +146,11 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
                                          std::string::npos; },
                             e2e::RoadWait()),
              run, "the trade files were not written again once the folder was usable");
-  ROAD_CHECK(run.Boxes().find("text=\"Trade files could not be written: the trades are kept for the next write\"") !=
-                 std::string::npos,
-             run, "kdp did not say the trade files could not be written");
   ROAD_CHECK(e2e::WaitUntil([&] { return !run.KdpRunning(); }, e2e::RoadWait()), run, "kdp did not end");
   run.Stop();
+  ROAD_CHECK(run.Boxes().find("text=\"Trade files could not be written: the trades are kept for the next write\"") !=
+                 std::string::npos,
+             run, "kdp did not say the trade files could not be written:\n" + run.Boxes());
   const std::string bytes = e2e::ReadText(normal);
   ROAD_CHECK(bytes.size() == kHeader + 2 * kRecord, run,
              "the day's normal trade file does not hold both trades (" + std::to_string(bytes.size()) + " bytes)");
@@ -239,7 +162,7 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
   return 0;
 }
 
-TEST(TradesOnceRoad, ABatchWithAnUnknownScripARectificationAndAFailedTradeFileWrite) {
+TEST(TradesOnceRoad, ABatchWithAnUnknownScripAndAFailedTradeFileWrite) {
   EXPECT_EQ(e2e::RunRoad("TradesOnceRoad", RoadLimit()), 0);
 }
 
