@@ -164,6 +164,16 @@ const Layout kLimitsCopy = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'L',
 // The copy's status stays in network order: the workstation reads it so.
 const Layout kLimitsCopyReply = {{'L', 0, 4, "code"}, {'F', 4, 8, "statusbe"}, {'C', 12, 40, "text"}};
 
+// The host's trade confirmation (unsolicited 1521): up to ten entries of 82
+// bytes, the workstation's layout; the date, time, client, kind and side
+// bytes travel as they lie.
+const Layout kTradeConfirmPage =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}},
+         Entries(8, 82, 10,
+                 {{'L', 0, 4, "scripcode"}, {'L', 4, 4, "tradeno"}, {'L', 8, 4, "rate"}, {'L', 12, 4, "quantity"},
+                  {'L', 16, 4, "confirmword"}, {'L', 20, 4, "dealcode"}, {'F', 24, 40, "stampclient"},
+                  {'I', 64, 8, "orderid"}, {'F', 72, 4, "spare72"}, {'L', 76, 4, "flags"}, {'S', 80, 2, "clienttype"}}));
+
 const Layout kNone;
 
 struct Entry {
@@ -186,6 +196,7 @@ const std::map<int32_t, Entry>& Table() {
       {1095, {&kDownloadRequest, &kDownloadReply}},
       {1170, {&kDownloadRequest, &kDownloadReply}},
       {1520, {nullptr, &kDownloadOver}},
+      {1521, {nullptr, &kTradeConfirmPage}},
       {20005, {&kOddLotCancel, nullptr}},
       {20006, {&kOddLotCancel, nullptr}},
       {1110, {&kDeeperMarket, nullptr}},

@@ -60,7 +60,9 @@ TEST(GaqdMessageTable, LooksUpHostIdsByCodeAndSubType) {
   EXPECT_GE(set.FindDefinition(1025), 0);
   EXPECT_GE(set.FindDefinition(30100), 0);
   EXPECT_EQ(set.FindDefinition(1137), -1);
-  EXPECT_EQ(set.FindUmsFormat(1521), -1);
+  // The older host's own trade confirmation is a format; a code no host sends is none.
+  EXPECT_GE(set.FindUmsFormat(1521), 0);
+  EXPECT_EQ(set.FindUmsFormat(424242), -1);
 }
 
 }  // namespace

@@ -399,6 +399,12 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
   return out;
 }
 
+std::vector<uint8_t> OlderHostSession::Unsolicited(int32_t code, std::vector<uint8_t> message,
+                                                   OlderHostScript& script, OlderHostCounters& counters) {
+  SwapNoticeFields(code, message);
+  return Packet(kZubKeyUnsolicited, message, script, counters);
+}
+
 std::vector<std::vector<uint8_t>> OlderHostSession::Release() {
   std::vector<std::vector<uint8_t>> out = std::move(held_);
   held_.clear();
@@ -525,6 +531,39 @@ bool OlderHost::Command(const std::string& line, std::string& error) {
       error = "usage: zub oddlot refuse STATUS | oddlot mismatch N";
       return false;
     }
+  } else if (verb == "confirm" && !value.empty()) {
+    // zub confirm CODE:ORDER:QTY:RATE:TRADE[:CLIENT[:SIDE]] ... : one trade
+    // confirmation (1521) of up to ten entries, kind 'L', dated now.
+    std::vector<uint8_t> m(828, 0);
+    protocol::StoreLe32(m.data(), 1521);
+    const ExchangeDateTime now = ExchangeNow();
+    int32_t count = 0;
+    for (std::string entry = value; !entry.empty(); entry.clear(), in >> entry) {
+      std::vector<std::string> parts;
+      std::istringstream fields(entry);
+      for (std::string part; std::getline(fields, part, ':');) parts.push_back(part);
+      if (parts.size() < 5 || parts.size() > 7 || count == 10) {
+        error = "usage: zub confirm CODE:ORDER:QTY:RATE:TRADE[:CLIENT[:SIDE]] ... (at most ten)";
+        return false;
+      }
+      uint8_t* e = m.data() + 8 + size_t(count) * 82;
+      protocol::StoreLe32(e + 0, uint32_t(std::strtol(parts[0].c_str(), nullptr, 10)));
+      protocol::StoreLe32(e + 4, uint32_t(std::strtoul(parts[4].c_str(), nullptr, 10)));
+      protocol::StoreLe32(e + 8, uint32_t(std::strtol(parts[3].c_str(), nullptr, 10)));
+      protocol::StoreLe32(e + 12, uint32_t(std::strtol(parts[2].c_str(), nullptr, 10)));
+      protocol::StoreLe32(e + 16, uint32_t(-1));
+      e[24] = uint8_t(now.year - 1900), e[25] = uint8_t(now.month), e[26] = uint8_t(now.day);
+      e[27] = uint8_t(now.hour), e[28] = uint8_t(now.minute), e[29] = uint8_t(now.second);
+      const std::string client = parts.size() > 5 ? parts[5] : "CL01";
+      std::memcpy(e + 30, client.data(), std::min<size_t>(client.size(), 12));
+      e[42] = 'L';
+      e[43] = uint8_t(parts.size() > 6 && !parts[6].empty() ? parts[6][0] : 'B');
+      protocol::StoreLe64(e + 64, uint64_t(std::strtoll(parts[1].c_str(), nullptr, 10)));
+      protocol::StoreLe16(e + 80, 30);
+      ++count;
+    }
+    protocol::StoreLe32(m.data() + 4, uint32_t(count));
+    pushes_.emplace_back(1521, std::move(m));
   } else if (verb == "clearing-member" && (value == "on" || value == "off")) {
     script_.clearingMember = value == "on";
   } else if (verb == "grab" && value == "refuse") {
@@ -546,7 +585,8 @@ bool OlderHost::Command(const std::string& line, std::string& error) {
       if (result == OlderCommandResult::Bad) return false;
     }
     error = "usage: zub refuse CODE | gap | hold | release | badlength | drop | logon STATUS | window N | "
-            "oddlot refuse STATUS | oddlot mismatch N | oddlot silent | grab refuse STATUS | clearing-member on|off";
+            "oddlot refuse STATUS | oddlot mismatch N | oddlot silent | grab refuse STATUS | clearing-member on|off | "
+            "confirm CODE:ORDER:QTY:RATE:TRADE[:CLIENT[:SIDE]] ...";
     return false;
   }
   const char c = 'c';
@@ -608,6 +648,12 @@ void OlderHost::Loop() {
         for (const std::vector<uint8_t>& p : l.session->Release()) sendAll(l.fd, p);
       }
     }
+    for (auto& [code, message] : pushes_) {
+      for (Link& l : links)
+        if (l.session->LoggedOn()) sendAll(l.fd, l.session->Unsolicited(code, message, script_, counters_));
+      Write("pushed code " + std::to_string(code));
+    }
+    pushes_.clear();
     if (fds[0].revents & POLLIN) {
       const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (fd >= 0) {

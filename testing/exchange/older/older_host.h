@@ -98,6 +98,9 @@ class OlderHostSession {
                                              OlderHostCounters& counters);
   // What was held back, in order.
   std::vector<std::vector<uint8_t>> Release();
+  // The host's own unsolicited message (workstation layout, key 0).
+  std::vector<uint8_t> Unsolicited(int32_t code, std::vector<uint8_t> message, OlderHostScript& script,
+                                   OlderHostCounters& counters);
 
   uint8_t SessionByte() const { return session_; }
   bool LoggedOn() const { return loggedOn_; }
@@ -170,6 +173,9 @@ class OlderHost {
   OlderHostScript script_;
   OlderHostCounters counters_;
   bool dropNow_ = false, releaseNow_ = false;
+  // Unsolicited messages a command asked for, sent on every logged-on link
+  // (code, workstation layout).
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> pushes_;
   std::vector<std::string> journal_;
   std::vector<std::unique_ptr<OlderHostService>> services_;
   std::thread thread_;

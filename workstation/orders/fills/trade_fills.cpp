@@ -120,7 +120,10 @@ int RebuildExecutedQuantities() {
   for (int32_t i = 0; i < count; ++i) sorted.push_back(*TradeAt(i));
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const TradeRecord& a, const TradeRecord& b) { return CompareTradeByScripOrder(a, b) < 0; });
-  if (FreeSlot() < 0) return 1;
+  // Without a free slot the known orders are still rebuilt; only the orders
+  // made for trades without one wait (logged once).
+  bool slotFree = FreeSlot() >= 0;
+  bool noSlotLogged = false;
   size_t i = 0;
   while (i < sorted.size()) {
     if (!RebuildsKind(sorted[i].Kind)) {
@@ -154,14 +157,18 @@ int RebuildExecutedQuantities() {
     }
     if (IsSpreadOrderTrade(last.TradeFlags)) continue;
     const int32_t slot = OrderTable().NextOrderSlot;
-    if (!OrderAt(slot) || OrderAt(slot)->State != kOrderFree) {
-      TradesLog("executed quantities: no free order slot for order " + std::to_string(last.OrderId));
-      break;
+    if (!slotFree || !OrderAt(slot) || OrderAt(slot)->State != kOrderFree) {
+      if (!noSlotLogged)
+        TradesLog("executed quantities: no free order slot for order " + std::to_string(last.OrderId) +
+                  "; the orders the workstation holds are rebuilt, no executed order is made for the rest");
+      noSlotLogged = true;
+      slotFree = false;
+      continue;
     }
     CreateExecutedOrderFromTrade(last, quantity, value);
     Fills().hooks.markBasketOrder(slot);
     AddExecutedOrderItem(slot);
-    if (FreeSlot() < 0) break;
+    slotFree = FreeSlot() >= 0;
   }
   return 1;
 }

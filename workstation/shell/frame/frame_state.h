@@ -64,6 +64,10 @@ struct FrameParts {
   // The main window's host replies and notices; true when handled.
   NamedHook<bool(platform::Hwnd, uint32_t, platform::WParam, platform::LParam, platform::LResult&)>
       handleMainWindowHostMessage{"FrameParts::handleMainWindowHostMessage"};
+  // The trade book's count, which the position timer (24014) compares with the one it last refreshed for.
+  NamedHook<int32_t()> tradeBookCount{"FrameParts::tradeBookCount"};
+  // The log-off reply's log-off proper has begun (the session's per-log-on flags go back).
+  NamedHook<void()> loggedOff{"FrameParts::loggedOff"};
   // The password of the trader logged on, for the log-off request.
   NamedHook<std::string()> heldLogonPassword{"FrameParts::heldLogonPassword"};
   // ui pieces.

@@ -248,6 +248,7 @@ platform::LResult HandleLogoffMessage(platform::Hwnd mainWindow, platform::WPara
   }
   // 4. The log-off proper.
   frame.marketData = 0;
+  if (frame.parts.loggedOff.Available()) frame.parts.loggedOff();
   if (frame.sessionReady) {
     frame.sessionReady = 0;
     EnableLogonControl(155, false);

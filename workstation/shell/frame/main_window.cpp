@@ -366,6 +366,8 @@ void CloseWindowsByNumber(platform::LParam which) {
 void PositionRefreshTimer() {
   FrameState& frame = Frame();
   platform::MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex");
+  // Every trade counts, the ones no list shows (administrators', unlisted kinds) too.
+  if (frame.parts.tradeBookCount.Available()) frame.tradeCount = frame.parts.tradeBookCount();
   if (frame.marketData && frame.tradeCount != frame.lastRefreshedTradeCount) {
     const std::pair<std::string_view, uint32_t> refreshes[] = {
         {"CPOSITION", ipc::AM_CPOSITION_REFRESH},

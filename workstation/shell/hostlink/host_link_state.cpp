@@ -1,6 +1,8 @@
 #include "workstation/shell/hostlink/host_link_state.h"
 
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "platform/kernel/diagnostics.h"
@@ -61,13 +63,17 @@ void ResetHostLink() {
 
 platform::Hwnd ReceiverWindow(std::string_view name) {
   const HostLinkState& s = HostLink();
+  std::shared_lock lock(s.receiversLock);
   auto it = s.receivers.find(name);
   return it == s.receivers.end() ? 0 : it->second;
 }
 
 void RegisterReceiver(std::string_view name, platform::Hwnd hwnd) {
   HostLinkState& s = HostLink();
-  s.receivers[std::string(name)] = hwnd;
+  {
+    std::unique_lock lock(s.receiversLock);
+    s.receivers[std::string(name)] = hwnd;
+  }
   if (name == kAdminTradesReceiver) {
     // The collector reads the admin trade view's handle under MutexToAdm.
     platform::MutexGuard guard(s.g_hAdminMutex, "g_hAdminMutex");

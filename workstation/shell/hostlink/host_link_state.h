@@ -15,6 +15,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -135,7 +136,11 @@ struct HostLinkState {
   platform::Hwnd zelmWindow = 0;
   platform::Hwnd commonMessageWindow = 0;  // found by title when 0
   // Receiving windows by their template names ("PENDINGORDERS", "main window" ...).
+  // The trade thread asks for the position windows while the window thread
+  // registers windows as they open: both go through ReceiverWindow and
+  // RegisterReceiver, which hold receiversLock.
   std::map<std::string, platform::Hwnd, std::less<>> receivers;
+  mutable std::shared_mutex receiversLock;
   // Which of DETAILS, DETAILS1, DETAILS2 the scrip details settings chose.
   std::string scripDetailsWindowInUse = "DETAILS";
 

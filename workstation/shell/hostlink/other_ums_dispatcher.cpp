@@ -323,7 +323,8 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
       // The trade book may not be read by its windows without the lock.
       if (!guard) return true;
       SendTo(s, kAdminTradesReceiver, 2058, 0, message);
-      SendTo(s, kTradesInfoReceiver, 2058, 0, message);
+      // An administrator's rectified trades are the admin trade view's alone.
+      if (!IsAdministrator(s)) SendTo(s, kTradesInfoReceiver, 2058, 0, message);
       return true;
     }
     case 1197:

@@ -31,6 +31,7 @@
 #include "workstation/trades/positions/client/client_position_window.h"
 #include "workstation/trades/positions/squareoff/fast_entry_square_off.h"
 #include "workstation/trades/positions/squareoff/square_off_batch_window.h"
+#include "workstation/trades/rectification/rectification_requests.h"
 
 namespace {
 
@@ -175,7 +176,10 @@ void WireClientPositions() {
   ClientPositionWindowServices& services = ClientPositionWindow().services;
   services.netPositionFile = NetPositionFile;
   SquareOffOpener() = PresetOrderEntry;
-  Rectification().refreshPositionWindows = [](int32_t tradeIndex) { RefreshPositionWindows(tradeIndex); };
+  // The client a rectification in flight moves the trade from keeps its windows right too.
+  Rectification().refreshPositionWindows = [](int32_t tradeIndex) {
+    RefreshPositionWindows(tradeIndex, RectificationRequests().RectOldClientId);
+  };
   ClientPositions().riskMonitor.userTypeZero = [] { return HostLink().userCategory == 0; };
 
   WireSquareOffBatch();

@@ -78,6 +78,11 @@ void WireTrades(AllocateMemoryHooks& hooks) {
   };
   HostLink().hooks.applyTrade = ProcessQueuedTrade;
   Session().hooks.rebuildAfterLogonDownloads = RebuildAfterLogonDownloads;
+  // 0 again at log-off, so the next log-on of the run guards its downloaded fills again.
+  Frame().parts.loggedOff = [earlier = Frame().parts.loggedOff.function()] {
+    if (earlier) earlier();
+    g_logonDownloadsDone = false;
+  };
 
   TradesServices& services = Trades().services;
   services.logonDownloadsDone = [] { return g_logonDownloadsDone.load(); };

@@ -35,6 +35,7 @@ void WireTradesWindow() {
     NoteBookCount();
   };
   hooks.refreshTickerStrip = RefreshTradeTickerStrip;
+  Frame().parts.tradeBookCount = [] { return TradeCount(); };
   // The strip's lines are drawn, not held as item texts: the dump names them.
   platform::AddInspectSection("trades ticker strip", TradeTickerShownTexts);
 

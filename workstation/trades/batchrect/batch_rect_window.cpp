@@ -150,10 +150,13 @@ void EndSubmission(std::string_view status) {
 // Applies an accepted answer to the entry's trade, as the trade thread's rule asks: under MutexToTradePrcs.
 void ApplyToTrade(const TradeLogEntry& e) {
   TradeRecord* t = nullptr;
+  // The client the trade leaves: its open windows are refreshed as well.
+  char (&oldClient)[12] = RectificationRequests().RectOldClientId;
   {
     MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex");
     t = TradeAt(e.tradeIndex);
     if (t) {
+      std::snprintf(oldClient, sizeof oldClient, "%.*s", int(sizeof oldClient - 1), t->ClientId);
       t->ClientType = e.newClientType;
       SetTradeText(t->ClientId, e.newClientType == 20 ? std::string_view("OWN") : EntryText(e.newClientId));
       t->RectMessageIndex = -1;
@@ -164,6 +167,7 @@ void ApplyToTrade(const TradeLogEntry& e) {
   if (BatchRectWindow().context.findScrip && BatchRectWindow().context.findScrip(e.scripCode) &&
       BatchRectWindow().refreshPositions)
     BatchRectWindow().refreshPositions(e.tradeIndex);
+  std::memset(oldClient, 0, sizeof oldClient);
 }
 
 void ShowHostMessage() {

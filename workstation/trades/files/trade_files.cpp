@@ -1,8 +1,10 @@
 #include "workstation/trades/files/trade_files.h"
 
+#include <algorithm>
 #include <memory>
 #include <system_error>
 
+#include "platform/files/atomic_rewrite.h"
 #include "platform/window/message_box.h"
 #include "workstation/trades/book/trade_book.h"
 #include "workstation/trades/book/trades_state.h"
@@ -18,57 +20,46 @@ std::unique_ptr<TradeFilesState>& StatePointer() {
 
 void Log(std::string_view line) { TradeFiles().context.log(line); }
 
-std::FILE* CreateFile(const std::filesystem::path& path) {
+// An empty file where the pair is to be, its folder made first.
+bool CreateEmpty(const std::filesystem::path& path) {
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
-  return std::fopen(path.c_str(), "wb");
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  return std::fclose(f) == 0;
 }
 
-bool Write(std::FILE* f, const void* bytes, size_t n) { return std::fwrite(bytes, 1, n, f) == n; }
-
-bool Close(std::FILE*& f, const std::filesystem::path& path) {
-  if (!f) return true;
-  const bool ok = std::fclose(f) == 0;
-  f = nullptr;
-  if (!ok) Log("trade file not closed cleanly: " + path.string());
-  return ok;
-}
+void Append(std::string& out, const void* bytes, size_t n) { out.append(static_cast<const char*>(bytes), n); }
 
 }  // namespace
 
 TradeFilesState& TradeFiles() { return *StatePointer(); }
-void ResetTradeFiles() {
-  TradeFilesState& s = TradeFiles();
-  if (s.normal) std::fclose(s.normal);
-  if (s.oddLot) std::fclose(s.oddLot);
-  StatePointer() = std::make_unique<TradeFilesState>();
-}
+void ResetTradeFiles() { StatePointer() = std::make_unique<TradeFilesState>(); }
 
-bool TradeFilesOpen() { return TradeFiles().normal != nullptr && TradeFiles().oddLot != nullptr; }
+bool TradeFilesOpen() { return TradeFiles().open; }
 
 int OpenTradeFiles() {
   TradeFilesState& s = TradeFiles();
   TradesState& trades = Trades();
   trades.shownTradeCount = TradeCount();
-  // Files of an earlier log-on of this run are closed before they are made anew.
-  Close(s.normal, s.normalPath);
-  Close(s.oddLot, s.oddLotPath);
+  // A pair an earlier log-on of this run still owes trades to gets them now,
+  // while the book still holds them.
+  if (s.open && s.writeFailed && WriteTradeFiles() != 0)
+    Log("trade files of the earlier log-on left without their last trades: " + s.normalPath.string());
+  s.open = false;
   s.normalPath = s.context.normalFile();
   s.oddLotPath = s.context.oddLotFile();
-  s.normal = CreateFile(s.normalPath);
-  if (!s.normal) {
+  if (!CreateEmpty(s.normalPath)) {
     s.context.showBox(kTradesFileOpenError, "ERROR", platform::MB_OK | platform::MB_ICONSTOP);
     return 1;
   }
-  s.oddLot = CreateFile(s.oddLotPath);
-  if (!s.oddLot) {
-    Close(s.normal, s.normalPath);
+  if (!CreateEmpty(s.oddLotPath)) {
     s.context.showBox(kOddLotFileOpenError, "ERROR", platform::MB_OK | platform::MB_ICONSTOP);
     return 1;
   }
-  // Fresh files: the header goes in again with their first records.
-  s.headerWritten = false;
+  s.open = true;
   s.writeFailed = false;
+  s.lastError.clear();
   s.nextToWrite = 0;
   while (!s.context.startSlipTimer()) {
     const int answer = s.context.showBox(kTradesTimerQuestion, "TRADES TIMER",
@@ -81,44 +72,50 @@ int OpenTradeFiles() {
 
 int WriteTradeFiles() {
   TradeFilesState& s = TradeFiles();
-  if (!TradeFilesOpen()) return -1;
+  if (!s.open) return -1;
   const TradeFileSession session = s.context.session();
-  bool ok = true;
-  if (!s.headerWritten) {
-    const protocol::ExportFileHeader header = MakeExportFileHeader('V', 'T', session);
-    ok = Write(s.normal, &header, sizeof header) && Write(s.oddLot, &header, sizeof header);
-    s.headerWritten = true;
-  }
+  const protocol::ExportFileHeader header = MakeExportFileHeader('V', 'T', session);
+  std::string normal, oddLot;
+  Append(normal, &header, sizeof header);
+  Append(oddLot, &header, sizeof header);
   const int32_t count = TradeCount();
-  for (int32_t i = s.nextToWrite; ok && i < count; ++i) {
+  normal.reserve(normal.size() + size_t(std::max(count, 0)) * sizeof(protocol::TradeFile));
+  for (int32_t i = 0; i < count; ++i) {
     const TradeRecord* t = TradeAt(i);
     if (!t) continue;
     const ScripMasterRecord* scrip = ScripAt(FindScripById(TradeText(t->ScripId)));
     if (!scrip || scrip->Segment == 'X') continue;
     const protocol::TradeFile record = MakeTradeFileRecord(*t, *scrip, session);
-    ok = Write(t->Kind == 'O' ? s.oddLot : s.normal, &record, sizeof record);
+    Append(t->Kind == 'O' ? oddLot : normal, &record, sizeof record);
   }
-  s.nextToWrite = count;
-  ok = ok && std::fflush(s.normal) == 0 && std::fflush(s.oddLot) == 0;
+  std::string error;
+  bool ok = platform::ReplaceFileContents(s.normalPath, normal, &error) == platform::ReplaceOutcome::kReplaced;
+  if (ok) ok = platform::ReplaceFileContents(s.oddLotPath, oddLot, &error) == platform::ReplaceOutcome::kReplaced;
   if (!ok) {
-    if (!s.writeFailed) Log("trade files not written completely: " + s.normalPath.string());
+    // nextToWrite stays: the trades from it on are owed to the next write.
     s.writeFailed = true;
+    s.lastError = error;
+    Log("trade files not written, " + std::to_string(count - s.nextToWrite) +
+        " trades kept for the next write: " + error);
     return -1;
   }
+  if (s.writeFailed) Log("trade files written again with every trade: " + s.normalPath.string());
+  s.writeFailed = false;
+  s.lastError.clear();
+  s.nextToWrite = count;
   return 0;
 }
 
 bool CloseTradeFiles() {
-  TradeFilesState& s = TradeFiles();
-  const bool normal = Close(s.normal, s.normalPath);
-  const bool oddLot = Close(s.oddLot, s.oddLotPath);
-  return normal && oddLot;
+  TradeFiles().open = false;
+  return true;
 }
 
-void WriteAndCloseTradeFiles() {
-  if (!TradeFilesOpen()) return;
-  WriteTradeFiles();
+int WriteAndCloseTradeFiles() {
+  if (!TradeFilesOpen()) return 0;
+  if (WriteTradeFiles() != 0) return -1;
   CloseTradeFiles();
+  return 0;
 }
 
 void StopSlipTimer() {

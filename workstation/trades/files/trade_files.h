@@ -1,7 +1,12 @@
 // The day's two trade files (normal and odd lot), open from the end of the
 // start-of-day downloads to log-off: OpenTradeFiles creates both afresh and
-// starts the slip timer 804; WriteTradeFiles writes the header and every
-// trade booked since the last write; CloseTradeFiles closes them.
+// starts the slip timer 804; WriteTradeFiles brings them up to the trade
+// book; CloseTradeFiles ends the pair.
+//
+// A write replaces each file whole (written beside it, then renamed over it),
+// so the report printer never reads half a file and a write that fails (a
+// full disk, a folder without write rights) leaves the files as they were
+// and the trades it did not write owed to the next write.
 //
 // The log-on reply's end of the trade download comes before the downloads
 // end, and OpenTradeFiles starts the next trade to write at 0 after them, so
@@ -20,6 +25,10 @@ inline constexpr uintptr_t kTradeSlipTimer = 804;
 inline constexpr std::string_view kTradesFileOpenError = "Error opening trades file";
 inline constexpr std::string_view kOddLotFileOpenError = "Error opening Odd Lot trades file";
 inline constexpr std::string_view kTradesTimerQuestion = "Too many clocks or timers!";
+// The trades window's status line after a trade file write failed.
+inline constexpr std::string_view kTradeFilesWriteFailedText =
+    "Trade files could not be written: the trades are kept for the next write";
+inline constexpr std::string_view kTradeFilesCaption = "Trade Files";
 
 // What the trade files reach outside the trades subsystem.
 struct TradeFilesContext {
@@ -37,13 +46,12 @@ struct TradeFilesContext {
 
 struct TradeFilesState {
   TradeFilesContext context;
-  std::FILE* normal = nullptr;
-  std::FILE* oddLot = nullptr;
+  bool open = false;            // from OpenTradeFiles to CloseTradeFiles
   std::filesystem::path normalPath, oddLotPath;
-  bool headerWritten = false;   // for the files now open
   int32_t nextToWrite = 0;      // trades below it are in the files
   bool slipTimerRunning = false;
-  bool writeFailed = false;     // a write of the open files failed (logged once)
+  bool writeFailed = false;     // the last write failed: trades from nextToWrite on are owed
+  std::string lastError;        // why, for the log and the trades window
 };
 TradeFilesState& TradeFiles();
 void ResetTradeFiles();
@@ -51,12 +59,15 @@ void ResetTradeFiles();
 // 0 open and the timer runs; 1 a file could not be opened (its box shown);
 // 2 the user gave up starting the timer.
 int OpenTradeFiles();
-// Writes the trades from the next to write on; 0, or -1 when a write failed
-// (logged; the files keep what was written before).
+// Writes the header and every trade of the book into both files; 0, or -1
+// when the files are not open or a write failed (logged; both files keep what
+// they held, the next write is still owed every trade from nextToWrite on).
 int WriteTradeFiles();
-// Closes both files; false when a close failed (logged).
+// Ends the pair; true.
 bool CloseTradeFiles();
-// The trades window's log-off and destruction: written, then closed, when open.
-void WriteAndCloseTradeFiles();
+// The trades window's log-off and destruction: written, then closed, when
+// open. A failed write keeps the pair open, so the next of these (or the
+// next log-on's opening) writes the owed trades. 0 done or nothing open, -1 failed.
+int WriteAndCloseTradeFiles();
 void StopSlipTimer();
 bool TradeFilesOpen();

@@ -26,21 +26,43 @@ namespace {
 void PlainBox(const platform::GuardFailure& f) { TradesBox(f.text, f.caption); }
 void MainBox(const platform::GuardFailure& f) { TradesBox(f.text, f.caption, 0, HostLink().mainWindow); }
 
-const platform::GuardTexts kPuqTexts{"PUQ", "Paint UMS Semaphore (PUQ) Wait Error !!",
-                                     "Paint UMS Semaphore (PUQ) Release error"};
+// The trades window's own texts for the two PUQ semaphores (boxes owned by the main window).
+constexpr std::string_view kHeadReleaseText = "g_PaintUMSHeadSem UMS Header Semaphore Release error";
+const platform::GuardTexts kPuqHeadTexts{"PUQ", "Paint UMS Header (PUQ) Wait error", std::string(kHeadReleaseText)};
+const platform::GuardTexts kPuqSlotTexts{"g_hUmsSem", "g_PaintUMSSem  Wait error", "g_PaintUMSSem  Release error"};
+constexpr std::string_view kSlotNotFullReleaseText = "Trade Semaphore Release error";
 
-bool TakeFromPuq(ipc::PaintQueueEntry& out) {
+void HeadBox(const platform::GuardFailure& f) {
+  TradesBox(f.text, f.text == kHeadReleaseText ? "g_hUMSHeaderSem" : f.caption, 0, HostLink().mainWindow);
+}
+
+enum class Taken { kTaken, kNotFull };
+
+// The slot at the ring's read index into `out` when it is full (cleared, the
+// read index advanced); its test, copy and clearing under g_PaintUMSSem.
+Taken TakeFromPuq(ipc::PaintQueueEntry& out) {
   HostLinkState& link = HostLink();
-  platform::SemaphoreGuard guard(link.g_PaintUMSSem, kPuqTexts, PlainBox);
-  if (!guard || link.puq.empty()) return false;
-  if (link.puqRead >= link.puq.size()) link.puqRead = 0;
-  ipc::PaintQueueEntry& slot = link.puq[link.puqRead];
-  if (slot.full != ipc::kEntryFull) return false;
-  out = slot;
-  std::memset(&slot, 0, sizeof slot);
-  for (ipc::PaintTradeRow& row : slot.rows) row = ipc::kInitialPaintTradeRow;
+  bool notFull = false;
+  {
+    platform::SemaphoreGuard guard(link.g_PaintUMSSem, kPuqSlotTexts, [&](const platform::GuardFailure& f) {
+      // Giving the slot back after finding it empty has its own text.
+      TradesBox(notFull && f.text == kPuqSlotTexts.releaseText ? kSlotNotFullReleaseText : std::string_view(f.text),
+                f.caption, 0, link.mainWindow);
+    });
+    if (link.puq.empty()) return Taken::kNotFull;
+    if (link.puqRead >= link.puq.size()) link.puqRead = 0;
+    ipc::PaintQueueEntry& slot = link.puq[link.puqRead];
+    if (slot.full != ipc::kEntryFull) {
+      notFull = true;
+      guard.Release();
+      return Taken::kNotFull;
+    }
+    out = slot;
+    std::memset(&slot, 0, sizeof slot);
+    for (ipc::PaintTradeRow& row : slot.rows) row = ipc::kInitialPaintTradeRow;
+  }
   link.puqRead = ipc::NextPosition(link.puqRead, uint32_t(link.puq.size()));
-  return true;
+  return Taken::kTaken;
 }
 
 bool FillsByRow(char kind) { return kind == 'L' || kind == 'K' || kind == 'M' || kind == 'B' || kind == 'G'; }
@@ -117,9 +139,22 @@ void PaintConfirmedTrades(const ipc::PaintQueueEntry& record) {
 }
 
 int DrainPaintQueue() {
+  HostLinkState& link = HostLink();
+  if (link.puq.empty()) return 0;
+  const uint32_t size = uint32_t(link.puq.size());
+  uint32_t write = 0, read = 0;
+  {
+    platform::SemaphoreGuard guard(link.g_PaintUMSHeadSem, kPuqHeadTexts, HeadBox);
+    write = link.puqWrite;
+    read = link.puqRead;
+  }
+  // Equal positions: an empty ring or a full one; one slot is looked at.
+  if (read == write) read = read == 0 ? size - 1 : read - 1;
   int painted = 0;
   ipc::PaintQueueEntry record;
-  while (TakeFromPuq(record)) {
+  while (read != write) {
+    read = ipc::NextPosition(read, size);
+    if (TakeFromPuq(record) != Taken::kTaken) break;
     PaintConfirmedTrades(record);
     ++painted;
   }
@@ -143,7 +178,7 @@ void PaintEveryBookedRecord() {
 int ResolveParkedTradeOrders(const protocol::TradeConfirmMessage& parked, int32_t (&orders)[10]) {
   const int32_t n = EntryCount(parked);
   for (int32_t& o : orders) o = -1;
-  if (n == 0 || FindScripByCode(parked.entries[0].scripCode) < 0) return 0;
+  if (n == 0) return 0;
   for (int32_t i = 0; i < n; ++i) {
     const protocol::TradeConfirmEntry& e = parked.entries[i];
     if (IsSpreadOrderTrade(e.tradeFlags)) {
@@ -153,6 +188,8 @@ int ResolveParkedTradeOrders(const protocol::TradeConfirmMessage& parked, int32_
     if (!(e.kind == 'L' || e.kind == 'B' || e.kind == 'K' || e.kind == 'G')) continue;
     orders[i] = FindOrderIndex(e.scripCode, e.exchangeOrderId);
     if (orders[i] >= 0) continue;
+    // A scrip the master does not hold has no order to wait for: the booking passes the entry over.
+    if (FindScripByCode(e.scripCode) < 0) continue;
     // `parked` is the caller's own copy: growing the store cannot move it.
     if (!ParkTradeConfirmation(parked)) {
       TradesLog("parked trade not parked again: scrip code " + std::to_string(e.scripCode) + ", trade number " +
@@ -171,15 +208,15 @@ void BookRetriedTrades(const protocol::TradeConfirmMessage& m, const int32_t (&o
     const int32_t scripIndex = FindScripByCode(e.scripCode);
     const ScripMasterRecord* scrip = ScripAt(scripIndex);
     if (!scrip) {
-      TradesLog("parked trade not booked (unknown scrip; the entries before it are booked): scrip code " +
-                std::to_string(e.scripCode) + ", trade number " + std::to_string(e.tradeNumber));
-      break;
+      TradesLog("parked trade not booked (unknown scrip): scrip code " + std::to_string(e.scripCode) +
+                ", trade number " + std::to_string(e.tradeNumber));
+      continue;
     }
     if (IsTradeBooked(TradeText(scrip->ScripId), e.tradeNumber, e.side)) continue;
     TradeRecord* t = TradeBeingBooked();
     if (!t) {
       TradesLog("parked trade not booked (the trade book is full): trade number " + std::to_string(e.tradeNumber));
-      break;
+      continue;
     }
     FillTradeFromEntry(*t, e, *scrip);
     {

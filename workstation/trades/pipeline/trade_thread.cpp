@@ -71,8 +71,7 @@ int32_t FindOrderIndexLocked(int32_t scripCode, int64_t orderId) {
 int ResolveTradeOrders(const protocol::TradeConfirmMessage& message, int32_t (&orders)[10]) {
   const int32_t n = EntryCount(message);
   for (int32_t& o : orders) o = -1;
-  if (n == 0 || FindScripByCode(message.entries[0].scripCode) < 0) {
-    if (n > 0) TradesLog(Lost(message.entries[0], "unknown scrip"));
+  if (n == 0) {
     ++Trades().lostConfirmations;
     return 0;
   }
@@ -88,6 +87,9 @@ int ResolveTradeOrders(const protocol::TradeConfirmMessage& message, int32_t (&o
       orders[i] = found;
       continue;
     }
+    // No order can ever be known for a scrip the master does not hold: the
+    // entry is left to the booking, which passes it over, and the others go on.
+    if (FindScripByCode(e.scripCode) < 0) continue;
     if (ParkTradeConfirmation(message)) {
       TradesLog("trade confirmation parked until its order is known: " + Naming(e));
     } else {
@@ -103,6 +105,7 @@ int BookConfirmedTrades(ipc::PaintQueueEntry& staging, const protocol::TradeConf
                         const int32_t (&orders)[10]) {
   const int32_t n = EntryCount(message);
   int32_t previousScrip = -1;
+  int handled = 0;
   for (int32_t i = 0; i < n; ++i) {
     const protocol::TradeConfirmEntry& e = message.entries[i];
     const OrderRecord* order = orders[i] >= 0 ? OrderAt(orders[i]) : nullptr;
@@ -112,23 +115,27 @@ int BookConfirmedTrades(ipc::PaintQueueEntry& staging, const protocol::TradeConf
       scripIndex = previousScrip;
     else scripIndex = FindScripByCode(e.scripCode);
     const ScripMasterRecord* scrip = ScripAt(scripIndex);
-    if (!scrip) {
-      TradesLog(Lost(e, "unknown scrip; the entries before it are booked"));
-      return 0;
-    }
-    previousScrip = scripIndex;
+    previousScrip = scrip ? scripIndex : -1;
     ipc::PaintTradeRow& row = staging.rows[i];
+    // An entry that cannot be booked stops only itself: its row keeps no
+    // trade book index, so the trades window passes it over too.
+    if (!scrip) {
+      TradesLog(Lost(e, "unknown scrip"));
+      ++Trades().lostConfirmations;
+      continue;
+    }
     row.orderIndex = orders[i];
     row.scripIndex = scripIndex;
     if (IsTradeBooked(TradeText(scrip->ScripId), e.tradeNumber, e.side)) {
       row.duplicate = 1;
+      ++handled;
       continue;
     }
     TradeRecord* t = TradeBeingBooked();
     if (!t) {
       TradesLog(Lost(e, "the trade book is full"));
-      row.duplicate = 1;
-      return 0;
+      ++Trades().lostConfirmations;
+      continue;
     }
     FillTradeFromEntry(*t, e, *scrip);
     if (order && order->OrderStamp[5] != 0) SetOrderTimeFromStamp(*t, order->OrderStamp);
@@ -136,8 +143,9 @@ int BookConfirmedTrades(ipc::PaintQueueEntry& staging, const protocol::TradeConf
     row.kind = t->Kind;
     AddTradeToOpenPositionWindows(*t);
     CommitBookedTrade();
+    ++handled;
   }
-  return 1;
+  return handled > 0 ? 1 : 0;
 }
 
 int ProcessTradeConfirmation(ipc::PaintQueueEntry& staging, const protocol::TradeConfirmMessage& message) {

@@ -17,9 +17,13 @@ void ProcessQueuedTrade(const ipc::UmsQueueEntry& entry);
 
 // Under MutexToTradePrcs, on the staging record: 1 when its paint record is to be queued.
 int ProcessTradeConfirmation(ipc::PaintQueueEntry& staging, const protocol::TradeConfirmMessage& message);
-// Fills `orders` (one per entry); 1 all resolved, 0 parked or dropped.
+// Fills `orders` (one per entry); 1 all resolved, 0 parked or dropped. An
+// entry of a scrip the master does not hold keeps -1 and parks nothing.
 int ResolveTradeOrders(const protocol::TradeConfirmMessage& message, int32_t (&orders)[10]);
-// Books the entries; 1 all handled, 0 an entry's scrip is not in the scrip master.
+// Books the entries one by one: an entry whose scrip the master does not hold,
+// or that finds the book full, is logged and passed over, the others are
+// booked (or marked as duplicates). 1 when any entry was booked or found a
+// duplicate, so the paint record is to be queued; 0 when none was.
 int BookConfirmedTrades(ipc::PaintQueueEntry& staging, const protocol::TradeConfirmMessage& message,
                         const int32_t (&orders)[10]);
 // FindOrderIndex while holding MutexToOrdExpand; -1 also when the lock could not be had.

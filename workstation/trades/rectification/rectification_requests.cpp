@@ -125,6 +125,9 @@ int SendClientTypeRectification(int32_t tradeIndex, int clientTypeRow, platform:
   const uint16_t present = t->ClientType;
   const bool buyCode = present == 90 || present == 30 || present == 40 || present == 20;
   r.newClientType = uint16_t(buyCode ? row.BuyCode : row.SellCode);
+  if (RectificationInFlight()) return 0;
+  // A change to OWN changes the client id too: the client it leaves is refreshed as well.
+  CopyId(s.RectOldClientId, TradeText(t->ClientId));
   return SendSingle(r, RectificationSender::kClientType, owner);
 }
 

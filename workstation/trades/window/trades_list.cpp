@@ -60,7 +60,7 @@ std::string TradeCellText(const TradeRecord& t, const ScripMasterRecord* scrip, 
       const int64_t id = t.Kind == 'O' && t.OrderId >= kOddLotOrderOffset ? t.OrderId - kOddLotOrderOffset : t.OrderId;
       return Printf("%" PRId64 "%c", id, t.Kind);
     }
-    case 7: return Printf("%lu", static_cast<unsigned long>(t.TradeNumber));
+    case 7: return Printf("%ld", static_cast<long>(int32_t(t.TradeNumber)));
     case 8: return std::string(GetClientTypeName(int16_t(t.ClientType)));
     case 9: return Printf("%ld", long(t.DealCode));
     default: return {};

@@ -33,6 +33,7 @@
 #include "workstation/trades/files/trade_slips.h"
 #include "workstation/trades/saves/trade_saves.h"
 #include "workstation/trades/rectification/trades_rectification.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
@@ -253,10 +254,33 @@ LResult HandleNotify(const NmHdr& header, LParam lParam) {
   }
 }
 
-void LoggedOff() {
+// The log-off's and the destruction's write of the trade files: a failure
+// keeps the files open with the trades owed, and the trader reads why in the
+// status line and in a box that offers to write again (the workstation is
+// closing, so the status line alone would go unseen).
+void WriteTradeFilesSaying(Hwnd dialog) {
+  bool failed = false;
+  while (WriteAndCloseTradeFiles() != 0) {
+    failed = true;
+    if (dialog) SetDlgItemText(dialog, kTradesStatusLine, kTradeFilesWriteFailedText);
+    const TradesWindowState& s = TradesWindow();
+    const int answer = s.showBox ? s.showBox(GetParent(dialog), kTradeFilesWriteFailedText, kTradeFilesCaption,
+                                             MB_RETRYCANCEL | MB_ICONEXCLAMATION)
+                                 : IDCANCEL;
+    if (answer != IDRETRY) return;
+  }
+  if (failed && dialog) SetDlgItemText(dialog, kTradesStatusLine, "");
+}
+
+// The log-on reply's user type (5, 10 and 15 write no trade files at log-off; 5 none at the end).
+int UserType() { return HostLink().userCategory; }
+
+void LoggedOff(Hwnd dialog) {
   StopSlipTimer();
   const HCursor arrow = SetCursor(LoadCursor(0, IDC_WAIT));
-  if (Trades().services.loggedOn && Trades().services.loggedOn()) WriteAndCloseTradeFiles();
+  const int type = UserType();
+  if (type != 5 && type != 10 && type != 15 && Trades().services.loggedOn && Trades().services.loggedOn())
+    WriteTradeFilesSaying(dialog);
   ResetNetPositionEntries();
   SetCursor(arrow);
 }
@@ -264,7 +288,7 @@ void LoggedOff() {
 void Destroyed(Hwnd dialog) {
   TradesWindowState& s = TradesWindow();
   StopSlipTimer();
-  WriteAndCloseTradeFiles();
+  if (UserType() != 5) WriteTradeFilesSaying(dialog);
   if (s.background) DeleteObject(s.background);
   s.background = 0;
   CloseSlipPrinter();
@@ -447,6 +471,7 @@ LResult TradesListSubclassProc(Hwnd list, uint32_t message, WParam wParam, LPara
       UpdateWindow(list);
       break;
     case WM_KEYUP:
+      UpdateRectifyClientIdField(TradesWindow().window);
       ShowTradeSelectionDetails(false);
       break;
     default:
@@ -525,7 +550,7 @@ intptr_t TradesInfoDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
       if (lParam) HandleTradeQueryEnd({reinterpret_cast<const std::byte*>(lParam), 12});
       return 1;
     case ipc::AM_LOGGED_OFF:
-      LoggedOff();
+      LoggedOff(dialog);
       return 0;
     case kTradesColoursChanged:
       CreateBackgroundBrush();

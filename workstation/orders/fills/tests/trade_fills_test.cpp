@@ -95,6 +95,24 @@ TEST_F(FillsTest, TheRebuildSetsExecutedQuantitiesAndCreatesOrdersForUnknownOnes
   EXPECT_EQ(TradeCount(), 6);
 }
 
+TEST_F(FillsTest, AFullOrderTableStillRebuildsTheKnownOrders) {
+  const int32_t known = AddOrder(kEquity, 100, 50);
+  OrderAt(known)->PendingQty = 30;
+  // No free slot and no growth.
+  OrderTableState& table = OrderTable();
+  table.memoryLimitRecords = table.HighestOrderIndex + 1;
+  for (OrderRecord& r : table.records)
+    if (r.State == kOrderFree) r.State = kOrderDeleted;
+  BookDirect("EFUT", 2, 'S', 'L', 4, 1000, 300);  // no order, none can be made
+  BookDirect("AEQ", 1, 'B', 'L', 10, 200, 100);
+  EXPECT_EQ(RebuildExecutedQuantities(), 1);
+  EXPECT_EQ(OrderAt(known)->ExecutedQty, 10);
+  EXPECT_EQ(OrderAt(known)->TotalQty, 40);
+  EXPECT_EQ(FindOrderIndex(kFuture, 300), -1);
+  EXPECT_TRUE(std::any_of(logs_.begin(), logs_.end(),
+                          [](const std::string& l) { return l.find("no free order slot") != std::string::npos; }));
+}
+
 TEST_F(FillsTest, AnEmptyBookRebuildsNothing) { EXPECT_EQ(RebuildExecutedQuantities(), 0); }
 
 TEST_F(FillsTest, RetryHandsBackOnlyRecordsWhoseOrdersAreAllKnown) {

@@ -101,6 +101,32 @@ TEST_F(TradeFilesOpenTest, EachLogOnRewritesTheFilesWithEveryTradeOfTheDay) {
   EXPECT_FALSE(TradeFilesOpen());
 }
 
+TEST_F(TradeFilesOpenTest, AFailedWriteKeepsEveryTradeForTheNextWrite) {
+  std::vector<std::string> logs;
+  TradeFiles().context.log = [&](std::string_view line) { logs.emplace_back(line); };
+  Book({.number = 1});
+  ASSERT_EQ(OpenTradeFiles(), 0);
+  ASSERT_EQ(WriteTradeFiles(), 0);
+  Book({.number = 2});
+  Book({.number = 3, .kind = 'O'});
+  // The folder takes no new file: what a write puts beside the file first
+  // cannot be made. (A folder's rights do not stop root, which tests may run as.)
+  std::filesystem::create_directories(normal_.string() + ".new");
+  EXPECT_EQ(WriteAndCloseTradeFiles(), -1);
+  EXPECT_TRUE(TradeFilesOpen());  // still owed
+  EXPECT_EQ(TradeFiles().nextToWrite, 1);
+  EXPECT_EQ(FileBytes(normal_).size(), 24u + 144u);  // the last good file stays whole
+  ASSERT_FALSE(logs.empty());
+  EXPECT_NE(logs.back().find("2 trades kept for the next write"), std::string::npos) << logs.back();
+
+  std::filesystem::remove(normal_.string() + ".new");
+  EXPECT_EQ(WriteAndCloseTradeFiles(), 0);
+  EXPECT_FALSE(TradeFilesOpen());
+  EXPECT_EQ(FileBytes(normal_).size(), 24u + 2 * 144u);
+  EXPECT_EQ(FileBytes(oddLot_).size(), 24u + 144u);
+  EXPECT_EQ(TradeFiles().nextToWrite, 3);
+}
+
 TEST_F(TradeFilesOpenTest, FailuresSayWhichFileAndTheTimerIsRetriedOrGivenUp) {
   normal_ = dir_ / "a-file" / "Tr151226.B101";
   testsupport::WriteFile(dir_ / "a-file", "not a folder");

@@ -85,15 +85,68 @@ TEST_F(TradeBookingTest, TheSameConfirmationTwiceCountsOnce) {
   EXPECT_EQ(Trades().tickerCount.load(), 2);
 }
 
-TEST_F(TradeBookingTest, AnUnknownLaterScripKeepsTheEntriesBeforeItBookedAndSaysSo) {
-  AddOrder(kEquity, 31, 10);
-  Deliver(MessageOf({{.number = 1, .orderId = 31}, {.code = kUnknown, .number = 2, .kind = 'O', .orderId = 32}}));
-  EXPECT_EQ(TradeCount(), 1);
-  EXPECT_TRUE(rows_.empty());  // the paint record is dropped
-  const bool logged = std::any_of(logs_.begin(), logs_.end(), [](const std::string& l) {
-    return l.find("scrip code 123") != std::string::npos && l.find("trade number 2") != std::string::npos;
+bool Logged(const std::vector<std::string>& logs, const std::string& a, const std::string& b) {
+  return std::any_of(logs.begin(), logs.end(), [&](const std::string& l) {
+    return l.find(a) != std::string::npos && l.find(b) != std::string::npos;
   });
-  EXPECT_TRUE(logged);
+}
+
+// Three entries of one confirmation, each with its own order of 10: what
+// stops one entry stops only that entry, through the trade thread and the
+// hand-back alike.
+struct BatchCase {
+  const char* name;
+  int32_t middleCode;    // scrip of the middle entry
+  bool bookFull;         // the book can take one trade only and cannot grow
+  bool middleBooked;     // the middle trade is in the book before
+  bool retried;          // handed back (1131) instead of through the trade thread
+  int32_t booked;        // trades in the book after
+  size_t shown;          // trades list items
+  int32_t pendingFirst, pendingMiddle, pendingLast;
+  const char* logged;    // a log line naming the stopped entry, or empty
+};
+
+TEST_F(TradeBookingTest, ABatchIsAppliedEntryByEntry) {
+  const BatchCase cases[] = {
+      {"all known", kEquity, false, false, false, 3, 3, 0, 0, 0, ""},
+      {"unknown middle scrip", kUnknown, false, false, false, 2, 2, 0, 10, 0, "unknown scrip"},
+      {"unknown middle scrip handed back", kUnknown, false, false, true, 2, 2, 0, 10, 0, "unknown scrip"},
+      {"middle already booked", kEquity, false, true, false, 3, 2, 0, 10, 0, ""},
+      {"book full after the first", kEquity, true, false, false, 1, 1, 0, 10, 10, "the trade book is full"},
+  };
+  for (const BatchCase& c : cases) {
+    TearDown();
+    SetUp();
+    const int32_t first = AddOrder(kEquity, 71, 10);
+    const int32_t middle = AddOrder(kEquity, 72, 10);
+    const int32_t last = AddOrder(kEquity, 73, 10);
+    if (c.middleBooked) BookDirect("AEQ", 2, 'B');
+    if (c.bookFull) {
+      Trades().memoryLimitRecords = Trades().lastTradeIndex.load() + 1;
+      Trades().lastTradeIndex = c.middleBooked ? 1 : 0;
+    }
+    const auto m = MessageOf({{.number = 1, .orderId = 71},
+                              {.code = c.middleCode, .number = 2, .orderId = 72},
+                              {.number = 3, .orderId = 73}});
+    if (c.retried) HandleRetriedTrade(m, 1);
+    else Deliver(m);
+    EXPECT_EQ(TradeCount(), c.booked) << c.name;
+    EXPECT_EQ(rows_.size(), c.shown) << c.name;
+    EXPECT_EQ(OrderAt(first)->PendingQty, c.pendingFirst) << c.name;
+    EXPECT_EQ(OrderAt(middle)->PendingQty, c.pendingMiddle) << c.name;
+    EXPECT_EQ(OrderAt(last)->PendingQty, c.pendingLast) << c.name;
+    EXPECT_EQ(UnprocessedTradeCount(), 0) << c.name;
+    if (*c.logged) {
+      EXPECT_TRUE(Logged(logs_, c.logged, "trade number 2")) << c.name;
+    }
+    // Delivered again: every entry that was booked is a duplicate now.
+    const int32_t before = TradeCount();
+    const size_t shownBefore = rows_.size();
+    Deliver(m);
+    EXPECT_EQ(TradeCount(), before) << c.name;
+    EXPECT_EQ(rows_.size(), shownBefore) << c.name;
+    EXPECT_EQ(OrderAt(first)->PendingQty, c.pendingFirst) << c.name;
+  }
 }
 
 TEST_F(TradeBookingTest, AParkedConfirmationIsBookedOnceItsOrderIsKnown) {

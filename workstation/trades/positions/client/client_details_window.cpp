@@ -250,6 +250,7 @@ std::function<void(const SquareOffPreset&)>& SquareOffOpener() { return gSquareO
 Hwnd CreateClientPositionDetailsWindow(Hwnd owner) {
   const Hwnd window = CreateDialog(CPDETAILS, owner, ClientDetailsProc);
   ClientPositionWindow().details = window;
+  if (window) RegisterReceiver(kClientDetailsReceiver, window);
   return window;
 }
 
@@ -394,7 +395,10 @@ intptr_t ClientDetailsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
         MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex");
         ReleaseScripStores();
       }
-      if (ClientPositionWindow().details == dialog) ClientPositionWindow().details = 0;
+      if (ClientPositionWindow().details == dialog) {
+        ClientPositionWindow().details = 0;
+        RegisterReceiver(kClientDetailsReceiver, 0);
+      }
       SaveWindowPosition(kClientDetailsPositionName, dialog);
       return 0;
     }

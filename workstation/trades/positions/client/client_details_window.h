@@ -22,6 +22,8 @@ inline constexpr int kDetailsSquareOffButton = 9117;
 inline constexpr uint32_t kDetailsPipeSaveItem = 1211;
 inline constexpr uint32_t kDetailsCsvItem = 9603;
 inline constexpr std::string_view kClientDetailsPositionName = "CPDETAILS";
+// The name the window is registered under while it is open (findWindow("CPDETAILS")).
+inline constexpr std::string_view kClientDetailsReceiver = "CPDETAILS";
 
 inline constexpr std::string_view kSelectSingleRowText = "Select single row to square off";
 inline constexpr std::string_view kInvalidNetQtyText = "Invalid NetQty";

@@ -19,6 +19,7 @@
 #include "platform/window/window.h"
 #include "workstation/market/profile_master_files.h"
 #include "workstation/trades/book/tests/trades_fixture.h"
+#include "workstation/trades/files/trade_files.h"
 #include "workstation/trades/pipeline/trade_painting.h"
 #include "workstation/trades/pipeline/trade_pipeline_hooks.h"
 #include "workstation/trades/pipeline/trade_thread.h"
@@ -247,6 +248,47 @@ TEST_F(TradesWindowTest, SelectionDetailsShowTheOrderAndItsAssociatedTrades) {
   EXPECT_EQ(GetDlgItemText(window_, kTradesAssociatedCount), "2");
   EXPECT_EQ(GetDlgItemText(window_, kTradesSelectedCount), "1");
   EXPECT_EQ(GetDlgItemText(window_, kTradesScripField), "AEQ");
+}
+
+// The log-off's write fails (the folder takes no new file): the status line
+// says so and the files stay owed; the destruction's write, with the folder
+// usable again, holds every trade. User type 5 writes nothing at log-off.
+TEST_F(TradesWindowTest, AFailedLogOffWriteIsToldAndTheDestructionWritesEveryTrade) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("trades_window_files_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  ResetTradeFiles();
+  TradeFilesContext& c = TradeFiles().context;
+  c.session = [] { return TradeFileSession{}; };
+  c.normalFile = [&] { return dir / "Tr151226.B101"; };
+  c.oddLotFile = [&] { return dir / "TO151226.B101"; };
+  c.showBox = [](std::string_view, std::string_view, uint32_t) { return 1; };
+  c.startSlipTimer = [] { return true; };
+  c.stopSlipTimer = [] {};
+  c.log = [](std::string_view) {};
+  ASSERT_EQ(OpenTradeFiles(), 0);
+  AddOrder(kEquity, 601, 10);
+  Confirm({{.number = 21, .orderId = 601}, {.number = 22, .orderId = 601}});
+
+  HostLink().userCategory = 5;
+  SendMessage(window_, ipc::AM_LOGGED_OFF, 0, 0);
+  EXPECT_EQ(std::filesystem::file_size(dir / "Tr151226.B101"), 0u);
+  EXPECT_EQ(GetDlgItemText(window_, kTradesStatusLine), "");
+
+  HostLink().userCategory = 0;
+  std::filesystem::create_directories(dir / "Tr151226.B101.new");
+  SendMessage(window_, ipc::AM_LOGGED_OFF, 0, 0);
+  EXPECT_EQ(GetDlgItemText(window_, kTradesStatusLine), std::string(kTradeFilesWriteFailedText));
+  EXPECT_TRUE(TradeFilesOpen());
+  EXPECT_EQ(std::filesystem::file_size(dir / "Tr151226.B101"), 0u);
+
+  std::filesystem::remove(dir / "Tr151226.B101.new");
+  DestroyWindow(window_);
+  window_ = 0;
+  EXPECT_FALSE(TradeFilesOpen());
+  EXPECT_EQ(std::filesystem::file_size(dir / "Tr151226.B101"), 24u + 2 * 144u);
+  ResetTradeFiles();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(TradesWindowTest, ExpandAndCollapseSwitchTheLayouts) {

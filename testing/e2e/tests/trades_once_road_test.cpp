@@ -1,0 +1,169 @@
+// Every confirmation lands once, with every real program and the older host:
+// two orders the sample trader rested before its log-on come with the order
+// download; the older host sends one trade confirmation of three fills whose
+// middle one names a scrip the master does not hold: the first and third fill
+// their orders and are listed, the log names the unknown one. Then the day's
+// trade files cannot be written at the log-off (the folder takes no new
+// file): kdp says so and offers to write again; with the folder usable again
+// the files hold every trade.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/window/messages.h"
+#include "testing/driver/driver.h"
+#include "testing/e2e/tests/order_road.h"
+#include "testing/e2e/tests/road_logon.h"
+#include "testing/e2e/tests/road_run.h"
+#include "testing/exchange/control_server.h"
+#include "testing/support/child_process.h"
+
+namespace {
+
+using namespace orderroad;
+namespace fs = std::filesystem;
+
+constexpr const char* kTrades = "Saudas";
+constexpr int kTradesList = 2998, kTradesCommand = 1418, kTradesCount = 535;
+constexpr int kTradeNumberCell = 7;
+constexpr int kPendingOrderIdCell = 8;
+constexpr int32_t kUnknownScrip = 999999;
+constexpr size_t kHeader = 24, kRecord = 144;
+
+const testdriver::Row* RowWith(const std::vector<testdriver::Row>& rows, size_t cell, const std::string& text) {
+  for (const testdriver::Row& r : rows)
+    if (r.cells.size() > cell && r.cells[cell] == text) return &r;
+  return nullptr;
+}
+
+// The one file of `folder` whose name starts with `prefix` (empty path when not one).
+fs::path OneFile(const fs::path& folder, const std::string& prefix) {
+  fs::path found;
+  int count = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && name.find(".new") == std::string::npos) found = e.path(), ++count;
+  }
+  return count == 1 ? found : fs::path();
+}
+
+KDP_CHILD_ROLE(TradesOnceRoad) {
+  e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+  const std::string control = std::string("@to-") + std::getenv("KDP_NAMESPACE");
+  auto ask = [&](const std::string& line) {
+    std::string error;
+    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
+  };
+  e2e::RoadOptions options;
+  options.exchangeArguments = {"--journal", Journal(run).string(), "--equities", "12", "--seed", "1",
+                               "--control", control};
+  // The failed write's question is answered after a while: the road makes the folder usable meanwhile.
+  options.boxScript = std::string(kOrderQuestionAnswers) +
+                      "\"Trade Files\" \"Trade files could not be written*\" -> RETRY after 6000ms\n";
+  options.launcherToken = false;
+  options.olderHost = true;
+  ROAD_CHECK(run.Start(options), run, run.Error());
+  ROAD_CHECK(run.WaitForLog("start-up complete"), run, "kdp did not finish its start-up");
+  const std::optional<Pick> pick = PickEquity(StagedMarket(run));
+  ROAD_CHECK(pick.has_value(), run, "the staged market has no ordinary equity with a reference price");
+  const int32_t lot = pick->equity.marketLot > 0 ? pick->equity.marketLot : 1;
+  const std::string code = std::to_string(pick->equity.code);
+  const int64_t paise = pick->reference.price - 5 * pick->reference.tick;
+  std::vector<std::string> orders;
+  for (int i = 0; i < 2; ++i) {
+    const std::string rested = ask("rest 1001 101 EQ " + code + " B " + std::to_string(lot) + " " + Rupees(paise) +
+                                   " " + kClientId);
+    ROAD_CHECK(rested.rfind("ok order ", 0) == 0, run, "the exchange did not rest the order: " + rested);
+    orders.push_back(rested.substr(9, rested.find(' ', 9) - 9));
+  }
+
+  testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
+  const testdriver::Target main("", "NARVWndClass", 0);
+  std::string why, seen;
+  ROAD_CHECK(e2e::LogOnThroughBox(run, driver, why), run, why);
+  ROAD_CHECK(driver.Key(main, platform::VK_F4), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kPending}, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(WaitForRows(driver, {kPending, kPendingList},
+                         [&](const std::vector<testdriver::Row>& rows) {
+                           return RowWith(rows, kPendingOrderIdCell, orders[0] + "L") &&
+                                  RowWith(rows, kPendingOrderIdCell, orders[1] + "L");
+                         },
+                         seen),
+             run, "the order download does not list the two rested orders:\n" + seen);
+
+  // One confirmation of three fills; the middle one's scrip is unknown.
+  const std::string rate = std::to_string(paise), qty = std::to_string(lot);
+  const std::string sent = ask("zub confirm " + code + ":" + orders[0] + ":" + qty + ":" + rate + ":880001:" +
+                               kClientId + " " + std::to_string(kUnknownScrip) + ":1:" + qty + ":" + rate +
+                               ":880002:" + kClientId + " " + code + ":" + orders[1] + ":" + qty + ":" + rate +
+                               ":880003:" + kClientId);
+  ROAD_CHECK(sent.rfind("ok", 0) == 0, run, "the older host did not send the confirmation: " + sent);
+  ROAD_CHECK(driver.Command(main, kTradesCommand), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kTrades}, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(WaitForRows(driver, {kTrades, kTradesList},
+                         [&](const std::vector<testdriver::Row>& rows) {
+                           return rows.size() == 2 && RowWith(rows, kTradeNumberCell, "880001") &&
+                                  RowWith(rows, kTradeNumberCell, "880003");
+                         },
+                         seen),
+             run, "the first and third fills are not the trades listed:\n" + seen);
+  ROAD_CHECK(driver.WaitText({kTrades, kTradesCount}, "2", e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(run.WaitForLog("trade confirmation not booked (unknown scrip): scrip code " +
+                            std::to_string(kUnknownScrip) + ", trade number 880002"),
+             run, "the log does not name the unknown scrip's fill");
+  ROAD_CHECK(WaitForRows(driver, {kPending, kPendingList},
+                         [&](const std::vector<testdriver::Row>& rows) {
+                           return !RowWith(rows, kPendingOrderIdCell, orders[0] + "L") &&
+                                  !RowWith(rows, kPendingOrderIdCell, orders[1] + "L");
+                         },
+                         seen),
+             run, "the filled orders are still pending:\n" + seen);
+
+  // The day's trade files: the folder takes no new file at the log-off.
+  const fs::path normalFolder = run.Staged().folder / "Export" / "Trade" / "Normal";
+  const fs::path normal = OneFile(normalFolder, "Tr");
+  ROAD_CHECK(!normal.empty(), run, "the day's normal trade file was not made at the log-on");
+  // Rights alone do not stop root, which the road may run as: what the write
+  // makes beside the file first is taken by a folder of that name.
+  const fs::path blocker = normal.string() + ".new";
+  fs::create_directories(blocker);
+  fs::permissions(normalFolder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  // The main window's close box: the log-off, then the close.
+  ROAD_CHECK(driver.Close(main), run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return run.KdpLog().find("trade files not written, 2 trades kept") != std::string::npos; },
+                            e2e::RoadWait()),
+             run, "the failed write at the log-off was not logged");
+  fs::permissions(normalFolder, fs::perms::owner_write, fs::perm_options::add);
+  fs::remove(blocker);
+  ROAD_CHECK(e2e::WaitUntil([&] { return run.KdpLog().find("trade files written again with every trade") !=
+                                         std::string::npos; },
+                            e2e::RoadWait()),
+             run, "the trade files were not written again once the folder was usable");
+  ROAD_CHECK(e2e::WaitUntil([&] { return !run.KdpRunning(); }, e2e::RoadWait()), run, "kdp did not end");
+  run.Stop();
+  ROAD_CHECK(run.Boxes().find("text=\"Trade files could not be written: the trades are kept for the next write\"") !=
+                 std::string::npos,
+             run, "kdp did not say the trade files could not be written:\n" + run.Boxes());
+  const std::string bytes = e2e::ReadText(normal);
+  ROAD_CHECK(bytes.size() == kHeader + 2 * kRecord, run,
+             "the day's normal trade file does not hold both trades (" + std::to_string(bytes.size()) + " bytes)");
+  int32_t first = 0, second = 0;
+  std::memcpy(&first, bytes.data() + kHeader + 16, 4);
+  std::memcpy(&second, bytes.data() + kHeader + kRecord + 16, 4);
+  ROAD_CHECK((first == 880001 && second == 880003) || (first == 880003 && second == 880001), run,
+             "the day's normal trade file does not hold trades 880001 and 880003");
+  return 0;
+}
+
+TEST(TradesOnceRoad, ABatchWithAnUnknownScripAndAFailedTradeFileWrite) {
+  EXPECT_EQ(e2e::RunRoad("TradesOnceRoad", RoadLimit()), 0);
+}
+
+}  // namespace
