@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "workstation/orders/fastentry/fast_order_logic.h"
@@ -37,16 +38,16 @@ inline constexpr int kFastOrderKindMarket = 81;
 
 // What the form needs of the rest of the workstation.
 struct FastOrderHooks {
-  std::function<bool()> loggedIn;
-  std::function<bool(int segment)> segmentLoggedIn;  // 0 equity, 1 derivatives, 2 currency
-  std::function<bool()> postClosing;                  // MarketSessionState 5
-  std::function<double(char segment, bool buy)> remainingLimit;
-  std::function<TradedPosition(int32_t scripIndex)> netPosition;  // the trade book's totals
-  std::function<void(int32_t scripIndex)> requestMarketPicture;
-  std::function<platform::Hwnd()> orderEntryWindow;    // for the switch to normal entry
-  std::function<std::string()> settingsFile;           // the trader's KDPPRO file
+  NamedHook<bool()> loggedIn{"FastOrderHooks::loggedIn"};
+  NamedHook<bool(int segment)> segmentLoggedIn{"FastOrderHooks::segmentLoggedIn"};  // 0 equity, 1 derivatives, 2 currency
+  NamedHook<bool()> postClosing{"FastOrderHooks::postClosing"};                  // MarketSessionState 5
+  NamedHook<double(char segment, bool buy)> remainingLimit{"FastOrderHooks::remainingLimit"};
+  NamedHook<TradedPosition(int32_t scripIndex)> netPosition{"FastOrderHooks::netPosition"};  // the trade book's totals
+  NamedHook<void(int32_t scripIndex)> requestMarketPicture{"FastOrderHooks::requestMarketPicture"};
+  NamedHook<platform::Hwnd()> orderEntryWindow{"FastOrderHooks::orderEntryWindow"};    // for the switch to normal entry
+  NamedHook<std::string()> settingsFile{"FastOrderHooks::settingsFile"};           // the trader's KDPPRO file
   // The question boxes; unset, the platform's message box.
-  std::function<int(platform::Hwnd, std::string_view text, std::string_view caption, uint32_t type)> showBox;
+  DefaultingHook<int(platform::Hwnd, std::string_view text, std::string_view caption, uint32_t type)> showBox;  // empty: the platform's message box
 };
 
 struct FastOrderEntryState {

@@ -157,9 +157,9 @@ struct SessionHooks {
   NamedHook<void()> sessionStateChanged{"SessionHooks::sessionStateChanged"};
   // The password change box for an expired password (modal); empty: the
   // log-on folder's own (RunExpiredPasswordDialog).
-  std::function<void(platform::Hwnd owner)> runExpiredPasswordBox;
+  DefaultingHook<void(platform::Hwnd owner)> runExpiredPasswordBox;
   // The location id box; empty: the LOCATIONID dialog itself.
-  std::function<intptr_t(platform::Hwnd owner)> runLocationIdBox;
+  DefaultingHook<intptr_t(platform::Hwnd owner)> runLocationIdBox;
 };
 
 struct SessionState {
