@@ -137,7 +137,6 @@ struct PendingView {
   NamedHook<void(int mode)> buttons{"PendingView::buttons"};
   NamedHook<void(platform::WParam wParam, platform::LParam lParam)> deletionStep{"PendingView::deletionStep"};  // 1987 posted to itself
   NamedHook<void()> clearPanel{"PendingView::clearPanel"};   // total, revealed, rate and client boxes emptied
-  NamedHook<void()> redrawRow{"PendingView::redrawRow"};    // the focused row repainted (texts come on demand)
   NamedHook<void(int id)> focus{"PendingView::focus"};
   NamedHook<void(int32_t code, const void* bytes, int length)> forward{"PendingView::forward"};  // to the message screen
   // The pauses after a busy batch add (ms): a one-shot timer, not a sleep.
