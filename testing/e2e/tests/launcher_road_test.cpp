@@ -61,7 +61,7 @@ KDP_CHILD_ROLE(LauncherRoad) {
   // Its dump lists the hooks it leaves unset: those of its list.
   std::vector<std::string> unsetHooks;
   std::string hookError;
-  ROAD_CHECK(e2e::ProgramUnsetHooks(run.LauncherPid(), {}, unsetHooks, hookError), run, hookError);
+  ROAD_CHECK(e2e::ProgramUnsetHooks(run.LauncherPid(), run.Folder() / "inspect", unsetHooks, hookError), run, hookError);
   hookError = e2e::CheckHookList("launcher", unsetHooks);
   ROAD_CHECK(hookError.empty(), run, hookError);
   // The master rows to bring up to date, then the trader's ids and password.
