@@ -15,9 +15,20 @@
 // of its own, the caller asks `Available()`, which names the hook the same way.
 //
 // Every live named hook is registered, so a program can list the hooks its
-// states still leave unset (UnsetHookNames). A hook whose emptiness picks
-// built-in behaviour on purpose is not one of these: it stays a plain
-// std::function.
+// states still leave unset (UnsetHookNames).
+//
+// The second kind, DefaultingHook, is for a member whose emptiness picks
+// built-in behaviour on purpose (a test's or a stand-in's replacement for the
+// real step): the caller tests it and does its own step when it is empty. It
+// is not registered, never listed and says nothing when empty; a one-line
+// comment beside each such member names the built-in behaviour ("empty: ...").
+//
+//   struct SockHooks {
+//     DefaultingHook<int(std::span<const uint8_t>)> sendHook;  // empty: the socket's own send
+//   };
+//
+// A plain std::function member is left only for a callback a caller passes
+// as an argument.
 #pragma once
 
 #include <atomic>
@@ -143,4 +154,13 @@ class NamedHook<R(A...)> : public NamedHookBase {
   }
 
   Function function_;
+};
+
+// A hook whose emptiness picks built-in behaviour on purpose (see above): the
+// std::function it is, under a name that says so. Test it before calling it.
+template <class Signature>
+class DefaultingHook : public std::function<Signature> {
+ public:
+  using std::function<Signature>::function;
+  using std::function<Signature>::operator=;
 };

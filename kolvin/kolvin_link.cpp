@@ -162,7 +162,7 @@ StartResult StartBroadcast(KolvinState& state) {
 
 StartResult StartDecoding(KolvinState& state) {
   state.memory.counts = state.counts;
-  if (state.counts.scripCount <= 0 || !AttachBroadcastMemory(state.memory, state.queues, state.box)) {
+  if (state.counts.scripCount <= 0 || !AttachBroadcastMemory(state.memory, state.queues, state.box.function())) {
     return StartResult::kDestroyWindow;
   }
 
@@ -178,9 +178,9 @@ StartResult StartDecoding(KolvinState& state) {
     ring.header = state.memory.Header(i);
     ring.dataSemaphore = state.memory.ringSemaphores[static_cast<size_t>(i)].get();
     ring.headerSemaphore = state.memory.headerSemaphores[static_cast<size_t>(i)].get();
-    ring.notice = state.notice;
+    ring.notice = state.notice.function();
     ring.logs = &state.logs;
-    ring.box = state.box;
+    ring.box = state.box.function();
     ring.ending = &state.ending;
     state.rings[static_cast<size_t>(i)] = std::make_unique<BroadcastRingWriter>(std::move(ring));
   }
@@ -192,8 +192,8 @@ StartResult StartDecoding(KolvinState& state) {
     setup.context = context;
     setup.logs = &state.logs;
     setup.counters = &state.counters;
-    setup.notice = state.notice;
-    setup.box = state.box;
+    setup.notice = state.notice.function();
+    setup.box = state.box.function();
     if (!state.decoders[static_cast<size_t>(i)].Start(std::move(setup))) {
       state.logs.Write(KolvinLog::kReadError, "%s, KOLVIN : DecoderThread%d could not be started\n",
                        KolvinLogs::TimeStamp().c_str(), i + 1);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "kolvin/broadcast_memory.h"
 #include "kolvin/datagram_routing.h"
 #include "kolvin/decoder_threads.h"
@@ -58,8 +59,8 @@ struct KolvinState {
 
   // How the program shows a box and tells the workstation of a record; the
   // window sets them (a test may set its own).
-  KolvinBox box;
-  BroadcastNotice notice;
+  NamedHook<void(std::string_view text, std::string_view caption, uint32_t type)> box{"KolvinState::box"};
+  NamedHook<void(platform::WParam ring, platform::LParam param)> notice{"KolvinState::notice"};
 };
 
 // The program's instance, and a fresh one for a test.

@@ -61,13 +61,13 @@ void InstallProgramHooks(KolvinState& state, platform::Hwnd hwnd) {
 void OnCreate(KolvinState& state, platform::Hwnd hwnd) {
   InstallProgramHooks(state, hwnd);
   if (state.folder.empty()) state.folder = platform::InstallationFolder();
-  ReadFeedSettings(state.folder, state.settings, state.box);
+  ReadFeedSettings(state.folder, state.settings, state.box.function());
   state.workstationWindow = FindKdpWindow();
   if (state.workstationWindow == 0) {
     state.box("KOLVIN : KDP Main Application Not Active", "Error", platform::MB_OK | platform::MB_ICONERROR);
     platform::PostMessage(hwnd, platform::WM_DESTROY, 0, 0);
   }
-  state.logs.Open(state.folder, state.box);
+  state.logs.Open(state.folder, state.box.function());
 }
 
 void Start(KolvinState& state, platform::Hwnd hwnd) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/window/types.h"
 
 namespace launcher {
@@ -146,9 +147,9 @@ class LauncherConnection {
 // sets the real ones (launcher_main.cpp), tests their own.
 struct LauncherHooks {
   // Connects to `host`; null when it does not answer.
-  std::function<std::unique_ptr<LauncherConnection>(const std::string& host)> connect;
+  NamedHook<std::unique_ptr<LauncherConnection>(const std::string& host)> connect{"LauncherHooks::connect"};
   // Starts the workstation "kdp.exe" with "./Narv.ini"; true when it started.
-  std::function<bool(const std::filesystem::path& installFolder, const std::string& file)> startWorkstation;
+  NamedHook<bool(const std::filesystem::path& installFolder, const std::string& file)> startWorkstation{"LauncherHooks::startWorkstation"};
 };
 
 struct LauncherState {

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "common/named_hook.h"
 #include "ipc/private_messages.h"
 #include "platform/kernel/clock.h"
 #include "protocol/link_frame.h"
@@ -33,7 +34,7 @@ struct ZelmSettings {
   std::string siteIniPath = ".\\NARV.INI";
   // Where the logs go; empty: the current directory.
   std::filesystem::path logBase;
-  LogClock logClock;  // empty: the exchange's clock
+  DefaultingHook<LogTime()> logClock;  // empty: the exchange's clock
   // The waits the program gives, as settings (KDP_WAIT_ZELM_*_MS).
   platform::Duration keepAliveInterval = std::chrono::seconds(30);
   platform::Duration umsRetryStep = std::chrono::milliseconds(200);

@@ -32,7 +32,7 @@ LogBox LogBoxOf(ZelmEnvironment& env) {
 }  // namespace
 
 Zelm::Zelm(ZelmEnvironment& env, ZelmSettings settings)
-    : env_(env), settings_(std::move(settings)), logs_(settings_.logBase, settings_.logClock, LogBoxOf(env)) {}
+    : env_(env), settings_(std::move(settings)), logs_(settings_.logBase, static_cast<const LogClock&>(settings_.logClock), LogBoxOf(env)) {}
 
 Zelm::~Zelm() {
   if (link_.socket) link_.socket->Close();

@@ -107,3 +107,29 @@ TEST_F(NamedHookTest, TheRegistryListsTheHooksStillUnset) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hook whose emptiness picks the caller's own step: never listed, says
+// nothing when empty, and is the std::function it is for every use.
+struct DefaultingTestHooks {
+  NamedHook<int()> seam{"NamedHookTest::seam"};
+  DefaultingHook<int(int)> standIn;  // empty: the caller's own step
+};
+
+int Step(const DefaultingTestHooks& hooks, int n) { return hooks.standIn ? hooks.standIn(n) : n + 1; }
+
+TEST_F(NamedHookTest, ADefaultingHookIsNeverListedAndItsEmptinessPicksTheBuiltInStep) {
+  DefaultingTestHooks hooks;
+  EXPECT_EQ(UnsetHere(), std::vector<std::string>{"NamedHookTest::seam"});
+  EXPECT_EQ(Step(hooks, 1), 2);
+  hooks.standIn = [](int n) { return 10 * n; };
+  const std::function<int(int)>& plain = hooks.standIn;  // passed on as the function it is
+  EXPECT_EQ(plain(2), 20);
+  EXPECT_EQ(Step(hooks, 1), 10);
+  hooks.standIn = nullptr;
+  EXPECT_EQ(Step(hooks, 1), 2);
+  EXPECT_TRUE(lines_.empty());
+}
+
+}  // namespace

@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "gaqd/app/gateway_settings.h"
 
 class BroadcastDumps;
@@ -78,7 +79,7 @@ class BroadcastRelay {
     BroadcastDumps* dumps = nullptr;             // may be null
     std::atomic<int32_t>* narvCount = nullptr;      // the dashboard's counters (the relay's own when null)
     std::atomic<int32_t>* narvPlusCount = nullptr;
-    std::function<void(const std::string&)> log;  // the text log (called from the threads)
+    NamedHook<void(const std::string&)> log{"Inputs::log"};  // the text log (called from the threads)
   };
   explicit BroadcastRelay(Inputs inputs);
   ~BroadcastRelay() { Stop(); }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/named_hook.h"
+
 inline constexpr int kEventDataError = 0;
 inline constexpr int kEventSocketError = 1;
 inline constexpr int kEventSystemMessage = 2;
@@ -58,8 +60,8 @@ class EventStore {
   std::string CsvText(const std::string& dateText) const;
 
   // Called when growing fails (tests make it fail); default: never fails.
-  std::function<bool(size_t newCapacity)> growAllowed;
-  std::function<void(const std::string& caption, const std::string& text)> showBox;
+  DefaultingHook<bool(size_t newCapacity)> growAllowed;
+  DefaultingHook<void(const std::string& caption, const std::string& text)> showBox;  // empty: no box (the program's store never refuses to grow)
 
  private:
   void Grow();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "common/named_hook.h"
 #include "gaqd/app/broadcast_dumps.h"
 #include "gaqd/app/broadcast_relay.h"
 #include "gaqd/app/dashboard_model.h"
@@ -90,13 +91,13 @@ class Gateway {
   // ---- Hooks the program installs ----
   platform::Hwnd socketWindow = 0;  // 0: notices are thread messages
   uint32_t socketMessage = kGaqdSocketMessage;
-  std::function<void()> dashboardChanged;            // rows or events changed
-  std::function<uintptr_t()> startLabelTimer;        // returns the timer id
-  std::function<void(const std::string& caption, const std::string& text)> showBox;
+  NamedHook<void()> dashboardChanged{"Gateway::dashboardChanged"};            // rows or events changed
+  NamedHook<uintptr_t()> startLabelTimer{"Gateway::startLabelTimer"};        // returns the timer id
+  NamedHook<void(const std::string& caption, const std::string& text)> showBox{"Gateway::showBox"};
   // The pause after a workstation drop (100 ms), so the older host's notice
   // goes out first: runs `then` once the pause is over, the window thread
   // going on with its work meanwhile. Unset: `then` runs at once.
-  std::function<void(std::function<void()> then)> dropPause;
+  NamedHook<void(std::function<void()> then)> dropPause{"Gateway::dropPause"};
   // Workstation links whose drop waits for the end of its pause: their
   // notices are not taken, and a second close of one changes nothing.
   std::vector<const Sock*> droppingLinks;

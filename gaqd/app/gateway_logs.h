@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/exchange_clock.h"
+#include "common/named_hook.h"
 #include "gaqd/app/gateway_settings.h"
 #include "gaqd/app/log_time.h"
 #include "gaqd/messages/contract_masters.h"
@@ -74,9 +75,9 @@ class GatewayLogs {
     std::filesystem::path programFolder;  // default: the installation folder
     int64_t rotationBytes = kLogRotationBytes;
     int32_t memberNumber = 0;
-    std::function<ExchangeDateTime()> now;  // default: the exchange clock
+    DefaultingHook<ExchangeDateTime()> now;  // default: the exchange clock
     // Shows an error box (caption, text); default: a diagnostic line.
-    std::function<void(const std::string& caption, const std::string& text)> showBox;
+    DefaultingHook<void(const std::string& caption, const std::string& text)> showBox;
   };
   GatewayLogs();
   explicit GatewayLogs(Options options);

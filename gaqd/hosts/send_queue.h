@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "common/named_hook.h"
 #include "platform/kernel/clock.h"
 
 class SendQueue {
@@ -28,7 +29,7 @@ class SendQueue {
   void Clear() { queue_.clear(); }
 
   // Asked to call RunDue after the given time (the program sets a timer).
-  std::function<void(std::chrono::milliseconds)> arm;
+  NamedHook<void(std::chrono::milliseconds)> arm{"SendQueue::arm"};
 
  private:
   struct Item {

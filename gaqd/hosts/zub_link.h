@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "gaqd/slots/trader_slot.h"
 
 class NarvPlusHostLinks;
@@ -67,9 +68,9 @@ class ZubLink {
   ZubSlotState& StateOf(const TraderSlot& slot) { return states_[size_t(slot.Number())]; }
 
   // The gateway's half of packet 1: from the clock, 1 to 255 (tests set their own).
-  std::function<uint8_t()> drawHalf;
+  DefaultingHook<uint8_t()> drawHalf;
   // Ends the process after the version box (tests replace it).
-  std::function<void(int)> exitProcess;
+  DefaultingHook<void(int)> exitProcess;
 
  private:
   MessageDefinition* DefinitionOf(TraderSlot& slot, int32_t code);

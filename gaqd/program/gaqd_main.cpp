@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/exchange_clock.h"
+#include "common/hookreport/hook_report.h"
 #include "protocol/start_word.h"
 #include "gaqd/windows/gaqd_app.h"
 #include "platform/files/install_path.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
                                ExchangeClockSettingsFromEnvironment().utcOffsetSeconds);
   // Asked to end: closed as its window's own close does.
   platform::EndThroughWindowOnRequest(kGaqdMainWindowClass, platform::WM_CLOSE);
+  ReportUnsetHooks("Gaqd");
   platform::DisplaySession display = platform::StartDisplay(argc, argv);
   MyApp app;
   switch (app.InitInstance()) {

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/net/socket.h"
 
 class TraderSlot;
@@ -59,8 +60,8 @@ class Sock {
   void Close();
 
   // Tests (and the latency slot) replace the socket: sends go here instead.
-  std::function<int(std::span<const uint8_t>)> sendHook;
-  std::function<int(void*, int)> receiveHook;
+  DefaultingHook<int(std::span<const uint8_t>)> sendHook;  // empty: the socket's own send
+  DefaultingHook<int(void*, int)> receiveHook;  // empty: the socket's own receive
 
  private:
   int SendNow(const uint8_t* data, size_t length, size_t& sent);

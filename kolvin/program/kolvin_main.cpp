@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/exchange_clock.h"
+#include "common/hookreport/hook_report.h"
 #include "ipc/window_names.h"
 #include "kolvin/kolvin_logs.h"
 #include "kolvin/kolvin_window.h"
@@ -17,5 +18,6 @@ int main() {
       ExchangeClockSettingsFromEnvironment().utcOffsetSeconds);
   // Asked to end: the shut-down the workstation asks for.
   platform::EndThroughWindowOnRequest(ipc::kKolvinClass, platform::WM_DESTROY);
+  ReportUnsetHooks("Kolvin");
   return kolvin::KolvinMain();
 }

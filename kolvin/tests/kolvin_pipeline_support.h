@@ -76,7 +76,7 @@ class Pipeline {
   ~Pipeline() { kolvin::StopBroadcast(state_); }
 
   bool Start() {
-    state_.logs.Open(state_.folder, state_.box);
+    state_.logs.Open(state_.folder, state_.box.function());
     return ok_ && kolvin::StartDecoding(state_) == kolvin::StartResult::kStarted;
   }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/exchange_clock.h"
+#include "common/hookreport/hook_report.h"
 #include "launcher/launcher_dialog.h"
 #include "launcher/launcher_link.h"
 #include "launcher/launcher_state.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   platform::InstallCrashReport("KDP Launcher", platform::ResolveInstallPath("LogFiles\\Launcher").path,
                                ExchangeClockSettingsFromEnvironment().utcOffsetSeconds);
   platform::EndThroughWindowOnRequest("KDP Launcher", platform::WM_DESTROY);
+  ReportUnsetHooks("KDP Launcher");
   platform::ProcessChannel::Instance().Start();
   platform::DisplaySession display = platform::StartDisplay(argc, argv);
   launcher::LauncherHooks& hooks = launcher::Launcher().hooks;

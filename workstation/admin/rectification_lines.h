@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "workstation/admin/trade_log.h"
 
 // The longest line read, its line end included; a longer one is one record in error.
@@ -30,10 +31,10 @@ struct RectificationScrip {
 struct RectificationContext {
   int32_t traderId = 0;         // the logged-in trader
   uint16_t logonUserKind = 0;   // the log-on reply's word at 486
-  std::function<std::optional<RectificationScrip>(int32_t scripCode)> findScrip;
+  NamedHook<std::optional<RectificationScrip>(int32_t scripCode)> findScrip{"RectificationContext::findScrip"};
   // The short client check of a new client id: 0 accepted (the complete id
   // in `resolved`), else refused.
-  std::function<int(std::string_view clientId, std::string& resolved)> checkShortClient;
+  NamedHook<int(std::string_view clientId, std::string& resolved)> checkShortClient{"RectificationContext::checkShortClient"};
 };
 
 // The text of an error number; "" for 0 and numbers without a text.

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
+
 #pragma pack(push, 1)
 struct TradeLogEntry {
   int32_t traderId;
@@ -66,7 +68,7 @@ struct TradeLogStore {
   std::vector<ErrorInfoRecord> errors; // empty while the load-errors window has none
   int32_t errorCount = 0;
   // The failure boxes (text, caption); the program's message box unless a test sets it.
-  std::function<void(std::string_view text, std::string_view caption)> box;
+  NamedHook<void(std::string_view text, std::string_view caption)> box{"TradeLogStore::box"};
 };
 TradeLogStore& TradeLog();
 void ResetTradeLog();

@@ -1,6 +1,5 @@
 #include <memory>
 
-#include "workstation/derivatives/net_positions.h"
 #include "workstation/derivatives/open_interest_rows.h"
 #include "workstation/derivatives/week52_table.h"
 
@@ -14,8 +13,6 @@ std::unique_ptr<T>& Instance() {
 
 Week52TableState& Week52Table() { return *Instance<Week52TableState>(); }
 void ResetWeek52Table() { Instance<Week52TableState>() = std::make_unique<Week52TableState>(); }
-NetPositionsState& NetPositions() { return *Instance<NetPositionsState>(); }
-void ResetNetPositions() { Instance<NetPositionsState>() = std::make_unique<NetPositionsState>(); }
 OpenInterestRowsState& OpenInterestRows() { return *Instance<OpenInterestRowsState>(); }
 void ResetOpenInterestRows() { Instance<OpenInterestRowsState>() = std::make_unique<OpenInterestRowsState>(); }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 
 inline constexpr size_t kMorvalDetailBlockSize = 16;
@@ -28,11 +29,11 @@ struct IndexTrendFeedState {
   // The previous close of index row 0 (until the index table exists, the
   // log-on reply's index value), the log-on reply's trend offset and the
   // market session, as the workstation keeps them.
-  std::function<int32_t()> reloadValue;
-  std::function<int16_t()> logonOffset;
-  std::function<int32_t()> marketSession;
+  NamedHook<int32_t()> reloadValue{"IndexTrendFeedState::reloadValue"};
+  NamedHook<int16_t()> logonOffset{"IndexTrendFeedState::logonOffset"};
+  NamedHook<int32_t()> marketSession{"IndexTrendFeedState::marketSession"};
   // Refreshes the index windows' lists after a broadcast.
-  std::function<void()> refreshIndexList;
+  NamedHook<void()> refreshIndexList{"IndexTrendFeedState::refreshIndexList"};
 };
 
 IndexTrendFeedState& IndexTrendFeed();

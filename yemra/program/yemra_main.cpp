@@ -3,7 +3,7 @@
 // files from the download hosts by the host's menu.
 #include <string>
 
-#include "common/named_hook.h"
+#include "common/hookreport/hook_report.h"
 #include "platform/files/install_path.h"
 #include "platform/kernel/diagnostics.h"
 #include "platform/kernel/crash_report.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   platform::InstallCrashReport("yemra", platform::ResolveInstallPath("LogFiles").path, 0);
   platform::EndThroughWindowOnRequest("YemraClass", platform::WM_CLOSE);
   platform::ProcessChannel::Instance().Start();
-  SetUnsetHookSink([](std::string_view line) { platform::Diagnostic("yemra: %s", std::string(line).c_str()); });
+  ReportUnsetHooks("yemra");
   platform::DisplaySession display = platform::StartDisplay(argc, argv);
   yemra::WireSettlementActions();
   return yemra::WinMain();

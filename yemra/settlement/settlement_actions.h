@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/ftp/ftp_client.h"
 #include "platform/window/types.h"
 #include "yemra/settlement/settlement_client.h"
@@ -58,37 +59,37 @@ struct SettlementHost {
   platform::Hwnd owner = 0;  // the main window: owner of the boxes
   // Runs a box on the window thread and waits for it (the window thread keeps
   // serving MAINBOX inside the box's own loop).
-  std::function<void(const std::function<void()>&)> onWindowThread;
-  std::function<void(std::string_view)> status;
+  NamedHook<void(const std::function<void()>&)> onWindowThread{"SettlementHost::onWindowThread"};
+  NamedHook<void(std::string_view)> status{"SettlementHost::status"};
   // The folder a drive letter stands for.
-  std::function<std::filesystem::path(char)> driveFolder;
+  NamedHook<std::filesystem::path(char)> driveFolder{"SettlementHost::driveFolder"};
   // DRIVEBOX chose SETTLEMENT: the password server is `privateHost`, not the
   // entry's address.
-  std::function<bool()> settlementDownload;
-  std::function<std::string()> privateHost;
+  NamedHook<bool()> settlementDownload{"SettlementHost::settlementDownload"};
+  NamedHook<std::string()> privateHost{"SettlementHost::privateHost"};
   // `MainHostConnected` of the host connection.
-  std::function<void(bool)> setMainHostConnected;
+  NamedHook<void(bool)> setMainHostConnected{"SettlementHost::setMainHostConnected"};
   // `ConnectSettlementFtp`: false with the failure text set.
-  std::function<bool(std::string_view address, std::string_view user, std::string_view password,
+  NamedHook<bool(std::string_view address, std::string_view user, std::string_view password,
                      std::string& failureText)>
-      connectSettlementFtp;
-  std::function<bool(const std::string& hostFolder)> changeFolder;
+      connectSettlementFtp{"SettlementHost::connectSettlementFtp"};
+  NamedHook<bool(const std::string& hostFolder)> changeFolder{"SettlementHost::changeFolder"};
   // `FtpFetchFile` and `FtpFetchWithProgress` (the remote name comes back in
   // upper case).
-  std::function<bool(platform::FtpMode, std::string&remote, const std::filesystem::path&local,
+  NamedHook<bool(platform::FtpMode, std::string&remote, const std::filesystem::path&local,
                      std::string_view display)>
-      fetch, fetchWithProgress;
-  std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> expandFile;
-  std::function<bool(const std::filesystem::path&)> createFolder;
-  std::function<void(std::string_view)> recordFailedFile;
-  std::function<void(std::string_view, const std::filesystem::path&)> recordDownloadedFile;
+      fetch{"SettlementHost::fetch"}, fetchWithProgress{"SettlementHost::fetchWithProgress"};
+  NamedHook<void(const std::filesystem::path& from, const std::filesystem::path& to)> expandFile{"SettlementHost::expandFile"};
+  NamedHook<bool(const std::filesystem::path&)> createFolder{"SettlementHost::createFolder"};
+  NamedHook<void(std::string_view)> recordFailedFile{"SettlementHost::recordFailedFile"};
+  NamedHook<void(std::string_view, const std::filesystem::path&)> recordDownloadedFile{"SettlementHost::recordDownloadedFile"};
   // The next menu from a menu file, shown (false with the failure text when
   // the menu table has no room).
-  std::function<bool(const std::filesystem::path& menuFile, std::string& failureText)> openSubmenu;
-  std::function<void(const std::filesystem::path& list, const std::filesystem::path& folder)> runSettlementList;
-  std::function<void(const std::filesystem::path& list, const std::filesystem::path& folder,
+  NamedHook<bool(const std::filesystem::path& menuFile, std::string& failureText)> openSubmenu{"SettlementHost::openSubmenu"};
+  NamedHook<void(const std::filesystem::path& list, const std::filesystem::path& folder)> runSettlementList{"SettlementHost::runSettlementList"};
+  NamedHook<void(const std::filesystem::path& list, const std::filesystem::path& folder,
                      std::string_view brokerNumber)>
-      runMemberList;
+      runMemberList{"SettlementHost::runMemberList"};
 };
 
 struct SettlementContext {

@@ -1,6 +1,7 @@
 // Zelm, the communication process, started by the workstation from its
 // "Sub Systems" folder with no command line.
 #include "common/exchange_clock.h"
+#include "common/hookreport/hook_report.h"
 #include "ipc/window_names.h"
 #include "platform/files/install_path.h"
 #include "platform/kernel/crash_report.h"
@@ -13,5 +14,6 @@ int main() {
                                ExchangeClockSettingsFromEnvironment().utcOffsetSeconds);
   // Asked to end: the shut-down the workstation asks for.
   platform::EndThroughWindowOnRequest(ipc::kZelmClass, platform::WM_DESTROY);
+  ReportUnsetHooks("Zelm");
   return zelm::ZelmMain();
 }

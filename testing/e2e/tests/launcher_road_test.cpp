@@ -18,6 +18,7 @@
 
 #include "platform/files/profile.h"
 #include "testing/driver/driver.h"
+#include "testing/e2e/tests/hook_lists.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
 
@@ -57,6 +58,12 @@ KDP_CHILD_ROLE(LauncherRoad) {
   const auto at = [](int id) { return testdriver::Target{kLauncher, kDialogClass, id}; };
   ROAD_CHECK(driver.WaitWindow(at(1041), e2e::RoadWait()), run, driver.Error());
   ROAD_CHECK(driver.Text(at(1041)) == "Download && &Login", run, "the log-on button reads otherwise");
+  // Its dump lists the hooks it leaves unset: those of its list.
+  std::vector<std::string> unsetHooks;
+  std::string hookError;
+  ROAD_CHECK(e2e::ProgramUnsetHooks(run.LauncherPid(), run.Folder() / "inspect", unsetHooks, hookError), run, hookError);
+  hookError = e2e::CheckHookList("launcher", unsetHooks);
+  ROAD_CHECK(hookError.empty(), run, hookError);
   // The master rows to bring up to date, then the trader's ids and password.
   for (int box : {1003, 1005, 1058}) ROAD_CHECK(driver.Press(at(box)), run, driver.Error());
   ROAD_CHECK(driver.SetText(at(1046), "1001"), run, driver.Error());

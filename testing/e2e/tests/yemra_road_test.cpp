@@ -29,6 +29,7 @@
 #include "testing/downloads/download_tree.h"
 #include "testing/downloads/settlement_tree.h"
 #include "testing/driver/driver.h"
+#include "testing/e2e/tests/hook_lists.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/settlement/settlement_server.h"
 #include "testing/support/child_process.h"
@@ -151,6 +152,13 @@ KDP_CHILD_ROLE(YemraRoad) {
   const auto failed = driver.Rows({kFailBox, 1027});
   KDP_ROLE_COUNT(failures, failed && failed->size() == 1 && failed->front().cells == std::vector<std::string>{"MISSING.TXT"});
   KDP_ROLE_COUNT(failures, driver.Text({kMain, 1034}).value_or("") == "1");
+
+  // Its dump lists the hooks it leaves unset: those of its list.
+  std::vector<std::string> unsetHooks;
+  std::string hookError;
+  KDP_ROLE_CHECK(e2e::ProgramUnsetHooks(yemra.Id(), inspect, unsetHooks, hookError), hookError);
+  hookError = e2e::CheckHookList("yemra", unsetHooks);
+  KDP_ROLE_CHECK(hookError.empty(), hookError);
 
   // EXIT ends the program.
   KDP_ROLE_COUNT(failures, Exit(driver, yemra));

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/window/types.h"
 #include "workstation/trades/book/trade_record.h"
 #include "workstation/trades/pipeline/other_bookings.h"
@@ -22,27 +23,27 @@
 inline constexpr int32_t kAdminTradeEquitySubKind = 601;
 
 struct AdminTradeViewServices {
-  std::function<platform::Hwnd()> mainWindow;
-  std::function<bool()> isAdministratorTerminal;  // trader 0 or 200, user type 0
+  NamedHook<platform::Hwnd()> mainWindow{"AdminTradeViewServices::mainWindow"};
+  NamedHook<bool()> isAdministratorTerminal{"AdminTradeViewServices::isAdministratorTerminal"};  // trader 0 or 200, user type 0
   // Queues a request (SendHostRequest): its slot, or -1.
-  std::function<int(const void* request, int length, platform::Hwnd owner)> sendRequest;
+  NamedHook<int(const void* request, int length, platform::Hwnd owner)> sendRequest{"AdminTradeViewServices::sendRequest"};
   // Books one store record into the trade book: the booked row, or nullptr.
-  std::function<const TradeRecord*(AdminTradeRecord& record)> book;
+  NamedHook<const TradeRecord*(AdminTradeRecord& record)> book{"AdminTradeViewServices::book"};
   // The risk monitor's side of a new trade (ApplyAdminTradeToPnl).
-  std::function<void(const TradeRecord& booked, int32_t traderId)> tradeToPnl;
+  NamedHook<void(const TradeRecord& booked, int32_t traderId)> tradeToPnl{"AdminTradeViewServices::tradeToPnl"};
   // BuildRiskMonitorTables while the tables are not built; true once they are.
-  std::function<bool()> buildRiskTables;
+  NamedHook<bool()> buildRiskTables{"AdminTradeViewServices::buildRiskTables"};
   // The next collected online trade message (ReadTradeUmsEntry): false when none.
-  std::function<bool(uint8_t* message)> nextQueuedTrade;
+  NamedHook<bool(uint8_t* message)> nextQueuedTrade{"AdminTradeViewServices::nextQueuedTrade"};
   // The collector's "download over" mark (under MutexToAdm).
-  std::function<void(bool over)> setDownloadOver;
-  std::function<void(const std::string& line)> log;
+  NamedHook<void(bool over)> setDownloadOver{"AdminTradeViewServices::setDownloadOver"};
+  NamedHook<void(const std::string& line)> log{"AdminTradeViewServices::log"};
   // The risk monitor command again (WM_COMMAND 9307 posted to the main window).
-  std::function<void()> resumeRiskMonitor;
+  NamedHook<void()> resumeRiskMonitor{"AdminTradeViewServices::resumeRiskMonitor"};
   // At the view's creation: the client-wise positions rebuilt (AM_CPOSITION_REBUILD),
   // and, once the log-on is through, the risk monitor's button 9307 enabled.
-  std::function<void()> rebuildClientPositions;
-  std::function<void()> enableRiskMonitorButton;
+  NamedHook<void()> rebuildClientPositions{"AdminTradeViewServices::rebuildClientPositions"};
+  NamedHook<void()> enableRiskMonitorButton{"AdminTradeViewServices::enableRiskMonitorButton"};
 };
 
 struct AdminTradeViewState {

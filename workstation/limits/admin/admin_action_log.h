@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/named_hook.h"
+
 // Action codes of LogAdminAction.
 enum AdminActionCode : int16_t {
   kAdminTraderLimitsApplied = 1,
@@ -65,11 +67,11 @@ struct AdminLogGroupValues {
 // Set by the scrip-wise limits window: a row of its scrip-wise table, of the
 // group table, or (index -2) the values of the request just sent.
 struct AdminLogSources {
-  std::function<bool(int32_t index, AdminLogScripValues&)> scripRow;
-  std::function<bool(int32_t index, AdminLogGroupValues&)> groupRow;
-  std::function<int32_t()> scripRowCount;
-  std::function<int32_t()> groupRowCount;
-  std::function<int32_t()> windowTrader;  // the trader the window shows
+  NamedHook<bool(int32_t index, AdminLogScripValues&)> scripRow{"AdminLogSources::scripRow"};
+  NamedHook<bool(int32_t index, AdminLogGroupValues&)> groupRow{"AdminLogSources::groupRow"};
+  NamedHook<int32_t()> scripRowCount{"AdminLogSources::scripRowCount"};
+  NamedHook<int32_t()> groupRowCount{"AdminLogSources::groupRowCount"};
+  NamedHook<int32_t()> windowTrader{"AdminLogSources::windowTrader"};  // the trader the window shows
 };
 AdminLogSources& AdminLogSourceHooks();
 
@@ -79,9 +81,9 @@ struct AdminLogContext {
   int32_t memberNumber = 0;
   std::filesystem::path installFolder;
   // The host clock: hour, minute, second, day, month, four-digit year.
-  std::function<void(int (&clock)[6])> hostClock;
+  NamedHook<void(int (&clock)[6])> hostClock{"AdminLogContext::hostClock"};
   // Reports a failure (a store that cannot grow, a file not written).
-  std::function<void(const std::string& text)> report;
+  NamedHook<void(const std::string& text)> report{"AdminLogContext::report"};
 };
 
 // Creates the five stores for the log-on (administrators only) and merges a

@@ -11,50 +11,51 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 
 struct TraderAdminServices {
-  std::function<platform::Hwnd()> mainWindow;
-  std::function<int32_t()> memberId;
-  std::function<int32_t()> traderId;
-  std::function<uint16_t()> subTraderId;
-  std::function<std::filesystem::path()> installFolder;
-  std::function<void(int command, bool enable)> enableToolbar;
-  std::function<void(int command, bool check)> checkToolbar;
+  NamedHook<platform::Hwnd()> mainWindow{"TraderAdminServices::mainWindow"};
+  NamedHook<int32_t()> memberId{"TraderAdminServices::memberId"};
+  NamedHook<int32_t()> traderId{"TraderAdminServices::traderId"};
+  NamedHook<uint16_t()> subTraderId{"TraderAdminServices::subTraderId"};
+  NamedHook<std::filesystem::path()> installFolder{"TraderAdminServices::installFolder"};
+  NamedHook<void(int command, bool enable)> enableToolbar{"TraderAdminServices::enableToolbar"};
+  NamedHook<void(int command, bool check)> checkToolbar{"TraderAdminServices::checkToolbar"};
   // The trader's own Trade limits window: its handle, its buttons, "&ShowAll".
-  std::function<platform::Hwnd()> tradeLimitsWindow;
-  std::function<void(bool enable)> enableTradeLimitsButtons;
-  std::function<void(bool enable)> enableShowAll;
-  std::function<void(bool enable)> enableOrderWindowButtons;
+  NamedHook<platform::Hwnd()> tradeLimitsWindow{"TraderAdminServices::tradeLimitsWindow"};
+  NamedHook<void(bool enable)> enableTradeLimitsButtons{"TraderAdminServices::enableTradeLimitsButtons"};
+  NamedHook<void(bool enable)> enableShowAll{"TraderAdminServices::enableShowAll"};
+  NamedHook<void(bool enable)> enableOrderWindowButtons{"TraderAdminServices::enableOrderWindowButtons"};
   // The held limits password (the change box's current one in mode 10).
-  std::function<void(const std::string& password)> holdLimitsPassword;
-  std::function<void()> wipeLimitsPassword;
+  NamedHook<void(const std::string& password)> holdLimitsPassword{"TraderAdminServices::holdLimitsPassword"};
+  NamedHook<void()> wipeLimitsPassword{"TraderAdminServices::wipeLimitsPassword"};
   // The modal change box for an expired limits password; true when the host
   // accepted the change.
-  std::function<bool(platform::Hwnd owner)> changeExpiredLimitsPassword;
+  NamedHook<bool(platform::Hwnd owner)> changeExpiredLimitsPassword{"TraderAdminServices::changeExpiredLimitsPassword"};
   // The modeless change box in mode 10 ("Change Passwd").
-  std::function<void(platform::Hwnd owner)> openLimitsPasswordChange;
+  NamedHook<void(platform::Hwnd owner)> openLimitsPasswordChange{"TraderAdminServices::openLimitsPasswordChange"};
   // Each window registers its handle for the replies under its template name.
-  std::function<void(std::string_view name, platform::Hwnd window)> registerReceiver;
-  std::function<void(std::string_view name, platform::Hwnd window)> restorePosition;
-  std::function<void(std::string_view name, platform::Hwnd window)> savePosition;
+  NamedHook<void(std::string_view name, platform::Hwnd window)> registerReceiver{"TraderAdminServices::registerReceiver"};
+  NamedHook<void(std::string_view name, platform::Hwnd window)> restorePosition{"TraderAdminServices::restorePosition"};
+  NamedHook<void(std::string_view name, platform::Hwnd window)> savePosition{"TraderAdminServices::savePosition"};
   // The windows go through the main window's child table: made there, and
   // forgotten when they destroy themselves.
-  std::function<platform::Hwnd()> createDetailsWindow;
-  std::function<platform::Hwnd()> createResetWindow;
-  std::function<void(std::string_view name)> forgetWindow;
+  NamedHook<platform::Hwnd()> createDetailsWindow{"TraderAdminServices::createDetailsWindow"};
+  NamedHook<platform::Hwnd()> createResetWindow{"TraderAdminServices::createResetWindow"};
+  NamedHook<void(std::string_view name)> forgetWindow{"TraderAdminServices::forgetWindow"};
   // A double click on a trader's row: that trader's scrip-wise limits window.
-  std::function<void(int32_t trader, const std::string& alias)> openScripWiseLimits;
+  NamedHook<void(int32_t trader, const std::string& alias)> openScripWiseLimits{"TraderAdminServices::openScripWiseLimits"};
   // The risk monitor's wait for a hidden download (message 1165 wParam 4).
-  std::function<bool()> riskMonitorWaiting;
-  std::function<void()> endRiskMonitorWait;
+  NamedHook<bool()> riskMonitorWaiting{"TraderAdminServices::riskMonitorWaiting"};
+  NamedHook<void()> endRiskMonitorWait{"TraderAdminServices::endRiskMonitorWait"};
   // The risk monitor after a limits batch or file submission has ended, and
   // after a complete download (its rows take the traders' new limits).
-  std::function<void()> bringRiskMonitorUpToDate;
-  std::function<void()> riskMonitorLimitsDownloaded;
+  NamedHook<void()> bringRiskMonitorUpToDate{"TraderAdminServices::bringRiskMonitorUpToDate"};
+  NamedHook<void()> riskMonitorLimitsDownloaded{"TraderAdminServices::riskMonitorLimitsDownloaded"};
   // Command 2512: the scrip-wise batch window (LOADSWLIMITS).
-  std::function<void(platform::Hwnd details)> openBatchLoadSwLimits;
+  NamedHook<void(platform::Hwnd details)> openBatchLoadSwLimits{"TraderAdminServices::openBatchLoadSwLimits"};
 };
 TraderAdminServices& TraderAdminServiceHooks();
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "common/named_hook.h"
+
 // One trader's row. Flags hold 'Y' or 'N' (' ' marks a value refused in the
 // file table).
 struct TraderLimitRecord {
@@ -171,9 +173,9 @@ TraderLimitEdit& TraderLimitEditState();
 // (changed: the gross, net or tolerable loss values differ from the old
 // ones); the trader information table records the branch and group.
 struct TraderLimitUpdateHooks {
-  std::function<void(int32_t traderId, bool changed)> riskLimitsChanged;
-  std::function<void(int32_t traderId, const std::string& branch, const std::string& group,
-                     double tolerableLoss, bool keepAssignment)> traderInfoChanged;
+  NamedHook<void(int32_t traderId, bool changed)> riskLimitsChanged{"TraderLimitUpdateHooks::riskLimitsChanged"};
+  NamedHook<void(int32_t traderId, const std::string& branch, const std::string& group,
+                     double tolerableLoss, bool keepAssignment)> traderInfoChanged{"TraderLimitUpdateHooks::traderInfoChanged"};
 };
 TraderLimitUpdateHooks& TraderLimitUpdateHookState();
 

@@ -15,36 +15,37 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "workstation/limits/batches/batch_load_store.h"
 #include "workstation/limits/batches/submit_confirm_box.h"
 
 struct BatchLimitsServices {
-  std::function<platform::Hwnd()> mainWindow;
-  std::function<int32_t()> memberId;
-  std::function<void(int& day, int& month, int& year)> tradingDate;
-  std::function<uint16_t()> subTraderId;
-  std::function<bool()> administrator;
+  NamedHook<platform::Hwnd()> mainWindow{"BatchLimitsServices::mainWindow"};
+  NamedHook<int32_t()> memberId{"BatchLimitsServices::memberId"};
+  NamedHook<void(int& day, int& month, int& year)> tradingDate{"BatchLimitsServices::tradingDate"};
+  NamedHook<uint16_t()> subTraderId{"BatchLimitsServices::subTraderId"};
+  NamedHook<bool()> administrator{"BatchLimitsServices::administrator"};
   // The trader id list of the last download of every trader's limits.
-  std::function<std::vector<int32_t>()> traderIds;
-  std::function<bool(int32_t scripCode)> knownScrip;
+  NamedHook<std::vector<int32_t>()> traderIds{"BatchLimitsServices::traderIds"};
+  NamedHook<bool(int32_t scripCode)> knownScrip{"BatchLimitsServices::knownScrip"};
   // The segments the session is logged on to (601, 602, 603).
-  std::function<std::vector<int32_t>()> loggedSegments;
+  NamedHook<std::vector<int32_t>()> loggedSegments{"BatchLimitsServices::loggedSegments"};
   // SendHostRequest: the slot, or -1 when the request cannot be queued.
-  std::function<int(const void* request, int length, int code, platform::Hwnd window)> send;
+  NamedHook<int(const void* request, int length, int code, platform::Hwnd window)> send{"BatchLimitsServices::send"};
   // The other limit windows: the details window's trader list, the scrip-wise
   // limits window's Add, Update and Delete.
-  std::function<void(bool on)> lockOtherLimitWindows;
+  NamedHook<void(bool on)> lockOtherLimitWindows{"BatchLimitsServices::lockOtherLimitWindows"};
   // The administrators' "Trader Limit Details": command 2512, "&Load File"
   // 2501 and its system-menu command 1208 follow this window.
-  std::function<platform::Hwnd()> detailsWindow;
-  std::function<void(std::string_view name, platform::Hwnd window)> registerReceiver;
-  std::function<void(std::string_view name, platform::Hwnd window)> restorePosition;
-  std::function<void(std::string_view name, platform::Hwnd window)> savePosition;
-  std::function<void(std::string_view name)> forgetWindow;
+  NamedHook<platform::Hwnd()> detailsWindow{"BatchLimitsServices::detailsWindow"};
+  NamedHook<void(std::string_view name, platform::Hwnd window)> registerReceiver{"BatchLimitsServices::registerReceiver"};
+  NamedHook<void(std::string_view name, platform::Hwnd window)> restorePosition{"BatchLimitsServices::restorePosition"};
+  NamedHook<void(std::string_view name, platform::Hwnd window)> savePosition{"BatchLimitsServices::savePosition"};
+  NamedHook<void(std::string_view name)> forgetWindow{"BatchLimitsServices::forgetWindow"};
   // The modal SCRSUBMIT box (AskSubmitQuestion unless replaced).
-  std::function<int(platform::Hwnd owner, const SubmitQuestion& question)> ask;
+  NamedHook<int(platform::Hwnd owner, const SubmitQuestion& question)> ask{"BatchLimitsServices::ask"};
 };
 BatchLimitsServices& BatchLimitsServiceHooks();
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
+
 struct BatchLimitRecord {
   int32_t trader = 0;
   int32_t scripCode = 0;
@@ -24,8 +26,8 @@ enum class SwLineMode { kFile, kTyped };
 
 // What a line is checked against.
 struct SwLineChecks {
-  std::function<bool(int32_t trader)> knownTrader;   // in the trader id list
-  std::function<bool(int32_t scripCode)> knownScrip;  // in the scrip master
+  NamedHook<bool(int32_t trader)> knownTrader{"SwLineChecks::knownTrader"};   // in the trader id list
+  NamedHook<bool(int32_t scripCode)> knownScrip{"SwLineChecks::knownScrip"};  // in the scrip master
 };
 
 // 0 when `line` is a record (then in `record`, state 'V'), else the code of

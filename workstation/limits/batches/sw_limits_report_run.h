@@ -12,18 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "workstation/limits/batches/sw_limit_lines.h"
 
 struct SwReportCalls {
   // Queues the download request for the trader and segment; false when it cannot be queued.
-  std::function<bool(int32_t trader, int32_t segment)> send;
-  std::function<void(std::string_view)> status;
-  std::function<void(const std::vector<BatchLimitRecord>& report)> list;  // the whole report, at the end
+  NamedHook<bool(int32_t trader, int32_t segment)> send{"SwReportCalls::send"};
+  NamedHook<void(std::string_view)> status{"SwReportCalls::status"};
+  NamedHook<void(const std::vector<BatchLimitRecord>& report)> list{"SwReportCalls::list"};  // the whole report, at the end
   // LockLimitWindows: false locks the other limit windows for the run, true frees them.
-  std::function<void(bool on)> lockLimitWindows;
-  std::function<void(bool on)> enableRefresh;
-  std::function<void(int times)> beep;
-  std::function<void(const BatchLimitRecord& record)> listed;  // each record as its page arrives (optional)
+  NamedHook<void(bool on)> lockLimitWindows{"SwReportCalls::lockLimitWindows"};
+  NamedHook<void(bool on)> enableRefresh{"SwReportCalls::enableRefresh"};
+  NamedHook<void(int times)> beep{"SwReportCalls::beep"};
+  NamedHook<void(const BatchLimitRecord& record)> listed{"SwReportCalls::listed"};  // each record as its page arrives (optional)
 };
 
 // One entry of a download page.

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "workstation/limits/batches/sw_limit_lines.h"
 
 // The confirmation box's answers (message 2137).
@@ -23,15 +24,15 @@ int BatchLogAction(char action);
 struct SwSubmitCalls {
   // Shows the confirmation box for this trader or scrip code; its answer
   // comes back through OnAnswer.
-  std::function<void(SubmitKey key, int32_t value)> ask;
+  NamedHook<void(SubmitKey key, int32_t value)> ask{"SwSubmitCalls::ask"};
   // Queues the set request (22006) of the record; false when it cannot be queued.
-  std::function<bool(const BatchLimitRecord& record)> send;
-  std::function<void(std::string_view)> status;
-  std::function<void(int recordNumber)> deselect;
-  std::function<void(int recordNumber)> unlist;  // a submitted record leaves the list
-  std::function<void(bool on)> enableControls;   // off for the run's length
-  std::function<void(int action, std::string_view text)> log;  // record index -2
-  std::function<void(int times)> beep;
+  NamedHook<bool(const BatchLimitRecord& record)> send{"SwSubmitCalls::send"};
+  NamedHook<void(std::string_view)> status{"SwSubmitCalls::status"};
+  NamedHook<void(int recordNumber)> deselect{"SwSubmitCalls::deselect"};
+  NamedHook<void(int recordNumber)> unlist{"SwSubmitCalls::unlist"};  // a submitted record leaves the list
+  NamedHook<void(bool on)> enableControls{"SwSubmitCalls::enableControls"};   // off for the run's length
+  NamedHook<void(int action, std::string_view text)> log{"SwSubmitCalls::log"};  // record index -2
+  NamedHook<void(int times)> beep{"SwSubmitCalls::beep"};
 };
 
 class SwLimitsSubmitRun {

@@ -9,16 +9,17 @@
 #include <cstdint>
 #include <functional>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "protocol/capital_info.h"
 
 // What the requests reach outside themselves; the program's defaults unless a test sets them.
 struct CapitalRequestServices {
   // SendHostRequest with the status window: the slot, or -1.
-  std::function<int(const void* message, int length, platform::Hwnd statusWindow)> sendRequest;
-  std::function<uint16_t()> subTraderId;
+  NamedHook<int(const void* message, int length, platform::Hwnd statusWindow)> sendRequest{"CapitalRequestServices::sendRequest"};
+  NamedHook<uint16_t()> subTraderId{"CapitalRequestServices::subTraderId"};
   // Points the dispatchers' 1922/1923 routes at the requester.
-  std::function<void(int requester)> routeCapitalInfo;
+  NamedHook<void(int requester)> routeCapitalInfo{"CapitalRequestServices::routeCapitalInfo"};
 };
 
 struct CapitalRequestState {

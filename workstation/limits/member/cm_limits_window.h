@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "workstation/limits/member/capital_alerts.h"
@@ -45,21 +46,21 @@ extern const platform::DialogTemplate UPLOAD;
 extern const platform::DialogTemplate LOADFILEDLG;
 
 struct CmLimitsServices {
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<void(int command, bool check)> checkToolbarButton;
-  std::function<void(int command, bool enable)> enableToolbarButton;
-  std::function<std::string(platform::Hwnd owner)> chooseLoadFile;  // empty: cancelled
-  std::function<std::string(platform::Hwnd owner)> chooseSaveFile;
-  std::function<void(int16_t kind)> playSound;
-  std::function<int32_t()> traderId;
-  std::function<int32_t()> memberId;
-  std::function<bool()> clearingMemberLogon;
-  std::function<platform::Hwnd()> mainWindow;
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"CmLimitsServices::showBox"};
+  NamedHook<void(int command, bool check)> checkToolbarButton{"CmLimitsServices::checkToolbarButton"};
+  NamedHook<void(int command, bool enable)> enableToolbarButton{"CmLimitsServices::enableToolbarButton"};
+  NamedHook<std::string(platform::Hwnd owner)> chooseLoadFile{"CmLimitsServices::chooseLoadFile"};  // empty: cancelled
+  NamedHook<std::string(platform::Hwnd owner)> chooseSaveFile{"CmLimitsServices::chooseSaveFile"};
+  NamedHook<void(int16_t kind)> playSound{"CmLimitsServices::playSound"};
+  NamedHook<int32_t()> traderId{"CmLimitsServices::traderId"};
+  NamedHook<int32_t()> memberId{"CmLimitsServices::memberId"};
+  NamedHook<bool()> clearingMemberLogon{"CmLimitsServices::clearingMemberLogon"};
+  NamedHook<platform::Hwnd()> mainWindow{"CmLimitsServices::mainWindow"};
   // The trade limits window's collateral fields (959, 960, 961, 958), when it exists.
-  std::function<void(int field, const std::string& text)> setTradeLimitField;
+  NamedHook<void(int field, const std::string& text)> setTradeLimitField{"CmLimitsServices::setTradeLimitField"};
   // The caution box (CAPITAL708090): true when "Do not show this message again" was ticked.
-  std::function<bool(const std::string& caption, const std::string& text)> runCautionBox;
-  std::function<void(const uint8_t* notice, const std::string& text)> copyToMessageScreen;  // screen on only
+  NamedHook<bool(const std::string& caption, const std::string& text)> runCautionBox{"CmLimitsServices::runCautionBox"};
+  NamedHook<void(const uint8_t* notice, const std::string& text)> copyToMessageScreen{"CmLimitsServices::copyToMessageScreen"};  // screen on only
 };
 
 struct CmLimitsWindowState {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "protocol/collateral.h"
@@ -34,18 +35,18 @@ extern const platform::DialogTemplate MEMBERINFO;
 
 struct CollateralWindowServices {
   // SendHostRequest with the status window: the slot, or -1.
-  std::function<int(const void* message, int length, platform::Hwnd statusWindow)> sendRequest;
-  std::function<uint16_t()> subTraderId;
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<void(int command, bool check)> checkToolbarButton;
-  std::function<void(int command, bool enable)> enableToolbarButton;
-  std::function<platform::Hwnd()> mainWindow;
-  std::function<void()> setWindowReady;  // the saved-workspace loader's marker
-  std::function<void(int32_t code, const void* message, int length)> forwardToMessageScreen;
+  NamedHook<int(const void* message, int length, platform::Hwnd statusWindow)> sendRequest{"CollateralWindowServices::sendRequest"};
+  NamedHook<uint16_t()> subTraderId{"CollateralWindowServices::subTraderId"};
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"CollateralWindowServices::showBox"};
+  NamedHook<void(int command, bool check)> checkToolbarButton{"CollateralWindowServices::checkToolbarButton"};
+  NamedHook<void(int command, bool enable)> enableToolbarButton{"CollateralWindowServices::enableToolbarButton"};
+  NamedHook<platform::Hwnd()> mainWindow{"CollateralWindowServices::mainWindow"};
+  NamedHook<void()> setWindowReady{"CollateralWindowServices::setWindowReady"};  // the saved-workspace loader's marker
+  NamedHook<void(int32_t code, const void* message, int length)> forwardToMessageScreen{"CollateralWindowServices::forwardToMessageScreen"};
   // The trading date (year with its century).
-  std::function<void(int& day, int& month, int& year)> tradingDate;
+  NamedHook<void(int& day, int& month, int& year)> tradingDate{"CollateralWindowServices::tradingDate"};
   // The export folder's file of that name ("EXPORT\\COLL...cpd").
-  std::function<std::filesystem::path(const std::string& name)> exportPath;
+  NamedHook<std::filesystem::path(const std::string& name)> exportPath{"CollateralWindowServices::exportPath"};
 };
 
 struct CollateralWindowState {

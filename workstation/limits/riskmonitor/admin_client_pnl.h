@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "workstation/trades/book/trade_record.h"
 #include "workstation/trades/book/trades_state.h"
 
@@ -39,17 +40,17 @@ void RunAdminPositionArithmetic(AdminClientPnlRecord& r, int32_t lastTradedPrice
 
 // What the store reads of the workstation.
 struct AdminPnlSources {
-  std::function<bool()> isAdministrator;  // trader id 0 or 200
-  std::function<int32_t()> tradeCount;
-  std::function<const TradeRecord*(int32_t i)> tradeAt;
-  std::function<int32_t()> clientRowCount;
-  std::function<std::string(int32_t row)> clientIdOfRow;
-  std::function<int32_t(std::string_view scripId)> findScripById;  // -1 unknown (an ordered search)
-  std::function<int32_t()> scripCount;  // the master's rows, looked through when the search misses
-  std::function<int32_t(int32_t scripIndex)> scripCode;
-  std::function<std::string(int32_t scripIndex)> scripId;
-  std::function<int32_t(int32_t scripIndex)> lastTradedPrice;
-  std::function<NetPositionEntry*(int32_t scripIndex)> bandOf;  // the scrip's price band
+  NamedHook<bool()> isAdministrator{"AdminPnlSources::isAdministrator"};  // trader id 0 or 200
+  NamedHook<int32_t()> tradeCount{"AdminPnlSources::tradeCount"};
+  NamedHook<const TradeRecord*(int32_t i)> tradeAt{"AdminPnlSources::tradeAt"};
+  NamedHook<int32_t()> clientRowCount{"AdminPnlSources::clientRowCount"};
+  NamedHook<std::string(int32_t row)> clientIdOfRow{"AdminPnlSources::clientIdOfRow"};
+  NamedHook<int32_t(std::string_view scripId)> findScripById{"AdminPnlSources::findScripById"};  // -1 unknown (an ordered search)
+  NamedHook<int32_t()> scripCount{"AdminPnlSources::scripCount"};  // the master's rows, looked through when the search misses
+  NamedHook<int32_t(int32_t scripIndex)> scripCode{"AdminPnlSources::scripCode"};
+  NamedHook<std::string(int32_t scripIndex)> scripId{"AdminPnlSources::scripId"};
+  NamedHook<int32_t(int32_t scripIndex)> lastTradedPrice{"AdminPnlSources::lastTradedPrice"};
+  NamedHook<NetPositionEntry*(int32_t scripIndex)> bandOf{"AdminPnlSources::bandOf"};  // the scrip's price band
 };
 
 struct AdminPnlState {

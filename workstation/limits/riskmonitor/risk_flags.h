@@ -8,9 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
+
 struct RiskFileSettings {
-  std::function<std::string()> flagsFile;     // "<install>/PROFILE/BGT%04d"
-  std::function<std::string()> settingsFile;  // "<install>/PROFILE/KDPPRO%04d%03d.ini"
+  NamedHook<std::string()> flagsFile{"RiskFileSettings::flagsFile"};     // "<install>/PROFILE/BGT%04d"
+  NamedHook<std::string()> settingsFile{"RiskFileSettings::settingsFile"};  // "<install>/PROFILE/KDPPRO%04d%03d.ini"
 };
 RiskFileSettings& RiskFiles();
 
@@ -36,7 +38,7 @@ void CloseRiskMonitorData();
 
 // The close-down's timer stop and the boxes of this file (the window sets them).
 struct RiskFlagsServices {
-  std::function<void()> stopTimer;
-  std::function<void(std::string_view text, std::string_view caption)> showBox;
+  NamedHook<void()> stopTimer{"RiskFlagsServices::stopTimer"};
+  NamedHook<void(std::string_view text, std::string_view caption)> showBox{"RiskFlagsServices::showBox"};
 };
 RiskFlagsServices& RiskFlagsHooks();

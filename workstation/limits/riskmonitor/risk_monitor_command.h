@@ -10,21 +10,21 @@
 #include "platform/window/types.h"
 
 struct RiskMonitorCommandServices {
-  std::function<platform::Hwnd()> detailsWindow;  // the trader limit details window, 0 none
-  std::function<platform::Hwnd(platform::Hwnd mainWindow)> createDetailsWindow;
-  std::function<bool()> limitsDownloaded;
-  std::function<platform::Hwnd()> riskMonitorWindow;
-  std::function<platform::Hwnd(platform::Hwnd mainWindow)> createRiskMonitorWindow;
-  std::function<void(platform::Hwnd mainWindow)> openWaitBox;  // "PLEASEWAITFORRM"
-  std::function<void(bool waiting)> setWaitFlag;               // the risk-monitor-wait flag
-  std::function<void(int command, bool check)> checkButton;
-  std::function<void()> endWait;                               // EndRiskMonitorWait
+  NamedHook<platform::Hwnd()> detailsWindow{"RiskMonitorCommandServices::detailsWindow"};  // the trader limit details window, 0 none
+  NamedHook<platform::Hwnd(platform::Hwnd mainWindow)> createDetailsWindow{"RiskMonitorCommandServices::createDetailsWindow"};
+  NamedHook<bool()> limitsDownloaded{"RiskMonitorCommandServices::limitsDownloaded"};
+  NamedHook<platform::Hwnd()> riskMonitorWindow{"RiskMonitorCommandServices::riskMonitorWindow"};
+  NamedHook<platform::Hwnd(platform::Hwnd mainWindow)> createRiskMonitorWindow{"RiskMonitorCommandServices::createRiskMonitorWindow"};
+  NamedHook<void(platform::Hwnd mainWindow)> openWaitBox{"RiskMonitorCommandServices::openWaitBox"};  // "PLEASEWAITFORRM"
+  NamedHook<void(bool waiting)> setWaitFlag{"RiskMonitorCommandServices::setWaitFlag"};               // the risk-monitor-wait flag
+  NamedHook<void(int command, bool check)> checkButton{"RiskMonitorCommandServices::checkButton"};
+  NamedHook<void()> endWait{"RiskMonitorCommandServices::endWait"};                               // EndRiskMonitorWait
   // The administrator's trade view: whether its trades still have to come,
   // and the start of their download (it sends 9307 again when done).
   NamedHook<bool()> adminTradesPending{"RiskMonitorCommandServices::adminTradesPending"};
   NamedHook<void()> startAdminTradeDownload{"RiskMonitorCommandServices::startAdminTradeDownload"};
-  std::function<void()> fillMissingLastPrices;
-  std::function<int(platform::Hwnd owner, const char* text, const char* caption, uint32_t type)> showBox;
+  NamedHook<void()> fillMissingLastPrices{"RiskMonitorCommandServices::fillMissingLastPrices"};
+  NamedHook<int(platform::Hwnd owner, const char* text, const char* caption, uint32_t type)> showBox{"RiskMonitorCommandServices::showBox"};
 };
 RiskMonitorCommandServices& RiskMonitorCommand();
 void ResetRiskMonitorCommand();

@@ -38,22 +38,22 @@ inline constexpr uint32_t AM_RISK_START_TIMER = 0x8000 + 9307;
 
 // What the window asks of the rest of the workstation.
 struct RiskMonitorWindowServices {
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<void(int command, bool check)> checkToolbarButton;
-  std::function<std::string(platform::Hwnd owner)> chooseExportFile;  // empty when cancelled
-  std::function<std::string()> installFolder;
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"RiskMonitorWindowServices::showBox"};
+  NamedHook<void(int command, bool check)> checkToolbarButton{"RiskMonitorWindowServices::checkToolbarButton"};
+  NamedHook<std::string(platform::Hwnd owner)> chooseExportFile{"RiskMonitorWindowServices::chooseExportFile"};  // empty when cancelled
+  NamedHook<std::string()> installFolder{"RiskMonitorWindowServices::installFolder"};
 };
 
 // The trader limit details window as navigation sees it.
 struct TraderLimitsDetailsView {
-  std::function<platform::Hwnd()> window;          // 0 when it does not exist
+  NamedHook<platform::Hwnd()> window{"TraderLimitsDetailsView::window"};          // 0 when it does not exist
   // The details window's own: its tab (0 the trader limits tab) and its list.
   NamedHook<int()> currentTab{"TraderLimitsDetailsView::currentTab"};
   NamedHook<platform::Hwnd()> list{"TraderLimitsDetailsView::list"};
-  std::function<bool()> showsSearchCopy;           // a filtered list
-  std::function<bool()> tableExists;
-  std::function<int32_t()> searchCount;
-  std::function<int32_t(int32_t row)> searchTraderId;
+  NamedHook<bool()> showsSearchCopy{"TraderLimitsDetailsView::showsSearchCopy"};           // a filtered list
+  NamedHook<bool()> tableExists{"TraderLimitsDetailsView::tableExists"};
+  NamedHook<int32_t()> searchCount{"TraderLimitsDetailsView::searchCount"};
+  NamedHook<int32_t(int32_t row)> searchTraderId{"TraderLimitsDetailsView::searchTraderId"};
   // The trader id of the search copy row the list item at a position refers to; -1 none.
   NamedHook<int32_t(int position)> listItemSearchTraderId{"TraderLimitsDetailsView::listItemSearchTraderId"};
 };

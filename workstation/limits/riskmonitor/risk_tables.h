@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/kernel/named_mutex.h"
 #include "platform/window/types.h"
 
@@ -139,16 +140,16 @@ struct RiskLimitInput {
 
 // What the tables read of the rest of the workstation.
 struct RiskMonitorSources {
-  std::function<bool()> limitsDownloaded;        // the trader limits came since the log-on
-  std::function<bool()> detailsWindowExists;     // the trader limit details window
-  std::function<int32_t()> limitCount;           // the trader limits table's entries
-  std::function<std::optional<RiskLimitInput>(int32_t index)> limitAt;
+  NamedHook<bool()> limitsDownloaded{"RiskMonitorSources::limitsDownloaded"};        // the trader limits came since the log-on
+  NamedHook<bool()> detailsWindowExists{"RiskMonitorSources::detailsWindowExists"};     // the trader limit details window
+  NamedHook<int32_t()> limitCount{"RiskMonitorSources::limitCount"};           // the trader limits table's entries
+  NamedHook<std::optional<RiskLimitInput>(int32_t index)> limitAt{"RiskMonitorSources::limitAt"};
   // The buy and sell value of a client-wise net position row; false when none.
-  std::function<bool(int32_t row, double& buy, double& sell)> netPositionValues;
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<platform::Hwnd()> mainWindow;
-  std::function<void()> buildSucceeded;          // starts the window's refresh timer when it exists
-  std::function<bool()> isAdminTerminal;         // trader id 0 or 200, user type 0
+  NamedHook<bool(int32_t row, double& buy, double& sell)> netPositionValues{"RiskMonitorSources::netPositionValues"};
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"RiskMonitorSources::showBox"};
+  NamedHook<platform::Hwnd()> mainWindow{"RiskMonitorSources::mainWindow"};
+  NamedHook<void()> buildSucceeded{"RiskMonitorSources::buildSucceeded"};          // starts the window's refresh timer when it exists
+  NamedHook<bool()> isAdminTerminal{"RiskMonitorSources::isAdminTerminal"};         // trader id 0 or 200, user type 0
 };
 
 // The figure of the flagged counts per level.
@@ -179,9 +180,9 @@ struct RiskMonitorState {
 
   RiskMonitorSources sources;
   // MutexToNetPosData; tests give it a mutex of their own.
-  std::function<platform::NamedMutex&()> netPosMutex;
+  DefaultingHook<platform::NamedMutex&()> netPosMutex;  // the state starts with the host link's
   // Tests refuse allocations by table name ("traders", "groups", ...).
-  std::function<bool(std::string_view table)> refuseAllocation;
+  DefaultingHook<bool(std::string_view table)> refuseAllocation;  // empty: every allocation goes ahead
 };
 
 RiskMonitorState& RiskMonitor();

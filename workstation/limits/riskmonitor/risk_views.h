@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/window/types.h"
 #include "workstation/limits/riskmonitor/risk_tables.h"
 
@@ -30,7 +31,7 @@ struct RiskViewState {
   // The three colour thresholds of the custom settings.
   int32_t colourThresholds[3] = {80, 90, 100};
   int32_t displayCount = 0;     // display rows in use
-  std::function<void()> repaintList;  // the risk monitor list, when it exists
+  NamedHook<void()> repaintList{"RiskViewState::repaintList"};  // the risk monitor list, when it exists
 };
 RiskViewState& RiskView();
 

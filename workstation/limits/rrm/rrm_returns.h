@@ -42,7 +42,7 @@ struct RrmReturnHooks {
   NamedHook<void(int32_t stopLossIndex)> addReturnedStopLossItem{"RrmReturnHooks::addReturnedStopLossItem"};
   NamedHook<void(int32_t stopLossIndex)> removeStopLossItem{"RrmReturnHooks::removeStopLossItem"};
   // The outside common message screen: empty while it is off.
-  std::function<void(const uint8_t* block, int length)> copyToMessageScreen;
+  NamedHook<void(const uint8_t* block, int length)> copyToMessageScreen{"RrmReturnHooks::copyToMessageScreen"};
 };
 
 RrmReturnHooks& RrmReturns();

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
+
 // LimitsCopyRequest, 22014, 16 bytes (little-endian): code, the sub-trader
 // word (the configured sub-trader id << 16), source, target.
 inline constexpr int32_t kLimitsCopyCode = 22014;
@@ -30,12 +32,12 @@ inline constexpr int kCopyLogLimitsSet = 1, kCopyLogSameLimits = 13, kCopyLogFai
 
 struct LimitsCopyCalls {
   // Queues the request; false when it cannot be queued.
-  std::function<bool(int32_t source, int32_t target)> send;
-  std::function<void(std::string_view)> status;    // the window's status line
-  std::function<void(bool)> enableCopyButton;
-  std::function<void(int32_t source, int32_t target)> copyRow;  // the target's row takes the source's limits
-  std::function<void(int action, int32_t target, std::string_view text)> log;
-  std::function<void(int times)> beep;
+  NamedHook<bool(int32_t source, int32_t target)> send{"LimitsCopyCalls::send"};
+  NamedHook<void(std::string_view)> status{"LimitsCopyCalls::status"};    // the window's status line
+  NamedHook<void(bool)> enableCopyButton{"LimitsCopyCalls::enableCopyButton"};
+  NamedHook<void(int32_t source, int32_t target)> copyRow{"LimitsCopyCalls::copyRow"};  // the target's row takes the source's limits
+  NamedHook<void(int action, int32_t target, std::string_view text)> log{"LimitsCopyCalls::log"};
+  NamedHook<void(int times)> beep{"LimitsCopyCalls::beep"};
 };
 
 class LimitsCopyRun {

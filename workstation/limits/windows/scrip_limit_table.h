@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "workstation/limits/engine/limit_records.h"
 
 inline constexpr int32_t kScripLimitTableStep = 50;
@@ -43,8 +44,8 @@ ScripWiseLimitRecord MakeScripLimitRow(int32_t scripCode, int32_t buy, int32_t s
 // The scrip master as the download needs it: the index of a code (-1 none)
 // and the id text of an index.
 struct ScripLookup {
-  std::function<int32_t(int32_t code)> findByCode;
-  std::function<std::string(int32_t masterIndex)> scripId;
+  NamedHook<int32_t(int32_t code)> findByCode{"ScripLookup::findByCode"};
+  NamedHook<std::string(int32_t masterIndex)> scripId{"ScripLookup::scripId"};
 };
 
 // Message layouts of the download (little-endian).
@@ -69,7 +70,7 @@ class ScripLimitDownload {
   bool UnderWay() const { return underWay_; }
   int32_t Skipped() const { return skipped_; }
   // Called at the first page (or an end without pages): the list and the table start empty.
-  std::function<void()> onStart;
+  NamedHook<void()> onStart{"ScripLimitDownload::onStart"};
 
  private:
   void Start(ScripLimitTable& table);

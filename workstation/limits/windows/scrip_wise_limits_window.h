@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "workstation/limits/windows/limits_copy_run.h"
@@ -50,29 +51,29 @@ extern const platform::DialogTemplate SCRIPWISELIMIT;
 
 struct ScripWiseLimitsServices {
   // SendHostRequest with the status window: the slot, or -1.
-  std::function<int(const void* message, int length, platform::Hwnd statusWindow)> sendRequest;
-  std::function<uint16_t()> subTraderId;
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<void(int times)> beep;
-  std::function<int32_t()> traderId;  // the logged-in user
+  NamedHook<int(const void* message, int length, platform::Hwnd statusWindow)> sendRequest{"ScripWiseLimitsServices::sendRequest"};
+  NamedHook<uint16_t()> subTraderId{"ScripWiseLimitsServices::subTraderId"};
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"ScripWiseLimitsServices::showBox"};
+  NamedHook<void(int times)> beep{"ScripWiseLimitsServices::beep"};
+  NamedHook<int32_t()> traderId{"ScripWiseLimitsServices::traderId"};  // the logged-in user
   // The first segment the workstation is logged on to: 601, else 602, else 603.
-  std::function<int32_t()> firstSegmentCode;
+  NamedHook<int32_t()> firstSegmentCode{"ScripWiseLimitsServices::firstSegmentCode"};
   // SendScripLimitDownloadQuery of the limit tables (for the shown trader).
-  std::function<int(int32_t segment)> sendScripDownload;
+  NamedHook<int(int32_t segment)> sendScripDownload{"ScripWiseLimitsServices::sendScripDownload"};
   // The trader id list of the last complete trader limits download.
-  std::function<std::vector<int32_t>()> traderIds;
+  NamedHook<std::vector<int32_t>()> traderIds{"ScripWiseLimitsServices::traderIds"};
   // Focus after closing: the trader limit details window when shown, else "Trade Limits".
-  std::function<void()> focusOwner;
+  NamedHook<void()> focusOwner{"ScripWiseLimitsServices::focusOwner"};
   // The target's row of the trader limits tables takes the source's limits; its list item is redrawn.
-  std::function<void(int32_t source, int32_t target)> copyTraderRow;
+  NamedHook<void(int32_t source, int32_t target)> copyTraderRow{"ScripWiseLimitsServices::copyTraderRow"};
   // The trader limits table row of a trader (-1 none), for the copy's log entries.
-  std::function<int32_t(int32_t trader)> traderRow;
-  std::function<void(std::string_view name, platform::Hwnd window)> registerReceiver;
+  NamedHook<int32_t(int32_t trader)> traderRow{"ScripWiseLimitsServices::traderRow"};
+  NamedHook<void(std::string_view name, platform::Hwnd window)> registerReceiver{"ScripWiseLimitsServices::registerReceiver"};
   // The window is made through the main window's child table and forgotten there when destroyed.
-  std::function<platform::Hwnd()> createWindow;
-  std::function<void()> forgetWindow;
-  std::function<void(int32_t code, const void* message, int length)> forwardToMessageScreen;
-  std::function<platform::Hwnd()> mainWindow;
+  NamedHook<platform::Hwnd()> createWindow{"ScripWiseLimitsServices::createWindow"};
+  NamedHook<void()> forgetWindow{"ScripWiseLimitsServices::forgetWindow"};
+  NamedHook<void(int32_t code, const void* message, int length)> forwardToMessageScreen{"ScripWiseLimitsServices::forwardToMessageScreen"};
+  NamedHook<platform::Hwnd()> mainWindow{"ScripWiseLimitsServices::mainWindow"};
 };
 
 struct ScripLimitLogContext {

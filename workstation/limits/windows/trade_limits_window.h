@@ -51,21 +51,21 @@ struct TradeLimitsHooks {
 
 // What the window reads and calls outside itself; the program's defaults unless a test sets them.
 struct TradeLimitsServices {
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<void(int command, bool check)> checkToolbarButton;
-  std::function<void(int command, bool enable)> enableToolbarButton;
-  std::function<int32_t()> memberId;
-  std::function<int32_t()> traderId;
-  std::function<int()> userType;            // the log-on reply's user type
-  std::function<bool()> clearingMemberLogon;
-  std::function<bool()> fileDialogOpen;     // a load or save dialog of the workstation is shown
-  std::function<bool()> detailsWindowShown;  // the trader limit details window
-  std::function<void()> hideDetailsWindow;
-  std::function<platform::Hwnd()> mainWindow;
-  std::function<int()> sendCapitalInfoQuery;  // the slot, or -1
-  std::function<void(int requester)> setCapitalInfoRequester;
-  std::function<void()> clearCmLimitRows;     // the CM limits window's row count to 0
-  std::function<void()> markWindowReady;      // the saved-workspace loader's marker
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"TradeLimitsServices::showBox"};
+  NamedHook<void(int command, bool check)> checkToolbarButton{"TradeLimitsServices::checkToolbarButton"};
+  NamedHook<void(int command, bool enable)> enableToolbarButton{"TradeLimitsServices::enableToolbarButton"};
+  NamedHook<int32_t()> memberId{"TradeLimitsServices::memberId"};
+  NamedHook<int32_t()> traderId{"TradeLimitsServices::traderId"};
+  NamedHook<int()> userType{"TradeLimitsServices::userType"};            // the log-on reply's user type
+  NamedHook<bool()> clearingMemberLogon{"TradeLimitsServices::clearingMemberLogon"};
+  NamedHook<bool()> fileDialogOpen{"TradeLimitsServices::fileDialogOpen"};     // a load or save dialog of the workstation is shown
+  NamedHook<bool()> detailsWindowShown{"TradeLimitsServices::detailsWindowShown"};  // the trader limit details window
+  NamedHook<void()> hideDetailsWindow{"TradeLimitsServices::hideDetailsWindow"};
+  NamedHook<platform::Hwnd()> mainWindow{"TradeLimitsServices::mainWindow"};
+  NamedHook<int()> sendCapitalInfoQuery{"TradeLimitsServices::sendCapitalInfoQuery"};  // the slot, or -1
+  NamedHook<void(int requester)> setCapitalInfoRequester{"TradeLimitsServices::setCapitalInfoRequester"};
+  NamedHook<void()> clearCmLimitRows{"TradeLimitsServices::clearCmLimitRows"};     // the CM limits window's row count to 0
+  NamedHook<void()> markWindowReady{"TradeLimitsServices::markWindowReady"};      // the saved-workspace loader's marker
 };
 
 struct TradeLimitsWindowState {

@@ -104,7 +104,7 @@ struct BroadcastState {
   // ---- Exchange clock ----
   // The local clock: the machine's clock at the exchange's offset from UTC
   // (ExchangeNow); a test sets its own.
-  std::function<BroadcastTime()> localClock;
+  DefaultingHook<BroadcastTime()> localClock;  // empty: the exchange clock
   ClockOffset offset;
   bool timeSeen = false;
   BroadcastTime lastTime;

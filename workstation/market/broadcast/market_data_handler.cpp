@@ -7,7 +7,6 @@
 
 #include "ipc/broadcast_records.h"
 #include "workstation/auctions/auction_tables.h"
-#include "workstation/derivatives/net_positions.h"
 #include "workstation/derivatives/week52_table.h"
 #include "workstation/market/broadcast/broadcast_handlers.h"
 #include "workstation/market/broadcast/broadcast_log.h"
@@ -17,6 +16,7 @@
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/trades/book/trades_state.h"
 
 namespace {
 
@@ -142,13 +142,17 @@ void ApplyPicture(BroadcastState& state, int32_t code, const PictureView& e) {
   // 11. Time and sale.
   if (e.numberOfTrades != 0 && state.hooks.recordTimeAndSaleTrade)
     state.hooks.recordTimeAndSaleTrade(index, e.scripCode);
-  // 12. The price band of an administrator's position.
-  NetPositionsState& positions = NetPositions();
+  // 12. The price band of an administrator's position: once the risk
+  // monitor has set the scrip's band (marker 2), a last traded price outside
+  // it (Prices: reference, lower, upper) marks the scrip moved (1) for the
+  // monitor's next tick.
   const int32_t trader = HostLink().traderId;
-  if ((trader == 0 || trader == 200) && positions.limitMonitorOpen && at < positions.rows.size()) {
-    NetPositionEntry& n = positions.rows[at];
-    if (n.buyPosition != 0 || n.sellPosition != 0)
-      n.priceBandMark = e.lastTradedPrice > n.highBandPrice || e.lastTradedPrice < n.lowBandPrice ? 1 : 2;
+  std::vector<NetPositionEntry>& positions = Trades().netPositions;
+  if ((trader == 0 || trader == 200) && at < positions.size()) {
+    NetPositionEntry& n = positions[at];
+    if (n.MarkerState == 2 && (n.BuyQty != 0 || n.SellQty != 0) &&
+        (e.lastTradedPrice < n.Prices[1] || e.lastTradedPrice > n.Prices[2]))
+      n.MarkerState = 1;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "platform/window/gdi.h"
@@ -40,9 +41,9 @@ struct TimeAndSaleWindowState {
   // The workstation around it: the market session (colours only in the
   // continuous session 3), toolbar button 8085 unchecked on close, and the
   // colour row reloaded on message 2195.
-  std::function<int32_t()> sessionState;
-  std::function<void()> uncheckToolbar;
-  std::function<void()> loadColours;
+  NamedHook<int32_t()> sessionState{"TimeAndSaleWindowState::sessionState"};
+  NamedHook<void()> uncheckToolbar{"TimeAndSaleWindowState::uncheckToolbar"};
+  NamedHook<void()> loadColours{"TimeAndSaleWindowState::loadColours"};
 };
 
 TimeAndSaleWindowState& TimeAndSaleWindow();

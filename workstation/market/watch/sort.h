@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "ipc/market_tables.h"
 #include "platform/window/types.h"
 
@@ -29,9 +30,9 @@ inline constexpr int kSortScripId = 0, kSortOpen = 5, kSortClose = 6, kSortLtp =
 // What the auction view's rows give a sort; unset until the auction tables
 // come, and the auction kinds then compare equal.
 struct AuctionSortSource {
-  std::function<bool()> available;                       // auction scrips loaded or the auction market connected
-  std::function<std::string(intptr_t row)> scripId;      // scrip id text of the auction scrip record
-  std::function<int32_t(int kind, intptr_t row)> value;  // the i32 key of kinds 23..28
+  NamedHook<bool()> available{"AuctionSortSource::available"};                       // auction scrips loaded or the auction market connected
+  NamedHook<std::string(intptr_t row)> scripId{"AuctionSortSource::scripId"};      // scrip id text of the auction scrip record
+  NamedHook<int32_t(int kind, intptr_t row)> value{"AuctionSortSource::value"};  // the i32 key of kinds 23..28
 };
 
 struct TouchlineSortState {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/window/controls/common.h"
 #include "platform/window/dialog_template.h"
 #include "platform/window/types.h"
@@ -35,7 +36,7 @@ struct ProfilingWindowState {
   int editState = 0;
   bool profileReloaded = false;
   std::array<bool, 3> shows{};  // MW # 1 .. MW # 3
-  std::function<void(int32_t index)> removeProfiledScrip;
+  NamedHook<void(int32_t index)> removeProfiledScrip{"ProfilingWindowState::removeProfiledScrip"};
 };
 ProfilingWindowState& ProfilingWindow();
 void ResetWatchProfiles();

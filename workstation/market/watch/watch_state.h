@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/window/types.h"
 
 struct ProfileMasterState;
@@ -38,15 +39,15 @@ struct CorpActionPurpose {
 };
 
 struct WatchHooks {
-  std::function<int32_t()> marketSession;       // the market session in force (3 continuous, 5 post-close)
-  std::function<bool()> week52Loaded;           // the 52-week file was read at start-up
-  std::function<std::vector<int32_t>()> rankedScrips;  // up to ten scrip master indices, best first
-  std::function<int32_t()> logonScripCode;      // the scrip code of the log-on download's last reply
-  std::function<void(platform::Hwnd, std::string_view)> restorePosition;
-  std::function<void(platform::Hwnd, std::string_view)> savePosition;
-  std::function<void(bool checked)> checkToolbarButton;  // the market watch button of the main toolbar
-  std::function<void()> hideScripDetails;
-  std::function<void(bool open)> markRepaintEntry;       // repaint-table entry 0, open while shown
+  NamedHook<int32_t()> marketSession{"WatchHooks::marketSession"};       // the market session in force (3 continuous, 5 post-close)
+  NamedHook<bool()> week52Loaded{"WatchHooks::week52Loaded"};           // the 52-week file was read at start-up
+  NamedHook<std::vector<int32_t>()> rankedScrips{"WatchHooks::rankedScrips"};  // up to ten scrip master indices, best first
+  NamedHook<int32_t()> logonScripCode{"WatchHooks::logonScripCode"};      // the scrip code of the log-on download's last reply
+  NamedHook<void(platform::Hwnd, std::string_view)> restorePosition{"WatchHooks::restorePosition"};
+  NamedHook<void(platform::Hwnd, std::string_view)> savePosition{"WatchHooks::savePosition"};
+  NamedHook<void(bool checked)> checkToolbarButton{"WatchHooks::checkToolbarButton"};  // the market watch button of the main toolbar
+  NamedHook<void()> hideScripDetails{"WatchHooks::hideScripDetails"};
+  NamedHook<void(bool open)> markRepaintEntry{"WatchHooks::markRepaintEntry"};       // repaint-table entry 0, open while shown
 };
 
 struct WatchState {

@@ -108,11 +108,11 @@ struct NewOrderResult {
 
 // What the table needs of the window layer and of the rest of the workstation.
 struct OrderTableServices {
-  std::function<int(std::string_view text, std::string_view caption, uint32_t type)> showBox;
+  NamedHook<int(std::string_view text, std::string_view caption, uint32_t type)> showBox{"OrderTableServices::showBox"};
   // The scrip master's code and segment letter of a scrip master index; false when unknown.
-  std::function<bool(int32_t scripIndex, int32_t& scripCode, char& segment)> scripOfIndex;
+  NamedHook<bool(int32_t scripIndex, int32_t& scripCode, char& segment)> scripOfIndex{"OrderTableServices::scripOfIndex"};
   // The workstation's current location id.
-  std::function<int64_t()> locationId;
+  NamedHook<int64_t()> locationId{"OrderTableServices::locationId"};
 };
 // Boxes through the platform's message box, the workstation's scrip master
 // and the session's location id.

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 
@@ -33,10 +34,10 @@ struct ExecutedOrdersState {
   platform::Hwnd list = 0;
   std::vector<int32_t> rows;  // order indexes in list order
   // What the window reaches outside itself; the program's defaults unless a test sets them.
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<std::string(platform::Hwnd owner)> chooseSaveFile;  // empty: nothing to save
-  std::function<void(int command, bool check)> checkToolbarButton;
-  std::function<void(int command, bool enable)> enableToolbarButton;
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"ExecutedOrdersState::showBox"};
+  NamedHook<std::string(platform::Hwnd owner)> chooseSaveFile{"ExecutedOrdersState::chooseSaveFile"};  // empty: nothing to save
+  NamedHook<void(int command, bool check)> checkToolbarButton{"ExecutedOrdersState::checkToolbarButton"};
+  NamedHook<void(int command, bool enable)> enableToolbarButton{"ExecutedOrdersState::enableToolbarButton"};
 };
 ExecutedOrdersState& ExecutedBook();
 void ResetExecutedBook();

@@ -38,14 +38,14 @@ inline constexpr int kFastOrderKindMarket = 81;
 
 // What the form needs of the rest of the workstation.
 struct FastOrderHooks {
-  std::function<bool()> loggedIn;
-  std::function<bool(int segment)> segmentLoggedIn;  // 0 equity, 1 derivatives, 2 currency
-  std::function<bool()> postClosing;                  // MarketSessionState 5
-  std::function<double(char segment, bool buy)> remainingLimit;
-  std::function<TradedPosition(int32_t scripIndex)> netPosition;  // the trade book's totals
-  std::function<void(int32_t scripIndex)> requestMarketPicture;
-  std::function<platform::Hwnd()> orderEntryWindow;    // for the switch to normal entry
-  std::function<std::string()> settingsFile;           // the trader's KDPPRO file
+  NamedHook<bool()> loggedIn{"FastOrderHooks::loggedIn"};
+  NamedHook<bool(int segment)> segmentLoggedIn{"FastOrderHooks::segmentLoggedIn"};  // 0 equity, 1 derivatives, 2 currency
+  NamedHook<bool()> postClosing{"FastOrderHooks::postClosing"};                  // MarketSessionState 5
+  NamedHook<double(char segment, bool buy)> remainingLimit{"FastOrderHooks::remainingLimit"};
+  NamedHook<TradedPosition(int32_t scripIndex)> netPosition{"FastOrderHooks::netPosition"};  // the trade book's totals
+  NamedHook<void(int32_t scripIndex)> requestMarketPicture{"FastOrderHooks::requestMarketPicture"};
+  NamedHook<platform::Hwnd()> orderEntryWindow{"FastOrderHooks::orderEntryWindow"};    // for the switch to normal entry
+  NamedHook<std::string()> settingsFile{"FastOrderHooks::settingsFile"};           // the trader's KDPPRO file
   // The trade-to-trade group's warning of the order desk: 1 go on, 0 refused.
   NamedHook<int(std::string& groupText, platform::Hwnd window)> checkTradeToTradeGroup{
       "FastOrderHooks::checkTradeToTradeGroup"};
@@ -55,7 +55,7 @@ struct FastOrderHooks {
   // The dynamic price range of a scrip: 1 inside or the check off, 0 outside.
   NamedHook<int(double rate, int32_t scripIndex)> checkDynamicPriceRange{"FastOrderHooks::checkDynamicPriceRange"};
   // The question boxes; unset, the platform's message box.
-  std::function<int(platform::Hwnd, std::string_view text, std::string_view caption, uint32_t type)> showBox;
+  DefaultingHook<int(platform::Hwnd, std::string_view text, std::string_view caption, uint32_t type)> showBox;  // empty: the platform's message box
 };
 
 struct FastOrderEntryState {

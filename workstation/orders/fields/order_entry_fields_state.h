@@ -112,8 +112,8 @@ struct OrderEntryFieldsState {
   MessageBoxFunction showBox = ShowPlatformMessageBox;
   ShortClientLists* clients = nullptr;  // the workstation's short client lists unless a test sets one
   // The touchline and scrip detail rows; the workstation's tables when unset.
-  std::function<std::span<TouchlineRecord>()> touchlineRows;
-  std::function<std::span<ScripDetailRecord>()> scripDetailRows;
+  DefaultingHook<std::span<TouchlineRecord>()> touchlineRows;  // empty: the market data tables' touchlines
+  DefaultingHook<std::span<ScripDetailRecord>()> scripDetailRows;  // empty: the market data tables' scrip details
 
   // ---- Segment and field set ----
   int segmentIndex = kSegmentEquity;      // combo 8010

@@ -14,9 +14,9 @@
 
 struct FillServices {
   // The start-of-day downloads have ended (the trade-number guard stops applying).
-  std::function<bool()> logonDownloadsDone;
+  NamedHook<bool()> logonDownloadsDone{"FillServices::logonDownloadsDone"};
   // The pending window's copy of the order selected for modification, nullptr none.
-  std::function<OrderRecord*()> modifyCopy;
+  NamedHook<OrderRecord*()> modifyCopy{"FillServices::modifyCopy"};
 };
 
 struct FillHooks {

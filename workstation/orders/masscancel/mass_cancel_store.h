@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/named_hook.h"
+
 #pragma pack(push, 1)
 
 struct MassCancelEntry {
@@ -65,7 +67,7 @@ struct MassCancelStore {
   // a failed allocation does (tests lower it).
   int32_t memoryLimitEntries = 1'000'000;
   // The failure box ("Error", stop icon).
-  std::function<void(std::string_view text)> showBox;
+  NamedHook<void(std::string_view text)> showBox{"MassCancelStore::showBox"};
 };
 
 MassCancelStore& MassCancelOrders();

@@ -41,9 +41,9 @@ struct MassCancelHooks {
   NamedHook<void(int32_t stopLossIndex)> addReturnedStopLossItem{"MassCancelHooks::addReturnedStopLossItem"};
   NamedHook<void(int32_t stopLossIndex)> removeStopLossItem{"MassCancelHooks::removeStopLossItem"};
   // The outside common message screen: empty while it is off.
-  std::function<void(const uint8_t* block, int length)> copyToMessageScreen;
+  NamedHook<void(const uint8_t* block, int length)> copyToMessageScreen{"MassCancelHooks::copyToMessageScreen"};
   // A notice refused as malformed.
-  std::function<void(std::string_view line)> log;
+  NamedHook<void(std::string_view line)> log{"MassCancelHooks::log"};
 };
 MassCancelHooks& MassCancellation();
 void ResetMassCancellation();

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 
 inline constexpr uint32_t kMarketToLimitMessage = 1142;
@@ -44,21 +45,21 @@ bool ReadIocCancel(const uint8_t* bytes, size_t size, IocCancelNotice& out);
 
 // What the notices reach outside the order table.
 struct NoticeHooks {
-  std::function<void(int32_t kind, const void* message, int length)> forwardToMessageScreen;
-  std::function<int(std::string_view text, std::string_view caption, uint32_t type)> showBox;
+  NamedHook<void(int32_t kind, const void* message, int length)> forwardToMessageScreen{"NoticeHooks::forwardToMessageScreen"};
+  DefaultingHook<int(std::string_view text, std::string_view caption, uint32_t type)> showBox;  // empty: the platform's message box
   // The order's row redrawn keeping the selection.
-  std::function<void(int32_t orderIndex)> refreshRow;
+  NamedHook<void(int32_t orderIndex)> refreshRow{"NoticeHooks::refreshRow"};
   // Limits given back for a killed quantity, then the captions.
-  std::function<void(int32_t orderIndex, int32_t killedQty)> releaseKilledLimits;
+  NamedHook<void(int32_t orderIndex, int32_t killedQty)> releaseKilledLimits{"NoticeHooks::releaseKilledLimits"};
   // A kill's text: basket window, market-order kill line, IOC box, square-off alert.
-  std::function<void(std::string_view text)> basketStatus;
-  std::function<void(std::string_view text)> marketKillStatus;
-  std::function<void(int32_t orderIndex, std::string_view text)> squareOffAlert;
-  std::function<void(int32_t orderIndex)> moveBasketOrderToKilled;
+  NamedHook<void(std::string_view text)> basketStatus{"NoticeHooks::basketStatus"};
+  NamedHook<void(std::string_view text)> marketKillStatus{"NoticeHooks::marketKillStatus"};
+  NamedHook<void(int32_t orderIndex, std::string_view text)> squareOffAlert{"NoticeHooks::squareOffAlert"};
+  NamedHook<void(int32_t orderIndex)> moveBasketOrderToKilled{"NoticeHooks::moveBasketOrderToKilled"};
   // A download entry booked against the limits; false drops a spread whose legs cannot be booked.
-  std::function<bool(int32_t orderIndex)> bookDownloadedOrder;
+  NamedHook<bool(int32_t orderIndex)> bookDownloadedOrder{"NoticeHooks::bookDownloadedOrder"};
   // The parked trade confirmations of an order just accepted, to the trades window (1131 wParam 1).
-  std::function<void(int32_t orderIndex)> drainParkedTrades;
+  NamedHook<void(int32_t orderIndex)> drainParkedTrades{"NoticeHooks::drainParkedTrades"};
 };
 
 struct NoticeState {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "protocol/order_reply.h"
 
 inline constexpr uint32_t kStopLossTriggerMessage = 1961;
@@ -46,17 +47,17 @@ struct StopLossSeams {
   int32_t keptQuantity = 0;                      // the stop-loss window's quantity of the record under modification
   bool multipleMode = false;
   // The stop-loss window.
-  std::function<void(std::string_view text)> status;  // control 9081
-  std::function<void()> enableButtons;
-  std::function<void()> focus;                          // control 9070
-  std::function<void(int32_t index)> addItem, updateItem, removeItem, clearRecord;
-  std::function<void()> clearFields, resetEntry, setTitle, restoreEntryControls;
-  std::function<void(uint32_t message, int wParam)> multipleStep;  // 4030 modifications, 4029 deletions
-  std::function<bool(int32_t scripCode, int64_t orderId)> orderIdExists;
-  std::function<void(int32_t scripIndex, int32_t index, int slot)> releaseLimits;
-  std::function<void(std::string_view text)> errorBox;
-  std::function<void(int32_t index, int event, int error, std::string_view text)> log;
-  std::function<void()> beep;
+  NamedHook<void(std::string_view text)> status{"StopLossSeams::status"};  // control 9081
+  NamedHook<void()> enableButtons{"StopLossSeams::enableButtons"};
+  NamedHook<void()> focus{"StopLossSeams::focus"};                          // control 9070
+  NamedHook<void(int32_t index)> addItem{"StopLossSeams::addItem"}, updateItem{"StopLossSeams::updateItem"}, removeItem{"StopLossSeams::removeItem"}, clearRecord{"StopLossSeams::clearRecord"};
+  NamedHook<void()> clearFields{"StopLossSeams::clearFields"}, resetEntry{"StopLossSeams::resetEntry"}, setTitle{"StopLossSeams::setTitle"}, restoreEntryControls{"StopLossSeams::restoreEntryControls"};
+  NamedHook<void(uint32_t message, int wParam)> multipleStep{"StopLossSeams::multipleStep"};  // 4030 modifications, 4029 deletions
+  NamedHook<bool(int32_t scripCode, int64_t orderId)> orderIdExists{"StopLossSeams::orderIdExists"};
+  NamedHook<void(int32_t scripIndex, int32_t index, int slot)> releaseLimits{"StopLossSeams::releaseLimits"};
+  NamedHook<void(std::string_view text)> errorBox{"StopLossSeams::errorBox"};
+  NamedHook<void(int32_t index, int event, int error, std::string_view text)> log{"StopLossSeams::log"};
+  NamedHook<void()> beep{"StopLossSeams::beep"};
 };
 StopLossSeams& StopLoss();
 void ResetStopLoss();

@@ -96,11 +96,11 @@ struct OddLotGrabHooks {
   NamedHook<void(int event, const OrderRecord& record, int16_t status, std::string_view text)> appendOrderLog{
       "OddLotGrabHooks::appendOrderLog"};
   // Hour and minute of the exchange clock; unset: those of the log-on.
-  std::function<std::pair<int, int>()> exchangeClock;
+  NamedHook<std::pair<int, int>()> exchangeClock{"OddLotGrabHooks::exchangeClock"};
   // The boxes the window shows; unset: the platform's message box.
-  std::function<int(platform::Hwnd, std::string_view text, std::string_view caption, uint32_t type)> showBox;
+  DefaultingHook<int(platform::Hwnd, std::string_view text, std::string_view caption, uint32_t type)> showBox;  // empty: the platform's message box
   // The toolbar button 1436: checked while the window shows.
-  std::function<void(bool checked)> checkToolbarButton;
+  NamedHook<void(bool checked)> checkToolbarButton{"OddLotGrabHooks::checkToolbarButton"};
 };
 
 // The records of the grab in flight, kept for the order log.

@@ -28,7 +28,7 @@ struct OrderFilesContext {
   NamedHook<int32_t()> traderId{"OrderFilesContext::traderId"};
   NamedHook<std::filesystem::path()> installFolder{"OrderFilesContext::installFolder"};
   // One line per file written or not written (the program's log).
-  std::function<void(std::string_view line)> log;
+  NamedHook<void(std::string_view line)> log{"OrderFilesContext::log"};
 };
 OrderFilesContext& OrderFiles();
 void ResetOrderFiles();

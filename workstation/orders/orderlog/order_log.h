@@ -97,7 +97,7 @@ struct OrderLogSources {
   NamedHook<std::optional<OrderLogTrade>(int32_t index)> trade{"OrderLogSources::trade"};
   NamedHook<OrderLogClock()> clock{"OrderLogSources::clock"};
   // The allocation and growth failure boxes ("Error", error icon).
-  std::function<void(std::string_view text)> errorBox;
+  DefaultingHook<void(std::string_view text)> errorBox;  // empty: the platform's message box
 };
 
 struct OrderLogState {

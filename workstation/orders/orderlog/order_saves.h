@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/exchange_clock.h"
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 
 // Controls of the pending orders window that a save disables.
@@ -43,22 +44,22 @@ inline constexpr int kSaveInUserFolder = 2;
 // What the saves need of the windows and the shell; the defaults are the
 // platform's boxes and dialogs.
 struct OrderSavesServices {
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"OrderSavesServices::showBox"};
   // The pending save dialog (filter 10, command 1890); none when cancelled
   // or refused (the dialog's error has been shown).
-  std::function<std::optional<std::string>(platform::Hwnd owner)> choosePendingFile;
+  NamedHook<std::optional<std::string>(platform::Hwnd owner)> choosePendingFile{"OrderSavesServices::choosePendingFile"};
   // ChooseSaveFile (kind, "User" folder); empty when cancelled.
-  std::function<std::string(platform::Hwnd owner, int kind)> chooseSaveFile;
+  NamedHook<std::string(platform::Hwnd owner, int kind)> chooseSaveFile{"OrderSavesServices::chooseSaveFile"};
   // The owner's status line (control 77).
-  std::function<void(platform::Hwnd owner, std::string_view text)> status;
+  NamedHook<void(platform::Hwnd owner, std::string_view text)> status{"OrderSavesServices::status"};
   // Rows of the pending list (2999), in list order.
-  std::function<std::vector<int32_t>(platform::Hwnd pendingWindow)> pendingRows;
+  NamedHook<std::vector<int32_t>(platform::Hwnd pendingWindow)> pendingRows{"OrderSavesServices::pendingRows"};
   // The main toolbar's pending orders button (1407).
-  std::function<void(bool enable)> enablePendingToolbarButton;
-  std::function<std::filesystem::path()> installFolder;
-  std::function<ExchangeDateTime()> now;
+  NamedHook<void(bool enable)> enablePendingToolbarButton{"OrderSavesServices::enablePendingToolbarButton"};
+  NamedHook<std::filesystem::path()> installFolder{"OrderSavesServices::installFolder"};
+  NamedHook<ExchangeDateTime()> now{"OrderSavesServices::now"};
   // The program's log: the automatic save's outcome, which shows no box.
-  std::function<void(std::string_view line)> log;
+  NamedHook<void(std::string_view line)> log{"OrderSavesServices::log"};
 };
 OrderSavesServices PlatformOrderSavesServices();
 

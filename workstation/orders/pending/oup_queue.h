@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "common/named_hook.h"
+
 inline constexpr char kOupWaiting = 0;
 inline constexpr char kOupRetry = 'R';
 inline constexpr char kOupCancelled = 'C';
@@ -25,16 +27,16 @@ struct OupEntry {
 // What the queue does outside itself.
 struct OupActions {
   // The prompt for an entry (its index; mode 'U': 0).
-  std::function<void(int entry)> showPrompt;
+  NamedHook<void(int entry)> showPrompt{"OupActions::showPrompt"};
   // Re-sends one deletion: 1 sent, 0 refused by the limit check (ends the
   // pass), -1 not queued (no free slot: the entry stays for the next pass).
-  std::function<int(int32_t orderIndex)> resendDelete;
+  NamedHook<int(int32_t orderIndex)> resendDelete{"OupActions::resendDelete"};
   // Re-sends the modification of the order under modification.
-  std::function<void()> resendModify;
+  NamedHook<void()> resendModify{"OupActions::resendModify"};
   // The pending window's buttons: 0 all off, 1 all on, 2 only the list.
-  std::function<void(int mode)> enableButtons;
+  NamedHook<void(int mode)> enableButtons{"OupActions::enableButtons"};
   // The growth failed (the box "OUP - Memory Expansion Failure").
-  std::function<void()> growthFailed;
+  NamedHook<void()> growthFailed{"OupActions::growthFailed"};
 };
 
 struct OupQueue {

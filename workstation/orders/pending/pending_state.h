@@ -138,27 +138,26 @@ struct PendingHooks {
 // What the reply handling does on the window itself; the window sets them,
 // a test records them.
 struct PendingView {
-  std::function<void(std::string_view text)> status;
-  std::function<void(int count)> beep;
-  std::function<void(std::string_view text)> errorBox;  // "Error", stop icon
+  NamedHook<void(std::string_view text)> status{"PendingView::status"};
+  NamedHook<void(int count)> beep{"PendingView::beep"};
+  NamedHook<void(std::string_view text)> errorBox{"PendingView::errorBox"};  // "Error", stop icon
   // 0 the action buttons off, 1 on, 2 only the list.
-  std::function<void(int mode)> buttons;
-  std::function<void(platform::WParam wParam, platform::LParam lParam)> deletionStep;  // 1987 posted to itself
-  std::function<void()> clearPanel;   // total, revealed, rate and client boxes emptied
-  std::function<void()> redrawRow;    // the focused row repainted (texts come on demand)
-  std::function<void(int id)> focus;
-  std::function<void(int32_t code, const void* bytes, int length)> forward;  // to the message screen
+  NamedHook<void(int mode)> buttons{"PendingView::buttons"};
+  NamedHook<void(platform::WParam wParam, platform::LParam lParam)> deletionStep{"PendingView::deletionStep"};  // 1987 posted to itself
+  NamedHook<void()> clearPanel{"PendingView::clearPanel"};   // total, revealed, rate and client boxes emptied
+  NamedHook<void(int id)> focus{"PendingView::focus"};
+  NamedHook<void(int32_t code, const void* bytes, int length)> forward{"PendingView::forward"};  // to the message screen
   // The pauses after a busy batch add (ms): a one-shot timer, not a sleep.
-  std::function<void(int ms)> pauseDrawing;
+  NamedHook<void(int ms)> pauseDrawing{"PendingView::pauseDrawing"};
   // The pause of a cancellation refused with 1000, then the deletion step (w, l).
-  std::function<void(int ms, platform::WParam wParam, platform::LParam lParam)> pauseThenStep;
+  NamedHook<void(int ms, platform::WParam wParam, platform::LParam lParam)> pauseThenStep{"PendingView::pauseThenStep"};
   // The row leaves when the order no longer passes the client filter.
-  std::function<void(int32_t orderIndex)> recheckFilter;
+  NamedHook<void(int32_t orderIndex)> recheckFilter{"PendingView::recheckFilter"};
 };
 
 struct PendingState {
   // The window's message boxes (a test answers them).
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"PendingState::showBox"};
   platform::Hwnd window = 0;
   platform::Hwnd list = 0;
   int32_t currentOrder = -1;

@@ -79,17 +79,17 @@ struct ReturnedHooks {
   // The main toolbar's returned orders button (1408): pressed and enabled.
   NamedHook<void(bool pressed)> toolbarButton{"ReturnedHooks::toolbarButton"};
   // The outside message screen (kind, record, length); empty while it is off.
-  std::function<void(int32_t kind, const void* record, int length)> forwardToMessageScreen;
+  NamedHook<void(int32_t kind, const void* record, int length)> forwardToMessageScreen{"ReturnedHooks::forwardToMessageScreen"};
   // Mass cancellation (2277), call-auction return of scrips (2129).
-  std::function<int(const uint8_t* notice, size_t length)> massCancellation;
-  std::function<int(const uint8_t* notice, size_t length)> returnOrdersOfScrips;
+  NamedHook<int(const uint8_t* notice, size_t length)> massCancellation{"ReturnedHooks::massCancellation"};
+  NamedHook<int(const uint8_t* notice, size_t length)> returnOrdersOfScrips{"ReturnedHooks::returnOrdersOfScrips"};
 };
 
 struct ReturnedState {
   // The window's message boxes (a test answers them).
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"ReturnedState::showBox"};
   // Two beeps of a refused re-submission.
-  std::function<void()> beep;
+  NamedHook<void()> beep{"ReturnedState::beep"};
   platform::Hwnd window = 0;
   platform::Hwnd list = 0;
   bool timeFilterOn = false;
@@ -100,11 +100,11 @@ struct ReturnedState {
   // The listed orders in list order.
   std::vector<int32_t> rows;
   // The "Pending Order" colours of the loaded colour profile.
-  std::function<ReturnedRowColours()> colours;
+  NamedHook<ReturnedRowColours()> colours{"ReturnedState::colours"};
   // The short client lists of the re-submission's client look-up.
-  std::function<const ShortClientLists*()> shortClients;
+  NamedHook<const ShortClientLists*()> shortClients{"ReturnedState::shortClients"};
   // The RRM-notice flag and the reply flag of the host link (1920 and replies).
-  std::function<bool()> rrmNoticeSinceRequest;
+  NamedHook<bool()> rrmNoticeSinceRequest{"ReturnedState::rrmNoticeSinceRequest"};
   UnprocessedRrmStore rrmStore;
   ReturnedHooks hooks;
 };

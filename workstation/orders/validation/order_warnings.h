@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 
@@ -39,7 +40,7 @@ struct OrderWarningsState {
   bool silencedT = false;  // and of the 'T' warning
   bool refused = false;    // the trader answered No; read and cleared by the warning
   // Runs TGRPWAR with GroupWarningDialogProc over the block (modal by default).
-  std::function<intptr_t(GroupWarningBlock& block, platform::Hwnd parent)> runDialog;
+  NamedHook<intptr_t(GroupWarningBlock& block, platform::Hwnd parent)> runDialog{"OrderWarningsState::runDialog"};
 };
 
 OrderWarningsState& OrderWarnings();

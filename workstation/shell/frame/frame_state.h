@@ -53,8 +53,8 @@ struct SessionFlags {
 
 struct FrameParts {
   // The owners' flags into `flags`; and back what differs between `before` and `after`.
-  std::function<void(SessionFlags& flags)> pullSessionFlags;
-  std::function<void(const SessionFlags& before, const SessionFlags& after)> pushSessionFlags;
+  NamedHook<void(SessionFlags& flags)> pullSessionFlags{"FrameParts::pullSessionFlags"};
+  NamedHook<void(const SessionFlags& before, const SessionFlags& after)> pushSessionFlags{"FrameParts::pushSessionFlags"};
   // Called first in the main window's creation, once its handle and the
   // start-up's paths are known: the other folders take them from here.
   NamedHook<void(platform::Hwnd mainWindow)> mainWindowCreated{"FrameParts::mainWindowCreated"};
@@ -90,7 +90,7 @@ struct FrameParts {
   // Close step 4: the pending list saved without asking (SavePendingOrders, mode 1).
   NamedHook<void(platform::Hwnd mainWindow)> savePendingOrders{"FrameParts::savePendingOrders"};
   // The destruction's own first step (superseded masters); empty: the frame's.
-  std::function<void()> deleteSupersededMasters;
+  DefaultingHook<void()> deleteSupersededMasters;
   // Creation step 20: the profile masters, the alert information store and
   // the client type names, once the scrip master is loaded.
   NamedHook<void(platform::Hwnd mainWindow)> loadProfiles{"FrameParts::loadProfiles"};

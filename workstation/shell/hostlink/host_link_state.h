@@ -39,20 +39,20 @@ using HostLinkBoxFunction = std::function<int(platform::Hwnd owner, std::string_
 
 // The host link's way to the window layer and the kernel.
 struct HostLinkServices {
-  HostLinkBoxFunction showBox;
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"HostLinkServices::showBox"};
   // A dialog's control text: the requesting window's status line (control 77).
-  std::function<void(platform::Hwnd dialog, int control, std::string_view text)> setDialogText;
-  std::function<void()> beep;
-  std::function<bool(platform::Hwnd, uint32_t, platform::WParam, platform::LParam)> postMessage;
-  std::function<platform::LResult(platform::Hwnd, uint32_t, platform::WParam, platform::LParam)> sendMessage;
+  NamedHook<void(platform::Hwnd dialog, int control, std::string_view text)> setDialogText{"HostLinkServices::setDialogText"};
+  NamedHook<void()> beep{"HostLinkServices::beep"};
+  NamedHook<bool(platform::Hwnd, uint32_t, platform::WParam, platform::LParam)> postMessage{"HostLinkServices::postMessage"};
+  NamedHook<platform::LResult(platform::Hwnd, uint32_t, platform::WParam, platform::LParam)> sendMessage{"HostLinkServices::sendMessage"};
   // A top-level window by its title ("Common Message Window"), 0 when none.
-  std::function<platform::Hwnd(std::string_view title)> findWindowByTitle;
+  NamedHook<platform::Hwnd(std::string_view title)> findWindowByTitle{"HostLinkServices::findWindowByTitle"};
   // One line of the workstation's host-link log.
-  std::function<void(std::string_view line)> log;
+  NamedHook<void(std::string_view line)> log{"HostLinkServices::log"};
   // Kernel objects, as CreateSharedObjects makes them.
-  std::function<platform::SharedMemory(std::string_view name, size_t size)> createMapping;
-  std::function<uint8_t*(platform::SharedMemory&)> mapView;
-  std::function<platform::Semaphore(std::string_view name)> createSemaphore;  // binary; "" makes an unnamed one
+  NamedHook<platform::SharedMemory(std::string_view name, size_t size)> createMapping{"HostLinkServices::createMapping"};
+  NamedHook<uint8_t*(platform::SharedMemory&)> mapView{"HostLinkServices::mapView"};
+  NamedHook<platform::Semaphore(std::string_view name)> createSemaphore{"HostLinkServices::createSemaphore"};  // binary; "" makes an unnamed one
 };
 
 // The window layer's versions: MessageBox, SetDlgItemText, MessageBeep,

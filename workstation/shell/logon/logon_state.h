@@ -40,15 +40,15 @@ inline constexpr size_t kMaxPasswordLength = 10;
 // (the frame wires them to the real windows; tests watch them).
 struct LogonState;
 struct LogonHooks {
-  std::function<void(LogonState&)> pullFlags;
-  std::function<void(const LogonState&)> pushLogonValues;
+  NamedHook<void(LogonState&)> pullFlags{"LogonHooks::pullFlags"};
+  DefaultingHook<void(const LogonState&)> pushLogonValues;  // empty: the box's own fields are the flags
   // The configuration settings window's check box 8029 (broadcast log).
   NamedHook<void(bool enable)> enableBroadcastLogBox{"LogonHooks::enableBroadcastLogBox"};
   // Makes the modeless password change box through the main window's table
   // of child windows (PASSWORDCHANGE), so the main window's dialog keys and
   // its message 1224 reach it; its handle, 0 when it could not be made.
   // Empty: the box is made here alone.
-  std::function<platform::Hwnd()> createChangePasswordBox;
+  NamedHook<platform::Hwnd()> createChangePasswordBox{"LogonHooks::createChangePasswordBox"};
   // The lending program hand-off after a log-on password change (code 1134 or 1133).
   NamedHook<void(int32_t code)> notifySlbOfPasswordChange{"LogonHooks::notifySlbOfPasswordChange"};
   // The administrator action log of the trade-limit windows.

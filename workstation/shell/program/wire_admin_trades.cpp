@@ -102,4 +102,9 @@ void WireAdminTrades() {
   ClientPositionWindow().services.createAdminTradesWindows = [](platform::WParam) {
     CreateAdminTradeView(Frame().mainWindow);
   };
+  // A refused admin trade download gives the main toolbar's buttons back.
+  HostLink().hooks.setToolbarButton = [](int button, bool check, bool enable) {
+    CheckToolbarButton(button, check);
+    EnableToolbarButton(button, enable);
+  };
 }

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/hookreport/hook_report.h"
 #include "common/named_hook.h"
 #include "platform/kernel/diagnostics.h"
 #include "platform/kernel/thread_queue.h"
-#include "platform/window/inspect.h"
 #include "workstation/shell/frame/frame_state.h"
 
 void WireUnsetHookReporting() {
@@ -17,5 +17,5 @@ void WireUnsetHookReporting() {
     if (platform::CurrentThreadId() == mainThread) FrameLog(line);
     else platform::Diagnostic("kdp: %.*s", static_cast<int>(line.size()), line.data());
   });
-  platform::AddInspectSection("unset hooks", [] { return UnsetHookNames(); });
+  ListUnsetHooksInDump();
 }

@@ -94,8 +94,6 @@ struct SessionHooks {
   NamedHook<void()> openBroadcastSummaryLog{"SessionHooks::openBroadcastSummaryLog"};
   NamedHook<void()> rotateBroadcastLogs{"SessionHooks::rotateBroadcastLogs"};
   NamedHook<void()> loadWorkspace{"SessionHooks::loadWorkspace"};
-  NamedHook<void()> saveSiteFileCopy{"SessionHooks::saveSiteFileCopy"};  // the copy of the site file before a rewrite
-  NamedHook<void()> updateCompanionSettings{"SessionHooks::updateCompanionSettings"};
   // ---- Windows of other subsystems ----
   NamedHook<void(bool enable)> enableIndexTicker{"SessionHooks::enableIndexTicker"};  // the index ticker's control 301
   // 1151 to the batch order window
@@ -117,7 +115,6 @@ struct SessionHooks {
   // ---- Orders, trades, positions ----
   // trade book, baskets, trade files, executed quantities
   NamedHook<void()> rebuildAfterLogonDownloads{"SessionHooks::rebuildAfterLogonDownloads"};
-  NamedHook<void()> loadMarketProtectionSetting{"SessionHooks::loadMarketProtectionSetting"};
   NamedHook<void()> applyFastOrderEntrySettings{"SessionHooks::applyFastOrderEntrySettings"};
   // ---- Limits ----
   NamedHook<void(int32_t segment)> decodeTraderRights{"SessionHooks::decodeTraderRights"};
@@ -150,16 +147,15 @@ struct SessionHooks {
   NamedHook<void(uint32_t message, const uint8_t* body)> tickerMessage{"SessionHooks::tickerMessage"};
   NamedHook<int32_t()> indexRecordCount{"SessionHooks::indexRecordCount"};  // the index window's received records
   NamedHook<void()> completeIndexTrend{"SessionHooks::completeIndexTrend"};
-  NamedHook<void(int32_t type, const uint8_t* entry)> postNewsHeadline{"SessionHooks::postNewsHeadline"};
   // ---- Admin terminal ----
   NamedHook<void()> openAdminTradeFiles{"SessionHooks::openAdminTradeFiles"};
   // ---- The main window's own state (frame): told after every change of the session's flags ----
   NamedHook<void()> sessionStateChanged{"SessionHooks::sessionStateChanged"};
   // The password change box for an expired password (modal); empty: the
   // log-on folder's own (RunExpiredPasswordDialog).
-  std::function<void(platform::Hwnd owner)> runExpiredPasswordBox;
+  DefaultingHook<void(platform::Hwnd owner)> runExpiredPasswordBox;
   // The location id box; empty: the LOCATIONID dialog itself.
-  std::function<intptr_t(platform::Hwnd owner)> runLocationIdBox;
+  DefaultingHook<intptr_t(platform::Hwnd owner)> runLocationIdBox;
 };
 
 struct SessionState {

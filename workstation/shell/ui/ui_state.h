@@ -114,7 +114,7 @@ struct WorkstationUiState {
 
   // Windows of other subsystems the toolbar looks at, by name; the default
   // asks the host link's receiver table (ReceiverWindow).
-  std::function<platform::Hwnd(std::string_view name)> findWindow;
+  NamedHook<platform::Hwnd(std::string_view name)> findWindow{"WorkstationUiState::findWindow"};
 };
 
 WorkstationUiState& WorkstationUi();

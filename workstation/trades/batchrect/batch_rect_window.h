@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "protocol/trade_rectification.h"
@@ -46,10 +47,10 @@ struct BatchRectWindowState {
   // The parser's and the checks' view of the session and the scrip master.
   RectificationContext context;
   // What the window reaches outside itself; the program's own unless a test sets them.
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<void(uint32_t type)> beep;
-  std::function<std::optional<std::string>(platform::Hwnd owner)> chooseFile;
-  std::function<void(int32_t tradeIndex)> refreshPositions;  // for a trade whose scrip is known
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"BatchRectWindowState::showBox"};
+  NamedHook<void(uint32_t type)> beep{"BatchRectWindowState::beep"};
+  NamedHook<std::optional<std::string>(platform::Hwnd owner)> chooseFile{"BatchRectWindowState::chooseFile"};
+  NamedHook<void(int32_t tradeIndex)> refreshPositions{"BatchRectWindowState::refreshPositions"};  // for a trade whose scrip is known
 };
 BatchRectWindowState& BatchRectWindow();
 void ResetBatchRectWindow();

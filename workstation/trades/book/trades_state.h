@@ -83,14 +83,14 @@ struct TradedNetValue {
 // What the trades subsystem needs of the window layer and of its neighbours.
 // The defaults reach the host link's boxes, log and windows.
 struct TradesServices {
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<void(std::string_view line)> log;
-  std::function<bool()> isAdministrator;          // trader id 0 or 200
-  std::function<bool()> loggedOn;                 // the log-on sequence has ended
-  std::function<bool()> logonDownloadsDone;       // the start-of-day downloads have ended
-  std::function<platform::Hwnd(std::string_view name)> findWindow;  // a window by template name, 0 none
-  std::function<platform::LResult(platform::Hwnd, uint32_t, platform::WParam, platform::LParam)> sendMessage;
-  std::function<bool(platform::Hwnd, uint32_t, platform::WParam, platform::LParam)> postMessage;
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"TradesServices::showBox"};
+  NamedHook<void(std::string_view line)> log{"TradesServices::log"};
+  NamedHook<bool()> isAdministrator{"TradesServices::isAdministrator"};          // trader id 0 or 200
+  NamedHook<bool()> loggedOn{"TradesServices::loggedOn"};                 // the log-on sequence has ended
+  NamedHook<bool()> logonDownloadsDone{"TradesServices::logonDownloadsDone"};       // the start-of-day downloads have ended
+  NamedHook<platform::Hwnd(std::string_view name)> findWindow{"TradesServices::findWindow"};  // a window by template name, 0 none
+  NamedHook<platform::LResult(platform::Hwnd, uint32_t, platform::WParam, platform::LParam)> sendMessage{"TradesServices::sendMessage"};
+  NamedHook<bool(platform::Hwnd, uint32_t, platform::WParam, platform::LParam)> postMessage{"TradesServices::postMessage"};
 };
 TradesServices PlatformTradesServices();
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/named_hook.h"
 #include "ipc/scrip_master_record.h"
 #include "protocol/trade_file_download.h"
 #include "workstation/trades/files/trade_file_records.h"
@@ -40,9 +41,9 @@ struct DownloadRecordContext {
   int16_t settlementNumber = 0;
   int32_t financialYear = 0;
   // The scrip master record of a code; nullptr when it is not there.
-  std::function<const ScripMasterRecord*(int32_t scripCode)> scrip;
+  NamedHook<const ScripMasterRecord*(int32_t scripCode)> scrip{"DownloadRecordContext::scrip"};
   // Said once for each entry whose scrip is missing (its record is written all the same).
-  std::function<void(int32_t scripCode)> missingScrip;
+  NamedHook<void(int32_t scripCode)> missingScrip{"DownloadRecordContext::missingScrip"};
 };
 
 protocol::TradeFile DownloadedTradeRecord(const protocol::TradeDownloadEntry& e, const DownloadRecordContext& c);

@@ -33,8 +33,8 @@ struct RectificationRequestState {
   // The scrip code of a trade's scrip id; nullopt when the scrip master does not know it.
   NamedHook<int32_t(std::string_view scripId)> scripCodeOfId{"RectificationRequestHooks::scripCodeOfId"};
   // SendHostRequest unless a test sets it: the slot taken, or -1.
-  std::function<int(const void* message, int length, platform::Hwnd owner)> send;
-  std::function<void(platform::Hwnd owner, std::string_view text, std::string_view caption)> errorBox;
+  DefaultingHook<int(const void* message, int length, platform::Hwnd owner)> send;  // empty: SendHostRequest
+  NamedHook<void(platform::Hwnd owner, std::string_view text, std::string_view caption)> errorBox{"RectificationRequestState::errorBox"};
 };
 RectificationRequestState& RectificationRequests();
 void ResetRectificationRequests();

@@ -61,11 +61,11 @@ struct TradesRectificationState {
   NamedHook<int(platform::Hwnd dialog, std::string_view id, std::string& resolved)> checkShortClient{
       "TradesRectificationHooks::checkShortClient"};
   NamedHook<void(platform::Hwnd mainWindow)> openBatchWindow{"TradesRectificationHooks::openBatchWindow"};
-  std::function<void(int32_t tradeIndex)> repaintTrade;
-  std::function<void(int32_t tradeIndex)> refreshPositions;
-  std::function<void(int32_t tradeIndex, int16_t event, std::string_view text)> appendOrderLog;
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<void()> beep;
+  NamedHook<void(int32_t tradeIndex)> repaintTrade{"TradesRectificationState::repaintTrade"};
+  NamedHook<void(int32_t tradeIndex)> refreshPositions{"TradesRectificationState::refreshPositions"};
+  NamedHook<void(int32_t tradeIndex, int16_t event, std::string_view text)> appendOrderLog{"TradesRectificationState::appendOrderLog"};
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"TradesRectificationState::showBox"};
+  NamedHook<void()> beep{"TradesRectificationState::beep"};
 };
 TradesRectificationState& TradesRectification();
 void ResetTradesRectification();

@@ -41,8 +41,8 @@ struct TradeRectLogContext {
   NamedHook<ExchangeDateTime()> now{"TradeRectLogContext::now"};
   NamedHook<std::optional<TradeRectLogScrip>(int32_t scripCode)> findScrip{"TradeRectLogContext::findScrip"};
   // Boxes (text, caption) and one log line per file written or not.
-  std::function<void(std::string_view text, std::string_view caption)> box;
-  std::function<void(std::string_view line)> log;
+  NamedHook<void(std::string_view text, std::string_view caption)> box{"TradeRectLogContext::box"};
+  NamedHook<void(std::string_view line)> log{"TradeRectLogContext::log"};
 };
 
 struct TradeRectLogState {

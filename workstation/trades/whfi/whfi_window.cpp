@@ -208,7 +208,7 @@ void TakePage(const uint8_t* page) {
   ForwardReplyToMessageScreen(kWhPage, page, int(sizeof(protocol::WhTradeDownloadRecord)));
   TakeWhTradePage(
       S().store, std::span(reinterpret_cast<const std::byte*>(page), sizeof(protocol::WhTradeDownloadRecord)),
-      S().findScripId,
+      S().findScripId.function(),
       [](int32_t code) { Box(Format("Scrip Master does not contain the scrip code [%ld]", long(code)), "ERROR"); },
       [] { Box("Memory Reallocation failure for WHTrade", "ERROR"); });
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "workstation/trades/whfi/whfi_store.h"
@@ -46,14 +47,14 @@ struct WhFiWindowState {
   // A selection change of a check column toggles unless a key moved it.
   bool checksKeyDown = false, detailChecksKeyDown = false;
   // What the windows reach outside themselves; the program's own unless a test sets them.
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<void()> beep;
-  std::function<int(const void* message, int length, platform::Hwnd owner)> send;  // the slot, or -1
-  std::function<void(int button, bool checked, bool enabled)> toolbar;
-  std::function<uint16_t()> subTraderId;
-  std::function<std::optional<std::string>(int32_t scripCode)> findScripId;
-  std::function<std::string(int32_t scripCode)> scripName;
-  std::function<void()> destroyed;  // the main window forgets the handle
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"WhFiWindowState::showBox"};
+  NamedHook<void()> beep{"WhFiWindowState::beep"};
+  NamedHook<int(const void* message, int length, platform::Hwnd owner)> send{"WhFiWindowState::send"};  // the slot, or -1
+  NamedHook<void(int button, bool checked, bool enabled)> toolbar{"WhFiWindowState::toolbar"};
+  NamedHook<uint16_t()> subTraderId{"WhFiWindowState::subTraderId"};
+  NamedHook<std::optional<std::string>(int32_t scripCode)> findScripId{"WhFiWindowState::findScripId"};
+  NamedHook<std::string(int32_t scripCode)> scripName{"WhFiWindowState::scripName"};
+  NamedHook<void()> destroyed{"WhFiWindowState::destroyed"};  // the main window forgets the handle
 };
 WhFiWindowState& WhFiWindow();
 void ResetWhFiWindow();

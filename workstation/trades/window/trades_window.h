@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "platform/window/gdi.h"
@@ -52,10 +53,10 @@ struct TradesWindowState {
   TradesListSort sort;
   const ProfileMasterState* profiles = nullptr;  // the colour table; defaults while none
   // What the window reaches outside itself; the program's own unless a test sets them.
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<void(int command, bool check)> checkToolbarButton;
-  std::function<void(int command, bool enable)> enableToolbarButton;
-  std::function<void()> beep;
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"TradesWindowState::showBox"};
+  NamedHook<void(int command, bool check)> checkToolbarButton{"TradesWindowState::checkToolbarButton"};
+  NamedHook<void(int command, bool enable)> enableToolbarButton{"TradesWindowState::enableToolbarButton"};
+  NamedHook<void()> beep{"TradesWindowState::beep"};
 };
 TradesWindowState& TradesWindow();
 void ResetTradesWindow();

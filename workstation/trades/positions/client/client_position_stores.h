@@ -74,7 +74,7 @@ struct ProfitTotals {
 // The risk monitor's side of an administrator's trades (its tables are its own).
 struct RiskMonitorHooks {
   // The log-on reply's user type is 0 (with an administrator's log-on the monitor follows the trades).
-  std::function<bool()> userTypeZero;
+  NamedHook<bool()> userTypeZero{"RiskMonitorHooks::userTypeZero"};
   // True when the monitor's trader, branch-group and branch tables are built,
   // building them first when they are not (BuildRiskMonitorTables).
   NamedHook<bool()> buildTables{"RiskMonitorHooks::buildTables"};
@@ -104,10 +104,10 @@ struct ClientPositionsState {
   ProfitTotals detailsTotals;  // the details window's
 
   // The last traded price of a scrip (hundredths; ten-thousandths for 'X'), 0 unknown.
-  std::function<int32_t(int32_t scripIndex)> lastTradedPrice;
-  std::function<void(std::string_view text)> failureBox;  // no owner, caption "Error", stop icon
+  NamedHook<int32_t(int32_t scripIndex)> lastTradedPrice{"ClientPositionsState::lastTradedPrice"};
+  NamedHook<void(std::string_view text)> failureBox{"ClientPositionsState::failureBox"};  // no owner, caption "Error", stop icon
   // After a client-side rebuild, under the mutex: the book's count is the one last announced.
-  std::function<void()> afterRebuild;
+  NamedHook<void()> afterRebuild{"ClientPositionsState::afterRebuild"};
 };
 ClientPositionsState& ClientPositions();
 void ResetClientPositions();

@@ -31,17 +31,17 @@ extern const platform::DialogTemplate CPOSITION;
 
 // What the window reaches outside itself; the program's defaults unless a test sets them.
 struct ClientPositionWindowServices {
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<std::string(platform::Hwnd owner, int fileKind)> chooseSaveFile;  // empty: stop
-  std::function<void(int command, bool check)> checkToolbarButton;
-  std::function<void(int command, bool enable)> enableToolbarButton;
-  std::function<PositionFileContext()> fileContext;
-  std::function<std::string()> netPositionFile;  // the full path of "CP%02d%02d%02d.%03d", empty before a log-on
-  std::function<int()> userType;                 // the log-on reply's user type
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"ClientPositionWindowServices::showBox"};
+  NamedHook<std::string(platform::Hwnd owner, int fileKind)> chooseSaveFile{"ClientPositionWindowServices::chooseSaveFile"};  // empty: stop
+  NamedHook<void(int command, bool check)> checkToolbarButton{"ClientPositionWindowServices::checkToolbarButton"};
+  NamedHook<void(int command, bool enable)> enableToolbarButton{"ClientPositionWindowServices::enableToolbarButton"};
+  NamedHook<PositionFileContext()> fileContext{"ClientPositionWindowServices::fileContext"};
+  NamedHook<std::string()> netPositionFile{"ClientPositionWindowServices::netPositionFile"};  // the full path of "CP%02d%02d%02d.%03d", empty before a log-on
+  NamedHook<int()> userType{"ClientPositionWindowServices::userType"};                 // the log-on reply's user type
   // An administrator's show: the administrator's trade views (CreateAdminTradesWindows).
   NamedHook<void(platform::WParam wParam)> createAdminTradesWindows{
       "ClientPositionWindowServices::createAdminTradesWindows"};
-  std::function<platform::Hwnd()> mainWindow;
+  NamedHook<platform::Hwnd()> mainWindow{"ClientPositionWindowServices::mainWindow"};
 };
 
 struct ClientPositionWindowState {

@@ -260,7 +260,7 @@ void SaveScripClientwisePositions(Hwnd dialog) {
     for (int32_t r = 0; r < count; ++r)
       if (const NpDetailsNetPosRecord* row = NpDetailsRow(r)) bytes += ScripClientwiseLine(*row, scrip, IsAdministratorLogon());
   }
-  SavePositionFile(dialog, s.showBox, path, bytes, "Can't Open Client-Scripwise Position Save file :  ");
+  SavePositionFile(dialog, s.showBox.function(), path, bytes, "Can't Open Client-Scripwise Position Save file :  ");
 }
 
 void SaveNpDetailsCsv(Hwnd dialog) {
@@ -280,7 +280,7 @@ void SaveNpDetailsCsv(Hwnd dialog) {
     for (int c = 1; c < kNpDetailsColumns; ++c) bytes += "," + CsvField(CellText(r, c));
     bytes += "\n";
   }
-  SavePositionFile(dialog, s.showBox, path, bytes, "Can't Open Scripwise Position Details Save file :  ");
+  SavePositionFile(dialog, s.showBox.function(), path, bytes, "Can't Open Scripwise Position Details Save file :  ");
 }
 
 intptr_t NpDetailsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "workstation/trades/positions/scrip/position_cells.h"
@@ -30,13 +31,13 @@ extern const platform::DialogTemplate NPDETAILS;
 struct NpDetailsWindowState {
   platform::Hwnd window = 0;
   platform::Hwnd list = 0;
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<std::string(platform::Hwnd owner, int kind)> chooseSaveFile;  // empty: cancelled
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"NpDetailsWindowState::showBox"};
+  NamedHook<std::string(platform::Hwnd owner, int kind)> chooseSaveFile{"NpDetailsWindowState::chooseSaveFile"};  // empty: cancelled
   // The window exists (or is gone, 0): the frame and trade processing find it by name.
-  std::function<void(platform::Hwnd)> announce;
+  NamedHook<void(platform::Hwnd)> announce{"NpDetailsWindowState::announce"};
   // Square-off and the header of the '|' save need the log-on.
-  std::function<bool()> mayTrade;                  // user type 0 and not an administrator
-  std::function<ScripClientwiseHeader()> logonHeader;  // member, trader, trading day, exchange time
+  NamedHook<bool()> mayTrade{"NpDetailsWindowState::mayTrade"};                  // user type 0 and not an administrator
+  NamedHook<ScripClientwiseHeader()> logonHeader{"NpDetailsWindowState::logonHeader"};  // member, trader, trading day, exchange time
 };
 NpDetailsWindowState& NpDetailsWindow();
 void ResetNpDetailsWindow();

@@ -216,7 +216,7 @@ void SaveScripPositionsCsv(Hwnd dialog) {
     for (int c = 0; c < kScripPositionColumns; ++c) bytes += (c ? "," : "") + CsvField(ScripPositionCellText(row, c));
     bytes += "\n";
   }
-  SavePositionFile(dialog, s.showBox, path, bytes, "Can't Open Scripwise Position Save file :  ");
+  SavePositionFile(dialog, s.showBox.function(), path, bytes, "Can't Open Scripwise Position Save file :  ");
 }
 
 intptr_t ScripPositionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 
@@ -36,10 +37,10 @@ struct ScripPositionWindowState {
   platform::Hwnd window = 0;
   platform::Hwnd list = 0;
   ScripPositionTotals totals;
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<std::string(platform::Hwnd owner)> chooseSaveFile;  // empty: cancelled
-  std::function<void(int command, bool check)> checkToolbarButton;
-  std::function<void(int command, bool enable)> enableToolbarButton;
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"ScripPositionWindowState::showBox"};
+  NamedHook<std::string(platform::Hwnd owner)> chooseSaveFile{"ScripPositionWindowState::chooseSaveFile"};  // empty: cancelled
+  NamedHook<void(int command, bool check)> checkToolbarButton{"ScripPositionWindowState::checkToolbarButton"};
+  NamedHook<void(int command, bool enable)> enableToolbarButton{"ScripPositionWindowState::enableToolbarButton"};
 };
 ScripPositionWindowState& ScripPositionWindow();
 void ResetScripPositionWindow();

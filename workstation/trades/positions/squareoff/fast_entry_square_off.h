@@ -7,19 +7,20 @@
 #include <functional>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "workstation/trades/positions/client/client_details_window.h"
 
 // The form's side of a square-off, one call per step.
 struct FastEntrySquareOffCalls {
-  std::function<void()> markOrderEntryInactive;  // the order entry window is no longer the active entry
-  std::function<bool()> showOnTop;               // false when the form does not exist
-  std::function<void(int control, std::string_view text)> setText;
-  std::function<void(std::string_view clientId, std::string_view clientType)> keepClient;  // the title's client texts
-  std::function<void(int32_t quantity)> setSquareOffQuantity;
-  std::function<void(int32_t scripIndex)> selectScrip;  // both scrip lists
-  std::function<void(int mode)> fill;                   // FillFastOrderEntry
-  std::function<void(int control)> focus;
-  std::function<void()> redraw;
+  NamedHook<void()> markOrderEntryInactive{"FastEntrySquareOffCalls::markOrderEntryInactive"};  // the order entry window is no longer the active entry
+  NamedHook<bool()> showOnTop{"FastEntrySquareOffCalls::showOnTop"};               // false when the form does not exist
+  NamedHook<void(int control, std::string_view text)> setText{"FastEntrySquareOffCalls::setText"};
+  NamedHook<void(std::string_view clientId, std::string_view clientType)> keepClient{"FastEntrySquareOffCalls::keepClient"};  // the title's client texts
+  NamedHook<void(int32_t quantity)> setSquareOffQuantity{"FastEntrySquareOffCalls::setSquareOffQuantity"};
+  NamedHook<void(int32_t scripIndex)> selectScrip{"FastEntrySquareOffCalls::selectScrip"};  // both scrip lists
+  NamedHook<void(int mode)> fill{"FastEntrySquareOffCalls::fill"};                   // FillFastOrderEntry
+  NamedHook<void(int control)> focus{"FastEntrySquareOffCalls::focus"};
+  NamedHook<void()> redraw{"FastEntrySquareOffCalls::redraw"};
 };
 
 // Sell for a long row, Buy for a short one; a row whose scrip is unknown only

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <thread>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "protocol/order_request.h"
@@ -52,17 +53,17 @@ struct SquareOffLimits {
 // What the window reaches outside itself; the program's wiring sets the
 // limit checks (unset, a check passes: no limits are known).
 struct SquareOffServices {
-  std::function<SquareOffQuote(int32_t scripIndex)> quote;
-  std::function<SquareOffLimits(char segment)> limits;
-  std::function<int(platform::Hwnd dialog, int control, int32_t scripCode, int32_t quantity, char side)> checkScripQty;
-  std::function<int(double valuePaise, char side, char segment)> checkNetValue;
-  std::function<int(int32_t scripCode, double rupees, char side, std::string& group)> checkGroup;
+  NamedHook<SquareOffQuote(int32_t scripIndex)> quote{"SquareOffServices::quote"};
+  NamedHook<SquareOffLimits(char segment)> limits{"SquareOffServices::limits"};
+  NamedHook<int(platform::Hwnd dialog, int control, int32_t scripCode, int32_t quantity, char side)> checkScripQty{"SquareOffServices::checkScripQty"};
+  NamedHook<int(double valuePaise, char side, char segment)> checkNetValue{"SquareOffServices::checkNetValue"};
+  NamedHook<int(int32_t scripCode, double rupees, char side, std::string& group)> checkGroup{"SquareOffServices::checkGroup"};
   // Queues the request; the request slot, or -1 when none is free.
-  std::function<int(const protocol::OrderRequest& request, platform::Hwnd dialog)> send;
-  std::function<int64_t()> locationId;
-  std::function<void()> beep;
-  std::function<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
-  std::function<platform::Hwnd()> mainWindow;
+  NamedHook<int(const protocol::OrderRequest& request, platform::Hwnd dialog)> send{"SquareOffServices::send"};
+  NamedHook<int64_t()> locationId{"SquareOffServices::locationId"};
+  NamedHook<void()> beep{"SquareOffServices::beep"};
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"SquareOffServices::showBox"};
+  NamedHook<platform::Hwnd()> mainWindow{"SquareOffServices::mainWindow"};
   std::chrono::milliseconds retryPause{300};
 };
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "workstation/trades/book/trades_state.h"
 
 #pragma pack(push, 1)
@@ -78,7 +79,7 @@ struct SquareOffState {
   // "Retain Square-off facility for a logon session" (RETAINSQRBOX).
   bool retainSquareOff = false;
   // No owner, caption "Error", stop icon.
-  std::function<void(std::string_view text)> failureBox;
+  NamedHook<void(std::string_view text)> failureBox{"SquareOffState::failureBox"};
 };
 SquareOffState& SquareOff();
 void ResetSquareOff();
