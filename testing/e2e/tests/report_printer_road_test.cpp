@@ -7,7 +7,8 @@
 // and to "Is it Correct?", "PRINTING COMPLETE"; TRADES.TXT lands beside the
 // trade file with every trade on its side and the trades' value as "Total Net
 // Value ="; the downloaded "To..." file with "Oddlot File" to "Printer" gives
-// one print job with the bytes of the same print to a file. The shell: a
+// one print job with the bytes of the same print to a file; a lending
+// scheme's 'B' file prints its lend and borrow halves. The shell: a
 // second start ends at once, the toggles open and close their dialogs, the
 // stand-ins name themselves as the list beside this test says.
 #include <gtest/gtest.h>
@@ -183,8 +184,31 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   const fs::path printed = run.Folder() / "printed", inspect = run.Folder() / "dorvik-inspect";
   fs::create_directories(printed);
   fs::create_directories(inspect);
+  // A lending scheme's 'B' file as the outside lending program writes it:
+  // one lent and one borrowed trade.
+  const fs::path lendingFile = normalFolder / "STR161226.B01";
+  std::string lending(kHeader, '\0');
+  lending[0] = 'B';
+  lending[1] = 'T';
+  for (const auto& [side, client] : {std::pair<char, std::string>{'S', "LENDER1"}, {'M', "BORROWER1"}}) {
+    std::string r(142, '\0');
+    const int32_t code = pick->equity.code, rate = 150000, quantity = 10;
+    std::memcpy(r.data(), &code, 4);
+    std::memcpy(r.data() + 4, "LENDSCRIP", 9);
+    std::memcpy(r.data() + 22, &rate, 4);
+    std::memcpy(r.data() + 26, &quantity, 4);
+    std::memcpy(r.data() + 38, "10:00:00", 8);
+    std::memcpy(r.data() + 68, client.data(), client.size());
+    r[80] = side;
+    r[81] = 'L';
+    lending += r;
+  }
+  std::ofstream(lendingFile, std::ios::binary) << lending;
+
   std::ofstream(script) << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
-                        << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << "\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(lendingFile) << "\n"
                         << "\"Trades Printing\" \"Do you want to print with Scrip Group*\" -> YES\n"
                         << "\"* Information\" \"*Is it Correct?*\" -> YES\n"
                         << "\"TRADES PRINTING\" \"PRINTING COMPLETE\" -> OK\n";
@@ -239,6 +263,14 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   const std::string odd = e2e::ReadText(oddFolder / "ODD.TXT");
   ROAD_CHECK(!odd.empty() && e2e::ReadText(jobs[0]) == odd, run, "the printed job is not the file print's bytes");
   ROAD_CHECK(odd.find("LIST OF ODD LOT TRADES EXECUTED ON:") != std::string::npos, run, "no odd-lot list");
+
+  // The lending scheme's file prints both halves, without the header check.
+  ROAD_CHECK(PrintTrades(driver, boxes, false, "munto.txt", false, &why), run, why);
+  const std::string munto = e2e::ReadText(normalFolder / "MUNTO.TXT");
+  ROAD_CHECK(munto.find("ZAG SHARE HOLDING LTD.") != std::string::npos &&
+                 munto.find("|   0/ 0|       10|   15.00|    LENDER1|") != std::string::npos &&
+                 munto.find("|   0/ 0|       10|     15.00|  BORROWER1|") != std::string::npos,
+             run, "the lending file's halves are not on their sides:\n" + munto);
 
   // Closing the main window closes the program.
   ROAD_CHECK(driver.Close({kMain}) &&
