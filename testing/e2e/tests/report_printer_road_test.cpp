@@ -164,7 +164,7 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   run.Stop();
 
   // The day's file: two records of the day's trades; the download: "To..."
-  // with one odd-lot record.
+  // with the odd lots of kinds 'O', 'D' and 'X'.
   const fs::path normalFolder = exportFolder / "Trade" / "Normal", oddFolder = exportFolder / "Trade" / "Odd Lot";
   fs::path dayFile, oddFile;
   for (const fs::path& p : FilesStarting(normalFolder, "Tr")) {
@@ -173,7 +173,7 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
     if (today && (dayFile.empty() || fs::last_write_time(p) > fs::last_write_time(dayFile))) dayFile = p;
   }
   for (const fs::path& p : FilesStarting(oddFolder, "To"))
-    if (e2e::ReadText(p).size() == kHeader + kRecord) oddFile = p;
+    if (e2e::ReadText(p).size() == kHeader + 3 * kRecord) oddFile = p;
   ROAD_CHECK(!dayFile.empty() && !oddFile.empty(), run, "kdp's trade files are missing");
   const std::string day = e2e::ReadText(dayFile);
   double value = 0;
@@ -263,6 +263,7 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   const std::string odd = e2e::ReadText(oddFolder / "ODD.TXT");
   ROAD_CHECK(!odd.empty() && e2e::ReadText(jobs[0]) == odd, run, "the printed job is not the file print's bytes");
   ROAD_CHECK(odd.find("LIST OF ODD LOT TRADES EXECUTED ON:") != std::string::npos, run, "no odd-lot list");
+  ROAD_CHECK(Count(odd, "C1001") == 3, run, "the odd-lot list does not hold its three kinds:\n" + odd);
 
   // The lending scheme's file prints both halves, without the header check.
   ROAD_CHECK(PrintTrades(driver, boxes, false, "munto.txt", false, &why), run, why);
