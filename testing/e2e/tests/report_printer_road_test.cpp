@@ -31,6 +31,7 @@
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/control_server.h"
+#include "testing/generators/report_files.h"
 #include "testing/support/child_process.h"
 
 namespace {
@@ -184,26 +185,14 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   const fs::path printed = run.Folder() / "printed", inspect = run.Folder() / "dorvik-inspect";
   fs::create_directories(printed);
   fs::create_directories(inspect);
-  // A lending scheme's 'B' file as the outside lending program writes it:
-  // one lent and one borrowed trade.
-  const fs::path lendingFile = normalFolder / "STR161226.B01";
-  std::string lending(kHeader, '\0');
-  lending[0] = 'B';
-  lending[1] = 'T';
-  for (const auto& [side, client] : {std::pair<char, std::string>{'S', "LENDER1"}, {'M', "BORROWER1"}}) {
-    std::string r(142, '\0');
-    const int32_t code = pick->equity.code, rate = 150000, quantity = 10;
-    std::memcpy(r.data(), &code, 4);
-    std::memcpy(r.data() + 4, "LENDSCRIP", 9);
-    std::memcpy(r.data() + 22, &rate, 4);
-    std::memcpy(r.data() + 26, &quantity, 4);
-    std::memcpy(r.data() + 38, "10:00:00", 8);
-    std::memcpy(r.data() + 68, client.data(), client.size());
-    r[80] = side;
-    r[81] = 'L';
-    lending += r;
-  }
-  std::ofstream(lendingFile, std::ios::binary) << lending;
+  // A lending scheme's 'B' file as the outside lending program writes it,
+  // from the generator: one lent and one borrowed trade of the picked scrip.
+  testexchange::ReportFilePlan lendingPlan;
+  lendingPlan.what = "lending";
+  lendingPlan.scripCode = pick->equity.code;
+  const testexchange::GeneratedReportFile lending = testexchange::GenerateReportFile(lendingPlan);
+  const fs::path lendingFile = normalFolder / lending.name;
+  ROAD_CHECK(testexchange::WriteReportFile(lendingFile, lending.bytes), run, "cannot write " + lendingFile.string());
 
   std::ofstream(script) << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
@@ -270,7 +259,7 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   const std::string munto = e2e::ReadText(normalFolder / "MUNTO.TXT");
   ROAD_CHECK(munto.find("ZAG SHARE HOLDING LTD.") != std::string::npos &&
                  munto.find("|   0/ 0|       10|   15.00|    LENDER1|") != std::string::npos &&
-                 munto.find("|   0/ 0|       10|     15.00|  BORROWER1|") != std::string::npos,
+                 munto.find("|   0/ 0|       20|     15.00|  BORROWER2|") != std::string::npos,
              run, "the lending file's halves are not on their sides:\n" + munto);
 
   // Closing the main window closes the program.
