@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "dorvik/reports/trades_report.h"
 #include "dorvik/reports/trades_texts.h"
@@ -293,6 +296,42 @@ TEST_F(TradesReport, SortsKeepFileOrderForEqualKeys) {
   EXPECT_EQ(t[1].tradeId, 2);
   EXPECT_EQ(t[2].tradeId, 3);
   EXPECT_EQ(t[3].tradeId, 1);
+}
+
+// The four forms of the 144-byte list, whole: with and without scrip group
+// and settlement, each with the full headings (a file of today) and the
+// reduced ones (a file dated before the cut-over). DORVIK_GOLDEN_OUT=<folder>
+// writes the texts there instead of comparing.
+TEST_F(TradesReport, The144ByteListsFourFormsWhole) {
+  const struct {
+    const char* golden;
+    int day, month, year2;
+    bool group;
+  } forms[] = {
+      {"trades_144_group.txt", 16, 12, 26, true},
+      {"trades_144.txt", 16, 12, 26, false},
+      {"trades_144_group_reduced.txt", 21, 5, 9, true},
+      {"trades_144_reduced.txt", 21, 5, 9, false},
+  };
+  const char* rewrite = std::getenv("DORVIK_GOLDEN_OUT");
+  for (const auto& f : forms) {
+    ui_.boxes.clear();
+    ui_.answers = {f.group ? platform::IDYES : platform::IDNO, platform::IDYES};
+    TradesOptions o;
+    o.toFile = true;
+    o.netPosition = true;
+    ASSERT_EQ(Run(FileBytes(Header('V', 'T', f.day, f.month, f.year2), Records(Day())), o).end, RunEnd::kComplete)
+        << f.golden;
+    const fs::path golden = fs::path(KDP_SOURCE_DIR) / "dorvik/tests/golden" / f.golden;
+    if (rewrite) {
+      WriteFile(fs::path(rewrite) / f.golden, output_);
+      continue;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(expected.empty()) << "no golden text " << golden;
+    EXPECT_EQ(output_, expected) << f.golden;
+  }
 }
 
 // Files no program of the suite writes, from the generator: each prints
