@@ -157,7 +157,13 @@ void Print(Hwnd dialog) {
   const RunResult result = RunTradesReport({s.path, s.fileName, s.lendingFile}, options,
                                            FolderSinkOpener(options.outputFolder, "TRADES"), ui);
   SetDlgItemText(dialog, kLinesPerPage, std::to_string(result.linesPerPage));
-  if (result.end != RunEnd::kKept) ResetDialog(dialog);
+  if (result.end != RunEnd::kKept) {
+    ResetDialog(dialog);
+  } else if (result.unlock) {
+    for (int id : {static_cast<int>(kLoadFile), static_cast<int>(kOddLotFile), static_cast<int>(kMarketLotFile)})
+      Enable(dialog, id, true);
+    Enable(dialog, kNetPosition, !s.lendingFile);
+  }
 }
 
 void LimitOutName(Hwnd dialog) {

@@ -42,6 +42,7 @@ enum class RunEnd {
 struct RunResult {
   RunEnd end = RunEnd::kKept;
   int linesPerPage = 50;   // what the lines edit shows afterwards
+  bool unlock = false;     // a record-count failure: Load File and the locked options enabled again
 };
 
 RunResult RunTradesReport(const TradesInput& input, const TradesOptions& options, const SinkOpener& open,

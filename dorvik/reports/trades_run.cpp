@@ -104,14 +104,14 @@ RunResult RunTradesReport(const TradesInput& input, const TradesOptions& options
   switch (CountRecords(file.size, recordSize, &count)) {
     case CountResult::kSizeError:
       ui.Box(kErrorCalculatingRecords, kTradesPrinting, MB_ICONSTOP, false);
-      return Kept(lines);
+      return {RunEnd::kKept, lines, true};
     case CountResult::kEmpty:
     case CountResult::kShorterThanHeader:
       ui.Box(kErrorInInputFile, kTradesPrinting, MB_ICONSTOP, false);
-      return Kept(lines);
+      return {RunEnd::kKept, lines, true};
     case CountResult::kNoRecords:
       ui.Box(kNoRecordsPresent, kTradesPrinting, MB_ICONSTOP, false);
-      return Kept(lines);
+      return {RunEnd::kKept, lines, true};
     case CountResult::kOk:
       break;
   }

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "dorvik/reports/trades_report.h"
 #include "dorvik/reports/trades_texts.h"
+#include "dorvik/framework/report_rules.h"
 #include "dorvik/tests/trade_file_fixture.h"
 #include "platform/window/message_box.h"
+#include "testing/generators/report_files.h"
 
 namespace dorvik {
 namespace {
@@ -291,6 +296,157 @@ TEST_F(TradesReport, SortsKeepFileOrderForEqualKeys) {
   EXPECT_EQ(t[1].tradeId, 2);
   EXPECT_EQ(t[2].tradeId, 3);
   EXPECT_EQ(t[3].tradeId, 1);
+}
+
+// The four forms of the 144-byte list, whole: with and without scrip group
+// and settlement, each with the full headings (a file of today) and the
+// reduced ones (a file dated before the cut-over). DORVIK_GOLDEN_OUT=<folder>
+// writes the texts there instead of comparing.
+TEST_F(TradesReport, The144ByteListsFourFormsWhole) {
+  const struct {
+    const char* golden;
+    int day, month, year2;
+    bool group;
+  } forms[] = {
+      {"trades_144_group.txt", 16, 12, 26, true},
+      {"trades_144.txt", 16, 12, 26, false},
+      {"trades_144_group_reduced.txt", 21, 5, 9, true},
+      {"trades_144_reduced.txt", 21, 5, 9, false},
+  };
+  const char* rewrite = std::getenv("DORVIK_GOLDEN_OUT");
+  for (const auto& f : forms) {
+    ui_.boxes.clear();
+    ui_.answers = {f.group ? platform::IDYES : platform::IDNO, platform::IDYES};
+    TradesOptions o;
+    o.toFile = true;
+    o.netPosition = true;
+    ASSERT_EQ(Run(FileBytes(Header('V', 'T', f.day, f.month, f.year2), Records(Day())), o).end, RunEnd::kComplete)
+        << f.golden;
+    const fs::path golden = fs::path(KDP_SOURCE_DIR) / "dorvik/tests/golden" / f.golden;
+    if (rewrite) {
+      WriteFile(fs::path(rewrite) / f.golden, output_);
+      continue;
+    }
+    std::ifstream in(golden, std::ios::binary);
+    const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(expected.empty()) << "no golden text " << golden;
+    EXPECT_EQ(output_, expected) << f.golden;
+  }
+}
+
+// Files no program of the suite writes, from the generator: each prints
+// through the layout its header and name pick; a cut last record is left out.
+TEST_F(TradesReport, GeneratedFilesPrintThroughTheirLayouts) {
+  struct Case {
+    std::string what;
+    int day, month, year;
+    size_t partial;
+    std::vector<std::string> lines;  // each must be in the output
+  };
+  const std::vector<Case> cases = {
+      {"lending", 16, 12, 2026, 0,
+       {"ZAG SHARE HOLDING LTD.", "|   0/ 0|       10|   15.00|    LENDER1|", "|   0/ 0|       20|     15.00|  BORROWER2|"}},
+      {"lending", 16, 12, 2026, 141, {"|    LENDER1|", "|  BORROWER2|"}},
+      {"lending-144", 16, 12, 2026, 0, {"ZAG SHARE HOLDING LTD.", "LENDER1", "BORROWER2"}},
+      {"old-trades", 21, 5, 2009, 0, {"KUDRIN STOCK EXCHANGE LTD.", "|       10|  100.00|", "|       20|    100.00|",
+        "|       1101L|"}},
+      {"old-trades", 21, 5, 2009, 131, {"|       10|  100.00|", "|       20|    100.00|"}},
+  };
+  for (const Case& c : cases) {
+    testexchange::ReportFilePlan plan;
+    plan.what = c.what;
+    plan.header.day = c.day, plan.header.month = c.month, plan.header.year = c.year;
+    plan.partialBytes = c.partial;
+    const testexchange::GeneratedReportFile file = testexchange::GenerateReportFile(plan);
+    ASSERT_FALSE(file.bytes.empty()) << c.what;
+    const bool lending = LendingSchemeFlags(file.name).lendingFile;
+    EXPECT_EQ(lending, c.what.rfind("lending", 0) == 0) << file.name;
+    ui_.boxes.clear();
+    TradesOptions o;
+    o.toFile = true;
+    o.netPosition = lending;
+    ASSERT_EQ(Run(std::string(file.bytes.begin(), file.bytes.end()), o, lending, file.name.c_str()).end,
+              RunEnd::kComplete)
+        << c.what << ": " << (ui_.boxes.empty() ? "" : ui_.boxes.back());
+    for (const std::string& line : c.lines) EXPECT_NE(output_.find(line), std::string::npos) << c.what << ": " << line << "\n" << output_;
+    EXPECT_EQ(Count(output_, "LENDER3") + Count(output_, "C10013"), 0u) << "a cut record printed";
+  }
+}
+
+// The broker query layouts, built from their tables, read back by dorvik's
+// reader: the trader's id in the second word, every field at its place.
+TEST(GeneratedBrokerQuery, EveryLayoutReadsBack) {
+  for (const char* what : {"broker-query-132", "broker-query-142", "broker-query-160"}) {
+    testexchange::ReportFilePlan plan;
+    plan.what = what;
+    plan.header.traderId = 207;
+    const testexchange::GeneratedReportFile file = testexchange::GenerateReportFile(plan);
+    const auto& b = file.bytes;
+    const auto* header = reinterpret_cast<const protocol::ExportFileHeader*>(b.data());
+    const int size = BrokerQueryRecordSize(char(header->fileType), LendingSchemeFlags(file.name).lendingFile);
+    ASSERT_EQ(b.size(), kExportHeaderSize + 2 * size_t(size)) << what;
+    const BrokerQueryEntry e = DecodeBrokerQuery({b.data() + kExportHeaderSize + size_t(size), size_t(size)}, size);
+    EXPECT_EQ(e.traderId, 207) << what;
+    EXPECT_EQ(e.scripCode, 500010) << what;
+    EXPECT_EQ(e.scripId, "SCRIP") << what;
+    EXPECT_EQ(e.rate, 20000) << what;
+    EXPECT_EQ(e.quantity, 5) << what;
+    EXPECT_EQ(e.tradeTime, "11:00:00") << what;
+    EXPECT_EQ(e.clientId, "C1001") << what;
+    EXPECT_EQ(e.side, 'S') << what;
+    EXPECT_EQ(e.tradeId, 8002) << what;
+    if (size == 142) {
+      EXPECT_EQ(e.lendingDays, 7);
+      EXPECT_EQ(e.settlementFyear, "245/2026");
+    } else {
+      EXPECT_EQ(e.orderNumber, 2000000002) << what;
+      EXPECT_EQ(e.orderType, 'L') << what;
+    }
+  }
+}
+
+// The golden records kdp's writers are held to, read back field by field.
+TEST(GoldenRecords, KdpsWrittenRecordsReadAsWritten) {
+  const testexchange::TradeFields t = testexchange::GoldenDayTrade();
+  const std::vector<uint8_t> trade = testexchange::TradeRecordBytes(testexchange::TradeLayout::k144, t);
+  const Trade read = DecodeTrade(trade, 144, false);
+  EXPECT_EQ(read.scripCode, t.scripCode);
+  EXPECT_EQ(read.scripId, t.scripId);
+  EXPECT_EQ(read.tradeId, int64_t{t.tradeNumber});
+  EXPECT_EQ(read.rate, t.rate);
+  EXPECT_EQ(read.quantity, t.quantity);
+  EXPECT_EQ(read.tradeTime, t.time);
+  EXPECT_EQ(read.tradeDate, t.date);
+  EXPECT_EQ(read.orderTimeStamp, t.orderTime);
+  EXPECT_EQ(OrderTimeText(read.orderTimeStamp), "09:30:05");
+  EXPECT_EQ(read.clientId, t.clientId);
+  EXPECT_EQ(read.side, t.side);
+  EXPECT_EQ(read.orderType, t.kind);
+  EXPECT_EQ(read.orderNumber, t.orderNumber);
+  EXPECT_EQ(read.scripGroup.substr(0, 1), "A");
+  // The reader's names for +136 and +140, which hold kdp's settlement
+  // number and financial year, printed "%d/%ld" in that order.
+  EXPECT_EQ(read.settlementType, t.settlementNumber);
+  EXPECT_EQ(read.settlementNumber, t.financialYear);
+
+  const testexchange::BrokerQueryFields q = testexchange::GoldenBrokerQuery();
+  const std::vector<uint8_t> query = testexchange::BrokerQueryRecordBytes(testexchange::BrokerQueryLayout::k160, q);
+  const BrokerQueryEntry e = DecodeBrokerQuery(query, 160);
+  EXPECT_EQ(e.traderId, q.traderId);
+  EXPECT_EQ(e.scripCode, q.scripCode);
+  EXPECT_EQ(e.scripId, q.scripId);
+  EXPECT_EQ(e.rate, q.rate);
+  EXPECT_EQ(e.quantity, q.quantity);
+  EXPECT_EQ(e.tradeTime, q.time);
+  EXPECT_EQ(e.tradeDate, q.date);
+  EXPECT_EQ(e.orderTimeStamp, q.orderTime);
+  EXPECT_EQ(e.clientId, q.clientId);
+  EXPECT_EQ(e.orderNumber, q.orderNumber);
+  EXPECT_EQ(e.orderType, q.kind);
+  EXPECT_EQ(e.side, q.side);
+  EXPECT_EQ(e.tradeId, int64_t{q.tradeNumber});
+  EXPECT_EQ(e.settlementType, q.settlementNumber);
+  EXPECT_EQ(e.settlementNumber, q.financialYear);
 }
 
 }  // namespace

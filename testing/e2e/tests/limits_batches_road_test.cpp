@@ -110,13 +110,6 @@ std::optional<testdriver::Row> DetailsRow(testdriver::Driver& driver, const std:
   return std::nullopt;
 }
 
-std::string OrderIdOf(const std::string& journalLine) {
-  const size_t at = journalLine.find(" order=");
-  if (at == std::string::npos) return {};
-  const size_t end = journalLine.find(' ', at + 7);
-  return journalLine.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
-}
-
 KDP_CHILD_ROLE(LimitsBatchesRoad) {
   const fs::path folder = std::getenv("E2E_FOLDER");
   const std::string ns = std::getenv("KDP_NAMESPACE");

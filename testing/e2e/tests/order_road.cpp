@@ -86,6 +86,13 @@ std::optional<std::string> WaitForJournalLine(const fs::path& journal, size_t in
   return line;
 }
 
+std::string OrderIdOf(const std::string& journalLine) {
+  const size_t at = journalLine.find(" order=");
+  if (at == std::string::npos) return {};
+  const size_t end = journalLine.find(' ', at + 7);
+  return journalLine.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
+}
+
 bool Has(const std::string& line, const std::string& word) {
   std::istringstream in(line);
   for (std::string w; in >> w;)

@@ -68,6 +68,9 @@ std::vector<std::string> JournalLines(const std::filesystem::path& journal);
 // The journal's line number `index` once it is there (nullopt after the road's wait).
 std::optional<std::string> WaitForJournalLine(const std::filesystem::path& journal, size_t index);
 
+// The order id a journal line names ("... order=ID ..."); empty when none.
+std::string OrderIdOf(const std::string& journalLine);
+
 // Whether the blank-separated `line` holds `word` whole.
 bool Has(const std::string& line, const std::string& word);
 std::string Rupees(int64_t hundredths);

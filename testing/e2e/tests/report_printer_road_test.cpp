@@ -1,5 +1,5 @@
 // The report printer road: the real kdp, Zelm, Kolvin and Gaqd write the
-// day's trade file (two seeded trades) and the older host's earlier-day
+// day's trade file (two seeded trades and a live fill) and the older host's earlier-day
 // "Tr..." and "To..." files; then the real dorvik32, driven through the window
 // driver from the staged installation, prints them: F1 opens "TRADES
 // PRINTING", Load File (the open rule answers "LOAD TRADE FILE"), "File"
@@ -7,7 +7,8 @@
 // and to "Is it Correct?", "PRINTING COMPLETE"; TRADES.TXT lands beside the
 // trade file with every trade on its side and the trades' value as "Total Net
 // Value ="; the downloaded "To..." file with "Oddlot File" to "Printer" gives
-// one print job with the bytes of the same print to a file. The shell: a
+// one print job with the bytes of the same print to a file; a lending
+// scheme's 'B' file prints its lend and borrow halves. The shell: a
 // second start ends at once, the toggles open and close their dialogs, the
 // stand-ins name themselves as the list beside this test says.
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/control_server.h"
+#include "testing/generators/report_files.h"
 #include "testing/support/child_process.h"
 
 namespace {
@@ -41,6 +43,8 @@ constexpr const char* kDownload = "Broker Query/Trades/Order Log file Download";
 constexpr int kDownloadCommand = 2615;
 constexpr int kDateList = 2621, kTradesRadio = 2623, kReplyField = 2624, kDownloadButton = 2627;
 constexpr size_t kHeader = 24, kRecord = 144;
+constexpr const char* kSaudas = "Saudas";
+constexpr int kSaudasCommand = 1418, kSaudasCount = 535;
 
 constexpr const char* kMain = "DORVIK32  REPORT PRINTER, VERSION 8.00";
 constexpr const char* kTrades = "TRADES PRINTING*";
@@ -160,31 +164,55 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   const fs::path install = run.Staged().folder, exportFolder = install / "Export";
   ROAD_CHECK(kdp.WaitText({kDownload, kReplyField}, "Trades file saved in " + exportFolder.string(), e2e::RoadWait()),
              run, kdp.Error());
+
+  // A live fill: a buy one tick under the reference rests until the exchange
+  // fills it; "Saudas" counts it beside the seeded two.
+  ROAD_CHECK(kdp.Command({"", "NARVWndClass", 0}, kSaudasCommand) && kdp.WaitWindow({kSaudas}, e2e::RoadWait()), run,
+             kdp.Error());
+  ROAD_CHECK(kdp.WaitText({kSaudas, kSaudasCount}, "2", e2e::RoadWait()), run, "the seeded trades are not listed");
+  ROAD_CHECK(OpenOrderEntry(kdp) && ChooseScrip(kdp, pick->equity, false), run, kdp.Error());
+  ROAD_CHECK(EnterBuy(kdp, {.quantity = std::to_string(lot), .rate = Rupees(paise)}), run, kdp.Error());
+  const std::optional<std::string> order = WaitForJournalLine(Journal(run), 0);
+  ROAD_CHECK(order && WaitForAnswer(kdp), run, "the buy got no answer: " + e2e::ReadText(Journal(run)) + Status(kdp));
+  const std::string filled = ask("fill " + OrderIdOf(*order));
+  ROAD_CHECK(filled.rfind("ok filled", 0) == 0, run, "the exchange did not fill the buy: " + filled);
+  ROAD_CHECK(kdp.WaitText({kSaudas, kSaudasCount}, "3", e2e::RoadWait()), run, "the live fill is not listed");
   run.Stop();
 
-  // The day's file: two records of the day's trades; the download: "To..."
-  // with one odd-lot record.
+  // The day's file: the seeded trades and the live fill; the download: "To..."
+  // with the odd lots of kinds 'O', 'D' and 'X'.
   const fs::path normalFolder = exportFolder / "Trade" / "Normal", oddFolder = exportFolder / "Trade" / "Odd Lot";
   fs::path dayFile, oddFile;
   for (const fs::path& p : FilesStarting(normalFolder, "Tr")) {
     const std::string bytes = e2e::ReadText(p);
-    const bool today = bytes.size() == kHeader + 2 * kRecord && I32(bytes, 6) == 101;
+    const bool today = bytes.size() == kHeader + 3 * kRecord && I32(bytes, 6) == 101;
     if (today && (dayFile.empty() || fs::last_write_time(p) > fs::last_write_time(dayFile))) dayFile = p;
   }
   for (const fs::path& p : FilesStarting(oddFolder, "To"))
-    if (e2e::ReadText(p).size() == kHeader + kRecord) oddFile = p;
+    if (e2e::ReadText(p).size() == kHeader + 3 * kRecord) oddFile = p;
   ROAD_CHECK(!dayFile.empty() && !oddFile.empty(), run, "kdp's trade files are missing");
   const std::string day = e2e::ReadText(dayFile);
   double value = 0;
-  for (size_t i = 0; i < 2; ++i) value += I32(day, kHeader + i * kRecord + 20) / 100.0 * I32(day, kHeader + i * kRecord + 24);
+  for (size_t i = 0; i < 3; ++i) value += I32(day, kHeader + i * kRecord + 20) / 100.0 * I32(day, kHeader + i * kRecord + 24);
 
   // dorvik32 with its answers: the day's file first, then the odd-lot file twice.
   const fs::path boxes = run.Folder() / "dorvik-boxes.log", script = run.Folder() / "dorvik-script.txt";
   const fs::path printed = run.Folder() / "printed", inspect = run.Folder() / "dorvik-inspect";
   fs::create_directories(printed);
   fs::create_directories(inspect);
+  // A lending scheme's 'B' file as the outside lending program writes it,
+  // from the generator: one lent and one borrowed trade of the picked scrip.
+  testexchange::ReportFilePlan lendingPlan;
+  lendingPlan.what = "lending";
+  lendingPlan.scripCode = pick->equity.code;
+  const testexchange::GeneratedReportFile lending = testexchange::GenerateReportFile(lendingPlan);
+  const fs::path lendingFile = normalFolder / lending.name;
+  ROAD_CHECK(testexchange::WriteReportFile(lendingFile, lending.bytes), run, "cannot write " + lendingFile.string());
+
   std::ofstream(script) << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
-                        << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << "\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(lendingFile) << "\n"
                         << "\"Trades Printing\" \"Do you want to print with Scrip Group*\" -> YES\n"
                         << "\"* Information\" \"*Is it Correct?*\" -> YES\n"
                         << "\"TRADES PRINTING\" \"PRINTING COMPLETE\" -> OK\n";
@@ -225,7 +253,8 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   ROAD_CHECK(driver.Key({kMain}, platform::VK_F1) && driver.WaitWindow({"TRADES PRINTING"}, wait), run, driver.Error());
   ROAD_CHECK(PrintTrades(driver, boxes, false, "trades.txt", true, &why), run, why);
   const std::string report = e2e::ReadText(normalFolder / "TRADES.TXT");
-  ROAD_CHECK(Count(report, std::string(kClientId) + "|") == 2, run, "TRADES.TXT does not list both trades:\n" + report);
+  ROAD_CHECK(Count(report, std::string(kClientId) + "|") == 3, run,
+             "TRADES.TXT does not list the seeded trades and the fill:\n" + report);
   ROAD_CHECK(report.find(FormatRow("%69s%15.2lf\n", {std::string("Total Net Value ="), value})) != std::string::npos,
              run, "TRADES.TXT's total net value is not the trades' value:\n" + report);
   ROAD_CHECK(e2e::ReadText(boxes).find("Is it Correct?") != std::string::npos, run, "no header check was asked");
@@ -239,6 +268,15 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   const std::string odd = e2e::ReadText(oddFolder / "ODD.TXT");
   ROAD_CHECK(!odd.empty() && e2e::ReadText(jobs[0]) == odd, run, "the printed job is not the file print's bytes");
   ROAD_CHECK(odd.find("LIST OF ODD LOT TRADES EXECUTED ON:") != std::string::npos, run, "no odd-lot list");
+  ROAD_CHECK(Count(odd, "C1001") == 3, run, "the odd-lot list does not hold its three kinds:\n" + odd);
+
+  // The lending scheme's file prints both halves, without the header check.
+  ROAD_CHECK(PrintTrades(driver, boxes, false, "munto.txt", false, &why), run, why);
+  const std::string munto = e2e::ReadText(normalFolder / "MUNTO.TXT");
+  ROAD_CHECK(munto.find("ZAG SHARE HOLDING LTD.") != std::string::npos &&
+                 munto.find("|   0/ 0|       10|   15.00|    LENDER1|") != std::string::npos &&
+                 munto.find("|   0/ 0|       20|     15.00|  BORROWER2|") != std::string::npos,
+             run, "the lending file's halves are not on their sides:\n" + munto);
 
   // Closing the main window closes the program.
   ROAD_CHECK(driver.Close({kMain}) &&

@@ -96,11 +96,18 @@ KDP_CHILD_ROLE(TradeFilesRoad) {
              run, driver.Error() + "\n" + driver.Text({kDownload, kReplyField}).value_or(""));
   // Before the log-off the day's files are open and empty: the downloaded
   // ones are those with records.
+  // The odd-lot file holds the kinds 'O', 'D' and 'X'; the normal one's
+  // second trade keeps its confirmation words, the first's -1 become 0.
   bool oddLotDownload = false, normalDownload = false;
   for (const auto& [name, bytes] : FilesStarting(exportFolder / "Trade" / "Odd Lot", "To"))
-    oddLotDownload = oddLotDownload || (name.rfind("To", 0) == 0 && bytes.size() == kHeader + kRecord);
+    oddLotDownload = oddLotDownload || (name.rfind("To", 0) == 0 && bytes.size() == kHeader + 3 * kRecord &&
+                                        bytes[kHeader + 99] == 'O' && bytes[kHeader + kRecord + 99] == 'D' &&
+                                        bytes[kHeader + 2 * kRecord + 99] == 'X');
   for (const auto& [name, bytes] : FilesStarting(exportFolder / "Trade" / "Normal", "Tr"))
-    normalDownload = normalDownload || (bytes.size() == kHeader + 2 * kRecord && I32(bytes, kHeader) == pick->equity.code);
+    normalDownload = normalDownload || (bytes.size() == kHeader + 2 * kRecord && I32(bytes, kHeader) == pick->equity.code &&
+                                        I32(bytes, kHeader + 28) == 0 && I32(bytes, kHeader + 32) == 0 &&
+                                        I32(bytes, kHeader + kRecord + 28) == 70002 &&
+                                        I32(bytes, kHeader + kRecord + 32) == 80002);
   ROAD_CHECK(oddLotDownload && normalDownload, run, "the downloaded \"Tr...\" or \"To...\" file is missing or wrong");
 
   // Through the real gateway a refusal and a short count each end their

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 #include "common/exchange_clock.h"
@@ -73,7 +74,7 @@ class OlderTradeDownloadService : public OlderHostService {
     reply.settlementNumber = 245;
     reply.financialYear = 2026;
     answer.reply(r.key, Bytes(reply), 1182);
-    const int32_t sent = SendPages(request, answer);
+    const int32_t sent = SendPages(request, r.traderId, answer);
     const protocol::BrokerQueryFileEnd end{1183, sent + (short_ ? 1 : 0), {}};
     short_ = false;
     answer.reply(kZubKeyUnsolicited, Bytes(end), 1183);
@@ -127,22 +128,27 @@ class OlderTradeDownloadService : public OlderHostService {
     answer.reply(kZubKeyUnsolicited, std::move(page), code);
   }
 
-  int32_t SendPages(const protocol::BrokerQueryFileRequest& request, const OlderHostAnswer& answer) const {
+  int32_t SendPages(const protocol::BrokerQueryFileRequest& request, int32_t traderId,
+                    const OlderHostAnswer& answer) const {
     const protocol::DownloadDate& d = request.date;
     if (request.fileKind == 'T') {
+      // Two normal trades, then one odd lot of each odd-lot kind; the first
+      // without confirmation words (-1), the others with both.
+      static constexpr char kKinds[] = {'L', 'L', 'O', 'D', 'X'};
       std::vector<protocol::TradeDownloadEntry> trades;
-      for (uint32_t n = 1; n <= 3; ++n) {
+      for (uint32_t n = 1; n <= std::size(kKinds); ++n) {
         protocol::TradeDownloadEntry e{};
         e.scripCode = scripCode_;
         e.tradeNumber = 9000 + n;
         e.rate = 10000 + int32_t(n) * 5;
-        e.quantity = n == 3 ? 7 : 10;
-        e.confirmationWord = -1;
+        e.kind = kKinds[n - 1];
+        e.quantity = e.kind == 'L' ? 10 : 7;
+        e.confirmationWord = n == 1 ? -1 : int32_t(70000 + n);
+        e.secondWord = n == 1 ? 0 : int32_t(80000 + n);
         e.date[0] = d.day, e.date[1] = d.month, e.date[2] = d.year;
         e.time[0] = 10, e.time[1] = 15, e.time[2] = uint8_t(n);
         Put(e.clientId, "C1001");
-        e.kind = n == 3 ? 'O' : 'L';
-        e.side = n == 2 ? 'S' : 'B';
+        e.side = n == 2 || n == 4 ? 'S' : 'B';
         Put(e.orderTime, "2026-01-01:10:14:00");
         e.orderNumber = 1000000000LL + n;
         e.clientType = 30;
@@ -152,14 +158,18 @@ class OlderTradeDownloadService : public OlderHostService {
       return int32_t(trades.size());
     }
     if (request.fileKind == 'B') {
+      // The trader's id in the second word; the first entry without
+      // confirmation words (-1), the second with both.
       std::vector<protocol::BrokerQueryDownloadEntry> entries;
       for (uint32_t n = 1; n <= 2; ++n) {
         protocol::BrokerQueryDownloadEntry e{};
+        e.secondWord = uint32_t(traderId);
         e.scripCode = scripCode_;
         e.tradeNumber = 8000 + n;
         e.rate = 20000;
         e.quantity = 5;
-        e.confirmationWord = -1;
+        e.confirmationWord = n == 1 ? -1 : int32_t(60000 + n);
+        e.secondConfirmationWord = n == 1 ? 0 : int32_t(61000 + n);
         e.day = d.day, e.month = d.month, e.year = d.year;
         e.hour = 11, e.minute = 0, e.second = uint8_t(n);
         Put(e.clientId, "C1001");

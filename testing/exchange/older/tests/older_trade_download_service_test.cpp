@@ -79,9 +79,28 @@ TEST_F(TradeDownloadServiceTest, AFileIsItsReplyItsPagesAndItsEnd) {
   EXPECT_EQ(As<protocol::BrokerQueryFileReply>(sent_[0]).status, 0);
   EXPECT_EQ(sent_[1].key, kZubKeyUnsolicited);
   EXPECT_EQ(sent_[1].message.size(), 968u);
-  EXPECT_EQ(As<protocol::BrokerQueryFilePageHead>(sent_[1]).entryCount, 3);
-  EXPECT_EQ(sent_[1].message[8 + 2 * 88 + 42], 'O');  // the odd lot
-  EXPECT_EQ(As<protocol::BrokerQueryFileEnd>(sent_[2]).totalRecords, 3);
+  EXPECT_EQ(As<protocol::BrokerQueryFilePageHead>(sent_[1]).entryCount, 5);
+  EXPECT_EQ(As<protocol::BrokerQueryFileEnd>(sent_[2]).totalRecords, 5);
+  std::string kinds;
+  for (int i = 0; i < 5; ++i) {
+    protocol::TradeDownloadEntry e;
+    std::memcpy(&e, sent_[1].message.data() + 8 + i * sizeof e, sizeof e);
+    kinds += e.kind;
+    EXPECT_EQ(e.confirmationWord, i == 0 ? -1 : 70001 + i) << i;
+    EXPECT_EQ(e.secondWord, i == 0 ? 0 : 80001 + i) << i;
+  }
+  EXPECT_EQ(kinds, "LLODX");  // two normal trades, an odd lot of each kind
+
+  sent_.clear();
+  AskFile('B');
+  ASSERT_EQ(sent_.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    protocol::BrokerQueryDownloadEntry e;
+    std::memcpy(&e, sent_[1].message.data() + 8 + i * sizeof e, sizeof e);
+    EXPECT_EQ(e.secondWord, 101u) << "the trader's id at +4";
+    EXPECT_EQ(e.confirmationWord, i == 0 ? -1 : 60001 + i) << i;
+    EXPECT_EQ(e.secondConfirmationWord, i == 0 ? 0 : 61001 + i) << i;
+  }
 
   std::string error;
   ASSERT_EQ(service_->Command("trade-file-short", error), OlderCommandResult::Done);

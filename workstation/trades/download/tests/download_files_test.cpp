@@ -57,27 +57,8 @@ TEST(DownloadedRecords, BrokerQueryGoldenBytes) {
   e.clientType = 30;
   const ScripMasterRecord master = Master();
   const protocol::BrokerQueryFileRecord r = DownloadedBrokerQueryRecord(e, Context(&master));
-  const std::vector<uint8_t> golden = Bytes(160)
-                                          .I32(0, 11)
-                                          .I32(4, 22)
-                                          .I32(8, 500010)
-                                          .Text(12, "RELIANCEIND")
-                                          .I32(24, 245050)
-                                          .I32(28, 25)
-                                          .Text(40, "09:15:07")
-                                          .Text(49, "2026/12/12")
-                                          .Text(60, "2026-12-12:09:14:59")
-                                          .Text(80, "CLIENT00000")
-                                          .I64(92, 1234000000055)
-                                          .Byte(100, 'L')
-                                          .Byte(101, 'S')
-                                          .I32(102, 7001)
-                                          .Text(106, "CLIENT")
-                                          .Text(117, "INE002A01018")
-                                          .Text(132, "A  ")
-                                          .U16(152, 245)
-                                          .I32(156, 2026)
-                                          .b;
+  const std::vector<uint8_t> golden =
+      testexchange::BrokerQueryRecordBytes(testexchange::BrokerQueryLayout::k160, testexchange::GoldenBrokerQuery());
   EXPECT_EQ(std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&r), reinterpret_cast<const uint8_t*>(&r) + 160),
             golden);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/generators/report_files.h"
 #include "testing/support/file_text.h"
 #include "workstation/trades/book/tests/trades_fixture.h"
 #include "workstation/trades/files/trade_file_records.h"
@@ -69,48 +70,15 @@ inline std::vector<uint8_t> FileBytes(const std::filesystem::path& path) {
 }
 using testsupport::ReadFile;
 
-// Golden bytes built field by field at their offsets, apart from the structs.
-struct Bytes {
-  std::vector<uint8_t> b;
-  explicit Bytes(size_t n) : b(n, 0) {}
-  Bytes& I32(size_t at, int64_t v) {
-    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(uint64_t(v) >> (8 * i));
-    return *this;
-  }
-  Bytes& U16(size_t at, uint32_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-    return *this;
-  }
-  Bytes& I64(size_t at, int64_t v) {
-    for (int i = 0; i < 8; ++i) b[at + size_t(i)] = uint8_t(uint64_t(v) >> (8 * i));
-    return *this;
-  }
-  Bytes& Text(size_t at, std::string_view text) {
-    std::memcpy(b.data() + at, text.data(), text.size());
-    return *this;
-  }
-  Bytes& Byte(size_t at, char c) {
-    b[at] = uint8_t(c);
-    return *this;
-  }
-};
+// Golden bytes built field by field at their offsets, apart from the structs,
+// shared with the report printer's readers.
+using Bytes = testexchange::RecordBytes;
 
 // The header of member 1001, trader 101, 15-12-2026 at 10:20:30.
 inline std::vector<uint8_t> GoldenHeader(char type, char kind, int year = 26, int day = 15, int month = 12) {
-  return Bytes(24)
-      .Byte(0, type)
-      .Byte(1, kind)
-      .I32(2, 1001)
-      .I32(6, 101)
-      .U16(10, uint32_t(day))
-      .U16(12, uint32_t(month))
-      .U16(14, 20)
-      .U16(16, uint32_t(year))
-      .U16(18, 10)
-      .U16(20, 20)
-      .U16(22, 30)
-      .b;
+  testexchange::FileHeaderFields h = testexchange::GoldenHeader(type, kind);
+  h.year = 2000 + year, h.day = day, h.month = month;
+  return testexchange::FileHeaderBytes(h);
 }
 
 inline TradeFileSession TestSession() {

@@ -14,27 +14,14 @@ using namespace tradefilestest;
 
 namespace {
 
+// The shared golden trade as the day's file holds it, numbered and of the
+// given kind.
 std::vector<uint8_t> GoldenEquityRecord(uint32_t number, char kind, int32_t confirmationWord) {
-  return Bytes(144)
-      .I32(0, kEquity)
-      .Text(4, "AEQ")
-      .I32(16, number)
-      .I32(20, 10000)
-      .I32(24, 10)
-      .I32(28, confirmationWord)
-      .Text(36, "10:11:12")
-      .Text(51, "2026/12/15")
-      .Text(66, "2026-12-15:09:30:05")
-      .Text(86, "C1")
-      .Byte(98, 'B')
-      .Byte(99, kind)
-      .I64(100, 1000000001)
-      .Text(108, "CLIENT")
-      .Text(118, "INE000A01011")
-      .Text(131, "A ")
-      .U16(136, 245)
-      .I32(140, 2026)
-      .b;
+  testexchange::TradeFields t = testexchange::GoldenDayTrade();
+  t.tradeNumber = number;
+  t.kind = kind;
+  t.confirmationWord = confirmationWord;
+  return testexchange::TradeRecordBytes(testexchange::TradeLayout::k144, t);
 }
 
 class TradeFilesOpenTest : public TradeFilesTest {

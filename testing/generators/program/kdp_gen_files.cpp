@@ -1,0 +1,70 @@
+// kdp-gen-files: writes a file for the report printer that no program of the
+// suite writes, into FOLDER under its usual name, and prints that name.
+//
+//   kdp-gen-files FOLDER WHAT [--date yyyy-mm-dd] [--records N] [--partial BYTES]
+//                 [--member N] [--trader N] [--scrip CODE]
+//
+// WHAT: "lending" (a lending scheme's 'B' trade file, "STR..."), "lending-144"
+// (its 144-byte form, lent trades on side 'L'), "old-trades" (132-byte 'N'
+// trades; date it before 22 May 2009 for the old layout), "broker-query-132",
+// "broker-query-142", "broker-query-160". --partial adds that many bytes of a
+// cut record at the end.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/exchange_clock.h"
+#include "testing/generators/report_files.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kdp-gen-files FOLDER lending|lending-144|old-trades|broker-query-132|broker-query-142|"
+               "broker-query-160\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
+               "[--trader N] [--scrip CODE]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  testexchange::ReportFilePlan plan;
+  const ExchangeDateTime now = ExchangeNow();
+  plan.header.day = now.day, plan.header.month = now.month, plan.header.year = now.year;
+  const std::string folder = argv[1];
+  plan.what = argv[2];
+  for (int i = 3; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto number = [&](long low, long high, auto& out) {
+      if (i + 1 >= argc) return false;
+      char* end = nullptr;
+      const long v = std::strtol(argv[++i], &end, 10);
+      if (!end || *end != '\0' || v < low || v > high) return false;
+      out = decltype(out + 0)(v);
+      return true;
+    };
+    if (arg == "--date") {
+      if (i + 1 >= argc) return Usage();
+      const auto date = ParseExchangeDate(argv[++i]);
+      if (!date) return Usage();
+      plan.header.day = date->day, plan.header.month = date->month, plan.header.year = date->year;
+    } else if (!((arg == "--records" && number(0, 10000000, plan.records)) ||
+                 (arg == "--partial" && number(0, 159, plan.partialBytes)) ||
+                 (arg == "--member" && number(1, 9999, plan.header.memberId)) ||
+                 (arg == "--trader" && number(1, 999, plan.header.traderId)) ||
+                 (arg == "--scrip" && number(1, 999999999, plan.scripCode)))) {
+      return Usage();
+    }
+  }
+  const testexchange::GeneratedReportFile file = testexchange::GenerateReportFile(plan);
+  if (file.bytes.empty()) return Usage();
+  const std::string path = folder + "/" + file.name;
+  if (!testexchange::WriteReportFile(path, file.bytes)) {
+    std::fprintf(stderr, "kdp-gen-files: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  std::printf("%s\n", path.c_str());
+  return 0;
+}

@@ -1,0 +1,350 @@
+#include "testing/generators/report_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace testexchange {
+
+RecordBytes& RecordBytes::I32(size_t at, int64_t v) {
+  for (int i = 0; i < 4; ++i) b.at(at + size_t(i)) = uint8_t(uint64_t(v) >> (8 * i));
+  return *this;
+}
+
+RecordBytes& RecordBytes::U16(size_t at, uint32_t v) {
+  b.at(at) = uint8_t(v);
+  b.at(at + 1) = uint8_t(v >> 8);
+  return *this;
+}
+
+RecordBytes& RecordBytes::I64(size_t at, int64_t v) {
+  for (int i = 0; i < 8; ++i) b.at(at + size_t(i)) = uint8_t(uint64_t(v) >> (8 * i));
+  return *this;
+}
+
+RecordBytes& RecordBytes::Text(size_t at, std::string_view text) {
+  if (at + text.size() > b.size()) text = text.substr(0, b.size() - std::min(at, b.size()));
+  std::memcpy(b.data() + at, text.data(), text.size());
+  return *this;
+}
+
+RecordBytes& RecordBytes::Byte(size_t at, char c) {
+  b.at(at) = uint8_t(c);
+  return *this;
+}
+
+namespace {
+
+// A text field of `width` bytes: at most width - 1 characters, NUL after.
+std::string_view Field(std::string_view text, size_t width) { return text.substr(0, width - 1); }
+
+}  // namespace
+
+std::vector<uint8_t> FileHeaderBytes(const FileHeaderFields& h) {
+  return RecordBytes(24)
+      .Byte(0, h.type)
+      .Byte(1, h.kind)
+      .I32(2, h.memberId)
+      .I32(6, h.traderId)
+      .U16(10, uint32_t(h.day))
+      .U16(12, uint32_t(h.month))
+      .U16(14, uint32_t(h.year / 100))
+      .U16(16, uint32_t(h.year % 100))
+      .U16(18, uint32_t(h.hour))
+      .U16(20, uint32_t(h.minute))
+      .U16(22, uint32_t(h.second))
+      .b;
+}
+
+std::vector<uint8_t> TradeRecordBytes(TradeLayout layout, const TradeFields& t) {
+  switch (layout) {
+    case TradeLayout::k132:
+      return RecordBytes(132)
+          .I32(0, t.scripCode)
+          .Text(4, Field(t.scripId, 12))
+          .I32(16, t.tradeNumber)
+          .I32(20, t.rate)
+          .I32(24, t.quantity)
+          .I32(28, t.confirmationWord)
+          .I32(32, t.secondWord)
+          .Text(36, Field(t.time, 15))
+          .Text(51, Field(t.date, 15))
+          .Text(66, Field(t.clientId, 12))
+          .Byte(78, t.side)
+          .Byte(79, t.kind)
+          .I64(80, t.orderNumber)
+          .Text(88, Field(t.clientTypeName, 10))
+          .b;
+    case TradeLayout::k142:
+      return RecordBytes(142)
+          .I32(0, t.scripCode)
+          .Text(4, Field(t.scripId, 12))
+          .Byte(16, char(t.lendingDays))
+          .I32(18, t.tradeNumber)
+          .I32(22, t.rate)
+          .I32(26, t.quantity)
+          .I32(30, t.confirmationWord)
+          .I32(34, t.secondWord)
+          .Text(38, Field(t.time, 15))
+          .Text(53, Field(t.date, 15))
+          .Text(68, Field(t.clientId, 12))
+          .Byte(80, t.side)
+          .Byte(81, t.kind)
+          .I32(82, t.orderNumber)
+          .Text(86, Field(t.settlementFyear, 56))
+          .b;
+    case TradeLayout::k144:
+      return RecordBytes(144)
+          .I32(0, t.scripCode)
+          .Text(4, Field(t.scripId, 12))
+          .I32(16, t.tradeNumber)
+          .I32(20, t.rate)
+          .I32(24, t.quantity)
+          .I32(28, t.confirmationWord)
+          .I32(32, t.secondWord)
+          .Text(36, Field(t.time, 15))
+          .Text(51, Field(t.date, 15))
+          .Text(66, Field(t.orderTime, 20))
+          .Text(86, Field(t.clientId, 12))
+          .Byte(98, t.side)
+          .Byte(99, t.kind)
+          .I64(100, t.orderNumber)
+          .Text(108, Field(t.clientTypeName, 10))
+          .Text(118, Field(t.isin, 13))
+          .Text(131, Field(t.group, 5))
+          .U16(136, t.settlementNumber)
+          .I32(140, t.financialYear)
+          .b;
+  }
+  return {};
+}
+
+std::vector<uint8_t> BrokerQueryRecordBytes(BrokerQueryLayout layout, const BrokerQueryFields& q) {
+  switch (layout) {
+    case BrokerQueryLayout::k132:
+      return RecordBytes(132)
+          .I32(0, q.firstWord)
+          .I32(4, q.traderId)
+          .I32(8, q.scripCode)
+          .Text(12, Field(q.scripId, 12))
+          .I32(24, q.rate)
+          .I32(28, q.quantity)
+          .Text(40, Field(q.time, 9))
+          .Text(49, Field(q.date, 11))
+          .Text(60, Field(q.clientId, 12))
+          .I64(72, q.orderNumber)
+          .Byte(80, q.kind)
+          .Byte(81, q.side)
+          .I32(82, q.tradeNumber)
+          .Text(86, Field(q.clientTypeName, 11))
+          .b;
+    case BrokerQueryLayout::k142:
+      return RecordBytes(142)
+          .I32(0, q.firstWord)
+          .I32(4, q.traderId)
+          .I32(8, q.scripCode)
+          .Text(12, Field(q.scripId, 12))
+          .I32(24, q.rate)
+          .I32(28, q.quantity)
+          .I32(32, q.confirmationWord)
+          .I32(36, q.secondConfirmationWord)
+          .Text(40, Field(q.time, 9))
+          .Text(49, Field(q.date, 11))
+          .Text(60, Field(q.clientId, 12))
+          .Byte(72, q.side)
+          .I32(74, q.tradeNumber)
+          .Byte(78, char(q.lendingDays))
+          .Text(79, Field(q.settlementFyear, 63))
+          .b;
+    case BrokerQueryLayout::k160:
+      return RecordBytes(160)
+          .I32(0, q.firstWord)
+          .I32(4, q.traderId)
+          .I32(8, q.scripCode)
+          .Text(12, Field(q.scripId, 12))
+          .I32(24, q.rate)
+          .I32(28, q.quantity)
+          .I32(32, q.confirmationWord)
+          .I32(36, q.secondConfirmationWord)
+          .Text(40, Field(q.time, 9))
+          .Text(49, Field(q.date, 11))
+          .Text(60, Field(q.orderTime, 20))
+          .Text(80, Field(q.clientId, 12))
+          .I64(92, q.orderNumber)
+          .Byte(100, q.kind)
+          .Byte(101, q.side)
+          .I32(102, q.tradeNumber)
+          .Text(106, Field(q.clientTypeName, 11))
+          .Text(117, Field(q.isin, 15))
+          .Text(132, Field(q.group, 4))
+          .U16(152, q.settlementNumber)
+          .I32(156, q.financialYear)
+          .b;
+  }
+  return {};
+}
+
+TradeFields GoldenDayTrade() {
+  TradeFields t;
+  t.scripCode = 500010;
+  t.scripId = "AEQ";
+  t.tradeNumber = 1;
+  t.rate = 10000;
+  t.quantity = 10;
+  t.time = "10:11:12";
+  t.date = "2026/12/15";
+  t.orderTime = "2026-12-15:09:30:05";
+  t.clientId = "C1";
+  t.side = 'B';
+  t.kind = 'L';
+  t.orderNumber = 1000000001;
+  t.clientTypeName = "CLIENT";
+  t.isin = "INE000A01011";
+  t.group = "A ";
+  t.settlementNumber = 245;
+  t.financialYear = 2026;
+  return t;
+}
+
+BrokerQueryFields GoldenBrokerQuery() {
+  BrokerQueryFields q;
+  q.firstWord = 11;
+  q.traderId = 22;
+  q.scripCode = 500010;
+  q.scripId = "RELIANCEIND";
+  q.rate = 245050;
+  q.quantity = 25;
+  q.confirmationWord = 0;  // the entry's -1
+  q.secondConfirmationWord = 0;
+  q.time = "09:15:07";
+  q.date = "2026/12/12";
+  q.orderTime = "2026-12-12:09:14:59";
+  q.clientId = "CLIENT00000";
+  q.orderNumber = 1234000000055;
+  q.kind = 'L';
+  q.side = 'S';
+  q.tradeNumber = 7001;
+  q.clientTypeName = "CLIENT";
+  q.isin = "INE002A01018";
+  q.group = "A  ";
+  q.settlementNumber = 245;
+  q.financialYear = 2026;
+  return q;
+}
+
+FileHeaderFields GoldenHeader(char type, char kind) {
+  FileHeaderFields h;
+  h.type = type, h.kind = kind;
+  h.memberId = 1001, h.traderId = 101;
+  h.day = 15, h.month = 12, h.year = 2026;
+  h.hour = 10, h.minute = 20, h.second = 30;
+  return h;
+}
+
+std::vector<uint8_t> ReportFileBytes(const FileHeaderFields& header, const std::vector<std::vector<uint8_t>>& records,
+                                     size_t partialBytes) {
+  std::vector<uint8_t> bytes = FileHeaderBytes(header);
+  for (const auto& r : records) bytes.insert(bytes.end(), r.begin(), r.end());
+  bytes.insert(bytes.end(), partialBytes, uint8_t('x'));
+  return bytes;
+}
+
+bool WriteReportFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  out.close();
+  return bool(out);
+}
+
+namespace {
+
+std::string DatedName(const char* prefix, const FileHeaderFields& h, const char* suffix) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s%02d%02d%02d%s", prefix, h.day % 100, h.month % 100, h.year % 100, suffix);
+  return name;
+}
+
+std::string Date(const FileHeaderFields& h) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d", h.year % 10000, h.month % 100, h.day % 100);
+  return text;
+}
+
+// Lend and borrow alternate (first 'S', then 'M'; 'L' then 'B' in 144-byte
+// records); the others buy and sell by turns.
+char SideOf(const std::string& what, int n) {
+  if (what == "lending") return n % 2 ? 'M' : 'S';
+  if (what == "lending-144") return n % 2 ? 'B' : 'L';
+  return n % 2 ? 'S' : 'B';
+}
+
+}  // namespace
+
+GeneratedReportFile GenerateReportFile(const ReportFilePlan& plan) {
+  GeneratedReportFile out;
+  FileHeaderFields h = plan.header;
+  char trader[16];
+  std::snprintf(trader, sizeof trader, ".B%02d", h.traderId % 100);
+  std::vector<std::vector<uint8_t>> records;
+  auto trade = [&](int n) {
+    TradeFields t;
+    t.scripCode = plan.scripCode;
+    t.tradeNumber = uint32_t(501 + n);
+    t.quantity = 10 * (n + 1);
+    t.date = Date(h);
+    const char side = SideOf(plan.what, n);
+    if (plan.what == "lending" || plan.what == "lending-144")
+      t.clientId = (side == 'S' || side == 'L' ? "LENDER" : "BORROWER") + std::to_string(n + 1);
+    t.side = side;
+    // The member's own order numbers: member x 10^14 + n in 132- and
+    // 144-byte records, member x 100000 + n in the lending scheme's 32 bits.
+    t.orderNumber = int64_t(h.memberId) * (plan.what == "lending" ? 100000 : 100000000000000LL) + n + 1;
+    t.lendingDays = 7;
+    t.settlementFyear = "245/2026";
+    return t;
+  };
+  auto query = [&](int n) {
+    BrokerQueryFields q;
+    q.traderId = h.traderId;
+    q.scripCode = plan.scripCode;
+    q.tradeNumber = uint32_t(8001 + n);
+    q.date = Date(h);
+    q.side = SideOf(plan.what, n);
+    q.orderNumber = 2000000001LL + n;
+    q.lendingDays = 7;
+    q.settlementFyear = "245/2026";
+    return q;
+  };
+  if (plan.what == "lending") {
+    h.type = 'B', h.kind = 'T';
+    out.name = DatedName("STR", h, trader);
+    for (int n = 0; n < plan.records; ++n) {
+      TradeFields t = trade(n);
+      t.rate = 150000;  // 15.00 in ten-thousandths
+      records.push_back(TradeRecordBytes(TradeLayout::k142, t));
+    }
+  } else if (plan.what == "lending-144") {
+    h.type = 'N', h.kind = 'T';
+    out.name = DatedName("STR", h, trader);
+    for (int n = 0; n < plan.records; ++n) records.push_back(TradeRecordBytes(TradeLayout::k144, trade(n)));
+  } else if (plan.what == "old-trades") {
+    h.type = 'N', h.kind = 'T';
+    out.name = DatedName("Tr", h, trader);
+    for (int n = 0; n < plan.records; ++n) records.push_back(TradeRecordBytes(TradeLayout::k132, trade(n)));
+  } else if (plan.what == "broker-query-132" || plan.what == "broker-query-142" || plan.what == "broker-query-160") {
+    const BrokerQueryLayout layout = plan.what == "broker-query-132"   ? BrokerQueryLayout::k132
+                                     : plan.what == "broker-query-142" ? BrokerQueryLayout::k142
+                                                                       : BrokerQueryLayout::k160;
+    h.type = layout == BrokerQueryLayout::k132 ? 'N' : layout == BrokerQueryLayout::k142 ? 'B' : 'V';
+    h.kind = 'B';
+    out.name = DatedName(layout == BrokerQueryLayout::k142 ? "SBr" : "Br", h, ".BIN");
+    for (int n = 0; n < plan.records; ++n) records.push_back(BrokerQueryRecordBytes(layout, query(n)));
+  } else {
+    return out;
+  }
+  out.bytes = ReportFileBytes(h, records, plan.partialBytes);
+  return out;
+}
+
+}  // namespace testexchange

@@ -1,0 +1,129 @@
+// Files for the report printer that no program of the suite writes, built
+// byte by byte at the offsets of their layouts, apart from any program's
+// structs: the older 132-byte trade and broker query records, the lending
+// scheme's 142-byte ones, 144-byte lending records with side 'L', kdp's 144-
+// and 160-byte records, headers of any type and date, and partial trailing
+// records. The same builders are the golden records of the writers' and the
+// readers' tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testexchange {
+
+// Little-endian fields at their offsets in a zero-filled record.
+struct RecordBytes {
+  std::vector<uint8_t> b;
+  explicit RecordBytes(size_t n) : b(n, 0) {}
+  RecordBytes& I32(size_t at, int64_t v);
+  RecordBytes& U16(size_t at, uint32_t v);
+  RecordBytes& I64(size_t at, int64_t v);
+  RecordBytes& Text(size_t at, std::string_view text);  // the bytes as given, no NUL added
+  RecordBytes& Byte(size_t at, char c);
+};
+
+struct FileHeaderFields {
+  char type = 'V';   // 'V', 'N' or 'B'
+  char kind = 'T';   // 'T' trades, 'B' broker query
+  int32_t memberId = 1001;
+  int32_t traderId = 101;
+  int day = 16, month = 12, year = 2026;
+  int hour = 15, minute = 31, second = 2;
+};
+std::vector<uint8_t> FileHeaderBytes(const FileHeaderFields& h);  // 24 bytes
+
+// The record layouts by size: trades 132 ('N'), 142 ('B'), 144 ('V', and
+// 'N' in a lending scheme's file); broker query 132 ('N'), 142 ('B'), 160.
+enum class TradeLayout { k132, k142, k144 };
+enum class BrokerQueryLayout { k132, k142, k160 };
+
+struct TradeFields {
+  int32_t scripCode = 500010;
+  std::string scripId = "SCRIP";
+  uint32_t tradeNumber = 1;
+  int32_t rate = 10000;            // paise; ten-thousandths of a rupee in 142-byte records
+  int32_t quantity = 10;
+  int32_t confirmationWord = 0;    // 144: +28; 132 and 142: the counter broker
+  int32_t secondWord = 0;          // 144: +32; 132 and 142: the counter trader
+  std::string time = "10:00:00";
+  std::string date = "2026/12/16";
+  std::string orderTime = "2026-12-16:09:59:59";  // 144 only
+  std::string clientId = "C1001";
+  char side = 'B';
+  char kind = 'L';
+  int64_t orderNumber = 1000000001;
+  std::string clientTypeName = "CLIENT";  // 144; the inst id of 132
+  std::string isin = "INE000A01011";      // 144
+  std::string group = "A";                // 144
+  uint16_t settlementNumber = 245;        // 144
+  int32_t financialYear = 2026;           // 144
+  int8_t lendingDays = 0;                 // 142
+  std::string settlementFyear;            // 142
+};
+std::vector<uint8_t> TradeRecordBytes(TradeLayout layout, const TradeFields& t);
+
+struct BrokerQueryFields {
+  uint32_t firstWord = 0;
+  int32_t traderId = 101;          // the second word
+  int32_t scripCode = 500010;
+  std::string scripId = "SCRIP";
+  int32_t rate = 20000;
+  int32_t quantity = 5;
+  int32_t confirmationWord = 0;    // 160: +32/+36; 142: the counter broker and trader
+  int32_t secondConfirmationWord = 0;
+  std::string time = "11:00:00";
+  std::string date = "2026/12/16";
+  std::string orderTime = "2026-12-16:10:59:59";  // 160
+  std::string clientId = "C1001";
+  int64_t orderNumber = 2000000001;
+  char kind = 'L';
+  char side = 'B';
+  uint32_t tradeNumber = 8001;
+  std::string clientTypeName = "CLIENT";  // 160; the inst id of 132
+  std::string isin = "INE000A01011";      // 160
+  std::string group = "A";                // 160
+  uint16_t settlementNumber = 245;        // 160
+  int32_t financialYear = 2026;           // 160
+  int8_t lendingDays = 0;                 // 142
+  std::string settlementFyear;            // 142
+};
+std::vector<uint8_t> BrokerQueryRecordBytes(BrokerQueryLayout layout, const BrokerQueryFields& q);
+
+// The golden records both sides check: kdp's writers must write exactly
+// these bytes from their inputs, and dorvik must read these fields back.
+// The day's equity trade of member 1001, trader 101 on 15-12-2026.
+TradeFields GoldenDayTrade();
+// A downloaded broker query record of 12-12-2026, every text field full.
+BrokerQueryFields GoldenBrokerQuery();
+// The header of member 1001, trader 101, 15-12-2026 at 10:20:30.
+FileHeaderFields GoldenHeader(char type, char kind);
+
+// A header, its records and `partialBytes` of one more record ('x').
+std::vector<uint8_t> ReportFileBytes(const FileHeaderFields& header, const std::vector<std::vector<uint8_t>>& records,
+                                     size_t partialBytes = 0);
+bool WriteReportFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+// The samples kdp-gen-files writes, each a whole file: `records` records
+// from `first`, then `partialBytes` of a cut one.
+struct ReportFilePlan {
+  std::string what;   // "lending", "lending-144", "old-trades", "broker-query-132", "broker-query-142", "broker-query-160"
+  FileHeaderFields header;
+  int records = 2;
+  size_t partialBytes = 0;
+  int32_t scripCode = 500010;
+};
+// The file's bytes and its usual name ("STRddmmyy.Bnn" for the lending
+// scheme's, "Trddmmyy.Bnn" or "Brddmmyy.BIN" for the others); empty bytes
+// for an unknown `what`.
+struct GeneratedReportFile {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+GeneratedReportFile GenerateReportFile(const ReportFilePlan& plan);
+
+}  // namespace testexchange
