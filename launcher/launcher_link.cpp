@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -11,12 +14,14 @@
 #include "common/ini_file.h"
 #include "ipc/download_login.h"
 #include "ipc/logon_handover.h"
+#include "ipc/program_names.h"
 #include "platform/files/install_path.h"
 #include "platform/files/profile.h"
 #include "platform/ftp/ftp_client.h"
 #include "platform/kernel/diagnostics.h"
 #include "platform/lz/lz_expand.h"
 #include "platform/signature/signature_verifier.h"
+#include "platform/signature/verified_placement.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 
@@ -187,14 +192,36 @@ int FtpPutMemberFile(int mode, const std::filesystem::path& local, const std::st
   return s.connection->Put(mode, local, Upper(remote)) ? 1 : 0;
 }
 
-bool CopyExpandFile(const std::filesystem::path& source, const std::filesystem::path& destination) {
+bool CopyExpandFile(const std::filesystem::path& source, const std::filesystem::path& destination,
+                    const std::string& remote, bool expandData) {
+  if (destination.empty()) return false;
   if (IsGuardedPath(destination)) {
     WriteLauncherLog("Refused to copy over a protected or outside file");
     return false;
   }
-  const platform::LzCopyResult result = platform::ExpandFile(source, destination);
-  if (!result.ok()) platform::Diagnostic("launcher: copy to %s: %s", destination.c_str(), result.error.c_str());
-  return result.ok();
+  const std::string name = Upper(remote);
+  platform::PlacementRules rules;
+  rules.programNames = ipc::InstallationProgramNames();
+  rules.releaseKey = InstallPath(platform::kReleaseKeyFile);
+  rules.signatureBeside = true;
+  rules.expandData = expandData;
+  rules.fetchSignature = [&]() -> std::optional<std::string> {
+    const std::filesystem::path signature = source.string() + platform::kSignatureSuffix;
+    if (!FtpGetToFile(0, name + platform::kSignatureSuffix, signature)) return std::nullopt;
+    std::ifstream in(signature, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+  };
+  const platform::PlacementResult placed = platform::PlaceVerifiedFile(source, destination, rules);
+  if (placed.ok()) return true;
+  const std::string why = std::string(platform::PlacementOutcomeText(placed.outcome)) + " (" + placed.error + ")";
+  if (placed.program)
+    WriteLauncherLog("Program file " + name + " " + why + "; left in newrels");
+  else
+    WriteLauncherLog("File " + name + " not placed: " + why);
+  platform::Diagnostic("launcher: %s to %s: %s", name.c_str(), destination.c_str(), why.c_str());
+  return false;
 }
 
 int EnsureFolder(const std::filesystem::path& path) {

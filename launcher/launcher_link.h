@@ -24,9 +24,14 @@ int GetConnectToHost();
 int FtpGetToFile(int mode, const std::string& remote, const std::filesystem::path& local);
 int FtpReadToFile(int mode, const std::string& remote, const std::filesystem::path& local);
 int FtpPutMemberFile(int mode, const std::filesystem::path& local, const std::string& remote);
-// Expands an LZ-compressed source, copies any other file; false when nothing
-// was put in place (a corrupt stream never replaces a good file).
-bool CopyExpandFile(const std::filesystem::path& source, const std::filesystem::path& destination);
+// Puts a fetched file in place through the one verifier
+// (platform/signature/verified_placement.h): expanded once (a file that is no
+// program is taken as it came when `expandData` is false), a program only
+// when its signature, fetched as `remote` + ".SIG", holds for the bytes
+// placed (the signature then goes beside it). False when nothing was put in
+// place; the old file stays and the log says why.
+bool CopyExpandFile(const std::filesystem::path& source, const std::filesystem::path& destination,
+                    const std::string& remote, bool expandData = true);
 // 1 when the folder exists afterwards.
 int EnsureFolder(const std::filesystem::path& path);
 

@@ -8,16 +8,12 @@
 
 #include "common/masterfiles/download_list.h"
 #include "common/masterfiles/incremental_update.h"
-#include "ipc/program_names.h"
 #include "launcher/download_info.h"
 #include "launcher/launcher_dialog.h"
 #include "launcher/launcher_link.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/launcher_state.h"
 #include "launcher/list_reading.h"
-#include "platform/lz/lz_expand.h"
-#include "platform/signature/signature_verifier.h"
-#include "platform/signature/verified_placement.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 
@@ -104,57 +100,17 @@ bool FullMaster(const char* remote, const char* local, int kind) {
   const fs::path fetched = Launcher().newrels / local;
   if (!FtpGetToFile(0, remote, fetched)) return false;
   CountOne(kind);
-  return PlaceFetchedFile(fetched, remote, InstallPath(std::string(".\\Master files\\") + local));
-}
-
-platform::PlacementRules PlacementRulesFor(const std::string& remote, const fs::path& fetched) {
-  platform::PlacementRules rules;
-  rules.programNames = ipc::InstallationProgramNames();
-  rules.releaseKey = InstallPath(platform::kReleaseKeyFile);
-  rules.signatureBeside = true;
-  rules.fetchSignature = [remote, fetched]() -> std::optional<std::string> {
-    const fs::path signature = fetched.string() + platform::kSignatureSuffix;
-    if (!FtpGetToFile(0, remote + platform::kSignatureSuffix, signature)) return std::nullopt;
-    std::ifstream in(signature, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) return std::nullopt;
-    return bytes.str();
-  };
-  return rules;
-}
-
-bool Place(const fs::path& fetched, const std::string& remote, const fs::path& destination,
-           const platform::PlacementRules& rules) {
-  if (destination.empty()) return false;
-  if (IsGuardedPath(destination)) {
-    WriteLauncherLog("Refused to copy over a protected or outside file");
-    return false;
-  }
-  const platform::PlacementResult placed = platform::PlaceVerifiedFile(fetched, destination, rules);
-  if (placed.ok()) return true;
-  if (placed.program)
-    WriteLauncherLog("Program file " + remote + " " + platform::PlacementOutcomeText(placed.outcome) + " (" +
-                     placed.error + "); left in newrels");
-  else
-    WriteLauncherLog("File " + remote + " not placed: " + platform::PlacementOutcomeText(placed.outcome) + " (" +
-                     placed.error + ")");
-  return false;
+  return CopyExpandFile(fetched, InstallPath(std::string(".\\Master files\\") + local), remote);
 }
 
 }  // namespace
-
-bool PlaceFetchedFile(const fs::path& fetched, const std::string& remote, const fs::path& destination) {
-  return Place(fetched, remote, destination, PlacementRulesFor(Upper(remote), fetched));
-}
 
 bool FetchMemberFile(int mode, const std::string& remote, const fs::path& destination) {
   if (mode != 0 && mode != 1) return true;
   const fs::path fetched = Launcher().newrels / ("member_" + destination.filename().string());
   if (!FtpGetToFile(mode, remote, fetched)) return false;
-  platform::PlacementRules rules = PlacementRulesFor(Upper(remote), fetched);
-  rules.expandData = false;  // a member's own files arrive as they were sent
-  const bool placed = Place(fetched, Upper(remote), destination, rules);
+  // A member's own files arrive as they were sent; a program among them is verified.
+  const bool placed = CopyExpandFile(fetched, destination, remote, false);
   std::error_code ec;
   if (placed) fs::remove(fetched, ec);
   return placed;
@@ -167,8 +123,8 @@ int DownloadByMode(int mode, const std::string& remote, const std::string& local
       const fs::path fetched = InNewrels(local);
       if (fetched.empty() || !FtpReadToFile(0, remote, fetched)) return 0;
       ShowDownloadStatus(1, kind);
-      bool placed = PlaceFetchedFile(fetched, Upper(remote), Below("Master files", local));
-      if (kind == kSprKind) placed = PlaceFetchedFile(fetched, Upper(remote), Below("Profile", local)) && placed;
+      bool placed = CopyExpandFile(fetched, Below("Master files", local), Upper(remote));
+      if (kind == kSprKind) placed = CopyExpandFile(fetched, Below("Profile", local), Upper(remote)) && placed;
       return placed ? 1 : 0;
     }
     case 1: {
@@ -279,12 +235,12 @@ bool GetNarvFiles(const fs::path& list, int kind) {
         }
         CountOne(kind);
         const std::string folder = masterfiles::FolderForCode(line.folderCode);
-        if (!PlaceFetchedFile(temp, remote, Below(folder, line.local))) {
+        if (!CopyExpandFile(temp, Below(folder, line.local), remote)) {
           allPlaced = false;
           continue;
         }
         if (IsReleaseNotes(line.local)) WriteLoginKey("DNTSHWRELNOTE", "0");
-        if (kind == kSprKind && !PlaceFetchedFile(temp, remote, Below("Profile", line.local))) allPlaced = false;
+        if (kind == kSprKind && !CopyExpandFile(temp, Below("Profile", line.local), remote)) allPlaced = false;
         break;
       }
       case 13:

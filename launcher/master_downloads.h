@@ -44,14 +44,8 @@ bool ScheduleDue(int schedule, int days);
 // One kind's run: status, list, date, box on failure. True when it succeeded.
 bool RunMasterKind(int kind);
 
-// A fetched file put in place by the one verifier
-// (platform/signature/verified_placement.h): expanded once, a program only
-// with its signature (remote + ".SIG") valid for those bytes; a failure
-// leaves the old file, stays in newrels and writes a log line.
-bool PlaceFetchedFile(const std::filesystem::path& fetched, const std::string& remote,
-                      const std::filesystem::path& destination);
 // A member file: fetched through newrels and placed unexpanded; a program
-// file needs its signature as above.
+// file needs its signature (CopyExpandFile, launcher_link.h).
 bool FetchMemberFile(int mode, const std::string& remote, const std::filesystem::path& destination);
 
 }  // namespace launcher

@@ -32,7 +32,15 @@ std::optional<std::string> ReadAll(const std::filesystem::path& path) {
 PlacementResult PlaceVerifiedFile(const std::filesystem::path& fetched, const std::filesystem::path& destination,
                                   const PlacementRules& rules, const std::string& name) {
   const std::string known = name.empty() ? destination.filename().string() : name;
-  ExpandedBytes expanded = ReadExpandedFile(fetched);
+  ExpandedBytes expanded;
+  if (rules.alreadyExpanded) {
+    std::optional<std::string> raw = ReadAll(fetched);
+    if (!raw) return Outcome(PlacementOutcome::kUnreadable, false, "cannot read " + fetched.string());
+    expanded.outcome = LzCopyOutcome::kCopied;
+    expanded.bytes = std::move(*raw);
+  } else {
+    expanded = ReadExpandedFile(fetched);
+  }
   if (!expanded.ok()) {
     const bool unreadable = !ReadAll(fetched);
     return Outcome(unreadable ? PlacementOutcome::kUnreadable : PlacementOutcome::kCorrupt, false, expanded.error);

@@ -46,6 +46,9 @@ struct PlacementRules {
   bool signatureBeside = false;
   // False: a file that is not a program is placed as fetched (no expansion).
   bool expandData = true;
+  // True: the fetched file was expanded when it first arrived (a delivered
+  // file moved on later); its bytes are taken as they are, never expanded twice.
+  bool alreadyExpanded = false;
 };
 
 // `name` is the file's name as the installation knows it (the destination's

@@ -25,6 +25,10 @@ bool FailWithName(SettlementContext& context, const char* format, std::string_vi
   return Fail(context, text);
 }
 
+// The program is closing: the box it ended answered nothing, so the action
+// goes no further.
+bool Stopping(const SettlementContext& context) { return context.link.stop && context.link.stop->load(); }
+
 // "Back to the member folder": once more when the first change fails.
 void BackToMemberFolder(SettlementContext& context) {
   if (!context.host.changeFolder(context.values.memberFolder)) context.host.changeFolder(context.values.memberFolder);
@@ -66,6 +70,7 @@ bool LogIn(std::string& remote, const std::string& address, SettlementContext& c
   host.status("");
   values.passwordServer = PasswordServerFor(context, address);
   RunSettlBox(context);
+  if (Stopping(context)) return Fail(context, "");
   if (!CreateFolderOrFail(context, values.settlementFolder)) return false;
   if (!values.loginConfirmed) return true;
 
@@ -84,7 +89,7 @@ bool LogIn(std::string& remote, const std::string& address, SettlementContext& c
   host.status("Verifying Settlement Password.. Please Wait.");
   const std::optional<int32_t> status = SendSettlementLogin(link);
   ClosePasswordServer(link);
-  if (!status) {
+  if (!status || Stopping(context)) {
     WipeSettlementSecrets(link);
     return Fail(context, link.failureText);
   }
@@ -123,6 +128,7 @@ bool SettlementNumberFile(std::string& remote, std::string& local, SettlementCon
   context.host.status(kDownloadingFiles);
   if (values.settlementGroup.empty()) RunSeBox(context);
   EnsureSetlFolder(context);
+  if (Stopping(context)) return Fail(context, "");
   const std::string suffix = values.settlementNumber + values.settlementGroup + "." + values.brokerNumber;
   remote += suffix;
   local += suffix;
@@ -160,6 +166,7 @@ bool SetlSubmenu(std::string& remote, const std::string& local, SettlementContex
   SettlementValues& values = context.values;
   context.host.status(kDownloadingFiles);
   if (values.setlDriveRequest || values.setlFolder.empty()) RunSetlDriveBox(context);
+  if (Stopping(context)) return Fail(context, "");
   if (!CreateFolderOrFail(context, values.setlFolder)) return false;
   if (!NamesSafe(context, remote, local)) return false;
   const fs::path path = values.setlFolder / local;
@@ -181,6 +188,7 @@ bool DatedGroupFile(std::string& remote, std::string& local, SettlementContext& 
   context.host.status(kDownloadingFiles);
   if (values.group.empty() || values.month.empty() || values.day.empty()) RunGrpBox(context);
   EnsureSetlFolder(context);
+  if (Stopping(context)) return Fail(context, "");
   DatedGroupNames(remote, local, values);
   if (!NamesSafe(context, remote, local) || !CreateFolderOrFail(context, values.setlFolder)) return false;
   const fs::path path = values.setlFolder / local;
@@ -199,6 +207,7 @@ bool MemberList(std::string& remote, const std::string& local, SettlementContext
   SettlementValues& values = context.values;
   context.host.status(kDownloadingFiles);
   EnsureSetlFolder(context);
+  if (Stopping(context)) return Fail(context, "");
   if (!NamesSafe(context, remote, local) || !CreateFolderOrFail(context, values.setlFolder)) return false;
   const fs::path path = values.setlFolder / local;
   if (!ChangeToSetl(context)) return FailWithName(context, kFileDownloadFailed, local);
@@ -239,6 +248,7 @@ bool RunSettlementAction(int code, std::string& remote, std::string& local, Sett
     case 5:
       context.host.status(kDownloadingFiles);
       EnsureSetlFolder(context);
+      if (Stopping(context)) return Fail(context, "");
       return SettlementList(kOthdataHostFolder, context.values.setlFolder, remote, local, context);
     case 6:
       return SetlSubmenu(remote, local, context);

@@ -169,7 +169,7 @@ void OnCommand(Hwnd dialog, int id, int code) {
       if (code == LBN_DBLCLK) StartDownload();
       return;
     case kExitButton:
-      DestroyWindow(s.mainWindow);
+      CloseYemra();
       return;
     case kBackButton:
       if (s.downloadThreads.load() == 0) GoBack();

@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/named_hook.h"
 #include "platform/ftp/ftp_client.h"
+#include "platform/kernel/clock.h"
 #include "platform/window/types.h"
 #include "yemra/menu/menu_file.h"
 
@@ -94,6 +96,8 @@ struct YemraState {
   std::atomic<int> downloadThreads{0};
   std::thread downloadThread;
   std::atomic<bool> stopRequested{false};
+  // The close waits for the thread until then (CloseYemra).
+  std::optional<platform::TimePoint> closeBy;
 
   // Windows.
   platform::Hwnd mainWindow = 0, mainBox = 0, failBox = 0;

@@ -21,6 +21,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
 #include "platform/window/resources.h"
+#include "platform/window/timer.h"
 #include "platform/window/window.h"
 #include "platform/window/window_class.h"
 #include "yemra/actions/menu_actions.h"
@@ -130,11 +131,51 @@ void StartDownload() {
   s.downloadThread = std::thread(DownloadThread, entry);
 }
 
+namespace {
+
+constexpr uintptr_t kCloseTimer = 78;
+
+bool OwnedByMainWindow(Hwnd hwnd) {
+  const Hwnd main = Yemra().mainWindow;
+  for (Hwnd owner = GetWindow(hwnd, GW_OWNER); owner; owner = GetWindow(owner, GW_OWNER))
+    if (owner == main) return true;
+  return false;
+}
+
+// Every box the download asked for (a settlement box, its message boxes) is
+// ended unanswered: the download sees the stop and goes no further.
+void EndDownloadBoxes() {
+  const YemraState& s = Yemra();
+  for (Hwnd box : GetTopLevelWindows())
+    if (box != s.mainBox && box != s.failBox && OwnedByMainWindow(box)) EndDialog(box, IDCANCEL);
+}
+
+void AskDownloadToStop() {
+  YemraState& s = Yemra();
+  s.stopRequested.store(true);
+  if (s.ftp) s.ftp->Cancel();
+  EndDownloadBoxes();
+}
+
+}  // namespace
+
+void CloseYemra() {
+  YemraState& s = Yemra();
+  if (s.downloadThreads.load() == 0) {
+    DestroyWindow(s.mainWindow);
+    return;
+  }
+  if (!s.closeBy) {
+    s.closeBy = Now() + ShutDownBound();
+    SetTimer(s.mainWindow, kCloseTimer, 50, nullptr);
+  }
+  AskDownloadToStop();
+}
+
 bool StopDownloadThread(std::chrono::milliseconds bound) {
   YemraState& s = Yemra();
   if (!s.downloadThread.joinable()) return true;
-  s.stopRequested.store(true);
-  if (s.ftp) s.ftp->Cancel();
+  AskDownloadToStop();
   const bool ended = PumpUntil([&s] { return s.downloadThreads.load() == 0; }, Now() + bound);
   if (ended) {
     s.downloadThread.join();
@@ -215,8 +256,24 @@ LResult YemraWndProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) 
     case WM_ACTIVATE:
       if (s.mainBox) SetFocus(GetDlgItem(s.mainBox, kMenuList));
       return 0;
+    case WM_CLOSE:
+      CloseYemra();
+      return 0;
+    case WM_TIMER:
+      if (wParam != kCloseTimer) return 0;
+      // A box the download opened since is ended too; the window goes once
+      // the thread has ended or the bound has passed.
+      if (s.downloadThreads.load() != 0 && Now() < *s.closeBy) {
+        AskDownloadToStop();
+        return 0;
+      }
+      KillTimer(hwnd, kCloseTimer);
+      DestroyWindow(hwnd);
+      return 0;
     case WM_DESTROY:
-      if (!StopDownloadThread(ShutDownBound())) {
+      if (!StopDownloadThread(s.closeBy ? std::max(std::chrono::milliseconds(0),
+                                                   std::chrono::duration_cast<std::chrono::milliseconds>(*s.closeBy - Now()))
+                                        : ShutDownBound())) {
         // A thread past its bound keeps its handles: the program ends at once
         // without closing them (the system does), instead of freeing them
         // under it.

@@ -56,6 +56,12 @@ void RunSelectedItem(int entryIndex);
 // Asks a running download to stop between blocks and waits for it, pumping
 // the window thread's messages, at most `bound`; true when it ended.
 bool StopDownloadThread(std::chrono::milliseconds bound);
+// The program's close (EXIT, the window's close, an end request): with a
+// download running it asks it to stop, cancels its transfer and ends the
+// boxes it has open (a settlement box waiting on the window thread), then
+// destroys the main window once the thread has ended or the shut-down bound
+// has passed, from the window's own message loop rather than inside a box's.
+void CloseYemra();
 
 // The program: registers `YemraClass`, creates the main window, runs the
 // message loop; the quit message's parameter.

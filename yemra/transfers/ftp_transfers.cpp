@@ -192,6 +192,7 @@ bool ExpandFile(const fs::path& source, const fs::path& destination, std::string
 }
 
 bool CreateFolder(const fs::path& path) {
+  // A folder that already exists counts as made.
   std::error_code ec;
   fs::create_directory(path, ec);
   return fs::is_directory(path, ec);

@@ -10,8 +10,8 @@
 //
 // The launcher: a corrupt compressed SCRIPMAS ("Clear && Download" on the
 // Equity row) leaves the old master, the row reads "Error", the box and the
-// log say why and EQUITYDATE stays; the next run (Equity "Download" alone)
-// finds the kind due again and fetches it, and renews the date.
+// log say why and EQUITYDATE stays; the next run finds the kind due again,
+// fetches the mended master whole and renews the date.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -76,7 +76,7 @@ int Count(const std::string& text, const std::string& part) {
   return n;
 }
 
-// One launcher run: the row boxes ticked, "Only &Download"; `whileBoxUp`
+// One launcher run: the boxes ticked, "Only &Download"; `whileBoxUp`
 // looks at the dialog while the launcher shows its failure box.
 bool RunLauncher(const fs::path& install, const Env& environment, const std::vector<int>& boxes,
                  const std::function<void(testdriver::Driver&)>& whileBoxUp) {

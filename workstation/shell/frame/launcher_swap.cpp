@@ -1,8 +1,13 @@
 #include "workstation/shell/frame/launcher_swap.h"
 
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 
+#include "ipc/program_names.h"
 #include "platform/signature/signature_verifier.h"
+#include "platform/signature/verified_placement.h"
 
 LauncherSwap ReplaceDeliveredLauncher(const std::filesystem::path& installFolder, std::string* detail) {
   namespace fs = std::filesystem;
@@ -12,21 +17,26 @@ LauncherSwap ReplaceDeliveredLauncher(const std::filesystem::path& installFolder
   const fs::path current = folder / "KDP Launcher";
   std::error_code ec;
   if (!fs::is_regular_file(fresh, ec)) return LauncherSwap::kNone;
-  const platform::SignatureResult check =
-      platform::VerifyFileSignature(fresh, freshSignature, installFolder / platform::kReleaseKeyFile);
-  if (!check.ok()) {
-    if (detail) *detail = check.error;
-    return LauncherSwap::kUnverified;
+  // The launcher that fetched it placed it expanded and verified; it goes
+  // through the same check once more, as the bytes it is, into place.
+  platform::PlacementRules rules;
+  rules.programNames = ipc::InstallationProgramNames();
+  rules.releaseKey = installFolder / platform::kReleaseKeyFile;
+  rules.signatureBeside = true;
+  rules.alreadyExpanded = true;
+  rules.fetchSignature = [&]() -> std::optional<std::string> {
+    std::ifstream in(freshSignature, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+  };
+  const platform::PlacementResult placed = platform::PlaceVerifiedFile(fresh, current, rules);
+  if (!placed.ok()) {
+    if (detail) *detail = placed.error;
+    return placed.outcome == platform::PlacementOutcome::kRefused ? LauncherSwap::kUnverified : LauncherSwap::kFailed;
   }
-  fs::rename(fresh, current, ec);  // replaces the old file in one step
-  if (ec) {
-    if (detail) *detail = ec.message();
-    return LauncherSwap::kFailed;
-  }
-  fs::permissions(current,
-                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                      fs::perms::others_exec,
-                  ec);
-  fs::rename(freshSignature, folder / ("KDP Launcher" + std::string(platform::kSignatureSuffix)), ec);
+  fs::remove(fresh, ec);
+  fs::remove(freshSignature, ec);
   return LauncherSwap::kReplaced;
 }

@@ -1,8 +1,10 @@
 // The delivered launcher swapped in at log-off: "Sub Systems\KDP LauncherNew"
 // replaces "Sub Systems\KDP Launcher" only when its signature ("KDP
 // LauncherNew.SIG" beside it, placed there by the launcher that fetched it)
-// checks against the installation's release key, the same check the launcher
-// makes before it places a program. An unverified file stays where it is.
+// checks against the installation's release key: it is placed through the
+// same verifier the launcher and yemra place their programs by, its bytes as
+// they are (the launcher expanded them once). An unverified file stays where
+// it is.
 #pragma once
 
 #include <filesystem>

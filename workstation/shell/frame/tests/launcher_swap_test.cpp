@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/lz/lz_expand.h"
 #include "platform/signature/signature_verifier.h"
 #include "workstation/shell/frame/launcher_swap.h"
 
@@ -63,6 +64,29 @@ TEST(ReplaceDeliveredLauncher, OnlyAVerifiedNewLauncherReplacesTheOld) {
     }
     fs::remove_all(folder);
   }
+}
+
+// The launcher placed it expanded already: a signed launcher whose own bytes
+// begin with the compression header goes in as those bytes, with its
+// signature beside it, never expanded a second time.
+TEST(ReplaceDeliveredLauncher, TheDeliveredBytesAreTheOnesCheckedAndPlaced) {
+  const platform::SigningKeyPair keys = platform::MakeSigningKeyPair();
+  const std::string fresh = platform::CompressLz("\x7f" "ELF inner launcher");
+  ASSERT_TRUE(platform::IsLzCompressed(fresh));
+  char pattern[] = "/tmp/launcher-swap-XXXXXX";
+  const fs::path folder = mkdtemp(pattern);
+  Write(folder / platform::kReleaseKeyFile, keys.publicKeyPem);
+  Write(folder / "Sub Systems/KDP Launcher", "old launcher");
+  Write(folder / "Sub Systems/KDP LauncherNew", fresh);
+  Write(folder / "Sub Systems/KDP LauncherNew.SIG", platform::SignContent(fresh, keys.privateKeyPem));
+  std::string detail;
+  EXPECT_EQ(ReplaceDeliveredLauncher(folder, &detail), LauncherSwap::kReplaced) << detail;
+  EXPECT_EQ(Read(folder / "Sub Systems/KDP Launcher"), fresh);
+  EXPECT_TRUE(platform::VerifyFileSignature(folder / "Sub Systems/KDP Launcher", folder / "Sub Systems/KDP Launcher.SIG",
+                                            folder / platform::kReleaseKeyFile)
+                  .ok());
+  EXPECT_FALSE(fs::exists(folder / "Sub Systems/KDP LauncherNew.SIG"));
+  fs::remove_all(folder);
 }
 
 }  // namespace
