@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <vector>
 
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
@@ -168,6 +170,45 @@ TEST_F(SelectionTest, ACurrencyOptionSetsItsUnderlyingExpiryAndStrike) {
   const int32_t now = OrderEntryFields().currentScrip;
   EXPECT_NE(now, put);
   EXPECT_EQ(CurrencyStrikeText(Scrip(now).StrikePrice), SelectedText(kOrderEntryCurrencyStrikeCombo));
+}
+
+TEST_F(SelectionTest, ACurrencyContractKeepsTheTypedQuantityOnlyWhenTheListsReselectIt) {
+  const int32_t put = FirstScrip([](const ScripMasterRecord& r) {
+    return r.Segment == 'X' && r.ContractClass == 'P' && FieldText(r.UnderlyingName) == "EURINR";
+  });
+  ASSERT_GE(put, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> choose;
+    bool cleared;
+  };
+  const std::vector<Case> cases = {
+      {"the same strike re-selected in the lists", [&] { OnCurrencyExpiryOrStrikeChanged(window); }, false},
+      {"another strike of the same underlying",
+       [&] {
+         ComboBox strikes = Combo(kOrderEntryCurrencyStrikeCombo);
+         strikes.SetCurSel(strikes.CurSel() == 0 ? 1 : 0);
+         OnCurrencyExpiryOrStrikeChanged(window);
+       },
+       true},
+      {"another underlying in the lists",
+       [&] {
+         ComboBox list = Combo(kOrderEntryCurrencyUnderlyingCombo);
+         list.SetCurSel(list.CurSel() == 0 ? 1 : 0);
+         OnCurrencyUnderlyingChanged(window);
+       },
+       true},
+      {"the same scrip shown again from another window", [&] { SetOrderEntryScrip(window, put, 'T'); }, true},
+  };
+  for (const Case& c : cases) {
+    SetOrderEntryScrip(window, put, 'T');
+    ASSERT_GE(Combo(kOrderEntryCurrencyStrikeCombo).Count(), 2);
+    ASSERT_GE(Combo(kOrderEntryCurrencyUnderlyingCombo).Count(), 2);
+    platform::SetDlgItemText(window, kOrderEntryTotalQtyEdit, "7");
+    platform::SetDlgItemText(window, kOrderEntryRateEdit, "83.2500");
+    c.choose();
+    EXPECT_EQ(Text(kOrderEntryTotalQtyEdit).empty(), c.cleared) << c.what;
+  }
 }
 
 TEST_F(SelectionTest, ACurrencyCallIsPickedByKindUnderlyingExpiryAndStrike) {
