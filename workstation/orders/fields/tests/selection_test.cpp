@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -234,6 +236,37 @@ TEST_F(SelectionTest, ACurrencyCallIsPickedByKindUnderlyingExpiryAndStrike) {
   EXPECT_EQ(call.ContractClass, 'C');
   EXPECT_EQ(CurrencyStrikeText(call.StrikePrice), Combo(kOrderEntryCurrencyStrikeCombo).Text(0));
   EXPECT_EQ(Visible(kOrderEntryCurrencyCallNameCombo), true);
+}
+
+TEST_F(SelectionTest, OptionExpiriesAreListedInDateOrderWhateverTheChainsOrder) {
+  ScripMasterState& m = Market().state;
+  const int32_t row = StockSearchRow();
+  ASSERT_GE(row, 0);
+  const ScripSearchRecord& family = m.dervScripSearch[size_t(row)];
+  // The later expiry is put first in the chain, the earlier after it.
+  std::vector<std::string> dates;
+  for (int32_t i = family.FirstOptionRow; i <= family.LastOptionRow; ++i) {
+    const std::string e(FieldText(m.optionChain[size_t(i)].ExpiryText));
+    if (std::find(dates.begin(), dates.end(), e) == dates.end()) dates.push_back(e);
+  }
+  ASSERT_GE(dates.size(), 2u);
+  std::sort(dates.begin(), dates.end());
+  for (int32_t i = family.FirstOptionRow; i <= family.LastOptionRow; ++i) {
+    OptionChainEntry& e = m.optionChain[size_t(i)];
+    const std::string text(FieldText(e.ExpiryText));
+    const std::string swapped = text == dates.front() ? dates.back() : text == dates.back() ? dates.front() : text;
+    std::memset(e.ExpiryText, 0, sizeof e.ExpiryText);
+    std::memcpy(e.ExpiryText, swapped.data(), std::min(swapped.size(), sizeof e.ExpiryText));
+  }
+  const int32_t call = FindScripByCode(m, m.optionChain[size_t(family.FirstOptionRow)].CallCode);
+  ASSERT_GE(call, 0);
+  FillExpiryCombo(window, call);
+  std::vector<std::string> listed;
+  for (std::string item : Items(kOrderEntryExpiryCombo)) {
+    ReverseDateText(item);  // back to year first
+    listed.push_back(item);
+  }
+  EXPECT_EQ(listed, dates);
 }
 
 TEST_F(SelectionTest, NearestTheMoneyAt112WithAGapOf10) {
