@@ -342,7 +342,7 @@ void TypeAhead(Hwnd combo, char c) {
   }
 }
 
-LResult ComboProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+LResult FastOrderScripComboProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   if (m == WM_CHAR && wp >= 0x20 && wp < 0x7F) {
     TypeAhead(h, static_cast<char>(wp));
     return 0;
@@ -350,7 +350,7 @@ LResult ComboProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   return CallWindowProc(g_comboProc, h, m, wp, lp);
 }
 
-LResult QtyProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+LResult FastOrderQtyEditProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   if (m == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN)) {
     const Hwnd w = GetParent(h);
     const ScripMasterRecord* scrip = Scrip(FastOrderEntry().FastOrderScripIndex);
@@ -373,7 +373,7 @@ LResult QtyProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   return CallWindowProc(g_qtyProc, h, m, wp, lp);
 }
 
-LResult RateProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+LResult FastOrderRateEditProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   FastOrderEntryState& s = FastOrderEntry();
   const Hwnd w = GetParent(h);
   if (m == WM_CHAR) {
@@ -410,7 +410,7 @@ LResult RateProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   return CallWindowProc(g_rateProc, h, m, wp, lp);
 }
 
-LResult ButtonProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+LResult FastOrderSideButtonProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   FastOrderEntryState& s = FastOrderEntry();
   const Hwnd w = GetParent(h);
   if (m == WM_KEYDOWN && wp == VK_CONTROL && s.settings.KeyMode() == 1 && s.armed && s.FastOrderBusy == 'F') {
@@ -446,11 +446,11 @@ void InitDialog(Hwnd w) {
   const ComboBox retention(GetDlgItem(w, kFastRetentionCombo));
   for (const char* item : {"EOS", "IOC", "EOD"}) retention.AddString(item);
   retention.SetCurSel(0);
-  g_comboProc = SubclassWindow(GetDlgItem(w, kFastScripIdCombo), ComboProc);
-  SubclassWindow(GetDlgItem(w, kFastScripCodeCombo), ComboProc);
-  g_qtyProc = SubclassWindow(GetDlgItem(w, kFastQuantityEdit), QtyProc);
-  g_rateProc = SubclassWindow(GetDlgItem(w, kFastRateEdit), RateProc);
-  g_buttonProc = SubclassWindow(GetDlgItem(w, kFastSideButton), ButtonProc);
+  g_comboProc = SubclassWindow(GetDlgItem(w, kFastScripIdCombo), FastOrderScripComboProc);
+  SubclassWindow(GetDlgItem(w, kFastScripCodeCombo), FastOrderScripComboProc);
+  g_qtyProc = SubclassWindow(GetDlgItem(w, kFastQuantityEdit), FastOrderQtyEditProc);
+  g_rateProc = SubclassWindow(GetDlgItem(w, kFastRateEdit), FastOrderRateEditProc);
+  g_buttonProc = SubclassWindow(GetDlgItem(w, kFastSideButton), FastOrderSideButtonProc);
   if (HMenu menu = GetSystemMenu(w, false)) {
     AppendMenu(menu, MF_SEPARATOR, 0, "");
     AppendMenu(menu, MF_STRING, kFastNormalEntryCommand, "&Normal Order Entry");
