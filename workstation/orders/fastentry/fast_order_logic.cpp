@@ -8,6 +8,7 @@
 
 #include "platform/files/profile.h"
 #include "workstation/limits/rounding/price_rounding.h"
+#include "workstation/orders/fields/derivative_selection.h"
 
 namespace {
 
@@ -185,6 +186,58 @@ std::string FastOrderBestRatesLine(int format, const FastOrderQuote& q) {
   if (!line.empty() && q.feedFlagB == 'Y') line += "# ";
   if (line.size() > 75) line.resize(75);
   return line;
+}
+
+std::string FastOrderScripText(char segment, std::string_view group, std::string_view exRightsDate,
+                               std::string_view recordDate, int32_t referenceRate, int32_t referencePrice) {
+  if (segment == 'E') return std::string(group);
+  char buffer[64];
+  if (segment == 'X') {
+    std::string text(exRightsDate);
+    if (referenceRate != 0) {
+      std::snprintf(buffer, sizeof buffer, " / %5ld.%04ld", static_cast<long>(referenceRate / 10000),
+                    static_cast<long>(std::abs(referenceRate % 10000)));
+      text += buffer;
+    }
+    return text;
+  }
+  std::string text(recordDate);
+  ReverseDateText(text);
+  if (referencePrice == 0) return text;
+  std::snprintf(buffer, sizeof buffer, "%s / %5ld.%02ld", text.c_str(), static_cast<long>(referencePrice / 100),
+                static_cast<long>(std::abs(referencePrice % 100)));
+  return buffer;
+}
+
+RevealedCheck CheckRevealedField(std::string_view totalText, std::string_view revealedText, int32_t lot,
+                                 double revealedPercent) {
+  RevealedCheck check;
+  const QuantityFault total = CheckQuantityText(totalText.substr(0, 9), lot);
+  if (total != QuantityFault::kNone) {
+    check.beep = total == QuantityFault::kCharacters || total == QuantityFault::kTooSmallOrLarge;
+    check.newText = "";
+    return check;
+  }
+  const int32_t totalValue = QuantityValue(totalText);
+  const std::string_view text = revealedText.substr(0, 9);
+  if (IsBlank(text)) {
+    check.newText = std::to_string(DefaultRevealedQty(lot, totalValue, revealedPercent));
+    return check;
+  }
+  if (text.find_first_not_of("0123456789 ") != std::string_view::npos) {
+    check.message = "Invalid Revealed Quantity";
+    return check;
+  }
+  const int32_t revealed = QuantityValue(text);
+  if (revealed < 1) {
+    check.message = "Invalid Revealed Quantity";
+    check.beep = true;
+  } else if (lot > 0 && revealed % lot != 0) {
+    check.message = "Revealed Qty Not Multiple of Mkt Lot";
+  } else if (revealed > totalValue) {
+    check.message = "Revealed Qty Should Be Less Than Total Qty";
+  }
+  return check;
 }
 
 std::string FastOrderCaption(char segment, double buyLimit, double sellLimit, std::string_view clientId,

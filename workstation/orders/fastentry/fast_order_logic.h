@@ -65,6 +65,22 @@ std::string FastOrderNetPositionLine(const TradedPosition& p, char segment, int3
 std::string FastOrderPriceText(int32_t value, char segment);
 
 // The caption: segment word, limits in rupees, client, scrip text and label.
+// The caption's scrip text: an equity's group; a currency contract's expiry
+// (ex-rights date field) with the reference rate of its underlying (ten-
+// thousandths, 0 none); another contract's expiry (record date, year first)
+// in reverse parts with its underlying's reference price (paise, 0 none).
+std::string FastOrderScripText(char segment, std::string_view group, std::string_view exRightsDate,
+                               std::string_view recordDate, int32_t referenceRate, int32_t referencePrice);
+// The revealed quantity field as it loses the focus: the status text (empty
+// when accepted), whether it beeps, and the field's new text (none: the text
+// stays, the faulty one included).
+struct RevealedCheck {
+  std::string message;
+  bool beep = false;
+  std::optional<std::string> newText;
+};
+RevealedCheck CheckRevealedField(std::string_view totalText, std::string_view revealedText, int32_t lot,
+                                 double revealedPercent);
 std::string FastOrderCaption(char segment, double buyLimit, double sellLimit, std::string_view clientId,
                              std::string_view clientType, std::string_view scripText, int instrumentType);
 

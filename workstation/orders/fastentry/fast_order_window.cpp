@@ -16,11 +16,14 @@
 #include "platform/window/styles.h"
 #include "platform/window/timer.h"
 #include "platform/window/window.h"
+#include "workstation/derivatives/reference_price.h"
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/shell/ui/control_tooltip.h"
 #include "workstation/shell/ui/owner_drawn.h"
+#include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
 
 using namespace platform;
@@ -139,10 +142,17 @@ void SetTitle(Hwnd w) {
   }
   const ScripMasterRecord* scrip = Scrip(Selected(w, kFastScripCodeCombo));
   if (!scrip) return;
-  std::string text;
-  if (scrip->Segment == 'E') text = Field(scrip->Group, sizeof scrip->Group);
-  else if (scrip->Segment == 'X') text = Field(scrip->ExRightsDate, sizeof scrip->ExRightsDate);
-  else text = Field(scrip->RecordDate, sizeof scrip->RecordDate);
+  int32_t referenceRate = 0, referencePrice = 0;
+  if (scrip->Segment == 'X') {
+    for (const ReferenceRateEntry& rate : ScripMaster().referenceRates)
+      if (rate.AssetCode == scrip->UnderlyingCode && rate.Rate != 0) referenceRate = rate.Rate;
+  } else if (scrip->Segment != 'E') {
+    referencePrice = GetReferencePrice(scrip->UnderlyingCode);
+  }
+  const std::string text = FastOrderScripText(scrip->Segment, Field(scrip->Group, sizeof scrip->Group),
+                                              Field(scrip->ExRightsDate, sizeof scrip->ExRightsDate),
+                                              Field(scrip->RecordDate, sizeof scrip->RecordDate), referenceRate,
+                                              referencePrice);
   auto limit = [&](bool buy) { return s.hooks.remainingLimit ? s.hooks.remainingLimit(scrip->Segment, buy) : 0.0; };
   SetWindowText(w, FastOrderCaption(scrip->Segment, limit(true), limit(false), s.clientId, s.clientType, text,
                                     scrip->InstrumentType));
@@ -176,6 +186,29 @@ void UpdateRevealed(Hwnd w, bool messages) {
   if (!messages) return;
   if (badCharacters) Status(w, "Invalid Total Quantity");
   else if (fault == QuantityFault::kNotMultiple) Status(w, "Total Quantity Not Multiple of Mkt Lot");
+}
+
+void CheckRevealed(Hwnd w) {
+  FastOrderEntryState& s = FastOrderEntry();
+  const ScripMasterRecord* scrip = Scrip(s.FastOrderScripIndex);
+  const RevealedCheck check =
+      CheckRevealedField(GetDlgItemText(w, kFastQuantityEdit), GetDlgItemText(w, kFastRevealedEdit),
+                         scrip ? scrip->MarketLot : 1, s.settings.RevealedPercentValue());
+  if (check.beep) MessageBeep(MB_OK);
+  if (check.newText) SetDlgItemText(w, kFastRevealedEdit, *check.newText);
+  if (!check.message.empty()) Status(w, check.message);
+}
+
+// The dialog, its statics and read-only lines take the side's colour.
+LResult SideColour(Hwnd w, WParam wParam) {
+  const FastOrderEntryState& s = FastOrderEntry();
+  const std::string caption = GetDlgItemText(w, kFastSideButton);
+  const bool buy = caption == "Buy";
+  if (!buy && caption != "Sell") return 0;
+  const HBrush brush = buy ? s.buyBrush : s.sellBrush;
+  if (brush == 0) return 0;
+  if (wParam != 0) SetBkColor(reinterpret_cast<Hdc>(wParam), buy ? kFastBuyColour : kFastSellColour);
+  return static_cast<LResult>(brush);
 }
 
 void ApplySelection(Hwnd w, int32_t index) {
@@ -237,7 +270,19 @@ void ShowOrHide(Hwnd w) {
     FocusDefault(w);
   } else {
     ShowWindow(w, SW_HIDE);
+    CheckToolbarButton(1404, false);
+    CheckToolbarButton(1405, false);
   }
+}
+
+// Esc: the next visible window below takes the focus (none when there is
+// none), then the form closes.
+void Escape(Hwnd w) {
+  if (!IsWindowVisible(w)) return;
+  Hwnd next = GetWindow(w, GW_HWNDNEXT);
+  while (next != 0 && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
+  SetFocus(next);
+  ShowOrHide(w);
 }
 
 void SwitchToNormal(Hwnd w) {
@@ -297,7 +342,7 @@ void TypeAhead(Hwnd combo, char c) {
   }
 }
 
-LResult ComboProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+LResult FastOrderScripComboProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   if (m == WM_CHAR && wp >= 0x20 && wp < 0x7F) {
     TypeAhead(h, static_cast<char>(wp));
     return 0;
@@ -305,7 +350,7 @@ LResult ComboProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   return CallWindowProc(g_comboProc, h, m, wp, lp);
 }
 
-LResult QtyProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+LResult FastOrderQtyEditProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   if (m == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN)) {
     const Hwnd w = GetParent(h);
     const ScripMasterRecord* scrip = Scrip(FastOrderEntry().FastOrderScripIndex);
@@ -328,7 +373,7 @@ LResult QtyProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   return CallWindowProc(g_qtyProc, h, m, wp, lp);
 }
 
-LResult RateProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+LResult FastOrderRateEditProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   FastOrderEntryState& s = FastOrderEntry();
   const Hwnd w = GetParent(h);
   if (m == WM_CHAR) {
@@ -365,7 +410,7 @@ LResult RateProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   return CallWindowProc(g_rateProc, h, m, wp, lp);
 }
 
-LResult ButtonProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+LResult FastOrderSideButtonProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   FastOrderEntryState& s = FastOrderEntry();
   const Hwnd w = GetParent(h);
   if (m == WM_KEYDOWN && wp == VK_CONTROL && s.settings.KeyMode() == 1 && s.armed && s.FastOrderBusy == 'F') {
@@ -401,19 +446,24 @@ void InitDialog(Hwnd w) {
   const ComboBox retention(GetDlgItem(w, kFastRetentionCombo));
   for (const char* item : {"EOS", "IOC", "EOD"}) retention.AddString(item);
   retention.SetCurSel(0);
-  g_comboProc = SubclassWindow(GetDlgItem(w, kFastScripIdCombo), ComboProc);
-  SubclassWindow(GetDlgItem(w, kFastScripCodeCombo), ComboProc);
-  g_qtyProc = SubclassWindow(GetDlgItem(w, kFastQuantityEdit), QtyProc);
-  g_rateProc = SubclassWindow(GetDlgItem(w, kFastRateEdit), RateProc);
-  g_buttonProc = SubclassWindow(GetDlgItem(w, kFastSideButton), ButtonProc);
+  g_comboProc = SubclassWindow(GetDlgItem(w, kFastScripIdCombo), FastOrderScripComboProc);
+  SubclassWindow(GetDlgItem(w, kFastScripCodeCombo), FastOrderScripComboProc);
+  g_qtyProc = SubclassWindow(GetDlgItem(w, kFastQuantityEdit), FastOrderQtyEditProc);
+  g_rateProc = SubclassWindow(GetDlgItem(w, kFastRateEdit), FastOrderRateEditProc);
+  g_buttonProc = SubclassWindow(GetDlgItem(w, kFastSideButton), FastOrderSideButtonProc);
   if (HMenu menu = GetSystemMenu(w, false)) {
     AppendMenu(menu, MF_SEPARATOR, 0, "");
     AppendMenu(menu, MF_STRING, kFastNormalEntryCommand, "&Normal Order Entry");
     AppendMenu(menu, MF_STRING | MF_CHECKED, kFastFastEntryCommand, "&Fast Order Entry");
   }
+  s.buyBrush = CreateSolidBrush(kFastBuyColour);
+  s.sellBrush = CreateSolidBrush(kFastSellColour);
   RestoreWindowPosition("FastOrderEntry", w);
   s.armed = false;
   ApplyFastOrderEntrySettings();
+  for (int id : {kFastScripIdCombo, kFastScripCodeCombo, kFastQuantityEdit, kFastRateEdit, kFastRevealedEdit,
+                 kFastRetentionCombo})
+    AddFastOrderTooltip(w, id);
   s.FastOrderBusy = 'F';
 }
 
@@ -421,9 +471,7 @@ void Command(Hwnd w, int id, uint32_t code) {
   FastOrderEntryState& s = FastOrderEntry();
   switch (id) {
     case 1: Trigger(w); return;
-    case 2:
-      if (IsWindowVisible(w)) ShowOrHide(w);
-      return;
+    case 2: Escape(w); return;
     case kFastSideButton:
       if (code == BN_CLICKED) Trigger(w);
       return;
@@ -433,11 +481,16 @@ void Command(Hwnd w, int id, uint32_t code) {
       if (code == EN_UPDATE || code == EN_CHANGE) UpdateRevealed(w, false);
       else if (code == EN_KILLFOCUS) UpdateRevealed(w, true);
       return;
+    case kFastRevealedEdit:
+      if (code == EN_KILLFOCUS) CheckRevealed(w);
+      return;
     case kFastRefreshButton:
       if (s.hooks.requestMarketPicture && Selected(w, kFastScripIdCombo) >= 0)
         s.hooks.requestMarketPicture(Selected(w, kFastScripIdCombo));
       return;
-    case kFastStatusLine: return;
+    case kFastStatusLine:
+      if (code == EN_SETFOCUS) Status(w, "");
+      return;
     default: return;
   }
 }
@@ -487,8 +540,14 @@ intptr_t FastOrderEntryDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam l
       BringWindowToTop(w);
       SetFocus(w);
       return 0;
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC: return static_cast<intptr_t>(SideColour(w, wParam));
     case WM_DESTROY:
       SaveWindowPosition("FastOrderEntry", w);
+      for (HBrush* brush : {&s.buyBrush, &s.sellBrush}) {
+        if (*brush != 0) DeleteObject(*brush);
+        *brush = 0;
+      }
       s.window = 0;
       return 0;
     default: return 0;
@@ -500,6 +559,7 @@ Hwnd CreateFastOrderEntryWindow(Hwnd mainWindow) { return CreateDialog(FASTORDER
 void ApplyFastOrderEntrySettings() {
   FastOrderEntryState& s = FastOrderEntry();
   if (s.hooks.settingsFile) s.settings = LoadFastOrderSettings(s.hooks.settingsFile());
+  s.FastOrderRefCode = -1;
   s.clientId = s.settings.clientId;
   s.clientType = s.settings.clientType;
   // "Order Entry Type": the order entry window's own switch sets the mode,
@@ -512,6 +572,24 @@ void ApplyFastOrderEntrySettings() {
   if (s.window == 0) return;
   ComboBox(GetDlgItem(s.window, kFastRetentionCombo)).SetCurSel(s.settings.RetentionItem());
   FillFastOrderEntry(s.window, 0);
+}
+
+Hwnd AddFastOrderTooltip(Hwnd dialog, int control) {
+  const char* text = control == kFastScripIdCombo      ? "Scrip ID"
+                     : control == kFastScripCodeCombo  ? "Scrip Code"
+                     : control == kFastQuantityEdit    ? "Qty"
+                     : control == kFastRateEdit        ? "Rate"
+                     : control == kFastRevealedEdit    ? "Rev.Qty"
+                     : control == kFastRetentionCombo  ? "Retention Type"
+                                                       : nullptr;
+  if (text == nullptr) return 0;
+  return AddControlTooltip(GetDlgItem(dialog, control), text, RGB(255, 255, 255), RGB(0, 0, 0));
+}
+
+void FastOrderReferenceChanged(int32_t scripCode, bool orderEntryVisible) {
+  const FastOrderEntryState& s = FastOrderEntry();
+  if (s.window == 0 || scripCode != s.FastOrderRefCode || !IsWindowVisible(s.window) || orderEntryVisible) return;
+  SetTitle(s.window);
 }
 
 void ClearFastOrderFields() {
@@ -528,6 +606,7 @@ void FillFastOrderEntry(Hwnd w, int mode) {
   const ScripMasterRecord* scrip = Scrip(index);
   if (!scrip) return;
   s.FastOrderScripIndex = index;
+  s.FastOrderRefCode = scrip->UnderlyingCode;
   const int32_t lot = scrip->MarketLot;
   if (lot >= 1) {
     const int64_t quantity = static_cast<int64_t>(lot) * s.settings.quantityMultiplier;

@@ -35,6 +35,8 @@ inline constexpr uint32_t kFastNormalEntryCommand = 9109;
 inline constexpr uint32_t kFastFastEntryCommand = 9110;
 inline constexpr int kFastOrderKindLimit = 2;
 inline constexpr int kFastOrderKindMarket = 81;
+inline constexpr platform::ColorRef kFastBuyColour = platform::RGB(209, 233, 250);
+inline constexpr platform::ColorRef kFastSellColour = platform::RGB(255, 217, 217);
 
 // What the form needs of the rest of the workstation.
 struct FastOrderHooks {
@@ -63,6 +65,10 @@ struct FastOrderEntryState {
   FastOrderHooks hooks;
   FastOrderSettings settings;
   int32_t FastOrderScripIndex = -1;
+  // The underlying scrip code of the form's scrip, whose price the caption
+  // shows; -1 until the form is filled.
+  int32_t FastOrderRefCode = -1;
+  platform::HBrush buyBrush = 0, sellBrush = 0;
   int32_t appliedSelection = 0;
   bool forcedRefresh = false;
   int32_t pendingSelection = 0;
@@ -95,6 +101,11 @@ intptr_t FastOrderEntryDlgProc(platform::Hwnd dialog, uint32_t message, platform
 // Reads the trader's "FOE Settings" and puts them into force.
 void ApplyFastOrderEntrySettings();
 void ClearFastOrderFields();
+// The control's tool tip with its text of the form (white tip, black text).
+platform::Hwnd AddFastOrderTooltip(platform::Hwnd dialog, int control);
+// A touchline change of a scrip: the caption again when it is the form's
+// reference scrip, the form shows and the order entry window does not.
+void FastOrderReferenceChanged(int32_t scripCode, bool orderEntryVisible);
 void FillFastOrderEntry(platform::Hwnd window, int mode);
 int ShowFastOrderBestRates(int32_t scripIndex);
 // Line 9204 from the scrip's net position (the trade processing calls it

@@ -166,12 +166,16 @@ void SelectCurrencyContract(platform::Hwnd window, int32_t index) {
   }
   const int32_t position = CurrencyPositionOfRow(row);
   const bool otherKind = r->ContractClass != CurrencyKindLetter(s.currencyKind);
-  // Another underlying (or kind) is another family of contracts: the quantity
-  // and rate typed for the old one go.
-  if (position != s.currencyUnderlyingPosition || otherKind) ClearOrderQuantityFields(window);
-  s.currencyUnderlyingPosition = position;
-  s.currencyUnderlyingRow = row;
-  ComboBox(GetDlgItem(window, kOrderEntryCurrencyUnderlyingCombo)).SetCurSel(position);
+  const bool otherScrip = r->ScripCode != s.shownScripCodeBefore;
+  // Each condition alone clears: another underlying, kind or scrip is another
+  // contract, and only the lists re-selecting the contract they show keep
+  // the quantity and rate typed for it.
+  if (position != s.currencyUnderlyingPosition || otherKind || !s.reselectingSameItem || otherScrip) {
+    s.currencyUnderlyingPosition = position;
+    s.currencyUnderlyingRow = row;
+    ComboBox(GetDlgItem(window, kOrderEntryCurrencyUnderlyingCombo)).SetCurSel(position);
+    ClearOrderQuantityFields(window);
+  }
   ComboBox expiries(GetDlgItem(window, kOrderEntryCurrencyExpiryCombo));
   expiries.SetCurSel(expiries.FindExact(FieldText(r->ExRightsDate)));
   ComboBox strikes(GetDlgItem(window, kOrderEntryCurrencyStrikeCombo));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/window/canvas.h"
 #include "platform/window/controls/basic.h"
@@ -59,6 +61,14 @@ std::vector<size_t> ActiveFutureRows(int32_t assetCode) {
     if (series[i].AssetCode == assetCode && series[i].State == 'A') rows.push_back(i);
   }
   return rows;
+}
+
+// A year-first expiry text as a number that orders by date; a text that is
+// no date goes after every date.
+int64_t ExpiryDateKey(const std::string& yearFirst) {
+  char year[16] = {}, month[16] = {}, day[16] = {};
+  if (std::sscanf(yearFirst.c_str(), "%15[^-]-%15[^-]-%15[^-]", year, month, day) != 3) return INT64_MAX;
+  return std::atoll(year) * 10000 + std::atoll(month) * 100 + std::atoll(day);
 }
 
 std::string Reversed(std::string_view text) {
@@ -200,6 +210,10 @@ void FillExpiryCombo(platform::Hwnd window, int32_t index) {
           s.optionExpiries.push_back(expiry);
         }
       }
+      // The chain holds an underlying's rows by strike and kind: its expiries
+      // are put in date order here.
+      std::stable_sort(s.optionExpiries.begin(), s.optionExpiries.end(),
+                       [](const std::string& a, const std::string& b) { return ExpiryDateKey(a) < ExpiryDateKey(b); });
       for (const std::string& expiry : s.optionExpiries) expiries.AddString(Reversed(expiry));
       if (!s.optionExpiries.empty()) {
         s.seriesFirst = 0;

@@ -130,6 +130,7 @@ struct OrderEntryFieldsState {
   int32_t currentScrip = -1;      // CurrentScrip
   int32_t currentScripCopy = -1;  // the copy the broadcast intake reads
   int32_t currentScripCode = 0;   // the code last shown
+  int32_t shownScripCodeBefore = 0;  // the code shown before the current one
   int32_t assetScripCode = -1;    // whose last traded price the intake keeps in 8020
   int32_t referenceCode = -1, referencePrice = -1;  // the last "Asset Value" shown
   bool referenceShown = false;

@@ -148,6 +148,7 @@ void ShowOrderEntryScripDetails(platform::Hwnd window, int32_t index, int fillRa
   s.hooks.updateLimitCaptions();
   SetControlText(window, kOrderEntryAssetValueLine, "");
   s.assetScripCode = -1;
+  s.shownScripCodeBefore = s.currentScripCode;
   s.currentScripCode = r->ScripCode;
   const bool currency = r->Segment == 'X';
   SetControlText(window, kOrderEntryMarketLotLine, std::to_string(currency ? r->LotMultiplier : r->MarketLot));

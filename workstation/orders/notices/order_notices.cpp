@@ -132,6 +132,7 @@ void ApplyIocCancel(const IocCancelNotice& n) {
   const bool sell = r->Side == 'S' && std::strchr("PCLG", r->OrderType) != nullptr && r->OrderType != 0;
   if ((r->PendingQty == 0 && r->ExecutedQty != 0) || n.killedQty != 0) AddExecutedOrderItem(index);
   OrderAt(index)->State = total == n.killedQty ? kOrderFree : kOrderExecuted;
+  h.stopOrderEntryTimer();
   const char* side = sell ? "SELL " : "BUY ";
   std::string text;
   if (kindTag == 41 || kindTag == 42 || kindTag == 43) {

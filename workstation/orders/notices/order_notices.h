@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+
+#include "common/named_hook.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,9 @@ struct NoticeHooks {
   NamedHook<bool(int32_t orderIndex)> bookDownloadedOrder{"NoticeHooks::bookDownloadedOrder"};
   // The parked trade confirmations of an order just accepted, to the trades window (1131 wParam 1).
   NamedHook<void(int32_t orderIndex)> drainParkedTrades{"NoticeHooks::drainParkedTrades"};
+  // An immediate-or-cancel rest cancelled: the order entry window's minute
+  // timer of an add stops and its minimum fill field shows "0".
+  NamedHook<void()> stopOrderEntryTimer{"NoticeHooks::stopOrderEntryTimer"};
 };
 
 struct NoticeState {

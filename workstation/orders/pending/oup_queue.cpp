@@ -1,5 +1,7 @@
 #include "workstation/orders/pending/oup_queue.h"
 
+#include <new>
+
 namespace {
 void Call(const std::function<void(int)>& f, int v) {
   if (f) f(v);
@@ -12,7 +14,13 @@ bool OupQueue::Grow() {
     if (actions.growthFailed) actions.growthFailed();
     return false;
   }
-  entries.resize(size_t(newHighest) + 1);
+  try {
+    entries.resize(size_t(newHighest) + 1);
+  } catch (const std::bad_alloc&) {
+    // The queue keeps its entries; the order is not queued.
+    if (actions.growthFailed) actions.growthFailed();
+    return false;
+  }
   highest = newHighest;
   return true;
 }

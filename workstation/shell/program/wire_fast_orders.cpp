@@ -105,6 +105,8 @@ void WireFastOrders() {
   broadcast.refreshScripWindows = [scripWindows](int32_t code, int32_t index, int32_t lastTradedPrice) {
     if (scripWindows) scripWindows(code, index, lastTradedPrice);
     MarkFastOrderScripChanged(index);
+    const platform::Hwnd entry = OrderEntryWindow().window;
+    FastOrderReferenceChanged(code, entry != 0 && platform::IsWindowVisible(entry));
   };
   FrameParts& parts = Frame().parts;
   auto touchlineRows = parts.refreshTouchlineRows.function();

@@ -84,6 +84,12 @@ void WirePendingOrders() {
     if (const platform::Hwnd w = OrderEntryWindow().window)
       platform::SetTimer(w, kOrderEntryAddTimer, kOrderEntryAddTimerMs, OrderTimerProc);
   };
+  Notices().hooks.stopOrderEntryTimer = [] {
+    if (const platform::Hwnd w = OrderEntryWindow().window) {
+      platform::KillTimer(w, kOrderEntryAddTimer);
+      platform::SetDlgItemText(w, kOrderEntryMinFillQtyEdit, "0");
+    }
+  };
   h.orderEntryStatus = [](std::string_view text) {
     if (const platform::Hwnd w = OrderEntryWindow().window) platform::SetDlgItemText(w, kOrderEntryStatusLine, text);
   };

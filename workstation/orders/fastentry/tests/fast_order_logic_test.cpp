@@ -170,3 +170,48 @@ TEST(FastOrderLogic, NetPositionLine) {
   for (const Case& c : cases)
     EXPECT_EQ(FastOrderNetPositionLine(c.position, c.segment, c.lot, c.spread), c.line) << c.line;
 }
+
+TEST(FastOrderScripText, ShowsGroupExpiryAndReference) {
+  struct Case {
+    char segment;
+    int32_t rate, price;
+    const char* expected;
+  } cases[] = {
+      {'E', 0, 0, "A "},
+      {'X', 0, 0, "29-01-2027"},
+      {'X', 823456, 0, "29-01-2027 /    82.3456"},
+      {'F', 0, 0, "28-01-2027"},
+      {'F', 0, 1234505, "28-01-2027 / 12345.05"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FastOrderScripText(c.segment, "A ", "29-01-2027", "2027-01-28", c.rate, c.price), c.expected)
+        << c.segment << " " << c.rate << " " << c.price;
+}
+
+TEST(CheckRevealedField, JudgesTheTotalFirstThenTheRevealedQuantity) {
+  struct Case {
+    const char* total;
+    const char* revealed;
+    const char* message;
+    bool beep;
+    const char* newText;  // nullptr: the text stays
+  } cases[] = {
+      {"x", "50", "", true, ""},
+      {"0", "50", "", true, ""},
+      {"80", "50", "", false, ""},
+      {"500", "", "", false, "125"},
+      {"500", "  ", "", false, "125"},
+      {"500", "5a", "Invalid Revealed Quantity", false, nullptr},
+      {"500", "0", "Invalid Revealed Quantity", true, nullptr},
+      {"500", "60", "Revealed Qty Not Multiple of Mkt Lot", false, nullptr},
+      {"500", "550", "Revealed Qty Should Be Less Than Total Qty", false, nullptr},
+      {"500", "500", "", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    const RevealedCheck check = CheckRevealedField(c.total, c.revealed, 25, 25.0);
+    EXPECT_EQ(check.message, c.message) << c.total << "/" << c.revealed;
+    EXPECT_EQ(check.beep, c.beep) << c.total << "/" << c.revealed;
+    if (c.newText == nullptr) EXPECT_FALSE(check.newText.has_value()) << c.total << "/" << c.revealed;
+    else EXPECT_EQ(check.newText.value_or("?"), c.newText) << c.total << "/" << c.revealed;
+  }
+}

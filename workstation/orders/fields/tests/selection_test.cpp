@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <chrono>
+#include <functional>
+#include <vector>
 
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
@@ -170,6 +174,45 @@ TEST_F(SelectionTest, ACurrencyOptionSetsItsUnderlyingExpiryAndStrike) {
   EXPECT_EQ(CurrencyStrikeText(Scrip(now).StrikePrice), SelectedText(kOrderEntryCurrencyStrikeCombo));
 }
 
+TEST_F(SelectionTest, ACurrencyContractKeepsTheTypedQuantityOnlyWhenTheListsReselectIt) {
+  const int32_t put = FirstScrip([](const ScripMasterRecord& r) {
+    return r.Segment == 'X' && r.ContractClass == 'P' && FieldText(r.UnderlyingName) == "EURINR";
+  });
+  ASSERT_GE(put, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> choose;
+    bool cleared;
+  };
+  const std::vector<Case> cases = {
+      {"the same strike re-selected in the lists", [&] { OnCurrencyExpiryOrStrikeChanged(window); }, false},
+      {"another strike of the same underlying",
+       [&] {
+         ComboBox strikes = Combo(kOrderEntryCurrencyStrikeCombo);
+         strikes.SetCurSel(strikes.CurSel() == 0 ? 1 : 0);
+         OnCurrencyExpiryOrStrikeChanged(window);
+       },
+       true},
+      {"another underlying in the lists",
+       [&] {
+         ComboBox list = Combo(kOrderEntryCurrencyUnderlyingCombo);
+         list.SetCurSel(list.CurSel() == 0 ? 1 : 0);
+         OnCurrencyUnderlyingChanged(window);
+       },
+       true},
+      {"the same scrip shown again from another window", [&] { SetOrderEntryScrip(window, put, 'T'); }, true},
+  };
+  for (const Case& c : cases) {
+    SetOrderEntryScrip(window, put, 'T');
+    ASSERT_GE(Combo(kOrderEntryCurrencyStrikeCombo).Count(), 2);
+    ASSERT_GE(Combo(kOrderEntryCurrencyUnderlyingCombo).Count(), 2);
+    platform::SetDlgItemText(window, kOrderEntryTotalQtyEdit, "7");
+    platform::SetDlgItemText(window, kOrderEntryRateEdit, "83.2500");
+    c.choose();
+    EXPECT_EQ(Text(kOrderEntryTotalQtyEdit).empty(), c.cleared) << c.what;
+  }
+}
+
 TEST_F(SelectionTest, ACurrencyCallIsPickedByKindUnderlyingExpiryAndStrike) {
   // After a derivative, the currency segment opens on its first future.
   SetOrderEntryScrip(window, FirstScrip([](const ScripMasterRecord& r) { return r.Segment == 'C'; }), 'T');
@@ -193,6 +236,37 @@ TEST_F(SelectionTest, ACurrencyCallIsPickedByKindUnderlyingExpiryAndStrike) {
   EXPECT_EQ(call.ContractClass, 'C');
   EXPECT_EQ(CurrencyStrikeText(call.StrikePrice), Combo(kOrderEntryCurrencyStrikeCombo).Text(0));
   EXPECT_EQ(Visible(kOrderEntryCurrencyCallNameCombo), true);
+}
+
+TEST_F(SelectionTest, OptionExpiriesAreListedInDateOrderWhateverTheChainsOrder) {
+  ScripMasterState& m = Market().state;
+  const int32_t row = StockSearchRow();
+  ASSERT_GE(row, 0);
+  const ScripSearchRecord& family = m.dervScripSearch[size_t(row)];
+  // The later expiry is put first in the chain, the earlier after it.
+  std::vector<std::string> dates;
+  for (int32_t i = family.FirstOptionRow; i <= family.LastOptionRow; ++i) {
+    const std::string e(FieldText(m.optionChain[size_t(i)].ExpiryText));
+    if (std::find(dates.begin(), dates.end(), e) == dates.end()) dates.push_back(e);
+  }
+  ASSERT_GE(dates.size(), 2u);
+  std::sort(dates.begin(), dates.end());
+  for (int32_t i = family.FirstOptionRow; i <= family.LastOptionRow; ++i) {
+    OptionChainEntry& e = m.optionChain[size_t(i)];
+    const std::string text(FieldText(e.ExpiryText));
+    const std::string swapped = text == dates.front() ? dates.back() : text == dates.back() ? dates.front() : text;
+    std::memset(e.ExpiryText, 0, sizeof e.ExpiryText);
+    std::memcpy(e.ExpiryText, swapped.data(), std::min(swapped.size(), sizeof e.ExpiryText));
+  }
+  const int32_t call = FindScripByCode(m, m.optionChain[size_t(family.FirstOptionRow)].CallCode);
+  ASSERT_GE(call, 0);
+  FillExpiryCombo(window, call);
+  std::vector<std::string> listed;
+  for (std::string item : Items(kOrderEntryExpiryCombo)) {
+    ReverseDateText(item);  // back to year first
+    listed.push_back(item);
+  }
+  EXPECT_EQ(listed, dates);
 }
 
 TEST_F(SelectionTest, NearestTheMoneyAt112WithAGapOf10) {

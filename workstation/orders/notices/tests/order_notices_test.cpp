@@ -106,7 +106,9 @@ TEST_F(OrderNoticesTest, IocKillsEndTheOrderByWhatWasKilled) {
     SCOPED_TRACE(c.name);
     SetUp();
     std::string killLine;
+    int timerStops = 0;
     Notices().hooks.marketKillStatus = [&](std::string_view t) { killLine = t; };
+    Notices().hooks.stopOrderEntryTimer = [&] { ++timerStops; };
     const int32_t index = Accepted(900, c.type, c.qty, c.retention);
     OrderAt(index)->ExecutedQty = c.executed;
     OrderAt(index)->PendingQty = c.qty - c.executed;
@@ -116,9 +118,11 @@ TEST_F(OrderNoticesTest, IocKillsEndTheOrderByWhatWasKilled) {
       ASSERT_EQ(boxes_.size(), 1u);
       EXPECT_EQ(boxes_[0], c.box);
       EXPECT_EQ(OrderAt(index)->LastTradeNo, 9u);
+      EXPECT_EQ(timerStops, 1);  // the order entry's minute timer of the add ends
     } else {
       EXPECT_TRUE(boxes_.empty());
       EXPECT_EQ(killLine, "Market Order ABC/100 killed");
+      EXPECT_EQ(timerStops, 0);
     }
   }
   // Before its reply the kill waits, and the accepted order then takes it.
