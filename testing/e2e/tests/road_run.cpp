@@ -326,6 +326,8 @@ bool RoadRun::StartFeed(const std::vector<std::string>& arguments) {
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<std::pair<std::string, std::string>> environment = staged_.environment;
   environment.insert(environment.end(), {{"KDP_NAMESPACE", namespace_}, {"KDP_MULTICAST_INTERFACE", "127.0.0.1"}});
+  // A feed started after an earlier one ended is waited for afresh.
+  feedExit_ = -1;
   feed_ = Spawn(fs::path(KDP_BUILD_DIR) / "testing/exchange/kdp-feed", all, staged_.folder, folder_ / "feed.out",
                 environment);
   if (feed_ <= 0) {
