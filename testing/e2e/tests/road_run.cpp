@@ -477,6 +477,16 @@ std::string ControlText(const std::vector<platform::InspectRecord>& screen, cons
   return r ? r->Field("text") : std::string();
 }
 
+std::vector<std::vector<std::string>> ListRowCells(const std::vector<platform::InspectRecord>& screen,
+                                                   const std::string& windowCaption, int id) {
+  std::vector<std::vector<std::string>> rows;
+  const platform::InspectRecord* list = Control(screen, windowCaption, id);
+  if (!list) return rows;
+  for (const platform::InspectRecord* r = list + 1; r != screen.data() + screen.size() && r->depth > list->depth; ++r)
+    if (r->kind == "row") rows.push_back(platform::InspectList(r->Field("cells")));
+  return rows;
+}
+
 std::string MainCaption(const std::vector<platform::InspectRecord>& screen) {
   for (const platform::InspectRecord& r : screen)
     if (r.kind == "window" && r.depth == 0 && r.Field("class") == "NARVWndClass") return r.Field("text");
