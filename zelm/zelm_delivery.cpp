@@ -162,7 +162,10 @@ int Zelm::HandleReply(std::span<const std::byte> body, uint32_t message, const p
     WriteRows(logs_, ReplyRows(body, RowCounters{delivery_.sendCounter, receive_.receiveCounter, slot, 0},
                                logs_.Now()));
   }
-  if (!env_.PostMessage(shell_.workstationWindow, message, 0, slot)) {
+  // A reply's length rides in wParam: the slot does not keep it, and the
+  // workstation reads no entry past what came.
+  const platform::WParam length = message == ipc::AM_REPLY_READY ? static_cast<platform::WParam>(body.size()) : 0;
+  if (!env_.PostMessage(shell_.workstationWindow, message, length, slot)) {
     logs_.BothStandard(kReplyPostFailedText);
     return 0;
   }

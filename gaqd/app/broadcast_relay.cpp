@@ -238,6 +238,11 @@ void BroadcastRelay::Log(const std::string& line) {
   if (inputs_.log) inputs_.log(line);
 }
 
+std::string BroadcastRelay::HostTimeText() {
+  std::lock_guard lock(mutex_);
+  return hostTimeText_;
+}
+
 std::vector<std::string> BroadcastRelay::TakeSessionEvents() {
   std::lock_guard lock(mutex_);
   return std::exchange(sessionEvents_, {});
@@ -255,6 +260,9 @@ void BroadcastRelay::TimeBroadcast(int32_t hostMs) {
   const ExchangeDateTime now = ExchangeNow();
   const int32_t localMs = ((now.hour * 60 + now.minute) * 60 + now.second) * 1000 + now.millisecond;
   std::lock_guard lock(mutex_);
+  char host[16];
+  std::snprintf(host, sizeof host, "%02d:%02d", hostMs / 3600000 % 100, hostMs / 60000 % 60);
+  hostTimeText_ = host;
   const int32_t previous = timeOffset_.Offset();
   if (const std::optional<int32_t> offset = timeOffset_.Add(hostMs, localMs)) {
     hostOffset_ = *offset;

@@ -105,6 +105,8 @@ class BroadcastRelay {
   // The "Session Info" texts announced since the last call (for the window thread).
   std::vector<std::string> TakeSessionEvents();
   int32_t HostTimeOffset() const { return hostOffset_.load(); }
+  // "%02d:%02d" of the last time broadcast's host hour and minute ("" before one).
+  std::string HostTimeText();
   // Whether each thread has its socket bound and joined (tests wait for it).
   bool NarvListening() const { return narvListening_.load(); }
   bool NarvPlusListening() const { return narvPlusListening_.load(); }
@@ -127,5 +129,6 @@ class BroadcastRelay {
   std::vector<std::string> sessionEvents_;
   int16_t lastSession_ = -1;
   RelayTimeOffset timeOffset_;
+  std::string hostTimeText_;
   std::thread narvThread_, narvPlusThread_;
 };

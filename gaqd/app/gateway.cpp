@@ -80,19 +80,23 @@ void Gateway::OnDashboardTick(const ExchangeDateTime& now) {
   dateText = date;
   const int64_t seconds =
       std::chrono::duration_cast<std::chrono::seconds>(UtcFromExchangeTime(now, 0).time_since_epoch()).count();
-  if (seconds - lastRollTime >= 86400) {
-    dayRollDone = false;
-    dumpReopened = false;
-  }
+  // Each of the day's two steps runs once per calendar day of the exchange
+  // clock, from the first tick of its minute: a gateway started before its
+  // first 23:50 reopens the dump files once at 00:05, not on every tick.
+  const int64_t day = std::chrono::sys_days(std::chrono::year_month_day(
+                                                std::chrono::year(now.year), std::chrono::month(unsigned(now.month)),
+                                                std::chrono::day(unsigned(now.day))))
+                          .time_since_epoch()
+                          .count();
   bool dayRoll = false, reopen = false;
-  if (now.hour == 23 && now.minute == 50 && !dayRollDone) {
+  if (now.hour == 23 && now.minute == 50 && rollDay != day) {
     lastRollTime = seconds;
+    rollDay = day;
     events.Clear();
-    dayRollDone = true;
     dayRoll = true;
   }
-  if (now.hour == 0 && now.minute == 5 && dumpFiles && !dumpReopened) {
-    dumpReopened = true;
+  if (now.hour == 0 && now.minute == 5 && dumpFiles && reopenDay != day) {
+    reopenDay = day;
     reopen = true;
   }
   DumpFilesTick(*this, now, dayRoll, reopen);

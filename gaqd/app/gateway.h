@@ -81,9 +81,10 @@ class Gateway {
   // threads are joined before what they read goes.
   std::unique_ptr<BroadcastRelay> relay;
 
-  // Per-day guards and the heartbeat counter of the one-second tick.
-  bool dayRollDone = false;
-  bool dumpReopened = false;
+  // Per-day guards (the exchange day each step last ran on, -1 before its
+  // first) and the heartbeat counter of the one-second tick.
+  int64_t rollDay = -1;
+  int64_t reopenDay = -1;
   int64_t lastRollTime = 0;  // seconds of the exchange clock; 0 until the first roll
   int32_t heartbeatTicks = 0;
   std::string dateText;

@@ -115,9 +115,11 @@ bool LatencyProbe::Begin(Gateway& g, std::string& refusal) {
     if (n > 0 && !haveArrived_) arrived_ = platform::Now(), haveArrived_ = true;
     return n;
   };
-  // The workstation side of the slot is this test: what would go to a workstation is its answer.
+  // The workstation side of the slot is this test: what would go to a
+  // workstation is its answer, but only once bytes of the peer have come; a
+  // refusal the gateway makes itself measures no round trip.
   slot.dozLink.sendHook = [this](std::span<const uint8_t>) {
-    if (!haveReplied_) replied_ = platform::Now(), haveReplied_ = true;
+    if (haveArrived_ && !haveReplied_) replied_ = platform::Now(), haveReplied_ = true;
     return 0;
   };
   slot.dozLink.receiveHook = [](void*, int) {

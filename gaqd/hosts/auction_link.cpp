@@ -65,8 +65,8 @@ int32_t RequestU16(const TraderSlot& slot, size_t messageOffset) {
 }
 bool RequestTextRefused(const TraderSlot& slot, size_t messageOffset) {
   const size_t at = 8 + messageOffset;
-  if (at + 11 > slot.dozRxBuf.size()) return false;
-  return AuctionTextRefused(slot.dozRxBuf.data() + at);
+  if (at >= slot.dozRxBuf.size()) return false;
+  return AuctionTextRefused(std::span<const uint8_t>(slot.dozRxBuf).subspan(at));
 }
 
 }  // namespace
@@ -113,9 +113,10 @@ int32_t AuctionNumber(std::string_view field) {
   return static_cast<int32_t>(v);
 }
 
-bool AuctionTextRefused(const uint8_t* text) {
-  for (size_t i = 0; i < 11 && text[i] != 0; ++i) {
-    if (text[i] == '|' || text[i] == '~') return true;
+bool AuctionTextRefused(std::span<const uint8_t> text) {
+  for (size_t i = 0; i < 11 && i < text.size() && text[i] != 0; ++i) {
+    const uint8_t c = text[i];
+    if (c == '|' || c == '~' || c < 0x20 || c == 0x7f) return true;
   }
   return false;
 }

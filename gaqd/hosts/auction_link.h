@@ -32,8 +32,10 @@ std::vector<AuctionRecord> SplitAuctionUnit(std::string_view unit);
 int32_t AuctionNumber(std::string_view field);
 
 // Text-field check: true when the first 11 characters (up to a terminator)
-// hold '|' or '~'.
-bool AuctionTextRefused(const uint8_t* text);
+// hold '|' or '~', or any control character (a newline would end the line
+// early and start a second request to the auction host). Only the bytes
+// that came are read.
+bool AuctionTextRefused(std::span<const uint8_t> text);
 
 // What a slot keeps for the auction link beyond the TraderSlot's fields.
 struct AuctionSlotState {

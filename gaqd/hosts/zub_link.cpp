@@ -116,7 +116,9 @@ int32_t ZubLink::Encode(TraderSlot& slot, std::span<uint8_t> source) {
   ConverterContext context;
   context.slot = &slot;
   context.state = &state;
-  const Conversion c = EncodeMessage(*d, std::span<uint8_t>(slot.zubTxBuf).subspan(kZubSendHeader),
+  // Room is kept behind the payload for packet 1's marker and half.
+  const size_t room = slot.zubTxBuf.size() - kZubSendHeader - kZubPacketOneTail;
+  const Conversion c = EncodeMessage(*d, std::span<uint8_t>(slot.zubTxBuf).subspan(kZubSendHeader, room),
                                      source.subspan(8, size_t(body)), context);
   if (!c || c.length <= 0) {
     if (!c.reason.empty()) slot.gateway().logs.Text("SendToZUB: " + c.reason + "\n");
@@ -128,8 +130,13 @@ int32_t ZubLink::Encode(TraderSlot& slot, std::span<uint8_t> source) {
 void ZubLink::SendPacket(TraderSlot& slot, int32_t payloadLength, int32_t key, int32_t kind,
                          std::span<const uint8_t> request, int32_t channel) {
   ZubSlotState& z = StateOf(slot);
+  size_t total = kZubSendHeader + size_t(std::max<int32_t>(payloadLength, 0));
+  if (total + kZubPacketOneTail > slot.zubTxBuf.size()) {
+    slot.gateway().logs.Text("SendToZUB: a payload of " + std::to_string(payloadLength) +
+                             " bytes leaves no room in the send buffer, not sent\n");
+    return;
+  }
   const int32_t number = ++slot.zubSendSeq;
-  size_t total = kZubSendHeader + size_t(payloadLength);
   uint8_t* p = slot.zubTxBuf.data();
   if (number == 1) {
     // Packet 1 carries the gateway's half, and is scrambled with it.
@@ -226,12 +233,14 @@ void ZubLink::Send(TraderSlot& slot, int32_t length) {
   MessageDefinition* d = DefinitionOf(slot, code);
   const int32_t kind = d ? d->kind : 0;
   const size_t slotNo = size_t(slot.Number());
-  // 4. Log-on and log-off go out at once with key -1.
-  if (channel == -1 || IsLogonOrLogoff(code)) {
-    if (code == 0 || code == 7) {
-      z.logonType = int16_t(code);
+  // 4. Log-on and log-off go out at once with key -1; which log-on it is
+  // the converted host code says.
+  const int32_t hostCode = Be32(slot.zubTxBuf.data() + kZubSendHeader);
+  if (channel == -1 || IsLogonOrLogoff(code) || IsLogonOrLogoff(hostCode)) {
+    if (hostCode == 0 || hostCode == 7) {
+      z.logonType = int16_t(hostCode);
       slot.registeredMemberId = message.At<int32_t>(8).value_or(0);
-      if (code == 7) {
+      if (hostCode == 7) {
         slot.logonState = 7;
         z.extraValue = message.At<int32_t>(8).value_or(0);
         protocol::StoreBe32(slot.zubTxBuf.data() + kZubSendHeader, 0);  // the host knows one log-on code
@@ -390,32 +399,11 @@ void ZubLink::HandlePacket(TraderSlot& slot, int32_t payloadLength) {
     letter = 'U';
     ++slot.UMS;
   }
-  int32_t answeredKey = key;
   if (refusal) {
-    answeredKey = total >= kZubErrorKeyOffset + 4 ? Be32(p + kZubErrorKeyOffset) : 0;
-    if (total >= kZubErrorTextOffset + kZubErrorTextWidth) {
-      const std::string text = FixedText(p + kZubErrorTextOffset, kZubErrorTextWidth);
-      if (!text.empty() && number != 1) g.AddEvent(slot.traderId, kEventSystemMessage, text);
-    }
-    if (number == 1) {
-      // The host's answer to the registration: the workstation's connect reply.
-      const ErrorReplyFrame reply = BuildConnectReply();
-      slot.LogResponse(number, -1, reply, 0, LogLayout::kWorkstationFrame);
-      slot.SendToDOZ(reply, "DOZ Send Failed");
-      return;
-    }
-    if (code == 800) {
-      g.CHKZUBFLAG = 0;
-      const WorkstationFrame notice = BuildLogoff2(-5);
-      slot.SendToDOZ(notice, "DOZ Send Failed in SendLogoff2");
-      slot.LogResponse(number, 0, notice, 0, LogLayout::kWorkstationFrame);
-      const bool validKey = answeredKey >= 1 && answeredKey <= kZubLastKey;
-      const bool query = validKey && z.keyKind[size_t(answeredKey)] == 20;
-      if (validKey) slot.zubReqInUse[size_t(answeredKey)] = 0;
-      if (validKey) Refill(slot, answeredKey, query || answeredKey > slot.requestWindow);
-      return;
-    }
+    HandleRefusal(slot, number, packet);
+    return;
   }
+  const int32_t answeredKey = key;
 
   // 5. Convert.
   std::vector<uint8_t>& out = slot.replyBuf;
@@ -444,7 +432,7 @@ void ZubLink::HandlePacket(TraderSlot& slot, int32_t payloadLength) {
   const bool keyInRange = answeredKey >= 1 && answeredKey <= kZubLastKey;
   auto finish = [&](int32_t channel, std::span<const uint8_t> logged) {
     // 11, 12: the key is free again and the next waiting request takes it.
-    const bool query = keyInRange && (z.keyKind[size_t(answeredKey)] == 20 || (refusal && answeredKey > slot.requestWindow));
+    const bool query = keyInRange && z.keyKind[size_t(answeredKey)] == 20;
     if (keyInRange) slot.zubReqInUse[size_t(answeredKey)] = 0;
     if (!logged.empty()) slot.LogResponse(number, channel, logged, 0, LogLayout::kWorkstationFrame);
     if (keyInRange) Refill(slot, answeredKey, query);
@@ -458,20 +446,13 @@ void ZubLink::HandlePacket(TraderSlot& slot, int32_t payloadLength) {
                   slot.traderId);
     g.logs.Text(line);
     slot.LogSocketError(slot.traderId, 12345, "Invalid Message Type from Host");
-    // A refusal the definitions cannot turn into a reply still answers its
-    // request, so the workstation is not left waiting for it.
-    if (refusal && keyInRange && slot.zubReqInUse[size_t(answeredKey)]) {
-      slot.SendErrorReply(slot.zubReqChannel[size_t(answeredKey)], code);
-    }
     finish(0, {});
     return;
   }
 
   // 6. The channel of the request this answers.
   int32_t channel = 0;
-  if (refusal && keyInRange) {
-    channel = slot.zubReqChannel[size_t(answeredKey)];
-  } else if (key >= 1 && key <= kZubLastKey) {
+  if (key >= 1 && key <= kZubLastKey) {
     channel = slot.zubReqChannel[size_t(key)];
   } else if (key == kZubKeyLogon) {
     channel = slot.zubLogonChannel;
@@ -480,14 +461,10 @@ void ZubLink::HandlePacket(TraderSlot& slot, int32_t payloadLength) {
   protocol::StoreLe32(out.data() + 4, uint32_t(converted));
   std::span<uint8_t> frame(out.data(), size_t(converted) + 8);
   std::span<uint8_t> body = frame.subspan(8);
-  if (refusal && keyInRange && body.size() >= 12) {
-    protocol::StoreLe32(body.data() + 4, uint32_t(slot.zubReqChannel[size_t(answeredKey)]));
-    protocol::StoreLe32(body.data() + 8, uint32_t(slot.zubReqTag[size_t(answeredKey)]));
-  }
   const protocol::ByteReader reply(body.data(), body.size());
 
   // 7. The replies the gateway acts on itself.
-  if (!refusal) {
+  {
     switch (code) {
       case 1135: {
         const int32_t status = reply.At<int32_t>(4).value_or(-1);
@@ -554,6 +531,60 @@ void ZubLink::HandlePacket(TraderSlot& slot, int32_t payloadLength) {
     ++slot.TotalRep;
   }
   finish(channel, frame);
+}
+
+ZubRefusal ReadZubRefusal(std::span<const uint8_t> packet) {
+  ZubRefusal r;
+  if (packet.size() >= kZubMessageOffset + 4) r.error = Be32(packet.data() + kZubMessageOffset);
+  if (packet.size() >= kZubErrorKeyOffset + 4) r.refusedKey = Be32(packet.data() + kZubErrorKeyOffset);
+  if (packet.size() > kZubErrorTextOffset) {
+    r.text = FixedText(packet.data() + kZubErrorTextOffset,
+                       std::min(kZubErrorTextWidth, packet.size() - kZubErrorTextOffset));
+  }
+  return r;
+}
+
+void ZubLink::HandleRefusal(TraderSlot& slot, int32_t number, std::span<const uint8_t> packet) {
+  Gateway& g = slot.gateway();
+  ZubSlotState& z = StateOf(slot);
+  const ZubRefusal r = ReadZubRefusal(packet);
+  if (!r.text.empty()) g.AddEvent(slot.traderId, kEventSystemMessage, r.text);
+  if (number == 1) {
+    // The host's answer to the registration: the workstation's connect reply.
+    const ErrorReplyFrame reply = BuildConnectReply();
+    slot.LogResponse(number, -1, reply, 0, LogLayout::kWorkstationFrame);
+    slot.SendToDOZ(reply, "DOZ Send Failed");
+    return;
+  }
+  const bool validKey = r.refusedKey >= 1 && r.refusedKey <= kZubLastKey;
+  const bool query = validKey && (z.keyKind[size_t(r.refusedKey)] == 20 || r.refusedKey > slot.requestWindow);
+  if (r.error == 800) {
+    g.CHKZUBFLAG = 0;
+    const WorkstationFrame notice = BuildLogoff2(-5);
+    slot.SendToDOZ(notice, "DOZ Send Failed in SendLogoff2");
+    slot.LogResponse(number, 0, notice, 0, LogLayout::kWorkstationFrame);
+  } else if (validKey && slot.zubReqInUse[size_t(r.refusedKey)]) {
+    // The refused request is answered on its own channel, with the host's
+    // error number and its text.
+    ErrorReplyFrame reply = BuildErrorReply(r.error, slot.zubReqChannel[size_t(r.refusedKey)],
+                                            slot.zubReqTag[size_t(r.refusedKey)]);
+    if (!r.text.empty()) {
+      std::memset(reply.data() + kErrorReplyTextOffset, 0, kErrorReplySize - kErrorReplyTextOffset);
+      std::memcpy(reply.data() + kErrorReplyTextOffset, r.text.data(),
+                  std::min(r.text.size(), kErrorReplySize - kErrorReplyTextOffset - 1));
+    }
+    ++slot.DozErrRep;
+    slot.LogResponse(number, -1, reply, 0, LogLayout::kWorkstationFrame);
+    slot.SendToDOZ(reply, "DOZ Send Failed in GH");
+  } else {
+    char line[200];
+    std::snprintf(line, sizeof line, "ZUB refusal %d for key %d, no request waits on it", r.error, r.refusedKey);
+    g.logs.Text(line + TimeLine(g, slot.traderId) + "\n");
+  }
+  if (validKey) {
+    slot.zubReqInUse[size_t(r.refusedKey)] = 0;
+    Refill(slot, r.refusedKey, query);
+  }
 }
 
 void ZubLink::HandleLogonReply(TraderSlot& slot, std::span<uint8_t> frame, int32_t channel) {
@@ -646,7 +677,7 @@ void ZubLink::Refill(TraderSlot& slot, int32_t key, bool query) {
   int32_t payload = Encode(slot, frame);
   if (payload <= 0) {
     // Sent as it came, behind the header.
-    const size_t n = std::min(frame.size() > 8 ? frame.size() - 8 : 0, slot.zubTxBuf.size() - kZubSendHeader - 2);
+    const size_t n = std::min(frame.size() > 8 ? frame.size() - 8 : 0, slot.zubTxBuf.size() - kZubSendHeader - kZubPacketOneTail);
     std::memcpy(slot.zubTxBuf.data() + kZubSendHeader, frame.data() + 8, n);
     payload = int32_t(n);
   }

@@ -29,6 +29,16 @@
 class NarvPlusHostLinks;
 struct MessageDefinition;
 
+// A refusal of the older host as it lays it out: the error number at +16,
+// the refused request's key at +20, an 80-byte text at +28; read only as far
+// as the packet goes (a short one leaves the rest 0 and empty).
+struct ZubRefusal {
+  int32_t error = 0;
+  int32_t refusedKey = 0;
+  std::string text;
+};
+ZubRefusal ReadZubRefusal(std::span<const uint8_t> packet);
+
 // What the older host link keeps per slot beyond the TraderSlot's fields.
 struct ZubSlotState {
   std::deque<std::vector<uint8_t>> orders;   // kind-10 requests waiting for a key (frames)
@@ -85,6 +95,9 @@ class ZubLink {
   int32_t FreeQueryKey(const TraderSlot& slot) const;
   void Refuse(TraderSlot& slot, int32_t channel, int32_t error, std::span<const uint8_t> request);
   void HandlePacket(TraderSlot& slot, int32_t payloadLength);
+  // Key -1 with a code other than the log-on and log-off replies: the
+  // host refused a request (error number, refused key and text).
+  void HandleRefusal(TraderSlot& slot, int32_t number, std::span<const uint8_t> packet);
   void HandleLogonReply(TraderSlot& slot, std::span<uint8_t> reply, int32_t channel);
   void HandleLogoffReply(TraderSlot& slot, std::span<uint8_t> reply, int32_t channel);
   void Refill(TraderSlot& slot, int32_t key, bool query);

@@ -28,6 +28,7 @@ inline constexpr size_t kZubErrorKeyOffset = 20;
 inline constexpr size_t kZubErrorTextOffset = 28;
 inline constexpr size_t kZubErrorTextWidth = 80;
 inline constexpr uint8_t kZubHalfMarker = 2;
+inline constexpr size_t kZubPacketOneTail = 2;  // packet 1: the marker and the gateway's half after the payload
 inline constexpr int32_t kZubSessionOpened = 1;  // the code of the host's packet 1
 inline constexpr int32_t kZubKeyLogon = -1;
 inline constexpr int32_t kZubKeyUnsolicited = 0;

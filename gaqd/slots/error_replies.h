@@ -8,6 +8,7 @@
 #include <cstdint>
 
 inline constexpr size_t kErrorReplySize = 104;
+inline constexpr size_t kErrorReplyTextOffset = 24;  // the 80-byte text after six words
 using ErrorReplyFrame = std::array<uint8_t, kErrorReplySize>;
 
 // Error numbers the gateway sends.

@@ -87,6 +87,10 @@ TEST(GaqdAuctionRequest, EachRequestBecomesOneLineOrItsRefusal) {
   std::memcpy(pending.data() + 10, "N77", 3);
   std::vector<uint8_t> pendingBad = pending;
   pendingBad[11] = '~';
+  std::vector<uint8_t> cancelNewline = cancel;
+  cancelNewline[18] = '\n';
+  std::vector<uint8_t> pendingEscape = pending;
+  pendingEscape[11] = 0x1b;
   std::vector<uint8_t> master = Body(10011, 8);
   PutI32(master, 4, 5);
   std::vector<uint8_t> trades = Body(10020, 8);
@@ -100,10 +104,18 @@ TEST(GaqdAuctionRequest, EachRequestBecomesOneLineOrItsRefusal) {
        "10001|7001|55|100|2500||ABCDEFGHIJK|N100|C|00000042|1\n", 0, 0, 1, 0},
       {"'~' in the client id", Offer(10001, "CL~1", "N100"), "", 10001, 889, 1, 0},
       {"'|' in the notice number", Offer(10002, "CLIENT1", "N|1"), "", 10002, 536, 1, 0},
+      {"a newline in the client id", Offer(10001, "CL\n10000|9", "N100"), "", 10001, 889, 1, 0},
+      {"a carriage return in the client id", Offer(10002, "CL\r1", "N100"), "", 10002, 889, 1, 0},
+      {"a tab in the notice number", Offer(10001, "CLIENT1", "N\t1"), "", 10001, 536, 1, 0},
+      {"a delete in the notice number", Offer(10002, "CLIENT1", "N\x7f" "1"), "", 10002, 536, 1, 0},
+      {"a control character past eleven is not read", Offer(10001, "ABCDEFGHIJK\n", "N100"),
+       "10001|7001|55|100|2500||ABCDEFGHIJK|N100|C|00000042|1\n", 0, 0, 1, 0},
       {"cancel", cancel, "10003|1|2|3|N12345|00000042|1\n", 0, 0, 1, 0},
       {"cancel with '|'", cancelBad, "", 10003, 536, 1, 0},
       {"pending offers", pending, "10008|8|2|N77|00000042|1\n", 0, 0, 0, 1},
       {"pending offers with '~'", pendingBad, "", 10008, 536, 0, 1},
+      {"cancel with a newline", cancelNewline, "", 10003, 536, 1, 0},
+      {"pending offers with an escape", pendingEscape, "", 10008, 536, 0, 1},
       {"scrip master", master, "10011|5|00000042|1\n", 0, 0, 0, 1},
       {"trades count nothing", trades, "10020|6|00000042|1\n", 0, 0, 0, 0},
   };

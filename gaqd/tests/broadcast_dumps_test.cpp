@@ -105,4 +105,35 @@ TEST(GaqdBroadcastDumps, OptionsOpenCloseAndRollWithTheDay) {
   EXPECT_EQ(g.narvPlusBroadcastCount.load(), -1);
 }
 
+// Started before its first 23:50, the gateway reopens the dump files once at
+// 00:05 (not on every tick of that minute) and rolls once at 23:50; the next
+// day's 00:05 reopens again.
+TEST(GaqdBroadcastDumps, TheDaysStepsRunOnceEachFromStartUp) {
+  gaqdtest::TempInstallation folder;
+  Gateway g;
+  g.ApplyGatewayState("0");
+  ToggleDumpFiles(g, Day(2026, 3, 6, 0, 4));
+  ExchangeDateTime t = Day(2026, 3, 6, 0, 5);
+  g.OnDashboardTick(t);
+  EXPECT_TRUE(g.dumps.IsOpen(DumpKind::kNarv));
+  folder.Write("0000-BCAST-20260301.dat", "");  // a day gone, come after the first 00:05 tick
+  for (t.second = 1; t.second < 60; ++t.second) g.OnDashboardTick(t);
+  EXPECT_TRUE(fs::exists(folder.Root() / "0000-BCAST-20260301.dat"));  // no second clean-up that minute
+
+  g.AddEvent(17, kEventInfo, "before the roll");
+  t = Day(2026, 3, 6, 23, 50);
+  g.OnDashboardTick(t);
+  EXPECT_FALSE(g.dumps.IsOpen(DumpKind::kNarv));
+  EXPECT_EQ(g.events.Count(), 0u);
+  g.AddEvent(17, kEventInfo, "after the roll");
+  for (t.second = 1; t.second < 60; ++t.second) g.OnDashboardTick(t);
+  EXPECT_EQ(g.events.Count(), 1u);  // rolled once
+  EXPECT_FALSE(g.dumps.IsOpen(DumpKind::kNarv));
+
+  g.OnDashboardTick(Day(2026, 3, 7, 0, 5));
+  EXPECT_TRUE(g.dumps.IsOpen(DumpKind::kNarv));
+  EXPECT_TRUE(fs::exists(folder.Root() / "0000-QELBCAST-20260307.dat"));
+  EXPECT_FALSE(fs::exists(folder.Root() / "0000-BCAST-20260301.dat"));
+}
+
 }  // namespace

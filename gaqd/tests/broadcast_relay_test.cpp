@@ -131,6 +131,7 @@ TEST(GaqdBroadcastRelay, InPlaceRecordsAreTurnedAroundByTheirLayouts) {
   EXPECT_TRUE(rig.relay->TakeSessionEvents().empty());
 }
 
+
 // Unusable settings end the thread at once with its text and a count of -1.
 TEST(GaqdBroadcastRelay, UnusableSettingsEndTheThreadsWithTheirTexts) {
   RelayRig rig;
@@ -278,6 +279,20 @@ TEST(GaqdBroadcastRelay, BothThreadsRelayKdpFeedOnLoopbackMulticastAndStopWhenAs
   EXPECT_EQ(testsupport::RunRoleInNetworkNamespace("RelayAgainstTheFeed",
                                                    {{"KDP_NAMESPACE", testsupport::UniqueNamespace()}}),
             0);
+}
+
+// A time broadcast of either side sets the host time text to its hour and minute.
+TEST(GaqdBroadcastRelay, TimeBroadcastsSetTheHostTimeText) {
+  RelayRig rig;
+  EXPECT_EQ(rig.relay->HostTimeText(), "");
+  ASSERT_TRUE(rig.relay->ConvertNarv(testexchange::EncodeInPlace(ipc::TimeRecord{1908, 1, 9, 5, 30, 250})).has_value());
+  EXPECT_EQ(rig.relay->HostTimeText(), "09:05");
+  ipc::PcasTimeRecord pcas{};
+  pcas.code = 2001;
+  pcas.hour = 14;
+  pcas.minute = 7;
+  ASSERT_TRUE(rig.relay->ConvertNarvPlus(testexchange::EncodeInPlace(pcas)).has_value());
+  EXPECT_EQ(rig.relay->HostTimeText(), "14:07");
 }
 
 }  // namespace

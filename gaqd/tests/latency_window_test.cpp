@@ -11,8 +11,13 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <thread>
 
+#include "gaqd/messages/zub_packets.h"
 #include "gaqd/windows/gaqd_app.h"
 #include "gaqd_test_support.h"
 #include "platform/qt/display.h"
@@ -25,10 +30,12 @@ namespace {
 
 constexpr int kLatencyCommand = 40010;
 
-// A loopback peer that answers every read with the same bytes, for a bounded time.
+// A loopback peer that answers every read with what `answer` makes of it
+// (by default the same bytes; nothing when it makes nothing), for a bounded time.
 class EchoPeer {
  public:
-  EchoPeer() {
+  using Answer = std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)>;
+  explicit EchoPeer(Answer answer = {}) : answer_(std::move(answer)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -68,11 +75,14 @@ class EchoPeer {
         peer = -1;
         continue;
       }
-      if (::write(peer, buffer, size_t(got)) != got) break;
+      std::vector<uint8_t> out(buffer, buffer + got);
+      if (answer_) out = answer_(out);
+      if (!out.empty() && ::write(peer, out.data(), out.size()) != ssize_t(out.size())) break;
     }
     if (peer >= 0) ::close(peer);
   }
 
+  Answer answer_;
   int listener_ = -1;
   uint16_t port_ = 0;
   std::atomic<bool> stop_{false};
@@ -192,6 +202,94 @@ TEST(GaqdLatencyWindow, OpensClosesRefusesAndMeasuresThroughSlot254) {
     app.CloseLatencyWindow();
     ::unsetenv("KDP_GAQD_LATENCY_PEER");
     app.ExitInstance();
+  }
+}
+
+// One press of "&Test" in a fresh gateway against `peer`, until the probe is
+// done; the rows it left and whether the time-out was said.
+struct ProbeOutcome {
+  int rows = 0;
+  bool timedOut = false;
+  std::vector<std::string> cells;
+  std::string logs;  // every file the gateway wrote
+};
+ProbeOutcome RunOneProbe(EchoPeer& peer, const std::function<void(Gateway&)>& before) {
+  ProbeOutcome outcome;
+  gaqdtest::TempInstallation install;
+  gaqdtest::StageInstallation(install);
+  ::setenv("KDP_MSGBOX_LOG", (install.Root() / "boxes.log").c_str(), 1);
+  ::setenv("KDP_GAQD_LATENCY_PEER", ("127.0.0.1:" + std::to_string(peer.Port())).c_str(), 1);
+  char program[] = "gaqd_tests";
+  char* argv[] = {program, nullptr};
+  platform::DisplaySession display = platform::StartDisplay(1, argv, platform::DisplayMode::kOffscreen);
+  if (!display.Active()) return outcome;
+  {
+    MyApp app;
+    if (app.InitInstance() != MyApp::Start::kRun) return outcome;
+    Gateway& g = app.gateway();
+    if (before) before(g);
+    app.OnMenuCommand(kLatencyCommand);
+    const platform::Hwnd window = app.LatencyWindow();
+    platform::SendMessage(window, platform::WM_COMMAND, platform::WParam(3), 0);
+    PumpUntil([&] { return app.latencyProbe_.state() == LatencyProbe::State::kDone; });
+    platform::ListView list(platform::GetDlgItem(window, 1037));
+    outcome.rows = list.ItemCount();
+    for (int c = 0; c < 5 && outcome.rows > 0; ++c) outcome.cells.push_back(list.ItemText(0, c));
+    for (size_t i = 0; i < g.events.Count(); ++i) {
+      outcome.timedOut |= g.events.Record(i).description == "Latency test: no answer from the peer";
+    }
+    app.CloseLatencyWindow();
+    app.ExitInstance();
+  }
+  for (const auto& e : std::filesystem::recursive_directory_iterator(install.Root())) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    outcome.logs += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  ::unsetenv("KDP_GAQD_LATENCY_PEER");
+  return outcome;
+}
+
+// A round trip counts only bytes from the peer: an answer the gateway makes
+// itself (here: no older host to send to) measures nothing, while a peer
+// that answers the test message as the older host does gives one row.
+TEST(GaqdLatencyWindow, ARoundTripCountsOnlyThePeersAnswer) {
+  {
+    EchoPeer silent([](const std::vector<uint8_t>&) { return std::vector<uint8_t>{}; });
+    const ProbeOutcome refused = RunOneProbe(silent, [](Gateway& g) { g.CHKZUBFLAG = 0; });
+    EXPECT_EQ(silent.Accepted(), 1);
+    EXPECT_EQ(refused.rows, 0);
+    EXPECT_TRUE(refused.timedOut);
+  }
+  {
+    // The older host's packet 1 answering the test message (99999) with the key it came with.
+    EchoPeer answering([](const std::vector<uint8_t>& in) {
+      std::vector<uint8_t> p;
+      if (in.size() < 12) return p;
+      const uint32_t key = protocol::LoadBe32(in.data() + 8);
+      p.assign(24, 0);
+      protocol::StoreBe32(p.data() + 4, 1);
+      protocol::StoreBe32(p.data() + 8, 12);
+      protocol::StoreBe32(p.data() + 12, key);
+      protocol::StoreBe32(p.data() + 16, 99999);
+      protocol::StoreBe32(p.data() + 20, 42);
+      constexpr uint8_t kHostHalf = 0x21;
+      p[kZubHostHalfOffset] = kHostHalf;
+      ZubScramble(p, kZubReceiveHeader, 1, 12, kHostHalf, kZubHostHalfOffset, 1);
+      return p;
+    });
+    const ProbeOutcome answered = RunOneProbe(answering, {});
+    EXPECT_EQ(answering.Accepted(), 1);
+    ASSERT_EQ(answered.rows, 1);
+    EXPECT_FALSE(answered.timedOut);
+    EXPECT_EQ(answered.cells[0].size(), 12u);  // "HH:MM:SS.mmm"
+    EXPECT_NE(answered.cells[4], " ");          // a round trip was measured
+    // The start-up lines of the text log, in order.
+    const size_t opening = answered.logs.find("Opening Port - ");
+    const size_t opened = answered.logs.find("Port Opened - ");
+    const size_t running = answered.logs.find("GAQ UP and RUNNING - ");
+    EXPECT_NE(opening, std::string::npos);
+    EXPECT_TRUE(opening < opened && opened < running && running != std::string::npos);
   }
 }
 

@@ -506,5 +506,117 @@ TEST_F(ZubLinkTest, APayloadBeyondTheBufferClosesTheLink) {
   EXPECT_NE(GatewayLog().find("ZUB packet of 20000 bytes refused, link closed"), std::string::npos);
 }
 
+// Packet 1 carries its marker and half after the payload: a payload that
+// leaves them room goes out whole in the 10,000-byte send buffer; one that
+// would push them past its end is refused before anything is written.
+TEST(ZubLinkPacketOne, APayloadAtTheBuffersEdgeKeepsRoomForTheMarkerAndHalf) {
+  for (const int16_t filler : {int16_t(9978), int16_t(9980)}) {
+    SCOPED_TRACE(filler);
+    ZubRig t;
+    MessageDefinition& registration = t.g.definitions.definitions[size_t(t.g.definitions.FindDefinition(0))];
+    FieldDescriptor wide;
+    wide.marker = 'C';
+    wide.width = filler;
+    wide.kind = 'B';
+    wide.offset = 0;
+    wide.extra = filler;
+    wide.sourceType = 'F';
+    registration.listTwo.push_back(wide);
+    Bytes body = Body(0, 9990);
+    PutI32(body, 8, 1001);
+    t.Request(-1, body);
+    if (filler == 9978) {
+      ASSERT_EQ(t.toHost.size(), 1u);
+      ASSERT_EQ(t.toHost[0].size(), kZubBufferSize);
+      const Bytes sent = t.LastToHost();
+      EXPECT_EQ(protocol::LoadBe32(sent.data() + 4), uint32_t(kZubBufferSize - 8));
+      EXPECT_EQ(sent[kZubBufferSize - 2], kZubHalfMarker);
+      EXPECT_EQ(sent[kZubBufferSize - 1], kGatewayHalf);
+    } else {
+      EXPECT_TRUE(t.toHost.empty());
+      ASSERT_FALSE(t.toWorkstation.empty());
+      EXPECT_EQ(t.toWorkstation[0].size(), kErrorReplySize);
+      EXPECT_EQ(int32_t(protocol::LoadLe32(t.toWorkstation[0].data() + 8)), 100);  // invalid message type
+      EXPECT_NE(t.GatewayLog().find("passes the output buffer"), std::string::npos);
+    }
+  }
+}
+
+// Refusals as the older host lays them out (key -1; the error number at +16,
+// the refused key at +20, an 80-byte text at +28), whole, short or naming no
+// request.
+TEST(ZubLinkRefusals, EachLayoutIsReadWithinWhatCame) {
+  struct Row {
+    const char* what;
+    Bytes refusal;        // the payload after the key
+    int32_t replyNumber;  // the workstation's error number, 0: no reply
+    std::string event;    // the "System Message" event, empty: none
+  };
+  auto refusal = [](int32_t error, int32_t key, const char* text) {
+    Bytes b = Be({error, key, 0});
+    b.resize(4 + 8 + 80, 0);
+    std::memcpy(b.data() + 12, text, std::strlen(text));
+    return b;
+  };
+  Bytes shortText = refusal(804, 1, "Too many orders pending");
+  shortText.resize(12 + 9);  // the text cut by the packet's end
+  const std::vector<Row> rows = {
+      {"whole", refusal(804, 1, "Too many orders pending"), 804, "Too many orders pending"},
+      {"its text cut short", shortText, 804, "Too many "},
+      {"no text", Be({805, 1}), 805, ""},
+      {"only the error number", Be({806}), 0, ""},
+      {"a key that names no request", refusal(804, 77, "Unknown key"), 0, "Unknown key"},
+      {"a free key", refusal(804, 3, "Nothing waits"), 0, "Nothing waits"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    ZubRig t;
+    t.Register();
+    t.Request(6, Body(20005, 20));  // goes with key 1
+    ASSERT_EQ(t.slot.zubReqInUse[1], 1);
+    t.toWorkstation.clear();
+    t.HostSends(-1, row.refusal);
+    if (row.replyNumber != 0) {
+      ASSERT_EQ(t.toWorkstation.size(), 1u);
+      const Bytes& reply = t.toWorkstation[0];
+      ASSERT_EQ(reply.size(), kErrorReplySize);
+      EXPECT_EQ(int32_t(protocol::LoadLe32(reply.data())), -1);
+      EXPECT_EQ(int32_t(protocol::LoadLe32(reply.data() + 12)), 6);  // the refused request's channel
+      EXPECT_EQ(int32_t(protocol::LoadLe32(reply.data() + 20)), row.replyNumber);
+      if (!row.event.empty()) {
+        EXPECT_EQ(TextAt(reply, 24, 80), row.event);
+      }
+      EXPECT_EQ(t.slot.zubReqInUse[1], 0);
+    } else {
+      EXPECT_TRUE(t.toWorkstation.empty());
+      EXPECT_NE(t.GatewayLog().find("no request waits on it"), std::string::npos);
+    }
+    bool said = false;
+    for (size_t i = 0; i < t.g.events.Count(); ++i) {
+      said |= t.g.events.Record(i).type == EventTypeText(kEventSystemMessage) && t.g.events.Record(i).description == row.event;
+    }
+    EXPECT_EQ(said, !row.event.empty());
+    EXPECT_EQ(t.GatewayLog().find("Invalid Message Type["), std::string::npos);  // never taken for a message
+  }
+}
+
+// The host's packet 1 that refuses the registration still gives the
+// workstation its connect reply, and its text becomes an event.
+TEST_F(ZubLinkTest, APacketOneRefusalSaysItsText) {
+  Bytes registration = Body(0, 16);
+  PutI32(registration, 8, 1001);
+  Request(-1, registration);
+  Bytes opened = Be({kZubSessionOpened, 0, 0});
+  opened.resize(4 + 8 + 80, 0);
+  std::memcpy(opened.data() + 12, "Member not enabled", 18);
+  HostSends(-1, opened, 1);
+  ASSERT_EQ(toWorkstation.size(), 1u);
+  EXPECT_EQ(toWorkstation[0].size(), kErrorReplySize);
+  EXPECT_EQ(int32_t(protocol::LoadLe32(toWorkstation[0].data() + 8)), 0);  // the connect reply
+  bool said = false;
+  for (size_t i = 0; i < g.events.Count(); ++i) said |= g.events.Record(i).description == "Member not enabled";
+  EXPECT_TRUE(said);
+}
+
 }  // namespace
 }  // namespace gaqdtest

@@ -30,9 +30,22 @@ void SendQueueTimerProc(platform::Hwnd, uint32_t, uintptr_t id, uint32_t) {
   if (auto* links = dynamic_cast<NarvPlusHostLinks*>(g_app->gateway().hosts.get())) links->Queue().RunDue();
 }
 
-std::string TimeLine(const char* what, const LogTimeTexts& t) {
+// The three start-up lines of the text log, each with its moment.
+enum class StartLine { kOpening, kOpened, kRunning };
+std::string TimeLine(StartLine which, const LogTimeTexts& t) {
   char line[96];
-  std::snprintf(line, sizeof line, "%s - %d:%d:%d:%d\n", what, t.hour, t.minute, t.second, t.millisecond);
+  switch (which) {
+    case StartLine::kOpening:
+      std::snprintf(line, sizeof line, "Opening Port - %d:%d:%d:%d\n", t.hour, t.minute, t.second, t.millisecond);
+      break;
+    case StartLine::kOpened:
+      std::snprintf(line, sizeof line, "Port Opened - %d:%d:%d:%d\n", t.hour, t.minute, t.second, t.millisecond);
+      break;
+    case StartLine::kRunning:
+      std::snprintf(line, sizeof line, "GAQ UP and RUNNING - %d:%d:%d:%d\n", t.hour, t.minute, t.second,
+                    t.millisecond);
+      break;
+  }
   return line;
 }
 
@@ -119,9 +132,9 @@ MyApp::Start MyApp::InitInstance() {
   // Broadcast dump files of days gone are removed at every start.
   CleanupDumpFiles(std::filesystem::current_path(), g.logs.Now());
 
-  g.logs.Text(TimeLine("Opening Port", opening));
-  g.logs.Text(TimeLine("Port Opened", opened));
-  g.logs.Text(TimeLine("GAQ UP and RUNNING", g.logs.Times()));
+  g.logs.Text(TimeLine(StartLine::kOpening, opening));
+  g.logs.Text(TimeLine(StartLine::kOpened, opened));
+  g.logs.Text(TimeLine(StartLine::kRunning, g.logs.Times()));
   return Start::kRun;
 }
 

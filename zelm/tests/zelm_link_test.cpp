@@ -169,7 +169,8 @@ TEST_F(ZelmLink, ReplyFillsItsSlotWithOnlyTheBytesTheFrameCarried) {
   const std::vector<Posted> replies = env_.Replies();
   ASSERT_EQ(replies.size(), 5u);
   const int32_t order[] = {4, 1, 5, 3, 2};
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(replies[i], (Posted{kKdp, ipc::AM_REPLY_READY, 0, order[i]}));
+  // Each says its length (12 bytes), which the slot does not keep.
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(replies[i], (Posted{kKdp, ipc::AM_REPLY_READY, 12, order[i]}));
   for (int32_t slot = 1; slot <= 5; ++slot) {
     const ipc::ReplySlot& s = Replies().slots[slot - 1];
     EXPECT_EQ(s.unused0, 0xEE) << "byte 0 is left alone";
@@ -189,7 +190,7 @@ TEST_F(ZelmLink, ReplyTooLargeForItsSlotIsRefusedNotCut) {
   protocol::StoreLe32(fits.data(), 2002);
   Deliver(Frame(2, fits));
   EXPECT_EQ(env_.Replies(), (std::vector<Posted>{{kKdp, ipc::AM_REQUEST_FAILED, 0, 1},
-                                                 {kKdp, ipc::AM_REPLY_READY, 0, 2}}));
+                                                 {kKdp, ipc::AM_REPLY_READY, 1'023, 2}}));
   const auto refused = ipc::ReplyRecord(Replies().slots[0]);
   EXPECT_EQ(protocol::LoadLe32(refused.data()), 200u);
   EXPECT_EQ(protocol::LoadLe32(refused.data() + 4), 1u);

@@ -5,7 +5,7 @@
 // (10018), downloads its scrip master (10011: 30 records in three pages of
 // 14, and the end record 10012), has an offer whose client id holds '~'
 // refused with 889 without the host seeing it, and asks a market picture
-// (2222).
+// (2222). An offer whose client id holds a line end is refused the same way.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -142,6 +142,15 @@ KDP_CHILD_ROLE(AuctionRoad) {
   KDP_ROLE_CHECK(Half(refused, 8) == 889 && Text(refused, 20, 80) == "Invalid character in Client ID",
                 "offer: " + std::to_string(Half(refused, 8)));
 
+  // A client id holding a line end would start a second line to the host:
+  // refused the same way.
+  std::memcpy(offer.data() + 24, "CLI\nENT", 7);
+  KDP_ROLE_CHECK(workstation.SendHostRequest(offer) > 0, "10001 with a line end");
+  KDP_ROLE_CHECK(waitFor(10001, 2), "no refusal of the offer with a line end");
+  const std::vector<uint8_t> broken = Replies(workstation, 10001)[1];
+  KDP_ROLE_CHECK(Half(broken, 8) == 889 && Text(broken, 20, 80) == "Invalid character in Client ID",
+                "offer with a line end: " + std::to_string(Half(broken, 8)));
+
   // A market picture of a scrip on auction.
   std::vector<uint8_t> picture = Body(2222, 16);
   protocol::StoreLe16(picture.data() + 4, 12);
@@ -156,7 +165,7 @@ KDP_CHILD_ROLE(AuctionRoad) {
   KDP_ROLE_CHECK(lines.rfind("10000|101||1001|1.01|", 0) == 0, lines);
   KDP_ROLE_CHECK(lines.find("\n10011|0|00000077|") != std::string::npos, lines);
   KDP_ROLE_CHECK(lines.find("\n2222|12|0|500100|") != std::string::npos, lines);
-  KDP_ROLE_CHECK(lines.find("10001|") == std::string::npos, lines);
+  KDP_ROLE_CHECK(lines.find("10001|") == std::string::npos && lines.find("ENT|") == std::string::npos, lines);
   KDP_ROLE_CHECK(workstation.DestroyZelm(), "WM_DESTROY to Zelm");
   KDP_ROLE_CHECK(zelm.process.Wait(wait), "Zelm did not end");
   KDP_ROLE_CHECK(gaqd.process.End(platform::EndMode::kAskThenKill), "the gateway did not end");

@@ -356,6 +356,8 @@ bool RoadRun::StartFeed(const std::vector<std::string>& arguments) {
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<std::pair<std::string, std::string>> environment = staged_.environment;
   environment.insert(environment.end(), {{"KDP_NAMESPACE", namespace_}, {"KDP_MULTICAST_INTERFACE", "127.0.0.1"}});
+  // A feed started after an earlier one ended is waited for afresh.
+  feedExit_ = -1;
   feed_ = Spawn(fs::path(KDP_BUILD_DIR) / "testing/exchange/kdp-feed", all, staged_.folder, folder_ / "feed.out",
                 environment);
   if (feed_ <= 0) {
@@ -503,6 +505,16 @@ const platform::InspectRecord* Control(const std::vector<platform::InspectRecord
 std::string ControlText(const std::vector<platform::InspectRecord>& screen, const std::string& windowCaption, int id) {
   const platform::InspectRecord* r = Control(screen, windowCaption, id);
   return r ? r->Field("text") : std::string();
+}
+
+std::vector<std::vector<std::string>> ListRowCells(const std::vector<platform::InspectRecord>& screen,
+                                                   const std::string& windowCaption, int id) {
+  std::vector<std::vector<std::string>> rows;
+  const platform::InspectRecord* list = Control(screen, windowCaption, id);
+  if (!list) return rows;
+  for (const platform::InspectRecord* r = list + 1; r != screen.data() + screen.size() && r->depth > list->depth; ++r)
+    if (r->kind == "row") rows.push_back(platform::InspectList(r->Field("cells")));
+  return rows;
 }
 
 std::string MainCaption(const std::vector<platform::InspectRecord>& screen) {

@@ -208,6 +208,10 @@ const platform::InspectRecord* Control(const std::vector<platform::InspectRecord
                                        const std::string& windowCaption, int id);
 std::string ControlText(const std::vector<platform::InspectRecord>& screen, const std::string& windowCaption,
                         int id);
+// The cells of each row of a list control of a top-level window (none when
+// the list is not there).
+std::vector<std::vector<std::string>> ListRowCells(const std::vector<platform::InspectRecord>& screen,
+                                                   const std::string& windowCaption, int id);
 // The main window's caption (class NARVWndClass).
 std::string MainCaption(const std::vector<platform::InspectRecord>& screen);
 

@@ -15,6 +15,7 @@
 #include "workstation/market/broadcast/broadcast_handlers.h"
 #include "workstation/market/broadcast/broadcast_log.h"
 #include "workstation/market/broadcast/record_access.h"
+#include "workstation/market/broadcast/session_message_box.h"
 #include "workstation/market/broadcast/session_texts.h"
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_lookups.h"
@@ -74,7 +75,7 @@ void ReturnedOrderNotice(BroadcastState& state, const ipc::PcasSessionRecord& r)
   if (r.sessionCode == 1 && r.char36 == 'S' && state.returnedNoticePending && !state.returnedNoticeShown) {
     state.returnedNoticePending = false;
     state.returnedNoticeShown = true;
-    DeferBroadcastBox(state, kReturnedPcasOrderText, "Alert");
+    DeferSessionMessageBox();
   } else if (r.sessionCode == 2 && r.char36 == 'S') {
     state.returnedNoticePending = false;
   }

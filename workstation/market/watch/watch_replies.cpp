@@ -1,7 +1,9 @@
 #include "workstation/market/watch/watch_replies.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "ipc/market_tables.h"
 #include "ipc/private_messages.h"
@@ -34,13 +36,25 @@ static_assert(kMarketPictureReadLength <= ipc::kMaxReplyLength);
 static_assert(kMarketWatchQueryReplyLength <= ipc::kMaxReplyLength);
 static_assert(kTouchlineQueryReplyLength <= ipc::kMaxReplyLength);
 
-// The reply as the slot holds it: never read past the slot.
+// The reply as it came: never read past its received length (nor the slot).
 struct Reply {
   const uint8_t* bytes;
-  int32_t I32(size_t at) const { return at + 4 <= ipc::kMaxReplyLength ? static_cast<int32_t>(protocol::LoadLe32(bytes + at)) : 0; }
-  int16_t I16(size_t at) const { return at + 2 <= ipc::kMaxReplyLength ? static_cast<int16_t>(protocol::LoadLe16(bytes + at)) : 0; }
-  char Char(size_t at) const { return at < ipc::kMaxReplyLength ? static_cast<char>(bytes[at]) : '\0'; }
+  size_t length;
+  bool Has(size_t at, size_t n) const { return at + n <= length; }
+  int32_t I32(size_t at) const { return Has(at, 4) ? static_cast<int32_t>(protocol::LoadLe32(bytes + at)) : 0; }
+  int16_t I16(size_t at) const { return Has(at, 2) ? static_cast<int16_t>(protocol::LoadLe16(bytes + at)) : 0; }
+  char Char(size_t at) const { return Has(at, 1) ? static_cast<char>(bytes[at]) : '\0'; }
 };
+
+Reply Received(const uint8_t* bytes) { return Reply{bytes, std::min(HostLink().CurrentReplyLength, ipc::kMaxReplyLength)}; }
+
+// A reply too short for the entry it names: said, and nothing of it is taken.
+bool EntryCame(const Reply& r, size_t at, size_t length, std::string_view what) {
+  if (r.Has(at, length)) return true;
+  HostLinkLog("market watch: " + std::string(what) + " reply of " + std::to_string(r.length) +
+              " bytes holds no whole entry (" + std::to_string(at + length) + " needed): the rows keep their values");
+  return false;
+}
 
 bool Failed(platform::WParam wParam) { return wParam == ipc::AM_REQUEST_FAILED; }
 
@@ -132,12 +146,13 @@ void OnMarketPictureReply(platform::WParam wParam, platform::LParam lParam) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(lParam);
   // A late answer to a request whose wait already ended the run it belonged
   // to: its figures are taken, but the request now out is still awaited.
-  if (bytes && !Failed(wParam) && Reply{bytes}.I16(8) == 0 && q.marketRow < q.marketEnd) {
+  if (bytes && !Failed(wParam) && Received(bytes).I16(8) == 0 && q.marketRow < q.marketEnd &&
+      Received(bytes).Has(kMarketPictureEntryOffset, kMarketPictureEntryLength)) {
     const ScripMasterRecord* asked = WatchScrip(RequestedScrip(q.marketRow));
-    const int32_t code = Reply{bytes}.I32(kMarketPictureEntryOffset);
+    const int32_t code = Received(bytes).I32(kMarketPictureEntryOffset);
     const int32_t index = FindScripByCode(code);
     if (asked && asked->ScripCode != code && WatchTouchline(index) && WatchScripDetail(index)) {
-      ApplyMarketPicture(Reply{bytes}, index);
+      ApplyMarketPicture(Received(bytes), index);
       HostLink().marks.touchlineMarketPicture = true;
       return;
     }
@@ -153,7 +168,7 @@ void OnMarketPictureReply(platform::WParam wParam, platform::LParam lParam) {
                          platform::MB_OK | platform::MB_ICONSTOP);
     return;
   }
-  const Reply r{bytes};
+  const Reply r = Received(bytes);
   // However many entries the reply counts, one is read.
   const int16_t status = r.I16(8);
   HostLink().marks.touchlineMarketPicture = false;
@@ -166,7 +181,7 @@ void OnMarketPictureReply(platform::WParam wParam, platform::LParam lParam) {
                 std::to_string(q.busyRepeatLimit) + " repeats: skipped");
   }
   q.busyRepeats = 0;
-  if (status == 0) {
+  if (status == 0 && EntryCame(r, kMarketPictureEntryOffset, kMarketPictureEntryLength, "market picture")) {
     const int32_t index = FindScripByCode(r.I32(kMarketPictureEntryOffset));
     if (WatchTouchline(index) && WatchScripDetail(index)) {
       ApplyMarketPicture(r, index);
@@ -190,9 +205,10 @@ void OnAuctionMarketPictureReply(platform::WParam wParam, platform::LParam lPara
                          platform::MB_OK | platform::MB_ICONSTOP);
     return;
   }
-  const Reply r{bytes};
+  const Reply r = Received(bytes);
   AuctionTablesState& a = AuctionTables();
-  if (r.I16(4) == 0 && a.Loaded() && r.I16(6) > 0) {
+  if (r.I16(4) == 0 && a.Loaded() && r.I16(6) > 0 &&
+      EntryCame(r, kAuctionPictureEntryOffset, kAuctionPictureEntryLength, "auction market picture")) {
     const size_t e = kAuctionPictureEntryOffset;
     const int32_t found = FindAuctionScrip(a, r.I32(e));
     if (found >= 0 && static_cast<size_t>(found) < a.touchlines.size()) {
@@ -234,11 +250,20 @@ bool TakeBatchReply(platform::WParam wParam, const uint8_t* bytes, uint32_t mess
   return true;
 }
 
-size_t EntryCount(const Reply& r, size_t countAt, size_t first, size_t entryLength) {
+// The entries a batch reply holds: none unless its count fits both the 21
+// of a batch and the bytes that came (a lying count is said, not followed).
+size_t EntryCount(const Reply& r, size_t countAt, size_t first, size_t entryLength, std::string_view what) {
   const int16_t count = r.I16(countAt);
   if (count <= 0) return 0;
-  const size_t fit = (ipc::kMaxReplyLength - first) / entryLength;
-  return std::min({static_cast<size_t>(count), kBatchCodes, fit});
+  const std::optional<size_t> n = protocol::BoundedCount(count, first, entryLength, r.length, kBatchCodes);
+  if (!n) {
+    HostLinkLog("market watch: " + std::string(what) + " reply counts " + std::to_string(count) + " entries but its " +
+                std::to_string(r.length) + " bytes hold " +
+                std::to_string(r.length > first ? (r.length - first) / entryLength : 0) +
+                " (a batch at most " + std::to_string(kBatchCodes) + "): none read, the rows keep their values");
+    return 0;
+  }
+  return *n;
 }
 
 void AfterBatch(bool touchline) {
@@ -260,10 +285,10 @@ void AfterBatch(bool touchline) {
 void OnMarketWatchQueryReply(platform::WParam wParam, platform::LParam lParam) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(lParam);
   if (!TakeBatchReply(wParam, bytes, kMarketWatchQueryReplyMessage, kMarketWatchQueryReplyLength)) return;
-  const Reply r{bytes};
+  const Reply r = Received(bytes);
   AuctionTablesState& a = AuctionTables();
   if (r.I16(4) == 0 && a.Loaded()) {
-    const size_t n = EntryCount(r, 10, kMarketWatchQueryEntryOffset, kMarketWatchQueryEntryLength);
+    const size_t n = EntryCount(r, 10, kMarketWatchQueryEntryOffset, kMarketWatchQueryEntryLength, "market watch query");
     for (size_t i = 0; i < n; ++i) {
       const size_t e = kMarketWatchQueryEntryOffset + kMarketWatchQueryEntryLength * i;
       const int32_t found = FindAuctionScrip(a, r.I32(e));
@@ -286,7 +311,7 @@ void OnMarketWatchQueryReply(platform::WParam wParam, platform::LParam lParam) {
 void OnTouchlineQueryReply(platform::WParam wParam, platform::LParam lParam) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(lParam);
   if (!TakeBatchReply(wParam, bytes, kTouchlineQueryReplyMessage, kTouchlineQueryReplyLength)) return;
-  const Reply r{bytes};
+  const Reply r = Received(bytes);
   if (r.I16(4) == 0) {
     const int16_t session = r.I16(6);
     if (session > WatchMarketSession()) {
@@ -295,7 +320,7 @@ void OnTouchlineQueryReply(platform::WParam wParam, platform::LParam lParam) {
     }
     WatchReplies().setMarketSession(session);
     AuctionTablesState& a = AuctionTables();
-    const size_t n = EntryCount(r, 8, kTouchlineQueryEntryOffset, kTouchlineQueryEntryLength);
+    const size_t n = EntryCount(r, 8, kTouchlineQueryEntryOffset, kTouchlineQueryEntryLength, "touchline query");
     for (size_t i = 0; i < n; ++i) {
       const size_t e = kTouchlineQueryEntryOffset + kTouchlineQueryEntryLength * i;
       const int32_t code = r.I32(e);

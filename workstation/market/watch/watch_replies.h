@@ -1,14 +1,15 @@
 // The market watch's reply handlers: the market picture (2111, window message
 // 5025), the auction market picture (2222, 4024) and the two batched queries'
 // replies (2201, 2141; 1101, 1147). wParam is 1130 for a reply and 1174 for a
-// failed request; lParam the reply as the reply slot holds it (at most
-// ipc::kMaxReplyLength bytes readable).
+// failed request; lParam the reply as the reply slot holds it, of the length
+// the dispatcher was told (HostLinkState::CurrentReplyLength).
 //
 // The host's layouts are longer than what is sent and longer than a reply
 // slot (the market picture layout has room for six entries, 1,596 bytes;
-// the gateway sends one in 276): every handler reads inside the slot only,
+// the gateway sends one in 276): every handler reads inside what came only,
 // the market picture and the auction picture exactly one entry, the batch
-// replies at most 21 entries and only as many as fit.
+// replies at most 21 entries. A reply too short for its entry, or whose
+// count names more entries than came, is logged and none of it is taken.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +23,7 @@ inline constexpr size_t kMarketPictureEntryOffset = 12;
 inline constexpr size_t kMarketPictureEntryLength = 264;
 inline constexpr size_t kMarketPictureReadLength = kMarketPictureEntryOffset + kMarketPictureEntryLength;  // 276
 inline constexpr size_t kAuctionPictureEntryOffset = 68;
+inline constexpr size_t kAuctionPictureEntryLength = 72;
 inline constexpr size_t kAuctionPictureReadLength = 140;
 inline constexpr size_t kMarketWatchQueryEntryOffset = 20;
 inline constexpr size_t kMarketWatchQueryEntryLength = 40;

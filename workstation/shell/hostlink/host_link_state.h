@@ -237,12 +237,20 @@ struct HostLinkState {
 
   // ---- Reply dispatcher -----------------------------------------------------------------------
   int32_t CurrentReplySlot = 0;
+  // The length of the answer being dispatched, as Zelm announced it with the
+  // reply-ready message (its wParam); the whole slot when it was not said.
+  size_t CurrentReplyLength = ipc::kMaxReplyLength;
   int dispatchDepth = 0;
   // True while the dispatcher (this thread) holds reply_semaphore for the
   // answer being handled; a receiver that releases it early clears it.
   bool replySemaphoreHeld = false;
   // Answers announced while this thread held the semaphore: dispatched after it is given back.
-  std::deque<std::pair<uint32_t, int64_t>> heldBackReplies;
+  struct HeldReply {
+    uint32_t message;
+    uint64_t length;  // the wParam it came with
+    int64_t slot;
+  };
+  std::deque<HeldReply> heldBackReplies;
   uint64_t repliesDispatched = 0;
   ReplyRoutingMarks marks;
   bool auctionAnswerFlag = false;

@@ -115,7 +115,7 @@ void ReleaseReplySemaphoreBeforeModal() {
   ReleaseSharedSemaphore(s.reply_semaphore);
 }
 
-void DispatchHostReply(uint32_t message, platform::WParam, platform::LParam lParam) {
+void DispatchHostReply(uint32_t message, platform::WParam wParam, platform::LParam lParam) {
   HostLinkState& s = HostLink();
   if (!ipc::IsSlotNumber(lParam)) {
     HostLinkLog("reply dispatcher: message " + std::to_string(message) + " names slot " + std::to_string(lParam) +
@@ -125,11 +125,15 @@ void DispatchHostReply(uint32_t message, platform::WParam, platform::LParam lPar
   if (s.replySemaphoreHeld) {
     // Announced before this thread took the semaphore for the answer now
     // being handled (inside a receiver's modal box): waiting here would never end.
-    s.heldBackReplies.emplace_back(message, lParam);
+    s.heldBackReplies.push_back({message, static_cast<uint64_t>(wParam), static_cast<int64_t>(lParam)});
     return;
   }
   const int slot = static_cast<int>(lParam) - 1;
   s.CurrentReplySlot = slot;
+  // Zelm says how long the answer is (older senders say 0: the whole slot).
+  s.CurrentReplyLength = message == ipc::AM_REPLY_READY && wParam >= 1 && wParam <= ipc::kMaxReplyLength
+                             ? static_cast<size_t>(wParam)
+                             : ipc::kMaxReplyLength;
   s.replyArrived = 1;
   s.firstCopyFlag = 1;
   ++s.dispatchDepth;
@@ -168,9 +172,9 @@ void DispatchHostReply(uint32_t message, platform::WParam, platform::LParam lPar
     HostLinkBox(refusalText, "!Error!", platform::MB_ICONSTOP, s.mainWindow);
   }
   while (!s.replySemaphoreHeld && !s.heldBackReplies.empty()) {
-    const auto [heldMessage, heldSlot] = s.heldBackReplies.front();
+    const HostLinkState::HeldReply held = s.heldBackReplies.front();
     s.heldBackReplies.pop_front();
-    DispatchHostReply(heldMessage, 0, heldSlot);
+    DispatchHostReply(held.message, static_cast<platform::WParam>(held.length), static_cast<platform::LParam>(held.slot));
   }
 }
 

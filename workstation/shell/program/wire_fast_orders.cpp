@@ -1,6 +1,7 @@
 #include "workstation/shell/program/wire_fast_orders.h"
 
 #include "workstation/market/broadcast/broadcast_state.h"
+#include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/fastentry/fast_order_logic.h"
 #include "workstation/orders/fastentry/fast_order_window.h"
@@ -105,8 +106,18 @@ void WireFastOrders() {
   broadcast.refreshScripWindows = [scripWindows](int32_t code, int32_t index, int32_t lastTradedPrice) {
     if (scripWindows) scripWindows(code, index, lastTradedPrice);
     MarkFastOrderScripChanged(index);
+    // A contract's form follows its underlying's reference rate.
     const platform::Hwnd entry = OrderEntryWindow().window;
     FastOrderReferenceChanged(code, entry != 0 && platform::IsWindowVisible(entry));
+    // In the order entry's place, the fast form's title follows its scrip's
+    // picture (of a full market picture only above the reserved codes).
+    constexpr int32_t kFullMarketPicture = 1916, kLowestScripCode = 100;
+    const FastOrderEntryState& fast = FastOrderEntry();
+    const auto& scrips = ScripMaster().scripMaster;
+    if (index < 0 || static_cast<size_t>(index) >= scrips.size() || index != fast.FastOrderScripIndex) return;
+    if (!fast.window || !platform::IsWindowVisible(fast.window) || (entry && platform::IsWindowVisible(entry))) return;
+    if (code == kFullMarketPicture && scrips[static_cast<size_t>(index)].ScripCode <= kLowestScripCode) return;
+    SetFastOrderEntryTitle(fast.window);
   };
   FrameParts& parts = Frame().parts;
   auto touchlineRows = parts.refreshTouchlineRows.function();

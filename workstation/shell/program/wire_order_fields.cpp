@@ -1,6 +1,7 @@
 #include "workstation/shell/program/wire_order_fields.h"
 
 #include "workstation/market/broadcast/broadcast_state.h"
+#include "workstation/market/broadcast/margin_display.h"
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/fields/order_entry_broadcast.h"
 #include "workstation/orders/fields/order_entry_fields_state.h"
@@ -14,9 +15,14 @@ void WireOrderFields() {
     entry.SquareOffMode = 0;
     entry.SquareOffQty = 0;
   };
+  // The margin lines of a scrip the order entry takes, and of the open
+  // windows' scrips when a margin broadcast comes.
+  fields.hooks.showScripMarginPercent = ShowScripMarginPercent;
+  fields.hooks.showDerivativeMarginPercent = ShowDerivativeMarginPercent;
   // Of the windows a market-data record refreshes, the order entry is built;
   // the fast order entry, scrip details and option chain join here.
   BroadcastWindowHooks& broadcast = Broadcast().hooks;
+  broadcast.showReceivedMargins = ShowReceivedMargins;
   broadcast.refreshScripWindows = [](int32_t /*code*/, int32_t index, int32_t lastTradedPrice) {
     RefreshOrderEntryForScrip(OrderEntryWindow().window, index, lastTradedPrice);
   };

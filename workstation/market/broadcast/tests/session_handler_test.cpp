@@ -3,6 +3,9 @@
 // index records.
 #include "ipc/broadcast_records.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/dialog.h"
+#include "platform/window/messages.h"
+#include "workstation/market/broadcast/session_message_box.h"
 #include "workstation/market/broadcast/session_texts.h"
 #include "workstation/market/broadcast/tests/broadcast_fixture.h"
 
@@ -85,6 +88,39 @@ TEST_F(SessionTest, TheFirstClosingAndPostClosingSessionsResetTheirScripsOnce) {
   EXPECT_EQ(Touchline(2).Close, 888) << "only the first change to 4 clears the closes";
   Session1905(5);
   EXPECT_EQ(Frame().loading.detailBroadcastFlags[3], 0);
+}
+
+// A returned PCAS order waits for the PCAS order entry session: the 2002
+// that opens it brings up the modeless "MESSAGEBOX", after the drain and not
+// inside it; the rings go on being read while it is up, and it comes once.
+TEST_F(SessionTest, TheReturnedPcasOrderNoticeIsAModelessBoxAfterTheDrain) {
+  Broadcast().returnedNoticePending = true;
+  Pcas2002(1, 1, 'S');
+  EXPECT_EQ(SessionMessageBoxWindow(), 0);  // not inside the handler
+  ASSERT_TRUE(platform::PumpUntil([] { return SessionMessageBoxWindow() != 0; },
+                                  platform::Now() + platform::seconds(10)));
+  const platform::Hwnd box = SessionMessageBoxWindow();
+  EXPECT_EQ(platform::GetWindowText(box), "Alert");
+  EXPECT_EQ(platform::GetDlgItemText(box, kSessionMessageText), kReturnedPcasOrderText);
+  EXPECT_TRUE(platform::IsWindowVisible(box));
+  EXPECT_EQ(platform::GetFocus(), platform::GetDlgItem(box, kSessionMessageOk));
+  EXPECT_EQ(platform::GetWindow(box, platform::GW_OWNER), main_);
+  EXPECT_FALSE(Broadcast().returnedNoticePending);
+  EXPECT_EQ(Boxes().find("resubmit"), std::string::npos);  // no modal box
+
+  // Modeless: the broadcast keeps being taken while it is up.
+  Session1905(3);
+  EXPECT_EQ(MarketSessionState(), 3);
+  EXPECT_EQ(SessionMessageBoxWindow(), box);
+
+  platform::SendMessage(box, platform::WM_COMMAND, kSessionMessageOk, 0);
+  EXPECT_EQ(SessionMessageBoxWindow(), 0);
+  EXPECT_FALSE(platform::IsWindow(box));
+  // Shown once: the next opening of the session brings nothing.
+  Pcas2002(2, 1, 'N');
+  Pcas2002(1, 1, 'S');
+  platform::PumpMessages();
+  EXPECT_EQ(SessionMessageBoxWindow(), 0);
 }
 
 TEST_F(SessionTest, TheClockBoxOnlyMovesForward) {

@@ -401,7 +401,7 @@ TEST_F(WatchQueryTest, BatchesGoLastFirstAndAFailureDropsThemAll) {
   std::vector<uint8_t> reply(ipc::kMaxReplyLength, 0);
   protocol::StoreLe32(reply.data(), 1101);
   protocol::StoreLe16(reply.data() + 6, 3);   // session
-  protocol::StoreLe16(reply.data() + 8, 99);  // a count past the slot is bounded
+  protocol::StoreLe16(reply.data() + 8, 1);
   protocol::StoreLe32(reply.data() + 14, kFirstCode + 23);
   protocol::StoreLe32(reply.data() + 14 + 24, 10400);  // last traded price
   Reply(1147, ipc::AM_REPLY_READY, reply);
@@ -423,6 +423,105 @@ TEST_F(WatchQueryTest, BatchesGoLastFirstAndAFailureDropsThemAll) {
   EXPECT_EQ(WatchQueries().pendingBatches, 0);
   EXPECT_TRUE(WatchQueries().queriesAllowed);
   EXPECT_TRUE(ListEnabled());
+}
+
+// Replies read within what came: a reply shorter than its entry, or whose
+// count names more entries than its bytes hold (or than a batch has), takes
+// nothing; the rows keep their values and the log says why.
+TEST_F(WatchQueryTest, ShortAndLyingRepliesLeaveTheRowsAsTheyWere) {
+  std::vector<std::string> log;
+  HostLink().services.log = [&](std::string_view line) { log.emplace_back(line); };
+  AuctionTablesState& a = AuctionTables();
+  a.scrips.resize(1);
+  a.touchlines.resize(1);
+  a.scrips[0].scripCode = 700001;
+  a.Index();
+  auto touchlineReply = [](int16_t count) {
+    std::vector<uint8_t> r(ipc::kMaxReplyLength, 0);
+    protocol::StoreLe32(r.data(), 1101);
+    protocol::StoreLe16(r.data() + 6, 3);
+    protocol::StoreLe16(r.data() + 8, static_cast<uint16_t>(count));
+    for (int i = 0; i < 21; ++i) {
+      protocol::StoreLe32(r.data() + 14 + 44 * i, static_cast<uint32_t>(kFirstCode + i));
+      protocol::StoreLe32(r.data() + 14 + 44 * i + 24, 20000);  // an old reply's bytes beyond what came
+    }
+    return r;
+  };
+  std::vector<uint8_t> watchQuery(ipc::kMaxReplyLength, 0);
+  protocol::StoreLe32(watchQuery.data(), 2201);
+  protocol::StoreLe16(watchQuery.data() + 10, 5);
+  protocol::StoreLe32(watchQuery.data() + 20, 700001);
+  protocol::StoreLe32(watchQuery.data() + 20 + 20, 20000);  // rate D
+  std::vector<uint8_t> auction(ipc::kMaxReplyLength, 0);
+  protocol::StoreLe32(auction.data(), 2222);
+  protocol::StoreLe16(auction.data() + 6, 1);
+  protocol::StoreLe32(auction.data() + 68, 700001);
+  protocol::StoreLe32(auction.data() + 68 + 20, 20000);
+  struct Case {
+    const char* what;
+    uint32_t message;
+    std::vector<uint8_t> bytes;
+    size_t length;       // what came
+    bool taken;          // its entries were read
+    const char* logged;  // the log line's words, when not taken
+  };
+  const std::vector<Case> cases = {
+      {"a market picture shorter than its entry", 5025, PictureReply(kFirstCode, 0), 200, false,
+       "market picture reply of 200 bytes holds no whole entry"},
+      {"a market picture of its whole entry", 5025, PictureReply(kFirstCode, 0), 276, true, ""},
+      {"a touchline query counting three in two entries' bytes", 1147, touchlineReply(3), 14 + 44 * 2, false,
+       "touchline query reply counts 3 entries but its 102 bytes hold 2"},
+      {"a touchline query counting past a batch", 1147, touchlineReply(99), ipc::kMaxReplyLength, false,
+       "touchline query reply counts 99 entries"},
+      {"a touchline query of what came", 1147, touchlineReply(2), 14 + 44 * 2, true, ""},
+      {"a market watch query counting five in two entries' bytes", 2141, watchQuery, 20 + 40 * 2, false,
+       "market watch query reply counts 5 entries but its 100 bytes hold 2"},
+      {"an auction picture shorter than its entry", 4024, auction, 100, false,
+       "auction market picture reply of 100 bytes holds no whole entry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < kScrips; ++i) {
+      Touchline(i) = TouchlineRecord{};
+      Touchline(i).LastTradedPrice = 5555;
+    }
+    a.touchlines[0] = AuctionTouchlineRecord{};
+    a.touchlines[0].RateD = 5555;
+    log.clear();
+    taken_.clear();
+    if (c.message == 5025) StartMarketPictureRun(0, 2);
+    if (c.message == 4024) StartAuctionPictureRun(0, 1);
+    if (c.message == 1147 || c.message == 2141) WatchQueries().pendingBatches = 1;
+    HostLink().CurrentReplyLength = c.length;
+    Reply(c.message, ipc::AM_REPLY_READY, c.bytes);
+    HostLink().CurrentReplyLength = ipc::kMaxReplyLength;
+    const int32_t row0 = Touchline(0).LastTradedPrice;
+    if (c.message == 5025) {
+      EXPECT_EQ(row0, c.taken ? 10250 : 5555);
+    }
+    if (c.message == 1147) {
+      EXPECT_EQ(row0, c.taken ? 20000 : 5555);
+      EXPECT_EQ(Touchline(2).LastTradedPrice, 5555);  // never past what came
+    }
+    if (c.message == 2141 || c.message == 4024) {
+      EXPECT_EQ(a.touchlines[0].RateD, c.taken ? 20000 : 5555);
+    }
+    std::string all;
+    for (const std::string& line : log) all += line + "\n";
+    if (c.taken) {
+      EXPECT_EQ(all.find("the rows keep their values"), std::string::npos) << all;
+    } else {
+      EXPECT_NE(all.find(c.logged), std::string::npos) << all;
+      EXPECT_NE(all.find("the rows keep their values"), std::string::npos) << all;
+    }
+    // The run goes on as after any reply.
+    if (c.message == 5025) {
+      EXPECT_EQ(taken_.size(), 2u);
+    }
+    EndMarketPictureRun();
+    EndAuctionPictureRun();
+    WatchQueries().pendingBatches = 0;
+  }
 }
 
 TEST_F(WatchQueryTest, AuctionPicturesFillKnownAuctionScripsOnly) {
