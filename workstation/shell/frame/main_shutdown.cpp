@@ -375,8 +375,8 @@ void DestroyMainWindow(platform::Hwnd mainWindow) {
   if (stillRunning == 0) RemoveCompanionRecord(frame.installFolder);
   frame.companions.clear();
   // 20.
-  StopUmsThreads();
-  Record("worker threads stopped: collector, trade, monitor");
+  Record(StopUmsThreads() ? "worker threads stopped: collector, trade, monitor"
+                          : "worker threads still running: left to end with the process");
   if (frame.atFile) {
     std::fclose(frame.atFile);
     frame.atFile = nullptr;

@@ -57,7 +57,8 @@ platform::Semaphore NotOpenSemaphore() { return platform::Semaphore::CreateUnnam
 HostLinkState& HostLink() { return *Instance(); }
 
 void ResetHostLink() {
-  StopUmsThreads();
+  // A worker that still runs keeps the state it uses: it is left, not freed.
+  if (!StopUmsThreads()) (void)Instance().release();
   Instance() = std::make_unique<HostLinkState>();
 }
 

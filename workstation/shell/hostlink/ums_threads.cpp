@@ -305,16 +305,19 @@ platform::Thread StartWorker(const char* name, void (*body)(HostLinkState*), Hos
   return thread;
 }
 
-void StopWorker(platform::Thread& thread, std::atomic<bool>& run, uint32_t quit,
-                std::optional<platform::Duration> limit) {
-  if (!thread.IsStarted()) return;
+// Asks the thread to end and waits `limit` for it. False when it still runs:
+// that is logged and the thread kept, so a later stop can still join it.
+bool StopWorker(platform::Thread& thread, std::atomic<bool>& run, uint32_t quit, platform::Duration limit) {
+  if (!thread.IsStarted()) return true;
   Post(thread, quit, 0);
   run = false;
   Post(thread, quit, 0);
   if (!thread.Join(limit)) {
     HostLinkLog("the " + thread.Name() + " thread did not end in time; left to end with the process");
+    return false;
   }
   thread = platform::Thread();
+  return true;
 }
 
 }  // namespace
@@ -480,15 +483,21 @@ void StartUmsThreads() {
   if (AllocatePuq()) InitPuq();
 }
 
-void StopUmsThreads() {
+bool StopUmsThreads() {
   HostLinkState& s = HostLink();
   const bool any = s.g_hUMSCollectorThread.IsStarted() || s.g_TradeUMSProcessorThread.IsStarted() ||
                    s.g_MoniterThread.IsStarted();
-  StopWorker(s.g_hUMSCollectorThread, s.collectorRun, ipc::AM_COLLECTOR_QUIT, std::nullopt);
-  StopWorker(s.g_TradeUMSProcessorThread, s.tradeRun, ipc::AM_TRADE_THREAD_QUIT, std::nullopt);
-  StopWorker(s.g_MoniterThread, s.monitorRun, ipc::AM_MONITOR_QUIT,
-             platform::ConfiguredWait("MONITOR_STOP", platform::milliseconds(2000)));
-  if (!any) return;
+  const platform::Duration limit = platform::ConfiguredWait("WORKER_STOP", platform::milliseconds(2000));
+  bool ended = StopWorker(s.g_hUMSCollectorThread, s.collectorRun, ipc::AM_COLLECTOR_QUIT, limit);
+  ended = StopWorker(s.g_TradeUMSProcessorThread, s.tradeRun, ipc::AM_TRADE_THREAD_QUIT, limit) && ended;
+  ended = StopWorker(s.g_MoniterThread, s.monitorRun, ipc::AM_MONITOR_QUIT,
+                     platform::ConfiguredWait("MONITOR_STOP", platform::milliseconds(2000))) &&
+          ended;
+  if (!any) return true;
+  if (!ended) {
+    HostLinkLog("worker threads still run: the queues and the objects they use are left for the process's end");
+    return false;
+  }
   s.tuq.clear();
   s.tuq.shrink_to_fit();
   s.ouq.clear();
@@ -496,4 +505,5 @@ void StopUmsThreads() {
   s.puq.clear();
   s.puq.shrink_to_fit();
   ReleaseQueueObjects();
+  return true;
 }

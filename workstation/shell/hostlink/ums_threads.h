@@ -29,6 +29,9 @@ void DrainUshmq(HostLinkState& state);
 // semaphores given back, to hooks.applyTrade (the trades subsystem's booking).
 void DrainTuq(HostLinkState& state);
 
-// The shut-down: collector, trade and monitor threads in that order (the
-// monitor waited for at most 2,000 ms), the queues, and the queue objects.
-void StopUmsThreads();
+// The shut-down: collector, trade and monitor threads in that order, each
+// waited for at most 2,000 ms (KDP_WAIT_WORKER_STOP_MS, the monitor's
+// KDP_WAIT_MONITOR_STOP_MS), then the queues and the queue objects. False
+// when a thread still runs: it is logged and kept (a later call joins it),
+// and nothing it uses is freed.
+bool StopUmsThreads();

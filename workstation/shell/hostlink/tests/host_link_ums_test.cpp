@@ -4,8 +4,10 @@
 // USHMQ and OUQ are completely full.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -187,6 +189,39 @@ TEST_F(HostLinkTest, AdminNoticesOfATraderTakeTheOtherMessagePath) {
   ASSERT_TRUE(PumpMainWindow([&] { return recorder_.DeliveryCount() == 1; }));
   EXPECT_EQ(recorder_.Deliveries()[0].hwnd, adminTrades);
   EXPECT_EQ(s.collector.toAdminTuq, 0u);
+}
+
+// At the end a worker that does not stop in time is logged and left with what
+// it uses: the queues and their objects stay until a later stop joins it.
+TEST_F(HostLinkTest, AWorkerThatDoesNotStopInTimeKeepsWhatItUses) {
+  setenv("KDP_WAIT_WORKER_STOP_MS", "100", 1);
+  HostLinkState& s = HostLink();
+  // Shared with the thread, which may outlive a failed test.
+  auto booking = std::make_shared<std::atomic<bool>>(false);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  s.hooks.applyTrade = [booking, release](const ipc::UmsQueueEntry&) {
+    *booking = true;
+    while (!*release) platform::SleepFor(platform::milliseconds(5));
+  };
+  s.tuq[0].full = ipc::kEntryFull;
+  ASSERT_TRUE(platform::PostThreadMessage(s.g_TradeUMSProcessorThread.Id(), ipc::AM_TUQ_READY, 0, 0));
+  const platform::TimePoint deadline = platform::Now() + platform::seconds(20);
+  while (!*booking && platform::Now() < deadline) platform::SleepFor(platform::milliseconds(5));
+  ASSERT_TRUE(*booking);
+
+  EXPECT_FALSE(StopUmsThreads());
+  EXPECT_TRUE(s.g_TradeUMSProcessorThread.IsStarted());
+  EXPECT_FALSE(s.tuq.empty());
+  EXPECT_TRUE(s.tuqSemaphore);
+  bool logged = false;
+  for (const std::string& line : recorder_.Logs()) logged |= line.find("TradeUms thread did not end in time") != std::string::npos;
+  EXPECT_TRUE(logged);
+
+  *release = true;
+  EXPECT_TRUE(StopUmsThreads());
+  EXPECT_FALSE(s.g_TradeUMSProcessorThread.IsStarted());
+  EXPECT_TRUE(s.tuq.empty());
+  unsetenv("KDP_WAIT_WORKER_STOP_MS");
 }
 
 struct CountCase {

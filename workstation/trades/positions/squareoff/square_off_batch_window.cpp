@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ipc/private_messages.h"
+#include "platform/kernel/diagnostics.h"
 #include "platform/window/beep.h"
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
@@ -250,7 +251,7 @@ const DialogTemplate SQRORDDETAILS{
 
 SquareOffBatchWindowState& SquareOffBatchWindow() { return *StatePointer(); }
 void ResetSquareOffBatchWindow() {
-  StopSquareOffWorker();
+  if (!StopSquareOffWorker()) (void)StatePointer().release();
   StatePointer() = MakeState();
 }
 
@@ -372,14 +373,20 @@ void SquareOffSubmitThread() {
   s.workerRunning.store(false);
 }
 
-void StopSquareOffWorker() {
+bool StopSquareOffWorker() {
   SquareOffBatchWindowState& s = SquareOffBatchWindow();
   StopWorkerRows();
-  if (!s.worker.joinable()) return;
+  if (!s.worker.joinable()) return true;
   // The worker may be waiting on a send to this thread: answer while waiting.
   PumpUntil([&] { return !s.workerRunning.load(); }, Now() + kWorkerStopBound);
-  if (s.workerRunning.load()) s.worker.detach();  // it touches only the batch's counters, which outlive it
-  else s.worker.join();
+  if (!s.workerRunning.load()) {
+    s.worker.join();
+    return true;
+  }
+  // It uses the batch and this window state, which are then kept for it.
+  Diagnostic("the square-off submission thread did not end in time; left to end with the process");
+  s.worker.detach();
+  return false;
 }
 
 LResult SquareOffListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {

@@ -96,4 +96,5 @@ enum class SquareOffStep { kMovedOn, kSent, kNoRequestSlot };
 // On the window thread: the checks, the order slot and the request of batch row `row`.
 SquareOffStep SubmitSquareOffRow(int32_t row);
 // Stops the worker and waits for it (bounded), answering its sends meanwhile.
-void StopSquareOffWorker();
+// False when it still runs: it is logged and left with what it uses.
+bool StopSquareOffWorker();
