@@ -101,8 +101,8 @@ TEST_F(FillsTest, AFullOrderTableStillRebuildsTheKnownOrders) {
   // No free slot and no growth.
   OrderTableState& table = OrderTable();
   table.memoryLimitRecords = table.HighestOrderIndex + 1;
-  for (OrderRecord& r : table.records)
-    if (r.State == kOrderFree) r.State = kOrderDeleted;
+  for (int32_t i = 0; i <= table.HighestOrderIndex; ++i)
+    if (OrderRecord* r = OrderAt(i); r->State == kOrderFree) r->State = kOrderDeleted;
   BookDirect("EFUT", 2, 'S', 'L', 4, 1000, 300);  // no order, none can be made
   BookDirect("AEQ", 1, 'B', 'L', 10, 200, 100);
   EXPECT_EQ(RebuildExecutedQuantities(), 1);
