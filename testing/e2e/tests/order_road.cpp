@@ -139,8 +139,9 @@ std::optional<Booking> FindBooking(const testexchange::GeneratedMarket& market, 
                                    int32_t minimumCode) {
   const auto refs = testexchange::SampleReferences(market, kSeed);
   for (const testexchange::GeneratedEquity& e : market.equities) {
-    if (e.status != '0' || (e.code >= 600000 && e.code < 700000) || e.code < minimumCode || e.group.empty() ||
-        e.group[0] == 'Z' || e.group.find('T') < 2)
+    // Partition 0 is the odd-lot market's, refused while it is off.
+    if (e.status != '0' || e.partition == 0 || (e.code >= 600000 && e.code < 700000) || e.code < minimumCode ||
+        e.group.empty() || e.group[0] == 'Z' || e.group.find('T') < 2)
       continue;
     const int32_t lot = e.marketLot > 0 ? e.marketLot : 1;
     for (const testexchange::ReferencePrice& r : refs) {
