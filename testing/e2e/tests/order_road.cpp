@@ -244,4 +244,28 @@ bool WaitForRows(testdriver::Driver& driver, const testdriver::Target& list,
       e2e::RoadWait());
 }
 
+
+e2e::RoadOptions TradeFileRoadOptions(const e2e::RoadRun& run, const std::string& control) {
+  e2e::RoadOptions options;
+  options.exchangeArguments = {"--journal", Journal(run).string(), "--equities", "12", "--seed", "1",
+                               "--control", control};
+  options.boxScript = std::string(kOrderQuestionAnswers) +
+                      "\"Message\" \" Do you wish to download Trades file of*\" -> YES\n"
+                      "\"Message\" \"Trades file of * has already been downloaded.*\" -> YES\n";
+  options.launcherToken = false;
+  options.olderHost = true;
+  return options;
+}
+
+std::string SeedTwoTrades(const std::function<std::string(const std::string&)>& ask, const Pick& pick) {
+  const int32_t lot = pick.equity.marketLot > 0 ? pick.equity.marketLot : 1;
+  const int64_t paise = pick.reference.price - pick.reference.tick;
+  for (int32_t lots : {1, 2}) {
+    const std::string seeded = ask("trade EQ 101 " + std::to_string(pick.equity.code) + " B " +
+                                   std::to_string(lots * lot) + " " + Rupees(paise) + " " + kClientId + " A1");
+    if (seeded.rfind("ok trade ", 0) != 0) return seeded.empty() ? "no answer" : seeded;
+  }
+  return {};
+}
+
 }  // namespace orderroad

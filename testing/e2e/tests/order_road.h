@@ -87,6 +87,14 @@ struct Pick {
 };
 std::optional<Pick> PickEquity(const testexchange::GeneratedMarket& market, bool zGroup = false);
 
+// A road over the day's trade files: the journal, twelve equities of seed 1,
+// the control channel, the older host, the trade-file download's questions
+// answered Yes, the password typed in the box.
+e2e::RoadOptions TradeFileRoadOptions(const e2e::RoadRun& run, const std::string& control);
+// Books trades of one and two lots of `pick` for trader 101 at a tick under
+// its reference; "" when the exchange took both, else its answer.
+std::string SeedTwoTrades(const std::function<std::string(const std::string&)>& ask, const Pick& pick);
+
 // An equity and a rate at least three ticks below its reference (and at
 // least 60 % of it) at which a whole number of lots is worth exactly
 // `hundredths`: a buy there rests. With `minimumCode`, of a scrip code at

@@ -56,25 +56,13 @@ KDP_CHILD_ROLE(TradeFilesRoad) {
     std::string error;
     return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
   };
-  e2e::RoadOptions options;
-  options.exchangeArguments = {"--journal", Journal(run).string(), "--equities", "12", "--seed", "1",
-                               "--control", control};
-  options.boxScript = std::string(kOrderQuestionAnswers) +
-                      "\"Message\" \" Do you wish to download Trades file of*\" -> YES\n"
-                      "\"Message\" \"Trades file of * has already been downloaded.*\" -> YES\n";
-  options.launcherToken = false;
-  options.olderHost = true;
-  ROAD_CHECK(run.Start(options), run, run.Error());
+  ROAD_CHECK(run.Start(TradeFileRoadOptions(run, control)), run, run.Error());
   ROAD_CHECK(run.WaitForLog("start-up complete"), run, "kdp did not finish its start-up");
   const std::optional<Pick> pick = PickEquity(StagedMarket(run));
   ROAD_CHECK(pick.has_value(), run, "the staged market has no ordinary equity with a reference price");
   const int32_t lot = pick->equity.marketLot > 0 ? pick->equity.marketLot : 1;
-  const int64_t paise = pick->reference.price - pick->reference.tick;
-  for (int32_t lots : {1, 2}) {
-    const std::string seeded = ask("trade EQ 101 " + std::to_string(pick->equity.code) + " B " +
-                                   std::to_string(lots * lot) + " " + Rupees(paise) + " " + kClientId + " A1");
-    ROAD_CHECK(seeded.rfind("ok trade ", 0) == 0, run, "the exchange did not book the trade: " + seeded);
-  }
+  const std::string refused = SeedTwoTrades(ask, *pick);
+  ROAD_CHECK(refused.empty(), run, "the exchange did not book the trade: " + refused);
   const std::string scrip = ask("zub trade-file-scrip " + std::to_string(pick->equity.code));
   ROAD_CHECK(scrip.rfind("ok", 0) == 0, run, "the older host did not take the scrip: " + scrip);
 
