@@ -45,23 +45,47 @@ int BrokerQueryRecordSize(char fileType, bool lendingFile) {
 
 bool IsOddLotKind(char orderType) { return orderType == 'O' || orderType == 'D' || orderType == 'X'; }
 
+namespace {
+
+// The fields dorvik's own trade layouts (132 and 142 bytes) share by name.
+template <class Record>
+void TakeSharedTradeFields(const Record& r, Trade& t) {
+  t.scripCode = r.scripCode;
+  t.scripId = BoundedText(r.scripId);
+  t.tradeId = r.tradeId;
+  t.rate = r.rate;
+  t.quantity = r.quantity;
+  t.counterBrokerId = r.counterBrokerId;
+  t.counterTraderId = r.counterTraderId;
+  t.tradeTime = BoundedText(r.tradeTime);
+  t.tradeDate = BoundedText(r.tradeDate);
+  t.clientId = BoundedText(r.clientId);
+  t.side = r.side;
+  t.orderType = r.orderType;
+  t.orderNumber = r.orderNumber;
+}
+
+// The fields dorvik's own broker query layouts (132 and 142 bytes) share by name.
+template <class Record, class Entry>
+void TakeSharedBrokerQueryFields(const Record& r, Entry& e) {
+  e.traderId = r.traderId;
+  e.scripCode = r.scripCode;
+  e.scripId = BoundedText(r.scripId);
+  e.rate = r.rate;
+  e.quantity = r.quantity;
+  e.tradeTime = BoundedText(r.tradeTime);
+  e.clientId = BoundedText(r.clientId);
+  e.side = r.side;
+  e.tradeId = r.tradeId;
+}
+
+}  // namespace
+
 Trade DecodeTrade(std::span<const uint8_t> record, int recordSize, bool lendingFile) {
   Trade t;
   if (recordSize == 132) {
     const auto r = Load<TradeFileRecordN>(record);
-    t.scripCode = r.scripCode;
-    t.scripId = BoundedText(r.scripId);
-    t.tradeId = r.tradeId;
-    t.rate = r.rate;
-    t.quantity = r.quantity;
-    t.counterBrokerId = r.counterBrokerId;
-    t.counterTraderId = r.counterTraderId;
-    t.tradeTime = BoundedText(r.tradeTime);
-    t.tradeDate = BoundedText(r.tradeDate);
-    t.clientId = BoundedText(r.clientId);
-    t.side = r.side;
-    t.orderType = r.orderType;
-    t.orderNumber = r.orderNumber;
+    TakeSharedTradeFields(r, t);
     t.instId = ClientTypeText(BoundedText(r.instId));
   } else if (recordSize == 144) {
     const auto r = Load<protocol::TradeFile>(record);
@@ -86,20 +110,8 @@ Trade DecodeTrade(std::span<const uint8_t> record, int recordSize, bool lendingF
     t.settlementNumber = r.financialYear;
   } else if (recordSize == 142) {
     const auto r = Load<TradeFileRecordB>(record);
-    t.scripCode = r.scripCode;
-    t.scripId = BoundedText(r.scripId);
+    TakeSharedTradeFields(r, t);
     t.lendingDays = r.lendingDays;
-    t.tradeId = r.tradeId;
-    t.rate = r.rate;
-    t.quantity = r.quantity;
-    t.counterBrokerId = r.counterBrokerId;
-    t.counterTraderId = r.counterTraderId;
-    t.tradeTime = BoundedText(r.tradeTime);
-    t.tradeDate = BoundedText(r.tradeDate);
-    t.clientId = BoundedText(r.clientId);
-    t.side = r.side;
-    t.orderType = r.orderType;
-    t.orderNumber = r.orderNumber;
     t.settlementFyear = BoundedText(r.settlementFyear);
   }
   return t;
@@ -168,32 +180,16 @@ BrokerQueryEntry DecodeBrokerQuery(std::span<const uint8_t> record, int recordSi
     e.settlementNumber = r.financialYear;
   } else if (recordSize == 132) {
     const auto r = Load<BrokerQueryRecordN>(record);
-    e.traderId = r.traderId;
-    e.scripCode = r.scripCode;
-    e.scripId = BoundedText(r.scripId);
-    e.rate = r.rate;
-    e.quantity = r.quantity;
-    e.tradeTime = BoundedText(r.tradeTime);
-    e.clientId = BoundedText(r.clientId);
+    TakeSharedBrokerQueryFields(r, e);
     e.orderNumber = r.orderNumber;
     e.orderType = r.orderType;
-    e.side = r.side;
-    e.tradeId = r.tradeId;
     e.instId = ClientTypeText(BoundedText(r.instId));
   } else if (recordSize == 142) {
     const auto r = Load<BrokerQueryRecordB>(record);
-    e.traderId = r.traderId;
-    e.scripCode = r.scripCode;
-    e.scripId = BoundedText(r.scripId);
-    e.rate = r.rate;
-    e.quantity = r.quantity;
+    TakeSharedBrokerQueryFields(r, e);
     e.counterBrokerId = r.counterBrokerId;
     e.counterTraderId = r.counterTraderId;
-    e.tradeTime = BoundedText(r.tradeTime);
     e.tradeDate = BoundedText(r.tradeDate);
-    e.clientId = BoundedText(r.clientId);
-    e.side = r.side;
-    e.tradeId = r.tradeId;
     e.lendingDays = r.lendingDays;
     e.settlementFyear = BoundedText(r.settlementFyear);
   }
