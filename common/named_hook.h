@@ -156,11 +156,10 @@ class NamedHook<R(A...)> : public NamedHookBase {
   Function function_;
 };
 
-// A hook whose emptiness picks built-in behaviour on purpose (see above): the
-// std::function it is, under a name that says so. Test it before calling it.
+// A hook whose emptiness picks built-in behaviour on purpose (see above): a
+// std::function under a name that says so. Test it before calling it. It is an
+// alias, not a class of its own, so that handing it on to a std::function
+// parameter copies its emptiness too (a derived class would be wrapped as a
+// callable that throws when called empty).
 template <class Signature>
-class DefaultingHook : public std::function<Signature> {
- public:
-  using std::function<Signature>::function;
-  using std::function<Signature>::operator=;
-};
+using DefaultingHook = std::function<Signature>;
