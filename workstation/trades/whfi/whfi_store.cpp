@@ -15,31 +15,41 @@ void SetText(char (&field)[N], std::string_view text) {
   std::memset(field + n, 0, N - n);
 }
 
-bool Grow(WhFiStore& s) {
-  const size_t size = s.trades.size() + size_t(kWhStoreStep);
-  if (size > s.limitRecords) return false;
+// Both stores by 200 records, keeping their records; on failure neither grows.
+WhStoreFailure Grow(WhFiStore& s) {
+  const size_t before = s.trades.size();
+  const size_t size = before + size_t(kWhStoreStep);
+  if (size > s.limitRecords) return WhStoreFailure::kWhTrade;
   try {
     s.trades.resize(size, WhTradeRecord{});
+  } catch (const std::bad_alloc&) {
+    return WhStoreFailure::kWhTrade;
+  }
+  try {
     s.kept.resize(size, WhTradeRecord{});
   } catch (const std::bad_alloc&) {
-    return false;
+    s.trades.resize(before);
+    return WhStoreFailure::kTmpWhTrade;
   }
-  return true;
+  return WhStoreFailure::kNone;
 }
 
 }  // namespace
 
-bool AllocWhTrades(WhFiStore& s) {
+bool AllocWhTrades(WhFiStore& s, WhStoreFailure* failed) {
   s.trades.clear();
   s.kept.clear();
   s.rows.clear();
   s.count = 0;
-  return Grow(s);
+  const WhStoreFailure failure = Grow(s);
+  if (failed) *failed = failure;
+  return failure == WhStoreFailure::kNone;
 }
 
 int32_t TakeWhTradePage(WhFiStore& s, std::span<const std::byte> page,
                         const std::function<std::optional<std::string>(int32_t)>& findScripId,
-                        const std::function<void(int32_t)>& unknownScrip, const std::function<void()>& growthFailed) {
+                        const std::function<void(int32_t)>& unknownScrip,
+                        const std::function<void(WhStoreFailure)>& growthFailed) {
   constexpr size_t kHead = offsetof(protocol::WhTradeDownloadRecord, entries);
   if (page.size() < kHead) return 0;
   int32_t stated = 0;
@@ -55,9 +65,11 @@ int32_t TakeWhTradePage(WhFiStore& s, std::span<const std::byte> page,
       if (unknownScrip) unknownScrip(e.scripCode);
       continue;
     }
-    if (size_t(s.count) >= s.trades.size() && !Grow(s)) {
-      if (growthFailed) growthFailed();
-      continue;
+    if (size_t(s.count) >= s.trades.size()) {
+      if (const WhStoreFailure failure = Grow(s); failure != WhStoreFailure::kNone) {
+        if (growthFailed) growthFailed(failure);
+        continue;
+      }
     }
     WhTradeRecord& r = s.trades[size_t(s.count)];
     r = WhTradeRecord{};
@@ -81,17 +93,25 @@ int32_t TakeWhTradePage(WhFiStore& s, std::span<const std::byte> page,
   return kept;
 }
 
-void BuildWhRows(WhFiStore& s) {
-  s.rows.clear();
+bool BuildWhRows(WhFiStore& s) {
+  size_t runs = 0;
+  for (int32_t i = 0; i < s.count; ++i)
+    if (i == 0 || s.trades[size_t(i)].scripCode != s.trades[size_t(i - 1)].scripCode) ++runs;
+  std::vector<CumWhTradeRow> rows;
+  try {
+    rows.reserve(runs + 1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   for (int32_t i = 0; i < s.count; ++i) {
     const WhTradeRecord& t = s.trades[size_t(i)];
-    if (s.rows.empty() || s.rows.back().scripCode != t.scripCode) {
+    if (rows.empty() || rows.back().scripCode != t.scripCode) {
       CumWhTradeRow row;
       row.scripCode = t.scripCode;
       row.firstTrade = i;
-      s.rows.push_back(row);
+      rows.push_back(row);
     }
-    CumWhTradeRow& row = s.rows.back();
+    CumWhTradeRow& row = rows.back();
     ++row.tradeCount;
     const double value = double(t.quantity) * (double(t.rate) / 100.0);
     if (t.side == 'B') {
@@ -102,7 +122,15 @@ void BuildWhRows(WhFiStore& s) {
       row.sellValue += value;
     }
   }
+  s.rows = std::move(rows);
   std::copy(s.trades.begin(), s.trades.end(), s.kept.begin());
+  return true;
+}
+
+int32_t WhRowOfTrade(const WhFiStore& s, int32_t index) {
+  for (size_t r = 0; r < s.rows.size(); ++r)
+    if (index >= s.rows[r].firstTrade && index < s.rows[r].firstTrade + s.rows[r].tradeCount) return int32_t(r);
+  return -1;
 }
 
 bool RowAllFi(const WhFiStore& s, size_t row) {

@@ -58,6 +58,9 @@ struct WhTotals {
   double whValue = 0, fiValue = 0;
 };
 
+// Which store could not be had: WHTrade or its twin TmpWHTrade.
+enum class WhStoreFailure : uint8_t { kNone, kWhTrade, kTmpWhTrade };
+
 struct WhFiStore {
   std::vector<WhTradeRecord> trades;  // WHTrade
   std::vector<WhTradeRecord> kept;    // TmpWHTrade, always as large
@@ -66,19 +69,24 @@ struct WhFiStore {
   size_t limitRecords = size_t(1) << 22;  // a growth past it fails (tests lower it)
 };
 
-// Allocates both stores with 200 records each, count 0.
-bool AllocWhTrades(WhFiStore& store);
+// Allocates both stores with 200 records each, count 0; `failed` names the
+// store that could not be had.
+bool AllocWhTrades(WhFiStore& store, WhStoreFailure* failed = nullptr);
 // Takes a page: each entry whose scrip `findScripId` knows (its scrip id)
 // becomes a record; an unknown scrip is told to `unknownScrip` and not kept;
-// the stores grow by 200 when full (`growthFailed` told once per failure,
-// the trade then not kept). The entries read are bounded by 19 and by the
+// the stores grow by 200 when full (`growthFailed` told the store that could
+// not grow, once per failure, the trade then not kept). The entries read are bounded by 19 and by the
 // bytes that came. Returns the number of records kept.
 int32_t TakeWhTradePage(WhFiStore& store, std::span<const std::byte> page,
                         const std::function<std::optional<std::string>(int32_t scripCode)>& findScripId,
                         const std::function<void(int32_t scripCode)>& unknownScrip,
-                        const std::function<void()>& growthFailed);
-// The runs of consecutive records of one scrip, and TmpWHTrade made a copy of WHTrade.
-void BuildWhRows(WhFiStore& store);
+                        const std::function<void(WhStoreFailure)>& growthFailed);
+// The runs of consecutive records of one scrip (CumWHTrade, one row per run
+// and one spare), and TmpWHTrade made a copy of WHTrade; false, nothing
+// changed, when CumWHTrade cannot be had.
+bool BuildWhRows(WhFiStore& store);
+// The CumWHTrade row whose run holds the record, or -1.
+int32_t WhRowOfTrade(const WhFiStore& store, int32_t index);
 
 bool RowAllFi(const WhFiStore& store, size_t row);  // no trade of the row is 'N'
 uint16_t WhDisplayStatus(const WhFiStore& store, int32_t index);

@@ -8,14 +8,17 @@
 
 #include "ipc/private_messages.h"
 #include "platform/window/beep.h"
+#include "platform/window/canvas.h"
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/messages.h"
+#include "platform/window/paint.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "protocol/wh_fi.h"
 #include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/ui/owner_drawn.h"
 
 using namespace platform;
 
@@ -91,21 +94,39 @@ std::string TradeCell(const WhTradeRecord& t, int column) {
   }
 }
 
-void AddColumns(Hwnd list, std::span<const Column> columns) {
+void AddColumns(Hwnd list, std::span<const Column> columns, int charWidth) {
   const ListView view(list);
   const uint32_t extended = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
   view.SetExtendedStyle(extended, extended);
   for (size_t c = 0; c < columns.size(); ++c)
-    view.InsertColumn(int(c), columns[c].header, columns[c].width * 7, columns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT);
+    view.InsertColumn(int(c), columns[c].header, columns[c].width * charWidth,
+                      columns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT);
+}
+
+// The window's average character width; "GetTextMetrics Failed" keeps the default.
+void MeasureFont(Hwnd dialog, int& width) {
+  TextMetric metrics{};
+  const Hdc dc = GetDC(dialog);
+  const bool measured = dc && GetTextMetrics(dc, &metrics) && metrics.tmAveCharWidth > 0;
+  if (dc) ReleaseDC(dialog, dc);
+  if (measured) {
+    width = metrics.tmAveCharWidth;
+  } else {
+    Box("GetTextMetrics Failed", "");
+  }
 }
 
 std::string CheckText(bool crossed) { return crossed ? "[X]" : "[ ]"; }
 
-void EnableControls(bool enable) {
+}  // namespace
+
+void EnableWhToFiControls(bool enable) {
   for (int id : {kWhList, kWhChecks, kWhSubmit, kWhClose}) EnableWindow(GetDlgItem(S().window, id), enable);
   for (int id : {kWhDetailList, kWhDetailChecks, kWhDetailSubmit, kWhDetailClose})
     EnableWindow(GetDlgItem(S().detail, id), enable);
 }
+
+namespace {
 
 void FillChecks() {
   const Hwnd checks = GetDlgItem(S().window, kWhChecks);
@@ -154,16 +175,31 @@ void CloseWindows() {
   if (s.window) DestroyWindow(s.window);
 }
 
+// The check cell of one WH-FI row, found by its item data, shown anew.
+void RepaintRowCheck(int32_t row) {
+  const Hwnd checks = GetDlgItem(S().window, kWhChecks);
+  const LResult count = SendMessage(checks, LB_GETCOUNT, 0, 0);
+  LResult at = -1;
+  for (LResult i = 0; i < count && at < 0; ++i)
+    if (SendMessage(checks, LB_GETITEMDATA, WParam(i), 0) == LParam(row)) at = i;
+  if (at < 0 || row < 0 || size_t(row) >= S().store.rows.size()) {
+    Box("Find String failed in detail", "WHTOFI : !Error!", MB_ICONERROR);
+    return;
+  }
+  const LResult selected = SendMessage(checks, LB_GETCURSEL, 0, 0);
+  SendMessage(checks, LB_DELETESTRING, WParam(at), 0);
+  SendMessage(checks, LB_INSERTSTRING, WParam(at), LParam(CheckText(RowAllFi(S().store, size_t(row))).c_str()));
+  SendMessage(checks, LB_SETITEMDATA, WParam(at), LParam(row));
+  if (selected >= 0) SendMessage(checks, LB_SETCURSEL, WParam(selected), 0);
+}
+
 void SendDownload() {
   WhFiWindowState& s = S();
-  protocol::WhTradeDownloadRequest r{};
-  r.code = protocol::kWhTradeDownloadCode;
-  r.subTrader = uint32_t(s.subTraderId ? s.subTraderId() : 0) << 16;
-  if (s.send(&r, int(sizeof r), s.window) < 0) {
+  if (!SendWhTradeDownloadRequest()) {
     Box("No free slot! Unable to send WH Trade Download Query to backend !", "Error");
     ShowWindow(s.window, SW_HIDE);
     SetWhToFiButton(1, 1);
-    EnableControls(true);
+    EnableWhToFiControls(true);
   }
 }
 
@@ -177,7 +213,7 @@ void ShowOrClose() {
   ShowWindow(s.window, SW_SHOW);
   BringWindowToTop(s.window);
   SetWhToFiButton(2, 0);
-  EnableControls(false);
+  EnableWhToFiControls(false);
   SendDownload();
 }
 
@@ -210,12 +246,16 @@ void TakePage(const uint8_t* page) {
       S().store, std::span(reinterpret_cast<const std::byte*>(page), sizeof(protocol::WhTradeDownloadRecord)),
       S().findScripId.function(),
       [](int32_t code) { Box(Format("Scrip Master does not contain the scrip code [%ld]", long(code)), "ERROR"); },
-      [] { Box("Memory Reallocation failure for WHTrade", "ERROR"); });
+      [](WhStoreFailure failed) {
+        Box(failed == WhStoreFailure::kTmpWhTrade ? "Memory Reallocation failure for TmpWHTrade"
+                                                  : "Memory Reallocation failure for WHTrade",
+            "ERROR");
+      });
 }
 
 void EndDownload(const uint8_t* end) {
   WhFiWindowState& s = S();
-  EnableControls(true);
+  EnableWhToFiControls(true);
   SetDlgItemText(s.window, kWhReply, "");
   SetWhToFiButton(2, 1);
   if (!end) return;
@@ -232,7 +272,11 @@ void EndDownload(const uint8_t* end) {
     CloseWindows();
     return;
   }
-  BuildWhRows(s.store);
+  if (!BuildWhRows(s.store)) {
+    Box("Memory allocation failure for CumWHTrade", "ERROR");
+    CloseWindows();
+    return;
+  }
   const ListView list(GetDlgItem(s.window, kWhList));
   list.DeleteAllItems();
   for (size_t r = 0; r < s.store.rows.size(); ++r) list.InsertCallbackItem(int(r), LParam(r));
@@ -245,24 +289,13 @@ void StepSubmission() {
   SetDlgItemText(s.fromDetail ? s.detail : s.window, s.fromDetail ? kWhDetailReply : kWhReply, text);
   const int32_t next = NextChangedWhTrade(s.store, s.position, s.end);
   const auto finish = [&] {
-    EnableControls(true);
+    EnableWhToFiControls(true);
     SetWhToFiButton(2, 1);
     s.fromDetail = false;
   };
   if (next < 0) return finish();
   s.position = next;
-  const WhTradeRecord& t = s.store.trades[size_t(next)];
-  protocol::WhFiSubmitRequest r{};
-  r.code = protocol::kWhFiSubmitCode;
-  r.scripCode = t.scripCode;
-  r.subTrader = uint32_t(s.subTraderId ? s.subTraderId() : 0) << 16;
-  r.tradeNumber = t.tradeNumber;
-  r.year = t.year;
-  r.month = t.month;
-  r.day = t.day;
-  r.side = t.side;
-  r.flag = s.store.kept[size_t(next)].flag;
-  if (s.send(&r, int(sizeof r), s.window) < 0) finish();
+  if (!SendWhFiSubmit(next)) finish();
 }
 
 void StartSubmission(int32_t first, int32_t end) {
@@ -272,7 +305,7 @@ void StartSubmission(int32_t first, int32_t end) {
   s.changed = CountChangedWhTrades(s.store, first, end);
   s.converted = 0;
   SetWhToFiButton(2, 0);
-  EnableControls(false);
+  EnableWhToFiControls(false);
   StepSubmission();
 }
 
@@ -281,7 +314,7 @@ void SubmitReply(WParam wParam, const uint8_t* reply) {
   if (wParam == kReplyFailed || !reply) {
     s.beep();
     Box("WHTOFI Conversion failed", "WHTOFI : !Host Error!", MB_ICONERROR);
-    EnableControls(true);
+    EnableWhToFiControls(true);
     SetWhToFiButton(2, 1);
     s.fromDetail = false;
     return;
@@ -314,11 +347,43 @@ void ToggleTradeAt(int item) {
   if (index < 0 || index >= s.store.count) return;
   ToggleWhTrade(s.store, int32_t(index));
   FillDetail();
-  FillChecks();
+  RepaintRowCheck(s.detailRow);
   SetFocus(GetDlgItem(s.detail, kWhDetailList));
 }
 
-WndProc g_checksProc = nullptr, g_detailChecksProc = nullptr;
+WndProc g_checksProc = nullptr, g_detailChecksProc = nullptr, g_detailListProc = nullptr;
+
+// The selected trade's host message in a line across the detail list at the
+// mouse's height while the right button is down.
+void ShowMessageLine(Hwnd list, int y) {
+  WhFiWindowState& s = S();
+  const int selected = ListView(list).NextItem(-1, LVNI_SELECTED);
+  if (selected < 0 || !s.detail) return;
+  const LParam index = ListView(list).ItemData(selected);
+  if (index < 0 || index >= s.store.count) return;
+  Rect at{}, client{};
+  GetWindowRect(list, &at);
+  GetClientRect(list, &client);
+  Point topLeft{at.left, at.top};
+  ScreenToClient(s.detail, &topLeft);
+  if (!s.messageLine) {
+    s.messageLine = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_BORDER | WS_DISABLED, 0, 0, 0, 0, s.detail, 0, 0, nullptr);
+    if (!s.messageLine) return;
+  }
+  MoveWindow(s.messageLine, topLeft.x, topLeft.y + y, client.right - client.left, 24, true);
+  SetWindowText(s.messageLine, Text(s.store.trades[size_t(index)].hostMessage));
+  ShowWindow(s.messageLine, SW_SHOW);
+}
+void HideMessageLine() {
+  if (!S().messageLine) return;
+  ShowWindow(S().messageLine, SW_HIDE);
+  SetWindowText(S().messageLine, "");
+}
+LResult DetailListProc(Hwnd h, uint32_t m, WParam w, LParam l) {
+  if (m == WM_RBUTTONDOWN) ShowMessageLine(h, int(int16_t(HIWORD(l))));
+  if (m == WM_RBUTTONUP) HideMessageLine();
+  return g_detailListProc ? CallWindowProc(g_detailListProc, h, m, w, l) : 0;
+}
 LResult ChecksProc(Hwnd h, uint32_t m, WParam w, LParam l) {
   if (m == WM_KEYDOWN || m == WM_KEYUP) S().checksKeyDown = m == WM_KEYDOWN;
   return g_checksProc ? CallWindowProc(g_checksProc, h, m, w, l) : 0;
@@ -326,6 +391,24 @@ LResult ChecksProc(Hwnd h, uint32_t m, WParam w, LParam l) {
 LResult DetailChecksProc(Hwnd h, uint32_t m, WParam w, LParam l) {
   if (m == WM_KEYDOWN || m == WM_KEYUP) S().detailChecksKeyDown = m == WM_KEYDOWN;
   return g_detailChecksProc ? CallWindowProc(g_detailChecksProc, h, m, w, l) : 0;
+}
+
+// Row texts blue; a detail row's colour tells its trade's display status.
+LResult DrawRow(LParam lParam, bool detail) {
+  auto& draw = *reinterpret_cast<NmLvCustomDraw*>(lParam);
+  switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+      const LParam data = LParam(draw.nmcd.lItemlParam);
+      if (!detail) {
+        draw.clrText = WhRowTextColour();
+      } else if (data >= 0 && data < S().store.count) {
+        draw.clrText = WhTradeTextColour(S().store.trades[size_t(data)].displayStatus);
+      }
+      return CDRF_NEWFONT;
+    }
+    default: return CDRF_DODEFAULT;
+  }
 }
 
 intptr_t CellText(LParam lParam, bool detail) {
@@ -378,6 +461,40 @@ const DialogTemplate WhToFiDetailTemplate{
         dlg::PushButton("&Close", kWhDetailClose, {416, 188, 50, 14})}};
 
 WhFiWindowState& WhFiWindow() { return *StatePointer(); }
+
+ColorRef WhRowTextColour() { return RGB(0, 0, 255); }
+ColorRef WhTradeTextColour(uint16_t displayStatus) {
+  switch (displayStatus) {
+    case kWhDownloaded: return RGB(0, 185, 0);
+    case kWhConverted: return RGB(255, 0, 0);
+    default: return RGB(0, 0, 0);
+  }
+}
+
+bool SendWhTradeDownloadRequest() {
+  WhFiWindowState& s = S();
+  protocol::WhTradeDownloadRequest r{};
+  r.code = protocol::kWhTradeDownloadCode;
+  r.subTrader = uint32_t(s.subTraderId ? s.subTraderId() : 0) << 16;
+  return s.send(&r, int(sizeof r), s.window) >= 0;
+}
+
+bool SendWhFiSubmit(int32_t index) {
+  WhFiWindowState& s = S();
+  if (index < 0 || index >= s.store.count) return false;
+  const WhTradeRecord& t = s.store.trades[size_t(index)];
+  protocol::WhFiSubmitRequest r{};
+  r.code = protocol::kWhFiSubmitCode;
+  r.scripCode = t.scripCode;
+  r.subTrader = uint32_t(s.subTraderId ? s.subTraderId() : 0) << 16;
+  r.tradeNumber = t.tradeNumber;
+  r.year = t.year;
+  r.month = t.month;
+  r.day = t.day;
+  r.side = t.side;
+  r.flag = s.store.kept[size_t(index)].flag;
+  return s.send(&r, int(sizeof r), s.window) >= 0;
+}
 void ResetWhFiWindow() { StatePointer() = MakeState(); }
 
 void SetWhToFiButton(int check, int enable) {
@@ -391,21 +508,33 @@ Hwnd CreateWhToFiWindow(Hwnd mainWindow) {
   return window;
 }
 
+Hwnd CreateWhToFiDetailWindow() {
+  WhFiWindowState& s = S();
+  s.detail = CreateDialog(WhToFiDetailTemplate, s.window ? GetParent(s.window) : 0, WhToFiDetailDlgProc);
+  if (!s.detail) Box("Creation of WHToFI Child Dialog Failed", "");
+  return s.detail;
+}
+
 intptr_t WhToFiDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   WhFiWindowState& s = S();
   switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
       s.window = dialog;
-      if (!AllocWhTrades(s.store)) {
-        Box("Memory allocation failure for WHTrade", "ERROR");
+      TrimSystemMenu(dialog);
+      WhStoreFailure failed = WhStoreFailure::kNone;
+      if (!AllocWhTrades(s.store, &failed)) {
+        Box(failed == WhStoreFailure::kTmpWhTrade ? "Memory allocation failure for TmpWHTrade"
+                                                  : "Memory allocation failure for WHTrade",
+            "ERROR");
         return 1;
       }
+      MeasureFont(dialog, s.charWidth);
       SetDlgItemText(dialog, kWhReply, "");
-      AddColumns(GetDlgItem(dialog, kWhList), kRowColumns);
-      s.detail = CreateDialog(WhToFiDetailTemplate, GetParent(dialog), WhToFiDetailDlgProc);
-      if (!s.detail) Box("Creation of WHToFI Child Dialog Failed", "");
+      AddColumns(GetDlgItem(dialog, kWhList), kRowColumns, s.charWidth);
+      CreateWhToFiDetailWindow();
       if (const WndProc p = SubclassWindow(GetDlgItem(dialog, kWhChecks), ChecksProc); p != ChecksProc) g_checksProc = p;
       return 1;
+    }
     case ipc::AM_SHOW_HIDE:
     case WM_CLOSE: ShowOrClose(); return 1;
     case WM_MOUSEACTIVATE:
@@ -427,6 +556,10 @@ intptr_t WhToFiDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
       const auto* header = reinterpret_cast<const NmHdr*>(lParam);
       if (!header || int(header->idFrom) != kWhList) return 0;
       if (header->code == LVN_GETDISPINFO) return CellText(lParam, false);
+      if (header->code == NM_CUSTOMDRAW) {
+        SetWindowLongPtr(dialog, DWLP_MSGRESULT, DrawRow(lParam, false));
+        return 1;
+      }
       if (header->code == NM_DBLCLK) {
         const int row = ListView(GetDlgItem(dialog, kWhList)).NextItem(-1, LVNI_SELECTED);
         if (row >= 0 && s.detail) SendMessage(s.detail, kWhShowDetail, 0, LParam(row));
@@ -455,7 +588,11 @@ intptr_t WhToFiDetailDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
   WhFiWindowState& s = S();
   switch (message) {
     case WM_INITDIALOG:
-      AddColumns(GetDlgItem(dialog, kWhDetailList), kTradeColumns);
+      TrimSystemMenu(dialog);
+      MeasureFont(dialog, s.detailCharWidth);
+      AddColumns(GetDlgItem(dialog, kWhDetailList), kTradeColumns, s.detailCharWidth);
+      if (const WndProc p = SubclassWindow(GetDlgItem(dialog, kWhDetailList), DetailListProc); p != DetailListProc)
+        g_detailListProc = p;
       if (const WndProc p = SubclassWindow(GetDlgItem(dialog, kWhDetailChecks), DetailChecksProc); p != DetailChecksProc)
         g_detailChecksProc = p;
       return 1;
@@ -500,11 +637,20 @@ intptr_t WhToFiDetailDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
       }
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NmHdr*>(lParam);
-      if (header && int(header->idFrom) == kWhDetailList && header->code == LVN_GETDISPINFO) return CellText(lParam, true);
+      if (!header || int(header->idFrom) != kWhDetailList) return 0;
+      if (header->code == LVN_GETDISPINFO) return CellText(lParam, true);
+      if (header->code == NM_CUSTOMDRAW) {
+        SetWindowLongPtr(dialog, DWLP_MSGRESULT, DrawRow(lParam, true));
+        return 1;
+      }
       return 0;
     }
     case WM_DESTROY:
-      if (s.detail == dialog) s.detail = 0;
+      if (s.detail == dialog) {
+        s.detail = 0;
+        if (s.messageLine) DestroyWindow(s.messageLine);
+        s.messageLine = 0;
+      }
       return 0;
     default: return 0;
   }

@@ -15,6 +15,7 @@
 #include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
+#include "platform/window/gdi.h"
 #include "workstation/trades/whfi/whfi_store.h"
 
 inline constexpr int kWhClose = 1545;
@@ -46,6 +47,10 @@ struct WhFiWindowState {
   bool busy = false;              // button 1430 indeterminate: opening and closing wait
   // A selection change of a check column toggles unless a key moved it.
   bool checksKeyDown = false, detailChecksKeyDown = false;
+  // Each window's average character width: its list columns are multiples of it.
+  int charWidth = 7, detailCharWidth = 7;
+  // The detail list's host message line, shown while the right button is down.
+  platform::Hwnd messageLine = 0;
   // What the windows reach outside themselves; the program's own unless a test sets them.
   NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{"WhFiWindowState::showBox"};
   NamedHook<void()> beep{"WhFiWindowState::beep"};
@@ -60,8 +65,20 @@ WhFiWindowState& WhFiWindow();
 void ResetWhFiWindow();
 
 platform::Hwnd CreateWhToFiWindow(platform::Hwnd mainWindow);
+// The detail window beside the WH-FI window (made by the WH-FI window's creation).
+platform::Hwnd CreateWhToFiDetailWindow();
+// The download request and one trade's conversion request, queued for the
+// host with the WH-FI window as owner; false when no slot could be had.
+bool SendWhTradeDownloadRequest();
+bool SendWhFiSubmit(int32_t index);
+// The lists, check columns and buttons of both windows.
+void EnableWhToFiControls(bool enable);
 intptr_t WhToFiDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam, platform::LParam lParam);
 intptr_t WhToFiDetailDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                              platform::LParam lParam);
+// The text colours: the WH-FI rows blue; a detail row by its trade's display
+// status (downloaded green, converted red, changed black).
+platform::ColorRef WhRowTextColour();
+platform::ColorRef WhTradeTextColour(uint16_t displayStatus);
 // Enabled when `enable` is not 0, checked when `check` is not 1.
 void SetWhToFiButton(int check, int enable);

@@ -44,7 +44,7 @@ class WhFiStoreTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(AllocWhTrades(store)); }
   int32_t Take(const std::vector<std::byte>& page) {
-    return TakeWhTradePage(store, page, Known, [this](int32_t code) { unknown.push_back(code); }, [] {});
+    return TakeWhTradePage(store, page, Known, [this](int32_t code) { unknown.push_back(code); }, [](WhStoreFailure) {});
   }
   WhFiStore store;
   std::vector<int32_t> unknown;
@@ -133,7 +133,7 @@ TEST(WhFiRows, CountsPassSixteenBits) {
     store.trades[size_t(i)].quantity = 1;
   }
   store.count = 40'000;
-  BuildWhRows(store);
+  ASSERT_TRUE(BuildWhRows(store));
   ASSERT_EQ(store.rows.size(), 1u);
   EXPECT_EQ(store.rows[0].tradeCount, 40'000);
 }

@@ -13,6 +13,7 @@
 #include "platform/kernel/process_channel.h"
 #include "platform/qt/display.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/controls/basic.h"
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
 #include "platform/window/messages.h"
@@ -147,6 +148,55 @@ TEST_F(WhFiWindowTest, ADownloadListsOneRowPerRunAndATogglesSubmitsTheChangedTra
   EXPECT_EQ(std::string(WhFiWindow().store.trades[1].hostMessage), "Not allowed");
   EXPECT_EQ(GetDlgItemText(window, kWhReply), "Changed Records=2   Converted Records=1");
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kWhSubmit)));
+}
+
+// Colours follow the display status through a conversion and a second toggle;
+// a refused trade's host message shows on a right-button press; a row the
+// check column no longer holds is "Find String failed in detail".
+TEST_F(WhFiWindowTest, DetailRowsShowTheirStatusAndTheHostMessage) {
+  Download({Entry(1, 11, 'Y'), Entry(1, 12, 'Y')}, 2);
+  const Hwnd detail = WhFiWindow().detail;
+  const Hwnd list = GetDlgItem(detail, kWhDetailList);
+  SendMessage(detail, kWhShowDetail, 0, 0);
+  const auto colour = [&](int row) { return QueryListViewCells(list, row, row).at(0).cells.at(0).textColor; };
+  EXPECT_EQ(QueryListViewCells(GetDlgItem(window, kWhList), 0, 0).at(0).cells.at(3).textColor, RGB(0, 0, 255));
+  EXPECT_EQ(colour(0), RGB(0, 185, 0));  // downloaded
+  const auto toggleTrade = [&](int row) {
+    SendDlgItemMessage(detail, kWhDetailChecks, LB_SETCURSEL, WParam(row), 0);
+    SendMessage(detail, WM_COMMAND, MAKEWPARAM(kWhDetailChecks, LBN_SELCHANGE), 0);
+  };
+  toggleTrade(0);
+  toggleTrade(1);
+  EXPECT_EQ(colour(0), RGB(0, 0, 0));  // changed
+  EXPECT_EQ(GetDlgItemText(detail, kWhTotalWhQty), "20");
+  EXPECT_EQ(GetDlgItemText(detail, kWhTotalFiQty), "");
+  EXPECT_EQ(ListBox(GetDlgItem(window, kWhChecks)).Text(0), "[ ]");  // the row's cell follows its trades
+
+  SendMessage(detail, WM_COMMAND, kWhDetailSubmit, 0);
+  Converted(0, "Converted");
+  Converted(7, "Trade already squared up");
+  EXPECT_EQ(colour(0), RGB(255, 0, 0));  // converted
+  EXPECT_EQ(colour(1), RGB(0, 0, 0));    // refused: still changed
+  EXPECT_EQ(GetDlgItemText(detail, kWhDetailReply), "Changed Records=2   Converted Records=1");
+  toggleTrade(0);
+  EXPECT_EQ(colour(0), RGB(0, 0, 0));
+  toggleTrade(0);
+  EXPECT_EQ(colour(0), RGB(255, 0, 0));
+
+  ListView(list).Select(1);
+  SendMessage(list, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 30));
+  ASSERT_NE(WhFiWindow().messageLine, 0u);
+  EXPECT_TRUE(IsWindowVisible(WhFiWindow().messageLine));
+  EXPECT_EQ(GetWindowText(WhFiWindow().messageLine), "Trade already squared up");
+  SendMessage(list, WM_RBUTTONUP, 0, MAKELPARAM(10, 30));
+  EXPECT_FALSE(IsWindowVisible(WhFiWindow().messageLine));
+  EXPECT_EQ(GetWindowText(WhFiWindow().messageLine), "");
+
+  boxes.clear();
+  SendDlgItemMessage(window, kWhChecks, LB_RESETCONTENT, 0, 0);
+  toggleTrade(1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Find String failed in detail");
 }
 
 TEST_F(WhFiWindowTest, NoTradeOrAMismatchClosesTheWindow) {
