@@ -2,12 +2,15 @@
 // two orders the sample trader rested before its log-on come with the order
 // download; the older host sends one trade confirmation of three fills whose
 // middle one names a scrip the master does not hold: the first and third fill
-// their orders and are listed, the log names the unknown one. Then the day's
-// trade files cannot be written at the log-off (the folder takes no new
+// their orders and are listed, the log names the unknown one. Then, with
+// "CP DETAILS" of the client open, a batch rectification moves one trade to
+// another client: the details and the client-wise rows follow it. Last, the
+// day's trade files cannot be written at the log-off (the folder takes no new
 // file): kdp says so and offers to write again; with the folder usable again
 // the files hold every trade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -30,15 +33,33 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTrades = "Saudas";
 constexpr int kTradesList = 2998, kTradesCommand = 1418, kTradesCount = 535;
-constexpr int kTradeNumberCell = 7;
+constexpr int kClientCell = 4, kOrderIdCell = 6, kTradeNumberCell = 7, kClientTypeCell = 8;
 constexpr int kPendingOrderIdCell = 8;
+constexpr const char* kClientWise = "Net Position - Client Wise";
+constexpr int kClientWiseList = 760, kClientWiseCommand = 1424;
+constexpr int kClientDetailsList = 620, kDetailsNetQtyCell = 6;
+constexpr int kBatchUpload = 8032;
+constexpr const char* kBatch = "Batch upload";
+constexpr int kLoadFile = 8034, kSubmit = 8035, kSelectAll = 8037, kBatchList = 8040, kBatchStatus = 8041;
+constexpr const char* kLoadErrors = "Trades - Load File Errors";
+constexpr int kLoadErrorsList = 8045, kErrorCount = 8047, kErrorsOk = 8048;
+constexpr const char* kLogonDetails = "Logon Details";
+constexpr int kLogonDetailsOk = 424;
 constexpr int32_t kUnknownScrip = 999999;
+constexpr int64_t kHighestRectifiedRate = 214000;  // paise: a rectification line's rate x 100 stays within 21,400,000
+constexpr const char* kOtherClient = "CL02";
 constexpr size_t kHeader = 24, kRecord = 144;
 
 const testdriver::Row* RowWith(const std::vector<testdriver::Row>& rows, size_t cell, const std::string& text) {
   for (const testdriver::Row& r : rows)
     if (r.cells.size() > cell && r.cells[cell] == text) return &r;
   return nullptr;
+}
+
+std::string Digits(const std::string& text) {
+  size_t n = 0;
+  while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
+  return text.substr(0, n);
 }
 
 // The one file of `folder` whose name starts with `prefix` (empty path when not one).
@@ -60,11 +81,12 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
     std::string error;
     return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
   };
+  const fs::path file = run.Folder() / "rectify.csv";
   e2e::RoadOptions options;
   options.exchangeArguments = {"--journal", Journal(run).string(), "--equities", "12", "--seed", "1",
                                "--control", control};
   // The failed write's question is answered after a while: the road makes the folder usable meanwhile.
-  options.boxScript = std::string(kOrderQuestionAnswers) +
+  options.boxScript = std::string(kOrderQuestionAnswers) + "open \"*\" -> \"" + file.string() + "\"\n" +
                       "\"Trade Files\" \"Trade files could not be written*\" -> RETRY after 6000ms\n";
   options.launcherToken = false;
   options.olderHost = true;
@@ -87,6 +109,10 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
   const testdriver::Target main("", "NARVWndClass", 0);
   std::string why, seen;
   ROAD_CHECK(e2e::LogOnThroughBox(run, driver, why), run, why);
+  // The trader closes "Logon Details": its OK starts the main window's position refresh timer.
+  ROAD_CHECK(driver.WaitWindow({kLogonDetails, kLogonDetailsOk}, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(driver.Press({kLogonDetails, kLogonDetailsOk}), run, driver.Error());
+  ROAD_CHECK(run.StartFeed(), run, run.Error());
   ROAD_CHECK(driver.Key(main, platform::VK_F4), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({kPending}, e2e::RoadWait()), run, driver.Error());
   ROAD_CHECK(WaitForRows(driver, {kPending, kPendingList},
@@ -98,7 +124,9 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
              run, "the order download does not list the two rested orders:\n" + seen);
 
   // One confirmation of three fills; the middle one's scrip is unknown.
-  const std::string rate = std::to_string(paise), qty = std::to_string(lot);
+  // The fills come at or below the limit, within the highest rate a rectification file may name.
+  const int64_t filled = std::min<int64_t>(paise, kHighestRectifiedRate);
+  const std::string rate = std::to_string(filled), qty = std::to_string(lot);
   const std::string sent = ask("zub confirm " + code + ":" + orders[0] + ":" + qty + ":" + rate + ":880001:" +
                                kClientId + " " + std::to_string(kUnknownScrip) + ":1:" + qty + ":" + rate +
                                ":880002:" + kClientId + " " + code + ":" + orders[1] + ":" + qty + ":" + rate +
@@ -106,8 +134,10 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
   ROAD_CHECK(sent.rfind("ok", 0) == 0, run, "the older host did not send the confirmation: " + sent);
   ROAD_CHECK(driver.Command(main, kTradesCommand), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({kTrades}, e2e::RoadWait()), run, driver.Error());
+  std::vector<testdriver::Row> trades;
   ROAD_CHECK(WaitForRows(driver, {kTrades, kTradesList},
                          [&](const std::vector<testdriver::Row>& rows) {
+                           trades = rows;
                            return rows.size() == 2 && RowWith(rows, kTradeNumberCell, "880001") &&
                                   RowWith(rows, kTradeNumberCell, "880003");
                          },
@@ -124,6 +154,70 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
                          },
                          seen),
              run, "the filled orders are still pending:\n" + seen);
+
+  // CP DETAILS of the client shows both lots.
+  ROAD_CHECK(driver.Command(main, kClientWiseCommand), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kClientWise}, e2e::RoadWait()), run, driver.Error());
+  const testdriver::Target clientWise{kClientWise, kClientWiseList};
+  ROAD_CHECK(WaitForRows(driver, clientWise,
+                         [&](const std::vector<testdriver::Row>& rows) {
+                           return rows.size() == 1 && RowWith(rows, 0, kClientId);
+                         },
+                         seen),
+             run, "the client-wise window does not hold the client's row:\n" + seen);
+  ROAD_CHECK(driver.DoubleClickRow(clientWise, 0), run, driver.Error());
+  const testdriver::Target details{std::string("Net Position Details - ") + kClientId + "*", kClientDetailsList};
+  ROAD_CHECK(WaitForRows(driver, details,
+                         [&](const std::vector<testdriver::Row>& rows) {
+                           return rows.size() == 1 && rows[0].cells.size() > kDetailsNetQtyCell &&
+                                  rows[0].cells[kDetailsNetQtyCell] == std::to_string(2 * lot);
+                         },
+                         seen),
+             run, "CP DETAILS of the client does not hold both lots:\n" + seen);
+
+  // The first trade moves to another client by a batch rectification.
+  const testdriver::Row* moved = RowWith(trades, kTradeNumberCell, "880001");
+  ROAD_CHECK(moved != nullptr, run, "no row of trade 880001");
+  std::ofstream(file) << "TraderId,B/S,Qty,ScripCode,Rate,TransactionId,Trade Id,ClientId,ClientType,"
+                         "NewClientId,NewClientType\n"
+                      << "101,B," << qty << "," << code << "," << rate << "," << Digits(moved->cells[kOrderIdCell])
+                      << ",880001," << moved->cells[kClientCell] << "," << moved->cells[kClientTypeCell] << ","
+                      << kOtherClient << ",\n";
+  ROAD_CHECK(driver.Command({kTrades}, kBatchUpload), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kBatch}, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(driver.Press({kBatch, kLoadFile}), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kLoadErrors}, e2e::RoadWait()), run, driver.Error());
+  const auto errorRows = [&] {
+    std::string rows;
+    for (const auto& r : driver.Rows({kLoadErrors, kLoadErrorsList}).value_or(std::vector<testdriver::Row>{}))
+      for (const auto& c : r.cells) rows += c + (&c == &r.cells.back() ? "\n" : " | ");
+    return rows + e2e::ReadText(file);
+  };
+  ROAD_CHECK(driver.WaitText({kLoadErrors, kErrorCount}, "0", e2e::RoadWait()), run,
+             driver.Error() + "\n" + errorRows());
+  ROAD_CHECK(driver.Press({kLoadErrors, kErrorsOk}), run, driver.Error());
+  ROAD_CHECK(WaitForRows(driver, {kBatch, kBatchList},
+                         [](const std::vector<testdriver::Row>& rows) { return rows.size() == 1; }, seen),
+             run, "the batch list does not hold the line:\n" + seen);
+  ROAD_CHECK(driver.WaitWindow({kBatch, kSelectAll}, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(driver.Press({kBatch, kSelectAll}), run, driver.Error());
+  ROAD_CHECK(driver.Press({kBatch, kSubmit}), run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kBatch, kBatchStatus}, "Selected : 1 Submitted : 1", e2e::RoadWait()), run,
+             driver.Error());
+  // The old client's details and rows drop the trade; the new client's row gains it.
+  ROAD_CHECK(WaitForRows(driver, details,
+                         [&](const std::vector<testdriver::Row>& rows) {
+                           return rows.size() == 1 && rows[0].cells.size() > kDetailsNetQtyCell &&
+                                  rows[0].cells[kDetailsNetQtyCell] == qty;
+                         },
+                         seen),
+             run, "CP DETAILS of the old client still holds the moved trade:\n" + seen);
+  ROAD_CHECK(WaitForRows(driver, clientWise,
+                         [&](const std::vector<testdriver::Row>& rows) {
+                           return rows.size() == 2 && RowWith(rows, 0, kClientId) && RowWith(rows, 0, kOtherClient);
+                         },
+                         seen),
+             run, "the client-wise rows do not follow the moved trade:\n" + seen);
 
   // The day's trade files: the folder takes no new file at the log-off.
   const fs::path normalFolder = run.Staged().folder / "Export" / "Trade" / "Normal";
@@ -162,7 +256,7 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
   return 0;
 }
 
-TEST(TradesOnceRoad, ABatchWithAnUnknownScripAndAFailedTradeFileWrite) {
+TEST(TradesOnceRoad, ABatchWithAnUnknownScripARectificationAndAFailedTradeFileWrite) {
   EXPECT_EQ(e2e::RunRoad("TradesOnceRoad", RoadLimit()), 0);
 }
 
