@@ -25,7 +25,8 @@ NpDetailsNetPosRecord EmptyRow() {
   return r;
 }
 
-bool GrowTrades(NpDetailsStore& s) {
+// The client trade store's first block (AllocNpClientTradeData) or one more.
+bool ExpandNpClientTradeData(NpDetailsStore& s) {
   if (!s.trades.AddBlock(FreeClientTradeRecord(), s.memoryLimitRows)) {
     TradesBox(s.allocated ? kTradeGrowText : kTradeAllocText, "Error");
     return false;
@@ -34,13 +35,18 @@ bool GrowTrades(NpDetailsStore& s) {
   return true;
 }
 
-bool GrowRows(NpDetailsStore& s, bool first) {
-  if (!s.rows.AddBlock(EmptyRow(), s.memoryLimitRows)) {
-    if (first) TradesBox(kRowAllocText, "Error");
-    else TradesBox(kRowGrowText, "");
-    return false;
-  }
-  return true;
+// The per-client rows' first block, each row cleared.
+bool AllocNpNetPositions(NpDetailsStore& s) {
+  if (s.rows.AddBlock(EmptyRow(), s.memoryLimitRows)) return true;
+  TradesBox(kRowAllocText, "Error");
+  return false;
+}
+
+// 200 more rows, each cleared; the rows so far stay where they are.
+bool ExpandNpNetPosition(NpDetailsStore& s) {
+  if (s.rows.AddBlock(EmptyRow(), s.memoryLimitRows)) return true;
+  TradesBox(kRowGrowText, "");
+  return false;
 }
 
 bool SameGroup(const ClientTradeRecord& a, const ClientTradeRecord& b, bool admin) {
@@ -95,12 +101,10 @@ void FreeNpDetails() {
   s.trades.Clear();
 }
 
-bool BuildNpDetails() {
-  FreeNpDetails();
-  NpDetailsStore& s = NpDetails();
-  if (!GrowTrades(s)) return false;
-  s.allocated = true;
-  const bool admin = IsAdministratorLogon();
+namespace {
+
+// The details scrip's trades of the book, sorted by client (and client type on a trader's log-on).
+void BuildNpClientTradeRows(NpDetailsStore& s, bool admin) {
   const int32_t count = TradeCount();
   std::vector<ClientTradeRecord> taken;
   for (int32_t i = 0; i < count; ++i) {
@@ -110,10 +114,13 @@ bool BuildNpDetails() {
   std::sort(taken.begin(), taken.end(),
             [admin](const ClientTradeRecord& a, const ClientTradeRecord& b) { return CompareRows(a, b, admin) < 0; });
   for (const ClientTradeRecord& row : taken) {
-    if (s.tradeCount > s.lastTrade && !GrowTrades(s)) break;
+    if (s.tradeCount > s.lastTrade && !ExpandNpClientTradeData(s)) break;
     *s.trades.At(s.tradeCount++) = row;
   }
-  if (!GrowRows(s, true)) return false;
+}
+
+// One row per run of trades of one client (and client type on a trader's log-on).
+void BuildNpNetPositions(NpDetailsStore& s, bool admin) {
   int32_t rowCount = 0;
   for (int32_t i = 0; i < s.tradeCount; ++i) {
     AddToRow(*s.rows.At(rowCount), *s.trades.At(i));
@@ -121,8 +128,21 @@ bool BuildNpDetails() {
     if (!last && SameGroup(*s.trades.At(i), *s.trades.At(i + 1), admin)) continue;
     ++rowCount;
     s.rowCount.store(rowCount, std::memory_order_release);
-    if (rowCount % kNpRowStep == 0 && !GrowRows(s, false)) break;
+    if (rowCount % kNpRowStep == 0 && !ExpandNpNetPosition(s)) break;
   }
+}
+
+}  // namespace
+
+bool BuildNpDetails() {
+  FreeNpDetails();
+  NpDetailsStore& s = NpDetails();
+  if (!ExpandNpClientTradeData(s)) return false;
+  s.allocated = true;
+  const bool admin = IsAdministratorLogon();
+  BuildNpClientTradeRows(s, admin);
+  if (!AllocNpNetPositions(s)) return false;
+  BuildNpNetPositions(s, admin);
   return true;
 }
 
@@ -148,8 +168,8 @@ int32_t AddTradeToNpDetails(const TradeRecord& trade) {
     return r;
   }
   // A new client: its trade record is kept, the row filled, and only then counted.
-  if (s.tradeCount > s.lastTrade && !GrowTrades(s)) return -1;
-  if (rows >= s.rows.Capacity() && !GrowRows(s, false)) return -1;
+  if (s.tradeCount > s.lastTrade && !ExpandNpClientTradeData(s)) return -1;
+  if (rows >= s.rows.Capacity() && !ExpandNpNetPosition(s)) return -1;
   NpDetailsNetPosRecord& row = *s.rows.At(rows);
   row = EmptyRow();
   if (!AddToRow(row, copy)) return -1;

@@ -52,7 +52,8 @@ NpDetailsStore& NpDetails();
 
 // Frees both stores (the details scrip stays).
 void FreeNpDetails();
-// AllocNpClientTradeData .. BuildNpNetPositions: a fresh build for the details scrip; false after a failure box.
+// A fresh build for the details scrip (AllocNpClientTradeData, BuildNpClientTradeRows,
+// AllocNpNetPositions, BuildNpNetPositions); false after a failure box.
 bool BuildNpDetails();
 // The trade belongs to the open details: its scrip, not odd lot or 'I', not a spread trade.
 bool TradeBelongsToNpDetails(const TradeRecord& trade);
