@@ -18,12 +18,18 @@ struct WhTradeDownloadRequest {
   int32_t code;        // 26001
   uint32_t subTrader;  // sub-trader id in the high 16 bits
 };
-struct WhStatusReply {  // 26001 and 26004 answers
+struct WhTradeDownloadReply {  // the 26001 answer
+  int32_t code;
+  uint16_t status;     // 0 accepted
+  uint8_t unread6[6];
+  char text[40];       // the host's error text
+};
+struct WhFiSubmitReply {  // the 26004 answer
   int32_t code;
   uint8_t unread4[4];
-  int16_t status;      // 26001: at +4 (u16); 26004: at +8; see WhDownloadStatus
+  int16_t status;      // 0 converted
   uint8_t unread10[2];
-  char text[40];
+  char text[40];       // the host's message
 };
 struct WhTradeEntry {
   int32_t scripCode;
@@ -67,9 +73,12 @@ struct WhFiSubmitRequest {
 #pragma pack(pop)
 
 static_assert(sizeof(WhTradeDownloadRequest) == 8);
-static_assert(sizeof(WhStatusReply) == 52);
-static_assert(offsetof(WhStatusReply, status) == 8);
-static_assert(offsetof(WhStatusReply, text) == 12);
+static_assert(sizeof(WhTradeDownloadReply) == 52);
+static_assert(offsetof(WhTradeDownloadReply, status) == 4);
+static_assert(offsetof(WhTradeDownloadReply, text) == 12);
+static_assert(sizeof(WhFiSubmitReply) == 52);
+static_assert(offsetof(WhFiSubmitReply, status) == 8);
+static_assert(offsetof(WhFiSubmitReply, text) == 12);
 static_assert(sizeof(WhTradeEntry) == 44);
 static_assert(offsetof(WhTradeEntry, tradeNumber) == 20);
 static_assert(offsetof(WhTradeEntry, year) == 24);
@@ -86,6 +95,6 @@ static_assert(offsetof(WhFiSubmitRequest, side) == 32);
 static_assert(offsetof(WhFiSubmitRequest, flag) == 33);
 
 // The 26001 answer's status is the 16-bit word at +4; the 26004 answer's at +8.
-inline constexpr size_t kWhDownloadStatusOffset = 4;
+inline constexpr size_t kWhDownloadStatusOffset = offsetof(WhTradeDownloadReply, status);
 
 }  // namespace protocol

@@ -225,12 +225,12 @@ void DownloadReply(WParam wParam, const uint8_t* reply) {
     CloseWindows();
     return;
   }
-  ForwardReplyToMessageScreen(kWhDownloadReply, reply, int(sizeof(protocol::WhStatusReply)));
-  uint16_t status = 0;
-  std::memcpy(&status, reply + protocol::kWhDownloadStatusOffset, sizeof status);
-  if (status != 0) {
+  ForwardReplyToMessageScreen(kWhDownloadReply, reply, int(sizeof(protocol::WhTradeDownloadReply)));
+  protocol::WhTradeDownloadReply answer;
+  std::memcpy(&answer, reply, sizeof answer);
+  if (answer.status != 0) {
     char text[41] = {};
-    std::memcpy(text, reply + 12, 40);
+    std::memcpy(text, answer.text, 40);
     Box(text, "ERROR:BRKUP REPLY", MB_ICONERROR);
     SetWhToFiButton(2, 1);
     CloseWindows();
@@ -319,8 +319,8 @@ void SubmitReply(WParam wParam, const uint8_t* reply) {
     s.fromDetail = false;
     return;
   }
-  ForwardReplyToMessageScreen(kWhSubmitReply, reply, int(sizeof(protocol::WhStatusReply)));
-  protocol::WhStatusReply r;
+  ForwardReplyToMessageScreen(kWhSubmitReply, reply, int(sizeof(protocol::WhFiSubmitReply)));
+  protocol::WhFiSubmitReply r;
   std::memcpy(&r, reply, sizeof r);
   char text[41] = {};
   std::memcpy(text, r.text, 40);

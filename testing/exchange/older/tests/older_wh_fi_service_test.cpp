@@ -41,7 +41,7 @@ TEST(OlderWhFiService, DownloadsThePagesAndTheEndThenConvertsATrade) {
   q.flag = 'N';
   auto converted = Ask(*service, Bytes(q));
   ASSERT_EQ(converted.size(), 1u);
-  protocol::WhStatusReply r;
+  protocol::WhFiSubmitReply r;
   std::memcpy(&r, converted[0].message.data(), sizeof r);
   EXPECT_EQ(r.status, 0);
   converted = Ask(*service, Bytes(q));  // its mark is FI now: the same request no longer fits

@@ -78,7 +78,7 @@ class WhFiWindowTest : public ::testing::Test {
   }
   void Download(std::vector<protocol::WhTradeEntry> entries, int32_t total) {
     SendMessage(window, ipc::AM_SHOW_HIDE, 0, 0);
-    protocol::WhStatusReply reply{};
+    protocol::WhTradeDownloadReply reply{};
     reply.code = 26001;
     SendMessage(window, kWhDownloadReply, 1130, LParam(&reply));
     protocol::WhTradeDownloadRecord page{};
@@ -94,7 +94,7 @@ class WhFiWindowTest : public ::testing::Test {
     SendMessage(window, WM_COMMAND, MAKEWPARAM(kWhChecks, LBN_SELCHANGE), 0);
   }
   void Converted(int16_t status, const char* text) {
-    protocol::WhStatusReply r{};
+    protocol::WhFiSubmitReply r{};
     r.code = 26004;
     r.status = status;
     std::strncpy(r.text, text, 40);
