@@ -45,7 +45,7 @@ bool LockUnprocessed(platform::Duration wait) {
 
 void UnlockUnprocessed() { HostLink().g_hUpdUnProcessTrd.Release(); }
 
-const protocol::TradeConfirmMessage* UnprocessedAtLocked(int32_t index) {
+const UnprocessedTradeRecord* UnprocessedAtLocked(int32_t index) {
   const auto& store = Trades().unprocessed;
   return index >= 0 && size_t(index) < store.size() ? &store[size_t(index)] : nullptr;
 }

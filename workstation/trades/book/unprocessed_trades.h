@@ -10,6 +10,9 @@
 #include "platform/kernel/clock.h"
 #include "protocol/trade_confirm.h"
 
+// One parked record: a copy of the whole confirmation.
+using UnprocessedTradeRecord = protocol::TradeConfirmMessage;
+
 // Appends a copy under the mutex; false (store unchanged) when the mutex
 // could not be had or the store cannot grow.
 bool ParkTradeConfirmation(const protocol::TradeConfirmMessage& message);
@@ -21,20 +24,20 @@ int32_t UnprocessedTradeCount();
 // most `wait`): its copy when `examine` answers true. None when the wait
 // failed or there is no such record; `waitFailed` tells which.
 template <class Examine>
-std::optional<protocol::TradeConfirmMessage> CopyParkedTradeIf(int32_t index, platform::Duration wait,
+std::optional<UnprocessedTradeRecord> CopyParkedTradeIf(int32_t index, platform::Duration wait,
                                                                Examine&& examine, bool& waitFailed);
 // The guard those copies take (defined with the store).
 bool LockUnprocessed(platform::Duration wait);
 void UnlockUnprocessed();
-const protocol::TradeConfirmMessage* UnprocessedAtLocked(int32_t index);
+const UnprocessedTradeRecord* UnprocessedAtLocked(int32_t index);
 
 template <class Examine>
-std::optional<protocol::TradeConfirmMessage> CopyParkedTradeIf(int32_t index, platform::Duration wait,
+std::optional<UnprocessedTradeRecord> CopyParkedTradeIf(int32_t index, platform::Duration wait,
                                                                Examine&& examine, bool& waitFailed) {
   waitFailed = !LockUnprocessed(wait);
   if (waitFailed) return std::nullopt;
-  std::optional<protocol::TradeConfirmMessage> copy;
-  if (const protocol::TradeConfirmMessage* m = UnprocessedAtLocked(index); m && examine(*m)) copy = *m;
+  std::optional<UnprocessedTradeRecord> copy;
+  if (const UnprocessedTradeRecord* m = UnprocessedAtLocked(index); m && examine(*m)) copy = *m;
   UnlockUnprocessed();
   return copy;
 }
