@@ -257,6 +257,39 @@ e2e::RoadOptions TradeFileRoadOptions(const e2e::RoadRun& run, const std::string
   return options;
 }
 
+bool SubmitRectificationFile(testdriver::Driver& driver, const std::filesystem::path& file, int lines,
+                             const std::string& status, std::string& why) {
+  constexpr const char* kTrades = "Saudas";
+  constexpr int kBatchUpload = 8032;
+  constexpr const char* kBatch = "Batch upload";
+  constexpr int kLoadFile = 8034, kSubmit = 8035, kSelectAll = 8037, kBatchList = 8040, kBatchStatus = 8041;
+  constexpr const char* kLoadErrors = "Trades - Load File Errors";
+  constexpr int kLoadErrorsList = 8045, kTotalRecord = 8046, kErrorCount = 8047, kErrorsOk = 8048;
+  const auto failed = [&](const std::string& reason) {
+    why = reason;
+    return false;
+  };
+  if (!driver.Command({kTrades}, kBatchUpload) || !driver.WaitWindow({kBatch}, e2e::RoadWait()) ||
+      !driver.Press({kBatch, kLoadFile}) || !driver.WaitWindow({kLoadErrors}, e2e::RoadWait()) ||
+      !driver.WaitText({kLoadErrors, kTotalRecord}, std::to_string(lines), e2e::RoadWait()))
+    return failed(driver.Error());
+  if (!driver.WaitText({kLoadErrors, kErrorCount}, "0", e2e::RoadWait())) {
+    std::string rows;
+    for (const auto& r : driver.Rows({kLoadErrors, kLoadErrorsList}).value_or(std::vector<testdriver::Row>{}))
+      for (const auto& c : r.cells) rows += c + (&c == &r.cells.back() ? "\n" : " | ");
+    return failed(driver.Error() + "\n" + rows + e2e::ReadText(file));
+  }
+  if (!driver.Press({kLoadErrors, kErrorsOk})) return failed(driver.Error());
+  std::string seen;
+  if (!WaitForRows(driver, {kBatch, kBatchList},
+                   [&](const std::vector<testdriver::Row>& rows) { return int(rows.size()) == lines; }, seen))
+    return failed("the batch list does not hold the file's lines:\n" + seen);
+  if (!driver.WaitWindow({kBatch, kSelectAll}, e2e::RoadWait()) || !driver.Press({kBatch, kSelectAll}) ||
+      !driver.Press({kBatch, kSubmit}) || !driver.WaitText({kBatch, kBatchStatus}, status, e2e::RoadWait()))
+    return failed(driver.Error());
+  return true;
+}
+
 std::string SeedTwoTrades(const std::function<std::string(const std::string&)>& ask, const Pick& pick) {
   const int32_t lot = pick.equity.marketLot > 0 ? pick.equity.marketLot : 1;
   const int64_t paise = pick.reference.price - pick.reference.tick;

@@ -141,4 +141,12 @@ std::string Status(testdriver::Driver& driver);
 bool WaitForRows(testdriver::Driver& driver, const testdriver::Target& list,
                  const std::function<bool(const std::vector<testdriver::Row>&)>& check, std::string& seen);
 
+// "&Batch Upload" of the open trades window: "Batch upload" loads `file`,
+// whose `lines` lines must all load without an error, then every line is
+// selected and submitted until the status reads `status` ("Selected : N
+// Submitted : M"). False with the reason in `why` (a load error's rows and
+// the file with them).
+bool SubmitRectificationFile(testdriver::Driver& driver, const std::filesystem::path& file, int lines,
+                             const std::string& status, std::string& why);
+
 }  // namespace orderroad

@@ -30,11 +30,8 @@ namespace fs = std::filesystem;
 constexpr const char* kTrades = "Saudas";
 constexpr int kTradesList = 2998;
 constexpr int kTradesCommand = 1418;
-constexpr int kBatchUpload = 8032;
 constexpr const char* kBatch = "Batch upload";
-constexpr int kLoadFile = 8034, kSubmit = 8035, kSelectAll = 8037, kBatchList = 8040, kBatchStatus = 8041;
-constexpr const char* kLoadErrors = "Trades - Load File Errors";
-constexpr int kLoadErrorsList = 8045, kTotalRecord = 8046, kErrorCount = 8047, kErrorsOk = 8048;
+constexpr int kBatchList = 8040;
 constexpr int kClientCell = 4, kOrderIdCell = 6, kTradeNumberCell = 7, kClientTypeCell = 8;
 
 // The one file in `folder` whose name starts with `prefix` and ends with `suffix` (empty path when not one).
@@ -116,28 +113,7 @@ KDP_CHILD_ROLE(RectificationRoad) {
                                        << ",\n";
   }
 
-  ROAD_CHECK(driver.Command({kTrades}, kBatchUpload), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kBatch}, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.Press({kBatch, kLoadFile}), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kLoadErrors}, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.WaitText({kLoadErrors, kTotalRecord}, "2", e2e::RoadWait()), run, driver.Error());
-  auto errorRows = [&] {
-    std::string rows;
-    for (const auto& r : driver.Rows({kLoadErrors, kLoadErrorsList}).value_or(std::vector<testdriver::Row>{}))
-      for (const auto& c : r.cells) rows += c + (&c == &r.cells.back() ? "\n" : " | ");
-    return rows + e2e::ReadText(file);
-  };
-  ROAD_CHECK(driver.WaitText({kLoadErrors, kErrorCount}, "0", e2e::RoadWait()), run,
-             driver.Error() + "\n" + errorRows());
-  ROAD_CHECK(driver.Press({kLoadErrors, kErrorsOk}), run, driver.Error());
-  ROAD_CHECK(WaitForRows(driver, {kBatch, kBatchList},
-                         [](const std::vector<testdriver::Row>& rows) { return rows.size() == 2; }, seen),
-             run, "the batch list does not hold the two lines:\n" + seen);
-  ROAD_CHECK(driver.WaitWindow({kBatch, kSelectAll}, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.Press({kBatch, kSelectAll}), run, driver.Error());
-  ROAD_CHECK(driver.Press({kBatch, kSubmit}), run, driver.Error());
-  ROAD_CHECK(driver.WaitText({kBatch, kBatchStatus}, "Selected : 2 Submitted : 1", e2e::RoadWait()), run,
-             driver.Error());
+  ROAD_CHECK(SubmitRectificationFile(driver, file, 2, "Selected : 2 Submitted : 1", why), run, why);
   ROAD_CHECK(WaitForRows(driver, {kBatch, kBatchList},
                          [](const std::vector<testdriver::Row>& rows) {
                            return rows.size() == 1 && rows[0].cells.size() > 9 && rows[0].cells[9] == "REJ1";

@@ -38,11 +38,6 @@ constexpr int kPendingOrderIdCell = 8;
 constexpr const char* kClientWise = "Net Position - Client Wise";
 constexpr int kClientWiseList = 760, kClientWiseCommand = 1424;
 constexpr int kClientDetailsList = 620, kDetailsNetQtyCell = 6;
-constexpr int kBatchUpload = 8032;
-constexpr const char* kBatch = "Batch upload";
-constexpr int kLoadFile = 8034, kSubmit = 8035, kSelectAll = 8037, kBatchList = 8040, kBatchStatus = 8041;
-constexpr const char* kLoadErrors = "Trades - Load File Errors";
-constexpr int kLoadErrorsList = 8045, kErrorCount = 8047, kErrorsOk = 8048;
 constexpr const char* kLogonDetails = "Logon Details";
 constexpr int kLogonDetailsOk = 424;
 constexpr int32_t kUnknownScrip = 999999;
@@ -183,27 +178,7 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
                       << "101,B," << qty << "," << code << "," << rate << "," << Digits(moved->cells[kOrderIdCell])
                       << ",880001," << moved->cells[kClientCell] << "," << moved->cells[kClientTypeCell] << ","
                       << kOtherClient << ",\n";
-  ROAD_CHECK(driver.Command({kTrades}, kBatchUpload), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kBatch}, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.Press({kBatch, kLoadFile}), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kLoadErrors}, e2e::RoadWait()), run, driver.Error());
-  const auto errorRows = [&] {
-    std::string rows;
-    for (const auto& r : driver.Rows({kLoadErrors, kLoadErrorsList}).value_or(std::vector<testdriver::Row>{}))
-      for (const auto& c : r.cells) rows += c + (&c == &r.cells.back() ? "\n" : " | ");
-    return rows + e2e::ReadText(file);
-  };
-  ROAD_CHECK(driver.WaitText({kLoadErrors, kErrorCount}, "0", e2e::RoadWait()), run,
-             driver.Error() + "\n" + errorRows());
-  ROAD_CHECK(driver.Press({kLoadErrors, kErrorsOk}), run, driver.Error());
-  ROAD_CHECK(WaitForRows(driver, {kBatch, kBatchList},
-                         [](const std::vector<testdriver::Row>& rows) { return rows.size() == 1; }, seen),
-             run, "the batch list does not hold the line:\n" + seen);
-  ROAD_CHECK(driver.WaitWindow({kBatch, kSelectAll}, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.Press({kBatch, kSelectAll}), run, driver.Error());
-  ROAD_CHECK(driver.Press({kBatch, kSubmit}), run, driver.Error());
-  ROAD_CHECK(driver.WaitText({kBatch, kBatchStatus}, "Selected : 1 Submitted : 1", e2e::RoadWait()), run,
-             driver.Error());
+  ROAD_CHECK(SubmitRectificationFile(driver, file, 1, "Selected : 1 Submitted : 1", why), run, why);
   // The old client's details and rows drop the trade; the new client's row gains it.
   ROAD_CHECK(WaitForRows(driver, details,
                          [&](const std::vector<testdriver::Row>& rows) {
