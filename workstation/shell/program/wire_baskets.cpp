@@ -2,11 +2,14 @@
 
 #include <cstring>
 
+#include "platform/window/message_loop.h"
 #include "workstation/limits/engine/limit_engine.h"
+#include "workstation/limits/shortclients/short_client_check.h"
 #include "workstation/limits/warnings/limit_captions.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/marketinfo/index_trend_feed.h"
 #include "workstation/orderkinds/basket/basket_build.h"
+#include "workstation/orderkinds/basket/basket_entry_window.h"
 #include "workstation/orderkinds/basket/basket_marks.h"
 #include "workstation/orderkinds/basket/basket_notices.h"
 #include "workstation/orderkinds/basket/basket_order_log.h"
@@ -21,7 +24,9 @@
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/scrip_master_loading.h"
+#include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/session/session_state.h"
+#include "workstation/shell/ui/field_checks.h"
 #include "workstation/shell/ui/save_file_chooser.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/trades/pipeline/trade_pipeline_hooks.h"
@@ -116,6 +121,29 @@ void WireBasketHostLink() {
   };
 }
 
+void WireBasketEntryWindow() {
+  BasketEntryHooks& h = BasketEntryWindow().hooks;
+  h.basketAllowed = [] {
+    const TraderRights rights = Limits().Rights();
+    return rights.unrestrictedTrading == 'Y' || rights.basketTrading == 'Y';
+  };
+  // The order-entry settings' protection, read again at every reset.
+  h.defaultProtection = [] { return Logon().marketProtection.valueText; };
+  h.readClient = [](platform::Hwnd window, std::string_view clientType, std::string& clientId) {
+    std::string typed;
+    if (!ReadClientId(window, kBasketClientId, kBasketStatus, typed)) return false;
+    if (CheckShortClientList(window, typed, 27, clientType, kBasketClientId) != 0) return false;
+    clientId = ShortClientCheck().ResolvedClientId.empty() ? typed : ShortClientCheck().ResolvedClientId;
+    return true;
+  };
+  h.toolbarButton = [](bool shown) {
+    CheckToolbarButton(2565, shown);
+    if (!shown) EnableToolbarButton(2565, true);
+  };
+  h.locationId = [] { return Session().locationId; };
+  SetChildWindowCreator("BASKETENTRY", [](platform::Hwnd mainWindow) { return CreateBasketEntryWindow(mainWindow); });
+}
+
 }  // namespace
 
 void WireBaskets(AllocateMemoryHooks& hooks) {
@@ -128,10 +156,12 @@ void WireBaskets(AllocateMemoryHooks& hooks) {
   Notices().hooks.moveBasketOrderToKilled = MoveBasketOrderToKilled;
   // The pending book's answers to a basket's scrip orders: the next order goes.
   Pending().hooks.basketMessage = [](platform::WParam wParam, platform::LParam lParam) {
-    HandleBasketOrderReply(uint64_t(wParam), int32_t(lParam));
+    if (const platform::Hwnd entry = BasketEntryWindow().window)
+      platform::PostMessage(entry, AM_BASKET_ORDER_REPLY, wParam, lParam);
   };
   Pending().hooks.basketStatus = [](std::string_view text) { BasketBuild().hooks.status(text, false); };
   Notices().hooks.basketStatus = Pending().hooks.basketStatus;
   WireBasketLimits();
   WireBasketHostLink();
+  WireBasketEntryWindow();
 }
