@@ -109,12 +109,12 @@ void SelectBasket(Hwnd dialog) {
   e.exactQuantity = 1;
 }
 
-// The system baskets of the file, then the user baskets, then the day's
-// basket orders enriched by the log; 1 loaded.
-int LoadBaskets(Hwnd dialog) {
+// The system baskets of the file in the Basket ID list, the first one shown,
+// then the user baskets, then the day's basket orders enriched by the log; 1 loaded.
+int LoadSystemBaskets(Hwnd dialog) {
   BasketEntryState& e = BasketEntryWindow();
   e.systemBasketsLoaded = true;
-  if (!LoadSystemBasketFile()) {
+  if (!ReadSystemBasketFile()) {
     e.systemBasketsLoaded = false;
     return 0;
   }
@@ -133,7 +133,7 @@ void ShowOrHide(Hwnd dialog, WParam wParam) {
   if (!IsWindowVisible(dialog)) {
     if (Baskets().reloadSystemBaskets) {
       Baskets().reloadSystemBaskets = false;
-      if (!LoadBaskets(dialog)) return;
+      if (!LoadSystemBaskets(dialog)) return;
     }
     if (wParam != 2) {
       ShowWindow(dialog, SW_SHOW);

@@ -63,7 +63,7 @@ void ResetBasketLog() {
 
 std::string BasketOrderLogName(int32_t traderId) {
   char name[48];
-  std::snprintf(name, sizeof name, "LogFiles\\BktOrd.%03ld", long(traderId));
+  std::snprintf(name, sizeof name, "\\LogFiles\\BktOrd.%03ld", long(traderId));
   return name;
 }
 

@@ -37,7 +37,7 @@ struct BasketLogState {
 BasketLogState& BasketLog();
 void ResetBasketLog();
 
-// "LogFiles\BktOrd.007": the trader id in three digits at least, every digit kept.
+// "\LogFiles\BktOrd.007" (under the installation folder): the trader id in three digits at least, every digit kept.
 std::string BasketOrderLogName(int32_t traderId);
 // The log's bytes for the store as it stands (header, records of statuses 1,
 // 3, 5, 82, 84, each killed record's order copy after it).

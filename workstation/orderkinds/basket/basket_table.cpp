@@ -47,6 +47,12 @@ int16_t BoundedScripCount(const BasketMasterRecord& r) {
 int AllocBasketTable() {
   BasketTableState& t = Baskets();
   t.records.clear();
+  try {
+    t.records.reserve(1);
+  } catch (const std::bad_alloc&) {
+    BasketBox(0, "Basket Master Data : Memory Allocation Failure", "Error", platform::MB_OK);
+    return 0;
+  }
   t.exists = true;
   return 1;
 }
@@ -88,7 +94,7 @@ int CheckBasketFileHeader(std::FILE* file) {
 
 int LoadUserBaskets() {
   BasketTableState& t = Baskets();
-  t.userBasketPath = BasketFilePath("Master files\\Basket.Mas");
+  t.userBasketPath = BasketFilePath("\\Master files\\Basket.Mas");
   FileCloser f{std::fopen(t.userBasketPath.c_str(), "rb")};
   if (!f.file) return 2;
   if (!CheckBasketFileHeader(f.file)) {
@@ -135,7 +141,7 @@ uint32_t BasketFileChecksum(std::string_view bytes) {
 
 int SaveUserBaskets() {
   BasketTableState& t = Baskets();
-  const std::filesystem::path temp = BasketFilePath("Master files\\TempBasket.Mas");
+  const std::filesystem::path temp = BasketFilePath("\\Master files\\TempBasket.Mas");
   FileCloser f{std::fopen(temp.c_str(), "wb+")};
   if (!f.file) {
     Status("TempFile cannot be opened");

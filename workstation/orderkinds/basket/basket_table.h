@@ -88,7 +88,7 @@ struct BasketTableState {
 BasketTableState& Baskets();
 void ResetBasketTable();
 
-// The table allocated with no record; 1.
+// The table allocated with no record; 1, or 0 after "Basket Master Data : Memory Allocation Failure".
 int AllocBasketTable();
 int32_t BasketCount();
 BasketMasterRecord* BasketAt(int32_t index);

@@ -39,10 +39,10 @@ void AddKnownEntry(BasketMasterRecord& r, const protocol::BasketScripEntry& e) {
 
 }  // namespace
 
-int LoadSystemBasketFile() {
+int ReadSystemBasketFile() {
   BasketTableState& t = Baskets();
   t.records.clear();
-  const std::filesystem::path path = BasketFilePath("Master files\\sysbas.Mas");
+  const std::filesystem::path path = BasketFilePath("\\Master files\\sysbas.Mas");
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
     ErrorBox("System Basket File Missing \nBasket related operation can not be performed");

@@ -14,7 +14,7 @@
 
 // Steps of the file read; 1 when the table holds the file's baskets, 0 after
 // the failure was reported (the table then holds no system basket).
-int LoadSystemBasketFile();
+int ReadSystemBasketFile();
 // Window message 2006: a notice stored; 1, 0 when the download cannot grow.
 int StoreBasketMasterRecord(const uint8_t* message, size_t size);
 // Window message 2007: the download put in place of the system baskets;

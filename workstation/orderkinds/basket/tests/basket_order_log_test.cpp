@@ -56,9 +56,9 @@ class BasketOrderLogTest : public TradesTest {
 };
 
 TEST(BasketOrderLogName, KeepsEveryDigitOfTheTraderId) {
-  EXPECT_EQ(BasketOrderLogName(7), "LogFiles\\BktOrd.007");
-  EXPECT_EQ(BasketOrderLogName(45), "LogFiles\\BktOrd.045");
-  EXPECT_EQ(BasketOrderLogName(1234), "LogFiles\\BktOrd.1234");
+  EXPECT_EQ(BasketOrderLogName(7), "\\LogFiles\\BktOrd.007");
+  EXPECT_EQ(BasketOrderLogName(45), "\\LogFiles\\BktOrd.045");
+  EXPECT_EQ(BasketOrderLogName(1234), "\\LogFiles\\BktOrd.1234");
 }
 
 TEST_F(BasketOrderLogTest, LogBytesHoldTheHeaderTheKeptRecordsAndKilledCopies) {

@@ -191,7 +191,7 @@ TEST_F(BasketTableTest, SystemBasketFileDropsUnknownScripsAndRefusesShortFiles) 
   const std::string first = SystemBasketBytes(7, "FLAGSHIP", 1, {{500010, 10}, {999999, 5}, {500020, 20}});
   const std::string second = SystemBasketBytes(8, "BANKS", 2, {{500030, 4}});
   folder_.Write("Master files/sysbas.Mas", SysbasFile(2, {first, second}));
-  ASSERT_EQ(LoadSystemBasketFile(), 1);
+  ASSERT_EQ(ReadSystemBasketFile(), 1);
   ASSERT_EQ(BasketCount(), 2);
   const BasketMasterRecord& b = *BasketAt(0);
   EXPECT_EQ(b.BasketId, 7u);
@@ -220,14 +220,14 @@ TEST_F(BasketTableTest, SystemBasketFileDropsUnknownScripsAndRefusesShortFiles) 
     boxes_.clear();
     released_ = 0;
     folder_.Write("Master files/sysbas.Mas", c.bytes);
-    EXPECT_EQ(LoadSystemBasketFile(), 0) << c.name;
+    EXPECT_EQ(ReadSystemBasketFile(), 0) << c.name;
     EXPECT_EQ(BasketCount(), 0) << c.name;
     EXPECT_EQ(boxes_, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.name;
     EXPECT_EQ(released_, c.released) << c.name;
   }
   std::filesystem::remove(folder_ / "Master files/sysbas.Mas");
   boxes_.clear();
-  EXPECT_EQ(LoadSystemBasketFile(), 0);
+  EXPECT_EQ(ReadSystemBasketFile(), 0);
   EXPECT_EQ(boxes_,
             std::vector<std::string>{"!Error!: System Basket File Missing \nBasket related operation can not be performed"});
 }
