@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "workstation/orderkinds/basket/basket_table.h"
 
@@ -87,4 +88,12 @@ std::string TwoDecimals(double value) {
   char text[48];
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
+}
+
+int32_t FindBasketByPrefix(std::string_view prefix, int32_t count) {
+  for (int32_t i = 0; i < count && i < BasketCount(); ++i) {
+    const std::string_view name(BasketAt(i)->Name, strnlen(BasketAt(i)->Name, sizeof BasketAt(i)->Name));
+    if (name.substr(0, prefix.size()) == prefix) return i;
+  }
+  return -1;
 }

@@ -3,6 +3,7 @@
 // the protection text, a basket's rupee value and the units a value buys.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,5 +35,7 @@ struct BasketValueDisplay {
 BasketValueDisplay BasketUnitValue(const BasketMasterRecord& basket, int32_t morval, double quantity);
 // The units a rupee value buys; 0 when the basket has no value (index 0, multiplier 0, weight 0).
 double BasketQuantityForValue(const BasketMasterRecord& basket, int32_t morval, double value);
+// The first of the table's records 0 .. count - 1 whose name begins with `prefix`, or -1.
+int32_t FindBasketByPrefix(std::string_view prefix, int32_t count);
 // "%.2f" of a number.
 std::string TwoDecimals(double value);

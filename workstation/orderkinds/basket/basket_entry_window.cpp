@@ -1,5 +1,6 @@
 #include "workstation/orderkinds/basket/basket_entry_window.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "ipc/private_messages.h"
@@ -13,6 +14,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
 #include "platform/window/styles.h"
+#include "platform/window/timer.h"
 #include "platform/window/window.h"
 #include "workstation/market/client_types.h"
 #include "workstation/orderkinds/basket/basket_build.h"
@@ -342,6 +344,32 @@ Hwnd CreateBasketEntryWindow(Hwnd mainWindow) {
   return w;
 }
 
+LResult BasketIdTypeAheadProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
+  BasketEntryState& e = BasketEntryWindow();
+  if (message == WM_CHAR) {
+    if (e.typeAhead.size() < 8) {
+      if (e.typeAhead.empty()) SetTimer(list, kBasketTypeAheadTimer, 1000, nullptr);
+      e.typeAhead.push_back(char(std::toupper(int(wParam & 0xFF))));
+    }
+    const int32_t items = int32_t(SendMessage(list, CB_GETCOUNT, 0, 0));
+    const int32_t found = FindBasketByPrefix(e.typeAhead, items);
+    for (int32_t item = 0; found >= 0 && item < items; ++item) {
+      if (int32_t(SendMessage(list, CB_GETITEMDATA, WParam(item), 0)) != found) continue;
+      SendMessage(list, CB_SETCURSEL, WParam(item), 0);
+      SelectBasket(GetParent(list));
+      break;
+    }
+    return 0;
+  }
+  if (message == WM_TIMER && wParam == kBasketTypeAheadTimer) {
+    KillTimer(list, kBasketTypeAheadTimer);
+    e.typeAhead.clear();
+    return 0;
+  }
+  return e.basketListProc ? CallWindowProc(e.basketListProc, list, message, wParam, lParam)
+                          : DefWindowProc(list, message, wParam, lParam);
+}
+
 int ValidateBasketEntry(Hwnd dialog) {
   BasketEntryState& e = BasketEntryWindow();
   BasketEntry& entry = BasketBuild().entry;
@@ -388,6 +416,7 @@ intptr_t BasketEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
   switch (message) {
     case WM_INITDIALOG:
       WireSeams(dialog);
+      BasketEntryWindow().basketListProc = SubclassWindow(GetDlgItem(dialog, kBasketIdList), BasketIdTypeAheadProc);
       Baskets().reloadSystemBaskets = true;
       for (const ClientTypeRow& row : ClientTypeTable)
         SendDlgItemMessage(dialog, kBasketClientType, CB_ADDSTRING, 0, LParam(std::string(BasketText(row.Name)).c_str()));

@@ -11,6 +11,7 @@
 
 #include "common/named_hook.h"
 #include "platform/kernel/message.h"
+#include "platform/window/window.h"
 #include "platform/window/dialog_template.h"
 
 inline constexpr int kBasketIdList = 2539;
@@ -45,9 +46,13 @@ struct BasketEntryHooks {
   NamedHook<int64_t()> locationId{"BasketEntryHooks::locationId"};
 };
 
+inline constexpr uintptr_t kBasketTypeAheadTimer = 9060;
+
 struct BasketEntryState {
   BasketEntryHooks hooks;
   platform::Hwnd window = 0;
+  std::string typeAhead;  // at most 8 characters, emptied by timer 9060
+  platform::WndProc basketListProc = nullptr;
   bool systemBasketsLoaded = false;
   double exactQuantity = 0;  // from a typed value; used while the Qty text shows it to two decimals
   float protection = 0;
@@ -59,5 +64,9 @@ void ResetBasketEntryWindow();
 extern const platform::DialogTemplate BASKETENTRY;
 platform::Hwnd CreateBasketEntryWindow(platform::Hwnd mainWindow);
 intptr_t BasketEntryProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam, platform::LParam lParam);
+// The Basket ID list's type-ahead: characters collect (timer 9060 empties them)
+// and the first basket whose name begins with them is selected.
+platform::LResult BasketIdTypeAheadProc(platform::Hwnd list, uint32_t message, platform::WParam wParam,
+                                        platform::LParam lParam);
 // The entry's checks before a basket is built; 1 taken (BasketBuild().entry filled), 0 refused.
 int ValidateBasketEntry(platform::Hwnd dialog);

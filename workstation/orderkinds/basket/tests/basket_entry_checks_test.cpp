@@ -1,6 +1,8 @@
 // The basket entry window's field checks and value display.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "workstation/orderkinds/basket/basket_entry_checks.h"
 #include "workstation/orderkinds/basket/basket_table.h"
 
@@ -66,6 +68,19 @@ TEST(BasketEntryChecks, ValueDisplayAndTheUnitsAValueBuys) {
   EXPECT_EQ(TwoDecimals(d.value), "13332.00");
   weighted.Entries[1].value = weighted.Entries[3].value = 0;
   EXPECT_EQ(BasketQuantityForValue(weighted, 2'000'000, 70000), 0);  // weight sum 0
+}
+
+TEST(BasketEntryChecks, TypeAheadFindsTheFirstBasketOfThePrefixAmongTheListedOnes) {
+  ResetBasketTable();
+  AllocBasketTable();
+  for (const char* name : {"BANKING", "NIFTY", "NICE"}) std::strcpy(AppendBasket()->Name, name);
+  struct Case {
+    const char* prefix;
+    int32_t count;
+    int32_t found;
+  } const cases[] = {{"NI", 3, 1}, {"NIC", 3, 2}, {"B", 3, 0}, {"X", 3, -1}, {"NIC", 2, -1}, {"", 3, 0}};
+  for (const Case& c : cases) EXPECT_EQ(FindBasketByPrefix(c.prefix, c.count), c.found) << c.prefix;
+  ResetBasketTable();
 }
 
 }  // namespace
