@@ -1,4 +1,5 @@
 #include "testing/downloads/download_tree.h"
+#include "testing/downloads/system_basket_master.h"
 
 #include <sys/stat.h>
 
@@ -284,7 +285,7 @@ TreeFacts WriteDownloadTree(const TreePlan& plan, const fs::path& server) {
   fs::remove_all(generated);
 
   // The basket master and the scrip profile files.
-  Spit(facts.root / "SYSBMAS", platform::CompressLz(std::string("BASKET|NIFTY50|") + std::string(200, 'B') + "\r\n"));
+  Spit(facts.root / "SYSBMAS", platform::CompressLz(SystemBasketMasterBytes(market)));
   const char* spr[][2] = {{"AGRPDMATDAT", "500010|A\r\n"}, {"GSCRIPDAT", "500020|G\r\n"},
                           {"ETFGOLD", "590001|GOLDBEES\r\n"}, {"PRESPR", "500030|PRE\r\n"},
                           {"ROLMRLVDAT", "500040|30\r\n"},  {"CFSSPR", "500050|CFS\r\n"},

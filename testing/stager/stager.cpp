@@ -15,6 +15,7 @@
 
 #include "common/exchange_clock.h"
 #include "ipc/logon_handover.h"
+#include "testing/downloads/system_basket_master.h"
 #include "testing/generators/master_generator.h"
 #include "testing/stager/profile_files.h"
 #include "testing/stager/staged_keys.h"
@@ -301,6 +302,8 @@ StagedInstallation StageInstallation(const StageOptions& given) {
   r.masters = o.folder / "Master files";
   const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
   testexchange::WriteMasterFiles(market, r.masters);
+  // The system baskets the launcher would have downloaded.
+  if (!WriteText(r.masters / "sysbas.Mas", testdownloads::SystemBasketMasterBytes(market), r.error)) return r;
   // The profile files an installation ships with, over that market.
   std::vector<fs::path> profiles;
   if (!WriteShippedProfiles(o.folder / "PROFILE", market, profiles, r.error)) return r;

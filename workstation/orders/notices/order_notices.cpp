@@ -166,16 +166,27 @@ void DrainUnprocessedNotices(int32_t orderIndex) {
   if (auto it = std::find_if(s.unprocessedIocKills.begin(), s.unprocessedIocKills.end(), mine);
       it != s.unprocessedIocKills.end()) {
     const IocCancelNotice n = *it;
-    s.unprocessedIocKills.erase(it);
+    RemoveUnprocessedIocKill(int32_t(it - s.unprocessedIocKills.begin()));
     ApplyIocCancel(n);
   }
   if (auto it = std::find_if(s.unprocessedConvertToLimit.begin(), s.unprocessedConvertToLimit.end(), mine);
       it != s.unprocessedConvertToLimit.end()) {
     const MarketToLimitNotice n = *it;
-    s.unprocessedConvertToLimit.erase(it);
+    RemoveUnprocessedConvertToLimit(int32_t(it - s.unprocessedConvertToLimit.begin()));
     ApplyMarketToLimit(n);
   }
 }
+
+namespace {
+template <class Notice>
+int RemoveParked(std::vector<Notice>& store, int32_t index) {
+  if (index >= 0 && size_t(index) < store.size()) store.erase(store.begin() + index);
+  return 1;
+}
+}  // namespace
+
+int RemoveUnprocessedIocKill(int32_t index) { return RemoveParked(Notices().unprocessedIocKills, index); }
+int RemoveUnprocessedConvertToLimit(int32_t index) { return RemoveParked(Notices().unprocessedConvertToLimit, index); }
 
 int LoadOrderDownloadPage(const uint8_t* page, size_t size) {
   if (!page || size < 8) return 0;

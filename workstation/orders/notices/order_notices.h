@@ -84,6 +84,11 @@ void ApplyMarketToLimit(const MarketToLimitNotice& notice);
 void ApplyIocCancel(const IocCancelNotice& notice);
 // After an accepted add: parked trades, then one IOC kill, then one convert-to-limit of the order.
 void DrainUnprocessedNotices(int32_t orderIndex);
+// Entry `index` of the parked IOC kills / convert-to-limit notices removed,
+// the later ones moved down (a walker looks at the same index again); 1.
+// Main thread only, no lock.
+int RemoveUnprocessedIocKill(int32_t index);
+int RemoveUnprocessedConvertToLimit(int32_t index);
 // Every entry of a page (at most 12, and no more than `size` holds) becomes a
 // pending order in a free record; returns the number of orders stored.
 int LoadOrderDownloadPage(const uint8_t* page, size_t size);

@@ -278,7 +278,8 @@ void OrderAdd(const Effects& e, const protocol::OrderReply& reply, int32_t index
       h.batchReplyText(text);
       if (!h.batchSending()) h.enableBatchControls();
     } else {
-      if (state == kOriginBasketEntry) h.basketMessage(0, index);
+      // A refusal is told apart from an acceptance: the basket goes on with its next order.
+      if (state == kOriginBasketEntry) h.basketMessage(kBasketOrderRefused, index);
       h.enableOrderEntryButtons(1);
     }
     CopyStamp(index, reply.orderDate, reply.orderTime);

@@ -31,6 +31,8 @@ inline constexpr uint32_t kPendingDeletionStep = 1987;
 inline constexpr uint32_t kPendingColoursChanged = 1980;
 inline constexpr platform::WParam kReplyArrived = 1130;
 inline constexpr platform::WParam kRequestFailed = 1174;
+// The basket entry window's message 1150 for an order the host refused (0 accepted, 1174 failed).
+inline constexpr platform::WParam kBasketOrderRefused = 2;
 inline constexpr uint32_t kBatchReplyMessage = 1150;
 
 // Controls of the window.

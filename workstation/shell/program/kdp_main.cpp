@@ -35,6 +35,7 @@
 #include "workstation/shell/program/wire_pending_orders.h"
 #include "workstation/shell/program/wire_fast_orders.h"
 #include "workstation/shell/program/wire_odd_lot.h"
+#include "workstation/shell/program/wire_baskets.h"
 #include "workstation/shell/program/wire_trades.h"
 #include "workstation/shell/program/wire_trades_window.h"
 #include "workstation/shell/program/wire_rectification.h"
@@ -222,6 +223,7 @@ int main(int argc, char** argv) {
   WireFastOrders();
   WireOrderChecks();
   WireOddLot();
+  WireBaskets(Frame().loading.allocateHooks);
   WireTrades(Frame().loading.allocateHooks);
   WireTradesWindow();
   WireTradeFiles();

@@ -5,6 +5,7 @@
 #include "ipc/private_messages.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
+#include "workstation/orderkinds/basket/basket_marks.h"
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/fastentry/fast_order_window.h"
 #include "workstation/orders/fields/order_entry_fields_state.h"
@@ -55,8 +56,9 @@ void RebuildAfterLogonDownloads() {
   // before the rebuild moves the book's records.
   PaintEveryBookedRecord();
   RebuildTradeBook();
-  NoteStandIn("the basket trade and order marks", "the basket subsystem");
+  MarkBasketTrades();
   OpenTradeFiles();
+  MarkBasketOrders();
   RebuildExecutedQuantities();
   g_logonDownloadsDone = true;
 }

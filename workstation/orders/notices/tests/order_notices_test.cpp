@@ -188,4 +188,24 @@ TEST_F(OrderNoticesTest, DownloadPagesTakeFreeRecordsAndBoundTheirCount) {
   EXPECT_EQ(LoadOrderDownloadPage(short_.data(), 8 + 2 * kDownloadEntrySize), 2);
 }
 
+TEST_F(OrderNoticesTest, RemovingAParkedNoticeMovesTheLaterOnesDown) {
+  NoticeState& s = Notices();
+  for (int64_t id : {1, 2, 3}) {
+    s.unprocessedIocKills.push_back({kIocCancelMessage, 500010, id, 5, 0});
+    s.unprocessedConvertToLimit.push_back({kMarketToLimitMessage, 500010, id, 100});
+  }
+  EXPECT_EQ(RemoveUnprocessedIocKill(0), 1);
+  EXPECT_EQ(RemoveUnprocessedConvertToLimit(1), 1);
+  ASSERT_EQ(s.unprocessedIocKills.size(), 2u);
+  EXPECT_EQ(s.unprocessedIocKills[0].exchangeOrderId, 2);
+  EXPECT_EQ(s.unprocessedIocKills[1].exchangeOrderId, 3);
+  ASSERT_EQ(s.unprocessedConvertToLimit.size(), 2u);
+  EXPECT_EQ(s.unprocessedConvertToLimit[1].exchangeOrderId, 3);
+  EXPECT_EQ(RemoveUnprocessedIocKill(7), 1);  // past the count: nothing removed
+  EXPECT_EQ(s.unprocessedIocKills.size(), 2u);
+  RemoveUnprocessedIocKill(0);
+  RemoveUnprocessedIocKill(0);
+  EXPECT_TRUE(s.unprocessedIocKills.empty());
+}
+
 }  // namespace

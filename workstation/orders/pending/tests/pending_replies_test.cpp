@@ -60,7 +60,7 @@ TEST_F(PendingRepliesTest, AddsOfTheOrderRequest) {
        {"fast:Host Says", "fast-clear", "fast-free", "log:1,0,Host Says-F"}, {}},
       {"batch accepted", 1133, 10, 48, 2, 0, false, 1, true, {"batch-accepted", "1150:1,0", "batch-controls"}, {}},
       {"batch busy pauses by timer", 1133, 10, 48, 2, 1000, false, 48, false, {"pause:30"}, {"beep:3"}},
-      {"basket refused", 1133, 10, 205, 45, 3, false, 0, false, {"basket:Host Says", "basket-1150:0,0"}, {}},
+      {"basket refused", 1133, 10, 205, 45, 3, false, 0, false, {"basket:Host Says", "basket-1150:2,0"}, {}},
       {"not awaited: sender's buttons only", 1133, 10, 1, 1, 0, false, 1, true,
        {"entry-buttons:1", "entry:Operation Failed"}, {"log:1,0,Host Says"}},
       {"failed from order entry", 1133, 10, 2, 1, 0, true, 0, false,
