@@ -112,7 +112,7 @@ void BM_DownloadIntoTheSortedBookAgainstOneSort(benchmark::State& state) {
     auto start = Clock::now();
     for (const std::vector<uint8_t>& page : pages) LoadOrderDownloadPage(page.data(), page.size());
     // The burst is over: the one sort its timer asks for.
-    SortPendingRows();
+    ResortPendingList();
     mine += Seconds(start);
     if (PendingRowCount() != orders) {
       state.SkipWithError("not every order was listed");
@@ -189,7 +189,7 @@ void BM_AcceptedChangeWithTwentyThousandRowsAgainstAHundred(benchmark::State& st
   const std::vector<std::vector<uint8_t>> pages = Pages(20'000);
   const Hwnd window = FreshWindow();
   for (const std::vector<uint8_t>& page : pages) LoadOrderDownloadPage(page.data(), page.size());
-  SortPendingRows();
+  ResortPendingList();
   // Shown, so the answer repaints a row of the control as well.
   ShowWindow(window, SW_SHOW);
   const int32_t order = 7;  // of client "SMALL": listed both ways

@@ -106,12 +106,32 @@ struct OrderDownloadPage {
 static_assert(sizeof(OrderDownloadPage) == 896);
 static_assert(offsetof(OrderDownloadPage, entries) == 8);
 
+// Code 1169, 1006 bytes: the scrips whose call auction failed; every live
+// order of each is returned.
+struct ReturnedOrderDownloadRecord1169 {
+  int32_t code;
+  int16_t count;  // at most 250
+  int32_t scripCodes[250];
+};
+static_assert(sizeof(ReturnedOrderDownloadRecord1169) == 1006);
+static_assert(offsetof(ReturnedOrderDownloadRecord1169, count) == 4);
+static_assert(offsetof(ReturnedOrderDownloadRecord1169, scripCodes) == 6);
+
+// Code 1522, forwarded as 94 bytes: a scrip suspended; its live orders are returned.
+struct ScripSuspensionNotice {
+  int32_t code;
+  int32_t scripCode;
+  uint8_t unread8[86];
+};
+static_assert(sizeof(ScripSuspensionNotice) == 94);
+static_assert(offsetof(ScripSuspensionNotice, scripCode) == 4);
+
 #pragma pack(pop)
 
 inline constexpr std::size_t kReturnedOrderNoticeSize = sizeof(ReturnedOrderNotice);
 inline constexpr std::size_t kOrder3233NoticeSize = sizeof(Order3233Notice);
 inline constexpr std::size_t kOrderDownloadPageSize = sizeof(OrderDownloadPage);
-inline constexpr std::size_t kScripSuspensionForwardSize = 94;
+inline constexpr std::size_t kScripSuspensionForwardSize = sizeof(ScripSuspensionNotice);
 
 // The entries a notice really holds: its count (i16 or i32 at +4) bounded
 // by the layout's room and by `length`, the bytes received; none when the

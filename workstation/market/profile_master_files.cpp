@@ -66,8 +66,10 @@ const char* kTnsKey = "TIME & SALE";
 
 }  // namespace
 
+// The master pads its scrip ids with blanks and a profile may carry them
+// either way: one scrip's rows compare equal with or without the padding.
 int CompareAlertsInfo(const AlertsInfoRecord& left, const AlertsInfoRecord& right) {
-  return CompareLocaleText(TextOf(left.Bytes), TextOf(right.Bytes));
+  return CompareLocaleText(TrimRightBlanks(TextOf(left.Bytes)), TrimRightBlanks(TextOf(right.Bytes)));
 }
 
 void OpenColourProfile(ScripMasterState& state, ProfileMasterState& profiles) {

@@ -42,7 +42,8 @@ std::chrono::seconds RoadLimit() {
 fs::path Journal(const e2e::RoadRun& run) { return run.Folder() / "orders.journal"; }
 
 bool StartOrderRoad(e2e::RoadRun& run, const std::string& answers, std::string& why,
-                    const std::vector<std::string>& exchangeArguments, bool logOn) {
+                    const std::vector<std::string>& exchangeArguments, bool logOn,
+                    std::function<bool()> beforeKdp) {
   e2e::RoadOptions options;
   options.exchangeArguments = {"--journal",          Journal(run).string(), "--equities",
                                std::to_string(kEquities), "--seed",          std::to_string(kSeed)};
@@ -50,6 +51,7 @@ bool StartOrderRoad(e2e::RoadRun& run, const std::string& answers, std::string& 
                                    exchangeArguments.end());
   options.boxScript = answers;
   options.launcherToken = logOn;
+  options.beforeKdp = std::move(beforeKdp);
   if (!run.Start(options)) {
     why = run.Error();
     return false;

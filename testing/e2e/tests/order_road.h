@@ -60,8 +60,10 @@ std::chrono::seconds RoadLimit();
 // `exchangeArguments` are added to the exchange's own (e.g. {"--control", NAME}).
 // With `logOn` false kdp waits in its log-on box for the road (true once
 // kdp's start-up is over).
+// `beforeKdp` is work in the staged installation before kdp starts.
 bool StartOrderRoad(e2e::RoadRun& run, const std::string& answers, std::string& why,
-                    const std::vector<std::string>& exchangeArguments = {}, bool logOn = true);
+                    const std::vector<std::string>& exchangeArguments = {}, bool logOn = true,
+                    std::function<bool()> beforeKdp = {});
 std::filesystem::path Journal(const e2e::RoadRun& run);
 
 std::vector<std::string> JournalLines(const std::filesystem::path& journal);

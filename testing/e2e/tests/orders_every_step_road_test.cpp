@@ -9,7 +9,9 @@
 //   order for a scrip of partition 0 is refused with "You are not Logged in to
 //   OddLot Mkt." and never reaches the exchange;
 // - a returned order re-submitted fills every field of the order entry: side,
-//   quantity, rate, client and retention.
+//   quantity, rate, client and retention;
+// - with the alerts profile asking for it, the delete of one row asks
+//   "Confirm ?" ("Order Delete") before the cancellation goes out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,6 +51,10 @@ constexpr int kResubmit = 212;
 constexpr int kRetentionSession = 1;  // "EOTODY", "EOSESS", "IOC"
 constexpr size_t kLogHeader = 28;
 constexpr const char* kGroupWarning = "Warning";
+constexpr int kPendingDelete = 189;
+// The alerts profile's record: the scrip id first, the "Order Delete" confirmation (u32) at 80.
+constexpr size_t kAlertsRecord = 114;
+constexpr size_t kAlertsOrderDelete = 80;
 constexpr int kGroupWarningYes = 9532;
 
 std::string Trim(std::string text) {
@@ -310,6 +316,54 @@ KDP_CHILD_ROLE(OrdersResubmitRoad) {
   return 0;
 }
 
+KDP_CHILD_ROLE(OrdersAlertsDeleteRoad) {
+  e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+  std::string why;
+  std::optional<Pick> pick;
+  // The scrip's alerts record asks before one of its orders is deleted.
+  auto askBeforeDelete = [&run, &pick] {
+    pick = PickEquity(StagedMarket(run));
+    if (!pick) return false;
+    const fs::path file = run.Staged().folder / "PROFILE" / "default.apr";
+    std::string bytes = e2e::ReadText(file);
+    for (size_t at = 0; at + kAlertsRecord <= bytes.size(); at += kAlertsRecord) {
+      if (std::strncmp(bytes.data() + at, pick->equity.id.c_str(), pick->equity.id.size() + 1) != 0) continue;
+      const uint32_t ask = 1;
+      std::memcpy(bytes.data() + at + kAlertsOrderDelete, &ask, sizeof ask);
+      std::FILE* f = std::fopen(file.c_str(), "wb");
+      if (!f) return false;
+      const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+      return std::fclose(f) == 0 && written;
+    }
+    return false;
+  };
+  const std::string answers = std::string(kOrderQuestionAnswers) + "\"Order Delete\" \"Confirm ?\" -> YES\n";
+  ROAD_CHECK(StartOrderRoad(run, answers, why, {}, true, askBeforeDelete), run, why);
+  ROAD_CHECK(pick.has_value(), run, "the staged market has no ordinary equity with a reference price");
+  testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
+  const testdriver::Target main("", "NARVWndClass", 0);
+  ROAD_CHECK(OpenOrderEntry(driver), run, driver.Error());
+  ROAD_CHECK(ChooseScrip(driver, pick->equity, false), run, "the scrip was not chosen");
+  const std::string rate = Rupees(pick->reference.price - 3 * pick->reference.tick);
+  const std::vector<std::string> ids = RestBuys(run, driver, *pick, {1}, rate, why);
+  ROAD_CHECK(ids.size() == 1, run, why);
+  ROAD_CHECK(driver.Key(main, platform::VK_F4), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kPending}, e2e::RoadWait()), run, driver.Error());
+  std::string seen;
+  ROAD_CHECK(WaitForRows(driver, {kPending, kPendingList},
+                         [&](const std::vector<testdriver::Row>& rows) { return rows.size() == 1; }, seen),
+             run, "the order is not listed:\n" + seen);
+  ROAD_CHECK(driver.SelectRow({kPending, kPendingList}, 0), run, driver.Error());
+  ROAD_CHECK(driver.Press({kPending, kPendingDelete}), run, driver.Error());
+  const std::optional<std::string> cancel = WaitForJournalLine(Journal(run), 1);
+  ROAD_CHECK(cancel && Has(*cancel, "cancel") && Has(*cancel, "order=" + ids[0]), run,
+             "the answered question did not cancel the order: " + cancel.value_or("(no journal line)"));
+  const std::string boxes = run.Boxes();
+  ROAD_CHECK(boxes.find("Order Delete") != std::string::npos && boxes.find("Confirm ?") != std::string::npos, run,
+             "the delete did not ask first; the boxes:\n" + boxes);
+  return 0;
+}
+
 TEST(OrdersEveryStepRoad, TheFastSettingOpensTheFastFormAndAnOffTickRateIsRefused) {
   EXPECT_EQ(e2e::RunRoad("OrdersFastSettingRoad", RoadLimit()), 0);
 }
@@ -324,6 +378,10 @@ TEST(OrdersEveryStepRoad, AnOddLotScripIsRefusedWhileTheOddLotMarketIsOff) {
 
 TEST(OrdersEveryStepRoad, AReturnedOrderResubmittedFillsEveryField) {
   EXPECT_EQ(e2e::RunRoad("OrdersResubmitRoad", RoadLimit()), 0);
+}
+
+TEST(OrdersEveryStepRoad, TheAlertsProfileMakesTheSingleDeleteAskFirst) {
+  EXPECT_EQ(e2e::RunRoad("OrdersAlertsDeleteRoad", RoadLimit()), 0);
 }
 
 }  // namespace

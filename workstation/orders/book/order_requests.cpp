@@ -109,7 +109,7 @@ uint16_t OrderSegmentWord(int32_t scripCode) {
     default: break;
   }
   // A scrip of the odd-lot market goes there while the workstation is logged in to it.
-  return scrip.PartitionId == 0 && Session().oddLotStatus == 0 ? 4 : 1;
+  return scrip.PartitionId == 0 && Session().OddLotMarketOff == 0 ? 4 : 1;
 }
 
 bool BuildOrderRequest(int32_t orderIndex, char action, OrderRequest& q) {

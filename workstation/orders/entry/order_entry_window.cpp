@@ -313,7 +313,7 @@ void SegmentChosen(Hwnd w) {
   } else {
     f.currentScrip = -1;
     if (row != f.lastSegmentIndex) RestoreOrderClientOfSegment(w, row);
-    f.segmentIndex = row;
+    f.SegmentRow = row;
     f.lastSegmentIndex = row;
   }
 }
@@ -322,7 +322,7 @@ void KeepClientBoxClicked(Hwnd w, int segment, int id) {
   if (IsDlgButtonChecked(w, id) != 0) return;
   OrderEntryFieldsState& f = OrderEntryFields();
   ForgetSavedClient(segment);
-  if (f.segmentIndex != segment) return;
+  if (f.SegmentRow != segment) return;
   SetDlgItemText(w, kOrderEntryClientIdCombo, "");
   SetDlgItemText(w, kOrderEntryClientIdLine, "");
   SetDlgItemText(w, kOrderEntryStatusLine, "");
@@ -629,7 +629,7 @@ void InitDialog(Hwnd w) {
     Combo(w, kOrderEntryEquityCodeCombo).SetCurSel(0);
     ShowScrip(w, static_cast<int32_t>(equities.ItemData(0)), false);
   }
-  f.segmentIndex = kSegmentEquity;
+  f.SegmentRow = kSegmentEquity;
   f.lastSegmentIndex = kSegmentEquity;
 
   TrimSystemMenu(w);

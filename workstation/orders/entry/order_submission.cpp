@@ -417,7 +417,7 @@ void SubmitLimitOrMarketOrder(bool market) {
 }
 
 void SubmitOddLotOrder() {
-  if (Session().oddLotStatus != 0) {
+  if (Session().OddLotMarketOff != 0) {
     Ask(kOddLotNotConnectedText, kWarningCaption, MB_OK | MB_ICONINFORMATION);
     return;
   }

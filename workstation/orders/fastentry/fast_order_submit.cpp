@@ -130,48 +130,102 @@ bool ScripCombosAgree(Hwnd w) {
   return true;
 }
 
-// The field checks and the order checks; the rate text the order goes with in `rate`.
-// The quantities are read once: the order sent is the one checked, whatever
-// the form takes while a question of the checks is up.
-struct FastOrderTexts {
-  std::string quantity, revealed, rate;
-};
+// A quantity out of range or off the lot takes the asterisk sound, the others three beeps.
+bool AsteriskFault(QuantityFault f) { return f == QuantityFault::kTooSmallOrLarge || f == QuantityFault::kNotMultiple; }
 
-int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, FastOrderTexts& texts) {
-  std::string& rateText = texts.rate;
+// The pre-trade limit checks: a limit order at its rate, a market order at
+// its protected rate. The check values a sold option at the strike less the
+// premium itself and reports its own refusals. 1 go on.
+int CheckLimits(Hwnd w, int32_t index) {
+  OrderEntryHooks& hooks = OrderEntryWindow().hooks;
+  if (!hooks.checkOrderLimits.Available()) return 1;
+  const FastOrderEntryState& s = FastOrderEntry();
+  const bool market = s.orderKind == kFastOrderKindMarket;
+  OrderLimitQuestion q;
+  q.scripIndex = index;
+  q.action = 'A';
+  q.side = s.side == "BUY" ? 'B' : 'S';
+  q.orderType = market ? 'G' : 'L';
+  q.orderIndex = -1;
+  q.totalQty = QuantityValue(s.quantityText);
+  q.revealedQty = QuantityValue(s.revealedText);
+  const double rate = std::atof(s.rateText.c_str());
+  (market ? q.marketRate : q.limitRate) = rate;
+  q.owner = w;
+  q.statusControl = kFastStatusLine;
+  return hooks.checkOrderLimits(q) != 0 ? 1 : 0;
+}
+
+}  // namespace
+
+// The form's fields, read once: the order sent is the one checked, whatever
+// the form takes while a question of the checks is up.
+int CheckFastOrderFields(int32_t index) {
   FastOrderEntryState& s = FastOrderEntry();
+  const Hwnd w = s.FastOrderEntryWindow;
+  const ScripMasterRecord* scrip = Scrip(index);
+  if (!scrip || w == 0) return 0;
   if (s.clientId.size() > 11) return Stop(w, "ClientId should not be more than 11 characters", 0, true);
   if (s.clientId.find_first_not_of(' ') == std::string::npos) return Stop(w, "ClientID Not Configured", 0, true);
-  const int32_t lot = scrip.MarketLot > 0 ? scrip.MarketLot : 1;
-  texts.quantity = GetDlgItemText(w, kFastQuantityEdit).substr(0, 9);
-  texts.revealed = GetDlgItemText(w, kFastRevealedEdit).substr(0, 9);
-  const std::string& quantity = texts.quantity;
-  const std::string& revealed = texts.revealed;
-  if (QuantityFault f = CheckQuantityText(quantity, lot); f != QuantityFault::kNone)
-    return Stop(w, QuantityMessage(f, false), kFastQuantityEdit, f == QuantityFault::kTooSmallOrLarge || f == QuantityFault::kNotMultiple);
-  if (QuantityFault f = CheckQuantityText(revealed, lot); f != QuantityFault::kNone)
-    return Stop(w, QuantityMessage(f, true), kFastRevealedEdit, f == QuantityFault::kTooSmallOrLarge || f == QuantityFault::kNotMultiple);
-  if (QuantityValue(revealed) > QuantityValue(quantity))
-    return Stop(w, "Revealed Qty Should Be Less Than Total Qty", kFastRevealedEdit, true);
-  rateText = GetDlgItemText(w, kFastRateEdit).substr(0, 19);
-  if (rateText.empty() || rateText == "/" || rateText == "MARKET") {
+  const int32_t lot = scrip->MarketLot > 0 ? scrip->MarketLot : 1;
+  s.quantityText = GetDlgItemText(w, kFastQuantityEdit).substr(0, 9);
+  s.revealedText = GetDlgItemText(w, kFastRevealedEdit).substr(0, 9);
+  // The form's own reading: text and lot (the range is the order's check).
+  if (QuantityFault f = CheckQuantityText(s.quantityText, lot); f != QuantityFault::kNone && f != QuantityFault::kTooSmallOrLarge)
+    return Stop(w, QuantityMessage(f, false), kFastQuantityEdit, AsteriskFault(f));
+  if (QuantityFault f = CheckQuantityText(s.revealedText, lot); f != QuantityFault::kNone && f != QuantityFault::kTooSmallOrLarge)
+    return Stop(w, f == QuantityFault::kNotMultiple ? "Revealed Quantity Not Multiple of Mkt Lot" : QuantityMessage(f, true),
+                kFastRevealedEdit, AsteriskFault(f));
+  s.rateText = GetDlgItemText(w, kFastRateEdit).substr(0, 19);
+  if (s.rateText.empty() || s.rateText == "/" || s.rateText == "MARKET") {
     SetDlgItemText(w, kFastRateEdit, "MARKET");
     s.orderKind = kFastOrderKindMarket;
   } else {
     s.orderKind = kFastOrderKindLimit;
   }
-  s.side = GetDlgItemText(w, kFastSideButton) == "Buy" ? "BUY" : GetDlgItemText(w, kFastSideButton) == "Sell" ? "SELL" : "";
+  // The protection setting's form; its bound is the market order's check.
+  const std::string& protection = s.settings.marketProtection;
+  if (protection.empty()) {
+    s.protectionPercent = 0;
+    s.FastOrderProtectionX100 = -100;
+  } else if (const ProtectionCheck p = CheckMarketProtection(protection);
+             p.message == "MarketProtection : Illegal characters" || p.message == "MProt more than 2 decimal places!") {
+    return Stop(w, p.message, 0);
+  }
+  s.retentionItem = ComboBox(GetDlgItem(w, kFastRetentionCombo)).CurSel();
+  const std::string caption = GetDlgItemText(w, kFastSideButton);
+  s.side = caption == "Buy" ? "BUY" : caption == "Sell" ? "SELL" : "";
   if (s.side.empty()) return Stop(w, "Order Type Not Selected", 0);
-  const bool buy = s.side == "BUY";
+  s.groupText.assign(scrip->Group, strnlen(scrip->Group, sizeof scrip->Group));
+  return 1;
+}
+
+// The order's checks, in the desk's order; the rate the order goes with is
+// left in the state's rate text (a market order's protected rate).
+int ValidateFastOrder(int32_t index, int orderKind) {
+  FastOrderEntryState& s = FastOrderEntry();
+  const Hwnd w = s.FastOrderEntryWindow;
+  const ScripMasterRecord* found = Scrip(index);
+  if (!found || w == 0) return 0;
+  const ScripMasterRecord& scrip = *found;
+  std::string& rateText = s.rateText;
   if (scrip.ScripCode >= 600000 && scrip.ScripCode < 700000 &&
       Ask(w, "Only Institutional / NRI clients are permitted to trade in this scrip.\nDo you wish to continue ?",
-                 "WARNING", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+          "WARNING", MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
     return 0;
-  std::string group(scrip.Group, strnlen(scrip.Group, sizeof scrip.Group));
-  if (s.hooks.checkTradeToTradeGroup.Available() && s.hooks.checkTradeToTradeGroup(group, w) == 0) return 0;
+  if (s.hooks.checkTradeToTradeGroup.Available() && s.hooks.checkTradeToTradeGroup(s.groupText, w) == 0) return 0;
   if (!CheckShortClient(w)) return 0;
   if (!ScripCombosAgree(w)) return 0;
-  if (s.orderKind == kFastOrderKindMarket) {
+  if (s.side != "BUY" && s.side != "SELL") return Stop(w, "Order Type Not Selected", 0);
+  const bool buy = s.side == "BUY";
+  const int32_t lot = scrip.MarketLot > 0 ? scrip.MarketLot : 1;
+  if (QuantityFault f = CheckQuantityText(s.quantityText, lot); f != QuantityFault::kNone)
+    return Stop(w, QuantityMessage(f, false), kFastQuantityEdit, AsteriskFault(f));
+  if (QuantityFault f = CheckQuantityText(s.revealedText, lot); f != QuantityFault::kNone)
+    return Stop(w, QuantityMessage(f, true), kFastRevealedEdit, AsteriskFault(f));
+  if (QuantityValue(s.revealedText) > QuantityValue(s.quantityText))
+    return Stop(w, "Revealed Qty Should Be Less Than Total Qty", kFastRevealedEdit, true);
+  if (orderKind == kFastOrderKindMarket) {
     const ProtectionCheck p = CheckMarketProtection(s.settings.marketProtection);
     if (!p.message.empty()) return Stop(w, p.message, 0);
     s.protectionPercent = p.percent;
@@ -195,10 +249,8 @@ int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, Fast
       rate = ProtectedRate(*reference, scrip.Segment, s.protectionPercent, buy);
     }
     rateText = (!q.spread && rate < 1) ? "" : FastOrderPriceText(rate, scrip.Segment);
-    return 1;
+    return CheckLimits(w, index);
   }
-  // A limit order: the market protection word of the setting's last market order, or -100 without one.
-  if (s.settings.marketProtection.empty()) s.FastOrderProtectionX100 = -100;
   const RateCheck check = CheckFastOrderRate(rateText, scrip.Segment, scrip.TickSize);
   if (!check.message.empty()) return Stop(w, check.message, kFastRateEdit, check.asterisk);
   const double divisor = scrip.Segment == 'X' ? 10000.0 : 100.0;
@@ -213,33 +265,8 @@ int CheckAndValidate(Hwnd w, int32_t index, const ScripMasterRecord& scrip, Fast
   const bool inBounds = scrip.SpreadFlag == 1 ? (value > -21'400'000.0 && value < 21'400'000.0)
                                               : (value > 0 && value <= 21'400'000.0);
   if (!inBounds) return Stop(w, "Invalid Order Rate", kFastRateEdit);
-  return 1;
+  return CheckLimits(w, index);
 }
-
-// The pre-trade limit checks: a limit order at its rate, a market order at
-// its protected rate. The check values a sold option at the strike less the
-// premium itself and reports its own refusals. 1 go on.
-int CheckLimits(Hwnd w, int32_t index, const FastOrderTexts& texts) {
-  OrderEntryHooks& hooks = OrderEntryWindow().hooks;
-  if (!hooks.checkOrderLimits.Available()) return 1;
-  const FastOrderEntryState& s = FastOrderEntry();
-  const bool market = s.orderKind == kFastOrderKindMarket;
-  OrderLimitQuestion q;
-  q.scripIndex = index;
-  q.action = 'A';
-  q.side = s.side == "BUY" ? 'B' : 'S';
-  q.orderType = market ? 'G' : 'L';
-  q.orderIndex = -1;
-  q.totalQty = QuantityValue(texts.quantity);
-  q.revealedQty = QuantityValue(texts.revealed);
-  const double rate = std::atof(texts.rate.c_str());
-  (market ? q.marketRate : q.limitRate) = rate;
-  q.owner = w;
-  q.statusControl = kFastStatusLine;
-  return hooks.checkOrderLimits(q) != 0 ? 1 : 0;
-}
-
-}  // namespace
 
 int SubmitFastOrder(Hwnd w) {
   FastOrderEntryState& s = FastOrderEntry();
@@ -258,13 +285,12 @@ int SubmitFastOrder(Hwnd w) {
     return Status(w, "You are not Logged in to Equity Derivative"), 0;
   if (scrip->Segment == 'E' && !segmentIn(0)) return Status(w, "You are not Logged in to Equity"), 0;
   // Partition 0: a scrip of the odd-lot market, refused while that market is off.
-  if (scrip->Segment == 'E' && scrip->PartitionId == 0 && Session().oddLotStatus != 0)
+  if (scrip->Segment == 'E' && scrip->PartitionId == 0 && Session().OddLotMarketOff != 0)
     return Status(w, "You are not Logged in to OddLot Mkt."), 0;
-  FastOrderTexts texts;
-  if (!CheckAndValidate(w, index, *scrip, texts)) return 0;
-  if (!CheckLimits(w, index, texts)) return 0;
-  const std::string& rateText = texts.rate;
-  const int32_t quantity = QuantityValue(texts.quantity);
+  if (!CheckFastOrderFields(index)) return 0;
+  if (!ValidateFastOrder(index, s.orderKind)) return 0;
+  const std::string& rateText = s.rateText;
+  const int32_t quantity = QuantityValue(s.quantityText);
   if (s.SquareOffMode == 1 && quantity > s.SquareOffQty &&
       Ask(w, "Entered quantity is more than square off quantity. Do you want to place order?",
                  "NARV - NET POSITION", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
@@ -288,7 +314,7 @@ int SubmitFastOrder(Hwnd w) {
   r.Rate = *units;
   r.PendingQty = r.TotalQty = quantity;
   r.EntryQty = static_cast<uint32_t>(quantity);
-  r.RevealedQty = QuantityValue(texts.revealed);
+  r.RevealedQty = QuantityValue(s.revealedText);
   std::memset(r.ClientId, 0, sizeof r.ClientId);
   std::memcpy(r.ClientId, s.clientId.data(), std::min(s.clientId.size(), sizeof r.ClientId - 1));
   r.ExecutedQty = 0;
@@ -298,22 +324,29 @@ int SubmitFastOrder(Hwnd w) {
   r.HostTag = 0;
   if (table.services.locationId) r.LocationId = table.services.locationId();
   r.ClientType = GetClientTypeCode(s.clientType, r.Side);
-  r.Retention = FastOrderRetention(ComboBox(GetDlgItem(w, kFastRetentionCombo)).CurSel());
+  r.Retention = FastOrderRetention(s.retentionItem);
   r.OrderType = s.orderKind == kFastOrderKindMarket ? 'G' : 'L';
   r.State = kOriginFastOrderEntry;
   Status(w, " Please Wait...");
   if (s.SquareOffMode == 1) s.SquareOffMode = 2;
 
+  SendFastOrderRequest(kConvertOrderAdd, index, order, 'A');
+  return 1;
+}
+
+// The order entry's request builder lays the request out from the record;
+// the form adds its market protection word and waits on the reply.
+void SendFastOrderRequest(int conversionKind, int32_t scripIndex, int32_t orderIndex, char action) {
+  FastOrderEntryState& s = FastOrderEntry();
   OrderRequests().MarketProtectionX100 = s.FastOrderProtectionX100;
-  const int slot = SendOrderRequest(kConvertOrderAdd, index, order, 'A', w);
+  const int slot = SendOrderRequest(conversionKind, scripIndex, orderIndex, action, s.FastOrderEntryWindow);
   if (slot < 0) {
     // Never sent: the record goes back to the table and the form stays free
     // (the sender has dropped the staged booking).
-    FreeOrderRecord(order);
-    return 1;
+    FreeOrderRecord(orderIndex);
+    return;
   }
   // The sender has moved the staged booking into the slot's entry.
   s.FastOrderBusy = 'B';
-  s.orderInFlight = order;
-  return 1;
+  s.orderInFlight = orderIndex;
 }

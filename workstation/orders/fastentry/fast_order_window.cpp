@@ -436,7 +436,7 @@ LResult FastOrderSideButtonProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
 
 void InitDialog(Hwnd w) {
   FastOrderEntryState& s = FastOrderEntry();
-  s.window = w;
+  s.FastOrderEntryWindow = w;
   const auto& master = ScripMaster().scripMaster;
   for (int id : {kFastScripIdCombo, kFastScripCodeCombo}) {
     const ComboBox box(GetDlgItem(w, id));
@@ -548,7 +548,7 @@ intptr_t FastOrderEntryDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam l
         if (*brush != 0) DeleteObject(*brush);
         *brush = 0;
       }
-      s.window = 0;
+      s.FastOrderEntryWindow = 0;
       return 0;
     default: return 0;
   }
@@ -569,9 +569,9 @@ void ApplyFastOrderEntrySettings() {
     const bool fast = s.settings.orderEntryType == "Fast";
     SendMessage(entry, WM_SYSCOMMAND, fast ? kFastFastEntryCommand : kFastNormalEntryCommand, 0);
   }
-  if (s.window == 0) return;
-  ComboBox(GetDlgItem(s.window, kFastRetentionCombo)).SetCurSel(s.settings.RetentionItem());
-  FillFastOrderEntry(s.window, 0);
+  if (s.FastOrderEntryWindow == 0) return;
+  ComboBox(GetDlgItem(s.FastOrderEntryWindow, kFastRetentionCombo)).SetCurSel(s.settings.RetentionItem());
+  FillFastOrderEntry(s.FastOrderEntryWindow, 0);
 }
 
 Hwnd AddFastOrderTooltip(Hwnd dialog, int control) {
@@ -588,15 +588,15 @@ Hwnd AddFastOrderTooltip(Hwnd dialog, int control) {
 
 void FastOrderReferenceChanged(int32_t scripCode, bool orderEntryVisible) {
   const FastOrderEntryState& s = FastOrderEntry();
-  if (s.window == 0 || scripCode != s.FastOrderRefCode || !IsWindowVisible(s.window) || orderEntryVisible) return;
-  SetTitle(s.window);
+  if (s.FastOrderEntryWindow == 0 || scripCode != s.FastOrderRefCode || !IsWindowVisible(s.FastOrderEntryWindow) || orderEntryVisible) return;
+  SetTitle(s.FastOrderEntryWindow);
 }
 
 void ClearFastOrderFields() {
   FastOrderEntryState& s = FastOrderEntry();
-  if (s.window == 0) return;
-  for (int id : {kFastQuantityEdit, kFastRevealedEdit, kFastRateEdit}) SetDlgItemText(s.window, id, "");
-  ComboBox(GetDlgItem(s.window, kFastRetentionCombo)).SetCurSel(s.settings.RetentionItem());
+  if (s.FastOrderEntryWindow == 0) return;
+  for (int id : {kFastQuantityEdit, kFastRevealedEdit, kFastRateEdit}) SetDlgItemText(s.FastOrderEntryWindow, id, "");
+  ComboBox(GetDlgItem(s.FastOrderEntryWindow, kFastRetentionCombo)).SetCurSel(s.settings.RetentionItem());
   s.orderKind = kFastOrderKindLimit;
 }
 
@@ -639,7 +639,7 @@ void FillFastOrderEntry(Hwnd w, int mode) {
 }
 
 int ShowFastOrderNetPosition(int32_t scripIndex) {
-  if (const Hwnd w = FastOrderEntry().window; w != 0) ShowNetPosition(w, scripIndex);
+  if (const Hwnd w = FastOrderEntry().FastOrderEntryWindow; w != 0) ShowNetPosition(w, scripIndex);
   return 1;
 }
 
@@ -649,20 +649,20 @@ void SetFastOrderEntryTitle(Hwnd w) {
 
 int ShowFastOrderBestRates(int32_t scripIndex) {
   FastOrderEntryState& s = FastOrderEntry();
-  if (s.window != 0 && Scrip(scripIndex))
-    SetDlgItemText(s.window, kFastBestRatesLine, FastOrderBestRatesLine(s.settings.touchLineFormat, QuoteOf(scripIndex)));
+  if (s.FastOrderEntryWindow != 0 && Scrip(scripIndex))
+    SetDlgItemText(s.FastOrderEntryWindow, kFastBestRatesLine, FastOrderBestRatesLine(s.settings.touchLineFormat, QuoteOf(scripIndex)));
   s.FastOrderRatesDirty = '0';
   return 1;
 }
 
 void RefreshFastOrderRatesIfDirty() {
   FastOrderEntryState& s = FastOrderEntry();
-  if (s.window != 0 && IsWindowVisible(s.window) && s.FastOrderRatesDirty == '1')
+  if (s.FastOrderEntryWindow != 0 && IsWindowVisible(s.FastOrderEntryWindow) && s.FastOrderRatesDirty == '1')
     ShowFastOrderBestRates(s.FastOrderScripIndex);
 }
 
 void FastOrderStatus(std::string_view text) {
-  if (const Hwnd w = FastOrderEntry().window; w != 0) Status(w, text);
+  if (const Hwnd w = FastOrderEntry().FastOrderEntryWindow; w != 0) Status(w, text);
 }
 
 void ReleaseFastOrder() {
@@ -671,11 +671,11 @@ void ReleaseFastOrder() {
   FastOrderEntryState& s = FastOrderEntry();
   s.orderInFlight = -1;
   s.FastOrderBusy = 'F';
-  if (s.window != 0) FocusDefault(s.window);
+  if (s.FastOrderEntryWindow != 0) FocusDefault(s.FastOrderEntryWindow);
 }
 
 void FocusFastOrderEntry() {
-  if (const Hwnd w = FastOrderEntry().window; w != 0) FocusDefault(w);
+  if (const Hwnd w = FastOrderEntry().FastOrderEntryWindow; w != 0) FocusDefault(w);
 }
 
 void MarkFastOrderScripChanged(int32_t scripIndex) {

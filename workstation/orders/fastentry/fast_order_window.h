@@ -61,7 +61,7 @@ struct FastOrderHooks {
 };
 
 struct FastOrderEntryState {
-  platform::Hwnd window = 0;
+  platform::Hwnd FastOrderEntryWindow = 0;
   FastOrderHooks hooks;
   FastOrderSettings settings;
   int32_t FastOrderScripIndex = -1;
@@ -84,6 +84,11 @@ struct FastOrderEntryState {
   int orderKind = kFastOrderKindLimit;
   int16_t FastOrderProtectionX100 = 0;
   float protectionPercent = 0;
+  // What the checks read of the form, for the record and the request: the
+  // order sent is the one checked, whatever the form takes while a question
+  // of the checks is up. The rate text is a market order's protected rate.
+  std::string quantityText, revealedText, rateText, groupText;
+  int retentionItem = 0;
   // The order the form waits on, -1 none.
   int32_t orderInFlight = -1;
   // Type-ahead of the two combos.
@@ -122,6 +127,14 @@ void MarkFastOrderScripChanged(int32_t scripIndex);
 void RefreshFastOrderRatesIfDirty();
 // Sends the form's order: 1 handed on, 0 stopped.
 int SubmitFastOrder(platform::Hwnd window);
+// The form's fields for the scrip at `scripIndex`: 1 go on, 0 stopped with
+// its text in the status line (-1 stops at once).
+int CheckFastOrderFields(int32_t scripIndex);
+// The order's checks (kind 2 limit, 81 market), the limit check last: 1 go on.
+int ValidateFastOrder(int32_t scripIndex, int orderKind);
+// Queues the add of the record `orderIndex` (conversion kind 85, action 'A');
+// queued, the form waits on its reply; not queued, the record is freed.
+void SendFastOrderRequest(int conversionKind, int32_t scripIndex, int32_t orderIndex, char action);
 // The reply to the form's order (the pending orders window's reply handling
 // keeps or frees its record): the status text, and the form free to send again.
 void FastOrderStatus(std::string_view text);

@@ -53,6 +53,22 @@ const ShortClientRecord* FindShortListClient(std::string_view text) {
   return nullptr;
 }
 
+int IsClientInShortList(std::string_view clientType, std::string_view clientId) {
+  if (clientType.substr(0, 8) == std::string_view("OWN")) return 0;
+  const ShortClientLists& lists = OrderEntryFields().Clients();
+  for (const ShortClientRecord& row : lists.shortClients) {
+    if (Usable(row)) {
+      if (FieldText(row.ClientId) == clientId) return 1;
+    } else if (row.State == kShortClientLinked) {
+      const int32_t link = row.Link;
+      if (link >= 0 && size_t(link) < lists.linkedClients.size() &&
+          FieldText(lists.linkedClients[size_t(link)].ClientId) == clientId)
+        return 1;
+    }
+  }
+  return 0;
+}
+
 namespace {
 
 void RestoreSegment(platform::Hwnd window, int segment) {
@@ -150,11 +166,11 @@ void ApplyOwnClientType(platform::Hwnd window) {
     SetControlText(window, kOrderEntryClientIdLine, "");
   } else {
     EnableControl(window, kOrderEntryClientIdCombo, true);
-    if (s.lastClientTypeSegment == s.segmentIndex && s.lastClientTypeText == kOwnClientType) {
+    if (s.lastClientTypeSegment == s.SegmentRow && s.lastClientTypeText == kOwnClientType) {
       SetControlText(window, kOrderEntryClientIdCombo, "");
     }
   }
-  s.lastClientTypeSegment = s.segmentIndex;
+  s.lastClientTypeSegment = s.SegmentRow;
   s.lastClientTypeText = type;
   s.clientTypeText = type;
 }

@@ -28,6 +28,10 @@ bool LookupOrderEntryClient(platform::Hwnd window, int mode);
 // The short client list's row for a short or complete client id (the linked
 // row of a linked one); null when the list has none.
 const ShortClientRecord* FindShortListClient(std::string_view text);
+// 1 when a client of a type other than "OWN" (compared on 8 characters) is in
+// the short client list by its complete client id (a linked row by its
+// linked row's id), else 0.
+int IsClientInShortList(std::string_view clientType, std::string_view clientId);
 // The "OWN" rule after a client type change.
 void ApplyOwnClientType(platform::Hwnd window);
 // Save the leaving segment's client fields and restore those of the named one.

@@ -165,7 +165,7 @@ void SelectCurrencyContract(platform::Hwnd window, int32_t index) {
     }
   }
   const int32_t position = CurrencyPositionOfRow(row);
-  const bool otherKind = r->ContractClass != CurrencyKindLetter(s.currencyKind);
+  const bool otherKind = r->ContractClass != CurrencyKindLetter(s.CurrencyKindRow);
   const bool otherScrip = r->ScripCode != s.shownScripCodeBefore;
   // Each condition alone clears: another underlying, kind or scrip is another
   // contract, and only the lists re-selecting the contract they show keep
@@ -235,19 +235,19 @@ void OnCurrencyKindChanged(platform::Hwnd window) {
   } else {
     ShowPutFieldSet(window, kind, 'X');
   }
-  s.currencyKind = row;
+  s.CurrencyKindRow = row;
   TakeCurrencyContract(window, FirstCurrencyContract(SelectedUnderlyingName(window), kind));
 }
 
 void OnCurrencyUnderlyingChanged(platform::Hwnd window) {
-  const char kind = CurrencyKindLetter(OrderEntryFields().currencyKind);
+  const char kind = CurrencyKindLetter(OrderEntryFields().CurrencyKindRow);
   const std::string name = SelectedUnderlyingName(window);
   FillCurrencyExpiryStrike(window, kind, name);
   TakeCurrencyContract(window, FirstCurrencyContract(name, kind));
 }
 
 void OnCurrencyExpiryOrStrikeChanged(platform::Hwnd window) {
-  const char kind = CurrencyKindLetter(OrderEntryFields().currencyKind);
+  const char kind = CurrencyKindLetter(OrderEntryFields().CurrencyKindRow);
   const std::string name = SelectedUnderlyingName(window);
   ComboBox expiries(GetDlgItem(window, kOrderEntryCurrencyExpiryCombo));
   const std::string expiry = expiries.CurSel() >= 0 ? expiries.Text(expiries.CurSel()) : std::string();
@@ -279,7 +279,7 @@ platform::LResult CurrencyUnderlyingTypeAhead(platform::Hwnd combo, uint32_t mes
     }
     s.underlyingTyped += char(std::toupper(static_cast<unsigned char>(wParam)));
     const platform::Hwnd window = platform::GetParent(combo);
-    const char kind = CurrencyKindLetter(s.currencyKind);
+    const char kind = CurrencyKindLetter(s.CurrencyKindRow);
     for (const CurrencyContractRecord& c : s.Master().currencyContracts) {
       if (c.ContractClass != kind) continue;
       if (FieldText(c.UnderlyingName).substr(0, s.underlyingTyped.size()) != s.underlyingTyped) continue;

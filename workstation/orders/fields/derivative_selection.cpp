@@ -250,7 +250,7 @@ void FillStrikeCombo(platform::Hwnd window, int32_t indexOrRow, int32_t searchRo
   } else {
     if (indexOrRow < 0 || size_t(indexOrRow) >= s.optionExpiries.size()) return;
     expiry = s.optionExpiries[size_t(indexOrRow)];
-    calls = InstrumentRowSegment(s.instrumentType) == 'C';
+    calls = InstrumentRowSegment(s.DervInstrumentRow) == 'C';
   }
   ScripSearchRecord* row =
       searchRow >= 0 && size_t(searchRow) < Master().dervScripSearch.size() ? &Master().dervScripSearch[size_t(searchRow)]
@@ -279,7 +279,7 @@ void ShowDerivativeSelection(platform::Hwnd window, int32_t index) {
   if (!r) return;
   const int type = DerivativeInstrumentRow(r->Segment, r->ContractClass);
   ComboBox(GetDlgItem(window, kOrderEntryInstrumentCombo)).SetCurSel(type);
-  s.instrumentType = type;
+  s.DervInstrumentRow = type;
   const char kind = r->ContractClass;
   ComboBox underlyings(GetDlgItem(window, kOrderEntryUnderlyingCombo));
   const auto& rows = Master().dervScripSearch;
@@ -362,7 +362,7 @@ void SelectOptionExpiry(platform::Hwnd window, int32_t position) {
   FillStrikeCombo(window, row, searchRow, 'B');
   int32_t code = AtTheMoneyStrikeCode(int32_t(uint16_t(search->Reserved)), searchRow);
   if (code == -1) {
-    code = InstrumentRowSegment(s.instrumentType) == 'C' ? search->MonthlyCallCode : search->MonthlyPutCode;
+    code = InstrumentRowSegment(s.DervInstrumentRow) == 'C' ? search->MonthlyCallCode : search->MonthlyPutCode;
   }
   SelectOrderEntryContract(window, code);
 }
@@ -373,7 +373,7 @@ int32_t AtTheMoneyStrikeCode(int32_t gap, int32_t searchRow) {
   if (!row || s.strikeList.empty()) return -1;
   const int32_t price = GetReferencePrice(s.Master(), s.Touchlines(), row->ReferenceScripCode);
   if (price == 0) return s.strikeList.front().scripCode;
-  const bool calls = InstrumentRowSegment(s.instrumentType) == 'C';
+  const bool calls = InstrumentRowSegment(s.DervInstrumentRow) == 'C';
   for (const StrikeListEntry& e : s.strikeList) {
     const int64_t d = int64_t(e.strike) - price;
     if (calls && d < 0 && -d <= gap) return e.scripCode;
@@ -420,7 +420,7 @@ void OnInstrumentTypeChanged(platform::Hwnd window) {
       }
     }
   }
-  s.instrumentType = row;
+  s.DervInstrumentRow = row;
   s.previousInstrumentType = row;
   if (segment == 'F') {
     ShowFutureFieldSet(window, kind, segment);
@@ -453,7 +453,7 @@ void OnUnderlyingChanged(platform::Hwnd window) {
 void OnExpiryChanged(platform::Hwnd window) {
   const int position = ComboBox(GetDlgItem(window, kOrderEntryExpiryCombo)).CurSel();
   if (position < 0) return;
-  if (InstrumentRowSegment(OrderEntryFields().instrumentType) == 'F') {
+  if (InstrumentRowSegment(OrderEntryFields().DervInstrumentRow) == 'F') {
     SelectFutureExpiry(window, position);
   } else {
     SelectOptionExpiry(window, position);

@@ -94,7 +94,7 @@ void ShowDerivativeKindSet(platform::Hwnd window, char kind, char segment, int k
   OrderEntryComboPair pair;
   if (currency) {
     pair = kCurrencyPairs[kindRow];
-    s.currencyKind = kindRow;
+    s.CurrencyKindRow = kindRow;
     s.fieldSetLetter = 'X';
   } else {
     pair = kind == 'S' ? stock : index;
@@ -213,18 +213,18 @@ void SetOrderEntryScrip(platform::Hwnd window, int32_t index, char source) {
   switch (segment) {
     case 'E': {
       const bool debt = IsDebtScripCode(scrip->ScripCode);
-      s.segmentIndex = debt ? kSegmentDebt : kSegmentEquity;
-      segments.SetCurSel(s.segmentIndex);
+      s.SegmentRow = debt ? kSegmentDebt : kSegmentEquity;
+      segments.SetCurSel(s.SegmentRow);
       ShowEquityFieldSet(window, debt ? 'I' : 'S');
       break;
     }
     case 'X': {
-      s.segmentIndex = kSegmentCurrency;
+      s.SegmentRow = kSegmentCurrency;
       segments.SetCurSel(kSegmentCurrency);
       ShowCurrencyFieldSet(window);
       const char kind = scrip->ContractClass;
       const int row = kind == 'C' ? 1 : (kind == 'P' ? 2 : 0);
-      s.currencyKind = row;
+      s.CurrencyKindRow = row;
       ComboBox(GetDlgItem(window, kOrderEntryCurrencyKindCombo)).SetCurSel(row);
       // The underlying list must hold the kind's underlyings for the
       // contract's own to be found in it.
@@ -241,12 +241,12 @@ void SetOrderEntryScrip(platform::Hwnd window, int32_t index, char source) {
     case 'F':
     case 'C':
     case 'P': {
-      s.segmentIndex = kSegmentDerivative;
+      s.SegmentRow = kSegmentDerivative;
       segments.SetCurSel(kSegmentDerivative);
       const char kind = scrip->ContractClass;
-      s.instrumentType = DerivativeInstrumentRow(segment, kind);
-      s.previousInstrumentType = s.instrumentType;
-      ComboBox(GetDlgItem(window, kOrderEntryInstrumentCombo)).SetCurSel(s.instrumentType);
+      s.DervInstrumentRow = DerivativeInstrumentRow(segment, kind);
+      s.previousInstrumentType = s.DervInstrumentRow;
+      ComboBox(GetDlgItem(window, kOrderEntryInstrumentCombo)).SetCurSel(s.DervInstrumentRow);
       if (segment == 'F') {
         ShowFutureFieldSet(window, kind, segment);
       } else if (segment == 'C') {
@@ -258,7 +258,7 @@ void SetOrderEntryScrip(platform::Hwnd window, int32_t index, char source) {
     }
     default: return;
   }
-  if (s.segmentIndex != s.lastSegmentIndex) RestoreOrderClientOfSegment(window, s.segmentIndex);
+  if (s.SegmentRow != s.lastSegmentIndex) RestoreOrderClientOfSegment(window, s.SegmentRow);
   if (!SelectInCurrentPair(window, index)) {
     s.currentScrip = -1;
     s.currentScripCopy = -1;
@@ -360,7 +360,7 @@ void ShowCurrencyFieldSet(platform::Hwnd window) {
   ShowAndEnable(window, kOrderEntryCurrencyExpiryCombo, true);
   ShowAndEnable(window, kOrderEntryCurrencyStrikeCombo, true);
   SetCaptions(window, kCurrencyCaptions);
-  s.currencyKind = 0;
+  s.CurrencyKindRow = 0;
   ComboBox(GetDlgItem(window, kOrderEntryCurrencyKindCombo)).SetCurSel(0);
   MakePairCurrent(window, kCurrencyPairs[0]);
   SelectFirstOfPair(window, kCurrencyPairs[0]);
@@ -387,7 +387,7 @@ void ShowOrderEntryReferencePrice(platform::Hwnd window, int32_t code, int32_t p
   if (shown == 0) shown = GetReferencePrice(s.Master(), s.Touchlines(), code);
   // The unit is the named scrip's: ten-thousandths for a currency contract.
   const ScripMasterRecord* scrip = ScripAt(s.Master(), FindScripByCode(s.Master(), code));
-  const bool currency = scrip ? scrip->Segment == 'X' : s.segmentIndex == kSegmentCurrency;
+  const bool currency = scrip ? scrip->Segment == 'X' : s.SegmentRow == kSegmentCurrency;
   if (shown != 0) {
     char text[48];
     if (currency) {

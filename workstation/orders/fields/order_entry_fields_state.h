@@ -116,11 +116,11 @@ struct OrderEntryFieldsState {
   DefaultingHook<std::span<ScripDetailRecord>()> scripDetailRows;  // empty: the market data tables' scrip details
 
   // ---- Segment and field set ----
-  int segmentIndex = kSegmentEquity;      // combo 8010
+  int SegmentRow = kSegmentEquity;        // combo 8010
   int lastSegmentIndex = kSegmentEquity;  // the segment whose client fields are shown
-  int instrumentType = 0;                 // combo 9148 row
+  int DervInstrumentRow = 0;              // combo 9148 row
   int previousInstrumentType = 0;
-  int currencyKind = 0;  // combo 9451 row
+  int CurrencyKindRow = 0;  // combo 9451 row
   char fieldSetLetter = 'E';
   OrderEntryComboPair currentPair = kOrderEntryScripComboPairs[0];
   int keepClientBox = kOrderEntryKeepEquityClientBox;

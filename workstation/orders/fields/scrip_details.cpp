@@ -63,7 +63,7 @@ char FieldSetSegment() {
   switch (s.fieldSetLetter) {
     case 'E': return 'E';
     case 'X': return 'X';
-    default: return InstrumentRowSegment(s.instrumentType);
+    default: return InstrumentRowSegment(s.DervInstrumentRow);
   }
 }
 
@@ -73,9 +73,9 @@ bool PassesFieldSetFilter(const ScripMasterRecord& r) {
   switch (s.fieldSetLetter) {
     case 'E':
       // Debt and equity scrips live in different pairs: each search offers its own.
-      return s.segmentIndex == kSegmentDebt ? IsDebtScripCode(r.ScripCode) : !IsDebtScripCode(r.ScripCode);
-    case 'X': return r.ContractClass == CurrencyKindLetter(s.currencyKind);
-    default: return r.ContractClass == InstrumentRowKind(s.instrumentType);
+      return s.SegmentRow == kSegmentDebt ? IsDebtScripCode(r.ScripCode) : !IsDebtScripCode(r.ScripCode);
+    case 'X': return r.ContractClass == CurrencyKindLetter(s.CurrencyKindRow);
+    default: return r.ContractClass == InstrumentRowKind(s.DervInstrumentRow);
   }
 }
 
@@ -119,7 +119,7 @@ void TypeScripCode(platform::Hwnd window, platform::Hwnd combo, OrderEntryComboP
   }
   s.scripCodeTyped += c;
   std::string search = s.scripCodeTyped;
-  if (s.segmentIndex == kSegmentEquity && platform::IsDlgButtonChecked(window, kOrderEntryFiveLakhBox)) {
+  if (s.SegmentRow == kSegmentEquity && platform::IsDlgButtonChecked(window, kOrderEntryFiveLakhBox)) {
     char* end = nullptr;
     long number = std::strtol(search.c_str(), &end, 10);
     if (end && *end == '\0' && number < 100000) number += 500000;

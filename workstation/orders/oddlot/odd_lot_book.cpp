@@ -14,7 +14,7 @@ int Order(int64_t a, int64_t b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 }  // namespace
 
-BookPageOutcome StoreOddLotBookPage(OddLotBooks& books, std::span<const uint8_t> page) {
+BookPageOutcome StoreOddLotBookRecord(OddLotBooks& books, std::span<const uint8_t> page) {
   BookPageOutcome out;
   if (page.size() < kEntriesOffset) {
     out.result = BookPageResult::kShort;

@@ -51,7 +51,7 @@ struct BookPageOutcome {
 // Stores the entries of one received page into the book of its side. The
 // count the host sends is believed only as far as the entries fit the bytes
 // received and the page's 50 places.
-BookPageOutcome StoreOddLotBookPage(OddLotBooks& books, std::span<const uint8_t> page);
+BookPageOutcome StoreOddLotBookRecord(OddLotBooks& books, std::span<const uint8_t> page);
 
 // The list comparison: negative when `a` goes before `b`. Buy list: key 2
 // higher rate first, then higher quantity; key 1 higher quantity first, then

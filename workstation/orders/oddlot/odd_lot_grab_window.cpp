@@ -133,12 +133,12 @@ OddLotBook* BookOf(bool buy) {
   return buy ? &s.books->buy : &s.books->sell;
 }
 
-void EnableActions(Hwnd w, bool enable) {
+void EnableOddLotGrabControls(Hwnd w, bool enable) {
   for (int id : kActionButtons) EnableWindow(GetDlgItem(w, id), enable);
 }
 
 void EnableAll(Hwnd w) {
-  EnableActions(w, true);
+  EnableOddLotGrabControls(w, true);
   EnableWindow(GetDlgItem(w, kGrabBuyList), true);
   EnableWindow(GetDlgItem(w, kGrabSellList), true);
 }
@@ -315,7 +315,7 @@ void RefreshFailed(Hwnd w, std::string_view text) {
   Beep();
   ErrorBox(w, text);
   Status(w, text);
-  EnableActions(w, true);
+  EnableOddLotGrabControls(w, true);
 }
 
 void RefreshReply(Hwnd w, WParam wParam, LParam lParam) {
@@ -355,7 +355,7 @@ void BookRecord(Hwnd w, LParam lParam) {
     ErrorBox(w, "Refresh UMS Rcvd for Invalid Scrip!!");
     return;
   }
-  const BookPageOutcome out = StoreOddLotBookPage(*s.books, page);
+  const BookPageOutcome out = StoreOddLotBookRecord(*s.books, page);
   if (out.result == BookPageResult::kBookFull)
     ErrorBox(w, out.side == 'B' ? "Out of Odd Lot Buy Memory.All Slots Full!!" : "Out of Odd Lot Sell Memory.All Slots Full!!");
   else if (out.result == BookPageResult::kUnknownSide)
@@ -372,7 +372,7 @@ void BookEnd(Hwnd w, LParam lParam) {
     return;
   }
   EndAnswerWait(w);
-  EnableActions(w, true);
+  EnableOddLotGrabControls(w, true);
   Status(w, "");
   if (!s.books) return;
   const auto total = static_cast<int32_t>(protocol::LoadLe32(bytes + 4));
@@ -407,7 +407,7 @@ void GrabReply(Hwnd w, bool buy, WParam wParam, LParam lParam) {
     return;
   }
   EndAnswerWait(w);
-  EnableActions(w, true);
+  EnableOddLotGrabControls(w, true);
   EnableWindow(GetDlgItem(w, buy ? kGrabBuyList : kGrabSellList), true);
   Status(w, "");
   const char side = buy ? 'S' : 'B';  // the trader's own side
@@ -548,7 +548,7 @@ void SendOddLotRefresh(Hwnd w) {
     return;
   }
   ResetOddLotGrab(w);
-  EnableActions(w, false);
+  EnableOddLotGrabControls(w, false);
   s.refreshedScrip = byId;
   protocol::OddLotRefreshRequest request{};
   request.code = protocol::kOddLotRefreshCode;
@@ -557,7 +557,7 @@ void SendOddLotRefresh(Hwnd w) {
   request.upperLimitQty = upper.empty() ? -1 : static_cast<int32_t>(std::strtol(upper.c_str(), nullptr, 10));
   if (SendHostRequest(&request, sizeof request, 0, w) < 0) {
     ErrorBox(w, "Can not Refresh Qry. All SLots Full!!");
-    EnableActions(w, true);
+    EnableOddLotGrabControls(w, true);
     return;
   }
   Status(w, "Downloading. Please wait ...");
@@ -578,7 +578,7 @@ void SendOddLotGrab(Hwnd w, char side) {
     SetFocus(GetDlgItem(w, kGrabScripIdList));
     return;
   }
-  EnableActions(w, false);
+  EnableOddLotGrabControls(w, false);
   s.grabTable = OddLotGrabTable{};
   const OddLotBook* book = BookOf(buy);
   const ScripMasterRecord* scrip = Scrip(s.refreshedScrip);
@@ -752,7 +752,7 @@ void TypeAhead(Hwnd combo, char c) {
   if (best >= 0) SelectBoth(w, best);
 }
 
-LResult ScripListProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
+LResult OddLotScripTypeAheadProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   if (m == WM_CHAR && wp >= 0x20 && wp < 0x7F) {
     TypeAhead(h, static_cast<char>(wp));
     return 0;
@@ -775,8 +775,8 @@ void InitDialog(Hwnd w) {
     return;
   }
   TrimSystemMenu(w);
-  g_scripListProc = SubclassWindow(GetDlgItem(w, kGrabScripIdList), ScripListProc);
-  SubclassWindow(GetDlgItem(w, kGrabScripCodeList), ScripListProc);
+  g_scripListProc = SubclassWindow(GetDlgItem(w, kGrabScripIdList), OddLotScripTypeAheadProc);
+  SubclassWindow(GetDlgItem(w, kGrabScripCodeList), OddLotScripTypeAheadProc);
   const auto& master = ScripMaster().scripMaster;
   for (int id : {kGrabScripIdList, kGrabScripCodeList}) {
     const ComboBox box(GetDlgItem(w, id));

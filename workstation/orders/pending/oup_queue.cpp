@@ -1,5 +1,6 @@
 #include "workstation/orders/pending/oup_queue.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -8,26 +9,62 @@ void Call(const std::function<void(int)>& f, int v) {
 }
 }  // namespace
 
-bool OupQueue::Grow() {
-  const int newHighest = highest + 999;
-  if (newHighest + 1 > memoryLimitEntries) {
-    if (actions.growthFailed) actions.growthFailed();
+void OupQueue::InitOupEntries(int from, int to) {
+  for (int i = std::max(from, 0); i < to && size_t(i) < entries.size(); ++i) entries[size_t(i)] = {};
+}
+
+bool OupQueue::AllocOupQueue() {
+  if (kOupBlockEntries > memoryLimitEntries) {
+    if (actions.memoryFailed) actions.memoryFailed("OUP - Memory Allocation Failure");
     return false;
   }
+  try {
+    entries.assign(size_t(kOupBlockEntries), OupEntry{});
+  } catch (const std::bad_alloc&) {
+    entries.clear();
+    highest = -1;
+    if (actions.memoryFailed) actions.memoryFailed("OUP - Memory Allocation Failure");
+    return false;
+  }
+  highest = kOupBlockEntries - 1;
+  InitOupEntries(0, kOupBlockEntries);
+  count = current = done = 0;
+  mode = 0;
+  modifyOrder = -1;
+  batchFinished = false;
+  return true;
+}
+
+bool OupQueue::GrowOupQueue() {
+  const int newHighest = highest + 999;
+  if (newHighest + 1 > memoryLimitEntries) {
+    if (actions.memoryFailed) actions.memoryFailed("OUP - Memory Expansion Failure");
+    return false;
+  }
+  const int oldHighest = highest;
   try {
     entries.resize(size_t(newHighest) + 1);
   } catch (const std::bad_alloc&) {
     // The queue keeps its entries; the order is not queued.
-    if (actions.growthFailed) actions.growthFailed();
+    if (actions.memoryFailed) actions.memoryFailed("OUP - Memory Expansion Failure");
     return false;
   }
   highest = newHighest;
+  InitOupEntries(oldHighest + 1, newHighest + 1);
   return true;
 }
 
+void OupQueue::FreeOupQueue() {
+  Clear();
+  entries.clear();
+  entries.shrink_to_fit();
+  highest = -1;
+}
+
 bool OupQueue::AppendDelete(int32_t orderIndex) {
+  if (highest < 0 && !AllocOupQueue()) return false;
   mode = kOupModeDelete;
-  if (count > highest && !Grow()) return false;
+  if (count > highest && !GrowOupQueue()) return false;
   entries[size_t(count)] = {orderIndex, kOupWaiting};
   const bool prompt = count == 0 || entries[size_t(count) - 1].status != kOupWaiting;
   ++count;
@@ -109,7 +146,7 @@ void OupQueue::FinishBatch() {
 }
 
 void OupQueue::Clear() {
-  for (int i = 0; i < count; ++i) entries[size_t(i)] = {};
+  InitOupEntries(0, count);
   count = current = done = 0;
   mode = 0;
   modifyOrder = -1;

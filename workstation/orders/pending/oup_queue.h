@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "common/named_hook.h"
@@ -35,13 +36,14 @@ struct OupActions {
   NamedHook<void()> resendModify{"OupActions::resendModify"};
   // The pending window's buttons: 0 all off, 1 all on, 2 only the list.
   NamedHook<void(int mode)> enableButtons{"OupActions::enableButtons"};
-  // The growth failed (the box "OUP - Memory Expansion Failure").
-  NamedHook<void()> growthFailed{"OupActions::growthFailed"};
+  // The queue's memory failed: the box with its text, caption "Error".
+  NamedHook<void(std::string_view text)> memoryFailed{"OupActions::memoryFailed"};
 };
 
 struct OupQueue {
-  std::vector<OupEntry> entries = std::vector<OupEntry>(kOupBlockEntries);
-  int highest = kOupBlockEntries - 1;
+  // Empty until AllocOupQueue; then highest + 1 entries.
+  std::vector<OupEntry> entries;
+  int highest = -1;
   int count = 0;
   int current = 0;
   int done = 0;
@@ -54,11 +56,20 @@ struct OupQueue {
   int memoryLimitEntries = 1 << 24;
   OupActions actions;
 
+  // The first block: 1000 entries free, the counters and the mode 0. False
+  // after the box "OUP - Memory Allocation Failure".
+  bool AllocOupQueue();
   // Adds a block: highest grows by 999, the block holds highest + 1 entries.
-  bool Grow();
+  // False after the box "OUP - Memory Expansion Failure" (the queue unchanged).
+  bool GrowOupQueue();
+  // Entries from..to-1 free (order index -1, status 0).
+  void InitOupEntries(int from, int to);
+  // The block released (the prompt's end): nothing can be queued until the next AllocOupQueue.
+  void FreeOupQueue();
   // A deletion refused with 286: mode 'D', appended with status 0 and the
   // prompt shown when it is the first or its predecessor was answered.
-  // False when the queue could not grow (the order is not queued).
+  // False when the queue could not grow (the order is not queued). A queue
+  // not yet allocated takes its first block here.
   bool AppendDelete(int32_t orderIndex);
   // A modification of `orderIndex` refused with 286: mode 'U', the order
   // kept for the answer, and the prompt.

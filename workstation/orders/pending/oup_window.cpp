@@ -120,6 +120,8 @@ Hwnd CreateOrderUnderProcessWindow(Hwnd pendingWindow) {
     MessageBox(pendingWindow, "Order Under Process Dialog Creation Failed", "", MB_OK | MB_ICONHAND);
     return 0;
   }
+  // A queue whose memory failed has said so; a deletion refused 286 then tries it again.
+  Pending().oup.AllocOupQueue();
   PromptHandle() = w;
   return w;
 }
@@ -141,7 +143,10 @@ intptr_t OrderUnderProcessDlgProc(Hwnd dialog, uint32_t message, WParam wParam, 
       return 1;
     case WM_DESTROY:
       SaveWindowPosition("OUP", dialog);
-      if (PromptHandle() == dialog) PromptHandle() = 0;
+      if (PromptHandle() == dialog) {
+        PromptHandle() = 0;
+        Pending().oup.FreeOupQueue();
+      }
       return 0;
     default:
       return 0;

@@ -1,5 +1,6 @@
 #include "workstation/orders/pending/pending_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -304,7 +305,7 @@ void PendingChange() {
   if (o->State == kOrderReturned) return Refuse(1, kReturnedListedRefusal);
   p.currentOrder = index;
   const ScripMasterRecord* scrip = ScripOfOrder(*o);
-  if (o->OrderType == 'O' && Session().oddLotStatus != 0) return Refuse(0, "You are not connected to Odd Lot Mkt.");
+  if (o->OrderType == 'O' && Session().OddLotMarketOff != 0) return Refuse(0, "You are not connected to Odd Lot Mkt.");
   // A market order changes only while its scrip's session takes market orders.
   if ((o->OrderType == 'G' || o->OrderType == 'C') && p.hooks.marketSessionState() != kPreOpenOrderEntry && scrip &&
       ScripSessionState(*scrip) != kContinuousSession) {
@@ -596,7 +597,7 @@ void SortPendingBy(int column) {
   p.sortColumn = column;
   p.sortDescending[column] = !p.sortDescending[column];
   if (p.view.clearPanel) p.view.clearPanel();
-  SortPendingRows();
+  ResortPendingList();
   SelectAllCaption(false);
   if (OrderTable().lists.refreshPendingTotals) OrderTable().lists.refreshPendingTotals(-1, 0);
 }
@@ -618,6 +619,17 @@ bool PendingPassesFilter(int32_t orderIndex) {
   return PendingFilterMatches(f, *o, PendingScripOf(*o));
 }
 
+void FilterAddPendingOrders(int32_t orderIndex) {
+  const int32_t first = orderIndex < 0 ? 0 : orderIndex;
+  const int32_t end = orderIndex < 0 ? OrderTableSize() : std::min(orderIndex + 1, OrderTableSize());
+  for (int32_t i = first; i < end; ++i) {
+    const OrderRecord* o = OrderAt(i);
+    if (o && o->State == kOrderPending && PendingPassesFilter(i))
+      OrderTable().lists.insertPendingRow(PendingRowCount(), i);
+  }
+  OrderTable().lists.postPendingSort(AM_PENDSORT_REFRESH);
+}
+
 void ApplyPendingFilter(bool force) {
   PendingState& p = Pending();
   PendingFilter f;
@@ -637,11 +649,7 @@ void ApplyPendingFilter(bool force) {
   if (OrderTableSize() == 0) return Refuse(1, "Orders do not exist");
   if (p.view.clearPanel) p.view.clearPanel();
   while (PendingRowCount() > 0) OrderTable().lists.deletePendingRow(PendingRowCount() - 1);
-  for (int32_t i = 0; i < OrderTableSize(); ++i) {
-    const OrderRecord* o = OrderAt(i);
-    if (o->State == kOrderPending && PendingPassesFilter(i)) OrderTable().lists.insertPendingRow(PendingRowCount(), i);
-  }
-  OrderTable().lists.postPendingSort(AM_PENDSORT_REFRESH);
+  FilterAddPendingOrders(-1);
   SelectAllCaption(false);
   if (p.list && PendingRowCount() > 0 && List().FocusedItem() < 0) List().SetFocusedItem(0);
 }
@@ -752,5 +760,5 @@ void InstallOupActions() {
     }
   };
   a.enableButtons = EnablePendingOrderButtons;
-  a.growthFailed = [] { Pending().showBox(Window(), "OUP - Memory Expansion Failure", "Error", MB_OK); };
+  a.memoryFailed = [](std::string_view text) { Pending().showBox(Window(), text, "Error", MB_OK); };
 }

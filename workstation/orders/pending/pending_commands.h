@@ -23,10 +23,13 @@ void PendingSelectAll();
 void PendingPauseEnded();
 
 void SortPendingBy(int column);
-void SortPendingRows();
+void ResortPendingList();
 void OnPendingSelection();
 // Reads the filter fields; rebuilds the list when they changed (or when forced).
 void ApplyPendingFilter(bool force);
+// The pending orders that pass the filter in force appended to the list (-1:
+// every order of the table, else that one), then the sort refresh.
+void FilterAddPendingOrders(int32_t orderIndex);
 bool PendingPassesFilter(int32_t orderIndex);
 // The filter texts last applied.
 const PendingFilter& LastPendingFilter();

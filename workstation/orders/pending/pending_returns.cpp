@@ -15,10 +15,13 @@ double ReturnedOrderValue(int32_t rate, int32_t pendingQty, char segment, int32_
 }
 
 int ReturnOrdersOfScrips(const uint8_t* message, size_t size) {
-  if (!message || size < 6) return 0;
+  using Record = protocol::ReturnedOrderDownloadRecord1169;
+  constexpr size_t kCodesAt = offsetof(Record, scripCodes);
+  if (!message || size < kCodesAt) return 0;
   int16_t count = 0;
-  std::memcpy(&count, message + 4, sizeof count);
-  const int codes = std::clamp(int(count), 0, std::min(kReturnedScripsMaxCodes, int((size - 6) / 4)));
+  std::memcpy(&count, message + offsetof(Record, count), sizeof count);
+  // A count past the bytes received takes the codes that came.
+  const int codes = std::clamp(int(count), 0, std::min(kReturnedScripsMaxCodes, int((size - kCodesAt) / 4)));
   PendingHooks& hooks = Pending().hooks;
   const auto& master = ScripMaster().scripMaster;
   int returned = 0;
@@ -26,7 +29,7 @@ int ReturnOrdersOfScrips(const uint8_t* message, size_t size) {
   std::unordered_set<int32_t> listed;
   for (int c = 0; c < codes; ++c) {
     int32_t code = 0;
-    std::memcpy(&code, message + 6 + 4 * size_t(c), sizeof code);
+    std::memcpy(&code, message + kCodesAt + 4 * size_t(c), sizeof code);
     listed.insert(code);
   }
   {

@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-inline constexpr uint32_t kReturnedScripsNotice = 1169;
-inline constexpr size_t kReturnedScripsNoticeSize = 1006;
-inline constexpr int kReturnedScripsMaxCodes = 250;
+#include "protocol/returned_notices.h"
 
-// The notice's bytes: i32 code at 0, i16 count at 4, i32 scrip codes from 6.
-// The count is bounded by 250 and by the bytes received. Answers the number
+inline constexpr uint32_t kReturnedScripsNotice = 1169;
+inline constexpr size_t kReturnedScripsNoticeSize = sizeof(protocol::ReturnedOrderDownloadRecord1169);
+inline constexpr int kReturnedScripsMaxCodes = 250;
+static_assert(sizeof(protocol::ReturnedOrderDownloadRecord1169::scripCodes) == kReturnedScripsMaxCodes * 4);
+
+// The notice's bytes (ReturnedOrderDownloadRecord1169). The count is bounded by 250 and by the bytes received. Answers the number
 // of orders returned.
 int ReturnOrdersOfScrips(const uint8_t* message, size_t size);
 

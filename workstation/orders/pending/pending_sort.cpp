@@ -14,20 +14,6 @@ int Cmp(const T& a, const T& b) {
 int Seconds(const OrderRecord& o) { return o.OrderStamp[0] * 3600 + o.OrderStamp[1] * 60 + o.OrderStamp[2]; }
 std::string_view Client(const OrderRecord& o) { return {o.ClientId, strnlen(o.ClientId, sizeof o.ClientId)}; }
 
-int ByTime(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b, const PendingCellScrip& sb) {
-  if (int c = Cmp(Seconds(a), Seconds(b))) return c;
-  if (int c = Cmp(sa.id, sb.id)) return c;
-  return Cmp(a.ExchangeOrderId, b.ExchangeOrderId);
-}
-int ByScrip(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b, const PendingCellScrip& sb) {
-  if (int c = Cmp(sa.id, sb.id)) return c;
-  return Cmp(a.ExchangeOrderId, b.ExchangeOrderId);
-}
-int ByClient(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b, const PendingCellScrip& sb) {
-  if (int c = Cmp(Client(a), Client(b))) return c;
-  return ByScrip(a, sa, b, sb);
-}
-
 bool DigitsAndPercent(std::string_view t) {
   return !t.empty() && t.find_first_not_of("0123456789%") == std::string_view::npos;
 }
@@ -48,6 +34,20 @@ std::string_view TrimBlanks(std::string_view t) {
 
 }  // namespace
 
+int CompareOrdersByTime(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b, const PendingCellScrip& sb) {
+  if (int c = Cmp(Seconds(a), Seconds(b))) return c;
+  if (int c = Cmp(sa.id, sb.id)) return c;
+  return Cmp(a.ExchangeOrderId, b.ExchangeOrderId);
+}
+int CompareOrdersByScrip(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b, const PendingCellScrip& sb) {
+  if (int c = Cmp(sa.id, sb.id)) return c;
+  return Cmp(a.ExchangeOrderId, b.ExchangeOrderId);
+}
+int CompareOrdersByClient(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b, const PendingCellScrip& sb) {
+  if (int c = Cmp(Client(a), Client(b))) return c;
+  return CompareOrdersByScrip(a, sa, b, sb);
+}
+
 int ComparePendingOrders(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b,
                          const PendingCellScrip& sb, int column, bool descending) {
   const int sign = descending ? -1 : 1;
@@ -59,20 +59,20 @@ int ComparePendingOrders(const OrderRecord& a, const PendingCellScrip& sa, const
     case kPendingRevealedQty: return keyThenCode(Cmp(a.RevealedQty, b.RevealedQty));
     case kPendingScripCode: {
       const int key = Cmp(sa.code, sb.code);
-      return key != 0 ? sign * key : ByTime(a, sa, b, sb);
+      return key != 0 ? sign * key : CompareOrdersByTime(a, sa, b, sb);
     }
-    case kPendingScripId: return sign * ByScrip(a, sa, b, sb);
+    case kPendingScripId: return sign * CompareOrdersByScrip(a, sa, b, sb);
     case kPendingRate: return keyThenCode(Cmp(a.Rate, b.Rate));
-    case kPendingClientId: return sign * ByClient(a, sa, b, sb);
+    case kPendingClientId: return sign * CompareOrdersByClient(a, sa, b, sb);
     case kPendingTime: {
       int key = Cmp(Seconds(a), Seconds(b));
       if (key == 0) key = Cmp(sa.code, sb.code);
-      if (key == 0) key = ByTime(a, sa, b, sb);
+      if (key == 0) key = CompareOrdersByTime(a, sa, b, sb);
       return sign * key;
     }
     case kPendingOrderId: {
       const int key = Cmp(a.ExchangeOrderId, b.ExchangeOrderId);
-      return key != 0 ? sign * key : ByTime(a, sa, b, sb);
+      return key != 0 ? sign * key : CompareOrdersByTime(a, sa, b, sb);
     }
     case kPendingClientType:
       return keyThenCode(Cmp(GetClientTypeName(int16_t(a.ClientType)), GetClientTypeName(int16_t(b.ClientType))));

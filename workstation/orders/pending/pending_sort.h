@@ -12,6 +12,14 @@
 // -1, 0 or 1 for orders a and b by a column (0 to 10), ascending or descending.
 int ComparePendingOrders(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b,
                          const PendingCellScrip& sb, int column, bool descending);
+// The tie comparators: seconds of the day, then display name, then exchange
+// order id; display name, then order id; client id, then display name, then order id.
+int CompareOrdersByTime(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b,
+                        const PendingCellScrip& sb);
+int CompareOrdersByScrip(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b,
+                         const PendingCellScrip& sb);
+int CompareOrdersByClient(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b,
+                          const PendingCellScrip& sb);
 // The executed list: time descending, then exchange order id descending.
 int CompareExecutedOrders(const OrderRecord& a, const OrderRecord& b);
 

@@ -47,12 +47,12 @@ constexpr uint32_t kListStyle = LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_
 
 std::vector<DialogItem> PendingItems() {
   return {
-      dlg::LText("B/S", -1, {4, 4, 14, 8}),
-      dlg::EditText(kPendingSideFilter, {20, 2, 14, 12}, ES_UPPERCASE),
-      dlg::LText("Scrip", -1, {38, 4, 20, 8}),
-      dlg::EditText(kPendingScripFilter, {60, 2, 70, 12}, ES_UPPERCASE),
-      dlg::LText("Client", -1, {134, 4, 22, 8}),
-      dlg::EditText(kPendingClientFilter, {158, 2, 50, 12}, ES_UPPERCASE),
+      dlg::LText("B/S :", -1, {2, 4, 18, 8}),
+      dlg::EditText(kPendingSideFilter, {20, 2, 12, 12}, ES_UPPERCASE),
+      dlg::LText("Scrip Code/Id :", -1, {34, 4, 50, 8}),
+      dlg::EditText(kPendingScripFilter, {84, 2, 54, 12}, ES_UPPERCASE),
+      dlg::LText("Client Id :", -1, {140, 4, 34, 8}),
+      dlg::EditText(kPendingClientFilter, {174, 2, 36, 12}, ES_UPPERCASE),
       dlg::LText("TLSel :", -1, {212, 4, 24, 8}),
       dlg::CheckBox("  ", 2684, {238, 3, 12, 10}),
       dlg::CheckBox("5L", 9375, {254, 3, 22, 10}),
@@ -167,7 +167,7 @@ void DeleteRow(int row) {
 }
 
 // The footer of the focused row's scrip: its pending buy and sell quantities over the listed rows.
-void ShowScripTotals(int32_t orderIndex) {
+void ShowPendingScripTotals(int32_t orderIndex) {
   PendingState& p = Pending();
   const OrderRecord* focused = OrderAt(orderIndex);
   if (!focused || !p.window) return;
@@ -188,7 +188,7 @@ void ShowScripTotals(int32_t orderIndex) {
   SetDlgItemText(p.window, kPendingFooterSell, std::to_string(sell));
 }
 
-void RefreshTotals(int32_t orderIndex, int mode) {
+void RefreshPendingScripTotals(int32_t orderIndex, int mode) {
   PendingState& p = Pending();
   // Hidden, the footer is brought up to date when the window is shown.
   if (!ListLive()) return;
@@ -200,17 +200,21 @@ void RefreshTotals(int32_t orderIndex, int mode) {
     const OrderRecord* b = OrderAt(focused);
     if (!a || !b || a->ScripIndex != b->ScripIndex) return;
   }
-  ShowScripTotals(focused);
+  ShowPendingScripTotals(focused);
 }
+
+}  // namespace
 
 // Sort refreshes come in bursts (a download lists thousands of orders):
 // one sort after the burst.
-void ScheduleSort() {
+void PostPendingSortRefresh() {
   PendingState& p = Pending();
   if (p.sortColumn < 0 || !p.window || p.sortDue) return;
   p.sortDue = true;
   SetTimer(p.window, kSortTimer, kSortDelayMs, nullptr);
 }
+
+namespace {
 
 void FillList() {
   PendingState& p = Pending();
@@ -243,7 +247,7 @@ void SyncListOnShow() {
     if (const int row = FindPendingRow(order); row >= 0) list.Select(row, true);
   const int row = FindPendingRow(focused);
   if (row >= 0 || !p.rows.empty()) list.SetFocusedItem(row >= 0 ? row : 0);
-  RefreshTotals(-1, 1);
+  RefreshPendingScripTotals(-1, 1);
 }
 
 // The burst is over: the worker sorts the rows' keys; without a worker the window does.
@@ -269,7 +273,7 @@ void SortInBackground() {
     k.index = i;
     job->rows.push_back(k);
   }
-  if (!PostPendingSortJob(std::move(job))) SortPendingRows();
+  if (!PostPendingSortJob(std::move(job))) ResortPendingList();
 }
 
 // The worker's answer: the sorted order when the rows are still the ones sorted, else a new sort.
@@ -284,7 +288,7 @@ void TakeSortResult() {
   size_t stillListed = 0;
   for (int32_t i : r->order) stillListed += p.listed.count(i);
   if (r->generation != g_rowGeneration || stillListed != p.rows.size()) {
-    ScheduleSort();
+    PostPendingSortRefresh();
     return;
   }
   p.rows.clear();
@@ -413,7 +417,7 @@ int FindPendingRow(int32_t orderIndex) {
   return it == p.rowOf.end() ? -1 : it->second;
 }
 
-void SortPendingRows() {
+void ResortPendingList() {
   PendingState& p = Pending();
   p.sortDue = false;
   if (p.sortColumn < 0 || p.sortColumn >= kPendingColumnCount) return;
@@ -442,11 +446,13 @@ void SortPendingRows() {
   ShowRows();
 }
 
+void AddPendingOrderIfMatching(int32_t orderIndex) {
+  if (PendingPassesFilter(orderIndex)) InsertPendingOrderRow(orderIndex);
+}
+
 void InstallPendingListHooks() {
   OrderListHooks& l = OrderTable().lists;
-  l.pendingFilteredInsert = [](int32_t orderIndex) {
-    if (PendingPassesFilter(orderIndex)) InsertPendingOrderRow(orderIndex);
-  };
+  l.pendingFilteredInsert = AddPendingOrderIfMatching;
   l.findPendingRow = FindPendingRow;
   l.insertPendingRow = InsertRow;
   l.deletePendingRow = DeleteRow;
@@ -459,10 +465,10 @@ void InstallPendingListHooks() {
     if (const Hwnd w = Pending().window)
       for (int id : {kPendingFooterScrip, kPendingFooterBuy, kPendingFooterSell}) SetDlgItemText(w, id, " ");
   };
-  l.refreshPendingTotals = RefreshTotals;
+  l.refreshPendingTotals = RefreshPendingScripTotals;
   l.postPendingSort = [](uint32_t message) {
     if (message == AM_PENDSORT_RESYNC) PostPendingSortResync(PendingRowCount());
-    else ScheduleSort();
+    else PostPendingSortRefresh();
   };
   l.clearModifyPanel = [] {
     if (Pending().view.clearPanel) Pending().view.clearPanel();

@@ -21,6 +21,11 @@ intptr_t PendingOrdersDlgProc(platform::Hwnd dialog, uint32_t message, platform:
 
 // The order table's list moves reach this window's list through these.
 void InstallPendingListHooks();
+// An order that became pending is listed when it passes the filter in force.
+void AddPendingOrderIfMatching(int32_t orderIndex);
+// The list sorted again by its column once the burst of inserts is over
+// (the sort worker's AM_PENDSORT_REFRESH).
+void PostPendingSortRefresh();
 
 // The rows of the list (the order index of each), in list order.
 int PendingRowCount();

@@ -265,7 +265,7 @@ bool HandleReturnedOrderMessage(uint32_t message, platform::WParam wParam, platf
       if (!bytes) return true;
       if (wParam != 0) Forward(kScripSuspensionMessage, bytes, protocol::kScripSuspensionForwardSize);
       int32_t scripCode = 0;
-      std::memcpy(&scripCode, bytes + 4, sizeof scripCode);
+      std::memcpy(&scripCode, bytes + offsetof(protocol::ScripSuspensionNotice, scripCode), sizeof scripCode);
       ReturnOrdersOfSuspendedScrip(scripCode);
       return true;
     }
@@ -274,7 +274,7 @@ bool HandleReturnedOrderMessage(uint32_t message, platform::WParam wParam, platf
       return true;
     case kReturnedScripsMessage:
       if (!bytes) return true;
-      Forward(kReturnedScripsMessage, bytes, 1006);
+      Forward(kReturnedScripsMessage, bytes, sizeof(protocol::ReturnedOrderDownloadRecord1169));
       if (h.returnOrdersOfScrips) h.returnOrdersOfScrips(bytes, kReceived);
       return true;
     case kReturnedPageMessage:

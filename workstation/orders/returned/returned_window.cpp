@@ -309,7 +309,7 @@ void Layout(Hwnd dialog, int width, int height) {
   for (const auto& b : bottom) MoveWindow(GetDlgItem(dialog, b.id), leftOf(b.id).x, height - 30, b.w, 25, true);
 }
 
-LResult DrawRow(NmLvCustomDraw& draw) {
+LResult DrawReturnedOrderRow(NmLvCustomDraw& draw) {
   switch (draw.nmcd.dwDrawStage) {
     case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: return CDRF_NOTIFYSUBITEMDRAW;
@@ -339,7 +339,7 @@ LResult HandleNotify(const NmHdr& header, LParam lParam) {
     SortBy(reinterpret_cast<const NmListView*>(lParam)->iSubItem);
     return 0;
   }
-  if (header.code == NM_CUSTOMDRAW) return DrawRow(*reinterpret_cast<NmLvCustomDraw*>(lParam));
+  if (header.code == NM_CUSTOMDRAW) return DrawReturnedOrderRow(*reinterpret_cast<NmLvCustomDraw*>(lParam));
   return 0;
 }
 

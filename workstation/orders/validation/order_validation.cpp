@@ -162,7 +162,7 @@ bool DerivativeSelectionAgrees(const ScripMasterRecord& scrip, int nameCombo) {
   const ScripSearchRecord& underlying = master.dervScripSearch[searchRow];
   const int expiryPosition = ComboBox(GetDlgItem(w, kOrderEntryExpiryCombo)).CurSel();
   const std::string_view expiry = FieldText(scrip.RecordDate);
-  if (f.instrumentType <= 1) {
+  if (f.DervInstrumentRow <= 1) {
     const auto& series = master.dervFutureSeries;
     int count = 0;
     for (int32_t i = f.seriesFirst; f.seriesFirst >= 0 && i <= f.seriesLast && static_cast<size_t>(i) < series.size();
@@ -302,7 +302,7 @@ int ValidateOrderEntry(int32_t scripIndex, int origin) {
   }
   // A partition of 0 is the odd-lot link word: the scrip trades over the
   // odd-lot market, whatever kind of order is entered for it.
-  if (segment == 'E' && scrip && scrip->PartitionId == 0 && Session().oddLotStatus != 0) {
+  if (segment == 'E' && scrip && scrip->PartitionId == 0 && Session().OddLotMarketOff != 0) {
     Status("You are not Logged in to OddLot Mkt.");
     return 0;
   }
@@ -327,10 +327,10 @@ int ValidateOrderEntry(int32_t scripIndex, int origin) {
     return 0;
   }
   // 7: the derivative selection.
-  if (f.segmentIndex == kSegmentDerivative) {
+  if (f.SegmentRow == kSegmentDerivative) {
     const ScripMasterRecord* chosen = Scrip(static_cast<int32_t>(nameCombo.ItemData(nameRow)));
     if (!chosen || !DerivativeSelectionAgrees(*chosen, f.currentPair.nameCombo)) {
-      Status(f.instrumentType <= 1 ? "Future Scrip Id and Underlying Selection not correct"
+      Status(f.DervInstrumentRow <= 1 ? "Future Scrip Id and Underlying Selection not correct"
                                    : "CallPut scrip Id and Underlying Selection not correct");
       Focus(f.currentPair.nameCombo);
       return 0;

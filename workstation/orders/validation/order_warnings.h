@@ -39,8 +39,9 @@ struct OrderWarningsState {
   bool silencedZ = false;  // "Do not show again" of the 'Z' warning
   bool silencedT = false;  // and of the 'T' warning
   bool refused = false;    // the trader answered No; read and cleared by the warning
-  // Runs TGRPWAR with GroupWarningDialogProc over the block (modal by default).
-  NamedHook<intptr_t(GroupWarningBlock& block, platform::Hwnd parent)> runDialog{"OrderWarningsState::runDialog"};
+  // Runs TGRPWAR with GroupWarningDialogProc over the block.
+  DefaultingHook<intptr_t(GroupWarningBlock& block, platform::Hwnd parent)> runDialog;  // empty: the modal dialog
+
 };
 
 OrderWarningsState& OrderWarnings();

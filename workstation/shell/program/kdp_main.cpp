@@ -86,7 +86,7 @@ void PullSessionFlags(SessionFlags& f) {
   f.traderId = static_cast<uint32_t>(link.traderId);
   f.userCategory = link.userCategory;
   f.segmentLoggedOn = logon.segmentLogonFlags;
-  f.oddLotState = session.oddLotStatus;
+  f.oddLotState = session.OddLotMarketOff;
   f.connected = logon.connectedFlag;
   f.logonAccepted = session.logonAccepted ? 1 : 0;
   f.sessionReady = link.sessionStarted ? 1 : 0;
@@ -106,7 +106,7 @@ void PushSessionFlags(const SessionFlags& b, const SessionFlags& a) {
   HostLinkState& link = HostLink();
   SessionState& session = Session();
   if (a.segmentLoggedOn != b.segmentLoggedOn) logon.segmentLogonFlags = a.segmentLoggedOn;
-  if (a.oddLotState != b.oddLotState) session.oddLotStatus = a.oddLotState;
+  if (a.oddLotState != b.oddLotState) session.OddLotMarketOff = a.oddLotState;
   if (a.logonAccepted != b.logonAccepted) session.logonAccepted = a.logonAccepted != 0;
   if (a.sessionReady != b.sessionReady) {
     link.sessionStarted = a.sessionReady != 0;

@@ -48,7 +48,7 @@ constexpr int kEntryToolbarButton = 1406;
 // The fast order entry opened to close one position.
 void PresetFastOrderEntry(const SquareOffPreset& p) {
   FastOrderEntryState& fast = FastOrderEntry();
-  const platform::Hwnd w = fast.window;
+  const platform::Hwnd w = fast.FastOrderEntryWindow;
   FastEntrySquareOffCalls calls;
   calls.markOrderEntryInactive = [] { OrderEntryWindow().normalEntryActive = 0; };
   calls.showOnTop = [w] {

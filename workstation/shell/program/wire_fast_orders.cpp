@@ -64,7 +64,7 @@ void WireOrderNotices() {
   n.refreshRow = [](int32_t order) { RefreshPendingOrderItem(order, 1); };
   // A killed market order's line: the fast order entry when it shows, else the order entry.
   n.marketKillStatus = [](std::string_view text) {
-    const platform::Hwnd fast = FastOrderEntry().window;
+    const platform::Hwnd fast = FastOrderEntry().FastOrderEntryWindow;
     if (fast != 0 && platform::IsWindowVisible(fast)) FastOrderStatus(text);
     else if (const platform::Hwnd w = OrderEntryWindow().window)
       platform::SetDlgItemText(w, kOrderEntryStatusLine, text);
@@ -90,8 +90,8 @@ void WireFastOrders() {
   hooks.checkTradeToTradeGroup = [](std::string& group, platform::Hwnd window) {
     return ShowGroupSettlementWarning(group, window);
   };
-  hooks.clientInShortList = [](std::string_view, std::string_view clientId) {
-    return FindShortListClient(clientId) != nullptr;
+  hooks.clientInShortList = [](std::string_view clientType, std::string_view clientId) {
+    return IsClientInShortList(clientType, clientId) == 1;
   };
   hooks.checkDynamicPriceRange = [](double rate, int32_t scripIndex) { return CheckPriceReasonability(rate, scripIndex); };
   hooks.orderEntryWindow = [] { return OrderEntryWindow().window; };
@@ -115,9 +115,9 @@ void WireFastOrders() {
     const FastOrderEntryState& fast = FastOrderEntry();
     const auto& scrips = ScripMaster().scripMaster;
     if (index < 0 || static_cast<size_t>(index) >= scrips.size() || index != fast.FastOrderScripIndex) return;
-    if (!fast.window || !platform::IsWindowVisible(fast.window) || (entry && platform::IsWindowVisible(entry))) return;
+    if (!fast.FastOrderEntryWindow || !platform::IsWindowVisible(fast.FastOrderEntryWindow) || (entry && platform::IsWindowVisible(entry))) return;
     if (code == kFullMarketPicture && scrips[static_cast<size_t>(index)].ScripCode <= kLowestScripCode) return;
-    SetFastOrderEntryTitle(fast.window);
+    SetFastOrderEntryTitle(fast.FastOrderEntryWindow);
   };
   FrameParts& parts = Frame().parts;
   auto touchlineRows = parts.refreshTouchlineRows.function();
@@ -135,7 +135,7 @@ void WireFastOrders() {
     FastOrderEntryState& fast = FastOrderEntry();
     if (fast.SquareOffMode != 2) return;
     if (failed) fast.SquareOffMode = 1;
-    else if (Logon().fastOrderMode == 1 && fast.window != 0) SetFastOrderEntryTitle(fast.window);
+    else if (Logon().fastOrderMode == 1 && fast.FastOrderEntryWindow != 0) SetFastOrderEntryTitle(fast.FastOrderEntryWindow);
   };
   Session().hooks.applyFastOrderEntrySettings = [] { ApplyFastOrderEntrySettings(); };
 }

@@ -46,7 +46,7 @@ void WireCaptions() {
   c.orderEntryWindow = [] { return OrderEntryWindow().window; };
   c.oddLotWindow = [] { return OddLotGrab().window; };
   c.setFastOrderEntryTitle = [] {
-    const platform::Hwnd w = FastOrderEntry().window;
+    const platform::Hwnd w = FastOrderEntry().FastOrderEntryWindow;
     if (w != 0 && platform::IsWindowVisible(w)) SetFastOrderEntryTitle(w);
   };
 

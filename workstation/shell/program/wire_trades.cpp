@@ -102,7 +102,7 @@ void WireTrades(AllocateMemoryHooks& hooks) {
   };
   Trades().hooks.showFastNetPosition = [](int32_t scripIndex) {
     const FastOrderEntryState& fast = FastOrderEntry();
-    if (fast.window != 0 && platform::IsWindowVisible(fast.window) && fast.FastOrderScripIndex == scripIndex)
+    if (fast.FastOrderEntryWindow != 0 && platform::IsWindowVisible(fast.FastOrderEntryWindow) && fast.FastOrderScripIndex == scripIndex)
       ShowFastOrderNetPosition(scripIndex);
   };
   // Both order windows' position lines read the trade book's row of the scrip.

@@ -372,7 +372,7 @@ void SendFirstDownloadStep() {
   const int32_t first = GetFirstSegmentCode();
   if (first != 0) {
     if (SendDownloadStep(kStepOrders, first)) return;
-  } else if (s.oddLotStatus == 0) {
+  } else if (s.OddLotMarketOff == 0) {
     SendOddLotDownloadStep(kStepOrders);
     return;
   }
@@ -427,7 +427,7 @@ void AdvanceDownloadChain(int32_t step, int32_t segment) {
       return;
     }
     EndDownloadSteps();
-    if (s.oddLotStatus == 0) {
+    if (s.OddLotMarketOff == 0) {
       if (!SendTraderLimitsRequest(GetFirstSegmentCode())) {
         HaltWithMessage(kLimitsHaltText, "!Error!", platform::MB_ICONSTOP);
       }
@@ -437,7 +437,7 @@ void AdvanceDownloadChain(int32_t step, int32_t segment) {
     return;
   }
   if (SendDownloadStep(NextDownloadStep(step, segment), NextDownloadSegment(step, segment))) return;
-  if (s.oddLotStatus == 0) {
+  if (s.OddLotMarketOff == 0) {
     SendOddLotDownloadStep(kStepOrders);
     return;
   }

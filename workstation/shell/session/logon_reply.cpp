@@ -494,7 +494,7 @@ intptr_t HandleLogonReply(WParam handedAs, const uint8_t* reply) {
   // With new host addresses the odd-lot word is the third host port, not a
   // state: the odd-lot market then counts as not logged on.
   const bool newAddresses = BringsNewAddresses(r.status);
-  s.oddLotStatus = newAddresses ? 1 : static_cast<int16_t>(r.oddLotStatus);
+  s.OddLotMarketOff = newAddresses ? 1 : static_cast<int16_t>(r.oddLotStatus);
   s.oddLotByNotice = false;
   CallHook(s.hooks.computeHostTimeOffset, "ComputeHostTimeOffset");
   CallHook(s.hooks.initBroadcastTypeTable, "InitBroadcastTypeTable");
@@ -547,7 +547,7 @@ intptr_t HandleLogonReply(WParam handedAs, const uint8_t* reply) {
   s.logonAccepted = true;
 
   if (!newAddresses && r.oddLotStatus == protocol::kLogonPasswordExpired) {
-    s.oddLotStatus = 0;
+    s.OddLotMarketOff = 0;
     Logon().passwordChangeMode = 20;
     DisableLogonControls();
     ReleaseReplySemaphoreBeforeModal();

@@ -189,7 +189,9 @@ struct SessionState {
   // ---- From the log-on reply ---------------------------------------------------------
   std::optional<protocol::TraderLogonReply> logonReply;
   int16_t userCategory = 0;
-  int16_t oddLotStatus = 1;  // 0: logged on to the odd-lot market
+  // Non-zero while the workstation is not connected to the odd-lot market
+  // (the log-on reply's status word, or 1 once the host reports the link lost).
+  int16_t OddLotMarketOff = 1;
   bool oddLotByNotice = false;
   int32_t marketStatus = 0;
   uint32_t rights = 0;

@@ -78,14 +78,14 @@ int RealignAlertsInfo(const ScripMasterState& scrips, ProfileMasterState& profil
     std::string_view scripId(id, strnlen(id, sizeof scrips.scripMaster[i].ScripId));
     AlertsInfoRecord& row = realigned[i];
     int found = FindAlertsInfoById(profiles, scripId);
+    // The row carries its scrip's id as the master writes it.
+    std::memcpy(row.Bytes, scripId.data(), std::min(scripId.size(), kScripIdBytes - 1));
     if (found < 0) {
-      std::memcpy(row.Bytes, scripId.data(), std::min(scripId.size(), kScripIdBytes - 1));
       const int32_t fifteen = 15;
       std::memcpy(row.Bytes + 68, &fifteen, 4);
       std::memcpy(row.Bytes + 72, &fifteen, 4);
     } else {
       const AlertsInfoRecord& stored = profiles.alertsInfo[static_cast<size_t>(found)];
-      std::memcpy(row.Bytes, stored.Bytes, kScripIdBytes);
       for (const AlertField& field : kAlertFields) std::memcpy(row.Bytes + field.offset, stored.Bytes + field.offset, field.size);
     }
   }

@@ -84,7 +84,7 @@ class OrderBookTest : public ::testing::Test {
 
     ResetSession();
     Session().locationId = kLocation;
-    Session().oddLotStatus = 1;
+    Session().OddLotMarketOff = 1;
     ResetLogon();
     Logon().subTraderId = 3;
 

@@ -160,7 +160,7 @@ TEST_F(OrderBookTest, RequestsCarryEveryFieldAtItsOffset) {
 }
 
 TEST_F(OrderBookTest, OddLotScripGoesToTheOddLotMarketWhenLoggedInToIt) {
-  Session().oddLotStatus = 0;
+  Session().OddLotMarketOff = 0;
   EXPECT_EQ(OrderSegmentWord(kOddLotCode), 4);
   EXPECT_EQ(OrderSegmentWord(kEquityCode), 1);
   EXPECT_EQ(OrderSegmentWord(kCurrencyCode), 3);

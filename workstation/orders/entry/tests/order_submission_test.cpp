@@ -63,7 +63,7 @@ class OrderSubmissionTest : public orderdesk::OrderDeskTest {
     ResetOrderEntryFieldsState();
     ResetOrderEntryWindow();
     MarketDataTables().Touchline()[kNoMarket] = TouchlineRecord{};
-    Session().oddLotStatus = 0;
+    Session().OddLotMarketOff = 0;
 
     auto answer = orderdesk::RecordingBoxes(boxes_, yesNo_);
     OrderEntryWindow().showBox = answer;
@@ -156,7 +156,7 @@ TEST_F(OrderSubmissionTest, EachChainStopsAtItsFirstRefusalAndSendsOnlyAWholeOrd
       {"market with no reference", kOrderEntryMarketButton, kNoMarket, true, "C001", "1.00", {}, IDYES, "",
        "Open Best 5 window & Resubmit", 0, -1},
       {"odd lot off the odd-lot market", kOrderEntryOddLotButton, kAbc, true, "C001", "1.00",
-       [] { Session().oddLotStatus = 1; }, IDYES, "You are not connected to Odd Lot Mkt.", "", 0, -1},
+       [] { Session().OddLotMarketOff = 1; }, IDYES, "You are not connected to Odd Lot Mkt.", "", 0, -1},
       // The derivative field set hides the two buttons; shown by a stale field set, the chain still refuses.
       {"odd lot of a derivative", kOrderEntryOddLotButton, kCallOption, true, "C001", "1.00",
        [this] { ShowAndEnable(kOrderEntryOddLotButton); }, IDYES, "",

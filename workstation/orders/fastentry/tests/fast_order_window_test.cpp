@@ -222,7 +222,7 @@ TEST_F(FastOrderWindowTest, TheDesksChecksStopTheOrder) {
       {"an odd-lot partition while the odd-lot market is off", "99.00",
        [] {
          ScripMaster().scripMaster[kAbc].PartitionId = 0;
-         Session().oddLotStatus = 1;
+         Session().OddLotMarketOff = 1;
        },
        "You are not Logged in to OddLot Mkt.", ""},
       {"the trade-to-trade group warning answered No", "99.00",
@@ -248,12 +248,22 @@ TEST_F(FastOrderWindowTest, TheDesksChecksStopTheOrder) {
        },
        "", "Order Rate is out of Dynamic Price Range... \nDo you wish to continue?"},
       {"a rate at the limit order's bound", "21400000.00", {}, "Rate exceeds for Limit Order", ""},
+      {"a revealed quantity off the lot", "99.00", [this] { SetDlgItemText(window_, kFastRevealedEdit, "60"); },
+       "Revealed Quantity Not Multiple of Mkt Lot", ""},
+      {"a total of nothing", "99.00",
+       [this] {
+         SetDlgItemText(window_, kFastQuantityEdit, "0");
+         SetDlgItemText(window_, kFastRevealedEdit, "50");
+       },
+       "Total Qty Invalid or Too Large", ""},
+      {"a market protection setting of three decimals, on a limit order", "99.00",
+       [] { FastOrderEntry().settings.marketProtection = "1.234"; }, "MProt more than 2 decimal places!", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    Session().oddLotStatus = 0;
+    Session().OddLotMarketOff = 0;
     Session().orderEntryWarnings = {};
     Open("Enter");
     Choose(kAbc);
@@ -269,7 +279,7 @@ TEST_F(FastOrderWindowTest, TheDesksChecksStopTheOrder) {
     EXPECT_FALSE(Sent(q));
     EXPECT_EQ(FastOrderEntry().FastOrderBusy, 'F');
   }
-  Session().oddLotStatus = 0;
+  Session().OddLotMarketOff = 0;
   Session().orderEntryWarnings = {};
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "workstation/orders/fields/client_fields.h"
 #include "workstation/orders/fields/scrip_details.h"
@@ -69,6 +70,25 @@ TEST_F(ClientFieldsTest, LookupFindsShortIdsCompleteIdsAndLinkedRows) {
     EXPECT_EQ(Text(kOrderEntryStatusLine), c.nameLine);
     EXPECT_EQ(LookupOrderEntryClient(window, 1), c.found);
     EXPECT_EQ(OrderEntryFields().orderClientId, c.orderClientId);
+  }
+}
+
+// The short client check of the desk: complete ids only, linked rows through
+// their link, and never an own-account client.
+TEST_F(ClientFieldsTest, IsClientInShortListTakesCompleteIdsAndNeverOwn) {
+  struct Case {
+    const char* type;
+    const char* id;
+    int listed;
+  } cases[] = {
+      {"CLIENT", "RAM0001", 1}, {"CLIENT", "SITA0002", 1}, {"CLIENT", "LNK0009", 1},
+      {"CLIENT", "RAM", 0},  // a short id is not a client id
+      {"CLIENT", "OLD0003", 0},  // loaded but not active
+      {"CLIENT", "NOBODY", 0},   {"OWN", "RAM0001", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.id);
+    EXPECT_EQ(IsClientInShortList(c.type, c.id), c.listed);
   }
 }
 

@@ -442,13 +442,13 @@ TEST(OddLotBook, PagesAreReadWithinTheirBytesAndSidesApart) {
   OddLotBooks books;
   const auto page = BookPage(kAbcCode, 'B', {{1, 100, 2}, {2, 101, 3}}, 2);
   // Cut after the first entry: only what arrived is read.
-  BookPageOutcome out = StoreOddLotBookPage(books, std::span(page).first(20 + 16));
+  BookPageOutcome out = StoreOddLotBookRecord(books, std::span(page).first(20 + 16));
   EXPECT_EQ(out.stored, 1u);
-  out = StoreOddLotBookPage(books, BookPage(kAbcCode, 'X', {{3, 1, 1}}));
+  out = StoreOddLotBookRecord(books, BookPage(kAbcCode, 'X', {{3, 1, 1}}));
   EXPECT_EQ(out.result, BookPageResult::kUnknownSide);
-  out = StoreOddLotBookPage(books, std::span(page).first(10));
+  out = StoreOddLotBookRecord(books, std::span(page).first(10));
   EXPECT_EQ(out.result, BookPageResult::kShort);
-  out = StoreOddLotBookPage(books, BookPage(kAbcCode, 'S', {{4, 1, 1}}, -5));
+  out = StoreOddLotBookRecord(books, BookPage(kAbcCode, 'S', {{4, 1, 1}}, -5));
   EXPECT_EQ(out.stored, 0u);
   EXPECT_EQ(books.buy.count, 1u);
   EXPECT_EQ(books.sell.count, 0u);

@@ -86,13 +86,34 @@ TEST(OupQueue, TheThousandAndFirstEntryGrowsTheBlock) {
   EXPECT_EQ(q.entries[1000].orderIndex, 1000);
   // A growth the memory refuses leaves the order out.
   OupQueue small;
-  bool failed = false;
-  small.actions.growthFailed = [&] { failed = true; };
+  std::string failed;
+  small.actions.memoryFailed = [&](std::string_view text) { failed = text; };
   small.memoryLimitEntries = 1000;
   for (int32_t i = 0; i < 1000; ++i) small.AppendDelete(i);
   EXPECT_FALSE(small.AppendDelete(1000));
-  EXPECT_TRUE(failed);
+  EXPECT_EQ(failed, "OUP - Memory Expansion Failure");
   EXPECT_EQ(small.count, 1000);
+}
+
+TEST(OupQueue, TheBlockIsTakenFreeAndReleasedWithThePrompt) {
+  OupQueue q;
+  ASSERT_TRUE(q.AppendDelete(4));
+  q.Answer(kOupRetry);
+  ASSERT_TRUE(q.AllocOupQueue());  // a new prompt starts afresh
+  EXPECT_EQ(q.entries.size(), 1000u);
+  EXPECT_EQ(q.count, 0);
+  EXPECT_EQ(q.mode, 0);
+  EXPECT_EQ(q.entries[0].orderIndex, -1);
+  q.FreeOupQueue();
+  EXPECT_TRUE(q.entries.empty());
+  // A queue that cannot have its first block says so and queues nothing.
+  OupQueue none;
+  std::string failed;
+  none.actions.memoryFailed = [&](std::string_view text) { failed = text; };
+  none.memoryLimitEntries = 999;
+  EXPECT_FALSE(none.AppendDelete(1));
+  EXPECT_EQ(failed, "OUP - Memory Allocation Failure");
+  EXPECT_EQ(none.count, 0);
 }
 
 TEST(OupQueue, AModificationRetriedIsResentOnceCancelledGivesTheButtonsBack) {

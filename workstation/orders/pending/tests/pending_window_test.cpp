@@ -412,10 +412,10 @@ TEST_F(PendingWindowTest, ChangeRefusals) {
       {"odd lot while not connected to the odd-lot market", 'O', 1, "You are not connected to Odd Lot Mkt."},
       {"IOC outside pre-open order entry", 'C', 0, "You can't Change IOC Order."},
   };
-  const int16_t oddLotBefore = Session().oddLotStatus;
+  const int16_t oddLotBefore = Session().OddLotMarketOff;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Session().oddLotStatus = c.oddLotStatus;
+    Session().OddLotMarketOff = c.oddLotStatus;
     const int32_t order = Listed(c.type, 5, 12345, 900 + next_);
     List().Select(-1, false);
     List().Select(FindPendingRow(order), true);
@@ -427,7 +427,7 @@ TEST_F(PendingWindowTest, ChangeRefusals) {
     EXPECT_EQ(OrderAt(order)->OrderType, c.type);
     EXPECT_EQ(OrderAt(order)->TotalQty, 5);
   }
-  Session().oddLotStatus = oddLotBefore;
+  Session().OddLotMarketOff = oddLotBefore;
 }
 
 // The limit check of a change gets the rate entered, a sold option's too:

@@ -215,10 +215,10 @@ TEST_F(ValidateOrderEntryTest, EachStepStopsTheOrderWithItsTextBeepsAndFocus) {
       {"a rate below half a paisa", L, kAbc, kBuy, "10", nullptr, "0.004", "1.00", 0, {}, IDYES, "Invalid Order Rate",
        "ok", rateId, false, false},
       {"an odd-lot partition while the odd-lot market is off", L, kAbc, kBuy, "10", nullptr, "100.00", "1.00", 0,
-       [] { Session().oddLotStatus = 1; }, IDYES, "You are not Logged in to OddLot Mkt.", "", 0, false, false},
+       [] { Session().OddLotMarketOff = 1; }, IDYES, "You are not Logged in to OddLot Mkt.", "", 0, false, false},
       {"an ordinary partition while the odd-lot market is off", L, kAbc, kBuy, "10", nullptr, "100.00", "1.00", 0,
        [] {
-         Session().oddLotStatus = 1;
+         Session().OddLotMarketOff = 1;
          ScripMaster().scripMaster[kAbc].PartitionId = 1;
        },
        IDYES, " Please Wait...", "", 0, false, true},

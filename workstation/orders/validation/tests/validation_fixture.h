@@ -69,7 +69,7 @@ class OrderChecksTest : public orderdesk::OrderDeskTest {
       line.BestSellRate = 10100;
     }
     tables.Touchline()[kCurrency].LastTradedPrice = 800000;  // 80.0000
-    Session().oddLotStatus = 0;
+    Session().OddLotMarketOff = 0;
 
     PriceReasonabilitySettings settings;
     settings.bands[2] = "3.0";

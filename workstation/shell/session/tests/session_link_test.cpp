@@ -98,7 +98,7 @@ TEST_F(SessionTest, ExpiredPasswordAsksTheOddLotQuestionThenOpensThePasswordBox)
   };
   SendLogonReply(LogonReply(0, 10, 218));
   EXPECT_EQ(opened, 1);
-  EXPECT_EQ(Session().oddLotStatus, 0);
+  EXPECT_EQ(Session().OddLotMarketOff, 0);
   EXPECT_EQ(Logon().passwordChangeMode, 20);
   EXPECT_TRUE(SawBox("Connection to OddLot Mkt failed."));
 }

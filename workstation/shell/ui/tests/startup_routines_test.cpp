@@ -80,6 +80,26 @@ TEST_F(UiStartupRoutines, AlertsInformationIsPutInScripMasterOrderWithNewRowsFor
   EXPECT_EQ(price(1, 48), 20.0);
 }
 
+// The master pads its ids with blanks; a profile row of the same scrip with or
+// without the padding keeps its alerts.
+TEST_F(UiStartupRoutines, AlertsOfAProfileRowFollowTheScripWhateverItsIdPadding) {
+  ScripMasterState scrips;
+  for (const char* id : {"ACC       ", "TCS       "}) {
+    ScripMasterRecord record;
+    std::memset(&record, 0, sizeof record);
+    std::memcpy(record.ScripId, id, std::strlen(id));
+    scrips.scripMaster.push_back(record);
+  }
+  ProfileMasterState profiles;
+  profiles.alertsInfo = {AlertRow("ACC", 1.5, 2.5), AlertRow("TCS    ", 30, 40)};
+  ASSERT_EQ(RealignAlertsInfo(scrips, profiles), 1);
+  double low = 0;
+  std::memcpy(&low, profiles.alertsInfo[0].Bytes + 40, 8);
+  EXPECT_EQ(low, 1.5);
+  std::memcpy(&low, profiles.alertsInfo[1].Bytes + 40, 8);
+  EXPECT_EQ(low, 30.0);
+}
+
 TEST_F(UiStartupRoutines, ARequestIsPendingOnlyWhileASlotIsBusy) {
   EXPECT_EQ(IsRequestPending(), 0);  // no request mapping yet
   auto mapping = std::make_unique<ipc::RequestMapping>();
