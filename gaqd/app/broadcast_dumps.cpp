@@ -1,5 +1,6 @@
 #include "gaqd/app/broadcast_dumps.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,8 +42,13 @@ bool DateAfter(const std::string& name, const std::string& tag, int64_t& days) {
   return true;
 }
 
+// The TAG of a pattern "*TAG*.dat".
+std::string PatternTag(std::string_view pattern) {
+  return std::string(pattern.substr(1, pattern.find('*', 1) - 1));
+}
+
+// "*TAG*.dat": the tag somewhere, ".dat" at the end.
 bool Matches(const std::string& name, const std::string& tag) {
-  // "*<tag>*.dat": the tag somewhere, ".dat" at the end.
   return name.find(tag) != std::string::npos && name.size() >= 4 && name.compare(name.size() - 4, 4, ".dat") == 0;
 }
 
@@ -63,7 +69,8 @@ std::vector<std::string> CleanupDumpFiles(const fs::path& folder, const Exchange
     // Only regular files of the two patterns; a link is never followed.
     if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
     const std::string name = it->path().filename().string();
-    for (const char* tag : {"-BCAST-", "-QELBCAST-"}) {
+    for (const char* pattern : {"*-BCAST-*.dat", "*-QELBCAST-*.dat"}) {
+      const std::string tag = PatternTag(pattern);
       if (!Matches(name, tag)) continue;
       int64_t days = 0;
       // Noon to noon: the whole days between the dates.
@@ -79,12 +86,13 @@ std::vector<std::string> CleanupDumpFiles(const fs::path& folder, const Exchange
 
 bool BroadcastDumps::Open(const fs::path& folder, const ExchangeDateTime& day, int memberNumber) {
   std::lock_guard lock(mutex_);
-  auto open = [&](FILE*& file, DumpKind kind) {
+  auto open = [&](FILE*& file, int& error, DumpKind kind) {
     if (file) return;
     file = std::fopen((folder / DumpFileName(kind, memberNumber, day)).c_str(), "ab+");
+    error = file ? 0 : errno;
   };
-  open(narv_, DumpKind::kNarv);
-  open(narvPlus_, DumpKind::kNarvPlus);
+  open(narv_, narvError_, DumpKind::kNarv);
+  open(narvPlus_, narvPlusError_, DumpKind::kNarvPlus);
   return narv_ && narvPlus_;
 }
 
@@ -101,6 +109,11 @@ bool BroadcastDumps::IsOpen(DumpKind kind) const {
   return (kind == DumpKind::kNarv ? narv_ : narvPlus_) != nullptr;
 }
 
+int BroadcastDumps::OpenError(DumpKind kind) const {
+  std::lock_guard lock(mutex_);
+  return kind == DumpKind::kNarv ? narvError_ : narvPlusError_;
+}
+
 void BroadcastDumps::Append(DumpKind kind, std::span<const uint8_t> message) {
   std::lock_guard lock(mutex_);
   FILE* f = kind == DumpKind::kNarv ? narv_ : narvPlus_;
@@ -110,12 +123,25 @@ void BroadcastDumps::Append(DumpKind kind, std::span<const uint8_t> message) {
   std::fflush(f);
 }
 
+// Today's files; each that cannot be opened is said in its box. False when
+// either stayed closed.
+bool OpenDumpFiles(Gateway& g, const ExchangeDateTime& now) {
+  if (g.dumps.Open(fs::current_path(), now)) return true;
+  if (!g.dumps.IsOpen(DumpKind::kNarv)) {
+    g.ShowBox("! BCAST.dat couldn't be opened in OpenFileHandles!", std::strerror(g.dumps.OpenError(DumpKind::kNarv)));
+  }
+  if (!g.dumps.IsOpen(DumpKind::kNarvPlus)) {
+    g.ShowBox("! QELBCAST.dat couldn't be opened in OpenFileHandles!",
+              std::strerror(g.dumps.OpenError(DumpKind::kNarvPlus)));
+  }
+  g.logs.Text("Broadcast dump files could not all be opened, " + g.TimeOnDate() + "\n");
+  return false;
+}
+
 void ToggleDumpFiles(Gateway& g, const ExchangeDateTime& now) {
   g.dumpFiles = !g.dumpFiles;
   if (g.dumpFiles) {
-    if (!g.dumps.Open(fs::current_path(), now)) {
-      g.logs.Text("Broadcast dump files could not all be opened, " + g.TimeOnDate() + "\n");
-    }
+    OpenDumpFiles(g, now);
   } else {
     g.dumps.Close();
   }
@@ -149,7 +175,7 @@ void ToggleBroadcastOnly(Gateway& g) {
 void DumpFilesTick(Gateway& g, const ExchangeDateTime& now, bool dayRoll, bool reopen) {
   if (dayRoll) g.dumps.Close();
   if (reopen && g.dumpFiles) {
-    g.dumps.Open(fs::current_path(), now);
+    OpenDumpFiles(g, now);
     CleanupDumpFiles(fs::current_path(), now);
   }
 }

@@ -48,6 +48,8 @@ class BroadcastDumps {
   bool Open(const std::filesystem::path& folder, const ExchangeDateTime& day, int memberNumber = 0);
   void Close();
   bool IsOpen(DumpKind kind) const;
+  // Why the last Open left that file closed (an errno), 0 when it opened.
+  int OpenError(DumpKind kind) const;
   // "##" and the message; nothing when that file is closed. Safe from the relay threads.
   void Append(DumpKind kind, std::span<const uint8_t> message);
 
@@ -55,9 +57,12 @@ class BroadcastDumps {
   mutable std::mutex mutex_;
   FILE* narv_ = nullptr;
   FILE* narvPlus_ = nullptr;
+  int narvError_ = 0, narvPlusError_ = 0;  // errno of the last failed open
 };
 
-// 40004: flips the option; on opens today's files, off closes them.
+// 40004: flips the option; on opens today's files, off closes them. A file
+// that cannot be opened is said in its box ("! BCAST.dat couldn't be opened
+// in OpenFileHandles!", "! QELBCAST.dat ...") and the text log.
 void ToggleDumpFiles(Gateway& g, const ExchangeDateTime& now);
 // 40006: "Broadcast only" when switched on; off: "Interactive NARV" for a
 // start-up state whose second character is '2', "Interactive BOTH" for '3',

@@ -248,6 +248,11 @@ std::vector<std::string> BroadcastRelay::TakeSessionEvents() {
   return std::exchange(sessionEvents_, {});
 }
 
+std::vector<std::string> BroadcastRelay::TakeBoxes() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(boxes_, {});
+}
+
 void BroadcastRelay::SessionChange(int16_t session, bool pcas) {
   std::lock_guard lock(mutex_);
   if (session == lastSession_) return;
@@ -389,7 +394,12 @@ void BroadcastRelay::Loop(bool narvPlus, RelayFeedSettings s) {
     return;
   }
   if (platform::JoinMulticastGroup(in, *group, interfaceIp) != 0) {
-    Log(narvPlus ? "QEL Multicast Joining Error\n" : "Multicast Joining Error\n");
+    // The thread goes on (what is sent to its port still arrives); the box
+    // is the window thread's to show.
+    const char* const text = narvPlus ? "QEL Multicast Joining Error" : "Multicast Joining Error";
+    Log(std::string(text) + "\n");
+    std::lock_guard lock(mutex_);
+    boxes_.push_back(text);
   }
   if (interfaceIp != platform::kInaddrAny) platform::SetMulticastInterface(out, interfaceIp);
   const platform::SocketAddress to{platform::ParseIpv4(s.destination).value_or(0), s.destinationPort};

@@ -104,6 +104,10 @@ class BroadcastRelay {
   int32_t Skipped() const { return skipped_.load(); }
   // The "Session Info" texts announced since the last call (for the window thread).
   std::vector<std::string> TakeSessionEvents();
+  // The boxes the threads raised since the last call (a failed group join:
+  // "Multicast Joining Error", "QEL Multicast Joining Error"), each its own
+  // caption; the dashboard's tick shows them.
+  std::vector<std::string> TakeBoxes();
   int32_t HostTimeOffset() const { return hostOffset_.load(); }
   // "%02d:%02d" of the last time broadcast's host hour and minute ("" before one).
   std::string HostTimeText();
@@ -125,8 +129,9 @@ class BroadcastRelay {
   std::atomic<int32_t> hostOffset_{0};
   std::atomic<bool> stop_{false};
   std::atomic<bool> narvListening_{false}, narvPlusListening_{false};
-  std::mutex mutex_;  // the session events, the last session and the time samples
+  std::mutex mutex_;  // the session events, the boxes, the last session and the time samples
   std::vector<std::string> sessionEvents_;
+  std::vector<std::string> boxes_;
   int16_t lastSession_ = -1;
   RelayTimeOffset timeOffset_;
   std::string hostTimeText_;

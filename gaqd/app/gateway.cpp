@@ -100,6 +100,11 @@ void Gateway::OnDashboardTick(const ExchangeDateTime& now) {
     reopen = true;
   }
   DumpFilesTick(*this, now, dayRoll, reopen);
+  if (relay) {
+    // What the relay's threads have to say is said here, on the window thread.
+    for (const std::string& session : relay->TakeSessionEvents()) AddEvent(0, kEventSessionInfo, session);
+    for (const std::string& box : relay->TakeBoxes()) ShowBox(box, box);
+  }
   bool heartbeatRound = false;
   if (++heartbeatTicks > 50) {
     heartbeatTicks = 0;

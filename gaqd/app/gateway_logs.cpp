@@ -187,17 +187,23 @@ bool GatewayLogs::EnsureFolder(const std::filesystem::path& folder, bool gaqLog)
   return true;
 }
 
-std::filesystem::path GatewayLogs::BinaryName(const char* tag, int32_t sequence, const ExchangeDateTime& t) const {
+std::filesystem::path GatewayLogs::BinaryName(bool ilog, int32_t sequence, const ExchangeDateTime& t) const {
   char name[96];
-  std::snprintf(name, sizeof name, "%04d-%s-%02d-%02d%02d%02d-%02d%02d%02d%03d.dat", options_.memberNumber, tag, sequence,
-                t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond);
+  std::snprintf(name, sizeof name,
+                ilog ? "%04d-ILOG-%02d-%02d%02d%02d-%02d%02d%02d%03d.dat" : "%04d-NLOG-%02d-%02d%02d%02d-%02d%02d%02d%03d.dat",
+                options_.memberNumber, sequence, t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond);
   return DatedFolder() / name;
 }
 
-int32_t GatewayLogs::FindFreeSequence(const std::filesystem::path& folder, const char* tag, int32_t from) const {
+std::string GatewayLogs::SequencePrefix(bool ilog, int32_t sequence) const {
+  char prefix[48];
+  std::snprintf(prefix, sizeof prefix, ilog ? "%04d-ILOG-%02d-" : "%04d-NLOG-%02d-", options_.memberNumber, sequence);
+  return prefix;
+}
+
+int32_t GatewayLogs::FindFreeSequence(const std::filesystem::path& folder, bool ilog, int32_t from) const {
   auto exists = [&](int32_t sequence) {
-    char prefix[48];
-    std::snprintf(prefix, sizeof prefix, "%04d-%s-%02d-", options_.memberNumber, tag, sequence);
+    const std::string prefix = SequencePrefix(ilog, sequence);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
@@ -216,16 +222,20 @@ int32_t GatewayLogs::FindFreeSequence(const std::filesystem::path& folder, const
   return sequence;
 }
 
-bool GatewayLogs::OpenBinary(bool ilog, const ExchangeDateTime& t, const char* where) {
-  const char* tag = ilog ? "ILOG" : "NLOG";
+bool GatewayLogs::OpenBinary(bool ilog, const ExchangeDateTime& t, OpenedIn where) {
   std::filesystem::path& path = ilog ? ilogPath_ : nlogPath_;
-  path = BinaryName(tag, ilog ? ilogSeq_ : nlogSeq_, t);
+  path = BinaryName(ilog, ilog ? ilogSeq_ : nlogSeq_, t);
   FILE*& file = FileOf(ilog);
   file = std::fopen(path.c_str(), "wb+");
   BytesOf(ilog) = 0;
   if (!file) {
-    options_.showBox(std::string("!") + (ilog ? "ILog" : "NLog") + " file couldn't be opened in " + where + "!",
-                     SystemErrorText(errno));
+    // The caption names the log and the step that opened it.
+    static const char* const kCaptions[3][2] = {
+        {"!NLog file couldn't be opened in OpenFileHandles!", "!ILog file couldn't be opened in OpenFileHandles!"},
+        {"!NLog file couldn't be opened in LogRequest!", "!ILog file couldn't be opened in LogRequest!"},
+        {"!NLog file couldn't be opened in LogResponse!", "!ILog file couldn't be opened in LogResponse!"},
+    };
+    options_.showBox(kCaptions[int(where)][ilog ? 1 : 0], SystemErrorText(errno));
     return false;
   }
   return true;
@@ -235,10 +245,10 @@ bool GatewayLogs::OpenFileHandles(const ContractLoadTimes& contractTimes) {
   const ExchangeDateTime t = Now();
   const std::filesystem::path dated = DatedFolder();
   if (!EnsureFolder(dated, true)) return false;
-  ilogSeq_ = FindFreeSequence(dated, "ILOG", ilogSeq_);
-  nlogSeq_ = FindFreeSequence(dated, "NLOG", nlogSeq_);
-  if (!OpenBinary(true, t, "OpenFileHandles")) return false;
-  if (!OpenBinary(false, t, "OpenFileHandles")) return false;
+  ilogSeq_ = FindFreeSequence(dated, true, ilogSeq_);
+  nlogSeq_ = FindFreeSequence(dated, false, nlogSeq_);
+  if (!OpenBinary(true, t, OpenedIn::kOpenFileHandles)) return false;
+  if (!OpenBinary(false, t, OpenedIn::kOpenFileHandles)) return false;
 
   const std::filesystem::path textFolder = TextLogFolder();
   if (!EnsureFolder(textFolder, false)) return false;
@@ -285,7 +295,7 @@ bool GatewayLogs::WriteConfigParam() {
 }
 
 void GatewayLogs::WriteRecord(bool ilog, const LogOwner& owner, const std::vector<uint8_t>& record, bool response,
-                              int32_t messageCode, int32_t sequence, const char* openedIn) {
+                              int32_t messageCode, int32_t sequence, OpenedIn openedIn) {
   FILE*& file = FileOf(ilog);
   if (file) {
     if (BytesOf(ilog) >= options_.rotationBytes) {
@@ -313,9 +323,11 @@ void GatewayLogs::WriteRecord(bool ilog, const LogOwner& owner, const std::vecto
     std::error_code ec;
     std::filesystem::create_directories(dated, ec);
     if (FILE* errors = std::fopen((dated / name).c_str(), "a+")) {
-      std::fprintf(errors, "Error writing %s at %2d-%2d-%2d %2d:%2d:%2d:%3d Errorno:%d msgtype:%ld seqno:%d \n",
-                   response ? "response" : "request", t.day, t.month, t.year, t.hour, t.minute, t.second,
-                   t.millisecond, error, static_cast<long>(messageCode), sequence);
+      std::fprintf(errors,
+                   response ? "Error writing response at %2d-%2d-%2d %2d:%2d:%2d:%3d Errorno:%d msgtype:%ld seqno:%d \n"
+                            : "Error writing request at %2d-%2d-%2d %2d:%2d:%2d:%3d Errorno:%d msgtype:%ld seqno:%d \n",
+                   t.day, t.month, t.year, t.hour, t.minute, t.second, t.millisecond, error,
+                   static_cast<long>(messageCode), sequence);
       std::fclose(errors);
     }
   }
@@ -332,7 +344,7 @@ void GatewayLogs::LogRequest(const LogOwner& owner, int32_t sequence, int32_t ta
   BuildLogRecordInto(record_, destination == 2 ? kRecordHostRequest : kRecordRequest, owner.traderId,
                      std::string_view(longText, sizeof longText), tag, masked_, false);
   const int32_t code = masked_.size() >= 12 ? static_cast<int32_t>(protocol::LoadLe32(masked_.data() + 8)) : 0;
-  WriteRecord(destination == 0, owner, record_, false, code, sequence, "LogRequest");
+  WriteRecord(destination == 0, owner, record_, false, code, sequence, OpenedIn::kLogRequest);
 }
 
 void GatewayLogs::LogResponse(const LogOwner& owner, int32_t sequence, int32_t tag, std::span<const uint8_t> message,
@@ -345,7 +357,7 @@ void GatewayLogs::LogResponse(const LogOwner& owner, int32_t sequence, int32_t t
   times_.LongText(Now(), offset_, sequence, longText);
   BuildLogRecordInto(record_, type, owner.traderId, std::string_view(longText, sizeof longText), tag, masked_, false);
   const int32_t code = masked_.size() >= 12 ? static_cast<int32_t>(protocol::LoadLe32(masked_.data() + 8)) : 0;
-  WriteRecord(destination == 0, owner, record_, true, code, sequence, "LogResponse");
+  WriteRecord(destination == 0, owner, record_, true, code, sequence, OpenedIn::kLogResponse);
 }
 
 void GatewayLogs::LogSocketError(const LogOwner& owner, int32_t traderId, int32_t code, const std::string& text) {
@@ -361,7 +373,7 @@ void GatewayLogs::LogSocketError(const LogOwner& owner, int32_t traderId, int32_
   const std::vector<uint8_t> body = BuildSocketErrorRecord(now, traderId, code, text);
   const LogTimeTexts times = Times(0);
   const std::vector<uint8_t> record = BuildLogRecord(kRecordPlain, 0, times.longText, -2, body, true);
-  WriteRecord(false, owner, record, false, -901, 0, "LogRequest");
+  WriteRecord(false, owner, record, false, -901, 0, OpenedIn::kLogRequest);
   if (text_) std::fflush(text_);
 }
 
@@ -406,9 +418,8 @@ void GatewayLogs::CloseLogFiles() {
   // The file that holds the next number is the oldest of the round: it goes,
   // so the next run finds its number free.
   const std::filesystem::path dated = DatedFolder();
-  for (auto [tag, sequence] : {std::pair<const char*, int32_t>{"ILOG", ilogSeq_}, {"NLOG", nlogSeq_}}) {
-    char prefix[48];
-    std::snprintf(prefix, sizeof prefix, "%04d-%s-%02d-", options_.memberNumber, tag, sequence);
+  for (auto [ilog, sequence] : {std::pair<bool, int32_t>{true, ilogSeq_}, {false, nlogSeq_}}) {
+    const std::string prefix = SequencePrefix(ilog, sequence);
     std::error_code ec;
     for (std::filesystem::directory_iterator it(dated, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();

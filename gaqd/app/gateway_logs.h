@@ -126,11 +126,15 @@ class GatewayLogs {
  private:
   FILE*& FileOf(bool ilog) { return ilog ? ilog_ : nlog_; }
   int64_t& BytesOf(bool ilog) { return ilog ? ilogBytes_ : nlogBytes_; }
-  int32_t FindFreeSequence(const std::filesystem::path& folder, const char* tag, int32_t from) const;
-  std::filesystem::path BinaryName(const char* tag, int32_t sequence, const ExchangeDateTime& t) const;
-  bool OpenBinary(bool ilog, const ExchangeDateTime& t, const char* where);
+  // The step that opens a binary log, as its failure box names it.
+  enum class OpenedIn { kOpenFileHandles, kLogRequest, kLogResponse };
+  // "0000-ILOG-05-" and the like: the start of every name of one sequence number.
+  std::string SequencePrefix(bool ilog, int32_t sequence) const;
+  int32_t FindFreeSequence(const std::filesystem::path& folder, bool ilog, int32_t from) const;
+  std::filesystem::path BinaryName(bool ilog, int32_t sequence, const ExchangeDateTime& t) const;
+  bool OpenBinary(bool ilog, const ExchangeDateTime& t, OpenedIn where);
   void WriteRecord(bool ilog, const LogOwner& owner, const std::vector<uint8_t>& record, bool response,
-                   int32_t messageCode, int32_t sequence, const char* openedIn);
+                   int32_t messageCode, int32_t sequence, OpenedIn openedIn);
   bool EnsureFolder(const std::filesystem::path& folder, bool gaqLog);
 
   Options options_;

@@ -123,7 +123,7 @@ bool AuctionTextRefused(std::span<const uint8_t> text) {
 
 // ---- The connection ----
 
-void AuctionLink::Connect(TraderSlot& slot) {
+void AuctionLink::ConnectToAuction(TraderSlot& slot) {
   Gateway& g = slot.gateway();
   const GatewaySiteSettings& s = g.settings;
   for (int guard = 0; guard <= kMaxConnectAttempts; ++guard) {
@@ -168,7 +168,7 @@ void AuctionLink::OnConnect(TraderSlot& slot, int error) {
   Gateway& g = slot.gateway();
   if (error != 0) {
     g.AddEvent(slot.traderId, kEventInfo, "Auction Connection Failed");
-    Connect(slot);
+    ConnectToAuction(slot);
     return;
   }
   // SetUpMapLink: no lingering, fresh buffers (the saved request is kept).
@@ -265,9 +265,9 @@ void AuctionLink::Request(TraderSlot& slot, int32_t code, int entry, int32_t len
 
 // ---- Builders ----
 
-void AuctionLink::ToWorkstation(TraderSlot& slot, std::vector<uint8_t> frame, const char* builder) {
+void AuctionLink::ToWorkstation(TraderSlot& slot, std::vector<uint8_t> frame, const char* failureText) {
   const int error = slot.dozLink.Send(frame);
-  if (error != 0) slot.ReportSendFailure(error, std::string("DOZ Send Failed in ") + builder);
+  if (error != 0) slot.ReportSendFailure(error, failureText);
   const int32_t channel = frame.size() >= 4 ? static_cast<int32_t>(protocol::LoadLe32(frame.data())) : 0;
   slot.LogResponse(0, channel, frame, 4, LogLayout::kWorkstationFrame);
 }
@@ -292,7 +292,7 @@ void AuctionLink::SendLoginReply(TraderSlot& slot, int16_t status, const std::st
   w.I16(16, status);
   w.I16(18, second);
   w.Text(20, 40, text);
-  ToWorkstation(slot, w.Done(), "SendAuctionLoginReply");
+  ToWorkstation(slot, w.Done(), "DOZ Send Failed in SendAuctionLoginReply");
 }
 
 void AuctionLink::SendDownloadReply(TraderSlot& slot, int32_t code, int16_t status, int32_t word,
@@ -325,7 +325,7 @@ void AuctionLink::SendDownloadReply(TraderSlot& slot, int32_t code, int16_t stat
     frame = w.Done();
   }
   slot.auctionWritePos = 0;
-  ToWorkstation(slot, std::move(frame), "SendAuctionDownloadReply");
+  ToWorkstation(slot, std::move(frame), "DOZ Send Failed in SendAuctionDownloadReply");
 }
 
 void AuctionLink::SendErrorReply(TraderSlot& slot, int32_t code, int32_t word, int16_t error, int32_t secondWord,
@@ -341,12 +341,12 @@ void AuctionLink::SendErrorReply(TraderSlot& slot, int32_t code, int32_t word, i
   w.StampDmy(22, slot.gateway().logs.Now());
   w.Text(28, 80, text);
   ++slot.OrderRep;
-  ToWorkstation(slot, w.Done(), "SendAuctionErrorReply");
+  ToWorkstation(slot, w.Done(), "DOZ Send Failed in SendAuctionErrorReply");
 }
 
 // ---- Receiving ----
 
-void AuctionLink::Receive(TraderSlot& slot) {
+void AuctionLink::ReceiveFromAuction(TraderSlot& slot) {
   AuctionSlotState& st = StateOf(slot);
   char chunk[kReceiveChunk];
   const size_t room = kReceiveBuffer - std::min(kReceiveBuffer, st.held.size());
@@ -508,7 +508,7 @@ void AuctionLink::OfferReply(TraderSlot& slot, const AuctionRecord& r) {
   w.U8(27, Number(r, 9));
   w.Text(28, 80, Field(r, 10));
   ++slot.OrderRep;
-  ToWorkstation(slot, w.Done(), "SendAuctionOfferReply");
+  ToWorkstation(slot, w.Done(), "DOZ Send Failed in SendAuctionOfferReply");
 }
 
 void AuctionLink::MarketPicture(TraderSlot& slot, const AuctionRecord& r) {
@@ -533,7 +533,7 @@ void AuctionLink::MarketPicture(TraderSlot& slot, const AuctionRecord& r) {
     for (size_t i = 0; i < 10; ++i) w.I32(b + 100 + 4 * i, Number(r, 17 + i));
   }
   ++slot.QueryRep;
-  ToWorkstation(slot, w.Done(), "SendAuctionMarketPicture");
+  ToWorkstation(slot, w.Done(), "DOZ Send Failed in SendAuctionMarketPicture");
 }
 
 std::vector<uint8_t> AuctionLink::EndRecord(TraderSlot& slot, int download, int32_t recordsSent) {
@@ -659,12 +659,12 @@ void AuctionLink::Notice(TraderSlot& slot, const AuctionRecord& r) {
 
 void AuctionLink::EndOfPage(TraderSlot& slot, bool answerEnd) {
   AuctionSlotState& st = StateOf(slot);
-  for (std::vector<uint8_t>& m : st.waiting) ToWorkstation(slot, std::move(m), "GM Invalid MsgType");
+  for (std::vector<uint8_t>& m : st.waiting) ToWorkstation(slot, std::move(m), "DOZ Send Failed in GM Invalid MsgType");
   st.waiting.clear();
   if (!st.page.empty()) {
     SetBodyLength(st.page);
     const int d = st.pageDownload;
-    ToWorkstation(slot, std::move(st.page), "GM Invalid MsgType");
+    ToWorkstation(slot, std::move(st.page), "DOZ Send Failed in GM Invalid MsgType");
     st.page.clear();
     if (d >= 0) slot.auctionPageCount[size_t(d)] = 0;
   }
@@ -672,7 +672,7 @@ void AuctionLink::EndOfPage(TraderSlot& slot, bool answerEnd) {
     const int d = st.activeDownload;
     if (d >= 0) {
       ++st.downloadMessages;
-      ToWorkstation(slot, EndRecord(slot, d, slot.auctionRecordCount[size_t(d)]), "GM Invalid MsgType");
+      ToWorkstation(slot, EndRecord(slot, d, slot.auctionRecordCount[size_t(d)]), "DOZ Send Failed in GM Invalid MsgType");
       slot.auctionRecordCount[size_t(d)] = 0;
       slot.auctionPageCount[size_t(d)] = 0;
     }

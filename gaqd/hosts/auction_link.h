@@ -58,14 +58,14 @@ class AuctionLink {
   static constexpr size_t kReceiveChunk = 2000;
 
   // One connection attempt (three at most, then 997 to the workstation).
-  void Connect(TraderSlot& slot);
+  void ConnectToAuction(TraderSlot& slot);
   // The connect notification of the slot's 'M' link.
   void OnConnect(TraderSlot& slot, int error);
   // A request of the workstation (in the slot's dozRxBuf, body length
   // `length`) as a text line to the host; code 10000 is the log-on line.
   void Request(TraderSlot& slot, int32_t code, int entry, int32_t length);
   // A read notification of the slot's 'M' link.
-  void Receive(TraderSlot& slot);
+  void ReceiveFromAuction(TraderSlot& slot);
   // The units in `bytes` as if received (tests and the fuzz target).
   void ReceiveBytes(TraderSlot& slot, std::string_view bytes);
 
@@ -90,7 +90,7 @@ class AuctionLink {
   void Notice(TraderSlot& slot, const AuctionRecord& r);
   void EndOfPage(TraderSlot& slot, bool answerEnd);
   std::vector<uint8_t> EndRecord(TraderSlot& slot, int download, int32_t recordsSent);
-  void ToWorkstation(TraderSlot& slot, std::vector<uint8_t> frame, const char* builder);
+  void ToWorkstation(TraderSlot& slot, std::vector<uint8_t> frame, const char* failureText);
   int32_t TakeChannel(TraderSlot& slot, int32_t key, int32_t* code = nullptr);
   bool Short(TraderSlot& slot, const AuctionRecord& r, size_t fields);
 

@@ -46,7 +46,7 @@ void NarvPlusHostLinks::ConnectDefault(TraderSlot& slot, Segment segment) {
     const int n = *l.attempts;
     const HostAndPort& target = (*l.hosts)[size_t(n)];
     char text[128];
-    std::snprintf(text, sizeof text, "Connecting to %s %s on %d", l.plusName, target.host.c_str(), target.port);
+    std::snprintf(text, sizeof text, l.texts->connecting, target.host.c_str(), target.port);
     g.AddEvent(slot.traderId, kEventInfo, text);
     if (segment == Segment::kEquity) slot.primarySiteMark = n < 2 ? 1 : 0;
     ++*l.attempts;
@@ -85,9 +85,9 @@ void NarvPlusHostLinks::ConnectActual(TraderSlot& slot, Segment segment) {
     const std::string host = primary ? slot.actualPrimaryHost : slot.actualSecondaryHost;
     const int32_t port = primary ? slot.actualPrimaryPort : slot.actualSecondaryPort;
     char text[160];
-    std::snprintf(text, sizeof text, "Connecting to %s %s %s on %d%s", primary ? "Primary" : "Secondary", l.plusName,
-                  host.c_str(), port, n >= 4 ? " (Attempt 3)" : n >= 2 ? " (Attempt 2)" : "");
-    g.AddEvent(slot.traderId, kEventInfo, text);
+    std::snprintf(text, sizeof text, primary ? l.texts->connectingPrimary : l.texts->connectingSecondary, host.c_str(),
+                  port);
+    g.AddEvent(slot.traderId, kEventInfo, std::string(text) + (n >= 4 ? " (Attempt 3)" : n >= 2 ? " (Attempt 2)" : ""));
     ++*l.attempts;
     const int error = FreshHostSocket(slot, *l.link, l.kind) ? StartHostConnect(*l.link, host, port)
                                                           : platform::LastSocketError();
@@ -100,17 +100,10 @@ void NarvPlusHostLinks::SetUpLink(TraderSlot& slot, Segment segment) {
   const SegmentLink l = LinkOf(slot, segment);
   if (l.link->handle != platform::INVALID_SOCKET) {
     const platform::Socket s = l.link->handle;
-    static const char* const kSuffix[] = {"SetUpQEL", "SetUpQELDer", "SetUpQELCur"};
-    static const char* const kNoDelay[] = {"No delay failure for SocketQEL\n", "No delay failure for SetUpQELDer\n",
-                                           "No delay failure for SetUpQELCur\n"};
     platform::SetLinger(s, false, 0);
-    if (platform::SetReceiveBufferSize(s, 32768) != 0) {
-      g.logs.Text(std::string("setsockopt failed for rec buff size in ") + kSuffix[int(segment)] + "\n");
-    }
-    if (platform::SetSendBufferSize(s, 32768) != 0) {
-      g.logs.Text(std::string("setsockopt failed for send buff size in ") + kSuffix[int(segment)] + "\n");
-    }
-    if (platform::SetNoDelay(s, true) != 0) g.logs.Text(kNoDelay[int(segment)]);
+    if (platform::SetReceiveBufferSize(s, 32768) != 0) g.logs.Text(l.texts->receiveBufferFailed);
+    if (platform::SetSendBufferSize(s, 32768) != 0) g.logs.Text(l.texts->sendBufferFailed);
+    if (platform::SetNoDelay(s, true) != 0) g.logs.Text(l.texts->noDelayFailed);
   }
   l.link->owner = &slot;
   l.link->bytesReceived = 0;
@@ -132,7 +125,7 @@ void NarvPlusHostLinks::OnConnect(TraderSlot& slot, Sock& link, int error) {
   Gateway& g = slot.gateway();
   const SegmentLink l = LinkOf(slot, segment);
   if (error != 0) {
-    g.AddEvent(slot.traderId, kEventInfo, std::string(l.plusName) + " Connection Failed");
+    g.AddEvent(slot.traderId, kEventInfo, l.texts->connectionFailed);
     if (*l.actualMark == 1) {
       ConnectActual(slot, segment);
     } else {
@@ -142,10 +135,10 @@ void NarvPlusHostLinks::OnConnect(TraderSlot& slot, Sock& link, int error) {
   }
   SetUpLink(slot, segment);
   if (*l.actualMark == 1) {
-    g.AddEvent(slot.traderId, kEventInfo, std::string(l.plusName) + " Actual Socket Connected");
+    g.AddEvent(slot.traderId, kEventInfo, l.texts->actualConnected);
     SendToQEL(slot, segment, 0, 10000, -1);
   } else {
-    g.AddEvent(slot.traderId, kEventInfo, std::string(l.plusName) + " Default Socket Connected");
+    g.AddEvent(slot.traderId, kEventInfo, l.texts->defaultConnected);
     SendToQEL(slot, segment, 0, 10020, -1);
     *l.attempts = 0;
   }

@@ -6,6 +6,50 @@
 #include "gaqd/slots/error_replies.h"
 #include "protocol/byte_reader.h"
 
+namespace {
+
+constexpr SegmentTexts kEquityTexts{
+    "Connecting to NARVPlus %s on %d",
+    "Connecting to Primary NARVPlus %s on %d",
+    "Connecting to Secondary NARVPlus %s on %d",
+    "NARVPlus Connection Failed",
+    "NARVPlus Actual Socket Connected",
+    "NARVPlus Default Socket Connected",
+    "QEL Receive Failed",
+    "setsockopt failed for rec buff size in SetUpQEL\n",
+    "setsockopt failed for send buff size in SetUpQEL\n",
+    "No delay failure for SocketQEL\n",
+    "QEL Send Failed in SendHeartBeatMsg",
+};
+constexpr SegmentTexts kDerivativeTexts{
+    "Connecting to NARVPlusDer %s on %d",
+    "Connecting to Primary NARVPlusDer %s on %d",
+    "Connecting to Secondary NARVPlusDer %s on %d",
+    "NARVPlusDer Connection Failed",
+    "NARVPlusDer Actual Socket Connected",
+    "NARVPlusDer Default Socket Connected",
+    "QELDer Receive Failed",
+    "setsockopt failed for rec buff size in SetUpQELDer\n",
+    "setsockopt failed for send buff size in SetUpQELDer\n",
+    "No delay failure for SetUpQELDer\n",
+    "QEL Send Failed in SendHeartBeatMsgDer",
+};
+constexpr SegmentTexts kCurrencyTexts{
+    "Connecting to NARVPlusCur %s on %d",
+    "Connecting to Primary NARVPlusCur %s on %d",
+    "Connecting to Secondary NARVPlusCur %s on %d",
+    "NARVPlusCur Connection Failed",
+    "NARVPlusCur Actual Socket Connected",
+    "NARVPlusCur Default Socket Connected",
+    "QELCur Receive Failed",
+    "setsockopt failed for rec buff size in SetUpQELCur\n",
+    "setsockopt failed for send buff size in SetUpQELCur\n",
+    "No delay failure for SetUpQELCur\n",
+    "QEL Send Failed in SendHeartBeatMsgCur",
+};
+
+}  // namespace
+
 SegmentLink LinkOf(TraderSlot& s, Segment segment) {
   Gateway& g = s.gateway();
   SegmentLink l;
@@ -17,7 +61,7 @@ SegmentLink LinkOf(TraderSlot& s, Segment segment) {
       l.requestLogNo = &s.qelRequestLogNo, l.replyLogNo = &s.qelReplyLogNo, l.pending = &s.pendingEq;
       l.nextPending = &s.nextPendingEq, l.matched = &s.matchedEq, l.sessionMode = &s.sessionModeEq;
       l.flag = &g.CHKQELFLAG, l.hosts = &g.settings.equityHosts, l.kind = kLinkQel;
-      l.requestLetter = 'N', l.replyLetter = 'T', l.plusName = "NARVPlus", l.qelName = "QEL";
+      l.requestLetter = 'N', l.replyLetter = 'T', l.texts = &kEquityTexts, l.qelName = "QEL";
       l.sender = "SendToQEL", l.dispatcher = "SendToDOZ", l.segmentMark = 601, l.segmentMask = 1;
       break;
     case Segment::kDerivative:
@@ -26,7 +70,7 @@ SegmentLink LinkOf(TraderSlot& s, Segment segment) {
       l.requestLogNo = &s.qelDerRequestLogNo, l.replyLogNo = &s.qelDerReplyLogNo, l.pending = &s.pendingDer;
       l.nextPending = &s.nextPendingDer, l.matched = &s.matchedDer, l.sessionMode = &s.sessionModeDer;
       l.flag = &g.CHKQELDERFLAG, l.hosts = &g.settings.derivativeHosts, l.kind = kLinkQelDer;
-      l.requestLetter = 'D', l.replyLetter = 'C', l.plusName = "NARVPlusDer", l.qelName = "QELDer";
+      l.requestLetter = 'D', l.replyLetter = 'C', l.texts = &kDerivativeTexts, l.qelName = "QELDer";
       l.sender = "SendToQELDer", l.dispatcher = "SendToDOZDer", l.segmentMark = 602, l.segmentMask = 2;
       break;
     case Segment::kCurrency:
@@ -35,7 +79,7 @@ SegmentLink LinkOf(TraderSlot& s, Segment segment) {
       l.requestLogNo = &s.qelCurRequestLogNo, l.replyLogNo = &s.qelCurReplyLogNo, l.pending = &s.pendingCur;
       l.nextPending = &s.nextPendingCur, l.matched = &s.matchedCur, l.sessionMode = &s.sessionModeCur;
       l.flag = &g.CHKQELCURFLAG, l.hosts = &g.settings.currencyHosts, l.kind = kLinkQelCur;
-      l.requestLetter = 'R', l.replyLetter = 'Q', l.plusName = "NARVPlusCur", l.qelName = "QELCur";
+      l.requestLetter = 'R', l.replyLetter = 'Q', l.texts = &kCurrencyTexts, l.qelName = "QELCur";
       l.sender = "SendToQELCur", l.dispatcher = "SendToDOZCur", l.segmentMark = 603, l.segmentMask = 4;
       break;
   }
@@ -70,7 +114,7 @@ void NarvPlusHostLinks::ConnectToZUB(TraderSlot& slot) {
 }
 void NarvPlusHostLinks::ConnectToMAP(TraderSlot& slot) {
   slot.connectAttemptsMap = 0;
-  auction_.Connect(slot);
+  auction_.ConnectToAuction(slot);
 }
 void NarvPlusHostLinks::AuctionRequest(TraderSlot& slot, int32_t code, int entry, int32_t length) {
   auction_.Request(slot, code, entry, length);
@@ -88,18 +132,18 @@ void NarvPlusHostLinks::NotifyZubLinkDrop(TraderSlot& slot, int error) { unconne
 
 void NarvPlusHostLinks::OnReceive(TraderSlot& slot, Sock& link) {
   switch (link.kind) {
-    case kLinkQel: return ReceiveFromQel(slot, Segment::kEquity);
-    case kLinkQelDer: return ReceiveFromQel(slot, Segment::kDerivative);
-    case kLinkQelCur: return ReceiveFromQel(slot, Segment::kCurrency);
-    case kLinkMap: return auction_.Receive(slot);
-    case kLinkZub: return zub_.Receive(slot);
+    case kLinkQel: return ReceiveFromQel(slot);
+    case kLinkQelDer: return ReceiveFromQelDer(slot);
+    case kLinkQelCur: return ReceiveFromQelCur(slot);
+    case kLinkMap: return auction_.ReceiveFromAuction(slot);
+    case kLinkZub: return zub_.ReceiveFromZUB(slot);
     default: return unconnected_.OnReceive(slot, link);
   }
 }
 
 void NarvPlusHostLinks::SendHeartbeats(TraderSlot& slot) {
   const Gateway& g = slot.gateway();
-  if (g.CHKZUBFLAG) zub_.SendKeepAlive(slot);
+  if (g.CHKZUBFLAG) zub_.SendZubKeepAlive(slot);
   if (g.CHKQELFLAG) SendHeartBeatMsg(slot, Segment::kEquity);
   if (g.CHKQELDERFLAG) SendHeartBeatMsg(slot, Segment::kDerivative);
   if (g.CHKQELCURFLAG) SendHeartBeatMsg(slot, Segment::kCurrency);
@@ -112,12 +156,10 @@ void NarvPlusHostLinks::SendHeartBeatMsg(TraderSlot& slot, Segment segment) {
   protocol::StoreLe32(beat.data(), 16);
   protocol::StoreLe16(beat.data() + 4, 10011);
   std::memcpy(beat.data() + 6, "gaq", 3);
-  static const char* const kTexts[] = {"QEL Send Failed in SendHeartBeatMsg", "QEL Send Failed in SendHeartBeatMsgDer",
-                                       "QEL Send Failed in SendHeartBeatMsgCur"};
   PostFor(slot, std::chrono::milliseconds(0), [&slot, segment, beat] {
     const SegmentLink now = LinkOf(slot, segment);
     const int error = now.link->Send(beat);
-    if (error != 0) slot.ReportSendFailure(error, kTexts[int(segment)]);
+    if (error != 0) slot.ReportSendFailure(error, now.texts->heartbeatFailed);
   });
 }
 

@@ -26,6 +26,21 @@
 class Gateway;
 struct MessageDefinition;
 
+// The texts a segment's link writes, as its events, log lines and failures name them.
+struct SegmentTexts {
+  const char* connecting;         // the default stage's attempt: host, port
+  const char* connectingPrimary;  // the actual stage's attempts: host, port
+  const char* connectingSecondary;
+  const char* connectionFailed;
+  const char* actualConnected;
+  const char* defaultConnected;
+  const char* receiveFailed;
+  const char* receiveBufferFailed;  // the text log's lines of a failed socket option
+  const char* sendBufferFailed;
+  const char* noDelayFailed;
+  const char* heartbeatFailed;
+};
+
 // The fields of one segment's link in a TraderSlot, under one name.
 struct SegmentLink {
   Segment segment = Segment::kEquity;
@@ -47,7 +62,7 @@ struct SegmentLink {
   char kind = 0;              // the Sock kind
   char requestLetter = 0;     // BuildHostMessage: 'N', 'D', 'R'
   char replyLetter = 0;       // 'T', 'C', 'Q'
-  const char* plusName = "";  // "NARVPlus", "NARVPlusDer", "NARVPlusCur"
+  const SegmentTexts* texts = nullptr;
   const char* qelName = "";   // "QEL", "QELDer", "QELCur"
   const char* sender = "";    // "SendToQEL", "SendToQELDer", "SendToQELCur"
   const char* dispatcher = "";  // "SendToDOZ", "SendToDOZDer", "SendToDOZCur"
@@ -93,12 +108,24 @@ class NarvPlusHostLinks : public HostLinks {
   void AfterQueued(TraderSlot& slot, std::function<void()> action) override;
 
   // ---- The link stages ----
+  // One attempt of a segment's first stage (the connection gateway) or its
+  // second (the host the gateway named).
   void ConnectDefault(TraderSlot& slot, Segment segment);
   void ConnectActual(TraderSlot& slot, Segment segment);
+  void ConnectQelDefault(TraderSlot& slot) { ConnectDefault(slot, Segment::kEquity); }
+  void ConnectQelDerDefault(TraderSlot& slot) { ConnectDefault(slot, Segment::kDerivative); }
+  void ConnectQelCurDefault(TraderSlot& slot) { ConnectDefault(slot, Segment::kCurrency); }
+  void ConnectQelActual(TraderSlot& slot) { ConnectActual(slot, Segment::kEquity); }
+  void ConnectQelDerActual(TraderSlot& slot) { ConnectActual(slot, Segment::kDerivative); }
+  void ConnectQelCurActual(TraderSlot& slot) { ConnectActual(slot, Segment::kCurrency); }
   void SetUpLink(TraderSlot& slot, Segment segment);
   // After a segment's last failed attempt (or a log-on refused by its host).
   void EndFailedSequence(TraderSlot& slot, Segment segment, const std::string& failureText = "");
-  void ReceiveFromQel(TraderSlot& slot, Segment segment);
+  // One receive notification of a segment's link.
+  void ReceiveFromSegment(TraderSlot& slot, Segment segment);
+  void ReceiveFromQel(TraderSlot& slot) { ReceiveFromSegment(slot, Segment::kEquity); }
+  void ReceiveFromQelDer(TraderSlot& slot) { ReceiveFromSegment(slot, Segment::kDerivative); }
+  void ReceiveFromQelCur(TraderSlot& slot) { ReceiveFromSegment(slot, Segment::kCurrency); }
   void SendHeartBeatMsg(TraderSlot& slot, Segment segment);
 
   // ---- The session ----

@@ -35,7 +35,7 @@ int ContextOffset(uint16_t id) {
 
 }  // namespace
 
-void NarvPlusHostLinks::ReceiveFromQel(TraderSlot& slot, Segment segment) {
+void NarvPlusHostLinks::ReceiveFromSegment(TraderSlot& slot, Segment segment) {
   Gateway& g = slot.gateway();
   const SegmentLink l = LinkOf(slot, segment);
   g.directionMark = l.replyLetter;
@@ -57,7 +57,7 @@ void NarvPlusHostLinks::ReceiveFromQel(TraderSlot& slot, Segment segment) {
                                static_cast<int>(received.bytes.size() - size_t(link.bytesReceived)));
   if (got <= 0) {
     if (got == platform::SOCKET_ERROR && platform::LastSocketError() == platform::WSAEWOULDBLOCK) return;
-    slot.ReportReceiveFailure(got, std::string(l.qelName) + " Receive Failed");
+    slot.ReportReceiveFailure(got, l.texts->receiveFailed);
     return;
   }
   link.bytesReceived += got;

@@ -215,8 +215,11 @@ void ZubLink::Send(TraderSlot& slot, int32_t length) {
     slot.LogRequest(-99, -99, frame, 0);
     ++slot.DozErrReq;
     slot.SendErrorReply(channel, kErrInvalidMessageType);
-    g.logs.Text("SendToZUB Invalid Message Type, " + g.TimeOnDate() + ", TraderID: " + std::to_string(slot.traderId) +
-                ", MessageType: " + std::to_string(code) + "\n");
+    const ExchangeDateTime now = g.logs.Now();
+    char line[192];
+    std::snprintf(line, sizeof line, "SendToZUB Invalid Message Type, Time: %s on %d/%d/%d, TraderID: %d, MessageType: %d\n",
+                  g.logs.Times().longText.c_str(), now.day, now.month, now.year, slot.traderId, code);
+    g.logs.Text(line);
     slot.SendToDOZ(frame, "DOZ Send Failed in GT Invalid MsgType");
     std::fill(slot.dozRxBuf.begin(), slot.dozRxBuf.end(), 0);
     return;
@@ -291,7 +294,7 @@ void ZubLink::Send(TraderSlot& slot, int32_t length) {
   }
 }
 
-void ZubLink::SendKeepAlive(TraderSlot& slot) {
+void ZubLink::SendZubKeepAlive(TraderSlot& slot) {
   if (!slot.zubLink.IsOpen()) return;
   const int32_t number = slot.zubSendSeq + 1;
   if (number == 1) return;  // no session yet: the keep-alive would open one
@@ -310,7 +313,7 @@ void ZubLink::SendKeepAlive(TraderSlot& slot) {
 
 // ---- Receiving ----
 
-void ZubLink::Receive(TraderSlot& slot) {
+void ZubLink::ReceiveFromZUB(TraderSlot& slot) {
   Gateway& g = slot.gateway();
   g.directionMark = 'O';
   if (slot.zubRxBuf.size() < kZubBufferSize) slot.zubRxBuf.assign(kZubBufferSize, 0);
@@ -344,7 +347,7 @@ void ZubLink::Receive(TraderSlot& slot) {
       // The header is in: the payload may follow on the next notice, or be empty.
       const uint32_t payload = protocol::LoadBe32(slot.zubRxBuf.data() + 8);
       if (payload != 0) {
-        if (payload > kZubBufferSize - kZubReceiveHeader) Receive(slot);  // closes the link
+        if (payload > kZubBufferSize - kZubReceiveHeader) ReceiveFromZUB(slot);  // closes the link
         return;
       }
     }

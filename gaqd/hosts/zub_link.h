@@ -65,8 +65,8 @@ class ZubLink {
   void NextAttempt(TraderSlot& slot);
   void OnConnect(TraderSlot& slot, int error);
   void Send(TraderSlot& slot, int32_t length);
-  void Receive(TraderSlot& slot);
-  void SendKeepAlive(TraderSlot& slot);
+  void ReceiveFromZUB(TraderSlot& slot);
+  void SendZubKeepAlive(TraderSlot& slot);
   // The log-on result when the older host is in use: the kept log-on reply
   // goes to the workstation with `code`; a failure logs the trader off the
   // older host. False when no reply was kept (the NARVPlus reply is built).

@@ -2,6 +2,8 @@
 // gone, 40004 twice, 40006 and its mode texts, the day roll and the reopening.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "gaqd/app/broadcast_dumps.h"
@@ -47,6 +49,23 @@ TEST(GaqdBroadcastDumps, NamesAndTheCleanupOfDaysGone) {
   for (const Case& c : cases) EXPECT_EQ(fs::exists(folder.Root() / c.name), c.kept) << c.name;
   EXPECT_TRUE(fs::is_directory(folder.Root() / "0000-BCAST-20260101.dat"));
   EXPECT_TRUE(fs::is_symlink(folder.Root() / "0000-BCAST-20260102.dat"));
+}
+
+// A dump file that cannot be opened (a folder stands under its name) is said
+// in its own box with the system's reason; the other file opens.
+TEST(GaqdBroadcastDumps, AFileThatCannotOpenShowsItsBox) {
+  gaqdtest::TempInstallation folder;
+  fs::create_directory(folder.Root() / "0000-QELBCAST-20260305.dat");
+  Gateway g;
+  g.ApplyGatewayState("0");
+  std::vector<std::pair<std::string, std::string>> boxes;
+  g.showBox = [&](const std::string& caption, const std::string& text) { boxes.emplace_back(caption, text); };
+  ToggleDumpFiles(g, Day(2026, 3, 5));
+  EXPECT_TRUE(g.dumps.IsOpen(DumpKind::kNarv));
+  EXPECT_FALSE(g.dumps.IsOpen(DumpKind::kNarvPlus));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first, "! QELBCAST.dat couldn't be opened in OpenFileHandles!");
+  EXPECT_EQ(boxes[0].second, std::strerror(EISDIR));
 }
 
 TEST(GaqdBroadcastDumps, OptionsOpenCloseAndRollWithTheDay) {

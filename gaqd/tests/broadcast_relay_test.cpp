@@ -11,6 +11,7 @@
 
 #include "gaqd/app/broadcast_dumps.h"
 #include "gaqd/app/broadcast_relay.h"
+#include "gaqd/app/gateway.h"
 #include "gaqd/messages/relay_records.h"
 #include "gaqd_test_support.h"
 #include "ipc/broadcast_records.h"
@@ -279,6 +280,65 @@ TEST(GaqdBroadcastRelay, BothThreadsRelayKdpFeedOnLoopbackMulticastAndStopWhenAs
   EXPECT_EQ(testsupport::RunRoleInNetworkNamespace("RelayAgainstTheFeed",
                                                    {{"KDP_NAMESPACE", testsupport::UniqueNamespace()}}),
             0);
+}
+
+// A group join refused by the system (the interface address is no local
+// one) raises the box once, on the gateway's tick, and the thread goes on:
+// a datagram sent to its port is still relayed.
+TEST(GaqdBroadcastRelay, AFailedJoinShowsItsBoxOnTheTickAndTheThreadGoesOn) {
+  uint16_t receivePort = 0;
+  {
+    const platform::Socket probe = platform::OpenUdpSocket();
+    platform::Bind(probe, {platform::kInaddrAny, 0});
+    platform::SocketAddress local;
+    platform::GetLocalAddress(probe, local);
+    receivePort = local.port;
+    platform::CloseSocket(probe);
+  }
+  ASSERT_NE(receivePort, 0);
+  DefinitionSet definitions;
+  LoadBuiltIn(definitions);
+  std::mutex mutex;
+  std::string logged;
+  BroadcastRelay::Inputs inputs;
+  inputs.definitions = &definitions;
+  inputs.log = [&](const std::string& line) {
+    std::lock_guard lock(mutex);
+    logged += line;
+  };
+  Gateway g;
+  std::vector<std::pair<std::string, std::string>> boxes;
+  g.showBox = [&](const std::string& caption, const std::string& text) { boxes.emplace_back(caption, text); };
+  g.relay = std::make_unique<BroadcastRelay>(std::move(inputs));
+  Destination out;
+  RelaySettings settings;
+  settings.narv = {receivePort, "239.1.1.9", "192.0.2.1", "127.0.0.1", out.port};  // TEST-NET: no interface has it
+  settings.narvPlus.group = "0";  // the other feed is left out
+  g.relay->Start(settings);
+  ASSERT_TRUE(WaitUntil([&] { return g.relay->NarvListening(); }, std::chrono::seconds(20)));
+  EXPECT_TRUE(boxes.empty());  // never from the relay's own thread
+
+  g.OnDashboardTick(ExchangeNow());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::make_pair(std::string("Multicast Joining Error"), std::string("Multicast Joining Error")));
+  g.OnDashboardTick(ExchangeNow());
+  EXPECT_EQ(boxes.size(), 1u);
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_NE(logged.find("Multicast Joining Error\n"), std::string::npos) << logged;
+  }
+
+  const platform::Socket sender = platform::OpenUdpSocket();
+  const Bytes time = testexchange::EncodeInPlace(ipc::TimeRecord{1908, 1, 9, 5, 30, 250});
+  const bool relayed = out.Collect(
+      [&] {
+        platform::SendTo(sender, time.data(), int(time.size()), {platform::InetAddr("127.0.0.1"), receivePort});
+        return !out.received.empty();
+      },
+      std::chrono::seconds(20));
+  platform::CloseSocket(sender);
+  EXPECT_TRUE(relayed) << "NARV count " << g.relay->NarvCount();
+  g.relay->Stop();
 }
 
 // A time broadcast of either side sets the host time text to its hour and minute.

@@ -17,6 +17,7 @@
 
 #include "common/named_hook.h"
 #include "platform/kernel/message.h"
+#include "workstation/market/broadcast/session_texts.h"
 
 inline constexpr int kBroadcastTypeRows = 39;
 
@@ -28,6 +29,8 @@ struct BroadcastTypeRow {
 };
 #pragma pack(pop)
 static_assert(sizeof(BroadcastTypeRow) == 56);
+// The rows by the "type" each handler counts under.
+using BroadcastTypeTable = std::array<BroadcastTypeRow, kBroadcastTypeRows>;
 
 // Filled by a handler just before it asks for a line.
 struct BroadcastLogBlock {
@@ -76,8 +79,9 @@ struct BroadcastWindowHooks {
   // Message 1145 (wParam the session) to the returned orders, returned
   // stop-loss orders and touchline windows.
   NamedHook<void(int32_t session, bool touchline)> sessionToOrderWindows{"BroadcastWindowHooks::sessionToOrderWindows"};
-  // The captions of the four auction windows.
-  NamedHook<void(std::string_view status)> auctionCaptions{"BroadcastWindowHooks::auctionCaptions"};
+  // The captions of the four auction windows (offer entry, pending auction
+  // offers, auction batch offer entry, auction reports download).
+  NamedHook<void(const AuctionWindowCaptions& captions)> auctionCaptions{"BroadcastWindowHooks::auctionCaptions"};
   // The reference rate of the order entry's currency scrip (control 8020).
   // True when the window showed it (the rest of the record is then left).
   NamedHook<bool(int32_t scripCode, std::string_view text)> orderEntryReferenceRate{
@@ -88,7 +92,7 @@ struct BroadcastState {
   BroadcastWindowHooks hooks;
 
   // ---- Broadcast log and summary ----
-  std::array<BroadcastTypeRow, kBroadcastTypeRows> types{};
+  BroadcastTypeTable types{};
   BroadcastLogBlock block;
   bool loggingOn = false;    // BROADCASTLOG 'Y'
   std::FILE* log = nullptr;  // the current "BroadLogC..." file

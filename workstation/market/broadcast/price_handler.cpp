@@ -44,6 +44,8 @@ void PriceEntry(BroadcastState& state, int32_t index, bool opening) {
   ScripMaster().scripMaster[static_cast<size_t>(index)].RefreshPending = 1;
 }
 
+// 1903 and 2013, or 1904 and the 2014 family: each listed scrip is marked
+// for refresh and its price shown where the details window shows it.
 template <class Record>
 void PriceList(BroadcastState& state, std::span<const uint8_t> bytes, bool opening, int row, bool pcas) {
   const auto r = LoadRecord<Record>(bytes);
@@ -54,6 +56,16 @@ void PriceList(BroadcastState& state, std::span<const uint8_t> bytes, bool openi
   Block(state, pcas ? 0 : RecordI16(bytes, 4), pcas ? static_cast<uint32_t>(RecordI32(bytes, 8)) : 0,
         static_cast<uint32_t>(count));
   CountAndLog(state, row);
+}
+
+template <class Record>
+void ShowOpeningPrices(BroadcastState& state, std::span<const uint8_t> bytes, int row, bool pcas) {
+  PriceList<Record>(state, bytes, true, row, pcas);
+}
+
+template <class Record>
+void ShowClosingPrices(BroadcastState& state, std::span<const uint8_t> bytes, int row, bool pcas) {
+  PriceList<Record>(state, bytes, false, row, pcas);
 }
 
 void RefreshDetails(BroadcastState& state, int32_t index) {
@@ -202,22 +214,22 @@ void Margins(BroadcastState& state, std::span<const uint8_t> bytes) {
 void HandlePriceRecord(BroadcastState& state, int32_t code, std::span<const uint8_t> record) {
   switch (code) {
     case kOpenPriceList:
-      PriceList<ipc::PriceListRecord>(state, record, true, broadcast_row::kOpenPrice, false);
+      ShowOpeningPrices<ipc::PriceListRecord>(state, record, broadcast_row::kOpenPrice, false);
       return;
     case kClosePriceList:
-      PriceList<ipc::PriceListRecord>(state, record, false, broadcast_row::kClosePrice, false);
+      ShowClosingPrices<ipc::PriceListRecord>(state, record, broadcast_row::kClosePrice, false);
       return;
     case kPcasOpenPriceList:
-      PriceList<ipc::PcasPriceListRecord>(state, record, true, broadcast_row::kPcasOpenPrice, true);
+      ShowOpeningPrices<ipc::PcasPriceListRecord>(state, record, broadcast_row::kPcasOpenPrice, true);
       return;
     case kPcasClosePriceList:
-      PriceList<ipc::PcasPriceListRecord>(state, record, false, broadcast_row::kPcasClosePrice, true);
+      ShowClosingPrices<ipc::PcasPriceListRecord>(state, record, broadcast_row::kPcasClosePrice, true);
       return;
     case kPcasClosePriceList52014:
-      PriceList<ipc::PcasPriceListRecord>(state, record, false, broadcast_row::kQelClosePrice, true);
+      ShowClosingPrices<ipc::PcasPriceListRecord>(state, record, broadcast_row::kQelClosePrice, true);
       return;
     case kPcasClosePriceList62014:
-      PriceList<ipc::PcasPriceListRecord>(state, record, false, broadcast_row::kDervClosePrice, true);
+      ShowClosingPrices<ipc::PcasPriceListRecord>(state, record, broadcast_row::kDervClosePrice, true);
       return;
     case kOpenInterest:
       OpenInterest<ipc::OpenInterestRecord>(state, record, broadcast_row::kOpenInterest, false);

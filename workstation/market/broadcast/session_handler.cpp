@@ -81,16 +81,21 @@ void ReturnedOrderNotice(BroadcastState& state, const ipc::PcasSessionRecord& r)
   }
 }
 
+// The status of the auction session on the four auction windows' captions.
+void ShowAuctionSessionStatus(BroadcastState& state, int16_t code) {
+  const std::string status = AuctionSessionStatus(code, AuctionTables().currentAuctionText);
+  if (state.hooks.auctionCaptions) state.hooks.auctionCaptions(AuctionCaptionsFor(status));
+}
+
 void AuctionSession(BroadcastState& state, int16_t code, int row, bool remember) {
   Block(state, 0, 0, static_cast<uint32_t>(code), ' ');
   CountAndLog(state, row);
   if (code < 41 || code > 45) return;
   if (remember) state.auctionSession = code;
-  const std::string status = AuctionSessionStatus(code, AuctionTables().currentAuctionText);
-  if (state.hooks.auctionCaptions) state.hooks.auctionCaptions(status);
+  ShowAuctionSessionStatus(state, code);
 }
 
-int64_t Milliseconds(const BroadcastTime& t) {
+int64_t TimeToMilliseconds(const BroadcastTime& t) {
   return t.millisecond + 1000LL * t.second + 60'000LL * t.minute + 3'600'000LL * t.hour;
 }
 
@@ -128,7 +133,7 @@ void AverageOffset(BroadcastState& state, const BroadcastTime& broadcast) {
   const BroadcastTime local = LocalBroadcastTime(state);
   if (state.sampleCounter < 10) {
     state.samples[static_cast<size_t>(state.sampleCounter)] =
-        static_cast<int32_t>(Milliseconds(broadcast) - Milliseconds(local));
+        static_cast<int32_t>(TimeToMilliseconds(broadcast) - TimeToMilliseconds(local));
     state.sampleCounter++;
     return;
   }
@@ -139,7 +144,7 @@ void AverageOffset(BroadcastState& state, const BroadcastTime& broadcast) {
     for (int k = 0; k < 6; ++k) sum += sorted[static_cast<size_t>(k)];
     state.previousAverage = state.averageOffset;
     state.averageOffset = static_cast<int32_t>(sum / 6);
-    const BroadcastTime exchange = FromMilliseconds(Milliseconds(local) + state.averageOffset);
+    const BroadcastTime exchange = FromMilliseconds(TimeToMilliseconds(local) + state.averageOffset);
     const int32_t delta = std::abs(state.averageOffset - state.previousAverage);
     char line[200];
     if (delta < 10) {
@@ -359,6 +364,6 @@ void HandleSessionRecord(BroadcastState& state, int32_t code, std::span<const ui
 }
 
 int64_t ExchangeTimeOf(BroadcastState& state, const BroadcastTime& time) {
-  state.exchangeTimeTarget = state.averageOffset + Milliseconds(time);
+  state.exchangeTimeTarget = state.averageOffset + TimeToMilliseconds(time);
   return state.exchangeTimeTarget;
 }

@@ -30,6 +30,12 @@ std::string SessionChangeTitle(int32_t code) {
   return std::string(head) + MarketSessionText(code) + tail;
 }
 
+AuctionWindowCaptions AuctionCaptionsFor(std::string_view status) {
+  const std::string s(status);
+  return {"Offer Entry : " + s, "Pending Auction Offers : " + s, "Auction Batch Offer Entry : " + s,
+          "Auction Reports Download : " + s};
+}
+
 std::string AuctionSessionStatus(int32_t code, std::string_view auctionText) {
   std::string number(auctionText.substr(0, std::min<size_t>(4, auctionText.size())));
   if (number.size() == 4 && number[3] == '/') number.resize(3);

@@ -190,6 +190,14 @@ std::string ProfilePath(const char* name) {
   return (std::filesystem::path(TimeAndSaleWindow().profileFolder) / name).string();
 }
 
+// The three lists' font saved by the font command; none saved: the dialog's.
+void LoadTimeAndSaleFont() {
+  TimeAndSaleWindowState& w = TimeAndSaleWindow();
+  if (!ReadTimeAndSaleFont(ProfilePath("TNSFontFile"), w.font)) return;
+  w.fontSet = true;
+  ApplyFont();
+}
+
 void LoadTimeAndSaleScrips() {
   TimeAndSaleStore* store = Store();
   if (!store) return;
@@ -693,10 +701,7 @@ intptr_t TimeAndSaleDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
         TimeAndSaleCurrentSlot() = 0;
         FillTimeAndSaleTradeList();
       }
-      if (ReadTimeAndSaleFont(ProfilePath("TNSFontFile"), w.font)) {
-        w.fontSet = true;
-        ApplyFont();
-      }
+      LoadTimeAndSaleFont();
       AddSystemMenu(dialog);
       ApplyColours();
       return 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ipc/shared_objects.h"
+#include "platform/files/install_path.h"
 #include "platform/kernel/diagnostics.h"
 #include "platform/window/inspect.h"
 #include "ipc/broadcast_intake.h"
@@ -64,8 +65,9 @@ void OpenLogonBroadcastLogs() {
   OpenFirstBroadcastLog(state);
   OpenInterestRowsState& rows = OpenInterestRows();
   if (state.loggingOn && !rows.log) {
-    const auto path = state.installFolder / "LogFiles" / "Broadcast" / "OIBCast.csv";
-    rows.log = std::fopen(path.string().c_str(), "a");
+    const platform::ResolvedPath path = platform::ResolveInstallPath(
+        "\\LogFiles\\Broadcast\\OIBCast.csv", platform::PathOrigin::kSystem, state.installFolder);
+    if (path.error.empty()) rows.log = std::fopen(path.path.string().c_str(), "a");
   }
 }
 

@@ -262,8 +262,8 @@ TEST_F(SessionTest, PcasIndexAuctionSessionsAndReferenceRates) {
   EXPECT_EQ(LogLines().back(), "10 : 15 : 00 : 000, 2011, MORVAL DETAIL Broadcast, 31, 333");
 
   // Auction sessions: 41..45 reach the captions, 2003 is remembered.
-  std::vector<std::string> captions;
-  Broadcast().hooks.auctionCaptions = [&](std::string_view status) { captions.emplace_back(status); };
+  std::vector<AuctionWindowCaptions> captions;
+  Broadcast().hooks.auctionCaptions = [&](const AuctionWindowCaptions& c) { captions.push_back(c); };
   AuctionTables().currentAuctionText = "A123/2024";
   Deliver(2, ipc::SessionChangeRecord{10901, 41, 0});
   Deliver(2, ipc::SessionChangeRecord{10901, 50, 0});
@@ -271,8 +271,12 @@ TEST_F(SessionTest, PcasIndexAuctionSessionsAndReferenceRates) {
   auction.code = 2003;
   auction.sessionCode = 44;
   Deliver(2, auction);
-  EXPECT_EQ(captions, (std::vector<std::string>{"      Start of Auction Session  (A123)",
-                                                "      Reports Download Session  (A123)"}));
+  ASSERT_EQ(captions.size(), 2u);
+  EXPECT_EQ(captions[0], (AuctionWindowCaptions{"Offer Entry :       Start of Auction Session  (A123)",
+                                                "Pending Auction Offers :       Start of Auction Session  (A123)",
+                                                "Auction Batch Offer Entry :       Start of Auction Session  (A123)",
+                                                "Auction Reports Download :       Start of Auction Session  (A123)"}));
+  EXPECT_EQ(captions[1].offerEntry, "Offer Entry :       Reports Download Session  (A123)");
   EXPECT_EQ(Broadcast().auctionSession, 44);
   EXPECT_EQ(Count(broadcast_row::kAuctionSession), 2);
 
