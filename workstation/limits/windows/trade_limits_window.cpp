@@ -23,6 +23,7 @@
 #include "workstation/limits/engine/limit_engine.h"
 #include "workstation/limits/member/capital_amounts.h"
 #include "workstation/limits/member/capital_requests.h"
+#include "workstation/limits/member/cm_limit_table.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -190,7 +191,7 @@ void ShowTradeLimitCollateral(const uint8_t* page, size_t length) {
     if (e.segment == '1') {
       SetField(kEquityAllocatedField, CollateralAmountText(e.allocated));
       SetField(kEquityAvailableField, CollateralAmountText(e.available));
-    } else if ((clearing && e.memberKind == 0) || (!clearing && admin)) {
+    } else if ((clearing && IsOwnCapitalEntry(e.memberKind)) || (!clearing && admin)) {
       SetField(kOtherAllocatedField, CollateralAmountText(e.allocated));
       SetField(kOtherAvailableField, CollateralAmountText(e.available));
     }
