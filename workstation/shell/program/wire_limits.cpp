@@ -29,6 +29,7 @@
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/session/session_state.h"
+#include "workstation/trades/book/net_positions.h"
 #include "workstation/trades/book/trade_book.h"
 #include "workstation/trades/book/trades_state.h"
 #include "workstation/trades/pipeline/traded_net_value.h"
@@ -150,13 +151,7 @@ void WireSources(LimitSources& s) {
     trigger = copy.triggerRate;
     return true;
   };
-  s.netPosition = [](int32_t index, int32_t& bought, int32_t& sold) {
-    const std::vector<NetPositionEntry>& rows = Trades().netPositions;
-    bought = sold = 0;
-    if (index < 0 || size_t(index) >= rows.size()) return;
-    bought = rows[size_t(index)].BuyQty;
-    sold = rows[size_t(index)].SellQty;
-  };
+  s.netPosition = NetPositionQuantities;
   s.spreadLegs = [](int32_t code, int32_t& nearIndex, int32_t& farIndex) {
     const ScripMasterState& m = ScripMaster();
     const int32_t row = FindSpreadMapEntry(m, code);
