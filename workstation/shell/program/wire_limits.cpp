@@ -9,6 +9,7 @@
 #include "platform/window/window.h"
 #include "workstation/limits/engine/limit_engine.h"
 #include "workstation/limits/engine/limit_notices.h"
+#include "workstation/market/broadcast/broadcast_state.h"
 #include "workstation/market/contract_masters.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
@@ -164,7 +165,13 @@ void WireSources(LimitSources& s) {
     const TouchlineRecord* t = WatchTouchline(index);
     return t ? t->Close : 0;
   };
-  s.legPrice = s.closePrice;
+  s.legPrice = [](int32_t index) {
+    const TouchlineRecord* t = WatchTouchline(index);
+    constexpr int kPostClosing = 5;
+    return t ? SpreadLegPrice(t->Close, t->ReferenceClose, MarketSessionState() == kPostClosing,
+                              OrderEntryWindow().dailyPriceRangeLoaded == '1')
+             : 0;
+  };
   // The trade book's store is the one the net value check and the trade
   // limits window read.
   s.tradedNetValue = [](char kind) { return TradedNetValueOf(kind); };
