@@ -38,6 +38,7 @@ constexpr int kEquityCurrentNetValue = 9576;
 constexpr int kRetentionEos = 0;
 constexpr int kRetentionIoc = 1;
 constexpr const char* kConfirm = "Please Press Control Key to confirm";
+constexpr const char* kOddLotQuestion = "Connection to OddLot Mkt failed.";
 constexpr int64_t kBookedHundredths = 7500000;  // 75,000.00
 constexpr int64_t kLakhHundredths = 10000000;
 const std::string kAnswers = kOrderQuestionAnswers;
@@ -82,8 +83,24 @@ KDP_CHILD_ROLE(LimitsHoldRoad) {
   const std::string told = ask("limits 101 EQ gross-buy=1 gross-sell=10 net=2");
   ROAD_CHECK(told.rfind("ok EQ limits of trader 101: gross buy 1 sell 10 net 2 lakhs", 0) == 0, run, told);
 
+  // A log-on, and its question about the odd-lot market answered: that box
+  // holds the windows off until then.
+  auto oddLotQuestions = [&] {
+    const std::string boxes = run.Boxes();
+    size_t count = 0;
+    for (size_t at = boxes.find(kOddLotQuestion); at != std::string::npos; at = boxes.find(kOddLotQuestion, at + 1))
+      ++count;
+    return count;
+  };
+  auto logOn = [&](testdriver::Driver& d) {
+    const size_t asked = oddLotQuestions();
+    if (!e2e::LogOnThroughBox(run, d, why)) return false;
+    if (e2e::WaitUntil([&] { return oddLotQuestions() > asked; }, e2e::RoadWait())) return true;
+    why = "the log-on asked nothing about the odd-lot market";
+    return false;
+  };
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
-  ROAD_CHECK(e2e::LogOnThroughBox(run, driver, why), run, why);
+  ROAD_CHECK(logOn(driver), run, why);
   const std::string code = std::to_string(booking->equity.code);
   const int32_t lot = booking->equity.marketLot > 0 ? booking->equity.marketLot : 1;
   const std::string rate = Rupees(booking->rate);
@@ -205,8 +222,9 @@ KDP_CHILD_ROLE(LimitsHoldRoad) {
   ROAD_CHECK(captionShows(left), run, "the resting buy left: " + FastCaption(driver));
   ROAD_CHECK(run.RestartKdp(), run, run.Error());
   testdriver::Driver again(run.KdpPid(), (run.Folder() / "inspect").string());
-  ROAD_CHECK(e2e::LogOnThroughBox(run, again, why), run, why);
-  ROAD_CHECK(openForm(again), run, "the fast form after the restart: " + again.Error());
+  ROAD_CHECK(logOn(again), run, why);
+  ROAD_CHECK(openForm(again), run,
+             "the fast form after the restart: " + again.Error() + "\n" + again.DumpText().value_or(""));
   ROAD_CHECK(e2e::WaitUntil([&] { return BuyLimitShown(FastCaption(again)) == CaptionLakhs(left); }, e2e::RoadWait()),
              run, "after the restart the caption reads " + FastCaption(again) + " (expected " + CaptionLakhs(left) + ")");
   run.Stop();
