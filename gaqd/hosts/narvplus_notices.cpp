@@ -175,7 +175,12 @@ void NarvPlusHostLinks::OrderReplyFollowUps(TraderSlot& slot, const SegmentLink&
     SendStopLossTrigger(slot, o);
     if (exec == '5') SendMarketToLimit(slot, o);
   }
-  if (p.retention == 0 && status == 105) SendIoc(slot, o);
+  if (p.retention == 0 && status == 105) {
+    // A modification's answer says what the host cancelled of the order.
+    OrderFacts killed = o;
+    killed.secondWord = int32_t(HostFields(hostBytes).Get("CxlQty"));
+    SendIoc(slot, killed);
+  }
   if (letter == 'G' && status == 135) SendMarketToLimit(slot, o);
 }
 

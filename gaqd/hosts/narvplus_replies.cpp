@@ -779,7 +779,13 @@ void NarvPlusHostLinks::HandleFill(TraderSlot& slot, const SegmentLink& l, std::
       PostFor(slot, std::chrono::milliseconds(2), [] {});
     }
   }
-  if (p.retention == 0) SendIoc(slot, facts);
+  if (p.retention == 0) {
+    // What the host cancelled of the order, not the request's quantity: an
+    // order that traded in part (or whole) is killed for its rest only.
+    OrderFacts killed = facts;
+    killed.secondWord = int32_t(fields.Get("CxlQty"));
+    SendIoc(slot, killed);
+  }
 }
 
 void NarvPlusHostLinks::HandleOrderDownload(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> hostBytes) {

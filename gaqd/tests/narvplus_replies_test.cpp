@@ -157,6 +157,7 @@ TEST(NarvPlusReplies, NoticesAfterAnOrdersLastFill) {
       Set(fill, "Triggered", c.triggered);
       Set(fill, "TransactionStatus", c.status);
       Set(fill, "NoFills", 2);
+      Set(fill, "CxlQty", c.retention == 0 ? 3 : 0);  // an IOC order's rest the host killed
       for (int i = 0; i < 2; ++i) {
         Set(fill, "FillPx", (101 + i) * 1000000LL, i);
         Set(fill, "FillQty", 4 + i, i);
@@ -207,6 +208,7 @@ TEST(NarvPlusReplies, NoticesAfterAnOrdersLastFill) {
         }
       }
       if (WordAt(n, 8) == 1531) {
+        EXPECT_EQ(WordAt(n, 24), 3);  // the killed rest, not the order's quantity
         EXPECT_EQ(WordAt(n, 32), 555);
       }
     }

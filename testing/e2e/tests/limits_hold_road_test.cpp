@@ -5,9 +5,11 @@
 // exchange; a fast buy worth 75,000 is booked on its reply (0.25 L left in
 // the caption, the 75 % warning). The exchange fills it: "Current NetValue"
 // of "Trade Limits" shows 0.75, and once the gross limit is raised to 5
-// lakhs a buy worth 1,50,000 is refused by the net value limit. After kdp
-// logs on again with one buy resting, the caption shows what it showed
-// before the restart.
+// lakhs a buy worth 1,50,000 is refused by the net value limit. An IOC buy
+// that trades half its quantity gives the killed half back, and the
+// exchange's mass cancellation gives back a resting buy, both seen in the
+// caption. After kdp logs on again with one buy resting, the caption shows
+// what it showed before the restart.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -34,7 +36,9 @@ constexpr int kTradeLimitsCommand = 1439;
 constexpr const char* kTradeLimits = "Trade Limits";
 constexpr int kEquityCurrentNetValue = 9576;
 constexpr int kRetentionEos = 0;
+constexpr int kRetentionIoc = 1;
 constexpr const char* kConfirm = "Please Press Control Key to confirm";
+constexpr const char* kOddLotQuestion = "Connection to OddLot Mkt failed.";
 constexpr int64_t kBookedHundredths = 7500000;  // 75,000.00
 constexpr int64_t kLakhHundredths = 10000000;
 const std::string kAnswers = kOrderQuestionAnswers;
@@ -79,8 +83,24 @@ KDP_CHILD_ROLE(LimitsHoldRoad) {
   const std::string told = ask("limits 101 EQ gross-buy=1 gross-sell=10 net=2");
   ROAD_CHECK(told.rfind("ok EQ limits of trader 101: gross buy 1 sell 10 net 2 lakhs", 0) == 0, run, told);
 
+  // A log-on, and its question about the odd-lot market answered: that box
+  // holds the windows off until then.
+  auto oddLotQuestions = [&] {
+    const std::string boxes = run.Boxes();
+    size_t count = 0;
+    for (size_t at = boxes.find(kOddLotQuestion); at != std::string::npos; at = boxes.find(kOddLotQuestion, at + 1))
+      ++count;
+    return count;
+  };
+  auto logOn = [&](testdriver::Driver& d) {
+    const size_t asked = oddLotQuestions();
+    if (!e2e::LogOnThroughBox(run, d, why)) return false;
+    if (e2e::WaitUntil([&] { return oddLotQuestions() > asked; }, e2e::RoadWait())) return true;
+    why = "the log-on asked nothing about the odd-lot market";
+    return false;
+  };
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
-  ROAD_CHECK(e2e::LogOnThroughBox(run, driver, why), run, why);
+  ROAD_CHECK(logOn(driver), run, why);
   const std::string code = std::to_string(booking->equity.code);
   const int32_t lot = booking->equity.marketLot > 0 ? booking->equity.marketLot : 1;
   const std::string rate = Rupees(booking->rate);
@@ -173,26 +193,45 @@ KDP_CHILD_ROLE(LimitsHoldRoad) {
   ROAD_CHECK(statusReads("This Order exceeds your NetValue"), run, "no net value refusal" + status());
   ROAD_CHECK(JournalLines(journal).size() == 1, run, "the refused buy reached the exchange: " + e2e::ReadText(journal));
 
+  // An IOC buy meets another user's sell of half its quantity resting at its
+  // rate and is killed for the rest: only the traded half stays used.
+  const int32_t half = booking->quantity / lot / 2 * lot;
+  ROAD_CHECK(half > 0, run, "the booking is a single lot");
+  const std::string counter = ask("rest 1001 150 EQ " + code + " S " + std::to_string(half) + " " + rate);
+  ROAD_CHECK(counter.rfind("ok order ", 0) == 0, run, counter);
+  ROAD_CHECK(fastBuy(booking->quantity, rate, kRetentionIoc), run, driver.Error());
+  ROAD_CHECK(sent(1), run, "the IOC buy did not go out" + status() + ": " + e2e::ReadText(journal));
+  left -= int64_t(half) * booking->rate;
+  ROAD_CHECK(captionShows(left), run,
+             "after the IOC kill: " + FastCaption(driver) + " (expected " + CaptionLakhs(left) + "): " +
+                 e2e::ReadText(journal));
+
+  // A buy rests; the exchange's mass cancellation of the scrip gives it back.
+  ROAD_CHECK(fastBuy(booking->quantity, rate, kRetentionEos), run, driver.Error());
+  ROAD_CHECK(sent(2), run, "the buy to cancel did not go out" + status() + ": " + e2e::ReadText(journal));
+  ROAD_CHECK(captionShows(left - kBookedHundredths), run, "the buy to cancel left: " + FastCaption(driver));
+  const std::string cancelled = ask("masscancel 1001 101 EQ " + code);
+  ROAD_CHECK(cancelled.rfind("ok", 0) == 0, run, cancelled);
+  ROAD_CHECK(captionShows(left), run,
+             "after the mass cancellation: " + FastCaption(driver) + " (expected " + CaptionLakhs(left) + ")");
+
   // One buy of 75,000 resting, kdp logs on again: the caption shows the same as before.
   ROAD_CHECK(fastBuy(booking->quantity, rate, kRetentionEos), run, driver.Error());
-  ROAD_CHECK(sent(1), run, "the resting buy did not go out" + status() + ": " + e2e::ReadText(journal));
+  ROAD_CHECK(sent(3), run, "the resting buy did not go out" + status() + ": " + e2e::ReadText(journal));
   left -= kBookedHundredths;
   ROAD_CHECK(captionShows(left), run, "the resting buy left: " + FastCaption(driver));
   ROAD_CHECK(run.RestartKdp(), run, run.Error());
   testdriver::Driver again(run.KdpPid(), (run.Folder() / "inspect").string());
-  ROAD_CHECK(e2e::LogOnThroughBox(run, again, why), run, why);
-  ROAD_CHECK(openForm(again), run, "the fast form after the restart: " + again.Error());
+  ROAD_CHECK(logOn(again), run, why);
+  ROAD_CHECK(openForm(again), run,
+             "the fast form after the restart: " + again.Error() + "\n" + again.DumpText().value_or(""));
   ROAD_CHECK(e2e::WaitUntil([&] { return BuyLimitShown(FastCaption(again)) == CaptionLakhs(left); }, e2e::RoadWait()),
              run, "after the restart the caption reads " + FastCaption(again) + " (expected " + CaptionLakhs(left) + ")");
   run.Stop();
   return 0;
 }
 
-// Off until the fast form keeps its scrip after a refused order: after the
-// gross limit's refusal its scrip boxes fall back to their first item, so the
-// next order goes for another scrip (here one of the odd-lot market, refused
-// with "You are not Logged in to OddLot Mkt.").
-TEST(LimitsHoldRoad, DISABLED_FastOrdersAreCheckedTradesFeedTheNetValueAndEveryGiveBackHolds) {
+TEST(LimitsHoldRoad, FastOrdersAreCheckedTradesFeedTheNetValueAndEveryGiveBackHolds) {
   EXPECT_EQ(e2e::RunRoad("LimitsHoldRoad", RoadLimit()), 0);
 }
 

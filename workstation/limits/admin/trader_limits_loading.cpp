@@ -104,8 +104,9 @@ TraderLimitsLoad LoadTraderLimitsText(const std::string& text, bool trd,
   }
   int number = 1;
   // The rows start zero-filled, as the file table's block does.
-  TraderLimitRecord row = ClearedLoadedRow();
-  row.grossBuy = row.grossSell = 0;
+  TraderLimitRecord fresh = ClearedLoadedRow();
+  fresh.grossBuy = fresh.grossSell = 0;
+  TraderLimitRecord row = fresh;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) break;
@@ -114,7 +115,10 @@ TraderLimitsLoad LoadTraderLimitsText(const std::string& text, bool trd,
     LineCheck c{number, out.errors, out.beeps};
     const size_t before = out.errors.size();
     std::vector<std::string> f = Split(line, separator);
+    // A line of fewer fields leaves the row's later fields as they were.
+    const size_t given = f.size();
     f.resize(std::max<size_t>(f.size(), 29));
+    auto has = [given](size_t field) { return field <= given; };
     const int32_t trader = static_cast<int32_t>(std::min<long long>(Number(f[0]), INT32_MAX));
     const TraderLimitRecord* main = mainRow ? mainRow(trader) : nullptr;
     row.traderId = trader;
@@ -124,32 +128,41 @@ TraderLimitsLoad LoadTraderLimitsText(const std::string& text, bool trd,
     } else if (trader == 0) {
       c.Error("Line No. %d Field No.1 : Trader 0->no trading rights ");
     }
-    const std::string alias = Trim(f[1]).substr(0, 11);
-    std::memset(row.alias, 0, sizeof row.alias);
-    std::memcpy(row.alias, alias.data(), alias.size());
-    row.unrestrictedRights = YesNo(f[2], c, "Line No. %d Field No.3 : Invalid option only Y/N allowed");
-    row.scripMasterDownload = YesNo(f[3], c, "Line No. %d Field No.4 : Invalid option only Y/N allowed ");
-    row.slb = main ? main->slb : 'N';
-    row.active = YesNo(f[5], c, "Line No. %d Field No.6 : Invalid option only Y/N allowed ");
-    const bool all = row.unrestrictedRights == 'Y';
-    auto checkB = [&](const std::string& field, const char* message) {
-      const char flag = YesNo(field, c, message);
-      return all ? 'Y' : flag;
+    if (has(2)) {
+      const std::string alias = Trim(f[1]).substr(0, 11);
+      std::memset(row.alias, 0, sizeof row.alias);
+      std::memcpy(row.alias, alias.data(), alias.size());
+    }
+    // A Y/N field (check A); with `followsRights` it is 'Y' whenever the
+    // unrestricted rights are (check B). `always`: a field that is 'Y'
+    // whatever the file says.
+    auto flag = [&](size_t no, char& into, const char* message, bool followsRights = false) {
+      if (!has(no)) return;
+      const char read = YesNo(f[no - 1], c, message);
+      into = followsRights && row.unrestrictedRights == 'Y' ? 'Y' : read;
     };
-    row.oddLot = checkB(f[6], "Line No. %d Field No.7 : Invalid option only Y/N allowed ");
-    row.basket = checkB(f[7], "Line No. %d Field No.8 : Invalid option only Y/N allowed ");
-    row.avmScrips = 'Y';
-    row.stopLoss = checkB(f[9], "Line No. %d Field No.10 : Invalid option Y/N allowed ");
-    row.sixA7A = checkB(f[10], "Line No %d Field No.11: Invalid option Y/N allowed ");
-    row.memberQuery = checkB(f[11], "Line No. %d Field No.12 : Invalid option Y/N allowed ");
-    row.clientRegistration = 'Y';
-    row.auction = checkB(f[13], "Line No. %d Field No.14 : Invalid option Y/N allowed ");
-    row.clientRectify = checkB(f[14], "Line No. %d Field No.15 : Invalid option Y/N allowed ");
-    row.exercise = 'Y';
-    row.blockDeal = checkB(f[16], "Line No. %d Field No.17 : Invalid option Y/N allowed ");
-    row.unrestrictedNetQty = YesNo(f[17], c, "Line No. %d Field No.18 : Invalid option Y/N allowed ");
-    row.unrestrictedGroup = YesNo(f[18], c, "Line No. %d Field No.19 : Invalid option Y/N allowed ");
+    auto always = [&](size_t no, char& into) {
+      if (has(no)) into = 'Y';
+    };
+    flag(3, row.unrestrictedRights, "Line No. %d Field No.3 : Invalid option only Y/N allowed");
+    flag(4, row.scripMasterDownload, "Line No. %d Field No.4 : Invalid option only Y/N allowed ");
+    if (has(5)) row.slb = main ? main->slb : 'N';
+    flag(6, row.active, "Line No. %d Field No.6 : Invalid option only Y/N allowed ");
+    flag(7, row.oddLot, "Line No. %d Field No.7 : Invalid option only Y/N allowed ", true);
+    flag(8, row.basket, "Line No. %d Field No.8 : Invalid option only Y/N allowed ", true);
+    always(9, row.avmScrips);
+    flag(10, row.stopLoss, "Line No. %d Field No.10 : Invalid option Y/N allowed ", true);
+    flag(11, row.sixA7A, "Line No %d Field No.11: Invalid option Y/N allowed ", true);
+    flag(12, row.memberQuery, "Line No. %d Field No.12 : Invalid option Y/N allowed ", true);
+    always(13, row.clientRegistration);
+    flag(14, row.auction, "Line No. %d Field No.14 : Invalid option Y/N allowed ", true);
+    flag(15, row.clientRectify, "Line No. %d Field No.15 : Invalid option Y/N allowed ", true);
+    always(16, row.exercise);
+    flag(17, row.blockDeal, "Line No. %d Field No.17 : Invalid option Y/N allowed ", true);
+    flag(18, row.unrestrictedNetQty, "Line No. %d Field No.18 : Invalid option Y/N allowed ");
+    flag(19, row.unrestrictedGroup, "Line No. %d Field No.19 : Invalid option Y/N allowed ");
     auto gross = [&](const std::string& field, int no, const char* name, int32_t& into) {
+      if (!has(size_t(no))) return;
       bool ok = true;
       if (!Digits(field)) {
         c.Error(no == 20 ? "Line No. %d Field No.20 : Non-Numeric Gross Buy Limit->%s"
@@ -174,11 +187,14 @@ TraderLimitsLoad LoadTraderLimitsText(const std::string& text, bool trd,
     gross(f[19], 20, "Buy", row.grossBuy);
     gross(f[20], 21, "Sell", row.grossSell);
     // "-1" is the export's own "no limit": a file the window wrote loads back.
-    if (f[21] == "-1") row.netValue = -1;
-    else if (!Digits(f[21])) c.Error("Line No. %d Field No.22 : Non-Numeric Net Value->%s", f[21].c_str());
-    else if (Number(f[21]) > 1000000000LL) c.Error("Line No. %d Field No.22 : Net Value exceeds 100 Lakh Crores");
-    else row.netValue = static_cast<int32_t>(Number(f[21]));
+    if (has(22)) {
+      if (f[21] == "-1") row.netValue = -1;
+      else if (!Digits(f[21])) c.Error("Line No. %d Field No.22 : Non-Numeric Net Value->%s", f[21].c_str());
+      else if (Number(f[21]) > 1000000000LL) c.Error("Line No. %d Field No.22 : Net Value exceeds 100 Lakh Crores");
+      else row.netValue = static_cast<int32_t>(Number(f[21]));
+    }
     auto netQty = [&](const std::string& field, int no, int32_t& into) {
+      if (!has(size_t(no))) return;
       if (field == "-1" || field.empty()) into = -1;
       else if (!Digits(field))
         c.Error(no == 23 ? "Line No. %d Field No.23 : Non-Numeric Net Buy Qty->%s"
@@ -192,34 +208,44 @@ TraderLimitsLoad LoadTraderLimitsText(const std::string& text, bool trd,
     };
     netQty(f[22], 23, row.netBuyQty);
     netQty(f[23], 24, row.netSellQty);
-    auto single = [&](const std::string& field, const char* nonNumeric, const char* exceeds, long long bound,
-                      int32_t& into) {
+    auto single = [&](size_t no, const char* nonNumeric, const char* exceeds, long long bound, int32_t& into) {
+      if (!has(no)) return;
+      const std::string& field = f[no - 1];
       if (field == "-1") into = -1;
       else if (!Digits(field)) c.Error(nonNumeric, field.c_str());
       else if (Number(field) > bound) c.Error(exceeds);
       else into = static_cast<int32_t>(Number(field));
     };
-    single(f[24], "Line No. %d Field No.25 : Non-Numeric Single Order Quantity ->%s",
+    single(25, "Line No. %d Field No.25 : Non-Numeric Single Order Quantity ->%s",
            "Line No. %d Field No.25 : Single Order Quantity exceeds 999999999", 999999999LL, row.singleOrderQty);
-    single(f[25], "Line No. %d Field No.26 : Non-Numeric Single Order Value->%s",
+    single(26, "Line No. %d Field No.26 : Non-Numeric Single Order Value->%s",
            "Line No. %d Field No.26 : Single Order Value exceeds 100 Lakh Crores", 1000000000LL, row.singleOrderValue);
     const std::string& loss = f[26];
-    if (!std::all_of(loss.begin(), loss.end(), [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; })) {
-      c.Error("Line No. %d Field No.27 : Non-Numeric Tolerable Loss value->%s", loss.c_str());
-    } else if (std::count(loss.begin(), loss.end(), '.') > 1) {
-      out.beeps += 3;
-      c.Error("Line No. %d Field No.27 : More than 1 decimal in Tolerable Loss");
-    } else if (std::strtod(loss.c_str(), nullptr) > 2000000000.0) {
-      c.Error("Line No. %d Field No.27 : Tolerable Loss exceeds 200 Lakh Crores");
-    } else {
-      row.tolerableLoss = loss.empty() ? 0 : std::strtod(loss.c_str(), nullptr);
+    if (has(27)) {
+      if (!std::all_of(loss.begin(), loss.end(), [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; })) {
+        c.Error("Line No. %d Field No.27 : Non-Numeric Tolerable Loss value->%s", loss.c_str());
+      } else if (std::count(loss.begin(), loss.end(), '.') > 1) {
+        out.beeps += 3;
+        c.Error("Line No. %d Field No.27 : More than 1 decimal in Tolerable Loss");
+      } else if (std::strtod(loss.c_str(), nullptr) > 2000000000.0) {
+        c.Error("Line No. %d Field No.27 : Tolerable Loss exceeds 200 Lakh Crores");
+      } else {
+        row.tolerableLoss = loss.empty() ? 0 : std::strtod(loss.c_str(), nullptr);
+      }
     }
-    Assignment(f[27], row.traderGroup, c, "Line No. %d Field No.28 : Trader Group Name Length greater than 15 chars",
-               false);
-    Assignment(f[28], row.branch, c, "Line No. %d Field No.29 : Branch Name Length greater than 15 chars", true);
-    if (row.branch[0] == 0 && row.traderGroup[0] != 0)
-      c.Error("Line No. %d Field No.29 : Trader Group exists without Branch");
-    if (out.errors.size() == before) out.rows.push_back(row);
+    if (has(28))
+      Assignment(f[27], row.traderGroup, c,
+                 "Line No. %d Field No.28 : Trader Group Name Length greater than 15 chars", false);
+    if (has(29)) {
+      Assignment(f[28], row.branch, c, "Line No. %d Field No.29 : Branch Name Length greater than 15 chars", true);
+      if (row.branch[0] == 0 && row.traderGroup[0] != 0)
+        c.Error("Line No. %d Field No.29 : Trader Group exists without Branch");
+    }
+    // A kept row is done; a rejected line's row takes the next line.
+    if (out.errors.size() == before) {
+      out.rows.push_back(row);
+      row = fresh;
+    }
     ++number;
   }
   return out;

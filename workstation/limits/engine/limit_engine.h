@@ -149,6 +149,11 @@ class LimitEngine {
   friend struct LimitEngineInternals;
 };
 
+// The price a spread leg is valued at (paise): its close; a leg without one
+// (below 1) in the post-closing session takes the reference close of the
+// daily price range (52-week) file when that file was loaded at start-up.
+int32_t SpreadLegPrice(int32_t close, int32_t referenceClose, bool postClosing, bool dailyRangeLoaded);
+
 // The workstation's one engine.
 LimitEngine& Limits();
 void ResetLimits();

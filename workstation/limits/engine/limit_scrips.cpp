@@ -95,3 +95,8 @@ void LimitEngineInternals::RecomputeAvailable(ScripWiseLimitRecord& row) {
   row.availBuyQty = row.buyLimitQty == -1 ? -1 : int32_t(int64_t(row.buyLimitQty) - net - row.usedBuyQty);
   row.availSellQty = row.sellLimitQty == -1 ? -1 : int32_t(int64_t(row.sellLimitQty) + net - row.usedSellQty);
 }
+
+int32_t SpreadLegPrice(int32_t close, int32_t referenceClose, bool postClosing, bool dailyRangeLoaded) {
+  if (close < 1 && postClosing && dailyRangeLoaded && referenceClose >= 1) return referenceClose;
+  return close;
+}

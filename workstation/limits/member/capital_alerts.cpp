@@ -62,7 +62,7 @@ CollateralAlerts CollateralAlertBoxes(const protocol::CapitalInfoEntry& e, bool 
   CollateralAlerts out;
   const double percent = double(e.utilisation) / 100.0;
   const bool own = IsOwnCapitalEntry(e.memberKind);
-  const bool trading = !own && (e.memberKind == 1 || e.memberKind == '1');
+  const bool trading = CapitalMemberKind(e.memberKind) == 1;
   const char seg = e.segment;
   const char* kCm = "CM Collateral Alert";
   if (e.riskMode == 2) {

@@ -33,7 +33,11 @@ int32_t FindCmLimitRow(const CmLimitTable& table, int32_t memberCode) {
   return -1;
 }
 
-bool IsOwnCapitalEntry(uint8_t memberKind) { return memberKind == 0 || memberKind == '0'; }
+int CapitalMemberKind(uint8_t memberKind) {
+  if (memberKind == 0 || memberKind == '0') return 0;
+  if (memberKind == 1 || memberKind == '1') return 1;
+  return -1;
+}
 
 std::vector<protocol::CapitalInfoEntry> CapitalInfoEntries(const uint8_t* notice, size_t length) {
   std::vector<protocol::CapitalInfoEntry> entries;

@@ -38,8 +38,11 @@ bool GrowCmLimitTable(CmLimitTable& table);
 void ClearCmLimitRow(CmLimitTable& table, int32_t row);
 int32_t FindCmLimitRow(const CmLimitTable& table, int32_t memberCode);
 
-// The member-kind byte: the host's 0 or 1, or the gateway's character '0' or '1'.
-bool IsOwnCapitalEntry(uint8_t memberKind);
+// The member-kind byte, read as the host's 0 or 1 or the gateway's character
+// '0' or '1': 0 the clearing member's own entry, 1 a trading member's, -1
+// anything else. Every reader of the byte goes through it.
+int CapitalMemberKind(uint8_t memberKind);
+inline bool IsOwnCapitalEntry(uint8_t memberKind) { return CapitalMemberKind(memberKind) == 0; }
 
 // The entries of one notice, bounded by the received length and by the
 // fourteen a page holds.

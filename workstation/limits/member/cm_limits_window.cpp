@@ -188,7 +188,8 @@ void ShowOrHide(Hwnd dialog) {
   ShowWindow(dialog, SW_HIDE);
   s.services.checkToolbarButton(kCmLimitsToolbarButton, false);
   s.services.enableToolbarButton(kCmLimitsToolbarButton, true);
-  if (s.editActive) CancelCmLimitEdit();
+  // Yes keeps the edit for when the window shows again.
+  ConfirmCmLimitEdit();
 }
 
 void Refresh(Hwnd dialog) {

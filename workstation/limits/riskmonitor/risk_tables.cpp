@@ -484,13 +484,29 @@ void UpdateRiskMonitorTrader(int32_t traderId) {
   }
 }
 
+namespace {
+
+// The trader's row of the trader limits table: the one of the same index as
+// its risk monitor row while the table keeps the order it was built in, else
+// found by trader id (a later download may list the traders otherwise).
+std::optional<RiskLimitInput> LimitsOfTrader(int32_t traderId, int32_t rowHint) {
+  const RiskMonitorSources& v = RiskMonitor().sources;
+  if (std::optional<RiskLimitInput> in = v.limitAt(rowHint); in && in->traderId == traderId) return in;
+  const int32_t count = v.limitCount();
+  for (int32_t i = 0; i < count; ++i)
+    if (std::optional<RiskLimitInput> in = v.limitAt(i); in && in->traderId == traderId) return in;
+  return std::nullopt;
+}
+
+}  // namespace
+
 void ApplyRiskMonitorLimits(int32_t traderId) {
   RiskTablesLock lock;
   if (!lock) return;
   TraderRegistryEntry* e = EntryOf(traderId);
   RiskTraderRow* t = TraderRowOf(e);
   if (!t) return;
-  const std::optional<RiskLimitInput> in = RiskMonitor().sources.limitAt(e->traderRow);
+  const std::optional<RiskLimitInput> in = LimitsOfTrader(traderId, e->traderRow);
   if (!in) return;
   const int64_t dBuy = int64_t(in->grossBuyLimit) - t->grossBuyLimit;
   const int64_t dSell = int64_t(in->grossSellLimit) - t->grossSellLimit;

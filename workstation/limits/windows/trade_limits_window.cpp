@@ -20,11 +20,14 @@
 #include "platform/window/window.h"
 #include "protocol/capital_info.h"
 #include "protocol/byte_reader.h"
+#include "protocol/transaction_codes.h"
 #include "workstation/limits/engine/limit_engine.h"
 #include "workstation/limits/member/capital_amounts.h"
 #include "workstation/limits/member/capital_requests.h"
+#include "workstation/limits/member/cm_limit_table.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/toolbar.h"
@@ -59,6 +62,10 @@ std::unique_ptr<TradeLimitsWindowState> MakeState() {
   v.setCapitalInfoRequester = SetCapitalInfoRequester;
   v.clearCmLimitRows = [] {};
   v.markWindowReady = [] {};
+  v.sendHostRequest = [](const void* message, int length, Hwnd replyWindow) {
+    return SendHostRequest(message, length, 0, replyWindow);
+  };
+  v.subTraderId = [] { return Logon().subTraderId; };
   return s;
 }
 
@@ -190,7 +197,7 @@ void ShowTradeLimitCollateral(const uint8_t* page, size_t length) {
     if (e.segment == '1') {
       SetField(kEquityAllocatedField, CollateralAmountText(e.allocated));
       SetField(kEquityAvailableField, CollateralAmountText(e.available));
-    } else if ((clearing && e.memberKind == 0) || (!clearing && admin)) {
+    } else if ((clearing && IsOwnCapitalEntry(e.memberKind)) || (!clearing && admin)) {
       SetField(kOtherAllocatedField, CollateralAmountText(e.allocated));
       SetField(kOtherAvailableField, CollateralAmountText(e.available));
     }
@@ -240,6 +247,49 @@ void OnCapitalEnd(Hwnd dialog, const uint8_t* message) {
   s.services.markWindowReady();
 }
 
+constexpr int kCapitalExposureReplyBytes = 60;
+constexpr int kCapitalExposureButtons[] = {kAdvancedButton, kShowAllButton, kRefreshButton};
+
+// The reply to CapitalExposureRequest: the four figures into the collateral
+// fields, or the failure said in a box; the window's buttons back either way.
+void OnCapitalExposureReply(Hwnd dialog, WParam wParam, const uint8_t* reply) {
+  TradeLimitsWindowState& s = TradeLimitsWindow();
+  const bool admin = IsTradeLimitsAdministrator();
+  auto buttonsBack = [&] {
+    // A trader's "&Refresh" is the request's own button: it comes back too.
+    EnableWindow(GetDlgItem(dialog, kRefreshButton), true);
+    s.services.enableToolbarButton(kTradeLimitsToolbarButton, true);
+    SetFocus(GetDlgItem(dialog, kRefreshButton));
+  };
+  if (wParam == kReplyFailed || reply == nullptr) {
+    for (int i = 0; i < 3; ++i) MessageBeep(0xFFFFFFFFu);
+    s.services.showBox(dialog, "Query For Cap.Ad,Gr.Exp. Download Failed", "!Host Error!", MB_OK | MB_ICONSTOP);
+    EnableWindow(GetDlgItem(dialog, kAdvancedButton), true);
+    if (admin && !s.services.detailsWindowShown()) EnableWindow(GetDlgItem(dialog, kShowAllButton), true);
+    buttonsBack();
+    s.services.markWindowReady();
+    return;
+  }
+  ForwardReplyToMessageScreen(protocol::code::kCapitalExposure, reply, kCapitalExposureReplyBytes);
+  if (admin && !s.services.detailsWindowShown()) EnableWindow(GetDlgItem(dialog, kShowAllButton), true);
+  EnableWindow(GetDlgItem(dialog, kAdvancedButton), true);
+  int16_t status = 0;
+  std::memcpy(&status, reply + 4, sizeof status);
+  if (status == 0) {
+    const std::pair<int, size_t> figures[] = {{kOtherAllocatedField, 12}, {kOtherAvailableField, 24},
+                                              {kEquityAllocatedField, 36}, {kEquityAvailableField, 48}};
+    for (const auto& [id, at] : figures) {
+      const char* text = reinterpret_cast<const char*>(reply + at);
+      SetDlgItemText(dialog, id, std::string(text, strnlen(text, 11)));
+    }
+  } else {
+    for (int i = 0; i < 3; ++i) MessageBeep(0xFFFFFFFFu);
+    s.services.showBox(dialog, "Error in Cap.Ad,Gr.Exp.Reply", "!Reply Error!", MB_OK | MB_ICONSTOP);
+  }
+  buttonsBack();
+  s.services.markWindowReady();
+}
+
 void OnShowAll(Hwnd dialog) {
   if (TraderFiveZero()) return;
   TradeLimitsWindowState& s = TradeLimitsWindow();
@@ -276,7 +326,10 @@ void OnCommand(Hwnd dialog, int id) {
     case kShowAllButton: OnShowAll(dialog); return;
     case kAdvancedButton: OnAdvanced(dialog); return;
     case kRefreshButton:
+      // An administrator's figures come from the capital information
+      // download; a trader asks for its own capital adequacy and exposure.
       if (IsTradeLimitsAdministrator()) StartCapitalDownload(dialog);
+      else SendCapitalExposureRequest();
       return;
     case kTradeLimitCloseButton:
       if (RefusedForFileDialog(dialog)) return;
@@ -296,10 +349,7 @@ void SetUp(Hwnd dialog) {
   TradeLimitsWindowState& s = TradeLimitsWindow();
   s.window = dialog;
   TrimSystemMenu(dialog);
-  if (!IsTradeLimitsAdministrator()) {
-    EnableWindow(GetDlgItem(dialog, kShowAllButton), false);
-    EnableWindow(GetDlgItem(dialog, kRefreshButton), false);
-  }
+  if (!IsTradeLimitsAdministrator()) EnableWindow(GetDlgItem(dialog, kShowAllButton), false);
   if (TraderFiveZero()) {
     ShowWindow(GetDlgItem(dialog, kShowAllButton), SW_HIDE);
     ShowWindow(GetDlgItem(dialog, kAdvancedButton), SW_HIDE);
@@ -371,6 +421,30 @@ void EnableTradeLimitsButtons(bool enable) {
   if (IsTradeLimitsAdministrator() && !Services().detailsWindowShown()) EnableControl(kShowAllButton, enable);
 }
 
+std::array<uint8_t, 8> BuildCapitalExposureRequest(uint16_t subTraderId) {
+  std::array<uint8_t, 8> request{};
+  const int32_t code = protocol::code::kCapitalExposure;
+  const uint32_t word = uint32_t(subTraderId) << 16;
+  std::memcpy(request.data(), &code, sizeof code);
+  std::memcpy(request.data() + 4, &word, sizeof word);
+  return request;
+}
+
+int SendCapitalExposureRequest() {
+  TradeLimitsWindowState& s = TradeLimitsWindow();
+  const Hwnd w = s.window;
+  if (!w) return 0;
+  for (int id : kCapitalExposureButtons) EnableWindow(GetDlgItem(w, id), false);
+  s.services.enableToolbarButton(kTradeLimitsToolbarButton, false);
+  const std::array<uint8_t, 8> request = BuildCapitalExposureRequest(s.services.subTraderId());
+  if (s.services.sendHostRequest(request.data(), int(request.size()), w) >= 0) return 1;
+  s.services.showBox(w, " All Slots Full ! Cannot Send Request", "ERROR", MB_OK);
+  for (int id : kCapitalExposureButtons)
+    if (id != kShowAllButton || IsTradeLimitsAdministrator()) EnableWindow(GetDlgItem(w, id), true);
+  s.services.enableToolbarButton(kTradeLimitsToolbarButton, true);
+  return 0;
+}
+
 OrderWindowButtonHooks& OrderWindowButtons() {
   static OrderWindowButtonHooks hooks;
   return hooks;
@@ -410,6 +484,9 @@ intptr_t TradeLimitDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
       return 1;
     case 2154:
       OnCapitalEnd(dialog, reinterpret_cast<const uint8_t*>(lParam));
+      return 1;
+    case 1984:
+      OnCapitalExposureReply(dialog, wParam, reinterpret_cast<const uint8_t*>(lParam));
       return 1;
     case WM_MOUSEACTIVATE:
       BringWindowToTop(dialog);

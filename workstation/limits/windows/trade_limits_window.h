@@ -5,6 +5,7 @@
 // administrators, the limits of every trader ("&ShowAll").
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -66,6 +67,10 @@ struct TradeLimitsServices {
   NamedHook<void(int requester)> setCapitalInfoRequester{"TradeLimitsServices::setCapitalInfoRequester"};
   NamedHook<void()> clearCmLimitRows{"TradeLimitsServices::clearCmLimitRows"};     // the CM limits window's row count to 0
   NamedHook<void()> markWindowReady{"TradeLimitsServices::markWindowReady"};      // the saved-workspace loader's marker
+  // A host request with this window for its reply: the slot, or -1 when none was free.
+  NamedHook<int(const void* message, int length, platform::Hwnd replyWindow)> sendHostRequest{
+      "TradeLimitsServices::sendHostRequest"};
+  NamedHook<uint16_t()> subTraderId{"TradeLimitsServices::subTraderId"};
 };
 
 struct TradeLimitsWindowState {
@@ -84,6 +89,11 @@ bool IsTradeLimitsAdministrator();
 // Fills the window from the trader's limit state.
 void ShowTradeLimits();
 void EnableTradeLimitsButtons(bool enable);
+// The trader's own capital adequacy and gross exposure (CapitalExposureRequest,
+// 22007, 8 bytes): "&Advanced", "&ShowAll", "&Refresh" and the toolbar button
+// wait for the reply (1984); 1 queued, 0 when no slot was free (said in a box).
+int SendCapitalExposureRequest();
+std::array<uint8_t, 8> BuildCapitalExposureRequest(uint16_t subTraderId);
 // The order windows' submit controls, while the details window downloads or sends.
 struct OrderWindowButtonHooks {
   NamedHook<void(bool enable)> enableOrderEntryButtons{"OrderWindowButtonHooks::enableOrderEntryButtons"};

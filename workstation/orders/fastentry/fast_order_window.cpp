@@ -219,6 +219,14 @@ void ApplySelection(Hwnd w, int32_t index) {
   FillFastOrderEntry(w, 0);
 }
 
+// The scrip combos' notices come in this order: CBN_DROPDOWN when the list
+// drops; a pick (mouse or Enter) sends [CBN_SELCHANGE] CBN_SELENDOK
+// CBN_CLOSEUP; a cancelled list (Esc, a click outside, the focus gone)
+// sends CBN_SELENDCANCEL CBN_CLOSEUP; arrows and letters send CBN_SELCHANGE,
+// with the list down or not. The combo already reads as closed when the end
+// notices arrive, so the form remembers the drop itself: a cancelled drop
+// applies the row left current in that drop, and a close-up outside a
+// cancelled drop changes nothing.
 void ScripNotice(Hwnd w, int id, uint32_t code) {
   FastOrderEntryState& s = FastOrderEntry();
   const ComboBox box(GetDlgItem(w, id));
@@ -228,18 +236,22 @@ void ScripNotice(Hwnd w, int id, uint32_t code) {
       s.pendingSelection = std::max(box.CurSel(), 0);
       if (s.pendingSelection == s.appliedSelection) s.forcedRefresh = true;
       break;
-    case CBN_DROPDOWN: s.droppedCombo = id; break;
-    case CBN_CLOSEUP:
-      if (s.savedDropSelection >= 0) {
-        s.pendingSelection = s.savedDropSelection;
-        s.savedDropSelection = -1;
-        s.droppedCombo = 0;
-      }
-      break;
-    case CBN_SELENDOK: s.pendingSelection = std::max(box.CurSel(), 0); break;
+    case CBN_DROPDOWN:
+      s.droppedCombo = id;
+      s.savedDropSelection = -1;
+      return;
     case CBN_SELENDCANCEL:
-      if (box.IsDropped()) s.savedDropSelection = box.CurSel();
+      if (s.droppedCombo == id) s.savedDropSelection = box.CurSel();
+      return;
+    case CBN_CLOSEUP: {
+      const bool cancelled = s.droppedCombo == id && s.savedDropSelection >= 0;
+      if (cancelled) s.pendingSelection = s.savedDropSelection;
+      s.savedDropSelection = -1;
+      s.droppedCombo = 0;
+      if (!cancelled) return;
       break;
+    }
+    case CBN_SELENDOK: s.pendingSelection = std::max(box.CurSel(), 0); break;
     default: return;
   }
   if (s.pendingSelection == s.appliedSelection && !s.forcedRefresh) return;

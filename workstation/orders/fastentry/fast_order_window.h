@@ -72,8 +72,10 @@ struct FastOrderEntryState {
   int32_t appliedSelection = 0;
   bool forcedRefresh = false;
   int32_t pendingSelection = 0;
+  // The scrip combo whose list is down (0 none), and the row left current
+  // when that list was cancelled (-1 none), applied on its close-up.
+  int droppedCombo = 0;
   int32_t savedDropSelection = -1;
-  int droppedCombo = 0;  // 0 none, else its id
   std::string side = "BUY";
   std::string clientId, clientType;
   int32_t SquareOffMode = 0;

@@ -9,6 +9,7 @@
 #include "platform/window/window.h"
 #include "workstation/limits/engine/limit_engine.h"
 #include "workstation/limits/engine/limit_notices.h"
+#include "workstation/market/broadcast/broadcast_state.h"
 #include "workstation/market/contract_masters.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
@@ -29,6 +30,7 @@
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/session/session_state.h"
+#include "workstation/trades/book/net_positions.h"
 #include "workstation/trades/book/trade_book.h"
 #include "workstation/trades/book/trades_state.h"
 #include "workstation/trades/pipeline/traded_net_value.h"
@@ -150,13 +152,7 @@ void WireSources(LimitSources& s) {
     trigger = copy.triggerRate;
     return true;
   };
-  s.netPosition = [](int32_t index, int32_t& bought, int32_t& sold) {
-    const std::vector<NetPositionEntry>& rows = Trades().netPositions;
-    bought = sold = 0;
-    if (index < 0 || size_t(index) >= rows.size()) return;
-    bought = rows[size_t(index)].BuyQty;
-    sold = rows[size_t(index)].SellQty;
-  };
+  s.netPosition = NetPositionQuantities;
   s.spreadLegs = [](int32_t code, int32_t& nearIndex, int32_t& farIndex) {
     const ScripMasterState& m = ScripMaster();
     const int32_t row = FindSpreadMapEntry(m, code);
@@ -169,7 +165,13 @@ void WireSources(LimitSources& s) {
     const TouchlineRecord* t = WatchTouchline(index);
     return t ? t->Close : 0;
   };
-  s.legPrice = s.closePrice;
+  s.legPrice = [](int32_t index) {
+    const TouchlineRecord* t = WatchTouchline(index);
+    constexpr int kPostClosing = 5;
+    return t ? SpreadLegPrice(t->Close, t->ReferenceClose, MarketSessionState() == kPostClosing,
+                              OrderEntryWindow().dailyPriceRangeLoaded == '1')
+             : 0;
+  };
   // The trade book's store is the one the net value check and the trade
   // limits window read.
   s.tradedNetValue = [](char kind) { return TradedNetValueOf(kind); };

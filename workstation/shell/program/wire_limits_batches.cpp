@@ -1,6 +1,7 @@
 #include "workstation/shell/program/wire_limits_batches.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "workstation/limits/admin/trader_admin_windows.h"
@@ -48,19 +49,25 @@ void BringRiskMonitorUpToDate() {
   RefreshRiskMonitorList();
 }
 
-// After a complete download: the rows whose limits differ from the main
-// table's row of the same index (the tables were built from it in order).
+// After a complete download: the traders whose limits differ from their
+// row of the downloaded table, matched by trader id (the download may list
+// the traders in another order than the one the tables were built from).
 void RiskMonitorLimitsDownloaded() {
   if (!RiskTablesExist()) return;
   const TraderLimitTables& t = TraderLimitTablesState();
   if (!t.allocated) return;
+  std::unordered_map<int32_t, const TraderLimitRecord*> byTrader;
+  for (int32_t i = 0; i < t.nextRow && size_t(i) < t.main.size(); ++i)
+    byTrader.emplace(t.main[size_t(i)].traderId, &t.main[size_t(i)]);
   std::vector<int32_t> changed;
   {
     RiskTablesLock lock;
     const RiskMonitorState& s = RiskMonitor();
-    for (int32_t i = 0; i < s.traderCount && size_t(i) < s.traders.size() && i < t.nextRow; ++i) {
+    for (int32_t i = 0; i < s.traderCount && size_t(i) < s.traders.size(); ++i) {
       const RiskTraderRow& r = s.traders[size_t(i)];
-      const TraderLimitRecord& m = t.main[size_t(i)];
+      const auto found = byTrader.find(r.traderId);
+      if (found == byTrader.end()) continue;
+      const TraderLimitRecord& m = *found->second;
       if (r.grossBuyLimit != m.grossBuy || r.grossSellLimit != m.grossSell || r.netLimit != m.netValue ||
           r.tolerableLoss != m.tolerableLoss)
         changed.push_back(r.traderId);

@@ -8,6 +8,8 @@
 #include "platform/window/window.h"
 #include "workstation/limits/admin/admin_action_log.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
+#include "workstation/limits/admin/trader_limit_tables.h"
+#include "workstation/limits/admin/trader_limits_files.h"
 #include "workstation/limits/windows/trade_limits_window.h"
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
@@ -86,6 +88,13 @@ void WireTraderAdmin() {
   SetChildWindowCreator(kDetailsWindowName, [](platform::Hwnd) { return CreateTraderLimitDetailsWindow(); });
   SetChildWindowCreator(kResetWindowName, [](platform::Hwnd) { return CreateResetPasswordWindow(); });
   TradeLimitsWindow().hooks.showAll = OpenTraderLimitsAccess;
+  // A trader's applied limits record its branch, group and tolerable loss in
+  // the trader information table and its file.
+  TraderLimitUpdateHookState().traderInfoChanged = [](int32_t trader, const std::string& branch,
+                                                      const std::string& group, double loss, bool keep) {
+    if (UpdateTraderInfoEntry(trader, branch, group, loss, keep) == 0) AddTraderInfoEntry(trader, branch, group, loss, keep);
+    SaveTraderInfoFile(SessionInstallFolder());
+  };
   Logon().hooks.logAdminAction = [](int kind, int action, std::string_view text) {
     LogAdminAction(kind, static_cast<int16_t>(action), std::string(text).c_str());
   };

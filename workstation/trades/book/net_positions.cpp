@@ -1,5 +1,6 @@
 #include "workstation/trades/book/net_positions.h"
 
+#include <mutex>
 #include <new>
 
 #include "workstation/market/scrip_master_state.h"
@@ -15,17 +16,29 @@ const ScripMasterRecord* ScripOf(int32_t index) {
 }  // namespace
 
 bool AllocNetPositionEntries(int32_t scripCount) {
+  TradesState& s = Trades();
+  std::lock_guard lock(s.netPositionQtyMutex);
   try {
-    Trades().netPositions.assign(size_t(scripCount < 0 ? 0 : scripCount) + 1, NetPositionEntry{});
+    s.netPositions.assign(size_t(scripCount < 0 ? 0 : scripCount) + 1, NetPositionEntry{});
   } catch (const std::bad_alloc&) {
     return false;
   }
-  ResetNetPositionEntries();
   return true;
 }
 
 void ResetNetPositionEntries() {
-  for (NetPositionEntry& row : Trades().netPositions) row = NetPositionEntry{};
+  TradesState& s = Trades();
+  std::lock_guard lock(s.netPositionQtyMutex);
+  for (NetPositionEntry& row : s.netPositions) row = NetPositionEntry{};
+}
+
+void NetPositionQuantities(int32_t scripIndex, int32_t& bought, int32_t& sold) {
+  TradesState& s = Trades();
+  std::lock_guard lock(s.netPositionQtyMutex);
+  bought = sold = 0;
+  if (scripIndex < 0 || size_t(scripIndex) >= s.netPositions.size()) return;
+  bought = s.netPositions[size_t(scripIndex)].BuyQty;
+  sold = s.netPositions[size_t(scripIndex)].SellQty;
 }
 
 const NetPositionEntry* NetPositionOf(int32_t scripIndex) {
@@ -53,14 +66,17 @@ int ApplyTradeToNetPositions(const TradeRecord& trade, int32_t scripIndex) {
     const double rupeeRate = currency ? t->Rate / 10000.0 : t->Rate / 100.0;
     s.previousValues = {e.BuyValue - e.SellValue, e.BuyValue + e.SellValue, e.BuyValue, e.SellValue};
     const double value = currency ? double(quantity) * scrip->LotMultiplier * rupeeRate : quantity * rupeeRate;
-    if (t->Side == 'B') {
-      e.BuyValue += value;
-      e.BuyQty += quantity;
-      changed = 1;
-    } else if (t->Side == 'S') {
-      e.SellValue += value;
-      e.SellQty += quantity;
-      changed = 1;
+    {
+      std::lock_guard lock(s.netPositionQtyMutex);
+      if (t->Side == 'B') {
+        e.BuyValue += value;
+        e.BuyQty += quantity;
+        changed = 1;
+      } else if (t->Side == 'S') {
+        e.SellValue += value;
+        e.SellQty += quantity;
+        changed = 1;
+      }
     }
     if (changed && s.services.findWindow && s.services.sendMessage) {
       if (const platform::Hwnd mposition = s.services.findWindow("MPOSITION"); mposition != 0)
@@ -68,6 +84,7 @@ int ApplyTradeToNetPositions(const TradeRecord& trade, int32_t scripIndex) {
     }
   } else {
     NetPositionEntry& e = s.netPositions[size_t(scripIndex)];
+    std::lock_guard lock(s.netPositionQtyMutex);
     if (t->Side == 'B') e.BuyQty += quantity;
     if (t->Side == 'S') e.SellQty += quantity;
   }

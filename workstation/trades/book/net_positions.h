@@ -17,5 +17,8 @@ void ResetNetPositionEntries();
 int UpdateNetPositionEntry(int32_t scripIndex);
 // The same steps for a trade already counted (the trades window's half of a confirmation).
 int ApplyTradeToNetPositions(const TradeRecord& trade, int32_t scripIndex);
+// The scrip's traded quantities, read under the rows' quantity lock (0 and 0
+// for no row): what the limit engine reads while it holds its own lock.
+void NetPositionQuantities(int32_t scripIndex, int32_t& bought, int32_t& sold);
 // The row of a scrip, or nullptr.
 const NetPositionEntry* NetPositionOf(int32_t scripIndex);

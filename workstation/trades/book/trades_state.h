@@ -142,6 +142,12 @@ struct TradesState {
 
   // ---- Net positions (scrip count + 1 rows) ----
   std::vector<NetPositionEntry> netPositions;
+  // The rows' quantities have a lock of their own, for readers that cannot
+  // take MutexToNetPosData (the limit engine reads them under its lock,
+  // which comes after MutexToNetPosData): the trade thread changes them and
+  // the rows are allocated or cleared under it. Nothing is locked while it
+  // is held.
+  std::mutex netPositionQtyMutex;
   NetPositionPreviousValues previousValues;
 
   // ---- Parked confirmations (under MutexToUnProcessTrd) ----

@@ -84,6 +84,34 @@ TEST(LoadTraderLimits, ValuesAsTheFileSaysThem) {
   EXPECT_EQ(load.dataLines, 1);
 }
 
+// A line of fewer than the 29 fields sets only the fields it has; the rest
+// of its row stays as it was: as the rejected line before it left the row,
+// or as a fresh row.
+TEST(LoadTraderLimits, AShortLineLeavesTheLaterFieldsOfItsRowAsTheyWere) {
+  TraderLimitsLoad load =
+      LoadTraderLimitsText(kHeader + Line("999", 1) + "102|NEWNAME\n" + "101\n", true, Main);
+  EXPECT_EQ(load.errors, std::vector<std::string>{"Line No. 1 Field No.1 : Invalid Trader Id->999"});
+  ASSERT_EQ(load.rows.size(), 2u);
+  EXPECT_EQ(load.rows[0].traderId, 102);
+  EXPECT_STREQ(load.rows[0].alias, "NEWNAME");
+  EXPECT_EQ(load.rows[0].grossBuy, 500);  // the rejected line's
+  EXPECT_EQ(load.rows[0].netValue, 250);
+  EXPECT_STREQ(load.rows[0].branch, "BR1");
+  EXPECT_EQ(load.rows[1].traderId, 101);
+  EXPECT_STREQ(load.rows[1].alias, "");  // a fresh row
+  EXPECT_EQ(load.rows[1].grossBuy, 0);
+  EXPECT_EQ(load.rows[1].unrestrictedRights, ' ');
+
+  // A pipe file read with the CSV choice: one field a line, so its third
+  // header line is trader 0 and a data line keeps its trader id alone.
+  load = LoadTraderLimitsText(kHeader + Line("", 0), false, Main);
+  EXPECT_EQ(load.errors, std::vector<std::string>{"Line No. 1 Field No.1 : Invalid Trader Id->0"});
+  ASSERT_EQ(load.rows.size(), 1u);
+  EXPECT_EQ(load.rows[0].traderId, 101);
+  EXPECT_STREQ(load.rows[0].alias, "");
+  EXPECT_EQ(load.rows[0].grossBuy, 0);
+}
+
 TEST(LoadTraderLimits, AnExportReadsBackWithAllFieldsInPlace) {
   TraderLimitRecord rows[] = {Downloaded(101), Downloaded(102)};
   std::strcpy(rows[1].branch, "BR1");

@@ -172,4 +172,18 @@ TEST(LimitTables, CurrencyLotSizeZeroNeverDivides) {
   EXPECT_EQ(row.segmentLetter, ' ');
 }
 
+// A spread leg's price: its close, or, only for a leg without one after the
+// close with the daily price range file loaded, that file's reference close.
+TEST(SpreadLegPrice, TheCloseOrThePostClosingReferenceClose) {
+  const struct {
+    int32_t close, reference;
+    bool postClosing, fileLoaded;
+    int32_t price;
+  } cases[] = {{10050, 9900, true, true, 10050}, {0, 9900, true, true, 9900}, {0, 9900, false, true, 0},
+               {0, 9900, true, false, 0},        {0, 0, true, true, 0},       {-1, 9900, true, true, 9900}};
+  for (const auto& c : cases)
+    EXPECT_EQ(SpreadLegPrice(c.close, c.reference, c.postClosing, c.fileLoaded), c.price)
+        << c.close << " " << c.reference << " " << c.postClosing << c.fileLoaded;
+}
+
 }  // namespace

@@ -141,6 +141,29 @@ TEST_F(CmLimitsWindowTest, ChangeAndEnterSetsTheLimitAndSaysSo) {
   EXPECT_EQ(Column(1)[2], "   12.00");
 }
 
+// Hiding the window with a limit being typed asks first: Yes keeps the edit
+// and what was typed, No ends it.
+TEST_F(CmLimitsWindowTest, HidingWithAnEditAsksAndYesKeepsIt) {
+  Download();
+  for (const int answer : {platform::IDYES, platform::IDNO}) {
+    SCOPED_TRACE(answer);
+    CmLimitsWindow().services.showBox = [this, answer](Hwnd, std::string_view text, std::string_view, uint32_t) {
+      boxes_.emplace_back(text);
+      return answer;
+    };
+    if (!platform::IsWindowVisible(window_)) platform::SendMessage(window_, ipc::AM_SHOW_HIDE, 0, 0);
+    platform::ListView(platform::GetDlgItem(window_, kCmLimitList)).Select(1);
+    if (!CmLimitsWindow().editActive) Command(window_, kCmChangeButton);
+    platform::SetDlgItemText(window_, kCmLimitEdit, "7500");
+    boxes_.clear();
+    platform::SendMessage(window_, ipc::AM_SHOW_HIDE, 0, 0);
+    EXPECT_FALSE(platform::IsWindowVisible(window_));
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Do you want enter some value on EditBox?"});
+    EXPECT_EQ(CmLimitsWindow().editActive, answer == platform::IDYES);
+    EXPECT_EQ(platform::GetDlgItemText(window_, kCmLimitEdit), "7500");
+  }
+}
+
 TEST_F(CmLimitsWindowTest, UploadSendsOneRecordPerSubmitAndMarksEachSuccess) {
   Download();
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "cm_upload_test.csv";

@@ -147,6 +147,21 @@ TEST_F(RiskTables, ARaisedLimitHalvesThePercentageAndGrowsTheGroupSum) {
   EXPECT_EQ(BranchRow(101).grossBuyLimit, 30);
 }
 
+// A later download lists the traders in another order: each trader still
+// takes its own limits, never those of the row of the same index.
+TEST_F(RiskTables, LimitsOfADownloadInAnotherOrderGoToTheirOwnTrader) {
+  Trader(101, "B", "G", 10);
+  Trader(102, "B", "G", 40);
+  ASSERT_EQ(Build(), 1);
+  std::swap(limits_[0], limits_[1]);
+  limits_[0].grossBuyLimit = 80;  // 102's row, now first
+  ApplyRiskMonitorLimits(101);
+  ApplyRiskMonitorLimits(102);
+  EXPECT_EQ(TraderRow(101).grossBuyLimit, 10);
+  EXPECT_EQ(TraderRow(102).grossBuyLimit, 80);
+  EXPECT_EQ(GroupRow(101).grossBuyLimit, 90);
+}
+
 TEST_F(RiskTables, ARebuildKeepsTraderValuesAndZeroesGroupPercentages) {
   Trader(101, "B", "G", 10);
   ASSERT_EQ(Build(), 1);

@@ -137,6 +137,67 @@ TEST_F(TradeLimitsWindowTest, CapitalPageShowsCroresAndLakhsAndTheEndChecksTheCo
   EXPECT_TRUE(platform::IsWindowEnabled(platform::GetDlgItem(w, kRefreshButton)));
 }
 
+// A trader's "&Refresh" asks for its own capital adequacy and gross
+// exposure; the reply's four figures go to the collateral fields, a refused
+// reply, a failed request and a full set of slots are said in boxes, and the
+// buttons come back every time.
+TEST_F(TradeLimitsWindowTest, ATradersRefreshAsksItsCapitalExposureAndTheReplyFillsTheFigures) {
+  std::vector<std::vector<uint8_t>> sent;
+  int slot = 2;
+  TradeLimitsServices& v = TradeLimitsWindow().services;
+  v.sendHostRequest = [&](const void* m, int n, Hwnd) {
+    sent.emplace_back(static_cast<const uint8_t*>(m), static_cast<const uint8_t*>(m) + n);
+    return slot;
+  };
+  v.subTraderId = [] { return uint16_t(7); };
+  const Hwnd w = Open();
+  auto enabled = [&](int id) { return platform::IsWindowEnabled(platform::GetDlgItem(w, id)); };
+  Press(kRefreshButton);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], (std::vector<uint8_t>{0xF7, 0x55, 0, 0, 0, 0, 7, 0}));  // 22007, the sub-trader word
+  EXPECT_FALSE(enabled(kRefreshButton));
+  EXPECT_FALSE(enabled(kAdvancedButton));
+
+  uint8_t reply[60] = {};
+  const int32_t code = 22007;
+  std::memcpy(reply, &code, sizeof code);
+  const std::pair<size_t, const char*> figures[] = {
+      {12, "   12.50L"}, {24, "    3.00L"}, {36, "    1.25C"}, {48, "   90.00L"}};
+  for (const auto& [at, text] : figures) std::memcpy(reply + at, text, std::strlen(text));
+  platform::SendMessage(w, 1984, 1130, platform::LParam(reply));
+  EXPECT_EQ(Text(kOtherAllocatedField), "   12.50L");
+  EXPECT_EQ(Text(kOtherAvailableField), "    3.00L");
+  EXPECT_EQ(Text(kEquityAllocatedField), "    1.25C");
+  EXPECT_EQ(Text(kEquityAvailableField), "   90.00L");
+  EXPECT_TRUE(enabled(kRefreshButton) && enabled(kAdvancedButton));
+  EXPECT_FALSE(enabled(kShowAllButton));  // a trader's stays off
+  EXPECT_TRUE(boxes_.empty());
+
+  const struct {
+    int16_t status;
+    platform::WParam delivered;
+    int slot;
+    const char* text;
+    const char* caption;
+  } failures[] = {{5, 1130, 2, "Error in Cap.Ad,Gr.Exp.Reply", "!Reply Error!"},
+                  {0, 1174, 2, "Query For Cap.Ad,Gr.Exp. Download Failed", "!Host Error!"},
+                  {0, 0, -1, " All Slots Full ! Cannot Send Request", "ERROR"}};
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.text);
+    boxes_.clear();
+    slot = f.slot;
+    Press(kRefreshButton);
+    if (f.slot >= 0) {
+      std::memcpy(reply + 4, &f.status, sizeof f.status);
+      platform::SendMessage(w, 1984, f.delivered, platform::LParam(reply));
+    }
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, f.text);
+    EXPECT_EQ(boxes_[0].caption, f.caption);
+    EXPECT_TRUE(enabled(kRefreshButton) && enabled(kAdvancedButton));
+  }
+}
+
 TEST(CapitalRequests, GoldenBytesOfTheQueryAndTheLimitSet) {
   const protocol::CapitalInfoRequest q = BuildCapitalInfoRequest(3);
   const uint8_t query[16] = {0x82, 0x07, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -443,3 +443,36 @@ TEST_F(FastOrderWindowTest, TheLimitCheckStopsTheOrderOrItsBookingTravelsWithIt)
 }
 
 }  // namespace
+
+// The scrip the trader typed or chose stays through every way a scrip
+// combo's list drops and closes: a cancelled list keeps the row it was left
+// on, a pick takes its row, and nothing falls back to the first item.
+TEST_F(FastOrderWindowTest, AScripListThatDropsAndClosesKeepsTheFormsScrip) {
+  Open("Enter");
+  const Hwnd id = GetDlgItem(window_, kFastScripIdCombo);
+  const Hwnd code = GetDlgItem(window_, kFastScripCodeCombo);
+  for (char c : std::string("600010")) SendMessage(code, WM_CHAR, static_cast<unsigned char>(c), 0);
+  auto drop = [](Hwnd combo) { SendMessage(combo, CB_SHOWDROPDOWN, 1, 0); };
+  auto key = [](Hwnd combo, uint32_t vk) { SendMessage(combo, WM_KEYDOWN, vk, 0); };
+  struct DropCase {
+    const char* name;
+    std::function<void()> steps;
+    int32_t scrip;
+  };
+  const DropCase cases[] = {
+      {"typed, then dropped and cancelled with Esc", [&] { drop(code); key(code, VK_ESCAPE); }, kInstitutional},
+      {"dropped and closed by the program", [&] { drop(id); SendMessage(id, CB_SHOWDROPDOWN, 0, 0); }, kInstitutional},
+      {"arrowed down in the list, then the focus gone",
+       [&] { SetFocus(id); drop(id); key(id, VK_DOWN); SetFocus(GetDlgItem(window_, kFastQuantityEdit)); }, kEuro},
+      {"arrowed up and picked with Enter", [&] { drop(code); key(code, VK_UP); key(code, VK_RETURN); }, kInstitutional},
+      {"chosen by the price windows, then dropped and cancelled", [&] { Choose(kAbc); drop(id); key(id, VK_ESCAPE); }, kAbc},
+  };
+  for (const DropCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.steps();
+    EXPECT_EQ(ComboBox(id).CurSel(), c.scrip);
+    EXPECT_EQ(ComboBox(code).CurSel(), c.scrip);
+    EXPECT_EQ(FastOrderEntry().FastOrderScripIndex, c.scrip);
+    EXPECT_FALSE(ComboBox(id).IsDropped() || ComboBox(code).IsDropped());
+  }
+}

@@ -2,7 +2,9 @@
 // duplicate test, the rebuild after the download and the net position rule.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "workstation/trades/book/tests/trades_fixture.h"
 
@@ -142,6 +144,38 @@ TEST_F(TradeBookTest, OneTradeChangesItsNetPositionRow) {
     EXPECT_EQ(row.BuyQty, c.buyQty) << c.name;
     EXPECT_EQ(row.SellQty, c.sellQty) << c.name;
   }
+}
+
+// The limit engine reads a scrip's quantities under the rows' own lock while
+// the trade thread books trades: each reading is a whole state of the row
+// (a buy always before its sell) and the last holds every trade.
+TEST_F(TradeBookTest, QuantitiesReadWhileTradesAreBookedAreWhole) {
+  ResetNetPositionEntries();
+  constexpr int32_t kTrades = 20000;
+  std::atomic<bool> done{false};
+  std::thread trades([&] {
+    TradeRecord t = FreeTradeRecord();
+    t.Quantity = 1;
+    t.Rate = 100;
+    for (int32_t i = 0; i < kTrades; ++i) {
+      t.Side = i % 2 == 0 ? 'B' : 'S';
+      ApplyTradeToNetPositions(t, IndexOf(kEquity));
+    }
+    done = true;
+  });
+  int32_t bought = 0, sold = 0;
+  int torn = 0;
+  while (!done) {
+    NetPositionQuantities(IndexOf(kEquity), bought, sold);
+    if (sold > bought || sold < bought - 1) ++torn;
+  }
+  trades.join();
+  EXPECT_EQ(torn, 0);
+  NetPositionQuantities(IndexOf(kEquity), bought, sold);
+  EXPECT_EQ(bought, kTrades / 2);
+  EXPECT_EQ(sold, kTrades / 2);
+  NetPositionQuantities(-1, bought, sold);
+  EXPECT_EQ(bought + sold, 0);
 }
 
 TEST_F(TradeBookTest, TickerLinesTakeTheFourFormats) {
