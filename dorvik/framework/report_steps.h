@@ -30,6 +30,19 @@ class ReportUi {
   virtual void Busy(bool busy) = 0;
 };
 
+// How a print run ended, for its dialog.
+enum class RunEnd {
+  kComplete,  // "PRINTING COMPLETE"
+  kKept,      // refused before loading: the dialog keeps its file
+  kReset,     // refused from loading on: the dialog resets
+};
+
+struct RunResult {
+  RunEnd end = RunEnd::kKept;
+  int linesPerPage = 50;   // what the lines edit shows afterwards
+  bool unlock = false;     // a record-count failure: Load File and the locked options enabled again
+};
+
 // Lines per page read as an unsigned number ("" and letters 0); in [1, max]
 // it is used, else false and the caller shows its message and takes `def`.
 bool ReadLinesPerPage(std::string_view text, int max, int* lines);

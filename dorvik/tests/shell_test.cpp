@@ -2,6 +2,7 @@
 // the accelerator table and the tooltips.
 #include <gtest/gtest.h>
 
+#include "dorvik/reports/broker_query_dialog.h"
 #include "dorvik/reports/trades_dialog.h"
 #include "dorvik/shell/dorvik_shell.h"
 #include "platform/window/controls/tooltip.h"
@@ -19,6 +20,7 @@ using namespace platform;
 TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   ScopedWindowSystem windows;
   AddDialogResource(PRNTRPT);
+  AddDialogResource(PRNTBRKREP);
   ASSERT_TRUE(RegisterPrntWndClass());
   const Hwnd main = CreateWindow(kMainClass, kMainCaption, WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, 0, 0, 1, nullptr);
   ASSERT_NE(main, 0u);
@@ -44,7 +46,16 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   SendMessage(main, WM_COMMAND, 20007, 0);
   EXPECT_EQ(s.dialogs[1], 0u);
   EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates().size(), 15u);
+  EXPECT_EQ(StandInTemplates().size(), 14u);
+
+  // The broker query dialog is built: its own template and caption.
+  SendMessage(main, WM_COMMAND, 20013, 0);
+  ASSERT_NE(s.dialogs[8], 0u);
+  EXPECT_EQ(DialogTemplateName(s.dialogs[8]), "PRNTBRKREP");
+  EXPECT_EQ(GetWindowText(s.dialogs[8]), "BROKER QUERY PRINTING");
+  EXPECT_EQ(GetDlgItemText(s.dialogs[8], 1056), "50");
+  SendMessage(main, WM_COMMAND, 20013, 0);
+  EXPECT_EQ(s.dialogs[8], 0u);
 
   NmTtDispInfo tip;
   tip.hdr.code = TTN_GETDISPINFO;
