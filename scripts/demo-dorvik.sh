@@ -8,8 +8,9 @@
 # records under Export/Trade/Normal; the open-file dialog is answered by the
 # step's script), "File" "trades.txt" with its net position, Print, Yes to
 # the questions, "PRINTING COMPLETE". Pictures: dorvik-1-main (the main window
-# with its toolbar), dorvik-2-prntrpt (the dialog with the file loaded); the
-# report lands as Export/Trade/Normal/TRADES.TXT.
+# with its toolbar), dorvik-2-prntrpt (the dialog with the file loaded),
+# dorvik-3-prntbrkrep (F8's broker query dialog); the report lands as
+# Export/Trade/Normal/TRADES.TXT.
 
 dorvik_main="DORVIK32  REPORT PRINTER, VERSION 8.00"
 
@@ -52,5 +53,9 @@ EOS
   for _ in $(seq 1 100); do grep -q 'text="PRINTING COMPLETE"' "$log/dorvik/boxes.log" 2>/dev/null && break; sleep 0.1; done
   grep -q 'text="PRINTING COMPLETE"' "$log/dorvik/boxes.log" || return 1
   echo "demo: the report printer printed $(basename "$file") to $folder/TRADES.TXT"
+  # F8: the broker query dialog, its picture, closed again by F8.
+  "${d[@]}" key "$dorvik_main" F8 && "${d[@]}" wait-window "BROKER QUERY PRINTING" 0 || return 1
+  dorvik_shot dorvik-3-prntbrkrep
+  "${d[@]}" key "$dorvik_main" F8 || return 1
   "${d[@]}" close "$dorvik_main" || kill "$dorvik" 2>/dev/null || true
 }

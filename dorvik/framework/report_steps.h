@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <new>
+#include <stdexcept>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,6 +79,31 @@ class RecordReader {
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
 };
+// Reads `count` records into `out`, reserved first (false when the memory is
+// not there); a record that cannot be read is told to `unread` and decoded as
+// zeros, and reading goes on.
+template <class Entry, class Decode, class Unread>
+bool LoadRecordBlock(const std::filesystem::path& path, int recordSize, uint64_t count, Decode decode,
+                     Unread unread, std::vector<Entry>& out) {
+  try {
+    out.reserve(static_cast<size_t>(count));
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  RecordReader reader(path, recordSize);
+  std::vector<uint8_t> record;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (!reader.Next(record)) {
+      unread();
+      record.assign(static_cast<size_t>(recordSize), 0);
+    }
+    out.push_back(decode(record));
+  }
+  return true;
+}
+
 // (size - 24) / recordSize, a trailing part record ignored.
 CountResult CountRecords(uint64_t size, int recordSize, uint64_t* count);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dorvik/framework/load_report_file.h"
+#include "dorvik/framework/report_dialog_controls.h"
 #include "dorvik/framework/report_state.h"
 #include "dorvik/reports/broker_query_report.h"
 #include "dorvik/reports/broker_query_texts.h"
@@ -75,10 +76,7 @@ void EnableAll(Hwnd dialog, bool on) {
   if (on) Enable(dialog, kBqLoadFile, true);
 }
 
-void ShowOutName(Hwnd dialog, bool show) {
-  ShowWindow(GetDlgItem(dialog, kBqOutName), show ? SW_SHOW : SW_HIDE);
-  ShowWindow(GetDlgItem(dialog, kBqOutNameLabel), show ? SW_SHOW : SW_HIDE);
-}
+void ShowOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kBqOutName, kBqOutNameLabel, show); }
 
 void ResetDialog(Hwnd dialog) {
   BrokerQueryDialogState& s = State();
@@ -95,19 +93,6 @@ void ResetDialog(Hwnd dialog) {
   SetWindowText(dialog, kBrokerQueryPrinting);
   SetFocus(GetDlgItem(dialog, kBqLoadFile));
 }
-
-class DialogUi : public ReportUi {
- public:
-  explicit DialogUi(Hwnd dialog) : dialog_(dialog) {}
-  int Box(std::string_view text, std::string_view caption, uint32_t flags, bool owned) override {
-    return MessageBox(owned ? dialog_ : 0, text, caption, flags);
-  }
-  void Reply(std::string_view text) override { SetDlgItemText(dialog_, kBqReply, text); }
-  void Busy(bool busy) override { EnableAll(dialog_, !busy); }
-
- private:
-  Hwnd dialog_;
-};
 
 void LoadFile(Hwnd dialog) {
   BrokerQueryDialogState& s = State();
@@ -139,18 +124,11 @@ void Print(Hwnd dialog) {
   options.sort = ChosenSort(dialog);
   options.netPosition = IsDlgButtonChecked(dialog, kBqNetPosition) == BST_CHECKED;
   options.outputFolder = Reports().outputFolder;
-  DialogUi ui(dialog);
+  DialogReportUi ui(dialog, kBqReply, [dialog](bool busy) { EnableAll(dialog, !busy); });
   const RunResult result = RunBrokerQueryReport({s.path, s.lendingFile}, options,
                                                 FolderSinkOpener(options.outputFolder, "BRKQRY"), ui);
   SetDlgItemText(dialog, kBqLinesPerPage, std::to_string(result.linesPerPage));
   ResetDialog(dialog);
-}
-
-void LimitOutName(Hwnd dialog) {
-  BrokerQueryDialogState& s = State();
-  const std::string text = GetDlgItemText(dialog, kBqOutName);
-  if (text.size() > 12) SetDlgItemText(dialog, kBqOutName, s.previousOutName);
-  else s.previousOutName = text;
 }
 
 void CloseThroughMainWindow(Hwnd dialog) {
@@ -178,7 +156,7 @@ intptr_t BrokerQueryDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
         case kBqToFile: ShowOutName(dialog, true); return 1;
         case kBqToPrinter: ShowOutName(dialog, false); return 1;
         case kBqOutName:
-          if (HIWORD(wParam) == EN_CHANGE) LimitOutName(dialog);
+          if (HIWORD(wParam) == EN_CHANGE) KeepOutputNameShort(dialog, kBqOutName, State().previousOutName);
           return 1;
         case kBqLoadFile: LoadFile(dialog); return 1;
         case kBqPrint: Print(dialog); return 1;

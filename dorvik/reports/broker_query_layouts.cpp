@@ -279,9 +279,9 @@ void Record142(ReportWriter& out, const BrokerQueryEntry& e) {
 
 }  // namespace
 
-int BrokerQueryLayout(bool withScripGroup, bool oldFileDate, bool lendingFile) {
+int BrokerQueryLayout(int scripGroupPrint, bool oldFileDate, bool lendingFile) {
   if (lendingFile) return 2;
-  if (withScripGroup) return oldFileDate ? 2 : 1;
+  if (scripGroupPrint == 0) return oldFileDate ? 2 : 1;
   return oldFileDate ? 4 : 3;
 }
 

@@ -46,9 +46,10 @@ struct BrokerQueryListLayout {
   bool oldFileDate = false;
   int linesPerPage = 50;
 };
-// 1: scrip group, current file; 2: scrip group, older or lending file;
-// 3: no scrip group, current file; 4: no scrip group, older file.
-int BrokerQueryLayout(bool withScripGroup, bool oldFileDate, bool lendingFile);
+// By `ScripGroupPrint` (0: with scrip group and settlement) and the file's
+// age: 1 with, current file; 2 with, older or lending file; 3 without,
+// current file; 4 without, older file. A lending file is always 2.
+int BrokerQueryLayout(int scripGroupPrint, bool oldFileDate, bool lendingFile);
 
 void WriteBrokerQueryList(ReportWriter& out, const protocol::ExportFileHeader& header,
                           const std::vector<BrokerQueryEntry>& entries, const BrokerQueryListLayout& layout,

@@ -1,7 +1,5 @@
 // One print of the broker query dialog, from its options to "PRINTING
 // COMPLETE". Every refusal resets the dialog.
-#include <new>
-#include <stdexcept>
 
 #include "dorvik/framework/report_state.h"
 #include "dorvik/reports/broker_query_report.h"
@@ -69,14 +67,18 @@ RunResult RunBrokerQueryReport(const BrokerQueryInput& input, const BrokerQueryO
   // 4. Header.
   const protocol::ExportFileHeader& header = file.header;
   const char type = static_cast<char>(header.fileType);
-  bool oldRecordLayout = false, withScripGroup = true, oldFileDate = false;
+  // ScripGroupPrint 0: the 160-byte list prints scrip group, settlement and
+  // stamp lines; 1: it does not.
+  bool oldRecordLayout = false, oldFileDate = false;
+  int scripGroupPrint = 0;
   if (!input.lendingFile) {
     oldRecordLayout = true;
-    withScripGroup = false;
+    scripGroupPrint = 1;
     if (type == 'V') {
       oldRecordLayout = false;
-      withScripGroup = ui.Box(kGroupQuestion, kBrokerQueryQuestionTitle,
-                              MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, kOwned) == IDYES;
+      if (ui.Box(kGroupQuestion, kBrokerQueryQuestionTitle, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, kOwned) ==
+          IDYES)
+        scripGroupPrint = 0;
     }
     CheckFileCutoverDate(header, static_cast<int>(CutoverSelector::kBrokerQuery));
     oldFileDate = Reports().oldLayout[static_cast<size_t>(CutoverSelector::kBrokerQuery)];
@@ -91,24 +93,11 @@ RunResult RunBrokerQueryReport(const BrokerQueryInput& input, const BrokerQueryO
     return reset(kQuittingBrokerQuery, kBrkQryPrinting, MB_ICONEXCLAMATION, kOwned);
   // 5. The records, in file order; one that cannot be read stays zero.
   std::vector<BrokerQueryEntry> entries;
-  try {
-    entries.reserve(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
+  if (!LoadRecordBlock(
+          input.path, recordSize, count,
+          [&](const std::vector<uint8_t>& record) { return DecodeBrokerQuery(record, recordSize); },
+          [&] { ui.Box(kBrokerErrorReading, kBrokerQueryPrinting, MB_ICONSTOP, false); }, entries))
     return reset(kBrokerQueryMemory, "Error", MB_ICONSTOP, false);
-  } catch (const std::length_error&) {
-    return reset(kBrokerQueryMemory, "Error", MB_ICONSTOP, false);
-  }
-  {
-    RecordReader reader(input.path, recordSize);
-    std::vector<uint8_t> record;
-    for (uint64_t i = 0; i < count; ++i) {
-      if (!reader.Next(record)) {
-        ui.Box(kBrokerErrorReading, kBrokerQueryPrinting, MB_ICONSTOP, false);
-        record.assign(static_cast<size_t>(recordSize), 0);
-      }
-      entries.push_back(DecodeBrokerQuery(record, recordSize));
-    }
-  }
   std::unique_ptr<ReportSink> sink = open(outName);
   if (!sink) {
     if (printer) return reset(kCheckYourPrinter, kBrokerQueryPrinting, MB_ICONEXCLAMATION, false);
@@ -119,7 +108,7 @@ RunResult RunBrokerQueryReport(const BrokerQueryInput& input, const BrokerQueryO
     SortBrokerQuery(entries, options.sort);
     BrokerQueryListLayout layout;
     layout.recordSize = recordSize;
-    layout.layout = BrokerQueryLayout(withScripGroup, oldFileDate, input.lendingFile);
+    layout.layout = BrokerQueryLayout(scripGroupPrint, oldFileDate, input.lendingFile);
     layout.lendingFile = input.lendingFile;
     layout.oldFileDate = oldFileDate;
     layout.linesPerPage = lines;

@@ -147,7 +147,7 @@ TEST(BrokerQueryNumbers, LayoutByScripGroupAgeAndLending) {
   } cases[] = {{true, false, false, 1}, {true, true, false, 2},  {false, false, false, 3},
                {false, true, false, 4}, {false, false, true, 2}, {false, true, true, 2}};
   for (const auto& c : cases)
-    EXPECT_EQ(BrokerQueryLayout(c.group, c.old, c.lending), c.layout) << c.group << c.old << c.lending;
+    EXPECT_EQ(BrokerQueryLayout(c.group ? 0 : 1, c.old, c.lending), c.layout) << c.group << c.old << c.lending;
 }
 
 TEST(BrokerQuerySort, TiesBreakByTheSecondKeyThenKeepFileOrder) {

@@ -27,6 +27,7 @@
 #include "platform/kernel/process.h"
 #include "platform/window/messages.h"
 #include "testing/driver/driver.h"
+#include "testing/e2e/tests/dorvik_road.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
@@ -38,10 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace orderroad;
+using namespace dorvikroad;
 
-constexpr const char* kDownload = "Broker Query/Trades/Order Log file Download";
-constexpr int kDownloadCommand = 2615;
-constexpr int kDateList = 2621, kTradesRadio = 2623, kReplyField = 2624, kDownloadButton = 2627;
 constexpr size_t kHeader = 24, kRecord = 144;
 constexpr const char* kSaudas = "Saudas";
 constexpr int kSaudasCommand = 1418, kSaudasCount = 535;
@@ -50,57 +49,6 @@ constexpr const char* kMain = "DORVIK32  REPORT PRINTER, VERSION 8.00";
 constexpr const char* kTrades = "TRADES PRINTING*";
 constexpr int kLoadFile = 1199, kOddLotFile = 1028, kToFile = 1011, kToPrinter = 1012, kOutName = 1013,
               kNetPosition = 1020, kPrint = 1015;
-
-int32_t I32(const std::string& bytes, size_t at) {
-  int32_t v = 0;
-  if (bytes.size() >= at + 4) std::memcpy(&v, bytes.data() + at, 4);
-  return v;
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-// The files of a folder whose names start with `prefix` (letter case as given).
-std::vector<fs::path> FilesStarting(const fs::path& folder, const std::string& prefix) {
-  std::vector<fs::path> out;
-  std::error_code error;
-  for (const auto& e : fs::directory_iterator(folder, error))
-    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
-  return out;
-}
-
-std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
-
-struct Dorvik {
-  platform::Process process;
-  std::string error;
-  Dorvik() = default;
-  Dorvik(Dorvik&&) = default;
-  ~Dorvik() {
-    if (process.Valid() && process.Running()) process.End();
-  }
-};
-
-// dorvik32 as the stager placed it, started in the installation folder (its
-// working folder).
-Dorvik StartDorvik(const fs::path& install, const std::vector<std::pair<std::string, std::string>>& environment) {
-  Dorvik d;
-  std::error_code ec;
-  if (!fs::exists(install / "dorvik32", ec) || chdir(install.c_str()) != 0) {
-    d.error = "the stager did not place dorvik32 in " + install.string();
-    return d;
-  }
-  platform::StartOptions start;
-  start.installFolder = install;
-  start.environment = environment;
-  platform::StartResult started = platform::StartProgram("dorvik32", {}, start);
-  if (!started.Started()) d.error = "dorvik32 did not start: " + started.detail;
-  d.process = std::move(started.process);
-  return d;
-}
 
 // One print of the trades dialog from Load File to "PRINTING COMPLETE".
 bool PrintTrades(testdriver::Driver& driver, const fs::path& boxes, bool oddLot, const std::string& outName,
@@ -144,15 +92,8 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   testdriver::Driver kdp(run.KdpPid(), (run.Folder() / "inspect").string());
   std::string why;
   ROAD_CHECK(e2e::LogOnThroughBox(run, kdp, why), run, why);
-  ROAD_CHECK(kdp.Command({"", "NARVWndClass", 0}, kDownloadCommand), run, kdp.Error());
-  ROAD_CHECK(kdp.WaitWindow({kDownload}, e2e::RoadWait()), run, kdp.Error());
-  ROAD_CHECK(kdp.WaitText({kDownload, kReplyField}, " ", e2e::RoadWait()), run, kdp.Error());
-  ROAD_CHECK(kdp.Choose({kDownload, kDateList}, 0) && kdp.Press({kDownload, kTradesRadio}) &&
-                 kdp.Press({kDownload, kDownloadButton}),
-             run, kdp.Error());
   const fs::path install = run.Staged().folder, exportFolder = install / "Export";
-  ROAD_CHECK(kdp.WaitText({kDownload, kReplyField}, "Trades file saved in " + exportFolder.string(), e2e::RoadWait()),
-             run, kdp.Error());
+  ROAD_CHECK(DownloadEarlierFile(kdp, kDownloadTradesRadio, "Trades", exportFolder, &why), run, why);
 
   // A live fill: a buy one tick under the reference rests until the exchange
   // fills it; "Saudas" counts it beside the seeded two.

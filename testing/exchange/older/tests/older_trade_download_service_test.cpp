@@ -109,12 +109,12 @@ TEST_F(TradeDownloadServiceTest, AFileIsItsReplyItsPagesAndItsEnd) {
   ASSERT_EQ(entries.size(), 104u);
   EXPECT_EQ(As<protocol::BrokerQueryFileEnd>(sent_.back()).totalRecords, 104);
   std::set<uint32_t> traders;
-  std::set<char> kinds, sides;
+  std::set<char> orderTypes, sides;
   bool sameTime = false;
   for (size_t i = 0; i < entries.size(); ++i) {
     const auto& e = entries[i];
     traders.insert(e.secondWord);
-    kinds.insert(e.kind);
+    orderTypes.insert(e.kind);
     sides.insert(e.side);
     EXPECT_EQ(e.confirmationWord, i == 0 ? -1 : int32_t(60001 + i)) << i;
     EXPECT_EQ(e.secondConfirmationWord, i == 0 ? 0 : int32_t(61001 + i)) << i;
@@ -122,7 +122,7 @@ TEST_F(TradeDownloadServiceTest, AFileIsItsReplyItsPagesAndItsEnd) {
       sameTime = true;
   }
   EXPECT_EQ(traders, (std::set<uint32_t>{101u, 102u})) << "the traders' ids at +4";
-  EXPECT_EQ(kinds, (std::set<char>{'L', 'O', 'G', 'C'}));
+  EXPECT_EQ(orderTypes, (std::set<char>{'L', 'O', 'G', 'C'}));
   EXPECT_EQ(sides, (std::set<char>{'B', 'S', 'X'}));
   EXPECT_TRUE(sameTime);
 
