@@ -5,6 +5,7 @@
 #include "dorvik/framework/load_report_file.h"
 #include "dorvik/reports/broker_query_dialog.h"
 #include "dorvik/reports/broker_query_texts.h"
+#include "dorvik/reports/net_position_dialog.h"
 #include "dorvik/reports/trades_dialog.h"
 #include "dorvik/shell/stand_in_dialogs.h"
 #include "platform/files/install_path.h"
@@ -37,7 +38,8 @@ struct BuiltReport {
   DlgProc procedure;
 };
 const std::vector<BuiltReport>& BuiltReports() {
-  static const std::vector<BuiltReport> built = {{&PRNTRPT, TradesDialogProc}, {&PRNTBRKREP, BrokerQueryDialogProc}};
+  static const std::vector<BuiltReport> built = {
+      {&PRNTRPT, TradesDialogProc}, {&PRNTNP, NetPositionDialogProc}, {&PRNTBRKREP, BrokerQueryDialogProc}};
   return built;
 }
 

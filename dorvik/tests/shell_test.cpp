@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dorvik/reports/broker_query_dialog.h"
+#include "dorvik/reports/net_position_dialog.h"
 #include "dorvik/reports/trades_dialog.h"
 #include "dorvik/shell/dorvik_shell.h"
 #include "platform/window/controls/tooltip.h"
@@ -21,6 +22,7 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   ScopedWindowSystem windows;
   AddDialogResource(PRNTRPT);
   AddDialogResource(PRNTBRKREP);
+  AddDialogResource(PRNTNP);
   ASSERT_TRUE(RegisterPrntWndClass());
   const Hwnd main = CreateWindow(kMainClass, kMainCaption, WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, 0, 0, 1, nullptr);
   ASSERT_NE(main, 0u);
@@ -37,16 +39,16 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   EXPECT_EQ(s.dialogs[0], 0u);
   EXPECT_FALSE(SendMessage(s.toolbar, TB_ISBUTTONCHECKED, 20006, 0));
 
-  SendMessage(main, WM_COMMAND, 20007, 0);
-  const Hwnd standIn = s.dialogs[1];
+  SendMessage(main, WM_COMMAND, 7020, 0);
+  const Hwnd standIn = s.dialogs[2];
   ASSERT_NE(standIn, 0u);
-  EXPECT_EQ(DialogTemplateName(standIn), "PRNTNP");
-  EXPECT_EQ(GetWindowText(standIn), "Net Position Printing");
+  EXPECT_EQ(DialogTemplateName(standIn), "PRNTNPRET");
+  EXPECT_EQ(GetWindowText(standIn), "Position Printing - SLB");
   EXPECT_EQ(GetDlgItemText(standIn, 1001), kStandInText);
-  SendMessage(main, WM_COMMAND, 20007, 0);
-  EXPECT_EQ(s.dialogs[1], 0u);
+  SendMessage(main, WM_COMMAND, 7020, 0);
+  EXPECT_EQ(s.dialogs[2], 0u);
   EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates().size(), 14u);
+  EXPECT_EQ(StandInTemplates().size(), 13u);
 
   // The broker query dialog is built: its own template and caption.
   SendMessage(main, WM_COMMAND, 20013, 0);

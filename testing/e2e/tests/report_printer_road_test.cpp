@@ -142,10 +142,12 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   std::ofstream(script) << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(lendingFile) << "\n"
                         << "\"Trades Printing\" \"Do you want to print with Scrip Group*\" -> YES\n"
                         << "\"* Information\" \"*Is it Correct?*\" -> YES\n"
-                        << "\"TRADES PRINTING\" \"PRINTING COMPLETE\" -> OK\n";
+                        << "\"TRADES PRINTING\" \"PRINTING COMPLETE\" -> OK\n"
+                        << "\"PRINTING NET POSITION\" \"PRINTING COMPLETE\" -> OK\n";
   const std::vector<std::pair<std::string, std::string>> env = {
       {"KDP_MSGBOX_SCRIPT", script.string()},   {"KDP_MSGBOX_LOG", boxes.string()},
       {"KDP_INSPECT", inspect.string()},        {"KDP_DISPLAY", "offscreen"},
@@ -168,12 +170,12 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   ROAD_CHECK(driver.Key({kMain}, platform::VK_F1) &&
                  e2e::WaitUntil([&] { return !driver.Find({"TRADES PRINTING"}).has_value(); }, wait),
              run, "F1 did not close the trades dialog");
-  ROAD_CHECK(driver.Command({kMain}, 20007) && driver.WaitWindow({"Net Position Printing"}, wait), run, driver.Error());
-  ROAD_CHECK(driver.Close({"Net Position Printing"}) &&
-                 e2e::WaitUntil([&] { return !driver.Find({"Net Position Printing"}).has_value(); }, wait),
+  ROAD_CHECK(driver.Command({kMain}, 7020) && driver.WaitWindow({"Position Printing - SLB"}, wait), run, driver.Error());
+  ROAD_CHECK(driver.Close({"Position Printing - SLB"}) &&
+                 e2e::WaitUntil([&] { return !driver.Find({"Position Printing - SLB"}).has_value(); }, wait),
              run, "the stand-in's close box did not close it");
   const std::string log = e2e::ReadText(install / "LogFiles" / "dorvik32.log");
-  ROAD_CHECK(log.find("not built in this version: PRNTNP") != std::string::npos, run, "the stand-in did not log itself");
+  ROAD_CHECK(log.find("not built in this version: PRNTNPRET") != std::string::npos, run, "the stand-in did not log itself");
   const std::optional<std::string> dump = driver.DumpText({kMain});
   std::stringstream expected(e2e::ReadText(fs::path(KDP_SOURCE_DIR) / "testing/e2e/tests/dorvik_stand_ins.txt"));
   for (std::string line; std::getline(expected, line);)
@@ -199,6 +201,36 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   ROAD_CHECK(!odd.empty() && e2e::ReadText(jobs[0]) == odd, run, "the printed job is not the file print's bytes");
   ROAD_CHECK(odd.find("LIST OF ODD LOT TRADES EXECUTED ON:") != std::string::npos, run, "no odd-lot list");
   ROAD_CHECK(Count(odd, "C1001") == 3, run, "the odd-lot list does not hold its three kinds:\n" + odd);
+
+  // F2: the day's file client-wise; the client's gross buy and sell are
+  // the trades' values.
+  double bought = 0, sold = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t at = kHeader + i * kRecord;
+    (day[at + 98] == 'B' ? bought : sold) += I32(day, at + 20) / 100.0 * I32(day, at + 24);
+  }
+  {
+    const size_t before = Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"");
+    ROAD_CHECK(driver.Key({kMain}, platform::VK_F2) && driver.WaitWindow({"NET POSITION PRINTING"}, wait), run,
+               driver.Error());
+    ROAD_CHECK(driver.Press({"NET POSITION PRINTING", 1134}) && driver.WaitWindow({"PRINTING NETPOSITION- *"}, wait),
+               run, "Load Trade File: " + driver.Error());
+    ROAD_CHECK(driver.Press({"PRINTING NETPOSITION- *", 1143}) &&
+                   e2e::WaitUntil([&] { return driver.Visible({"PRINTING NETPOSITION- *", 1144}).value_or(false); },
+                                  wait) &&
+                   driver.SetText({"PRINTING NETPOSITION- *", 1144}, "np.txt") &&
+                   driver.Press({"PRINTING NETPOSITION- *", 1147}),
+               run, driver.Error());
+    ROAD_CHECK(e2e::WaitUntil([&] { return Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"") > before; }, wait),
+               run, "the net position did not print:\n" + e2e::ReadText(boxes));
+    const std::string np = e2e::ReadText(normalFolder / "NP.TXT");
+    ROAD_CHECK(np.find(FormatRow("|%12s|%17.2f|%17.2f|%17.2f|\n", {std::string(kClientId), bought, sold, bought - sold})) !=
+                   std::string::npos,
+               run, "NP.TXT's client row is not the trades' values:\n" + np);
+    ROAD_CHECK(driver.Key({kMain}, platform::VK_F2) &&
+                   e2e::WaitUntil([&] { return !driver.Find({"NET POSITION PRINTING"}).has_value(); }, wait),
+               run, "F2 did not close the net position dialog");
+  }
 
   // The lending scheme's file prints both halves, without the header check.
   ROAD_CHECK(PrintTrades(driver, boxes, false, "munto.txt", false, &why), run, why);
