@@ -1,6 +1,8 @@
-// `PRNTNP`, the net position dialog "Net Position Printing": Load Trade
-// File, the four views with their client and scrip lists, the output, lines
-// per page, Print and Cancel; the print itself is RunNetPositionReport.
+// `PRNTNP`, the net position dialog "Net Position Printing", and
+// `PRNTNPRET`, the lending-scheme position dialog "Position Printing - SLB":
+// one procedure over their ids and texts. Load Trade File, the four views
+// with their client and scrip lists, the output, lines per page, Print and
+// Cancel; the print itself is RunNetPositionReport.
 #pragma once
 
 #include <cstdint>
@@ -34,8 +36,15 @@ enum NetPositionControl : int {
   kNpReply = 1229,
 };
 
+inline constexpr int kSlbPositionCommand = 7020;
+inline constexpr int kSlbPositionSelector = 7021;
+inline constexpr int kSlbPositionFilter = 7022;
+
 extern const platform::DialogTemplate PRNTNP;
+extern const platform::DialogTemplate PRNTNPRET;
 intptr_t NetPositionDialogProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
+                               platform::LParam lParam);
+intptr_t SlbPositionDialogProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                                platform::LParam lParam);
 
 }  // namespace dorvik

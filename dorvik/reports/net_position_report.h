@@ -16,8 +16,20 @@ namespace dorvik {
 
 enum class PositionView { kClient, kScrip, kClientScrip, kScripClient };
 
+// What the lending-scheme position report (`PRNTNPRET`) changes of the net
+// position report (`PRNTNP`), as data: one implementation prints both.
+struct PositionReportKind {
+  bool slb;                           // 144-byte records for 'N' and 'V', 'L' as 'S', "position" wording
+  const char* completeCaption;        // the "PRINTING COMPLETE" box
+  const char* scripClientWorkMemory;  // the scrip-client view's memory texts
+  const char* scripClientRowsMemory;
+};
+const PositionReportKind& NetPositionKind();
+const PositionReportKind& SlbPositionKind();
+
 struct LoadedTradeFile {
   std::filesystem::path path;
+  bool lendingFile = false;  // the lending-scheme rule on the file's name
   protocol::ExportFileHeader header{};
   std::vector<Trade> trades;         // file order
   std::vector<std::string> clients;  // distinct ids of the counted trades, letter case ignored, as first met
@@ -34,7 +46,8 @@ int CompareTradesByClient(const Trade& a, const Trade& b);
 int CompareTradesByScrip(const Trade& a, const Trade& b);
 
 // Loads `path`; false after its message (the dialog goes Empty).
-bool LoadNetPositionFile(const std::filesystem::path& path, ReportUi& ui, LoadedTradeFile* file);
+bool LoadNetPositionFile(const std::filesystem::path& path, bool lendingFile, const PositionReportKind& kind,
+                         ReportUi& ui, LoadedTradeFile* file);
 
 struct PositionRow {
   std::string key;
@@ -57,7 +70,8 @@ std::vector<PositionRow> BuildPositionRows(const std::vector<const Trade*>& work
 std::string AverageRateText(double value, int64_t quantity);
 
 void WriteNetPositionPages(ReportWriter& out, const protocol::ExportFileHeader& header, PositionView view,
-                           const std::vector<PositionRow>& rows, int linesPerPage, const std::string& chosen);
+                           const std::vector<PositionRow>& rows, int linesPerPage, const std::string& chosen,
+                           const PositionReportKind& kind = NetPositionKind(), bool lendingFile = false);
 
 struct NetPositionOptions {
   PositionView view = PositionView::kClient;
@@ -72,6 +86,6 @@ struct NetPositionOptions {
 // One print of a loaded file; the dialog goes Empty afterwards, whatever
 // the end. `file` null: nothing is loaded.
 RunResult RunNetPositionReport(const LoadedTradeFile* file, const NetPositionOptions& options, const SinkOpener& open,
-                               ReportUi& ui);
+                               ReportUi& ui, const PositionReportKind& kind = NetPositionKind());
 
 }  // namespace dorvik

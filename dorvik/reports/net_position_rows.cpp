@@ -45,7 +45,20 @@ int CompareTradesByClient(const Trade& a, const Trade& b) {
 
 int CompareTradesByScrip(const Trade& a, const Trade& b) { return a.scripId.compare(b.scripId) < 0 ? -1 : a.scripId == b.scripId ? 0 : 1; }
 
-bool LoadNetPositionFile(const std::filesystem::path& path, ReportUi& ui, LoadedTradeFile* file) {
+const PositionReportKind& NetPositionKind() {
+  static const PositionReportKind kind{false, kPrintingNetPosition, "hClientsInScrip Data : Memory Allocation Failure",
+                                       kScNetPosMemory};
+  return kind;
+}
+
+const PositionReportKind& SlbPositionKind() {
+  static const PositionReportKind kind{true, kPrintingPosition, "hClientsInScripRET Data : Memory Allocation Failure",
+                                       "SCNetPosRET Data : Memory Allocation Failure"};
+  return kind;
+}
+
+bool LoadNetPositionFile(const std::filesystem::path& path, bool lendingFile, const PositionReportKind& kind,
+                         ReportUi& ui, LoadedTradeFile* file) {
   auto fail = [&](const char* text, const char* caption, bool reply, bool owned = true) {
     ui.Box(text, caption, MB_ICONSTOP, owned);
     if (reply) ui.Reply(text);
@@ -57,20 +70,24 @@ bool LoadNetPositionFile(const std::filesystem::path& path, ReportUi& ui, Loaded
   const char type = static_cast<char>(input.header.fileType);
   if (type != 'N' && type != 'V' && type != 'B') return fail(kNpErrorInInputFile, kPrintingNetPosition, true);
   if (input.header.fileKind != 'T') return fail(kNotAValidFile, kNetpositionPrinting, true);
-  const int recordSize = type == 'N' ? 132 : type == 'V' ? 144 : 142;
+  // The lending-scheme position report reads 'N' and 'V' as 144-byte records
+  // and has no form for 'B'.
+  if (kind.slb && type == 'B') return fail(kSlbNoTypeB, kPrintingNetPosition, true);
+  const int recordSize = kind.slb || type == 'V' ? 144 : type == 'N' ? 132 : 142;
   uint64_t count = 0;
   if (CountRecords(input.size, recordSize, &count) == CountResult::kSizeError)
     return fail(kErrorCalculatingRecords, kPrintingNetPosition, false);
   if (count == 0) return fail(kTradeFileBlank, kPrintingNetPosition, true);
   LoadedTradeFile loaded;
   loaded.path = path;
+  loaded.lendingFile = lendingFile;
   loaded.header = input.header;
   // A record that cannot be read ends the load: a part of the file never
   // prints as the file.
   bool unread = false;
   if (!LoadRecordBlock(
           path, recordSize, count,
-          [&](const std::vector<uint8_t>& record) { return DecodeTrade(record, recordSize, false); },
+          [&](const std::vector<uint8_t>& record) { return DecodeTrade(record, recordSize, kind.slb); },
           [&] { unread = true; }, loaded.trades))
     return fail(kTradesMemory, "Error", false, false);
   if (unread) return fail(kFreadFailed, kPrintingNetPosition, false);

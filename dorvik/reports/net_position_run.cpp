@@ -13,12 +13,12 @@ namespace {
 using platform::MB_ICONEXCLAMATION;
 using platform::MB_ICONSTOP;
 
-const char* RowsMemoryText(PositionView view, bool workList) {
+const char* RowsMemoryText(PositionView view, bool workList, const PositionReportKind& kind) {
   switch (view) {
     case PositionView::kClient: return kClientNetPosMemory;
     case PositionView::kScrip: return kScripNetPosMemory;
     case PositionView::kClientScrip: return workList ? "ScripByClient Data : Memory Allocation Failure" : kCsNetPosMemory;
-    case PositionView::kScripClient: return workList ? "hClientsInScrip Data : Memory Allocation Failure" : kScNetPosMemory;
+    case PositionView::kScripClient: return workList ? kind.scripClientWorkMemory : kind.scripClientRowsMemory;
   }
   return kClientNetPosMemory;
 }
@@ -26,7 +26,7 @@ const char* RowsMemoryText(PositionView view, bool workList) {
 }  // namespace
 
 RunResult RunNetPositionReport(const LoadedTradeFile* file, const NetPositionOptions& options, const SinkOpener& open,
-                               ReportUi& ui) {
+                               ReportUi& ui, const PositionReportKind& kind) {
   ui.Reply("");
   ui.Busy(true);
   int lines = 50;
@@ -60,13 +60,13 @@ RunResult RunNetPositionReport(const LoadedTradeFile* file, const NetPositionOpt
   try {
     work = PositionWorkList(*file, options.view, chosen);
   } catch (const std::bad_alloc&) {
-    return empty(RowsMemoryText(options.view, true), "Error", MB_ICONSTOP, false, false);
+    return empty(RowsMemoryText(options.view, true, kind), "Error", MB_ICONSTOP, false, false);
   }
   std::vector<PositionRow> rows;
   try {
     rows = BuildPositionRows(work, options.view, static_cast<char>(file->header.fileType));
   } catch (const std::bad_alloc&) {
-    return empty(RowsMemoryText(options.view, false), "Error", MB_ICONSTOP, false, false);
+    return empty(RowsMemoryText(options.view, false, kind), "Error", MB_ICONSTOP, false, false);
   }
   std::unique_ptr<ReportSink> sink = open(outName);
   if (!sink) {
@@ -75,13 +75,13 @@ RunResult RunNetPositionReport(const LoadedTradeFile* file, const NetPositionOpt
   }
   {
     ReportWriter out(*sink);
-    WriteNetPositionPages(out, file->header, options.view, rows, lines, chosen);
+    WriteNetPositionPages(out, file->header, options.view, rows, lines, chosen, kind, file->lendingFile);
     const bool written = out.Flush();
     const bool closed = sink->Close();
     if (!written || !closed) return empty(kErrorWritingOutput, kPrintingNetPosition, MB_ICONSTOP, true);
   }
   ui.Busy(false);
-  ui.Box(kPrintingComplete, kPrintingNetPosition, MB_ICONEXCLAMATION, true);
+  ui.Box(kPrintingComplete, kind.completeCaption, MB_ICONEXCLAMATION, true);
   ui.Reply(kPrintingComplete);
   return {RunEnd::kComplete, lines};
 }

@@ -16,5 +16,8 @@ inline constexpr const char* kScripNetPosMemory = "ScripNetPos Data : Memory All
 inline constexpr const char* kCsNetPosMemory = "CSNetPos Data : Memory Allocation Failure";
 inline constexpr const char* kScNetPosMemory = "SCNetPos Data : Memory Allocation Failure";
 inline constexpr const char* kExchangeName = "KUDRIN STOCK EXCHANGE LTD.";
+inline constexpr const char* kPrintingPosition = "PRINTING POSITION";
+inline constexpr const char* kSlbPositionPrinting = "SLB POSITION PRINTING";
+inline constexpr const char* kSlbNoTypeB = "A lending scheme trade file of type 'B' cannot be printed as a position; load its STR file of type 'N' or 'V'";
 
 }  // namespace dorvik

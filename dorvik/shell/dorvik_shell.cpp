@@ -39,7 +39,10 @@ struct BuiltReport {
 };
 const std::vector<BuiltReport>& BuiltReports() {
   static const std::vector<BuiltReport> built = {
-      {&PRNTRPT, TradesDialogProc}, {&PRNTNP, NetPositionDialogProc}, {&PRNTBRKREP, BrokerQueryDialogProc}};
+      {&PRNTRPT, TradesDialogProc},
+      {&PRNTNP, NetPositionDialogProc},
+      {&PRNTNPRET, SlbPositionDialogProc},
+      {&PRNTBRKREP, BrokerQueryDialogProc}};
   return built;
 }
 

@@ -51,10 +51,12 @@ class NetPositionReport : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder_); }
 
-  bool Load(const std::string& bytes, const char* name = "Tr161226.B07") {
+  bool Load(const std::string& bytes, const char* name = "Tr161226.B07",
+            const PositionReportKind& kind = NetPositionKind(), bool lending = false) {
     const fs::path input = folder_ / name;
     WriteFile(input, bytes);
-    return LoadNetPositionFile(input, ui_, &file_);
+    kind_ = &kind;
+    return LoadNetPositionFile(input, lending, kind, ui_, &file_);
   }
 
   RunResult Print(NetPositionOptions options, bool sinkOpens = true) {
@@ -66,7 +68,7 @@ class NetPositionReport : public ::testing::Test {
       if (!sinkOpens) return nullptr;
       return std::make_unique<MemorySink>(output_);
     };
-    return RunNetPositionReport(&file_, options, open, ui_);
+    return RunNetPositionReport(&file_, options, open, ui_, *kind_);
   }
 
   static NetPositionOptions ToFile(PositionView view, std::string chosen = {}) {
@@ -84,6 +86,7 @@ class NetPositionReport : public ::testing::Test {
   std::string output_;
   int opened_ = 0;
   ScriptedUi ui_;
+  const PositionReportKind* kind_ = &NetPositionKind();
 };
 
 TEST_F(NetPositionReport, LoadingListsDistinctIdsOfCountedTradesIgnoringCase) {
@@ -239,6 +242,45 @@ TEST_F(NetPositionReport, PrintRefusalsAndTheLinesRule) {
   longName.outputFolder = folder_;
   EXPECT_EQ(RunNetPositionReport(&file_, longName, open, ui_).end, RunEnd::kComplete);
   EXPECT_EQ(taken, "ABCDEFGHIJKLMN");
+}
+
+// The lending-scheme position report: 'N' and 'V' read as 144-byte records,
+// 'L' lends; with the flag set its fee columns and name, with it clear the
+// 'N'/'V' layout; "position" end markers either way; 'B' refused.
+TEST_F(NetPositionReport, SlbPositionsWithTheLendingFlagSetAndClear) {
+  const std::vector<V> vs = {
+      {500112, "RELIANCE", 1, 1250, 100, "09:15:07", "C100", 'B', 'L', 1},
+      {500112, "RELIANCE", 2, 1300, 40, "09:20:00", "C100", 'L', 'L', 2},
+      {500325, "INFY", 3, 900, 10, "09:16:00", "C200", 'L', 'L', 3},
+  };
+  std::vector<protocol::TradeFile> records;
+  for (const V& v : vs) records.push_back(Record(v));
+  const std::string bytes = FileBytes(Header('N', 'T', 16, 12, 26), records);
+  ASSERT_TRUE(Load(bytes, "STR161226.B07", SlbPositionKind(), true));
+  EXPECT_EQ(file_.trades.size(), 3u) << "an 'N' file of 144-byte records";
+  for (const auto& v : {std::pair{"slbpos_client.txt", PositionView::kClient},
+                        std::pair{"slbpos_scrip_client.txt", PositionView::kScripClient}}) {
+    SCOPED_TRACE(v.first);
+    ASSERT_EQ(Print(ToFile(v.second, "RELIANCE")).end, RunEnd::kComplete);
+    EXPECT_EQ(ui_.boxes.back(), "PRINTING POSITION: PRINTING COMPLETE");
+    ExpectGolden(v.first, output_);
+  }
+  // C100 borrowed 100 at 12.50 and lent 40 at 13.00: it pays more than it gets.
+  ASSERT_EQ(Print(ToFile(PositionView::kClient)).end, RunEnd::kComplete);
+  EXPECT_NE(output_.find("|        C100|          1250.00|           520.00|           730.00|\n"), std::string::npos)
+      << output_;
+  // The flag clear: the 'N'/'V' columns, "position" markers, the two-blank labels.
+  ASSERT_TRUE(Load(bytes, "Tr161226.B07", SlbPositionKind(), false));
+  ASSERT_EQ(Print(ToFile(PositionView::kScripClient, "RELIANCE")).end, RunEnd::kComplete);
+  EXPECT_NE(output_.find("KUDRIN STOCK EXCHANGE LTD."), std::string::npos);
+  EXPECT_NE(output_.find("ClientWise  Position of Scrip : RELIANCE"), std::string::npos);
+  EXPECT_NE(output_.find("|Client Name |   Buy Qty  |"), std::string::npos);
+  EXPECT_NE(output_.find("***End of ScripwiseClientwise position Report**\n\f"), std::string::npos) << output_;
+  // A type 'B' file has no form here.
+  ui_ = {};
+  std::vector<TradeFileRecordB> lending = {LendingRecord(500112, "RELIANCE", 2450500, 100, 'S', 'L', 1, "LENDER1")};
+  EXPECT_FALSE(Load(FileBytes(Header('B', 'T', 16, 12, 26), lending), "STR161226.B08", SlbPositionKind(), true));
+  EXPECT_EQ(ui_.boxes.back(), std::string("PRINTING NET POSITION: ") + kSlbNoTypeB);
 }
 
 TEST(NetPositionAverages, RoundedToHundredthsInFourteenCharacters) {

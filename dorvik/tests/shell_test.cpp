@@ -23,6 +23,7 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   AddDialogResource(PRNTRPT);
   AddDialogResource(PRNTBRKREP);
   AddDialogResource(PRNTNP);
+  AddDialogResource(PRNTNPRET);
   ASSERT_TRUE(RegisterPrntWndClass());
   const Hwnd main = CreateWindow(kMainClass, kMainCaption, WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, 0, 0, 1, nullptr);
   ASSERT_NE(main, 0u);
@@ -39,16 +40,16 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   EXPECT_EQ(s.dialogs[0], 0u);
   EXPECT_FALSE(SendMessage(s.toolbar, TB_ISBUTTONCHECKED, 20006, 0));
 
-  SendMessage(main, WM_COMMAND, 7020, 0);
-  const Hwnd standIn = s.dialogs[2];
+  SendMessage(main, WM_COMMAND, 20008, 0);
+  const Hwnd standIn = s.dialogs[3];
   ASSERT_NE(standIn, 0u);
-  EXPECT_EQ(DialogTemplateName(standIn), "PRNTNPRET");
-  EXPECT_EQ(GetWindowText(standIn), "Position Printing - SLB");
+  EXPECT_EQ(DialogTemplateName(standIn), "AUCRPT");
+  EXPECT_EQ(GetWindowText(standIn), "Auction Report Printing");
   EXPECT_EQ(GetDlgItemText(standIn, 1001), kStandInText);
-  SendMessage(main, WM_COMMAND, 7020, 0);
-  EXPECT_EQ(s.dialogs[2], 0u);
+  SendMessage(main, WM_COMMAND, 20008, 0);
+  EXPECT_EQ(s.dialogs[3], 0u);
   EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates().size(), 13u);
+  EXPECT_EQ(StandInTemplates().size(), 12u);
 
   // The broker query dialog is built: its own template and caption.
   SendMessage(main, WM_COMMAND, 20013, 0);

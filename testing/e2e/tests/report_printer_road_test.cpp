@@ -139,15 +139,27 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   const fs::path lendingFile = normalFolder / lending.name;
   ROAD_CHECK(testexchange::WriteReportFile(lendingFile, lending.bytes), run, "cannot write " + lendingFile.string());
 
+  // A lending scheme's "STR..." trade file of 144-byte records, side 'L'
+  // lending, from the generator, for the SLB position.
+  testexchange::ReportFilePlan slbPlan;
+  slbPlan.what = "lending-144";
+  slbPlan.scripCode = pick->equity.code;
+  const testexchange::GeneratedReportFile slb = testexchange::GenerateReportFile(slbPlan);
+  // Its usual name is the 'B' file's; another trader's number keeps both.
+  const fs::path slbFile = normalFolder / (slb.name.substr(0, slb.name.size() - 2) + "99");
+  ROAD_CHECK(testexchange::WriteReportFile(slbFile, slb.bytes), run, "cannot write " + slbFile.string());
+
   std::ofstream(script) << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(slbFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(lendingFile) << "\n"
                         << "\"Trades Printing\" \"Do you want to print with Scrip Group*\" -> YES\n"
                         << "\"* Information\" \"*Is it Correct?*\" -> YES\n"
                         << "\"TRADES PRINTING\" \"PRINTING COMPLETE\" -> OK\n"
-                        << "\"PRINTING NET POSITION\" \"PRINTING COMPLETE\" -> OK\n";
+                        << "\"PRINTING NET POSITION\" \"PRINTING COMPLETE\" -> OK\n"
+                        << "\"PRINTING POSITION\" \"PRINTING COMPLETE\" -> OK\n";
   const std::vector<std::pair<std::string, std::string>> env = {
       {"KDP_MSGBOX_SCRIPT", script.string()},   {"KDP_MSGBOX_LOG", boxes.string()},
       {"KDP_INSPECT", inspect.string()},        {"KDP_DISPLAY", "offscreen"},
@@ -170,12 +182,12 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   ROAD_CHECK(driver.Key({kMain}, platform::VK_F1) &&
                  e2e::WaitUntil([&] { return !driver.Find({"TRADES PRINTING"}).has_value(); }, wait),
              run, "F1 did not close the trades dialog");
-  ROAD_CHECK(driver.Command({kMain}, 7020) && driver.WaitWindow({"Position Printing - SLB"}, wait), run, driver.Error());
-  ROAD_CHECK(driver.Close({"Position Printing - SLB"}) &&
-                 e2e::WaitUntil([&] { return !driver.Find({"Position Printing - SLB"}).has_value(); }, wait),
+  ROAD_CHECK(driver.Command({kMain}, 20008) && driver.WaitWindow({"Auction Report Printing"}, wait), run, driver.Error());
+  ROAD_CHECK(driver.Close({"Auction Report Printing"}) &&
+                 e2e::WaitUntil([&] { return !driver.Find({"Auction Report Printing"}).has_value(); }, wait),
              run, "the stand-in's close box did not close it");
   const std::string log = e2e::ReadText(install / "LogFiles" / "dorvik32.log");
-  ROAD_CHECK(log.find("not built in this version: PRNTNPRET") != std::string::npos, run, "the stand-in did not log itself");
+  ROAD_CHECK(log.find("not built in this version: AUCRPT") != std::string::npos, run, "the stand-in did not log itself");
   const std::optional<std::string> dump = driver.DumpText({kMain});
   std::stringstream expected(e2e::ReadText(fs::path(KDP_SOURCE_DIR) / "testing/e2e/tests/dorvik_stand_ins.txt"));
   for (std::string line; std::getline(expected, line);)
@@ -230,6 +242,35 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
     ROAD_CHECK(driver.Key({kMain}, platform::VK_F2) &&
                    e2e::WaitUntil([&] { return !driver.Find({"NET POSITION PRINTING"}).has_value(); }, wait),
                run, "F2 did not close the net position dialog");
+  }
+
+  // Ctrl+F2: the lending scheme's "STR..." file client-wise, fees payable
+  // for borrowing and receivable for lending.
+  {
+    const size_t before = Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"");
+    uint32_t vk = 0, modifiers = 0;
+    ROAD_CHECK(testdriver::ParseKey("Ctrl+F2", &vk, &modifiers), run, "no Ctrl+F2");
+    ROAD_CHECK(driver.Key({kMain}, vk, modifiers) && driver.WaitWindow({"SLB POSITION PRINTING"}, wait), run,
+               driver.Error());
+    ROAD_CHECK(driver.Press({"SLB POSITION PRINTING", 7001}) && driver.WaitWindow({"PRINTING POSITION- *"}, wait), run,
+               "Load Trade File: " + driver.Error());
+    ROAD_CHECK(driver.Press({"PRINTING POSITION- *", 7003}) &&
+                   e2e::WaitUntil([&] { return driver.Visible({"PRINTING POSITION- *", 7004}).value_or(false); }, wait) &&
+                   driver.SetText({"PRINTING POSITION- *", 7004}, "slb.txt") &&
+                   driver.Press({"PRINTING POSITION- *", 7013}),
+               run, driver.Error());
+    ROAD_CHECK(e2e::WaitUntil([&] { return Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"") > before; }, wait),
+               run, "the SLB position did not print:\n" + e2e::ReadText(boxes));
+    const std::string positions = e2e::ReadText(normalFolder / "SLB.TXT");
+    ROAD_CHECK(positions.find("ZAG SHARE HOLDING LTD.") != std::string::npos &&
+                   positions.find("|     LENDER1|             0.00|          1000.00|         -1000.00|\n") !=
+                       std::string::npos &&
+                   positions.find("|   BORROWER2|          2000.00|             0.00|          2000.00|\n") !=
+                       std::string::npos,
+               run, "SLB.TXT does not hold the fees of the lender and the borrower:\n" + positions);
+    ROAD_CHECK(driver.Key({kMain}, vk, modifiers) &&
+                   e2e::WaitUntil([&] { return !driver.Find({"SLB POSITION PRINTING"}).has_value(); }, wait),
+               run, "Ctrl+F2 did not close the SLB position dialog");
   }
 
   // The lending scheme's file prints both halves, without the header check.
