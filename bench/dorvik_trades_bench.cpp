@@ -9,20 +9,12 @@
 #include <fstream>
 #include <string>
 
+#include "bench/dorvik_bench.h"
 #include "dorvik/reports/trades_report.h"
-#include "platform/window/message_box.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct YesUi : dorvik::ReportUi {
-  int Box(std::string_view, std::string_view, uint32_t flags, bool) override {
-    return (flags & 0xF) == platform::MB_YESNO ? platform::IDYES : platform::IDOK;
-  }
-  void Reply(std::string_view) override {}
-  void Busy(bool) override {}
-};
 
 fs::path TradeFile(int64_t records) {
   const fs::path path = fs::temp_directory_path() / ("dorvik_bench_" + std::to_string(getpid()) + "_" +
@@ -61,31 +53,13 @@ fs::path TradeFile(int64_t records) {
 void BM_TradesReportByClientAgainstReadAndWrite(benchmark::State& state) {
   const int64_t records = state.range(0);
   const fs::path path = TradeFile(records);
-  YesUi ui;
+  dorvikbench::YesUi ui;
   dorvik::TradesOptions options;
   options.sort = dorvik::TradeSort::kClientId;
   options.outputFolder = fs::temp_directory_path();
-  double reportSeconds = 0, baselineSeconds = 0;
-  size_t written = 0;
-  for (auto _ : state) {
-    std::string report;
-    const auto a = std::chrono::steady_clock::now();
-    dorvik::SinkOpener open = [&report](const std::string&) { return std::make_unique<dorvik::MemorySink>(report); };
+  dorvikbench::TimeAgainstReadAndWrite(state, path, [&](const dorvik::SinkOpener& open) {
     benchmark::DoNotOptimize(dorvik::RunTradesReport({path, path.filename().string(), false}, options, open, ui));
-    const auto b = std::chrono::steady_clock::now();
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string copy;
-    copy.reserve(report.size());
-    while (copy.size() < report.size()) copy.append(bytes, 0, std::min(bytes.size(), report.size() - copy.size()));
-    benchmark::DoNotOptimize(copy.data());
-    const auto c = std::chrono::steady_clock::now();
-    reportSeconds += std::chrono::duration<double>(b - a).count();
-    baselineSeconds += std::chrono::duration<double>(c - b).count();
-    written = report.size();
-  }
-  state.counters["ratio"] = baselineSeconds > 0 ? reportSeconds / baselineSeconds : 0;
-  state.counters["report_bytes"] = static_cast<double>(written);
+  });
 }
 BENCHMARK(BM_TradesReportByClientAgainstReadAndWrite)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
 

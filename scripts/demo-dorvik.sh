@@ -8,7 +8,9 @@
 # records under Export/Trade/Normal; the open-file dialog is answered by the
 # step's script), "File" "trades.txt" with its net position, Print, Yes to
 # the questions, "PRINTING COMPLETE". Pictures: dorvik-1-main (the main window
-# with its toolbar), dorvik-2-prntrpt (the dialog with the file loaded); the
+# with its toolbar), dorvik-2-prntrpt (the dialog with the file loaded),
+# dorvik-3-prntnp, dorvik-4-prntnpret and dorvik-5-prntbrkrep (F2's, Ctrl+F2's
+# and F8's dialogs, taken first, whether or not the day has a file); the
 # report lands as Export/Trade/Normal/TRADES.TXT.
 
 dorvik_main="DORVIK32  REPORT PRINTER, VERSION 8.00"
@@ -27,7 +29,6 @@ dorvik_step() {
   for f in $(ls -t "$folder"/Tr* 2>/dev/null); do
     [ "$(stat -c %s "$f")" -gt 24 ] && { file="$f"; break; }
   done
-  [ -n "$file" ] || { echo "demo: no trade file with records for the report printer"; return 1; }
   cat >"$log/dorvik/boxes.script" <<EOS
 open "LOAD TRADE FILE" -> "$file"
 "Trades Printing" "Do you want to print with Scrip Group*" -> YES
@@ -42,6 +43,17 @@ EOS
   local d=("$build_dir/testing/driver/kdp-drive" --pid "$dorvik" --inspect "$inspect" --timeout-ms 20000)
   "${d[@]}" wait-window "$dorvik_main" 0 || return 1
   dorvik_shot dorvik-1-main
+  # The position and broker query dialogs, each opened by its key, pictured
+  # and closed by the same key.
+  local key caption shot
+  for key in F2:"NET POSITION PRINTING":dorvik-3-prntnp Ctrl+F2:"SLB POSITION PRINTING":dorvik-4-prntnpret \
+    F8:"BROKER QUERY PRINTING":dorvik-5-prntbrkrep; do
+    IFS=: read -r key caption shot <<<"$key"
+    "${d[@]}" key "$dorvik_main" "$key" && "${d[@]}" wait-window "$caption" 0 || return 1
+    dorvik_shot "$shot"
+    "${d[@]}" key "$dorvik_main" "$key" || return 1
+  done
+  [ -n "$file" ] || { echo "demo: no trade file with records for the report printer"; return 1; }
   "${d[@]}" key "$dorvik_main" F1 && "${d[@]}" wait-window "TRADES PRINTING" 0 &&
     "${d[@]}" press "TRADES PRINTING" 1199 && "${d[@]}" wait-window "TRADES PRINTING - *" 0 &&
     "${d[@]}" press "TRADES PRINTING - *" 1011 && sleep 0.5 &&

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <new>
+#include <stdexcept>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,6 +30,19 @@ class ReportUi {
   virtual void Reply(std::string_view text) = 0;
   // Controls and the close command off while a print runs.
   virtual void Busy(bool busy) = 0;
+};
+
+// How a print run ended, for its dialog.
+enum class RunEnd {
+  kComplete,  // "PRINTING COMPLETE"
+  kKept,      // refused before loading: the dialog keeps its file
+  kReset,     // refused from loading on: the dialog resets
+};
+
+struct RunResult {
+  RunEnd end = RunEnd::kKept;
+  int linesPerPage = 50;   // what the lines edit shows afterwards
+  bool unlock = false;     // a record-count failure: Load File and the locked options enabled again
 };
 
 // Lines per page read as an unsigned number ("" and letters 0); in [1, max]
@@ -64,6 +79,31 @@ class RecordReader {
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
 };
+// Reads `count` records into `out`, reserved first (false when the memory is
+// not there); a record that cannot be read is told to `unread` and decoded as
+// zeros, and reading goes on.
+template <class Entry, class Decode, class Unread>
+bool LoadRecordBlock(const std::filesystem::path& path, int recordSize, uint64_t count, Decode decode,
+                     Unread unread, std::vector<Entry>& out) {
+  try {
+    out.reserve(static_cast<size_t>(count));
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  RecordReader reader(path, recordSize);
+  std::vector<uint8_t> record;
+  for (uint64_t i = 0; i < count; ++i) {
+    if (!reader.Next(record)) {
+      unread();
+      record.assign(static_cast<size_t>(recordSize), 0);
+    }
+    out.push_back(decode(record));
+  }
+  return true;
+}
+
 // (size - 24) / recordSize, a trailing part record ignored.
 CountResult CountRecords(uint64_t size, int recordSize, uint64_t* count);
 

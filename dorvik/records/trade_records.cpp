@@ -196,4 +196,25 @@ BrokerQueryEntry DecodeBrokerQuery(std::span<const uint8_t> record, int recordSi
   return e;
 }
 
+bool IsListedBrokerQueryOrderType(char orderType, int recordSize) {
+  switch (orderType) {
+    case 'L': case 'H': case 'M': case 'T': case 'Q': case 'P': case 'B': case 'K':
+      return true;
+    case 'G': case 'C':
+      return recordSize == 160;
+    default:
+      return false;
+  }
+}
+
+int64_t BrokerQueryTransactionNumber(const BrokerQueryEntry& entry, int32_t memberId, int recordSize,
+                                     bool currentFile) {
+  constexpr int64_t kBillion = 1000000000;
+  if (!IsListedBrokerQueryOrderType(entry.orderType, recordSize))
+    return WrapAdd(WrapMul(entry.orderNumber, 1000), entry.traderId);
+  if (recordSize == 160 && currentFile) return entry.orderNumber;
+  const int64_t base = WrapSub(entry.orderNumber, WrapMul(memberId, 100000000000000LL));
+  return WrapAdd(WrapMul(base % kBillion, 1000), entry.traderId);
+}
+
 }  // namespace dorvik

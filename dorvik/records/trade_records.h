@@ -222,4 +222,14 @@ struct BrokerQueryEntry {
 
 BrokerQueryEntry DecodeBrokerQuery(std::span<const uint8_t> record, int recordSize);
 
+// The "TrnId" of a broker query entry of a 132- or 160-byte list, in 64-bit
+// arithmetic that wraps as two's complement: the listed order types ('L',
+// 'H', 'M', 'T', 'Q', 'P', 'B', 'K'; 'G' and 'C' too in the 160-byte list)
+// print the order number itself in a current 160-byte file, else the last
+// nine digits of (order number - member x 10^14) followed by the trader's
+// three; every other type order number x 1000 + trader.
+bool IsListedBrokerQueryOrderType(char orderType, int recordSize);
+int64_t BrokerQueryTransactionNumber(const BrokerQueryEntry& entry, int32_t memberId, int recordSize,
+                                     bool currentFile);
+
 }  // namespace dorvik

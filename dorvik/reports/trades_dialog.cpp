@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dorvik/framework/load_report_file.h"
+#include "dorvik/framework/report_dialog_controls.h"
 #include "dorvik/framework/report_state.h"
 #include "dorvik/reports/trades_report.h"
 #include "dorvik/reports/trades_texts.h"
@@ -71,10 +72,7 @@ const int kAllControls[] = {kLoadFile, kOddLotFile, kMarketLotFile, kSortTime, k
 
 void Enable(Hwnd dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
 
-void ShowOutName(Hwnd dialog, bool show) {
-  ShowWindow(GetDlgItem(dialog, kOutName), show ? SW_SHOW : SW_HIDE);
-  ShowWindow(GetDlgItem(dialog, kOutNameLabel), show ? SW_SHOW : SW_HIDE);
-}
+void ShowOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kOutName, kOutNameLabel, show); }
 
 void ResetDialog(Hwnd dialog) {
   TradesDialogState& s = State();
@@ -94,22 +92,11 @@ void ResetDialog(Hwnd dialog) {
   SetWindowText(dialog, kTradesPrinting);
 }
 
-class DialogUi : public ReportUi {
- public:
-  explicit DialogUi(Hwnd dialog) : dialog_(dialog) {}
-  int Box(std::string_view text, std::string_view caption, uint32_t flags, bool owned) override {
-    return MessageBox(owned ? dialog_ : 0, text, caption, flags);
-  }
-  void Reply(std::string_view text) override { SetDlgItemText(dialog_, kReply, text); }
-  void Busy(bool busy) override {
-    for (int id : kAllControls) Enable(dialog_, id, !busy);
-    if (HMenu menu = GetSystemMenu(dialog_, false))
-      EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (busy ? MF_GRAYED : MF_ENABLED));
-  }
-
- private:
-  Hwnd dialog_;
-};
+void SetBusy(Hwnd dialog, bool busy) {
+  for (int id : kAllControls) Enable(dialog, id, !busy);
+  if (HMenu menu = GetSystemMenu(dialog, false))
+    EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (busy ? MF_GRAYED : MF_ENABLED));
+}
 
 void LoadFile(Hwnd dialog) {
   TradesDialogState& s = State();
@@ -153,7 +140,7 @@ void Print(Hwnd dialog) {
   options.sort = ChosenSort(dialog);
   options.netPosition = IsDlgButtonChecked(dialog, kNetPosition) == BST_CHECKED;
   options.outputFolder = Reports().outputFolder;
-  DialogUi ui(dialog);
+  DialogReportUi ui(dialog, kReply, [dialog](bool busy) { SetBusy(dialog, busy); });
   const RunResult result = RunTradesReport({s.path, s.fileName, s.lendingFile}, options,
                                            FolderSinkOpener(options.outputFolder, "TRADES"), ui);
   SetDlgItemText(dialog, kLinesPerPage, std::to_string(result.linesPerPage));
@@ -164,13 +151,6 @@ void Print(Hwnd dialog) {
       Enable(dialog, id, true);
     Enable(dialog, kNetPosition, !s.lendingFile);
   }
-}
-
-void LimitOutName(Hwnd dialog) {
-  TradesDialogState& s = State();
-  const std::string text = GetDlgItemText(dialog, kOutName);
-  if (text.size() > 12) SetDlgItemText(dialog, kOutName, s.previousOutName);
-  else s.previousOutName = text;
 }
 
 }  // namespace
@@ -194,7 +174,7 @@ intptr_t TradesDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
         case kToFile: ShowOutName(dialog, true); return 1;
         case kToPrinter: ShowOutName(dialog, false); return 1;
         case kOutName:
-          if (HIWORD(wParam) == EN_CHANGE) LimitOutName(dialog);
+          if (HIWORD(wParam) == EN_CHANGE) KeepOutputNameShort(dialog, kOutName, State().previousOutName);
           return 1;
         case kLoadFile: LoadFile(dialog); return 1;
         case kPrint: Print(dialog); return 1;

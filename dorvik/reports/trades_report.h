@@ -33,18 +33,6 @@ struct TradesOptions {
   std::filesystem::path outputFolder;  // where a named output lands
 };
 
-enum class RunEnd {
-  kComplete,  // "PRINTING COMPLETE"
-  kKept,      // refused before loading: the dialog keeps its file
-  kReset,     // refused from loading on: the dialog resets
-};
-
-struct RunResult {
-  RunEnd end = RunEnd::kKept;
-  int linesPerPage = 50;   // what the lines edit shows afterwards
-  bool unlock = false;     // a record-count failure: Load File and the locked options enabled again
-};
-
 RunResult RunTradesReport(const TradesInput& input, const TradesOptions& options, const SinkOpener& open,
                           ReportUi& ui);
 

@@ -125,24 +125,11 @@ RunResult RunTradesReport(const TradesInput& input, const TradesOptions& options
     return RunResult{RunEnd::kReset, lines};
   };
   std::vector<Trade> trades;
-  try {
-    trades.reserve(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
+  if (!LoadRecordBlock(
+          input.path, recordSize, count,
+          [&](const std::vector<uint8_t>& record) { return DecodeTrade(record, recordSize, input.lendingFile); },
+          [&] { ui.Box(kErrorReadingFile, kTradesPrinting, MB_ICONSTOP, false); }, trades))
     return reset(kTradesMemory, "Error", MB_ICONSTOP, false);
-  } catch (const std::length_error&) {
-    return reset(kTradesMemory, "Error", MB_ICONSTOP, false);
-  }
-  {
-    RecordReader reader(input.path, recordSize);
-    std::vector<uint8_t> record;
-    for (uint64_t i = 0; i < count; ++i) {
-      if (!reader.Next(record)) {
-        ui.Box(kErrorReadingFile, kTradesPrinting, MB_ICONSTOP, false);
-        std::fill(record.begin(), record.end(), uint8_t{0});
-      }
-      trades.push_back(DecodeTrade(record, recordSize, input.lendingFile));
-    }
-  }
   if (type != 'B') {
     const bool oddLotFile = IsOddLotKind(trades.front().orderType);
     if (!options.oddLot && oddLotFile) return reset(kMarketLotSelected, "ERROR", MB_ICONEXCLAMATION, false);

@@ -3,6 +3,9 @@
 #include <cstdio>
 
 #include "dorvik/framework/load_report_file.h"
+#include "dorvik/reports/broker_query_dialog.h"
+#include "dorvik/reports/broker_query_texts.h"
+#include "dorvik/reports/net_position_dialog.h"
 #include "dorvik/reports/trades_dialog.h"
 #include "dorvik/shell/stand_in_dialogs.h"
 #include "platform/files/install_path.h"
@@ -29,16 +32,38 @@ namespace {
 
 constexpr HInstance kProgramInstance = 1;
 
+// The report dialogs built in this version: template and procedure.
+struct BuiltReport {
+  const DialogTemplate* dialog;
+  DlgProc procedure;
+};
+const std::vector<BuiltReport>& BuiltReports() {
+  static const std::vector<BuiltReport> built = {
+      {&PRNTRPT, TradesDialogProc},
+      {&PRNTNP, NetPositionDialogProc},
+      {&PRNTNPRET, SlbPositionDialogProc},
+      {&PRNTBRKREP, BrokerQueryDialogProc}};
+  return built;
+}
+
+const BuiltReport* FindBuiltReport(size_t row) {
+  const std::string name = ReportTable()[row].templateName;
+  for (const BuiltReport& b : BuiltReports())
+    if (name == b.dialog->name) return &b;
+  return nullptr;
+}
+
 // The creator of one report dialog: its template and procedure, and the box
 // its failure shows.
 Hwnd CreateReportDialog(size_t row) {
   ShellState& s = Shell();
   const ReportRow& r = ReportTable()[row];
-  const Hwnd dialog = row == 0 ? CreateDialog(PRNTRPT, s.mainWindow, TradesDialogProc)
-                               : CreateStandInDialog(row, s.mainWindow);
+  const BuiltReport* built = FindBuiltReport(row);
+  const Hwnd dialog = built ? CreateDialog(*built->dialog, s.mainWindow, built->procedure)
+                            : CreateStandInDialog(row, s.mainWindow);
   if (dialog) return dialog;
   const std::string name = r.templateName;
-  if (name == "PRNTBRKREP") MessageBox(0, "Dialog Creation for BrkRep Failed", "", MB_OK);
+  if (name == "PRNTBRKREP") MessageBox(0, kBrkRepCreationFailed, "", MB_OK);
   else if (name == "PRNTADMINLOG") MessageBox(0, "Admin Log Dialog Creation Failed", "", MB_OK);
   else if (name == "DELV") MessageBox(s.mainWindow, "Error Creating Delivery Box", "ERROR", MB_ICONSTOP);
   else if (name == "CONVERT") MessageBox(0, "Dialog Creation Failed", "CONVERT", MB_ICONSTOP);
@@ -71,6 +96,8 @@ void ShutDown() {
 
 }  // namespace
 
+bool IsBuiltReport(size_t row) { return row < kReportCount && FindBuiltReport(row) != nullptr; }
+
 ShellState& Shell() {
   static ShellState state;
   return state;
@@ -101,8 +128,16 @@ std::vector<Accel> ReportAccelerators() {
 
 bool RegisterPrntWndClass() {
   AddImageResource(ImageKind::kIcon, ResourceId("RUDOVOZ"), {32, 32});
-  for (const ReportRow& r : ReportTable())
+  // The pictures the build drew are found in the resource folder; a picture
+  // missing there leaves its button blank, at its size, and says so.
+  for (const ReportRow& r : ReportTable()) {
+    if (const HBitmap drawn = LoadBitmap(kProgramInstance, MAKEINTRESOURCE(r.bitmap))) {
+      DeleteObject(drawn);
+      continue;
+    }
+    DorvikLog("no toolbar picture " + std::to_string(r.bitmap));
     AddImageResource(ImageKind::kBitmap, MAKEINTRESOURCE(r.bitmap), r.bitmap == 200 ? Size{24, 25} : Size{24, 24});
+  }
   WndClass wc;
   wc.style = 0;
   wc.lpfnWndProc = PrntWndProc;
@@ -204,7 +239,7 @@ int WinMain() {
   s.lock = InstanceLock::Create(kInstanceName);
   if (!s.lock.Held()) return 0;
   AddReportStrings();
-  AddDialogResource(PRNTRPT);
+  for (const BuiltReport& b : BuiltReports()) AddDialogResource(*b.dialog);
   if (!RegisterPrntWndClass()) MessageBox(0, "Error in InitWindow", "", MB_OK);
   // 3.
   const Hwnd window = CreateWindow(kMainClass, kMainCaption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,

@@ -42,6 +42,8 @@ void ToggleReportDialog(int command);
 // The accelerator table RUDOVOZACC's entries, in their order.
 std::vector<platform::Accel> ReportAccelerators();
 
+// True for the rows whose dialog is built (the others are stand-ins).
+bool IsBuiltReport(size_t row);
 // The templates not built in this version ("not built in this version: X").
 std::vector<std::string> StandInTemplates();
 

@@ -67,7 +67,8 @@ Hwnd CreateStandInDialog(size_t row, Hwnd owner) {
 
 std::vector<std::string> StandInTemplates() {
   std::vector<std::string> names;
-  for (size_t i = 1; i < ReportTable().size(); ++i) names.emplace_back(ReportTable()[i].templateName);
+  for (size_t i = 0; i < ReportTable().size(); ++i)
+    if (!IsBuiltReport(i)) names.emplace_back(ReportTable()[i].templateName);
   return names;
 }
 

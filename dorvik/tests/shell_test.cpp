@@ -2,6 +2,8 @@
 // the accelerator table and the tooltips.
 #include <gtest/gtest.h>
 
+#include "dorvik/reports/broker_query_dialog.h"
+#include "dorvik/reports/net_position_dialog.h"
 #include "dorvik/reports/trades_dialog.h"
 #include "dorvik/shell/dorvik_shell.h"
 #include "platform/window/controls/tooltip.h"
@@ -19,6 +21,9 @@ using namespace platform;
 TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   ScopedWindowSystem windows;
   AddDialogResource(PRNTRPT);
+  AddDialogResource(PRNTBRKREP);
+  AddDialogResource(PRNTNP);
+  AddDialogResource(PRNTNPRET);
   ASSERT_TRUE(RegisterPrntWndClass());
   const Hwnd main = CreateWindow(kMainClass, kMainCaption, WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, 0, 0, 1, nullptr);
   ASSERT_NE(main, 0u);
@@ -35,16 +40,25 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   EXPECT_EQ(s.dialogs[0], 0u);
   EXPECT_FALSE(SendMessage(s.toolbar, TB_ISBUTTONCHECKED, 20006, 0));
 
-  SendMessage(main, WM_COMMAND, 20007, 0);
-  const Hwnd standIn = s.dialogs[1];
+  SendMessage(main, WM_COMMAND, 20008, 0);
+  const Hwnd standIn = s.dialogs[3];
   ASSERT_NE(standIn, 0u);
-  EXPECT_EQ(DialogTemplateName(standIn), "PRNTNP");
-  EXPECT_EQ(GetWindowText(standIn), "Net Position Printing");
+  EXPECT_EQ(DialogTemplateName(standIn), "AUCRPT");
+  EXPECT_EQ(GetWindowText(standIn), "Auction Report Printing");
   EXPECT_EQ(GetDlgItemText(standIn, 1001), kStandInText);
-  SendMessage(main, WM_COMMAND, 20007, 0);
-  EXPECT_EQ(s.dialogs[1], 0u);
+  SendMessage(main, WM_COMMAND, 20008, 0);
+  EXPECT_EQ(s.dialogs[3], 0u);
   EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates().size(), 15u);
+  EXPECT_EQ(StandInTemplates().size(), 12u);
+
+  // The broker query dialog is built: its own template and caption.
+  SendMessage(main, WM_COMMAND, 20013, 0);
+  ASSERT_NE(s.dialogs[8], 0u);
+  EXPECT_EQ(DialogTemplateName(s.dialogs[8]), "PRNTBRKREP");
+  EXPECT_EQ(GetWindowText(s.dialogs[8]), "BROKER QUERY PRINTING");
+  EXPECT_EQ(GetDlgItemText(s.dialogs[8], 1056), "50");
+  SendMessage(main, WM_COMMAND, 20013, 0);
+  EXPECT_EQ(s.dialogs[8], 0u);
 
   NmTtDispInfo tip;
   tip.hdr.code = TTN_GETDISPINFO;

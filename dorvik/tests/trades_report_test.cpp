@@ -11,6 +11,7 @@
 #include "dorvik/reports/trades_report.h"
 #include "dorvik/reports/trades_texts.h"
 #include "dorvik/framework/report_rules.h"
+#include "dorvik/tests/report_test_support.h"
 #include "dorvik/tests/trade_file_fixture.h"
 #include "platform/window/message_box.h"
 #include "testing/generators/report_files.h"
@@ -20,22 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace dorvik::testing;
-
-struct ScriptedUi : ReportUi {
-  std::deque<int> answers;  // for Yes/No boxes, in order; IDYES when none left
-  std::vector<std::string> boxes;  // "caption: text"
-  std::vector<std::string> replies;
-  int Box(std::string_view text, std::string_view caption, uint32_t flags, bool) override {
-    boxes.push_back(std::string(caption) + ": " + std::string(text));
-    if ((flags & 0xF) != platform::MB_YESNO) return platform::IDOK;
-    if (answers.empty()) return platform::IDYES;
-    const int a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  void Reply(std::string_view text) override { replies.emplace_back(text); }
-  void Busy(bool) override {}
-};
 
 class TradesReport : public ::testing::Test {
  protected:
@@ -313,7 +298,6 @@ TEST_F(TradesReport, The144ByteListsFourFormsWhole) {
       {"trades_144_group_reduced.txt", 21, 5, 9, true},
       {"trades_144_reduced.txt", 21, 5, 9, false},
   };
-  const char* rewrite = std::getenv("DORVIK_GOLDEN_OUT");
   for (const auto& f : forms) {
     ui_.boxes.clear();
     ui_.answers = {f.group ? platform::IDYES : platform::IDNO, platform::IDYES};
@@ -322,15 +306,7 @@ TEST_F(TradesReport, The144ByteListsFourFormsWhole) {
     o.netPosition = true;
     ASSERT_EQ(Run(FileBytes(Header('V', 'T', f.day, f.month, f.year2), Records(Day())), o).end, RunEnd::kComplete)
         << f.golden;
-    const fs::path golden = fs::path(KDP_SOURCE_DIR) / "dorvik/tests/golden" / f.golden;
-    if (rewrite) {
-      WriteFile(fs::path(rewrite) / f.golden, output_);
-      continue;
-    }
-    std::ifstream in(golden, std::ios::binary);
-    const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    ASSERT_FALSE(expected.empty()) << "no golden text " << golden;
-    EXPECT_EQ(output_, expected) << f.golden;
+    ExpectGolden(f.golden, output_);
   }
 }
 

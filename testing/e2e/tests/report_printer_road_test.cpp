@@ -27,6 +27,7 @@
 #include "platform/kernel/process.h"
 #include "platform/window/messages.h"
 #include "testing/driver/driver.h"
+#include "testing/e2e/tests/dorvik_road.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
@@ -38,10 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace orderroad;
+using namespace dorvikroad;
 
-constexpr const char* kDownload = "Broker Query/Trades/Order Log file Download";
-constexpr int kDownloadCommand = 2615;
-constexpr int kDateList = 2621, kTradesRadio = 2623, kReplyField = 2624, kDownloadButton = 2627;
 constexpr size_t kHeader = 24, kRecord = 144;
 constexpr const char* kSaudas = "Saudas";
 constexpr int kSaudasCommand = 1418, kSaudasCount = 535;
@@ -50,57 +49,6 @@ constexpr const char* kMain = "DORVIK32  REPORT PRINTER, VERSION 8.00";
 constexpr const char* kTrades = "TRADES PRINTING*";
 constexpr int kLoadFile = 1199, kOddLotFile = 1028, kToFile = 1011, kToPrinter = 1012, kOutName = 1013,
               kNetPosition = 1020, kPrint = 1015;
-
-int32_t I32(const std::string& bytes, size_t at) {
-  int32_t v = 0;
-  if (bytes.size() >= at + 4) std::memcpy(&v, bytes.data() + at, 4);
-  return v;
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
-// The files of a folder whose names start with `prefix` (letter case as given).
-std::vector<fs::path> FilesStarting(const fs::path& folder, const std::string& prefix) {
-  std::vector<fs::path> out;
-  std::error_code error;
-  for (const auto& e : fs::directory_iterator(folder, error))
-    if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path());
-  return out;
-}
-
-std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
-
-struct Dorvik {
-  platform::Process process;
-  std::string error;
-  Dorvik() = default;
-  Dorvik(Dorvik&&) = default;
-  ~Dorvik() {
-    if (process.Valid() && process.Running()) process.End();
-  }
-};
-
-// dorvik32 as the stager placed it, started in the installation folder (its
-// working folder).
-Dorvik StartDorvik(const fs::path& install, const std::vector<std::pair<std::string, std::string>>& environment) {
-  Dorvik d;
-  std::error_code ec;
-  if (!fs::exists(install / "dorvik32", ec) || chdir(install.c_str()) != 0) {
-    d.error = "the stager did not place dorvik32 in " + install.string();
-    return d;
-  }
-  platform::StartOptions start;
-  start.installFolder = install;
-  start.environment = environment;
-  platform::StartResult started = platform::StartProgram("dorvik32", {}, start);
-  if (!started.Started()) d.error = "dorvik32 did not start: " + started.detail;
-  d.process = std::move(started.process);
-  return d;
-}
 
 // One print of the trades dialog from Load File to "PRINTING COMPLETE".
 bool PrintTrades(testdriver::Driver& driver, const fs::path& boxes, bool oddLot, const std::string& outName,
@@ -144,15 +92,8 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   testdriver::Driver kdp(run.KdpPid(), (run.Folder() / "inspect").string());
   std::string why;
   ROAD_CHECK(e2e::LogOnThroughBox(run, kdp, why), run, why);
-  ROAD_CHECK(kdp.Command({"", "NARVWndClass", 0}, kDownloadCommand), run, kdp.Error());
-  ROAD_CHECK(kdp.WaitWindow({kDownload}, e2e::RoadWait()), run, kdp.Error());
-  ROAD_CHECK(kdp.WaitText({kDownload, kReplyField}, " ", e2e::RoadWait()), run, kdp.Error());
-  ROAD_CHECK(kdp.Choose({kDownload, kDateList}, 0) && kdp.Press({kDownload, kTradesRadio}) &&
-                 kdp.Press({kDownload, kDownloadButton}),
-             run, kdp.Error());
   const fs::path install = run.Staged().folder, exportFolder = install / "Export";
-  ROAD_CHECK(kdp.WaitText({kDownload, kReplyField}, "Trades file saved in " + exportFolder.string(), e2e::RoadWait()),
-             run, kdp.Error());
+  ROAD_CHECK(DownloadEarlierFile(kdp, kDownloadTradesRadio, "Trades", exportFolder, &why), run, why);
 
   // A live fill: a buy one tick under the reference rests until the exchange
   // fills it; "Saudas" counts it beside the seeded two.
@@ -198,13 +139,27 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   const fs::path lendingFile = normalFolder / lending.name;
   ROAD_CHECK(testexchange::WriteReportFile(lendingFile, lending.bytes), run, "cannot write " + lendingFile.string());
 
+  // A lending scheme's "STR..." trade file of 144-byte records, side 'L'
+  // lending, from the generator, for the SLB position.
+  testexchange::ReportFilePlan slbPlan;
+  slbPlan.what = "lending-144";
+  slbPlan.scripCode = pick->equity.code;
+  const testexchange::GeneratedReportFile slb = testexchange::GenerateReportFile(slbPlan);
+  // Its usual name is the 'B' file's; another trader's number keeps both.
+  const fs::path slbFile = normalFolder / (slb.name.substr(0, slb.name.size() - 2) + "99");
+  ROAD_CHECK(testexchange::WriteReportFile(slbFile, slb.bytes), run, "cannot write " + slbFile.string());
+
   std::ofstream(script) << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(slbFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(lendingFile) << "\n"
                         << "\"Trades Printing\" \"Do you want to print with Scrip Group*\" -> YES\n"
                         << "\"* Information\" \"*Is it Correct?*\" -> YES\n"
-                        << "\"TRADES PRINTING\" \"PRINTING COMPLETE\" -> OK\n";
+                        << "\"TRADES PRINTING\" \"PRINTING COMPLETE\" -> OK\n"
+                        << "\"PRINTING NET POSITION\" \"PRINTING COMPLETE\" -> OK\n"
+                        << "\"PRINTING POSITION\" \"PRINTING COMPLETE\" -> OK\n";
   const std::vector<std::pair<std::string, std::string>> env = {
       {"KDP_MSGBOX_SCRIPT", script.string()},   {"KDP_MSGBOX_LOG", boxes.string()},
       {"KDP_INSPECT", inspect.string()},        {"KDP_DISPLAY", "offscreen"},
@@ -227,12 +182,12 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   ROAD_CHECK(driver.Key({kMain}, platform::VK_F1) &&
                  e2e::WaitUntil([&] { return !driver.Find({"TRADES PRINTING"}).has_value(); }, wait),
              run, "F1 did not close the trades dialog");
-  ROAD_CHECK(driver.Command({kMain}, 20007) && driver.WaitWindow({"Net Position Printing"}, wait), run, driver.Error());
-  ROAD_CHECK(driver.Close({"Net Position Printing"}) &&
-                 e2e::WaitUntil([&] { return !driver.Find({"Net Position Printing"}).has_value(); }, wait),
+  ROAD_CHECK(driver.Command({kMain}, 20008) && driver.WaitWindow({"Auction Report Printing"}, wait), run, driver.Error());
+  ROAD_CHECK(driver.Close({"Auction Report Printing"}) &&
+                 e2e::WaitUntil([&] { return !driver.Find({"Auction Report Printing"}).has_value(); }, wait),
              run, "the stand-in's close box did not close it");
   const std::string log = e2e::ReadText(install / "LogFiles" / "dorvik32.log");
-  ROAD_CHECK(log.find("not built in this version: PRNTNP") != std::string::npos, run, "the stand-in did not log itself");
+  ROAD_CHECK(log.find("not built in this version: AUCRPT") != std::string::npos, run, "the stand-in did not log itself");
   const std::optional<std::string> dump = driver.DumpText({kMain});
   std::stringstream expected(e2e::ReadText(fs::path(KDP_SOURCE_DIR) / "testing/e2e/tests/dorvik_stand_ins.txt"));
   for (std::string line; std::getline(expected, line);)
@@ -258,6 +213,65 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   ROAD_CHECK(!odd.empty() && e2e::ReadText(jobs[0]) == odd, run, "the printed job is not the file print's bytes");
   ROAD_CHECK(odd.find("LIST OF ODD LOT TRADES EXECUTED ON:") != std::string::npos, run, "no odd-lot list");
   ROAD_CHECK(Count(odd, "C1001") == 3, run, "the odd-lot list does not hold its three kinds:\n" + odd);
+
+  // F2: the day's file client-wise; the client's gross buy and sell are
+  // the trades' values.
+  double bought = 0, sold = 0;
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t at = kHeader + i * kRecord;
+    (day[at + 98] == 'B' ? bought : sold) += I32(day, at + 20) / 100.0 * I32(day, at + 24);
+  }
+  {
+    const size_t before = Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"");
+    ROAD_CHECK(driver.Key({kMain}, platform::VK_F2) && driver.WaitWindow({"NET POSITION PRINTING"}, wait), run,
+               driver.Error());
+    ROAD_CHECK(driver.Press({"NET POSITION PRINTING", 1134}) && driver.WaitWindow({"PRINTING NETPOSITION- *"}, wait),
+               run, "Load Trade File: " + driver.Error());
+    ROAD_CHECK(driver.Press({"PRINTING NETPOSITION- *", 1143}) &&
+                   e2e::WaitUntil([&] { return driver.Visible({"PRINTING NETPOSITION- *", 1144}).value_or(false); },
+                                  wait) &&
+                   driver.SetText({"PRINTING NETPOSITION- *", 1144}, "np.txt") &&
+                   driver.Press({"PRINTING NETPOSITION- *", 1147}),
+               run, driver.Error());
+    ROAD_CHECK(e2e::WaitUntil([&] { return Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"") > before; }, wait),
+               run, "the net position did not print:\n" + e2e::ReadText(boxes));
+    const std::string np = e2e::ReadText(normalFolder / "NP.TXT");
+    ROAD_CHECK(np.find(FormatRow("|%12s|%17.2f|%17.2f|%17.2f|\n", {std::string(kClientId), bought, sold, bought - sold})) !=
+                   std::string::npos,
+               run, "NP.TXT's client row is not the trades' values:\n" + np);
+    ROAD_CHECK(driver.Key({kMain}, platform::VK_F2) &&
+                   e2e::WaitUntil([&] { return !driver.Find({"NET POSITION PRINTING"}).has_value(); }, wait),
+               run, "F2 did not close the net position dialog");
+  }
+
+  // Ctrl+F2: the lending scheme's "STR..." file client-wise, fees payable
+  // for borrowing and receivable for lending.
+  {
+    const size_t before = Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"");
+    uint32_t vk = 0, modifiers = 0;
+    ROAD_CHECK(testdriver::ParseKey("Ctrl+F2", &vk, &modifiers), run, "no Ctrl+F2");
+    ROAD_CHECK(driver.Key({kMain}, vk, modifiers) && driver.WaitWindow({"SLB POSITION PRINTING"}, wait), run,
+               driver.Error());
+    ROAD_CHECK(driver.Press({"SLB POSITION PRINTING", 7001}) && driver.WaitWindow({"PRINTING POSITION- *"}, wait), run,
+               "Load Trade File: " + driver.Error());
+    ROAD_CHECK(driver.Press({"PRINTING POSITION- *", 7003}) &&
+                   e2e::WaitUntil([&] { return driver.Visible({"PRINTING POSITION- *", 7004}).value_or(false); }, wait) &&
+                   driver.SetText({"PRINTING POSITION- *", 7004}, "slb.txt") &&
+                   driver.Press({"PRINTING POSITION- *", 7013}),
+               run, driver.Error());
+    ROAD_CHECK(e2e::WaitUntil([&] { return Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"") > before; }, wait),
+               run, "the SLB position did not print:\n" + e2e::ReadText(boxes));
+    const std::string positions = e2e::ReadText(normalFolder / "SLB.TXT");
+    ROAD_CHECK(positions.find("ZAG SHARE HOLDING LTD.") != std::string::npos &&
+                   positions.find("|     LENDER1|             0.00|          1000.00|         -1000.00|\n") !=
+                       std::string::npos &&
+                   positions.find("|   BORROWER2|          2000.00|             0.00|          2000.00|\n") !=
+                       std::string::npos,
+               run, "SLB.TXT does not hold the fees of the lender and the borrower:\n" + positions);
+    ROAD_CHECK(driver.Key({kMain}, vk, modifiers) &&
+                   e2e::WaitUntil([&] { return !driver.Find({"SLB POSITION PRINTING"}).has_value(); }, wait),
+               run, "Ctrl+F2 did not close the SLB position dialog");
+  }
 
   // The lending scheme's file prints both halves, without the header check.
   ROAD_CHECK(PrintTrades(driver, boxes, false, "munto.txt", false, &why), run, why);

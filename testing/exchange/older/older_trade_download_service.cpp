@@ -102,6 +102,16 @@ class OlderTradeDownloadService : public OlderHostService {
       scripCode_ = code;
       return OlderCommandResult::Done;
     }
+    if (verb == "broker-query-scrips") {
+      std::vector<int32_t> codes;
+      for (int32_t code = 0; in >> code;) codes.push_back(code);
+      if (codes.empty() || std::find_if(codes.begin(), codes.end(), [](int32_t c) { return c <= 0; }) != codes.end()) {
+        error = "usage: broker-query-scrips CODE [CODE ...]";
+        return OlderCommandResult::Bad;
+      }
+      brokerQueryScrips_ = codes;
+      return OlderCommandResult::Done;
+    }
     if (verb == "trade-file-short") {
       short_ = true;
       return OlderCommandResult::Done;
@@ -158,29 +168,40 @@ class OlderTradeDownloadService : public OlderHostService {
       return int32_t(trades.size());
     }
     if (request.fileKind == 'B') {
-      // The trader's id in the second word; the first entry without
-      // confirmation words (-1), the second with both.
+      // The member's day as the broker query returns it: 104 entries over
+      // the scrips given and two traders (the logged-on one and the next
+      // id, in the second word), both sides, order types 'L', 'O', 'G' and
+      // 'C', one entry of a side neither 'B' nor 'S', and pairs of entries at
+      // the same second. The first entry has no confirmation words (-1).
+      const std::vector<int32_t> scrips = brokerQueryScrips_.empty() ? std::vector<int32_t>{scripCode_} : brokerQueryScrips_;
+      static constexpr char kKinds[] = {'L', 'O', 'G', 'C'};
       std::vector<protocol::BrokerQueryDownloadEntry> entries;
-      for (uint32_t n = 1; n <= 2; ++n) {
+      int32_t sent = 0;
+      for (uint32_t n = 1; n <= kBrokerQueryEntries; ++n) {
         protocol::BrokerQueryDownloadEntry e{};
-        e.secondWord = uint32_t(traderId);
-        e.scripCode = scripCode_;
+        e.secondWord = uint32_t(n % 2 == 1 ? traderId : traderId + 1);
+        e.scripCode = scrips[n % scrips.size()];
         e.tradeNumber = 8000 + n;
-        e.rate = 20000;
-        e.quantity = 5;
+        e.rate = 20000 + int32_t(n % 9) * 5;
+        e.quantity = 5 + int32_t(n % 7);
         e.confirmationWord = n == 1 ? -1 : int32_t(60000 + n);
         e.secondConfirmationWord = n == 1 ? 0 : int32_t(61000 + n);
         e.day = d.day, e.month = d.month, e.year = d.year;
-        e.hour = 11, e.minute = 0, e.second = uint8_t(n);
-        Put(e.clientId, "C1001");
-        e.kind = 'L';
-        e.side = 'B';
+        const uint32_t second = n - (n % 2 == 0 ? 1 : 0);  // n and n + 1 share a time
+        e.hour = 11, e.minute = uint8_t(second / 60), e.second = uint8_t(second % 60);
+        Put(e.clientId, n % 3 == 0 ? "C1002" : "C1001");
+        e.kind = kKinds[n % std::size(kKinds)];
+        e.side = n == kBrokerQueryOddSide ? 'X' : n % 3 == 1 ? 'S' : 'B';
         e.orderNumber = 2000000000LL + n;
         e.clientType = 30;
         entries.push_back(e);
+        if (entries.size() == protocol::kBrokerQueryPageEntries || n == kBrokerQueryEntries) {
+          SendPage(1182, entries, answer);
+          sent += int32_t(entries.size());
+          entries.clear();
+        }
       }
-      SendPage(1182, entries, answer);
-      return int32_t(entries.size());
+      return sent;
     }
     std::vector<protocol::OrderLogDownloadEntry> entries;
     for (uint32_t n = 1; n <= 2; ++n) {
@@ -204,8 +225,12 @@ class OlderTradeDownloadService : public OlderHostService {
     return int32_t(entries.size());
   }
 
+  static constexpr uint32_t kBrokerQueryEntries = 104;
+  static constexpr uint32_t kBrokerQueryOddSide = 50;
+
   int dateCount_ = 3;
   int32_t scripCode_ = 500010;
+  std::vector<int32_t> brokerQueryScrips_;
   bool short_ = false;
   std::string refusal_;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "gaqd/messages/zub_packets.h"
 #include "protocol/trade_file_download.h"
@@ -93,14 +94,37 @@ TEST_F(TradeDownloadServiceTest, AFileIsItsReplyItsPagesAndItsEnd) {
 
   sent_.clear();
   AskFile('B');
-  ASSERT_EQ(sent_.size(), 3u);
-  for (int i = 0; i < 2; ++i) {
-    protocol::BrokerQueryDownloadEntry e;
-    std::memcpy(&e, sent_[1].message.data() + 8 + i * sizeof e, sizeof e);
-    EXPECT_EQ(e.secondWord, 101u) << "the trader's id at +4";
-    EXPECT_EQ(e.confirmationWord, i == 0 ? -1 : 60001 + i) << i;
-    EXPECT_EQ(e.secondConfirmationWord, i == 0 ? 0 : 61001 + i) << i;
+  // The reply, pages of at most ten entries, the end with the total.
+  ASSERT_EQ(sent_.size(), 2u + 11u);
+  std::vector<protocol::BrokerQueryDownloadEntry> entries;
+  for (size_t p = 1; p + 1 < sent_.size(); ++p) {
+    const int32_t n = As<protocol::BrokerQueryFilePageHead>(sent_[p]).entryCount;
+    ASSERT_LE(n, protocol::kBrokerQueryPageEntries);
+    for (int32_t i = 0; i < n; ++i) {
+      protocol::BrokerQueryDownloadEntry e;
+      std::memcpy(&e, sent_[p].message.data() + 8 + size_t(i) * sizeof e, sizeof e);
+      entries.push_back(e);
+    }
   }
+  ASSERT_EQ(entries.size(), 104u);
+  EXPECT_EQ(As<protocol::BrokerQueryFileEnd>(sent_.back()).totalRecords, 104);
+  std::set<uint32_t> traders;
+  std::set<char> orderTypes, sides;
+  bool sameTime = false;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& e = entries[i];
+    traders.insert(e.secondWord);
+    orderTypes.insert(e.kind);
+    sides.insert(e.side);
+    EXPECT_EQ(e.confirmationWord, i == 0 ? -1 : int32_t(60001 + i)) << i;
+    EXPECT_EQ(e.secondConfirmationWord, i == 0 ? 0 : int32_t(61001 + i)) << i;
+    if (i > 0 && e.hour == entries[i - 1].hour && e.minute == entries[i - 1].minute && e.second == entries[i - 1].second)
+      sameTime = true;
+  }
+  EXPECT_EQ(traders, (std::set<uint32_t>{101u, 102u})) << "the traders' ids at +4";
+  EXPECT_EQ(orderTypes, (std::set<char>{'L', 'O', 'G', 'C'}));
+  EXPECT_EQ(sides, (std::set<char>{'B', 'S', 'X'}));
+  EXPECT_TRUE(sameTime);
 
   std::string error;
   ASSERT_EQ(service_->Command("trade-file-short", error), OlderCommandResult::Done);

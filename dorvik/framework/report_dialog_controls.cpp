@@ -1,0 +1,28 @@
+#include "dorvik/framework/report_dialog_controls.h"
+
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "platform/window/window.h"
+
+namespace dorvik {
+
+using namespace platform;
+
+void ShowOutputName(Hwnd dialog, int edit, int label, bool show) {
+  ShowWindow(GetDlgItem(dialog, edit), show ? SW_SHOW : SW_HIDE);
+  ShowWindow(GetDlgItem(dialog, label), show ? SW_SHOW : SW_HIDE);
+}
+
+void KeepOutputNameShort(Hwnd dialog, int edit, std::string& previous) {
+  const std::string text = GetDlgItemText(dialog, edit);
+  if (text.size() > 12) SetDlgItemText(dialog, edit, previous);
+  else previous = text;
+}
+
+int DialogReportUi::Box(std::string_view text, std::string_view caption, uint32_t flags, bool owned) {
+  return MessageBox(owned ? dialog_ : 0, text, caption, flags);
+}
+
+void DialogReportUi::Reply(std::string_view text) { SetDlgItemText(dialog_, reply_, text); }
+
+}  // namespace dorvik

@@ -1,0 +1,176 @@
+#include "dorvik/reports/broker_query_dialog.h"
+
+#include <filesystem>
+#include <string>
+
+#include "dorvik/framework/load_report_file.h"
+#include "dorvik/framework/report_dialog_controls.h"
+#include "dorvik/framework/report_state.h"
+#include "dorvik/reports/broker_query_report.h"
+#include "dorvik/reports/broker_query_texts.h"
+#include "platform/window/controls/basic.h"
+#include "platform/window/dialog.h"
+#include "platform/window/menu.h"
+#include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+
+using namespace platform;
+
+namespace dorvik {
+
+const DialogTemplate PRNTBRKREP{
+    "PRNTBRKREP",
+    "Print Broker Report",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    DlgRect{40, 40, 300, 210},
+    DialogFont{},
+    {
+        dlg::PushButton("&Load File", kBqLoadFile, {10, 8, 60, 14}),
+        dlg::GroupBox("Print To", -1, {150, 2, 140, 52}),
+        dlg::RadioButton("Printer", kBqToPrinter, {158, 14, 60, 10}, WS_GROUP),
+        dlg::RadioButton("File", kBqToFile, {222, 14, 50, 10}),
+        dlg::LText("Output File Name", kBqOutNameLabel, {158, 30, 62, 10}),
+        dlg::EditText(kBqOutName, {222, 28, 60, 12}),
+        dlg::GroupBox("Sort By", -1, {10, 30, 130, 76}),
+        dlg::RadioButton("Time", kBqSortTime, {18, 42, 100, 10}, WS_GROUP),
+        dlg::RadioButton("Scrip Code", kBqSortScripCode, {18, 54, 100, 10}),
+        dlg::RadioButton("Scrip ID", kBqSortScripId, {18, 66, 100, 10}),
+        dlg::RadioButton("Client ID", kBqSortClientId, {18, 78, 100, 10}),
+        dlg::RadioButton("Trader", kBqSortTrader, {18, 90, 100, 10}),
+        dlg::CheckBox("Print Net Position", kBqNetPosition, {150, 64, 100, 10}),
+        dlg::LText("Lines per page", -1, {150, 84, 60, 10}),
+        dlg::EditText(kBqLinesPerPage, {222, 82, 30, 12}),
+        dlg::DefPushButton("&Print", kBqPrint, {60, 116, 60, 14}),
+        dlg::PushButton("&Cancel", kBqCancel, {170, 116, 60, 14}),
+        dlg::LText("Reply", -1, {10, 142, 40, 10}),
+        dlg::EditText(kBqReply, {10, 154, 280, 14}, ES_READONLY),
+    }};
+
+namespace {
+
+// The dialog's own state (one broker query dialog at a time).
+struct BrokerQueryDialogState {
+  std::filesystem::path path;
+  bool lendingFile = false;
+  std::string previousOutName;
+};
+
+BrokerQueryDialogState& State() {
+  static BrokerQueryDialogState state;
+  return state;
+}
+
+// What a print disables; re-enabling adds "&Load File".
+const int kPrintControls[] = {kBqToPrinter,     kBqToFile,       kBqSortTime,    kBqSortScripCode, kBqSortScripId,
+                              kBqSortClientId,  kBqSortTrader,   kBqOutName,     kBqPrint,         kBqNetPosition,
+                              kBqLinesPerPage};
+
+void Enable(Hwnd dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
+
+void EnableAll(Hwnd dialog, bool on) {
+  for (int id : kPrintControls) Enable(dialog, id, on);
+  if (HMenu menu = GetSystemMenu(dialog, false))
+    EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+  if (on) Enable(dialog, kBqLoadFile, true);
+}
+
+void ShowOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kBqOutName, kBqOutNameLabel, show); }
+
+void ResetDialog(Hwnd dialog) {
+  BrokerQueryDialogState& s = State();
+  s.path.clear();
+  s.lendingFile = false;
+  s.previousOutName.clear();
+  SetDlgItemText(dialog, kBqOutName, "");
+  CheckRadioButton(dialog, kBqToFile, kBqToPrinter, kBqToPrinter);
+  ShowOutName(dialog, false);
+  CheckRadioButton(dialog, kBqSortTime, kBqSortTrader, kBqSortTime);
+  SetDlgItemText(dialog, kBqLinesPerPage, "50");
+  SetDlgItemText(dialog, kBqReply, "");
+  CheckDlgButton(dialog, kBqNetPosition, BST_UNCHECKED);
+  SetWindowText(dialog, kBrokerQueryPrinting);
+  SetFocus(GetDlgItem(dialog, kBqLoadFile));
+}
+
+void LoadFile(Hwnd dialog) {
+  BrokerQueryDialogState& s = State();
+  const FileChoice choice =
+      LoadReportFile(kBrokerQuerySelector, dialog, GetWindow(dialog, GW_OWNER), kBrokerQueryFilter);
+  if (!choice.chosen) return;
+  s.path = choice.path;
+  s.lendingFile = choice.flags.lendingFile;
+  SetWindowText(dialog, "BRKQRY PRINTING - " + choice.name);
+  Reports().reportFileName.clear();
+  Enable(dialog, kBqLoadFile, false);
+  SetFocus(GetDlgItem(dialog, kBqCancel));
+}
+
+BrokerQuerySort ChosenSort(Hwnd dialog) {
+  if (IsDlgButtonChecked(dialog, kBqSortScripCode) == BST_CHECKED) return BrokerQuerySort::kScripCode;
+  if (IsDlgButtonChecked(dialog, kBqSortScripId) == BST_CHECKED) return BrokerQuerySort::kScripId;
+  if (IsDlgButtonChecked(dialog, kBqSortClientId) == BST_CHECKED) return BrokerQuerySort::kClientId;
+  if (IsDlgButtonChecked(dialog, kBqSortTrader) == BST_CHECKED) return BrokerQuerySort::kTrader;
+  return BrokerQuerySort::kTime;
+}
+
+void Print(Hwnd dialog) {
+  BrokerQueryDialogState& s = State();
+  BrokerQueryOptions options;
+  options.linesPerPage = GetDlgItemText(dialog, kBqLinesPerPage);
+  options.toFile = IsDlgButtonChecked(dialog, kBqToFile) == BST_CHECKED;
+  options.outName = GetDlgItemText(dialog, kBqOutName);
+  options.sort = ChosenSort(dialog);
+  options.netPosition = IsDlgButtonChecked(dialog, kBqNetPosition) == BST_CHECKED;
+  options.outputFolder = Reports().outputFolder;
+  DialogReportUi ui(dialog, kBqReply, [dialog](bool busy) { EnableAll(dialog, !busy); });
+  const RunResult result = RunBrokerQueryReport({s.path, s.lendingFile}, options,
+                                                FolderSinkOpener(options.outputFolder, "BRKQRY"), ui);
+  SetDlgItemText(dialog, kBqLinesPerPage, std::to_string(result.linesPerPage));
+  ResetDialog(dialog);
+}
+
+void CloseThroughMainWindow(Hwnd dialog) {
+  SendMessage(GetWindow(dialog, GW_OWNER), WM_COMMAND, kBrokerQueryCommand, 0);
+}
+
+}  // namespace
+
+intptr_t BrokerQueryDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      ResetDialog(dialog);
+      return 0;  // the focus is set
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_CLICKACTIVE) {
+        BringWindowToTop(dialog);
+        SetFocus(dialog);
+      }
+      return 0;
+    case WM_CLOSE:
+      CloseThroughMainWindow(dialog);
+      return 1;
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case kBqToFile: ShowOutName(dialog, true); return 1;
+        case kBqToPrinter: ShowOutName(dialog, false); return 1;
+        case kBqOutName:
+          if (HIWORD(wParam) == EN_CHANGE) KeepOutputNameShort(dialog, kBqOutName, State().previousOutName);
+          return 1;
+        case kBqLoadFile: LoadFile(dialog); return 1;
+        case kBqPrint: Print(dialog); return 1;
+        case kBqCancel:
+          EnableAll(dialog, true);
+          ResetDialog(dialog);
+          return 1;
+        case IDCANCEL: CloseThroughMainWindow(dialog); return 1;
+        default: return 0;
+      }
+    default:
+      (void)lParam;
+      return 0;
+  }
+}
+
+}  // namespace dorvik
