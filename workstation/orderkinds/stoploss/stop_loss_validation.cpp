@@ -115,9 +115,9 @@ std::optional<std::string> ClientId(Hwnd w, std::string text, std::string_view c
     if (focus) SetFocus(GetDlgItem(w, focus));
     return std::nullopt;
   }
-  if (clientType == "OWN") resolved = "OWN";
   if (!batch) SetDlgItemText(w, kStopLossClientId, resolved);
-  if (clientType == "OWN" && resolved != "OWN") {
+  // The list answers "OWN" for the type whatever was typed: the typed id is what must say so.
+  if (clientType == "OWN" && text != "OWN") {
     Refuse(w, "Invalid Client ID for Client Type OWN", focus, 1);
     return std::nullopt;
   }
