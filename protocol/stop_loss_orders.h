@@ -59,18 +59,21 @@ struct StopLossDownloadPage {
 static_assert(sizeof(StopLossDownloadPage) == 778);
 static_assert(offsetof(StopLossDownloadPage, entries) == 8);
 
-// 2507: a stop-loss order was triggered; the pending-order book reads the rest.
-struct StopLossTriggerHead {
+// 2507: a stop-loss order was triggered; the pending-order book reads the
+// rest (limit rate, date and time, client id) when it makes the order.
+struct StopLossTriggerNotice {
   int32_t code;
   int32_t scripCode;
   int64_t exchangeOrderId;
+  uint8_t rest[52];
 };
-static_assert(sizeof(StopLossTriggerHead) == 16);
+static_assert(sizeof(StopLossTriggerNotice) == 68);
+static_assert(offsetof(StopLossTriggerNotice, exchangeOrderId) == 8);
 
 #pragma pack(pop)
 
 inline constexpr std::size_t kStopLossDownloadEntrySize = sizeof(StopLossDownloadEntry);
 inline constexpr std::size_t kStopLossDownloadPageSize = sizeof(StopLossDownloadPage);
-inline constexpr std::size_t kStopLossTriggerNoticeSize = 68;
+inline constexpr std::size_t kStopLossTriggerNoticeSize = sizeof(StopLossTriggerNotice);
 
 }  // namespace protocol

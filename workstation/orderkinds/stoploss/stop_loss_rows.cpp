@@ -40,6 +40,8 @@ int Order(const T& a, const T& b) {
 }
 
 int32_t Seconds(const StopLossRecord& r) { return r.time[0] * 3600 + r.time[1] * 60 + r.time[2]; }
+// The record's time of day in milliseconds since midnight.
+int32_t TimeToMilliseconds(const StopLossRecord& r) { return Seconds(r) * 1000; }
 
 int CompareColumn(const StopLossRecord& a, const StopLossRecord& b, int column) {
   switch (column) {
@@ -51,7 +53,7 @@ int CompareColumn(const StopLossRecord& a, const StopLossRecord& b, int column) 
     case 5: return Order(int32_t{a.limitRate}, int32_t{b.limitRate});
     case 6: return Order(int32_t{a.triggerRate}, int32_t{b.triggerRate});
     case 7: return Order(ClientOf(a), ClientOf(b));
-    case 8: return Order(Seconds(a) * 1000, Seconds(b) * 1000);
+    case 8: return Order(TimeToMilliseconds(a), TimeToMilliseconds(b));
     case 9: return Order(int64_t{a.exchangeOrderId}, int64_t{b.exchangeOrderId});
     case 10:
       return Order(std::string(GetClientTypeName(a.clientType)), std::string(GetClientTypeName(b.clientType)));
@@ -64,10 +66,6 @@ std::string MarketText(const StopLossRecord& r) {
   char text[40];
   std::snprintf(text, sizeof text, "M ( %.2f %% )", r.marketProtection / 100.0);
   return text;
-}
-
-void RedrawList() {
-  if (const platform::Hwnd list = StopLossBook().list) platform::InvalidateRect(list, nullptr, false);
 }
 
 // The list shows the rows again from StopLossBook().rows, the selection kept.
@@ -183,8 +181,11 @@ int AddStopLossItem(int32_t index) {
 }
 
 void UpdateStopLossItem(int32_t index) {
-  if (StopLossRowOf(index) < 0) return;
-  RedrawList();
+  StopLossBookState& b = StopLossBook();
+  const int row = StopLossRowOf(index);
+  if (row < 0) return;
+  if (b.list && !platform::ListView(b.list).RedrawItems(row, row))
+    b.hooks.box(b.window, "Failed to Update StopLoss Order", "Error", platform::MB_OK);
   SortStopLossRows();
 }
 
