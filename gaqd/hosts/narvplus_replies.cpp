@@ -827,8 +827,8 @@ void NarvPlusHostLinks::HandleOrderDownload(TraderSlot& slot, const SegmentLink&
   const bool admin = protocol::IsAdministrator(slot.traderId);
   auto flush = [&] {
     if (page.empty()) return;
-    ToWorkstation(slot, BuildPendingOrdersPage(admin && code != 1097 ? 1311 : code, page),
-                  code == 1097 ? "SendPendingSTOrders" : "SendPendingOrders");
+    if (code == 1097) ToWorkstation(slot, BuildStopLossDownloadPage(page), "SendPendingSTOrders");
+    else ToWorkstation(slot, BuildPendingOrdersPage(admin ? 1311 : code, page), "SendPendingOrders");
     page.clear();
   };
   for (int i = 0; i < records; ++i) {
@@ -845,6 +845,13 @@ void NarvPlusHostLinks::HandleOrderDownload(TraderSlot& slot, const SegmentLink&
     r.sideLetter = SideLetter(int(fields.Get("Side", i)));
     r.time = HostTimeAtExchange(fields.Get("TransactTime", i), utcOffsetSeconds_);
     r.clientId = fields.Text("PartyIDClientID", i).substr(0, 11);
+    if (code == 1097) {
+      // A stop-loss entry: what is left of it, its disclosed part (all of it when none), the limit.
+      r.quantity = r.secondQuantity;
+      const int32_t shown = int32_t(fields.Get("DisplayQty", i));
+      r.secondQuantity = shown > 0 ? shown : r.quantity;
+      r.hostWord = 0;
+    }
     page.push_back(r);
     if (page.size() == perPage) flush();
   }

@@ -257,16 +257,55 @@ WorkstationFrame BuildPendingOrdersPage(int32_t code, const std::vector<OrderRec
   return w.Done();
 }
 
+namespace {
+
+// One 70-byte stop-loss entry (1097 pages and 1173) at `at`: scrip, order
+// id, trigger, limit, the two quantities, retention, host word, kind, side,
+// the year-first stamp, client id, protection word, host byte, host value.
+void WriteStopLossEntry(FrameWriter& w, size_t at, const OrderRecord& r) {
+  w.I32(at, r.scripCode);
+  w.I64(at + 4, r.orderId);
+  w.I32(at + 12, r.secondPrice);
+  w.I32(at + 16, r.price);
+  w.I32(at + 20, r.quantity);
+  w.I32(at + 24, r.secondQuantity);
+  w.I32(at + 28, r.retention);
+  w.I32(at + 32, r.hostWord);
+  w.U8(at + 36, r.kindLetter);
+  w.U8(at + 37, r.sideLetter);
+  w.StampYmd(at + 38, r.time);
+  w.Text(at + 44, 12, r.clientId);
+  w.I32(at + 56, r.thirdPrice);
+  w.I16(at + 60, r.hostByte);
+  w.I64(at + 62, r.hostValue);
+}
+
+constexpr size_t kStopLossEntrySize = 70;
+
+}  // namespace
+
+WorkstationFrame BuildStopLossDownloadPage(const std::vector<OrderRecord>& entries) {
+  FrameWriter w(16 + kStopLossEntrySize * entries.size());
+  w.I32(4, static_cast<int32_t>(8 + kStopLossEntrySize * entries.size()));
+  w.I32(8, 1097);
+  w.I32(12, static_cast<int32_t>(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i) WriteStopLossEntry(w, 16 + kStopLossEntrySize * i, entries[i]);
+  return w.Done();
+}
+
 WorkstationFrame BuildReturnedOrder(int32_t code, const OrderRecord& r) {
   const bool stopLoss = code == 1173;
   FrameWriter w(stopLoss ? 86 : 90);
   w.I32(4, stopLoss ? 78 : 82);
   w.I32(8, code);
   w.I16(12, 1);
+  if (stopLoss) {
+    WriteStopLossEntry(w, 16, r);
+    return w.Done();
+  }
   w.I32(16, r.scripCode);
   w.I64(20, r.orderId);
   size_t p = 28;
-  if (stopLoss) w.I32(p, r.secondPrice), p += 4;
   w.I32(p, r.price), p += 4;
   w.I32(p, r.quantity), p += 4;
   w.I32(p, r.secondQuantity), p += 4;
@@ -276,9 +315,9 @@ WorkstationFrame BuildReturnedOrder(int32_t code, const OrderRecord& r) {
   w.U8(53, r.sideLetter);
   w.StampYmd(54, r.time);
   w.Text(60, 12, r.clientId);
-  w.I32(72, stopLoss ? r.thirdPrice : 0);
+  w.I32(72, 0);
   w.I16(76, r.hostByte);
-  w.I64(stopLoss ? 78 : 82, r.hostValue);
+  w.I64(82, r.hostValue);
   return w.Done();
 }
 

@@ -125,6 +125,9 @@ int32_t RetentionOf(int timeInForce);
 // an administrator (84-byte entries, after the page's parameter word).
 WorkstationFrame BuildPendingOrdersPage(int32_t code, const std::vector<OrderRecord>& entries,
                                         int32_t pageParameter = 0);
+// One page of the stop-loss order download (1097): at most 11 entries of
+// 70 bytes, the layout of the returned stop-loss order's entry.
+WorkstationFrame BuildStopLossDownloadPage(const std::vector<OrderRecord>& entries);
 // One returned order (1170, 90 bytes) or returned stop-loss order (1173, 86 bytes).
 WorkstationFrame BuildReturnedOrder(int32_t code, const OrderRecord& r);
 

@@ -192,3 +192,53 @@ TEST(NarvPlusBuilders, DownloadRequestsArePacedOnTheQueue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 1097 page of one stop-loss order as the workstation reads it (from the code on).
+constexpr const char* kStopLossPageGolden =
+    "49040000" "01000000"                      // 1097, one entry
+    "2aa10700" "3930000000000000"              // 500010, order 12345
+    "00000000" "a6270000"                      // trigger (the host's record has none), limit 101.50
+    "19000000" "05000000"                      // 25 left, 5 shown
+    "02000000" "00000000" "50" "42"            // EOTODY, host word, kind 'P', side 'B'
+    "7e0c10" "091e05"                          // 2026-12-16 09:30:05
+    "433432000000000000000000"                 // C42
+    "00000000" "0000" "0000000000000000";
+
+std::string Hex(const WorkstationFrame& f, size_t from) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (size_t i = from; i < f.size(); ++i) {
+    out += digits[f[i] >> 4];
+    out += digits[f[i] & 15];
+  }
+  return out;
+}
+
+TEST(NarvPlusBuilders, StopLossDownloadPageCarriesSeventyByteEntries) {
+  OrderRecord r;
+  r.scripCode = 500010;
+  r.orderId = 12345;
+  r.price = 10150;
+  r.quantity = 25;
+  r.secondQuantity = 5;
+  r.retention = 2;
+  r.kindLetter = 'P';
+  r.sideLetter = 'B';
+  r.time = ExchangeDateTime{2026, 12, 16, 9, 30, 5};
+  r.clientId = "C42";
+  const WorkstationFrame one = BuildStopLossDownloadPage({r});
+  ASSERT_EQ(one.size(), 16u + 70u);
+  EXPECT_EQ(WordAt(one, 4), 78);
+  EXPECT_EQ(Hex(one, 8), kStopLossPageGolden);
+  // Eleven entries fill the workstation's 778-byte page.
+  const WorkstationFrame full = BuildStopLossDownloadPage(std::vector<OrderRecord>(11, r));
+  EXPECT_EQ(full.size() - 8, 778u);
+  EXPECT_EQ(WordAt(full, 12), 11);
+  // The returned stop-loss order (1173) has the same entry after its count.
+  const WorkstationFrame returned = BuildReturnedOrder(1173, r);
+  EXPECT_EQ(Hex(returned, 16), Hex(one, 16));
+}
+
+}  // namespace

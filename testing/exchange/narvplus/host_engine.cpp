@@ -26,6 +26,8 @@ char SideLetter(int64_t code) { return code == 2 ? 'S' : 'B'; }
 // Order types as the requests carry them: 5 market, 2 limit, 3 and 4 stop-loss.
 constexpr int kOrdTypeMarket = 5;
 constexpr int kOrdTypeLimit = 2;
+constexpr int kOrdTypeStopLimit = 3;
+constexpr int kOrdTypeStopMarket = 4;
 
 int32_t UserKey(int32_t member, int32_t trader) { return HostUserKey(member, trader); }
 
@@ -580,6 +582,23 @@ void HostEngine::OrderAdd(uint64_t connection, Session& session, const HostMessa
   orderIds_[Index(segment)].push_back(order.orderId);
   ++counters.orders;
 
+  // A stop-loss order waits out of the book until a trade reaches its trigger.
+  const int64_t stopPx = in.fields.Number("StopPx");
+  if ((ordType == kOrdTypeStopLimit || ordType == kOrdTypeStopMarket) && !NoPrice(stopPx) && stopPx > 0) {
+    HeldOrder held;
+    held.segment = segment;
+    held.order = order;
+    held.stopPrice = stopPx / PriceScale(segment);
+    held_.push_back(held);
+    RestingOrder shown;
+    shown.orderId = order.orderId;
+    shown.instrument = order.instrument;
+    shown.side = order.side;
+    shown.price = order.price;
+    shown.quantity = shown.original = order.quantity;
+    Send(connection, OrderReply(10101, segment, facts, shown, kStatusAccepted), effects);
+    return;
+  }
   SegmentScript& script = script_.Of(segment);
   if (script.holdCount != 0) {
     if (script.holdCount > 0) --script.holdCount;
@@ -1166,7 +1185,7 @@ void HostEngine::Release(const HeldOrder& held, Effects& effects) {
 void HostEngine::ReleaseHeld(HostSegment segment, Effects& effects) {
   std::vector<HeldOrder> releasing;
   std::erase_if(held_, [&](const HeldOrder& h) {
-    if (h.segment != segment) return false;
+    if (h.segment != segment || h.stopPrice > 0) return false;
     releasing.push_back(h);
     return true;
   });

@@ -344,7 +344,11 @@ class HostEngine {
     HostSegment segment = HostSegment::kEquity;
     NewOrder order;
     std::optional<platform::TimePoint> due;
+    // A stop-loss order (OrdType 3 or 4) waits out of the book with its
+    // trigger (workstation units) instead of a time; nothing releases it yet.
+    int64_t stopPrice = 0;
   };
+
   struct Trade {
     int64_t orderId = 0;
     uint64_t owner = 0;

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr uint16_t kStopLossFree = 0;
-constexpr uint16_t kStopLossReturned = 6;
-constexpr uint16_t kStopLossTriggered = 89;
 constexpr char kGroupAction = 'G';
 
 std::unique_ptr<RrmReturnHooks>& StatePointer() {
@@ -92,11 +89,11 @@ int ReturnStopLossOrders(char letter) {
   for (size_t i = 0; i < table->size(); ++i) {
     StopLossRecord& r = (*table)[i];
     if (r.scripIndex == -1) continue;
-    if (r.state == kStopLossReturned || r.state == kStopLossFree || r.state == kStopLossTriggered) continue;
+    if (!IsLiveStopLoss(r.state)) continue;
     int32_t scripIndex = r.scripIndex;
     const ScripMasterRecord* scrip = ScripOf(scripIndex, r.scripCode);
     if (!scrip || !InRrmSegment(*scrip, letter)) continue;
-    r.state = kStopLossReturned;
+    r.state = SlReturned;
     r.scripIndex = scripIndex;
     CopyToScreen(kRrmScreenStopLossTag, r);
     // A market stop-loss (limit price 0) gives back nothing.

@@ -45,8 +45,8 @@ char SentOrderType(char type, char action) {
 // stop-loss, and limit for every other type.
 char ActionColumn(char type) { return type == 'G' || type == 'P' ? type : 'L'; }
 
-// After a request took `slot`: the staged records move into the slot's
-// entries and the slot's row says what is in flight.
+}  // namespace
+
 void KeepSlotBookkeeping(int slot, int32_t code, int32_t scripCode, int64_t exchangeOrderId, int32_t orderIndex,
                          char action) {
   OrderRequestState& s = OrderRequests();
@@ -63,8 +63,6 @@ void KeepSlotBookkeeping(int slot, int32_t code, int32_t scripCode, int64_t exch
   row.orderIndex = uint16_t(orderIndex & 0xFFFF);
 }
 
-}  // namespace
-
 bool StagedBookingIsFor(char action, int32_t orderIndex) {
   limits::LimitBookingRecord staged;
   static_assert(sizeof staged <= sizeof(LimitBookingRecord::bytes));
@@ -72,6 +70,8 @@ bool StagedBookingIsFor(char action, int32_t orderIndex) {
   if (staged.action == 0) return false;
   // A new order is checked before it has a record; a change or cancellation for its record.
   if (staged.action != action) return false;
+  // A stop-loss order has its record before it is checked, whatever the action.
+  if (staged.orderType == 'P') return staged.recordIndex == orderIndex;
   return staged.action == 'A' ? staged.recordIndex == -1 : staged.recordIndex == orderIndex;
 }
 

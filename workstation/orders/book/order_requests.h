@@ -83,6 +83,13 @@ inline constexpr int kStagingRecord = ipc::kSlotCount;
 OrderRequestState& OrderRequests();
 void ResetOrderRequests();
 
+// After a request took `slot`: the staged records move into the slot's
+// entries (the limit booking only when it was staged for this action and
+// record) and the slot's row says what is in flight. Every order sender
+// shares it, the stop-loss sender too.
+void KeepSlotBookkeeping(int slot, int32_t code, int32_t scripCode, int64_t exchangeOrderId, int32_t orderIndex,
+                         char action);
+
 // The staging copies a submitting window fills before it sends.
 OrderCheckRecord& StagedOrderCheck();
 LimitBookingRecord& StagedLimitBooking();

@@ -159,9 +159,9 @@ bool CancelStopLoss(const MassCancelEntry& e) {
   std::vector<StopLossRecord>* table = StopLoss().table;
   if (!table || e.tableIndex < 0 || size_t(e.tableIndex) >= table->size()) return false;
   StopLossRecord& r = (*table)[size_t(e.tableIndex)];
-  if (r.state != kOrderPending || r.exchangeOrderId != e.exchangeOrderId) return false;
+  if (r.state != SlPending || r.exchangeOrderId != e.exchangeOrderId) return false;
   MassCancelHooks& h = MassCancellation();
-  r.state = kOrderReturned;
+  r.state = SlReturned;
   const int32_t rate = r.limitRate >= 1 ? r.limitRate : r.triggerRate;
   g_givingBackStopLoss = true;
   h.releaseOrderBooking(r.totalQty, Price(rate, KnownScrip(r.scripIndex, r.scripCode)), r.scripIndex, e.tableIndex);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "workstation/market/scrip_lookups.h"
+#include "workstation/orderkinds/stoploss/table/stop_loss_table.h"
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/pending/pending_stop_loss.h"
 
@@ -29,11 +30,15 @@ void KeepText(StopLossRecord& record, std::string_view text) {
 
 void CopyReply(int32_t index, StopLossRecord& record, const protocol::OrderReply& r) {
   // An accepted answer also gives the record its quantity and side.
-  if (UpdateStopLossFromReply(index, r, StopLoss().keptQuantity)) return;
+  if (UpdateStopLossFromReply(index, r, StopLoss().keptQuantity)) {
+    RekeyStopLossRecord(index);
+    return;
+  }
   if (r.exchangeOrderId != 0) record.exchangeOrderId = r.exchangeOrderId;
   std::memcpy(record.date, r.orderDate, 3);
   std::memcpy(record.time, r.orderTime, 3);
   KeepText(record, ReplyText(r));
+  RekeyStopLossRecord(index);
 }
 
 bool HostError(int error) { return error >= 891 && error <= 893; }
@@ -53,13 +58,13 @@ void Entry(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fail
     Call(s.status, t);
     KeepText(record, t);
     Call(s.enableButtons);
-    record.state = 0;
+    record.state = SlFree;
     Call(s.log, i, 12, 0, t);
     Call(s.clearRecord, i);
     Call(s.focus);
     return;
   }
-  if (record.state != 86) {
+  if (record.state != SlAddSent) {
     Call(s.enableButtons);
     Call(s.status, "Operation Failed");
     Call(s.focus);
@@ -69,7 +74,7 @@ void Entry(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fail
   Call(s.status, text);
   if (r.errorCode < 1) {
     CopyReply(i, record, r);
-    record.state = 1;
+    record.state = SlPending;
     Call(s.addItem, i);
     if (record.scripIndex < 0) {
       Call(s.clearRecord, i);
@@ -91,7 +96,7 @@ void Entry(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fail
     return;
   }
   CopyReply(i, record, r);
-  record.state = 0;
+  record.state = SlFree;
   Call(s.log, i, 12, r.errorCode, text);
   Call(s.clearRecord, i);
   if (HostError(r.errorCode)) Call(s.errorBox, text);
@@ -147,7 +152,8 @@ void Modify(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fai
   }
   if (r.errorCode > 0) {
     record = s.savedCopy;
-    record.state = 87;
+    record.state = SlModifySent;
+    RekeyStopLossRecord(i);
     CopyReply(i, record, r);
     Call(s.status, text);
     Call(s.log, i, 13, r.errorCode, text);
@@ -157,7 +163,7 @@ void Modify(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fai
     if (s.multipleMode) Call(s.multipleStep, 4030u, 0);
   } else {
     CopyReply(i, record, r);
-    if (record.state != 89) record.state = 1;
+    if (record.state != SlTriggered) record.state = SlPending;
     if (record.scripIndex < 0) {
       Call(s.enableButtons);
       Call(s.focus);
@@ -209,7 +215,7 @@ void Cancel(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fai
     return;
   }
   Call(s.beep);
-  record.state = 1;
+  record.state = SlPending;
   Call(s.resetEntry);
   Call(s.enableButtons);
   Call(s.status, text);

@@ -4,8 +4,8 @@
 // turns a stop-loss order into a pending order of type 'P'.
 //
 // The stop-loss table and the stop-loss window ("NEWSTOPLOSS") belong to the
-// stop-loss subsystem; until it exists they are reached through the seams of
-// StopLossSeams. The order index of these replies indexes the stop-loss
+// stop-loss subsystem (workstation/orderkinds/stoploss), which sets the seams
+// of StopLossSeams. The order index of these replies indexes the stop-loss
 // table, and is checked against it.
 #pragma once
 
@@ -17,29 +17,10 @@
 
 #include "common/named_hook.h"
 #include "protocol/order_reply.h"
+#include "workstation/orderkinds/stoploss/table/stop_loss_record.h"
 
 inline constexpr uint32_t kStopLossTriggerMessage = 1961;
 inline constexpr size_t kStopLossTriggerSize = 68;
-
-// The fields of a stop-loss record these replies read and write.
-struct StopLossRecord {
-  int32_t scripCode = 0;
-  uint16_t retention = 0;
-  int32_t limitRate = 0;
-  int32_t triggerRate = 0;
-  int32_t totalQty = 0;
-  int32_t revealedQty = 0;
-  char clientId[12] = {};
-  int64_t exchangeOrderId = 0;
-  uint8_t time[3] = {};  // hour, minute, second
-  uint8_t date[3] = {};  // day, month, year - 1900
-  char side = 'B';
-  int32_t scripIndex = -1;
-  uint16_t state = 0;  // 0 free, 1 pending, 86 add in progress, 87 and 89 modify states
-  uint16_t clientType = 0;
-  int64_t locationId = 0;
-  char replyText[40] = {};
-};
 
 struct StopLossSeams {
   std::vector<StopLossRecord>* table = nullptr;  // the stop-loss table

@@ -7,7 +7,7 @@ bool UpdateStopLossFromReply(int32_t index, const protocol::OrderReply& reply, i
   std::vector<StopLossRecord>* table = StopLoss().table;
   if (reply.errorCode >= 1 || !table || index < 0 || size_t(index) >= table->size()) return false;
   StopLossRecord& record = (*table)[size_t(index)];
-  const bool changing = record.state == kStopLossModifyAwaited || record.state == kStopLossModifyTriggered;
+  const bool changing = record.state == SlModifySent || record.state == SlTriggered;
   record.totalQty = reply.quantity + (changing ? keptQuantity : 0);
   record.exchangeOrderId = reply.exchangeOrderId;
   std::memcpy(record.time, reply.orderTime, sizeof record.time);

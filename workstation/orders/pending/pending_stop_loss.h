@@ -9,10 +9,6 @@
 #include "protocol/order_reply.h"
 #include "workstation/orders/notices/stop_loss_replies.h"
 
-// States of a stop-loss record whose change is on the way.
-inline constexpr uint16_t kStopLossModifyAwaited = 87;   // 'W'
-inline constexpr uint16_t kStopLossModifyTriggered = 89; // 'Y'
-
 // Copies `reply` into stop-loss record `index` of the stop-loss table when
 // the host accepted it (error code below 1); `keptQuantity` is what the
 // stop-loss window holds for the record under modification. False (nothing

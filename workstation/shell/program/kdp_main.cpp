@@ -45,6 +45,7 @@
 #include "workstation/shell/program/wire_order_log.h"
 #include "workstation/shell/program/wire_executed_orders.h"
 #include "workstation/shell/program/wire_returned_orders.h"
+#include "workstation/shell/program/wire_stop_loss.h"
 #include "workstation/shell/program/wire_limit_windows.h"
 #include "workstation/shell/program/wire_limits.h"
 #include "workstation/shell/program/wire_member_limits.h"
@@ -233,6 +234,7 @@ int main(int argc, char** argv) {
   WireOrderLog(Frame().parts, Frame().loading.allocateHooks);
   WireExecutedOrders();
   WireReturnedOrders();
+  WireStopLoss(Frame().loading.allocateHooks);
   WireLimits();
   WireLimitWindows();
   WireMemberLimits();

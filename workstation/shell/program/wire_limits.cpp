@@ -99,7 +99,7 @@ void WireSources(LimitSources& s) {
     const std::vector<StopLossRecord>* table = StopLoss().table;
     if (!table) return;
     for (size_t i = 0; i < table->size(); ++i)
-      if ((*table)[i].state == 1) f(StopLossItem(int32_t(i), (*table)[i]));
+      if (IsLiveStopLoss((*table)[i].state)) f(StopLossItem(int32_t(i), (*table)[i]));
   };
   s.forEachTrade = [](const std::function<void(const TradeLimitItem&)>& f) {
     for (int32_t i = 0; i < TradeCount(); ++i) {
@@ -119,7 +119,7 @@ void WireSources(LimitSources& s) {
   };
   s.pendingStopLoss = [](int32_t index, PendingLimitItem& out) {
     const std::vector<StopLossRecord>* table = StopLoss().table;
-    if (!table || index < 0 || size_t(index) >= table->size() || (*table)[size_t(index)].state != 1) return false;
+    if (!table || index < 0 || size_t(index) >= table->size() || !IsLiveStopLoss((*table)[size_t(index)].state)) return false;
     out = StopLossItem(index, (*table)[size_t(index)]);
     return true;
   };

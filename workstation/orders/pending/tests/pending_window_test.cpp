@@ -600,8 +600,8 @@ TEST(UpdateStopLossFromReply, CopiesAnAcceptedAnswerIntoItsRecord) {
     int32_t total;
   } cases[] = {
       {"an entry", 86, 0, 0, true, 40},
-      {"a change on the way", kStopLossModifyAwaited, -1, 1, true, 65},
-      {"a change of a triggered record", kStopLossModifyTriggered, 0, 1, true, 65},
+      {"a change on the way", SlModifySent, -1, 1, true, 65},
+      {"a change of a triggered record", SlTriggered, 0, 1, true, 65},
       {"refused", 86, 5, 0, false, 0},
       {"outside the table", 86, 0, 2, false, 0},
   };
