@@ -17,6 +17,9 @@ function(kdp_library name)
   endif()
 endfunction()
 
+option(KDP_UNITY_TESTS "Compile each test program's files in batches (unity build)" ON)
+set(KDP_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one translation unit")
+
 function(kdp_test name)
   if(NOT KDP_BUILD_TESTS)
     return()
@@ -25,6 +28,16 @@ function(kdp_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kdp_test_support)
+  # A test file spends most of its compile on GoogleTest, the standard
+  # headers and the same templates as its neighbours: compiled a batch to a
+  # translation unit, a test program costs a third of the time. Names local
+  # to a file share the batch, so two test files of a program keep theirs apart.
+  # A fixture in a file's anonymous namespace is not "in a header" there,
+  # whatever the compiler makes of an included file.
+  if(KDP_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KDP_UNITY_BATCH_SIZE})
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   # Test programs find the built suite through these.
   target_compile_definitions(${name} PRIVATE
     KDP_BUILD_DIR="${CMAKE_BINARY_DIR}"
@@ -34,6 +47,13 @@ function(kdp_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 LABELS "${name};${ARG_LABELS}")
+endfunction()
+
+# Test files compiled on their own, outside their program's batches, because
+# a name local to them is local to a neighbour too (a helper of the same name):
+#   kdp_test_alone(tests/a_test.cpp ...)
+function(kdp_test_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 function(kdp_program name)
