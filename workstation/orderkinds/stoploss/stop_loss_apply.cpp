@@ -176,12 +176,27 @@ int StartStopLossDeletion() {
   return SendDeletion(index);
 }
 
-void ContinueStopLossDeletion(int outcome) {
+namespace {
+
+// What tells a deletion batch from an updation batch as its answers come in.
+struct BatchKind {
+  const char* abortText;  // the box when the host aborts the batch
+  const char* doneWord;   // "deleted" / "updated" in the counts
+  const char* countWord;  // "Deleted" / "Updated" in the running status
+  int32_t StopLossBookState::*count;
+  int (*send)(int32_t index);
+  bool recountSelection;  // the updation keeps the number of rows still selected
+};
+
+// One answer of a batch: count it, show it, and send for the next selected
+// row, or end the batch when none is left or the host aborted it.
+void ContinueBatch(const BatchKind& kind, int outcome) {
   StopLossBookState& b = StopLossBook();
+  int32_t& count = b.*kind.count;
   char text[160];
   if (outcome == 1174) {
-    b.hooks.box(Window(), "Operation Failed.\nAborting Batch Deletion", "!Error!", MB_OK | MB_ICONSTOP);
-    std::snprintf(text, sizeof text, " %d   Order(s) deleted", b.batchDeleted);
+    b.hooks.box(Window(), kind.abortText, "!Error!", MB_OK | MB_ICONSTOP);
+    std::snprintf(text, sizeof text, " %d   Order(s) %s", count, kind.doneWord);
     ClearStopLossFields();
     SetStopLossStatus(text);
     EnableStopLossButtons(0, true);
@@ -190,8 +205,8 @@ void ContinueStopLossDeletion(int outcome) {
   }
   const StopLossRecord* done = StopLossAt(b.batchRecord);
   if (outcome == 1) {
-    ++b.batchDeleted;
-    std::snprintf(text, sizeof text, "Selected : %ld  Deleted : %d //  %s", long(b.batchSelected), b.batchDeleted,
+    ++count;
+    std::snprintf(text, sizeof text, "Selected : %ld  %s : %d //  %s", long(b.batchSelected), kind.countWord, count,
                   done ? std::string(done->replyText, strnlen(done->replyText, sizeof done->replyText)).c_str() : "");
     SetStopLossStatus(text);
   }
@@ -203,36 +218,20 @@ void ContinueStopLossDeletion(int outcome) {
     SetStopLossStatus(last);
     return;
   }
-  if (!InMaster(*StopLossAt(next)) || !SendDeletion(next)) EndBatch();
+  if (kind.recountSelection) b.rowsStillSelected = int32_t(SelectedStopLossRecords().size());
+  if (!InMaster(*StopLossAt(next)) || !kind.send(next)) EndBatch();
+}
+
+}  // namespace
+
+void ContinueStopLossDeletion(int outcome) {
+  static const BatchKind kDeletion{"Operation Failed.\nAborting Batch Deletion", "deleted", "Deleted",
+                                   &StopLossBookState::batchDeleted, SendDeletion, false};
+  ContinueBatch(kDeletion, outcome);
 }
 
 void ContinueStopLossUpdation(int outcome) {
-  StopLossBookState& b = StopLossBook();
-  char text[160];
-  if (outcome == 1174) {
-    b.hooks.box(Window(), "Operation Failed.\nAborting Batch Updation", "!Error!", MB_OK | MB_ICONSTOP);
-    std::snprintf(text, sizeof text, " %d   Order(s) updated", b.batchUpdated);
-    ClearStopLossFields();
-    SetStopLossStatus(text);
-    EnableStopLossButtons(0, true);
-    EndBatch();
-    return;
-  }
-  const StopLossRecord* done = StopLossAt(b.batchRecord);
-  if (outcome == 1) {
-    ++b.batchUpdated;
-    std::snprintf(text, sizeof text, "Selected : %ld  Updated : %d //  %s", long(b.batchSelected), b.batchUpdated,
-                  done ? std::string(done->replyText, strnlen(done->replyText, sizeof done->replyText)).c_str() : "");
-    SetStopLossStatus(text);
-  }
-  Deselect(b.batchRecord);
-  const int32_t next = FirstSelected();
-  if (next < 0) {
-    const std::string last = GetDlgItemText(Window(), kStopLossStatus);
-    Finished();
-    SetStopLossStatus(last);
-    return;
-  }
-  b.rowsStillSelected = int32_t(SelectedStopLossRecords().size());
-  if (!InMaster(*StopLossAt(next)) || !SendUpdation(next)) EndBatch();
+  static const BatchKind kUpdation{"Operation Failed.\nAborting Batch Updation", "updated", "Updated",
+                                   &StopLossBookState::batchUpdated, SendUpdation, true};
+  ContinueBatch(kUpdation, outcome);
 }
