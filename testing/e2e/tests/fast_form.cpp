@@ -42,11 +42,7 @@ std::string FastCaption(testdriver::Driver& driver) {
 }
 
 bool OpenFastOrderEntry(testdriver::Driver& driver) {
-  // A box of the log-on (the odd-lot market's question) keeps the window
-  // disabled for a moment: the command waits for it.
-  return OpenOrderEntry(driver) &&
-         e2e::WaitUntil([&] { return driver.Enabled({kOrderEntry}).value_or(false); }, e2e::RoadWait()) &&
-         driver.Command({kOrderEntry}, kFastEntryItem) &&
+  return OpenOrderEntry(driver) && driver.Command({kOrderEntry}, kFastEntryItem) &&
          e2e::WaitUntil([&] { return FastText(driver, kFastSide) != "?"; }, e2e::RoadWait());
 }
 

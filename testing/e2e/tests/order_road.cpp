@@ -174,8 +174,15 @@ std::string ShownBuyWarning(const std::vector<platform::InspectRecord>& screen) 
 }
 
 bool OpenOrderEntry(testdriver::Driver& driver) {
+  // A box of the log-on or of a limits change ("Your Trade Limit Settings
+  // have been changed") keeps the windows disabled while it is up: the key
+  // waits for the main window and the form for itself.
   const testdriver::Target main("", "NARVWndClass", 0);
-  return driver.Key(main, platform::VK_F3) && driver.WaitWindow({kOrderEntry, kEquityNameCombo}, e2e::RoadWait());
+  const auto enabled = [&](const testdriver::Target& target) {
+    return e2e::WaitUntil([&] { return driver.Enabled(target).value_or(false); }, e2e::RoadWait());
+  };
+  return enabled(main) && driver.Key(main, platform::VK_F3) &&
+         driver.WaitWindow({kOrderEntry, kEquityNameCombo}, e2e::RoadWait()) && enabled({kOrderEntry});
 }
 
 bool ChooseScrip(testdriver::Driver& driver, const testexchange::GeneratedEquity& equity, bool withBestRates) {

@@ -75,9 +75,10 @@ class LimitSetsThroughTheGateway : public ::testing::Test {
     return gateway.Valid() ? benchroad::WaitGatewayPort(std::chrono::seconds(10)) : 0;
   }
 
-  // A frame whose body's code is `code` within the deadline (others skipped).
+  // A frame whose body's code is `code` within the deadline (others skipped);
+  // the deadline is a road's, for a gateway started on a loaded machine.
   static std::optional<std::vector<uint8_t>> FrameWithCode(gaqdtest::FakeZelm& zelm, int32_t code) {
-    const platform::TimePoint deadline = platform::Now() + std::chrono::seconds(15);
+    const platform::TimePoint deadline = platform::Now() + std::chrono::seconds(45);
     while (platform::Now() < deadline) {
       auto frame = zelm.ReadFrame(std::chrono::milliseconds(500));
       if (frame && Word(*frame, 8) == code) return frame;
