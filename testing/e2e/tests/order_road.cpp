@@ -173,16 +173,14 @@ std::string ShownBuyWarning(const std::vector<platform::InspectRecord>& screen) 
   return "";
 }
 
+bool WaitEnabled(testdriver::Driver& driver, const testdriver::Target& target) {
+  return e2e::WaitUntil([&] { return driver.Enabled(target).value_or(false); }, e2e::RoadWait());
+}
+
 bool OpenOrderEntry(testdriver::Driver& driver) {
-  // A box of the log-on or of a limits change ("Your Trade Limit Settings
-  // have been changed") keeps the windows disabled while it is up: the key
-  // waits for the main window and the form for itself.
   const testdriver::Target main("", "NARVWndClass", 0);
-  const auto enabled = [&](const testdriver::Target& target) {
-    return e2e::WaitUntil([&] { return driver.Enabled(target).value_or(false); }, e2e::RoadWait());
-  };
-  return enabled(main) && driver.Key(main, platform::VK_F3) &&
-         driver.WaitWindow({kOrderEntry, kEquityNameCombo}, e2e::RoadWait()) && enabled({kOrderEntry});
+  return WaitEnabled(driver, main) && driver.Key(main, platform::VK_F3) &&
+         driver.WaitWindow({kOrderEntry, kEquityNameCombo}, e2e::RoadWait()) && WaitEnabled(driver, {kOrderEntry});
 }
 
 bool ChooseScrip(testdriver::Driver& driver, const testexchange::GeneratedEquity& equity, bool withBestRates) {

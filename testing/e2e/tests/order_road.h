@@ -111,7 +111,11 @@ std::optional<Booking> FindBooking(const testexchange::GeneratedMarket& market, 
                                    int32_t minimumCode = 0);
 // The text of the gross buy limit's warning box while it is shown ("" when hidden or missing).
 std::string ShownBuyWarning(const std::vector<platform::InspectRecord>& screen);
-// F3 and the window shown.
+// Waits until `target` takes input: a box of the log-on or of a limits change
+// ("Your Trade Limit Settings have been changed") keeps the windows disabled
+// while it is up, and a key or command sent then is lost.
+bool WaitEnabled(testdriver::Driver& driver, const testdriver::Target& target);
+// F3 and the window shown, ready for input.
 bool OpenOrderEntry(testdriver::Driver& driver);
 // Types the scrip id into the name combo until the name line shows the
 // master's name (and, with `withBestRates`, a best sell rate is shown).

@@ -260,18 +260,21 @@ KDP_CHILD_ROLE(RiskMonitorRoad) {
   const std::string flags = e2e::ReadText(run.Staged().folder / "PROFILE" / "BGT1001");
   ROAD_CHECK(Has(flags, "[TRADER]") && Has(flags, "101=2"), run, "the flags file does not keep the flag:\n" + flags);
   testdriver::Driver again(run.KdpPid(), (run.Folder() / "inspect").string());
-  // The log-on box, when it asks, gets the sample password.
+  // The log-on box, when it asks, gets the sample password, once: the box
+  // stays visible a moment after the press, and a second press would log on
+  // again and close the windows of the first session.
   const testdriver::Target password{"System Access", 153}, login{"System Access", 154};
+  bool pressed = false;
   ROAD_CHECK(e2e::WaitUntil(
                  [&] {
                    if (Has(run.KdpLog(), "session ready (user category 0)")) return true;
-                   if (again.Visible(login).value_or(false) && again.SetText(password, e2e::kSamplePassword))
-                     again.Press(login);
+                   if (!pressed && again.Visible(login).value_or(false) && again.SetText(password, e2e::kSamplePassword))
+                     pressed = again.Press(login);
                    return false;
                  },
                  e2e::RoadWait()),
              run, "the second log-on did not become ready: " + again.Error());
-  ROAD_CHECK(again.Command(main, kRiskMonitorCommand), run, again.Error());
+  ROAD_CHECK(orderroad::WaitEnabled(again, main) && again.Command(main, kRiskMonitorCommand), run, again.Error());
   ROAD_CHECK(again.WaitWindow({kMonitor, kRiskList}, e2e::RoadWait()), run, "no risk monitor again: " + again.Error());
   ROAD_CHECK(orderroad::WaitForRows(again, {kMonitor, kRiskList},
                                     [&](const std::vector<testdriver::Row>& rows) {
