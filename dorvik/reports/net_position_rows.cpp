@@ -57,6 +57,30 @@ const PositionReportKind& SlbPositionKind() {
   return kind;
 }
 
+int CompareLendingTradesByClient(const Trade& a, const Trade& b) { return CompareTradesByClient(a, b); }
+
+void FillSelectionLists(const std::vector<Trade>& trades, std::vector<std::string>* clients,
+                        std::vector<std::string>* scrips) {
+  std::unordered_set<std::string> seenClients, seenScrips;
+  for (const Trade& t : trades) {
+    if (!IsCountedTrade(t)) continue;
+    AddDistinct(*clients, seenClients, t.clientId);
+    AddDistinct(*scrips, seenScrips, t.scripId);
+  }
+  // As the sorted lists show them.
+  std::stable_sort(clients->begin(), clients->end(), LessIgnoringCase);
+  std::stable_sort(scrips->begin(), scrips->end(), LessIgnoringCase);
+}
+
+void SortTradesByClient(std::vector<const Trade*>& work) {
+  // Ids equal but for letter case are ordered by their bytes, so each exact
+  // id forms one run, one row.
+  std::stable_sort(work.begin(), work.end(), [](const Trade* a, const Trade* b) {
+    const int c = CompareTradesByClient(*a, *b);
+    return c != 0 ? c < 0 : a->clientId < b->clientId;
+  });
+}
+
 bool LoadNetPositionFile(const std::filesystem::path& path, bool lendingFile, const PositionReportKind& kind,
                          ReportUi& ui, LoadedTradeFile* file) {
   auto fail = [&](const char* text, const char* caption, bool reply, bool owned = true) {
@@ -91,15 +115,7 @@ bool LoadNetPositionFile(const std::filesystem::path& path, bool lendingFile, co
           [&] { unread = true; }, loaded.trades))
     return fail(kTradesMemory, "Error", false, false);
   if (unread) return fail(kFreadFailed, kPrintingNetPosition, false);
-  std::unordered_set<std::string> clients, scrips;
-  for (const Trade& t : loaded.trades) {
-    if (!IsCountedTrade(t)) continue;
-    AddDistinct(loaded.clients, clients, t.clientId);
-    AddDistinct(loaded.scrips, scrips, t.scripId);
-  }
-  // As the sorted lists show them.
-  std::stable_sort(loaded.clients.begin(), loaded.clients.end(), LessIgnoringCase);
-  std::stable_sort(loaded.scrips.begin(), loaded.scrips.end(), LessIgnoringCase);
+  FillSelectionLists(loaded.trades, &loaded.clients, &loaded.scrips);
   *file = std::move(loaded);
   return true;
 }
@@ -113,13 +129,8 @@ std::vector<const Trade*> PositionWorkList(const LoadedTradeFile& file, Position
     work.push_back(&t);
   }
   const bool byClient = view == PositionView::kClient || view == PositionView::kScripClient;
-  // Ids equal but for letter case are ordered by their bytes, so each exact
-  // id forms one run, one row.
   if (byClient)
-    std::stable_sort(work.begin(), work.end(), [](const Trade* a, const Trade* b) {
-      const int c = CompareTradesByClient(*a, *b);
-      return c != 0 ? c < 0 : a->clientId < b->clientId;
-    });
+    SortTradesByClient(work);
   else
     std::stable_sort(work.begin(), work.end(),
                      [](const Trade* a, const Trade* b) { return CompareTradesByScrip(*a, *b) < 0; });
