@@ -119,7 +119,7 @@ void LoadFile(Hwnd dialog) {
   clients.SetCurSel(0);
   scrips.SetCurSel(0);
   Loaded() = std::move(file);
-  std::string caption = std::string(kMuntoNetPositionPrinting) + " -" + std::string(10, ' ') + choice.name;
+  std::string caption = kMuntoLoadedCaption + std::string(10, ' ') + choice.name;
   std::transform(caption.begin(), caption.end(), caption.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
   SetWindowText(dialog, caption);

@@ -4,6 +4,7 @@
 namespace dorvik {
 
 inline constexpr const char* kMuntoNetPositionPrinting = "MUNTO NET POSITION PRINTING";
+inline constexpr const char* kMuntoLoadedCaption = "MUNTO NET POSITION PRINTING -";  // then ten blanks and the name
 inline constexpr const char* kMuntoNetpositionPrinted = "MUNTO NETPOSITION PRINTING ";
 inline constexpr const char* kMuntoFileCannotBeRead = "File cannot be read";
 inline constexpr const char* kMuntoFileNotLoaded = "File Not Loaded ";
