@@ -11,6 +11,7 @@
 #include "dorvik/reports/munto_net_position_texts.h"
 #include "dorvik/tests/report_test_support.h"
 #include "dorvik/tests/trade_file_fixture.h"
+#include "testing/generators/report_files.h"
 
 namespace dorvik::munto_position_test {
 
@@ -180,6 +181,29 @@ TEST_F(MuntoNetPositionReport, PagesHoldLinesPerPageRows) {
   ASSERT_EQ(Print(ToFile(PositionView::kScrip)).end, RunEnd::kComplete);
   EXPECT_NE(output_.find("|_______________|\n|____________|___|"), std::string::npos);
   EXPECT_NE(output_.find("***End of Scripwise Netposition Report**\n\f"), std::string::npos);
+}
+
+TEST_F(MuntoNetPositionReport, GeneratedCtAndBtFilesLoad) {
+  for (const char* what : {"munto-ct", "munto-bt"}) {
+    SCOPED_TRACE(what);
+    testexchange::ReportFilePlan plan;
+    plan.what = what;
+    plan.records = 12;
+    const testexchange::GeneratedReportFile generated = testexchange::GenerateReportFile(plan);
+    EXPECT_EQ(generated.name.substr(0, 2), std::string(what).substr(6, 2) == "ct" ? "CT" : "BT");
+    ASSERT_EQ(Load(std::string(generated.bytes.begin(), generated.bytes.end()), generated.name.c_str()),
+              MuntoLoadEnd::kLoaded);
+    EXPECT_EQ(file_.trades.size(), 12u);
+    EXPECT_EQ(file_.distinctScripDays, 2u);  // one scrip lent for 7 and for 14 days
+    // Nine counted records; "munto1" is MUNTO1's entry, the excluded
+    // "MUNTO4" gives way to the counted "munto4".
+    EXPECT_EQ(file_.clients, (std::vector<std::string>{"MUNTO1", "MUNTO2", "munto3", "munto4", "MUNTO5"}));
+  }
+  testexchange::ReportFilePlan plan;
+  plan.what = "munto-cb";
+  const testexchange::GeneratedReportFile cb = testexchange::GenerateReportFile(plan);
+  EXPECT_EQ(cb.name.substr(0, 2), "CB");
+  EXPECT_EQ(cb.bytes.size(), 24u + 2 * 142);
 }
 
 TEST_F(MuntoNetPositionReport, LoadRefusals) {

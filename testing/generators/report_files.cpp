@@ -358,6 +358,12 @@ GeneratedReportFile GenerateReportFile(const ReportFilePlan& plan) {
     h.kind = 'B';
     out.name = DatedName(layout == BrokerQueryLayout::k142 ? "SBr" : "Br", h, ".BIN");
     for (int n = 0; n < plan.records; ++n) records.push_back(BrokerQueryRecordBytes(layout, query(n)));
+  } else if (plan.what == "munto-cb" || plan.what == "munto-bb") {
+    // The MUNTO broker query files "CB..." and "BB...": the lending
+    // scheme's 142-byte layout, header type 'B'.
+    h.type = 'B', h.kind = 'B';
+    out.name = DatedName(plan.what == "munto-cb" ? "CB" : "BB", h, ".BIN");
+    for (int n = 0; n < plan.records; ++n) records.push_back(BrokerQueryRecordBytes(BrokerQueryLayout::k142, query(n)));
   } else {
     return out;
   }
