@@ -5,7 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +19,7 @@
 #include "dorvik/framework/report_sink.h"
 #include "dorvik/framework/report_steps.h"
 #include "platform/window/message_box.h"
+#include "protocol/export_file_header.h"
 
 namespace dorvikbench {
 
@@ -50,6 +55,49 @@ inline void TimeAgainstReadAndWrite(benchmark::State& state, const std::filesyst
   }
   state.counters["ratio"] = baselineSeconds > 0 ? reportSeconds / baselineSeconds : 0;
   state.counters["report_bytes"] = static_cast<double>(written);
+}
+
+// The header of a bench's input file, dated dd-12-2026.
+inline protocol::ExportFileHeader BenchHeader(char type, char kind, int32_t member, int32_t trader, int day) {
+  protocol::ExportFileHeader h{};
+  h.fileType = static_cast<uint8_t>(type);
+  h.fileKind = static_cast<uint8_t>(kind);
+  h.memberId = member;
+  h.traderId = trader;
+  h.day = static_cast<uint16_t>(day);
+  h.month = 12;
+  h.century = 20;
+  h.year = 26;
+  return h;
+}
+
+// A 'V' trade file of `records` 144-byte records over 997 scrips and
+// `clients` client ids, written once per size.
+inline std::filesystem::path TradeFile(int64_t records, int clients) {
+  namespace fs = std::filesystem;
+  const fs::path path = fs::temp_directory_path() / ("dorvik_bench_" + std::to_string(getpid()) + "_" +
+                                                     std::to_string(records) + "_" + std::to_string(clients) + ".B01");
+  if (fs::exists(path)) return path;
+  const protocol::ExportFileHeader h = BenchHeader('V', 'T', 4321, 7, 16);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int64_t i = 0; i < records; ++i) {
+    protocol::TradeFile r{};
+    r.scripCode = 500000 + static_cast<int32_t>(i % 997);
+    std::snprintf(r.scripId, sizeof r.scripId, "SCRIP%d", static_cast<int>(i % 997));
+    r.tradeNumber = static_cast<uint32_t>(i);
+    r.rate = 10000 + static_cast<int32_t>(i % 5000);
+    r.quantity = 1 + static_cast<int32_t>(i % 100);
+    std::snprintf(r.tradeTime, sizeof r.tradeTime, "%02d:%02d:%02d", 9 + static_cast<int>(i % 6),
+                  static_cast<int>(i % 60), static_cast<int>((i / 60) % 60));
+    std::snprintf(r.clientId, sizeof r.clientId, "C%07d", static_cast<int>((i * 7919) % clients));
+    r.side = i % 2 ? 'S' : 'B';
+    r.kind = 'L';
+    r.orderId = 4321LL * 100000000000000LL + i;
+    std::memcpy(r.clientTypeName, "CLIENT", 6);
+    out.write(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+  return path;
 }
 
 }  // namespace dorvikbench

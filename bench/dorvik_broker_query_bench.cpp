@@ -22,15 +22,7 @@ fs::path BrokerQueryFile(int64_t records) {
   const fs::path path = fs::temp_directory_path() / ("dorvik_brkqry_bench_" + std::to_string(getpid()) + "_" +
                                                      std::to_string(records) + ".BIN");
   if (fs::exists(path)) return path;
-  protocol::ExportFileHeader h{};
-  h.fileType = 'V';
-  h.fileKind = 'B';
-  h.memberId = 1001;
-  h.traderId = 101;
-  h.day = 12;
-  h.month = 12;
-  h.century = 20;
-  h.year = 26;
+  const protocol::ExportFileHeader h = dorvikbench::BenchHeader('V', 'B', 1001, 101, 12);
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(&h), sizeof h);
   for (int64_t i = 0; i < records; ++i) {

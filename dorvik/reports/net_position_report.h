@@ -44,6 +44,16 @@ bool IsCountedTrade(const Trade& trade);
 // case, then bytes unsigned; scrip ids byte by byte, unsigned.
 int CompareTradesByClient(const Trade& a, const Trade& b);
 int CompareTradesByScrip(const Trade& a, const Trade& b);
+// The lending scheme's client order: the same as CompareTradesByClient.
+int CompareLendingTradesByClient(const Trade& a, const Trade& b);
+
+// The sorted "Select Client" and "Select Scrip" lists of the counted trades:
+// each id once, letter case ignored, found through a hash set.
+void FillSelectionLists(const std::vector<Trade>& trades, std::vector<std::string>* clients,
+                        std::vector<std::string>* scrips);
+// Stable, by client with letter case ignored, then by the ids' bytes: each
+// exact id one run.
+void SortTradesByClient(std::vector<const Trade*>& work);
 
 // Loads `path`; false after its message (the dialog goes Empty).
 bool LoadNetPositionFile(const std::filesystem::path& path, bool lendingFile, const PositionReportKind& kind,

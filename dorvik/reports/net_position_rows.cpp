@@ -1,5 +1,8 @@
 // The net position report's loading, its selection lists and its rows.
 #include <algorithm>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "dorvik/framework/report_rules.h"
@@ -57,6 +60,55 @@ const PositionReportKind& SlbPositionKind() {
   return kind;
 }
 
+int CompareLendingTradesByClient(const Trade& a, const Trade& b) { return CompareTradesByClient(a, b); }
+
+void FillSelectionLists(const std::vector<Trade>& trades, std::vector<std::string>* clients,
+                        std::vector<std::string>* scrips) {
+  std::unordered_set<std::string> seenClients, seenScrips;
+  for (const Trade& t : trades) {
+    if (!IsCountedTrade(t)) continue;
+    AddDistinct(*clients, seenClients, t.clientId);
+    AddDistinct(*scrips, seenScrips, t.scripId);
+  }
+  // As the sorted lists show them.
+  std::stable_sort(clients->begin(), clients->end(), LessIgnoringCase);
+  std::stable_sort(scrips->begin(), scrips->end(), LessIgnoringCase);
+}
+
+void SortTradesByClient(std::vector<const Trade*>& work) {
+  // The distinct ids are found through a hash map and sorted once; the
+  // trades then go to their id's place in file order (a counting sort): as
+  // a stable sort of the trades, without comparing ids per trade. Ids equal
+  // but for letter case are ordered by their bytes, so each exact id forms
+  // one run, one row.
+  std::unordered_map<std::string_view, uint32_t> indexOf;
+  std::vector<std::string_view> ids;
+  std::vector<uint32_t> idOf(work.size());
+  for (size_t i = 0; i < work.size(); ++i) {
+    const auto [at, added] = indexOf.try_emplace(work[i]->clientId, static_cast<uint32_t>(ids.size()));
+    if (added) ids.push_back(work[i]->clientId);
+    idOf[i] = at->second;
+  }
+  std::vector<uint32_t> order(ids.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&ids](uint32_t a, uint32_t b) {
+    const std::string_view x = ids[a], y = ids[b];
+    const auto folded = [](char c) { return Fold(static_cast<unsigned char>(c)); };
+    for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+      if (folded(x[i]) != folded(y[i])) return folded(x[i]) < folded(y[i]);
+    if (x.size() != y.size()) return x.size() < y.size();
+    return x < y;
+  });
+  std::vector<size_t> start(ids.size() + 1, 0);
+  std::vector<uint32_t> rank(ids.size());
+  for (uint32_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+  for (uint32_t id : idOf) ++start[rank[id] + 1];
+  for (size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  std::vector<const Trade*> sorted(work.size());
+  for (size_t i = 0; i < work.size(); ++i) sorted[start[rank[idOf[i]]]++] = work[i];
+  work.swap(sorted);
+}
+
 bool LoadNetPositionFile(const std::filesystem::path& path, bool lendingFile, const PositionReportKind& kind,
                          ReportUi& ui, LoadedTradeFile* file) {
   auto fail = [&](const char* text, const char* caption, bool reply, bool owned = true) {
@@ -91,15 +143,7 @@ bool LoadNetPositionFile(const std::filesystem::path& path, bool lendingFile, co
           [&] { unread = true; }, loaded.trades))
     return fail(kTradesMemory, "Error", false, false);
   if (unread) return fail(kFreadFailed, kPrintingNetPosition, false);
-  std::unordered_set<std::string> clients, scrips;
-  for (const Trade& t : loaded.trades) {
-    if (!IsCountedTrade(t)) continue;
-    AddDistinct(loaded.clients, clients, t.clientId);
-    AddDistinct(loaded.scrips, scrips, t.scripId);
-  }
-  // As the sorted lists show them.
-  std::stable_sort(loaded.clients.begin(), loaded.clients.end(), LessIgnoringCase);
-  std::stable_sort(loaded.scrips.begin(), loaded.scrips.end(), LessIgnoringCase);
+  FillSelectionLists(loaded.trades, &loaded.clients, &loaded.scrips);
   *file = std::move(loaded);
   return true;
 }
@@ -113,13 +157,8 @@ std::vector<const Trade*> PositionWorkList(const LoadedTradeFile& file, Position
     work.push_back(&t);
   }
   const bool byClient = view == PositionView::kClient || view == PositionView::kScripClient;
-  // Ids equal but for letter case are ordered by their bytes, so each exact
-  // id forms one run, one row.
   if (byClient)
-    std::stable_sort(work.begin(), work.end(), [](const Trade* a, const Trade* b) {
-      const int c = CompareTradesByClient(*a, *b);
-      return c != 0 ? c < 0 : a->clientId < b->clientId;
-    });
+    SortTradesByClient(work);
   else
     std::stable_sort(work.begin(), work.end(),
                      [](const Trade* a, const Trade* b) { return CompareTradesByScrip(*a, *b) < 0; });

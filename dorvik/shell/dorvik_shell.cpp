@@ -5,6 +5,7 @@
 #include "dorvik/framework/load_report_file.h"
 #include "dorvik/reports/broker_query_dialog.h"
 #include "dorvik/reports/broker_query_texts.h"
+#include "dorvik/reports/munto_net_position_dialog.h"
 #include "dorvik/reports/net_position_dialog.h"
 #include "dorvik/reports/trades_dialog.h"
 #include "dorvik/shell/stand_in_dialogs.h"
@@ -42,7 +43,8 @@ const std::vector<BuiltReport>& BuiltReports() {
       {&PRNTRPT, TradesDialogProc},
       {&PRNTNP, NetPositionDialogProc},
       {&PRNTNPRET, SlbPositionDialogProc},
-      {&PRNTBRKREP, BrokerQueryDialogProc}};
+      {&PRNTBRKREP, BrokerQueryDialogProc},
+      {&PRNTNETPOS, MuntoNetPositionDialogProc}};
   return built;
 }
 

@@ -49,7 +49,17 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   SendMessage(main, WM_COMMAND, 20008, 0);
   EXPECT_EQ(s.dialogs[3], 0u);
   EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates().size(), 12u);
+  EXPECT_EQ(StandInTemplates().size(), 11u);
+
+  // The MUNTO net position dialog is built: its own template and caption.
+  SendMessage(main, WM_COMMAND, 20016, 0);
+  const Hwnd munto = s.dialogs[12];
+  ASSERT_NE(munto, 0u);
+  EXPECT_EQ(DialogTemplateName(munto), "PRNTNETPOS");
+  EXPECT_EQ(GetWindowText(munto), "MUNTO NET POSITION PRINTING");
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(munto, 4037)));  // Print waits for a file
+  SendMessage(main, WM_COMMAND, 20016, 0);
+  EXPECT_FALSE(IsWindow(munto));
 
   // The broker query dialog is built: its own template and caption.
   SendMessage(main, WM_COMMAND, 20013, 0);

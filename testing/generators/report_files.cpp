@@ -324,6 +324,24 @@ GeneratedReportFile GenerateReportFile(const ReportFilePlan& plan) {
       t.rate = 150000;  // 15.00 in ten-thousandths
       records.push_back(TradeRecordBytes(TradeLayout::k142, t));
     }
+  } else if (plan.what == "munto-ct" || plan.what == "munto-bt") {
+    // A MUNTO trade file: lend and borrow sides, every fourth record of an
+    // excluded kind ('O', 'D', 'X'), the scrip lent for 7 and for 14 days,
+    // and client ids that differ only in letter case.
+    static const char kSides[] = {'S', 'M', 'T', 'V'};
+    static const char kExcluded[] = {'O', 'D', 'X'};
+    h.type = plan.what == "munto-ct" ? 'C' : 'B', h.kind = 'T';
+    out.name = DatedName(plan.what == "munto-ct" ? "CT" : "BT", h, trader);
+    for (int n = 0; n < plan.records; ++n) {
+      TradeFields t = trade(n);
+      t.side = kSides[n % 4];
+      t.kind = n % 4 == 3 ? kExcluded[(n / 4) % 3] : 'L';
+      t.clientId = (n % 3 == 2 ? "munto" : "MUNTO") + std::to_string(n % 5 + 1);
+      t.lendingDays = int8_t(n % 2 ? 14 : 7);
+      t.rate = 150000 + 2500 * (n % 7);  // 15.00 and up in ten-thousandths
+      t.orderNumber = int64_t(h.memberId) * 100000 + n + 1;
+      records.push_back(TradeRecordBytes(TradeLayout::k142, t));
+    }
   } else if (plan.what == "lending-144") {
     h.type = 'N', h.kind = 'T';
     out.name = DatedName("STR", h, trader);
@@ -340,6 +358,12 @@ GeneratedReportFile GenerateReportFile(const ReportFilePlan& plan) {
     h.kind = 'B';
     out.name = DatedName(layout == BrokerQueryLayout::k142 ? "SBr" : "Br", h, ".BIN");
     for (int n = 0; n < plan.records; ++n) records.push_back(BrokerQueryRecordBytes(layout, query(n)));
+  } else if (plan.what == "munto-cb" || plan.what == "munto-bb") {
+    // The MUNTO broker query files "CB..." and "BB...": the lending
+    // scheme's 142-byte layout, header type 'B'.
+    h.type = 'B', h.kind = 'B';
+    out.name = DatedName(plan.what == "munto-cb" ? "CB" : "BB", h, ".BIN");
+    for (int n = 0; n < plan.records; ++n) records.push_back(BrokerQueryRecordBytes(BrokerQueryLayout::k142, query(n)));
   } else {
     return out;
   }

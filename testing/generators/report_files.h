@@ -111,14 +111,15 @@ bool WriteReportFile(const std::filesystem::path& path, const std::vector<uint8_
 // The samples kdp-gen-files writes, each a whole file: `records` records
 // from `first`, then `partialBytes` of a cut one.
 struct ReportFilePlan {
-  std::string what;   // "lending", "lending-144", "old-trades", "broker-query-132", "broker-query-142", "broker-query-160"
+  std::string what;   // "lending", "lending-144", "munto-ct", "munto-bt", "old-trades", "broker-query-132", "broker-query-142", "broker-query-160",
+                      // "munto-cb", "munto-bb"
   FileHeaderFields header;
   int records = 2;
   size_t partialBytes = 0;
   int32_t scripCode = 500010;
 };
 // The file's bytes and its usual name ("STRddmmyy.Bnn" for the lending
-// scheme's, "Trddmmyy.Bnn" or "Brddmmyy.BIN" for the others); empty bytes
+// scheme's, "CTddmmyy.Bnn" and "BTddmmyy.Bnn" for MUNTO trades, "Trddmmyy.Bnn" or "Brddmmyy.BIN" for the others); empty bytes
 // for an unknown `what`.
 struct GeneratedReportFile {
   std::string name;

@@ -149,7 +149,18 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   const fs::path slbFile = normalFolder / (slb.name.substr(0, slb.name.size() - 2) + "99");
   ROAD_CHECK(testexchange::WriteReportFile(slbFile, slb.bytes), run, "cannot write " + slbFile.string());
 
-  std::ofstream(script) << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
+  // A MUNTO trade file "CT...": lend and borrow sides, excluded kinds, two
+  // lending periods and client ids differing only in case.
+  testexchange::ReportFilePlan muntoPlan;
+  muntoPlan.what = "munto-ct";
+  muntoPlan.records = 8;
+  muntoPlan.scripCode = pick->equity.code;
+  const testexchange::GeneratedReportFile muntoTrades = testexchange::GenerateReportFile(muntoPlan);
+  const fs::path muntoFile = normalFolder / muntoTrades.name;
+  ROAD_CHECK(testexchange::WriteReportFile(muntoFile, muntoTrades.bytes), run, "cannot write " + muntoFile.string());
+
+  std::ofstream(script) << "open \"LOAD MUNTO TRADES FILE\" -> " << Quoted(muntoFile) << "\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
@@ -159,7 +170,8 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
                         << "\"* Information\" \"*Is it Correct?*\" -> YES\n"
                         << "\"TRADES PRINTING\" \"PRINTING COMPLETE\" -> OK\n"
                         << "\"PRINTING NET POSITION\" \"PRINTING COMPLETE\" -> OK\n"
-                        << "\"PRINTING POSITION\" \"PRINTING COMPLETE\" -> OK\n";
+                        << "\"PRINTING POSITION\" \"PRINTING COMPLETE\" -> OK\n"
+                        << "\"MUNTO NET POSITION PRINTING\" \"PRINTING COMPLETE\" -> OK\n";
   const std::vector<std::pair<std::string, std::string>> env = {
       {"KDP_MSGBOX_SCRIPT", script.string()},   {"KDP_MSGBOX_LOG", boxes.string()},
       {"KDP_INSPECT", inspect.string()},        {"KDP_DISPLAY", "offscreen"},
@@ -271,6 +283,34 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
     ROAD_CHECK(driver.Key({kMain}, vk, modifiers) &&
                    e2e::WaitUntil([&] { return !driver.Find({"SLB POSITION PRINTING"}).has_value(); }, wait),
                run, "Ctrl+F2 did not close the SLB position dialog");
+  }
+
+  // F11: the MUNTO trade file client-wise; excluded kinds left out, ids
+  // differing in case their own rows.
+  {
+    const size_t before = Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"");
+    ROAD_CHECK(driver.Key({kMain}, platform::VK_F11) && driver.WaitWindow({"MUNTO NET POSITION PRINTING"}, wait), run,
+               driver.Error());
+    const char* loaded = "MUNTO NET POSITION PRINTING -*";
+    ROAD_CHECK(driver.Press({"MUNTO NET POSITION PRINTING", 4024}) && driver.WaitWindow({loaded}, wait), run,
+               "Load File: " + driver.Error());
+    ROAD_CHECK(driver.Press({loaded, 4033}) &&
+                   e2e::WaitUntil([&] { return driver.Visible({loaded, 4034}).value_or(false); }, wait) &&
+                   driver.SetText({loaded, 4034}, "mnp.txt") && driver.Press({loaded, 4037}),
+               run, driver.Error());
+    ROAD_CHECK(e2e::WaitUntil([&] { return Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"") > before; }, wait),
+               run, "the MUNTO net position did not print:\n" + e2e::ReadText(boxes));
+    ROAD_CHECK(driver.WaitWindow({"MUNTO NETPOSITION PRINTING "}, wait), run, "no caption after the print");
+    const std::string positions = e2e::ReadText(normalFolder / "MNP.TXT");
+    ROAD_CHECK(positions.find("|      MUNTO1|       150.0000|         0.0000|       150.0000|\n"
+                              "|      munto1|         0.0000|       975.0000|      -975.0000|\n"
+                              "|      MUNTO2|      1155.0000|       305.0000|       850.0000|\n") != std::string::npos &&
+                   positions.find("MUNTO4") == std::string::npos &&
+                   positions.find("****End of Clientwise Netposition Report****\n\f") != std::string::npos,
+               run, "MNP.TXT does not hold the counted lend and borrow values:\n" + positions);
+    ROAD_CHECK(driver.Key({kMain}, platform::VK_F11) &&
+                   e2e::WaitUntil([&] { return !driver.Find({"MUNTO NETPOSITION PRINTING "}).has_value(); }, wait),
+               run, "F11 did not close the MUNTO net position dialog");
   }
 
   // The lending scheme's file prints both halves, without the header check.

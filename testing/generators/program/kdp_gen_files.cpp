@@ -5,9 +5,12 @@
 //                 [--member N] [--trader N] [--scrip CODE]
 //
 // WHAT: "lending" (a lending scheme's 'B' trade file, "STR..."), "lending-144"
-// (its 144-byte form, lent trades on side 'L'), "old-trades" (132-byte 'N'
+// (its 144-byte form, lent trades on side 'L'), "munto-ct", "munto-bt" (MUNTO
+// trade files of types 'C' and 'B', "CT..." and "BT...", with excluded kinds,
+// two lending periods and client ids differing in case), "old-trades" (132-byte 'N'
 // trades; date it before 22 May 2009 for the old layout), "broker-query-132",
-// "broker-query-142", "broker-query-160". --partial adds that many bytes of a
+// "broker-query-142", "broker-query-160", "munto-cb", "munto-bb" (MUNTO
+// broker query files "CB...BIN" and "BB...BIN", 142-byte records). --partial adds that many bytes of a
 // cut record at the end.
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +23,8 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: kdp-gen-files FOLDER lending|lending-144|old-trades|broker-query-132|broker-query-142|"
-               "broker-query-160\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
+               "usage: kdp-gen-files FOLDER lending|lending-144|munto-ct|munto-bt|old-trades|broker-query-132|broker-query-142|"
+               "broker-query-160|munto-cb|munto-bb\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
                "[--trader N] [--scrip CODE]\n");
   return 2;
 }
