@@ -270,6 +270,10 @@ void RemoveAll(Hwnd dialog) {
   }
   SetDlgItemText(dialog, kProfileWeightage, "");
   Send(dialog, kProfiledScrips, LB_RESETCONTENT);
+  if (Send(dialog, kProfiledScrips, LB_GETCOUNT) != 0) {
+    Status(dialog, "cannot remove from right list box");
+    return;
+  }
   const BasketMasterRecord* b = Selected();
   P().weighted = b && b->UserWeighted;
   SetDlgItemText(dialog, kProfileTotalWeightage, "");
