@@ -1,7 +1,8 @@
 // The basket road as far as it is built: the real kdp, Zelm, Kolvin and Gaqd
 // against the test exchange. After "session ready" F10 loads the system
 // baskets through Basket Entry and shows "PROFILE YOUR BASKETS": all scrips
-// of the first basket are profiled and saved as "MYBKT1". F11 opens "Basket Entry":
+// of the first basket are profiled and saved as "MYBKT1". F11 opens "Basket Entry",
+// "MYBKT1" listed:
 // the system baskets of the staged "sysbas.Mas" are loaded, the first one
 // ("FLAGSHIP", multiplier 1) is shown with one unit and the trader's default
 // protection, and Add without a side is refused before anything is built.
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/window/input.h"
 #include "testing/driver/driver.h"
@@ -61,6 +63,14 @@ KDP_CHILD_ROLE(BasketRoad) {
   ROAD_CHECK(driver.WaitText({kEntry, kMultiplier}, "1", e2e::RoadWait()), run,
              "no basket shown: " + driver.Error() + "\n" + run.Boxes());
   ROAD_CHECK(driver.WaitText({kEntry, kQty}, "1.00", e2e::RoadWait()), run, driver.Error());
+  // The profiled basket stands in Basket Entry's list beside the system baskets.
+  const bool listed = e2e::WaitUntil([&] {
+    for (const testdriver::Row& row : driver.Rows({kEntry, kBasketList}).value_or(std::vector<testdriver::Row>{}))
+      for (const std::string& cell : row.cells)
+        if (cell.find("MYBKT1") != std::string::npos) return true;
+    return false;
+  }, e2e::RoadWait());
+  ROAD_CHECK(listed, run, "\"MYBKT1\" is not in Basket Entry's list: " + driver.Error());
   const std::string protection = driver.Text({kEntry, kProtection}).value_or("");
   ROAD_CHECK(!protection.empty(), run, "no default protection");
 

@@ -130,6 +130,29 @@ TEST_F(BasketProfileWindowTest, SavesNewAndOverwrittenBasketsAndKeepsSystemNames
   EXPECT_EQ(BasketProfileWindow().selectedBasket, 2);  // the overwrite is selected
 }
 
+TEST_F(BasketProfileWindowTest, EditedWeightageMakesAWeightedBasket) {
+  ProfileAll();
+  Press(kProfileEditWeightage);
+  EXPECT_EQ(Reply(), "No Record Selected");
+  SendDlgItemMessage(window_, kProfiledScrips, LB_SETSEL, 1, -1);
+  Press(kProfileEditWeightage);
+  EXPECT_EQ(Reply(), "Multiple Record Selected");
+  SendDlgItemMessage(window_, kProfiledScrips, LB_SETSEL, 0, -1);
+  SendDlgItemMessage(window_, kProfiledScrips, LB_SETSEL, 1, 0);
+  SetDlgItemText(window_, kProfileWeightage, "25");
+  Press(kProfileEditWeightage);
+  EXPECT_EQ(Reply(), "Weightage : Not changed");
+  SetDlgItemText(window_, kProfileWeightage, "20");
+  Press(kProfileEditWeightage);
+  EXPECT_EQ(Reply(), "Weightage : Added Successfully");
+  EXPECT_EQ(GetDlgItemText(window_, kProfileTotalWeightage), "95.00");
+  EXPECT_EQ(SaveAs("MYBKT1"), "a new basket created successfully");
+  const BasketMasterRecord& made = *BasketAt(1);
+  EXPECT_EQ(made.UserWeighted, 1);
+  EXPECT_EQ(made.Entries[1].value, 200000);
+  EXPECT_EQ(made.Entries[3].value, 750000);
+}
+
 TEST_F(BasketProfileWindowTest, SystemBasketsCannotBeDeletedAndUserBasketsAre) {
   Press(kProfileDeleteBasket);
   EXPECT_EQ(Reply(), "System defined baskets cannot be deleted!");
