@@ -24,6 +24,7 @@
 #include "workstation/orderkinds/basket/basket_order_store.h"
 #include "workstation/orderkinds/basket/basket_profile_window.h"
 #include "workstation/orderkinds/basket/basket_table.h"
+#include "workstation/orderkinds/basket/basket_type_ahead.h"
 #include "workstation/orderkinds/basket/system_baskets.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -389,23 +390,14 @@ Hwnd CreateBasketEntryWindow(Hwnd mainWindow) {
 LResult BasketIdTypeAheadProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   BasketEntryState& e = BasketEntryWindow();
   if (message == WM_CHAR) {
-    if (e.typeAhead.size() < 8) {
-      if (e.typeAhead.empty()) SetTimer(list, kBasketTypeAheadTimer, 1000, nullptr);
-      e.typeAhead.push_back(char(std::toupper(int(wParam & 0xFF))));
-    }
+    AddTypeAheadCharacter(e.typeAhead, list, kBasketTypeAheadTimer, wParam);
     const int32_t items = int32_t(SendMessage(list, CB_GETCOUNT, 0, 0));
     const int32_t found = FindBasketByPrefix(e.typeAhead, items);
-    for (int32_t item = 0; found >= 0 && item < items; ++item) {
-      if (int32_t(SendMessage(list, CB_GETITEMDATA, WParam(item), 0)) != found) continue;
-      SendMessage(list, CB_SETCURSEL, WParam(item), 0);
-      SelectBasket(GetParent(list));
-      break;
-    }
+    if (found >= 0 && SelectBasketItem(list, found)) SelectBasket(GetParent(list));
     return 0;
   }
   if (message == WM_TIMER && wParam == kBasketTypeAheadTimer) {
-    KillTimer(list, kBasketTypeAheadTimer);
-    e.typeAhead.clear();
+    EndBasketTypeAhead(e.typeAhead, list, kBasketTypeAheadTimer);
     return 0;
   }
   return e.basketListProc ? CallWindowProc(e.basketListProc, list, message, wParam, lParam)

@@ -23,6 +23,7 @@
 #include "workstation/orderkinds/basket/basket_entry_window.h"
 #include "workstation/orderkinds/basket/basket_order_store.h"
 #include "workstation/orderkinds/basket/basket_table.h"
+#include "workstation/orderkinds/basket/basket_type_ahead.h"
 #include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -648,24 +649,18 @@ Hwnd CreateBasketProfileWindow(Hwnd mainWindow) {
 LResult BasketProfileTypeAheadProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   BasketProfileState& p = P();
   if (message == WM_CHAR) {
-    if (p.typeAhead.size() >= 8) return 0;
-    if (p.typeAhead.empty()) SetTimer(list, kProfileTypeAheadTimer, 1000, nullptr);
-    p.typeAhead.push_back(char(std::toupper(int(wParam & 0xFF))));
-    const LResult items = SendMessage(list, CB_GETCOUNT, 0, 0);
+    if (!AddTypeAheadCharacter(p.typeAhead, list, kProfileTypeAheadTimer, wParam)) return 0;
+    // Every record in table order, deleted ones too: a later basket is still found.
     for (int32_t i = 0; i < BasketCount(); ++i) {
       if (BasketText(BasketAt(i)->Name).substr(0, p.typeAhead.size()) != p.typeAhead) continue;
-      for (LResult item = 0; item < items; ++item)
-        if (int32_t(SendMessage(list, CB_GETITEMDATA, WParam(item), 0)) == i) {
-          SendMessage(list, CB_SETCURSEL, WParam(item), 0);
-          SelectProfileBasket(GetParent(list));
-          return 0;
-        }
+      if (!SelectBasketItem(list, i)) continue;
+      SelectProfileBasket(GetParent(list));
+      return 0;
     }
     return 0;
   }
   if (message == WM_TIMER && wParam == kProfileTypeAheadTimer) {
-    KillTimer(list, kProfileTypeAheadTimer);
-    p.typeAhead.clear();
+    EndBasketTypeAhead(p.typeAhead, list, kProfileTypeAheadTimer);
     return 0;
   }
   return p.basketListProc ? CallWindowProc(p.basketListProc, list, message, wParam, lParam)

@@ -11,6 +11,7 @@
 
 #include "ipc/private_messages.h"
 #include "platform/files/tests/temp_folder.h"
+#include "platform/kernel/clock.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
@@ -166,6 +167,32 @@ TEST_F(BasketProfileWindowTest, SystemBasketsCannotBeDeletedAndUserBasketsAre) {
   EXPECT_TRUE(BasketAt(1)->Deleted);
   EXPECT_EQ(SendDlgItemMessage(window_, kProfileBasketList, CB_GETCOUNT, 0, 0), 1);
   EXPECT_EQ(BasketProfileWindow().selectedBasket, 0);
+}
+
+TEST_F(BasketProfileWindowTest, TypedLettersSelectTheFirstBasketTheyBeginUntilASecondHasPassed) {
+  ScopedManualClock clock;
+  ProfileAll();
+  SaveAs("ABC");
+  SaveAs("BXY");
+  const Hwnd list = GetDlgItem(window_, kProfileBasketList);
+  auto type = [&](const char* text) {
+    for (const char* c = text; *c; ++c) SendMessage(list, WM_CHAR, WParam(*c), 0);
+    return BasketProfileWindow().selectedBasket;
+  };
+  EXPECT_EQ(type("ab"), 1);
+  clock->Advance(std::chrono::milliseconds(1100));
+  PumpMessages();
+  EXPECT_TRUE(BasketProfileWindow().typeAhead.empty());
+  EXPECT_EQ(type("b"), 2);
+  clock->Advance(std::chrono::milliseconds(1100));
+  PumpMessages();
+  BasketAt(1)->Deleted = 1;
+  SendDlgItemMessage(window_, kProfileBasketList, CB_DELETESTRING, 1, 0);
+  EXPECT_EQ(type("f"), 0);
+  EXPECT_EQ(type("x"), 0);  // "FX" begins no basket
+  clock->Advance(std::chrono::milliseconds(1100));
+  PumpMessages();
+  EXPECT_EQ(type("BX"), 2);
 }
 
 }  // namespace
