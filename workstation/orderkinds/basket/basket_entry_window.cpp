@@ -477,6 +477,7 @@ intptr_t BasketEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
     case kMasterEndMessage:
       EndBasketMasterDownload(bytes, ipc::kUmsMessageSize);
       FillBasketList(dialog);
+      RefillProfileBasketList();
       SendDlgItemMessage(dialog, kBasketIdList, CB_SETCURSEL, 0, 0);
       SelectBasket(dialog);
       BasketEntryWindow().systemBasketsLoaded = BasketCount() > 0;

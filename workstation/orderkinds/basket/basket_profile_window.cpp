@@ -157,14 +157,15 @@ void SelectProfileBasketAt(Hwnd dialog, LResult position) {
   SelectProfileBasket(dialog);
 }
 
-void FillBasketLists(Hwnd dialog) {
+// This window's basket list from the table; with `entryToo` the user baskets also into Basket Entry's.
+void FillBasketLists(Hwnd dialog, bool entryToo) {
   Send(dialog, kProfileBasketList, CB_RESETCONTENT);
   for (int32_t i = 0; i < BasketCount(); ++i) {
     const BasketMasterRecord& b = *BasketAt(i);
     if (b.Deleted) continue;
     if (Send(dialog, kProfileBasketList, CB_ADDSTRING, 0, LParam(i)) < 0)
       Status(dialog, "error occured while populating basket ids");
-    if (!IsSystemBasket(b) && !AddBasketToEntryList(i))
+    if (entryToo && !IsSystemBasket(b) && !AddBasketToEntryList(i))
       Status(dialog, "error occured while populating basket ids in basket order entry window");
   }
 }
@@ -194,7 +195,7 @@ void ShowOrHide(Hwnd dialog, WParam wParam) {
     const int loaded = LoadUserBaskets();
     if (loaded == 0) BasketBox(0, "BasketBuffer not populated", "Error", MB_OK);
     if (loaded == 2) BasketBox(0, "Basketmaster not opened", "Error", MB_OK);
-    FillBasketLists(dialog);
+    FillBasketLists(dialog, true);
   }
   SelectProfileBasketAt(dialog, 0);
   Send(dialog, kProfileHeader, LB_RESETCONTENT);
@@ -632,6 +633,13 @@ void ResetBasketProfileWindow() {
 }
 
 std::vector<int32_t> ProfiledEntries(Hwnd dialog) { return Items(dialog, kProfiledScrips); }
+
+void RefillProfileBasketList() {
+  const Hwnd dialog = BasketProfileWindow().window;
+  if (!dialog) return;
+  FillBasketLists(dialog, false);
+  SelectProfileBasketAt(dialog, 0);
+}
 
 const DialogTemplate BASKETPROFILE{"BASKETPROFILE",
                                    "PROFILE YOUR BASKETS",

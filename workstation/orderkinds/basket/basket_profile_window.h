@@ -61,5 +61,7 @@ intptr_t BasketProfileProc(platform::Hwnd dialog, uint32_t message, platform::WP
 // them) and the first basket whose name begins with them is selected.
 platform::LResult BasketProfileTypeAheadProc(platform::Hwnd list, uint32_t message, platform::WParam wParam,
                                              platform::LParam lParam);
+// The basket list filled again from the table (after the host's basket master download), the first shown.
+void RefillProfileBasketList();
 // The profiled scrips' entry indices in list order.
 std::vector<int32_t> ProfiledEntries(platform::Hwnd dialog);

@@ -169,6 +169,16 @@ TEST_F(BasketProfileWindowTest, SystemBasketsCannotBeDeletedAndUserBasketsAre) {
   EXPECT_EQ(BasketProfileWindow().selectedBasket, 0);
 }
 
+TEST_F(BasketProfileWindowTest, ARefilledListShowsTheTableAsItStandsNow) {
+  BasketMasterRecord* downloaded = AppendBasket();
+  downloaded->BasketId = downloaded->BaseBasketId = 8;
+  std::strcpy(downloaded->Name, "SECOND");
+  BasketAt(0)->Deleted = 1;
+  RefillProfileBasketList();
+  EXPECT_EQ(SendDlgItemMessage(window_, kProfileBasketList, CB_GETCOUNT, 0, 0), 1);
+  EXPECT_EQ(BasketProfileWindow().selectedBasket, 1);
+}
+
 TEST_F(BasketProfileWindowTest, TypedLettersSelectTheFirstBasketTheyBeginUntilASecondHasPassed) {
   ScopedManualClock clock;
   ProfileAll();
