@@ -1,5 +1,8 @@
 // The basket road as far as it is built: the real kdp, Zelm, Kolvin and Gaqd
-// against the test exchange. After "session ready" F11 opens "Basket Entry":
+// against the test exchange. After "session ready" F10 loads the system
+// baskets through Basket Entry and shows "PROFILE YOUR BASKETS": all scrips
+// of the first basket are profiled and saved as "MYBKT1". F11 opens "Basket Entry",
+// "MYBKT1" listed:
 // the system baskets of the staged "sysbas.Mas" are loaded, the first one
 // ("FLAGSHIP", multiplier 1) is shown with one unit and the trader's default
 // protection, and Add without a side is refused before anything is built.
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/window/input.h"
 #include "testing/driver/driver.h"
@@ -25,7 +29,12 @@ namespace {
 constexpr const char* kEntry = "Basket Entry";
 constexpr int kBasketList = 2539, kMultiplier = 2532, kValue = 2533, kBuy = 2534, kQty = 2536, kProtection = 2537,
               kClientId = 2548, kAdd = 2541, kStatus = 2565;
-constexpr const char* kAnswers = "\"WARNING\" \"Client Code: *is not present in Short Client List.*\" -> YES\n";
+constexpr const char* kProfile = "PROFILE YOUR BASKETS";
+constexpr int kProfileBaskets = 2572, kSelectAll = 421, kAddScrips = 2574, kBasketName = 2579, kSaveBasket = 2577,
+              kTotal = 1757, kReply = 909;
+constexpr const char* kAnswers =
+    "\"WARNING\" \"Client Code: *is not present in Short Client List.*\" -> YES\n"
+    "\"Message\" \"Do you Want to Create a new Basket ?\" -> YES\n";
 
 int RunRoad(const std::string& role) {
   return e2e::RunRoad(role, std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 2) +
@@ -39,11 +48,29 @@ KDP_CHILD_ROLE(BasketRoad) {
   ROAD_CHECK(orderroad::StartOrderRoad(run, kAnswers, why), run, why);
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main{"", "NARVWndClass", 0};
+  ROAD_CHECK(driver.Key(main, platform::VK_F10), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kProfile, kProfileBaskets}, e2e::RoadWait()), run,
+             "no basket profile: " + driver.Error() + "\n" + run.Boxes());
+  ROAD_CHECK(driver.Press({kProfile, kSelectAll}) && driver.Press({kProfile, kAddScrips}), run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kProfile, kTotal}, "100.00", e2e::RoadWait()), run,
+             "no scrip profiled: \"" + driver.Text({kProfile, kReply}).value_or("?") + "\"");
+  ROAD_CHECK(driver.SetText({kProfile, kBasketName}, "MYBKT1") && driver.Press({kProfile, kSaveBasket}), run,
+             driver.Error());
+  ROAD_CHECK(driver.WaitText({kProfile, kReply}, "a new basket created successfully", e2e::RoadWait()), run,
+             "not saved: \"" + driver.Text({kProfile, kReply}).value_or("?") + "\"\n" + run.Boxes());
   ROAD_CHECK(driver.Key(main, platform::VK_F11), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({kEntry, kBasketList}, e2e::RoadWait()), run, driver.Error() + "\n" + run.Boxes());
   ROAD_CHECK(driver.WaitText({kEntry, kMultiplier}, "1", e2e::RoadWait()), run,
              "no basket shown: " + driver.Error() + "\n" + run.Boxes());
   ROAD_CHECK(driver.WaitText({kEntry, kQty}, "1.00", e2e::RoadWait()), run, driver.Error());
+  // The profiled basket stands in Basket Entry's list beside the system baskets.
+  const bool listed = e2e::WaitUntil([&] {
+    for (const testdriver::Row& row : driver.Rows({kEntry, kBasketList}).value_or(std::vector<testdriver::Row>{}))
+      for (const std::string& cell : row.cells)
+        if (cell.find("MYBKT1") != std::string::npos) return true;
+    return false;
+  }, e2e::RoadWait());
+  ROAD_CHECK(listed, run, "\"MYBKT1\" is not in Basket Entry's list: " + driver.Error());
   const std::string protection = driver.Text({kEntry, kProtection}).value_or("");
   ROAD_CHECK(!protection.empty(), run, "no default protection");
 

@@ -90,6 +90,12 @@ int32_t BasketScripRate(int32_t scripIndex, char side) {
   return t.Close > 0 ? t.Close : 0;
 }
 
+const TouchlineRecord* BasketTouchlineOf(int32_t scripCode) {
+  const int32_t index = FindScripByCode(scripCode);
+  const auto rows = Touchlines();
+  return index >= 0 && size_t(index) < rows.size() ? &rows[size_t(index)] : nullptr;
+}
+
 int64_t BasketShares(int64_t amount, int32_t rate) {
   if (rate <= 0 || amount <= 0) return 0;
   const int64_t q = amount / rate;

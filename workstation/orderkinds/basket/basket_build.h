@@ -58,6 +58,8 @@ void ResetBasketBuild();
 // The scrip's rate for a basket order of the side: the best opposite rate,
 // else the last traded price, else the previous close; 0 when none is above 0.
 int32_t BasketScripRate(int32_t scripIndex, char side);
+// The touchline row of a scrip code, or nullptr when the scrip is not listed.
+const TouchlineRecord* BasketTouchlineOf(int32_t scripCode);
 // Shares of an amount at a rate, to the nearest share (halves up); 0 for a rate not above 0.
 int64_t BasketShares(int64_t amount, int32_t rate);
 // The rate R moved by the protection (percent) against the trader: R + P for a buy, R - P for a sell.

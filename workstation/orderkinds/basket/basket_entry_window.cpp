@@ -22,7 +22,9 @@
 #include "workstation/orderkinds/basket/basket_notices.h"
 #include "workstation/orderkinds/basket/basket_order_log.h"
 #include "workstation/orderkinds/basket/basket_order_store.h"
+#include "workstation/orderkinds/basket/basket_profile_window.h"
 #include "workstation/orderkinds/basket/basket_table.h"
+#include "workstation/orderkinds/basket/basket_type_ahead.h"
 #include "workstation/orderkinds/basket/system_baskets.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -76,19 +78,31 @@ void SetDefaultProtection(Hwnd dialog) {
   SetDlgItemText(dialog, kBasketProtection, text);
 }
 
+std::string BasketListItem(const BasketMasterRecord& b) {
+  std::string item = " " + std::string(BasketText(b.Name));
+  if (item.size() < 12) item.resize(12, ' ');
+  return item;
+}
+
+// The basket at `index` appended to the Basket ID list; false when the list took no item.
+bool AddBasketItem(Hwnd dialog, int32_t index) {
+  const BasketMasterRecord* b = BasketAt(index);
+  if (!b) return false;
+  const std::string item = BasketListItem(*b);
+  const LResult at = SendDlgItemMessage(dialog, kBasketIdList, CB_ADDSTRING, 0, LParam(item.c_str()));
+  if (at < 0) return false;
+  SendDlgItemMessage(dialog, kBasketIdList, CB_SETITEMDATA, WParam(at), LParam(index));
+  return true;
+}
+
 void FillBasketList(Hwnd dialog) {
   SendDlgItemMessage(dialog, kBasketIdList, CB_RESETCONTENT, 0, 0);
   for (int32_t i = 0; i < BasketCount(); ++i) {
-    const BasketMasterRecord& b = *BasketAt(i);
-    if (b.Deleted) continue;
-    std::string item = " " + std::string(BasketText(b.Name));
-    if (item.size() < 12) item.resize(12, ' ');
-    const LResult at = SendDlgItemMessage(dialog, kBasketIdList, CB_ADDSTRING, 0, LParam(item.c_str()));
-    if (at < 0) {
+    if (BasketAt(i)->Deleted) continue;
+    if (!AddBasketItem(dialog, i)) {
       BasketBox(dialog, "No Memory available for Combo Box", "Error", MB_OK);
       return;
     }
-    SendDlgItemMessage(dialog, kBasketIdList, CB_SETITEMDATA, WParam(at), LParam(i));
   }
 }
 
@@ -112,16 +126,22 @@ void SelectBasket(Hwnd dialog) {
 }
 
 // The system baskets of the file in the Basket ID list, the first one shown,
-// then the user baskets, then the day's basket orders enriched by the log; 1 loaded.
-int LoadSystemBaskets(Hwnd dialog) {
+// then the user baskets (the basket profile window loads and lists them:
+// wParam 2 also shows it), then the day's basket orders enriched by the log; 1 loaded.
+int LoadSystemBaskets(Hwnd dialog, WParam wParam) {
   BasketEntryState& e = BasketEntryWindow();
   e.systemBasketsLoaded = true;
   if (!ReadSystemBasketFile()) {
     e.systemBasketsLoaded = false;
     return 0;
   }
-  LoadUserBaskets();
   FillBasketList(dialog);
+  if (const Hwnd profile = BasketProfileWindow().window) {
+    SendMessage(profile, ipc::AM_SHOW_WINDOW, wParam == 2 ? 2 : 1, 0);
+  } else {
+    LoadUserBaskets();
+    FillBasketList(dialog);
+  }
   SendDlgItemMessage(dialog, kBasketIdList, CB_SETCURSEL, 0, 0);
   SelectBasket(dialog);
   CompactBasketOrderStore();
@@ -135,7 +155,7 @@ void ShowOrHide(Hwnd dialog, WParam wParam) {
   if (!IsWindowVisible(dialog)) {
     if (Baskets().reloadSystemBaskets) {
       Baskets().reloadSystemBaskets = false;
-      if (!LoadSystemBaskets(dialog)) return;
+      if (!LoadSystemBaskets(dialog, wParam)) return;
     }
     if (wParam != 2) {
       ShowWindow(dialog, SW_SHOW);
@@ -326,6 +346,29 @@ std::vector<DialogItem> EntryItems() {
 }  // namespace
 
 BasketEntryState& BasketEntryWindow() { return *g_entry; }
+
+bool AddBasketToEntryList(int32_t index) {
+  const Hwnd dialog = BasketEntryWindow().window;
+  return dialog && AddBasketItem(dialog, index);
+}
+
+void RemoveBasketFromEntryList(int32_t index) {
+  const Hwnd dialog = BasketEntryWindow().window;
+  if (!dialog) return;
+  const LResult items = SendDlgItemMessage(dialog, kBasketIdList, CB_GETCOUNT, 0, 0);
+  for (LResult item = 0; item < items; ++item) {
+    if (int32_t(SendDlgItemMessage(dialog, kBasketIdList, CB_GETITEMDATA, WParam(item), 0)) != index) continue;
+    SendDlgItemMessage(dialog, kBasketIdList, CB_DELETESTRING, WParam(item), 0);
+    return;
+  }
+}
+
+void SelectFirstEntryBasket() {
+  const Hwnd dialog = BasketEntryWindow().window;
+  if (!dialog) return;
+  SendDlgItemMessage(dialog, kBasketIdList, CB_SETCURSEL, 0, 0);
+  SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kBasketIdList, CBN_SELCHANGE), LParam(GetDlgItem(dialog, kBasketIdList)));
+}
 void ResetBasketEntryWindow() {
   delete g_entry;
   g_entry = new BasketEntryState;
@@ -347,23 +390,14 @@ Hwnd CreateBasketEntryWindow(Hwnd mainWindow) {
 LResult BasketIdTypeAheadProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   BasketEntryState& e = BasketEntryWindow();
   if (message == WM_CHAR) {
-    if (e.typeAhead.size() < 8) {
-      if (e.typeAhead.empty()) SetTimer(list, kBasketTypeAheadTimer, 1000, nullptr);
-      e.typeAhead.push_back(char(std::toupper(int(wParam & 0xFF))));
-    }
+    AddTypeAheadCharacter(e.typeAhead, list, kBasketTypeAheadTimer, wParam);
     const int32_t items = int32_t(SendMessage(list, CB_GETCOUNT, 0, 0));
     const int32_t found = FindBasketByPrefix(e.typeAhead, items);
-    for (int32_t item = 0; found >= 0 && item < items; ++item) {
-      if (int32_t(SendMessage(list, CB_GETITEMDATA, WParam(item), 0)) != found) continue;
-      SendMessage(list, CB_SETCURSEL, WParam(item), 0);
-      SelectBasket(GetParent(list));
-      break;
-    }
+    if (found >= 0 && SelectBasketItem(list, found)) SelectBasket(GetParent(list));
     return 0;
   }
   if (message == WM_TIMER && wParam == kBasketTypeAheadTimer) {
-    KillTimer(list, kBasketTypeAheadTimer);
-    e.typeAhead.clear();
+    EndBasketTypeAhead(e.typeAhead, list, kBasketTypeAheadTimer);
     return 0;
   }
   return e.basketListProc ? CallWindowProc(e.basketListProc, list, message, wParam, lParam)
@@ -443,6 +477,7 @@ intptr_t BasketEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
     case kMasterEndMessage:
       EndBasketMasterDownload(bytes, ipc::kUmsMessageSize);
       FillBasketList(dialog);
+      RefillProfileBasketList();
       SendDlgItemMessage(dialog, kBasketIdList, CB_SETCURSEL, 0, 0);
       SelectBasket(dialog);
       BasketEntryWindow().systemBasketsLoaded = BasketCount() > 0;

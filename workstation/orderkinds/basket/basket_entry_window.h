@@ -68,5 +68,10 @@ intptr_t BasketEntryProc(platform::Hwnd dialog, uint32_t message, platform::WPar
 // and the first basket whose name begins with them is selected.
 platform::LResult BasketIdTypeAheadProc(platform::Hwnd list, uint32_t message, platform::WParam wParam,
                                         platform::LParam lParam);
+// The basket at a table index added to / removed from the Basket ID list; true when added.
+bool AddBasketToEntryList(int32_t index);
+void RemoveBasketFromEntryList(int32_t index);
+// The list's first basket selected and shown (its selection change).
+void SelectFirstEntryBasket();
 // The entry's checks before a basket is built; 1 taken (BasketBuild().entry filled), 0 refused.
 int ValidateBasketEntry(platform::Hwnd dialog);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/window/dialog.h"
 #include "platform/window/message_loop.h"
 #include "workstation/limits/engine/limit_engine.h"
 #include "workstation/limits/shortclients/short_client_check.h"
@@ -14,6 +15,7 @@
 #include "workstation/orderkinds/basket/basket_notices.h"
 #include "workstation/orderkinds/basket/basket_order_log.h"
 #include "workstation/orderkinds/basket/basket_order_store.h"
+#include "workstation/orderkinds/basket/basket_profile_window.h"
 #include "workstation/orderkinds/basket/basket_table.h"
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/fills/trade_fills.h"
@@ -144,6 +146,18 @@ void WireBasketEntryWindow() {
   SetChildWindowCreator("BASKETENTRY", [](platform::Hwnd mainWindow) { return CreateBasketEntryWindow(mainWindow); });
 }
 
+void WireBasketProfileWindow() {
+  Baskets().hooks.profileStatus = [](std::string_view text) {
+    if (const platform::Hwnd profile = BasketProfileWindow().window) platform::SetDlgItemText(profile, kProfileReply, text);
+  };
+  BasketProfileWindow().hooks.toolbarButton = [](bool shown) {
+    CheckToolbarButton(2551, shown);
+    if (!shown) EnableToolbarButton(2551, true);
+  };
+  SetChildWindowCreator("BASKETPROFILE",
+                        [](platform::Hwnd mainWindow) { return CreateBasketProfileWindow(mainWindow); });
+}
+
 }  // namespace
 
 void WireBaskets(AllocateMemoryHooks& hooks) {
@@ -164,4 +178,5 @@ void WireBaskets(AllocateMemoryHooks& hooks) {
   WireBasketLimits();
   WireBasketHostLink();
   WireBasketEntryWindow();
+  WireBasketProfileWindow();
 }
