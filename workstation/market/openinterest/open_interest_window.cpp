@@ -1,5 +1,6 @@
 #include "workstation/market/openinterest/open_interest_window.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -175,6 +176,44 @@ void RefreshVolumes() {
   Sort();
 }
 
+constexpr uintptr_t kTypeAheadTimer = 9283;
+constexpr size_t kTypeAheadLength = 40;
+constexpr const char* kOldProc = "OiOldProc";
+
+// The typed word selects the first underlying whose name begins with it.
+void SearchUnderlying(Hwnd box) {
+  const OpenInterestWindowState& w = OpenInterestWindow();
+  for (const OpenInterestAssetEntry& e : w.assets) {
+    if (e.name.compare(0, w.typeAhead.size(), w.typeAhead) != 0) continue;
+    const ComboBox combo(box);
+    for (int i = 0; i < combo.Count(); ++i)
+      if (combo.ItemData(i) == static_cast<uintptr_t>(e.ordinal)) {
+        combo.SetCurSel(i);
+        RefillOpenInterestList();
+        return;
+      }
+    return;
+  }
+}
+
+}  // namespace
+
+LResult OpenInterestUnderlyingSearchProc(Hwnd box, uint32_t message, WParam wParam, LParam lParam) {
+  const auto old = reinterpret_cast<WndProc>(GetProp(box, kOldProc));
+  OpenInterestWindowState& w = OpenInterestWindow();
+  if (message == WM_CHAR && w.typeAhead.size() < kTypeAheadLength) {
+    if (w.typeAhead.empty()) SetTimer(box, kTypeAheadTimer, 1000, nullptr);
+    w.typeAhead.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(wParam & 0xFF))));
+    SearchUnderlying(box);
+  } else if (message == WM_TIMER && wParam == kTypeAheadTimer) {
+    KillTimer(box, kTypeAheadTimer);
+    w.typeAhead.clear();
+  }
+  return old ? CallWindowProc(old, box, message, wParam, lParam) : DefWindowProc(box, message, wParam, lParam);
+}
+
+namespace {
+
 void InitDialog(Hwnd dialog) {
   OpenInterestWindowState& w = OpenInterestWindow();
   w.window = dialog;
@@ -186,6 +225,8 @@ void InitDialog(Hwnd dialog) {
   FillBox(kOiAssetKind, {"ALL", "CURR", "INDEX", "STOCK"});
   FillBox(kOiOptionType, {"ALL", "CALL", "PUT"});
   FillUnderlyings();
+  const Hwnd underlyings = Item(kOiUnderlying);
+  SetProp(underlyings, kOldProc, reinterpret_cast<uintptr_t>(SubclassWindow(underlyings, OpenInterestUnderlyingSearchProc)));
   const ListView list = List();
   list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP,
                         LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);

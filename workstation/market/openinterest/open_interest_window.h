@@ -26,6 +26,7 @@ struct OpenInterestWindowState {
   std::vector<OpenInterestAssetEntry> assets;
   int sortColumn = 2;
   bool ascending = false;
+  std::string typeAhead;  // the underlying box's typed word, emptied a second after its first letter
   // Toolbar button 2963 follows the window (checked while shown).
   NamedHook<void(bool checked)> checkToolbar{"OpenInterestWindowState::checkToolbar"};
 };
@@ -35,6 +36,10 @@ OpenInterestWindowState& OpenInterestWindow();
 platform::Hwnd CreateOpenInterestWindow(platform::Hwnd mainWindow);
 intptr_t OpenInterestDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                              platform::LParam lParam);
+
+// The underlying box's own procedure: type-ahead over the underlying names.
+platform::LResult OpenInterestUnderlyingSearchProc(platform::Hwnd box, uint32_t message, platform::WParam wParam,
+                                                   platform::LParam lParam);
 
 // What the broadcast handling and the download ask of the window.
 bool MatchesOpenInterestFilter(int32_t row);

@@ -49,6 +49,7 @@ class OpenInterestWindowTest : public ::testing::Test {
     ResetScripMaster();
     ResetOpenInterestRows();
     OpenInterestWindow().window = 0;
+    OpenInterestWindow().typeAhead.clear();
     ScripMasterState& master = ScripMaster();
     for (const Contract& c : kContracts) {
       ScripMasterRecord r{};
@@ -140,6 +141,13 @@ TEST_F(OpenInterestWindowTest, BoxesNarrowTheListAsTheTraderAsks) {
   const platform::ComboBox underlyings(platform::GetDlgItem(window_, kOiUnderlying));
   EXPECT_EQ(underlyings.Count(), 2);
   EXPECT_EQ(underlyings.Text(1), " ACME");
+  // Typing in the underlying box picks the first name that begins with the word.
+  Choose(kOiAssetKind, "ALL");
+  Choose(kOiInstrument, "ALL");
+  for (char c : std::string("ac")) platform::SendMessage(underlyings.Handle(), platform::WM_CHAR, c, 0);
+  EXPECT_EQ(underlyings.Text(underlyings.CurSel()), " ACME");
+  EXPECT_EQ(ListedCodes(), (std::set<std::string>{"803"}));
+  EXPECT_EQ(OpenInterestWindow().typeAhead, "AC");
 }
 
 TEST_F(OpenInterestWindowTest, CellsInContractsOrQuantityAndNewRowsTheBroadcastsBring) {
