@@ -1,8 +1,8 @@
 // The open interest window's rows: one 80-byte row per scrip that an open
 // interest broadcast named, appended in arrival order and found again by its
-// scrip code through an index (never by a walk of the rows). The window's
-// list is not built in this version; what it would do with a row goes
-// through the hooks.
+// scrip code through an index (never by a walk of the rows). What the open
+// interest window does with a row (filter, list, redraw, room for more)
+// goes through the hooks.
 #pragma once
 
 #include <cstdint>
@@ -29,15 +29,18 @@ struct OpenInterestRow {
 static_assert(sizeof(OpenInterestRow) == 92);
 
 struct OpenInterestHooks {
-  NamedHook<bool(const OpenInterestRow& row)> matchesFilter{"OpenInterestHooks::matchesFilter"};
+  NamedHook<bool(int32_t row)> matchesFilter{"OpenInterestHooks::matchesFilter"};
   NamedHook<void(int32_t row)> insertRow{"OpenInterestHooks::insertRow"};
   NamedHook<void(int32_t row)> redrawRow{"OpenInterestHooks::redrawRow"};
+  // Room for more rows once the table is full; false when there is none.
+  NamedHook<bool()> expandRows{"OpenInterestHooks::expandRows"};
 };
 
 struct OpenInterestRowsState {
   OpenInterestHooks hooks;
   std::vector<OpenInterestRow> rows;
   std::unordered_map<int32_t, int32_t> byCode;  // scrip code -> row
+  bool full = false;  // the table could not grow: new scrips are left out
   std::FILE* log = nullptr;                     // "LogFiles/Broadcast/OIBCast.csv" when open
   ~OpenInterestRowsState();
 };

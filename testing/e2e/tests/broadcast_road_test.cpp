@@ -8,12 +8,14 @@
 //
 // Time and sale, opened through the window driver, lists the staged scrips
 // and shows their trades as they come; the ticker takes the day's lines and
-// beeps when it first shows one.
+// beeps when it first shows one. The open interest window, opened before the
+// feed starts, lists each contract of the day's open interest lists once.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -31,6 +33,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int kOpenInterestCommand = 2963, kOpenInterestList = 2962;
 
 const fs::path kScript = fs::path(KDP_SOURCE_DIR) / "testing" / "exchange" / "scripts" / "broadcast_day.feed";
 // The script's stretches of market and its records at the feed's rate, with room.
@@ -136,6 +140,11 @@ KDP_CHILD_ROLE(BroadcastRoad) {
     ROAD_CHECK(!(*watched)[i].cells.empty() && (*watched)[i].cells[0].find(ids[i]) != std::string::npos, run,
                "TNSALES row " + std::to_string(i) + " is not " + ids[i]);
 
+  // The open interest window, as Shift+F3 opens it: empty until the list comes.
+  const testdriver::Target openInterest{"Derivative Open Interest (OI)", kOpenInterestList};
+  ROAD_CHECK(driver.Command(mainWindow, kOpenInterestCommand), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow(openInterest, e2e::RoadWait()), run, "no open interest window: " + driver.Error());
+
   ROAD_CHECK(run.StartFeed({"--script", kScript.string()}), run, run.Error());
   // The first scrip's trades arrive while the market moves: two dumps of the
   // trade list, the second after more trades came in.
@@ -192,7 +201,7 @@ KDP_CHILD_ROLE(BroadcastRoad) {
   plan.equities = run.StagedEquities();
   plan.seed = run.StagedSeed();
   const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
-  ROAD_CHECK(!market.derivativeContracts.empty(), run, "the staged market has no contracts");
+  ROAD_CHECK(market.derivativeContracts.size() >= 2, run, "the staged market has fewer than two contracts");
   const std::string oi = e2e::ReadText(installation / "LogFiles" / "Broadcast" / "OIBCast.csv");
   const std::string first = std::to_string(market.derivativeContracts[0].code) + ",";
   size_t rows = 0;
@@ -200,6 +209,32 @@ KDP_CHILD_ROLE(BroadcastRoad) {
   for (std::string line; std::getline(oiLines, line);) rows += line.rfind(first, 0) == 0;
   ROAD_CHECK(rows == 1, run,
              "contract " + first + " has " + std::to_string(rows) + " lines in OIBCast.csv:\n" + oi.substr(0, 2000));
+
+  // The open interest window lists every contract the day's open interest
+  // lists named (the script's and the moving market's) once, the script's
+  // first two among them, each with its six cells.
+  const std::string c0 = std::to_string(market.derivativeContracts[0].code);
+  const std::string c1 = std::to_string(market.derivativeContracts[1].code);
+  std::optional<std::vector<testdriver::Row>> oiRows;
+  auto oiText = [&] {
+    std::string text = oiRows ? std::to_string(oiRows->size()) + " rows\n" : "no rows: " + driver.Error() + "\n";
+    if (oiRows)
+      for (const testdriver::Row& row : *oiRows) {
+        for (const std::string& cell : row.cells) text += cell + "|";
+        text += "\n";
+      }
+    return text.substr(0, 3000);
+  };
+  auto listedOnce = [&] {
+    std::map<std::string, int> seen;
+    for (const testdriver::Row& row : *oiRows) {
+      if (row.cells.size() != 6) return false;
+      ++seen[row.cells[0]];
+    }
+    return seen[c0] == 1 && seen[c1] == 1 && seen.size() == oiRows->size();
+  };
+  ROAD_CHECK(e2e::WaitUntil([&] { return (oiRows = driver.Rows(openInterest)) && listedOnce(); }, e2e::RoadWait()),
+             run, "the open interest window does not list " + c0 + " and " + c1 + " once each:\n" + oiText());
 
   // ---- The time-and-sale and ticker checks of this road go here. ----
   // The ticker: the session changes and the news of the day beside the two

@@ -120,7 +120,7 @@ void OpenInterestEntry(BroadcastState& state, int32_t scripCode, int32_t openInt
     return;
   }
   const int32_t index = FindScripByCode(ScripMaster(), scripCode);
-  if (!IsScrip(index)) return;
+  if (!IsScrip(index) || rows.full) return;
   OpenInterestRow row{};
   FillRow(row, scripCode, index, openInterest, value, change);
   const ScripMasterRecord& s = ScripMaster().scripMaster[static_cast<size_t>(index)];
@@ -138,11 +138,15 @@ void OpenInterestEntry(BroadcastState& state, int32_t scripCode, int32_t openInt
   }
   ScripMaster().scripMaster[static_cast<size_t>(index)].RefreshPending = 1;
   RefreshDetails(state, index);
-  if (rows.hooks.matchesFilter && rows.hooks.matchesFilter(row)) {
+  if (rows.hooks.matchesFilter && rows.hooks.matchesFilter(at)) {
     if (rows.hooks.insertRow) rows.hooks.insertRow(at);
   } else if (rows.hooks.redrawRow) {
     rows.hooks.redrawRow(at);
   }
+  // The table keeps a free row after the last one; when it cannot grow, no
+  // new scrip is added past its room.
+  if (rows.rows.size() >= rows.rows.capacity() && rows.hooks.expandRows && !rows.hooks.expandRows())
+    rows.full = true;
 }
 
 template <class Record>

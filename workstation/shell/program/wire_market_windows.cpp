@@ -4,7 +4,9 @@
 
 #include "ipc/private_messages.h"
 #include "platform/window/messages.h"
+#include "workstation/derivatives/open_interest_rows.h"
 #include "workstation/market/broadcast/broadcast_state.h"
+#include "workstation/market/openinterest/open_interest_window.h"
 #include "workstation/shell/ui/save_file_chooser.h"
 #include "workstation/market/ticker/ticker_messages.h"
 #include "workstation/market/ticker/ticker_window.h"
@@ -62,6 +64,21 @@ platform::Hwnd CreateTimeAndSale(platform::Hwnd mainWindow) {
   return CreateTimeAndSaleWindow(mainWindow);
 }
 
+// The open interest window owns the rows' list: the broadcasts filter, list,
+// redraw and grow through it; toolbar button 2963 follows it.
+void WireOpenInterestWindow() {
+  OpenInterestHooks& hooks = OpenInterestRows().hooks;
+  hooks.matchesFilter = MatchesOpenInterestFilter;
+  hooks.insertRow = [](int32_t row) { InsertOpenPositionRow(row); };
+  hooks.redrawRow = [](int32_t row) { RedrawOpenPositionRow(row); };
+  hooks.expandRows = ExpandOpenPositionData;
+  OpenInterestWindow().checkToolbar = [](bool checked) {
+    CheckToolbarButton(2963, checked);
+    if (checked) EnableToolbarButton(2963, true);
+  };
+  SetChildWindowCreator("OIDLG", CreateOpenInterestWindow);
+}
+
 }  // namespace
 
 void WireMarketWindows(FrameParts& parts, SessionHooks& session) {
@@ -92,4 +109,5 @@ void WireMarketWindows(FrameParts& parts, SessionHooks& session) {
   SetChildWindowCreator("TICKERWIN", CreateTickerWindow);
   SetChildWindowCreator("INDEXWIN", CreateIndexTickerWindow);
   SetChildWindowCreator("TNSALES", CreateTimeAndSale);
+  WireOpenInterestWindow();
 }
