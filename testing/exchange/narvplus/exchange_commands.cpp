@@ -380,15 +380,16 @@ std::string ExchangeCommands::Rest(const ControlWords& w) {
 std::string ExchangeCommands::FedPriceReached(const ControlWords& w, std::string fed) {
   int64_t scrip = 0;
   if (fed.rfind("ok", 0) != 0 || !ParseControlNumber(w[0], 1, INT64_MAX, scrip)) return fed;
+  int triggered = 0;
   host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
     for (int i = 0; i < kHostSegmentCount; ++i) {
       const auto segment = static_cast<HostSegment>(i);
       int64_t price = 0;
       if (!engine.HoldsStopLoss(segment, scrip) || !ParseControlPrice(w[1], PriceUnit(segment), price)) continue;
-      engine.LastPrice(segment, scrip, price, effects);
+      triggered += engine.LastPrice(segment, scrip, price, effects);
     }
   });
-  return fed;
+  return triggered == 0 ? fed : fed + "; " + std::to_string(triggered) + " stop-loss order(s) triggered";
 }
 
 std::string ExchangeCommands::SeedTrade(const ControlWords& w) {

@@ -744,7 +744,7 @@ bool HostEngine::ModifyHeldStopLoss(uint64_t connection, Session& session, const
     SendError(connection, context, kErrorBadOrder, "Invalid order quantity", effects);
     return true;
   }
-  if (facts->second.ordType == kOrdTypeStopLimit && !NoPrice(hostPrice) && hostPrice > 0) {
+  if (held->order.price != 0 && !NoPrice(hostPrice) && hostPrice > 0) {  // a limit stays a limit
     held->order.price = hostPrice / PriceScale(segment);
   }
   if (!NoPrice(stopPx) && stopPx > 0) held->stopPrice = stopPx / PriceScale(segment);
@@ -1245,7 +1245,7 @@ void HostEngine::Trigger(const HeldOrder& held, Effects& effects) {
   BroadcastTrades(held.segment, held.order.orderId, result.executions, effects);
 }
 
-void HostEngine::LastPrice(HostSegment segment, int64_t instrument, int64_t price, Effects& effects) {
+int HostEngine::LastPrice(HostSegment segment, int64_t instrument, int64_t price, Effects& effects) {
   std::vector<HeldOrder> triggered;
   std::erase_if(held_, [&](const HeldOrder& h) {
     if (h.segment != segment || h.stopPrice <= 0 || h.order.instrument != instrument) return false;
@@ -1254,6 +1254,7 @@ void HostEngine::LastPrice(HostSegment segment, int64_t instrument, int64_t pric
     return true;
   });
   for (const HeldOrder& h : triggered) Trigger(h, effects);
+  return static_cast<int>(triggered.size());
 }
 
 bool HostEngine::HoldsStopLoss(HostSegment segment, int64_t instrument) const {

@@ -173,7 +173,8 @@ class HostEngine {
   // order of the scrip it reaches (a buy at or above its trigger, a sell at
   // or below) gets its order event 172 and is booked, a limit at its price or
   // a market order; what that trades reaches further triggers.
-  void LastPrice(HostSegment segment, int64_t instrument, int64_t price, Effects& effects);
+  // Returns how many it triggered.
+  int LastPrice(HostSegment segment, int64_t instrument, int64_t price, Effects& effects);
   // Whether the segment holds a stop-loss order of the scrip.
   bool HoldsStopLoss(HostSegment segment, int64_t instrument) const;
   // Closes every session link of the segment (the connection gateway's too).
