@@ -4,7 +4,8 @@
 // a buy with a trigger above the last price is submitted ("Please Wait..."),
 // the host's acceptance lists it in the book with its order id and "P",
 // the host holding it out of its book; the feed's last price reaching its
-// trigger makes the host book it (order event 172).
+// trigger makes the host book it (order event 172): the gateway's trigger
+// notice takes its row out of the book.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,7 +51,7 @@ KDP_CHILD_ROLE(StopLossRoad) {
   const std::optional<Pick> pick = PickEquity(StagedMarket(run));
   ROAD_CHECK(pick, run, "the staged market has no equity to trade");
 
-  testdriver::Driver driver(run.KdpPid());
+  testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   ROAD_CHECK(driver.Command(testdriver::Target("", "NARVWndClass", 0), kStopLossCommand), run, driver.Error());
   const testdriver::Target window(kStopLossTitle);
   ROAD_CHECK(driver.WaitWindow(window, e2e::RoadWait()), run,
@@ -99,11 +100,15 @@ KDP_CHILD_ROLE(StopLossRoad) {
              run, "the feed did not take the price: " + priced);
   ROAD_CHECK(priced.find("; 1 stop-loss order(s) triggered") != std::string::npos, run,
              "the host triggered no stop-loss order: " + priced);
+  // Its trigger notice takes the row out of the book.
+  ROAD_CHECK(WaitForRows(driver, testdriver::Target(kStopLossTitle, kBook),
+                         [](const std::vector<testdriver::Row>& rows) { return rows.empty(); }, seen),
+             run, "the triggered order stays in the book:\n" + seen + driver.Error());
   run.Stop();
   return 0;
 }
 
-TEST(StopLossRoad, TheStoplossWindowListsAnAcceptedBuyThatThePriceTriggers) {
+TEST(StopLossRoad, TheStoplossWindowListsAnAcceptedBuyUntilThePriceTriggersIt) {
   EXPECT_EQ(e2e::RunRoad("StopLossRoad", RoadLimit()), 0);
 }
 
