@@ -3,7 +3,9 @@
 // 1416 shows the "Stoploss" window titled with the equity segment's limits;
 // a buy with a trigger above the last price is submitted ("Please Wait..."),
 // the host's acceptance lists it in the book with its order id and "P",
-// the host holding it out of its book.
+// the host holding it out of its book; the feed's last price reaching its
+// trigger makes the host book it (order event 172): the gateway's trigger
+// notice takes its row out of the book.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "testing/driver/driver.h"
+#include "testing/exchange/control_server.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
@@ -35,12 +38,20 @@ std::string TopWindows(testdriver::Driver& driver) {
 
 KDP_CHILD_ROLE(StopLossRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+  const std::string control = std::string("@so-") + std::getenv("KDP_NAMESPACE");
+  const std::string feedControl = std::string("@sf-") + std::getenv("KDP_NAMESPACE");
+  auto ask = [&](const std::string& line) {
+    std::string error;
+    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
+  };
   std::string why;
-  ROAD_CHECK(StartOrderRoad(run, kOrderQuestionAnswers, why), run, why);
+  ROAD_CHECK(StartOrderRoad(run, kOrderQuestionAnswers, why, {"--control", control, "--feed-control", feedControl}),
+             run, why);
+  ROAD_CHECK(run.StartFeed({"--control", feedControl}), run, run.Error());
   const std::optional<Pick> pick = PickEquity(StagedMarket(run));
   ROAD_CHECK(pick, run, "the staged market has no equity to trade");
 
-  testdriver::Driver driver(run.KdpPid());
+  testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   ROAD_CHECK(driver.Command(testdriver::Target("", "NARVWndClass", 0), kStopLossCommand), run, driver.Error());
   const testdriver::Target window(kStopLossTitle);
   ROAD_CHECK(driver.WaitWindow(window, e2e::RoadWait()), run,
@@ -77,11 +88,27 @@ KDP_CHILD_ROLE(StopLossRoad) {
       },
       e2e::RoadWait());
   ROAD_CHECK(listed, run, "the book shows:\n" + seen + "\nreply: " + driver.Text(reply).value_or("?"));
+
+  // The feed's last price reaches the trigger: the host books the order.
+  std::string priced;
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   priced = ask("price " + std::to_string(pick->equity.code) + " " + Rupees(trigger));
+                   return priced.rfind("ok", 0) == 0;
+                 },
+                 e2e::RoadWait()),
+             run, "the feed did not take the price: " + priced);
+  ROAD_CHECK(priced.find("; 1 stop-loss order(s) triggered") != std::string::npos, run,
+             "the host triggered no stop-loss order: " + priced);
+  // Its trigger notice takes the row out of the book.
+  ROAD_CHECK(WaitForRows(driver, testdriver::Target(kStopLossTitle, kBook),
+                         [](const std::vector<testdriver::Row>& rows) { return rows.empty(); }, seen),
+             run, "the triggered order stays in the book:\n" + seen + driver.Error());
   run.Stop();
   return 0;
 }
 
-TEST(StopLossRoad, TheStoplossWindowShowsItsLimitsAndListsAnAcceptedBuy) {
+TEST(StopLossRoad, TheStoplossWindowListsAnAcceptedBuyUntilThePriceTriggersIt) {
   EXPECT_EQ(e2e::RunRoad("StopLossRoad", RoadLimit()), 0);
 }
 

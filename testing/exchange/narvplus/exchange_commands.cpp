@@ -65,14 +65,17 @@ FeedForward ForwardToFeed(std::string controlName, platform::Duration wait) {
 ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_(host), feed_(std::move(feed)) {
   auto forward = [this](const ControlWords&, std::string_view line) { return feed_(line); };
   table_.Add({"price", "price SCRIP PRICE [QTY]",
-              "the feed sends the scrip's last price (and quantity) at once; the scrip keeps it until walk", 2, 3,
-              forward});
+              "the feed sends the scrip's last price (and quantity) at once; the scrip keeps it until walk; held "
+              "stop-loss orders it reaches are triggered",
+              2, 3, [this, forward](const ControlWords& w, std::string_view line) {
+                return FedPriceReached(w, forward(w, line));
+              }});
   table_.Add({"trade", "trade SCRIP PRICE QTY | trade SEG TRADER SCRIP B|S QTY PRICE CLIENT ACCOUNT",
               "the feed sends a trade of the scrip at once (last price and quantity, volume, trades); with eight "
               "words a trade the trader made before its log-on, which the trade download of its log-on gives",
               3, 8, [this, forward](const ControlWords& w, std::string_view line) {
                 if (w.size() == 8) return SeedTrade(w);
-                if (w.size() == 3) return forward(w, line);
+                if (w.size() == 3) return FedPriceReached(w, forward(w, line));
                 return std::string("error usage: trade SCRIP PRICE QTY | trade SEG TRADER SCRIP B|S QTY PRICE "
                                    "CLIENT ACCOUNT");
               }});
@@ -372,6 +375,21 @@ std::string ExchangeCommands::Rest(const ControlWords& w) {
     answer = order ? "ok order " + std::to_string(*order) + " rests" : "error " + error;
   });
   return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::FedPriceReached(const ControlWords& w, std::string fed) {
+  int64_t scrip = 0;
+  if (fed.rfind("ok", 0) != 0 || !ParseControlNumber(w[0], 1, INT64_MAX, scrip)) return fed;
+  int triggered = 0;
+  host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
+    for (int i = 0; i < kHostSegmentCount; ++i) {
+      const auto segment = static_cast<HostSegment>(i);
+      int64_t price = 0;
+      if (!engine.HoldsStopLoss(segment, scrip) || !ParseControlPrice(w[1], PriceUnit(segment), price)) continue;
+      triggered += engine.LastPrice(segment, scrip, price, effects);
+    }
+  });
+  return triggered == 0 ? fed : fed + "; " + std::to_string(triggered) + " stop-loss order(s) triggered";
 }
 
 std::string ExchangeCommands::SeedTrade(const ControlWords& w) {

@@ -120,6 +120,10 @@ class ExchangeCommands {
   std::string Release(const ControlWords& w);
   std::string Rest(const ControlWords& w);
   std::string SeedTrade(const ControlWords& w);
+  // After the feed took a scrip's price (price, trade): the held stop-loss
+  // orders of the scrip whose triggers it reaches are booked. `fed` is the
+  // feed's answer, given back.
+  std::string FedPriceReached(const ControlWords& w, std::string fed);
   std::string AdminTrade(const ControlWords& w);  // admin_trade_command.cpp
   std::string DelayAnswer(const ControlWords& w);
   std::string FillNotices(const ControlWords& w);

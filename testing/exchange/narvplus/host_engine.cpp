@@ -23,6 +23,17 @@ bool NoPrice(int64_t hostPrice) {
 int SideCode(char side) { return side == 'S' ? 2 : 1; }
 char SideLetter(int64_t code) { return code == 2 ? 'S' : 'B'; }
 
+// An order not in the book (held), as its answers and downloads show it: all of it open.
+RestingOrder Waiting(const NewOrder& order) {
+  RestingOrder shown;
+  shown.orderId = order.orderId;
+  shown.instrument = order.instrument;
+  shown.side = order.side;
+  shown.price = order.price;
+  shown.quantity = shown.original = order.quantity;
+  return shown;
+}
+
 // Order types as the requests carry them: 5 market, 2 limit, 3 and 4 stop-loss.
 constexpr int kOrdTypeMarket = 5;
 constexpr int kOrdTypeLimit = 2;
@@ -566,7 +577,8 @@ void HostEngine::OrderAdd(uint64_t connection, Session& session, const HostMessa
   facts.clOrdId = in.fields.Number("ClOrdID");
   facts.messageTag = static_cast<int32_t>(in.fields.Number("MessageTag"));
   facts.displayQty = static_cast<int32_t>(in.fields.Number("DisplayQty"));
-  facts.ordType = market ? kOrdTypeMarket : (ordType != 0 ? ordType : kOrdTypeLimit);
+  const bool stopLoss = ordType == kOrdTypeStopLimit || ordType == kOrdTypeStopMarket;
+  facts.ordType = stopLoss ? ordType : market ? kOrdTypeMarket : (ordType != 0 ? ordType : kOrdTypeLimit);
   facts.timeInForce = static_cast<int>(in.fields.Number("TimeInForce"));
   facts.clientId = in.fields.Text("PartyIDClientID");
   facts.account = in.fields.Text("Account");
@@ -584,18 +596,13 @@ void HostEngine::OrderAdd(uint64_t connection, Session& session, const HostMessa
 
   // A stop-loss order waits out of the book until a trade reaches its trigger.
   const int64_t stopPx = in.fields.Number("StopPx");
-  if ((ordType == kOrdTypeStopLimit || ordType == kOrdTypeStopMarket) && !NoPrice(stopPx) && stopPx > 0) {
+  if (stopLoss && !NoPrice(stopPx) && stopPx > 0) {
     HeldOrder held;
     held.segment = segment;
     held.order = order;
     held.stopPrice = stopPx / PriceScale(segment);
     held_.push_back(held);
-    RestingOrder shown;
-    shown.orderId = order.orderId;
-    shown.instrument = order.instrument;
-    shown.side = order.side;
-    shown.price = order.price;
-    shown.quantity = shown.original = order.quantity;
+    RestingOrder shown = Waiting(order);
     Send(connection, OrderReply(10101, segment, facts, shown, kStatusAccepted), effects);
     return;
   }
@@ -608,12 +615,7 @@ void HostEngine::OrderAdd(uint64_t connection, Session& session, const HostMessa
     held.order = order;
     if (script.holdReleaseMs >= 0) held.due = platform::Now() + std::chrono::milliseconds(script.holdReleaseMs);
     held_.push_back(held);
-    RestingOrder shown;
-    shown.orderId = order.orderId;
-    shown.instrument = order.instrument;
-    shown.side = order.side;
-    shown.price = order.price;
-    shown.quantity = shown.original = order.quantity;
+    RestingOrder shown = Waiting(order);
     Send(connection, OrderReply(10101, segment, facts, shown, kStatusHeldForCheck), effects);
     return;
   }
@@ -682,6 +684,7 @@ void HostEngine::OrderModify(uint64_t connection, Session& session, const HostMe
   if (RefusedByScript(segment, OrderRequestKind::kModify, connection, context, effects)) return;
   const int64_t orderId = in.fields.Number("OrderID");
   auto facts = orders_[Index(segment)].find(orderId);
+  if (ModifyHeldStopLoss(connection, session, in, effects)) return;
   OrderBook& book = books_[Index(segment)];
   const std::optional<RestingOrder> before = book.Find(orderId);
   if (facts == orders_[Index(segment)].end() || !before) {
@@ -716,6 +719,44 @@ void HostEngine::OrderModify(uint64_t connection, Session& session, const HostMe
   // What a new price makes trade is told by the trades alone: the response
   // above has answered the request.
   BroadcastTrades(segment, orderId, result.executions, effects);
+}
+
+bool HostEngine::ModifyHeldStopLoss(uint64_t connection, Session& session, const HostMessageValues& in,
+                                    Effects& effects) {
+  const HostSegment segment = session.segment;
+  const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
+  const int64_t orderId = in.fields.Number("OrderID");
+  auto facts = orders_[Index(segment)].find(orderId);
+  auto held = std::find_if(held_.begin(), held_.end(), [&](const HeldOrder& h) {
+    return h.segment == segment && h.stopPrice > 0 && h.order.orderId == orderId &&
+           h.order.owner == static_cast<uint64_t>(session.userKey);
+  });
+  if (held == held_.end() || facts == orders_[Index(segment)].end()) return false;
+  HostCounters& counters = counters_[Index(segment)];
+  // Its limit, trigger and quantity change where it waits; what is not given stays.
+  const int64_t hostPrice = in.fields.Number("Price");
+  const int64_t stopPx = in.fields.Number("StopPx");
+  const int32_t entered = static_cast<int32_t>(in.fields.Number("OrigOrderQty"));
+  const int32_t change = static_cast<int32_t>(in.fields.Number("OrderQty"));
+  const int32_t quantity = entered > 0 ? entered : held->order.quantity + change;
+  if (quantity <= 0) {
+    ++counters.refusedOrders;
+    SendError(connection, context, kErrorBadOrder, "Invalid order quantity", effects);
+    return true;
+  }
+  if (held->order.price != 0 && !NoPrice(hostPrice) && hostPrice > 0) {  // a limit stays a limit
+    held->order.price = hostPrice / PriceScale(segment);
+  }
+  if (!NoPrice(stopPx) && stopPx > 0) held->stopPrice = stopPx / PriceScale(segment);
+  held->order.quantity = quantity;
+  ++counters.modifications;
+  facts->second.connection = connection;
+  facts->second.context = context;
+  HostMessageValues reply = OrderReply(10107, segment, facts->second, Waiting(held->order), kStatusAccepted);
+  reply.fields.Set("ModifyQty", quantity);
+  reply.fields.Set("ModifyLeavesQty", quantity);
+  Send(connection, reply, effects);
+  return true;
 }
 
 void HostEngine::OrderCancel(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects) {
@@ -843,6 +884,7 @@ void HostEngine::BroadcastTrades(HostSegment segment, int64_t orderId, const std
     Broadcast(segment, orderId, e.aggressor, e, effects);
     if (!e.resting.synthetic) Broadcast(segment, e.resting.orderId, e.resting, e, effects);
   }
+  if (!executions.empty()) LastPrice(segment, executions.back().instrument, executions.back().price, effects);
 }
 
 void HostEngine::Broadcast(HostSegment segment, int64_t orderId, const RestingOrder& side, const Execution& e,
@@ -989,7 +1031,7 @@ HostMessageValues HostEngine::ReturnedOrderMessage(HostSegment segment, const Re
   f.Set("TransactTime", r.timeNs);
   f.Set("Price", r.order.price == 0 ? kHostNoPriceValue : r.order.price * PriceScale(segment));
   f.Set("StopPx", kHostNoPriceValue);
-  f.Set("TriggerPx", kHostNoPriceValue);
+  f.Set("TriggerPx", r.stopPrice == 0 ? kHostNoPriceValue : r.stopPrice * PriceScale(segment));
   f.Set("MessageTag", o.messageTag);
   f.Set("OrderQty", r.order.original);
   f.Set("LeavesQty", r.order.quantity);
@@ -1118,10 +1160,18 @@ void HostEngine::OrderDownload(uint64_t connection, Session& session, const Host
   const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
   ++counters_[Index(segment)].downloads;
   const int64_t kind = in.fields.Number("OrderKind");
-  // 0 pending orders, 6 block deals, 2 stop-loss orders; only plain orders rest here.
+  // 0 pending orders, 6 block deals, 2 stop-loss orders: plain orders rest
+  // in the book, stop-loss orders wait in the hold.
   const int16_t downloadKind = kind == 6 ? 239 : kind == 2 ? 214 : 213;
   std::vector<RestingOrder> orders;
   if (downloadKind == 213) orders = books_[Index(segment)].OrdersOf(static_cast<uint64_t>(session.userKey));
+  if (downloadKind == 214) {
+    for (const HeldOrder& h : held_) {
+      if (h.segment != segment || h.stopPrice <= 0 || h.order.owner != static_cast<uint64_t>(session.userKey)) continue;
+      RestingOrder waiting = Waiting(h.order);
+      orders.push_back(waiting);
+    }
+  }
   const HostMessageLayout* layout = FindHostLayout(10998);
   const size_t perMessage = layout ? static_cast<size_t>(layout->group.maxCount) : 12;
   size_t first = 0;
@@ -1182,6 +1232,37 @@ void HostEngine::Release(const HeldOrder& held, Effects& effects) {
   BroadcastTrades(held.segment, held.order.orderId, result.executions, effects);
 }
 
+void HostEngine::Trigger(const HeldOrder& held, Effects& effects) {
+  RestingOrder shown = Waiting(held.order);
+  const auto facts = orders_[Index(held.segment)].find(held.order.orderId);
+  if (facts != orders_[Index(held.segment)].end()) {
+    if (const std::optional<uint64_t> connection = SessionOf(held.segment, static_cast<int32_t>(facts->second.owner))) {
+      Send(*connection,
+           OrderEventOf(held.segment, held.order.orderId, shown, shown.quantity, 0, kStatusStopLossTriggered), effects);
+    }
+  }
+  const AddResult result = books_[Index(held.segment)].Add(held.order);
+  BroadcastTrades(held.segment, held.order.orderId, result.executions, effects);
+}
+
+int HostEngine::LastPrice(HostSegment segment, int64_t instrument, int64_t price, Effects& effects) {
+  std::vector<HeldOrder> triggered;
+  std::erase_if(held_, [&](const HeldOrder& h) {
+    if (h.segment != segment || h.stopPrice <= 0 || h.order.instrument != instrument) return false;
+    if (h.order.side == 'B' ? price < h.stopPrice : price > h.stopPrice) return false;
+    triggered.push_back(h);
+    return true;
+  });
+  for (const HeldOrder& h : triggered) Trigger(h, effects);
+  return static_cast<int>(triggered.size());
+}
+
+bool HostEngine::HoldsStopLoss(HostSegment segment, int64_t instrument) const {
+  return std::any_of(held_.begin(), held_.end(), [&](const HeldOrder& h) {
+    return h.segment == segment && h.stopPrice > 0 && h.order.instrument == instrument;
+  });
+}
+
 void HostEngine::ReleaseHeld(HostSegment segment, Effects& effects) {
   std::vector<HeldOrder> releasing;
   std::erase_if(held_, [&](const HeldOrder& h) {
@@ -1236,6 +1317,7 @@ bool HostEngine::Cross(HostSegment segment, int64_t orderId, int32_t quantity, E
   if (!e) return false;
   if (price) e->price = *price;
   Broadcast(segment, orderId, e->resting, *e, effects);
+  LastPrice(segment, e->instrument, e->price, effects);
   return true;
 }
 
@@ -1250,9 +1332,11 @@ bool HostEngine::Refuse(HostSegment segment, int64_t orderId, int16_t status, Ef
   auto facts = orders_[Index(segment)].find(orderId);
   if (facts == orders_[Index(segment)].end()) return false;
   RestingOrder gone;
+  int64_t stopPrice = 0;
   auto held = std::find_if(held_.begin(), held_.end(),
                            [&](const HeldOrder& h) { return h.segment == segment && h.order.orderId == orderId; });
   if (held != held_.end()) {
+    stopPrice = held->stopPrice;
     gone.orderId = orderId;
     gone.instrument = held->order.instrument;
     gone.side = held->order.side;
@@ -1264,7 +1348,7 @@ bool HostEngine::Refuse(HostSegment segment, int64_t orderId, int16_t status, Ef
     if (taken.error != BookError::kNone) return false;
     gone = taken.order;
   }
-  returned_[Index(segment)].push_back({orderId, facts->second.owner, gone, status, NowNs()});
+  returned_[Index(segment)].push_back({orderId, facts->second.owner, gone, status, NowNs(), stopPrice});
   const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->second.owner));
   if (!connection) return true;  // out of the book; its owner hears of it by the returned-order download
   Send(*connection, OrderEventOf(segment, orderId, gone, 0, gone.quantity, status), effects);

@@ -83,6 +83,8 @@ inline constexpr int64_t kHostLimitUnit = 100000000;
 // Statuses of order replies and order events.
 inline constexpr int16_t kStatusAccepted = 0;
 inline constexpr int16_t kStatusHeldForCheck = 221;
+// A held stop-loss order whose trigger the last price reached: booked now.
+inline constexpr int16_t kStatusStopLossTriggered = 172;
 inline constexpr int16_t kStatusIocCancelled = 105;
 // Accepted under the risk check (the gateway's -784); a market order's rest
 // resting as a limit order at its protection price.
@@ -166,6 +168,15 @@ class HostEngine {
   void SetReference(HostSegment segment, int64_t instrument, int64_t price, int64_t tick);
   // Releases the held orders of a segment (accepted), each with its order event.
   void ReleaseHeld(HostSegment segment, Effects& effects);
+  // The scrip's last price (workstation units) as the market made it: its
+  // trades here or the feed's price and trade commands. Each held stop-loss
+  // order of the scrip it reaches (a buy at or above its trigger, a sell at
+  // or below) gets its order event 172 and is booked, a limit at its price or
+  // a market order; what that trades reaches further triggers.
+  // Returns how many it triggered.
+  int LastPrice(HostSegment segment, int64_t instrument, int64_t price, Effects& effects);
+  // Whether the segment holds a stop-loss order of the scrip.
+  bool HoldsStopLoss(HostSegment segment, int64_t instrument) const;
   // Closes every session link of the segment (the connection gateway's too).
   void DropLinks(HostSegment segment, Effects& effects);
   // The counterparty fills a resting order (0: all that is open), at the
@@ -345,7 +356,8 @@ class HostEngine {
     NewOrder order;
     std::optional<platform::TimePoint> due;
     // A stop-loss order (OrdType 3 or 4) waits out of the book with its
-    // trigger (workstation units) instead of a time; nothing releases it yet.
+    // trigger (workstation units) instead of a time, until the last price
+    // reaches it (LastPrice).
     int64_t stopPrice = 0;
   };
 
@@ -364,6 +376,7 @@ class HostEngine {
     RestingOrder order;  // as it rested when it was taken out
     int16_t status = 0;
     int64_t timeNs = 0;
+    int64_t stopPrice = 0;  // a stop-loss order's trigger (workstation units); 0: none
   };
 
   static size_t Index(HostSegment s) { return static_cast<size_t>(s); }
@@ -433,6 +446,9 @@ class HostEngine {
   HostMessageValues OrderEventOf(HostSegment segment, int64_t orderId, const RestingOrder& order, int32_t leaves,
                                  int32_t cancelled, int16_t status) const;
   void Release(const HeldOrder& held, Effects& effects);
+  void Trigger(const HeldOrder& held, Effects& effects);
+  // A change of a held stop-loss order, answered; false: the order is not one.
+  bool ModifyHeldStopLoss(uint64_t connection, Session& session, const HostMessageValues& in, Effects& effects);
   // An order's answer, sent now or kept for its delay (DelayAnswers).
   void SendAnswer(HostSegment segment, Effects&& answer, Effects& effects);
   int64_t NowNs() const;

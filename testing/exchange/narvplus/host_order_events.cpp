@@ -127,6 +127,10 @@ std::optional<int> HostEngine::EndOfDayReturn(HostSegment segment, int32_t membe
   for (const RestingOrder& o : book.OrdersOf(static_cast<uint64_t>(key))) {
     if (book.Cancel(o.orderId, o.owner).error == BookError::kNone) ++taken;
   }
+  // The stop-loss orders waiting for their triggers go back too.
+  taken += static_cast<int>(std::erase_if(held_, [&](const HeldOrder& h) {
+    return h.segment == segment && h.stopPrice > 0 && h.order.owner == static_cast<uint64_t>(key);
+  }));
   const int64_t now = NowNs();
   HostMessageValues m;
   m.templateId = 10308;

@@ -638,6 +638,73 @@ TEST_F(NarvPlusHostTest, ScriptedHoldAnswers221AndReleasesWithAnOrderEvent) {
   EXPECT_EQ(host->Counters(HostSegment::kEquity).held, 3);
 }
 
+TEST_F(NarvPlusHostTest, StopLossOrdersWaitOutOfTheBookUntilATradeReachesTheirTrigger) {
+  HostClient client;
+  LogonTrader(client);
+  auto stopLoss = [&](char side, int64_t trigger, int64_t limit, int32_t quantity) {
+    HostMessageValues order = Order(client, side, limit, quantity);
+    order.fields.Set("OrdType", limit == 0 ? 4 : 3);
+    order.fields.Set("StopPx", trigger * kScale);
+    return order;
+  };
+  // A buy triggered at the reference (the counterparty's best ask) and a
+  // sell far below: both accepted, neither in the book.
+  ASSERT_TRUE(client.Send(stopLoss('B', kReference, kReference + 10, 20)));
+  auto buy = client.Read();
+  ASSERT_TRUE(buy);
+  ASSERT_EQ(buy->templateId, 10101);
+  EXPECT_EQ(buy->fields.Number("TransactionStatus"), 0);
+  const int64_t buyId = buy->fields.Number("OrderID");
+  ASSERT_TRUE(client.Send(stopLoss('S', kReference - 1000, 0, 15)));
+  auto sell = client.Read();
+  ASSERT_TRUE(sell);
+  ASSERT_EQ(sell->templateId, 10101);
+  EXPECT_FALSE(host->Order(HostSegment::kEquity, buyId));
+  auto heldOrders = [&] {
+    int held = -1;
+    host->Run([&](testexchange::HostEngine& engine, testexchange::HostEngine::Effects&) {
+      held = engine.HeldOrders(HostSegment::kEquity);
+    });
+    return held;
+  };
+  EXPECT_EQ(heldOrders(), 2);
+
+  // Changed where it waits: the new quantity, the trigger kept.
+  HostMessageValues change = HostClient::Request(10106, client.NextContext());
+  change.fields.Set("OrderID", buyId);
+  change.fields.Set("Price", (kReference + 10) * kScale);
+  change.fields.Set("StopPx", INT64_MIN);
+  change.fields.Set("SecurityID", kScrip);
+  change.fields.Set("OrigOrderQty", 30);
+  change.fields.Set("OrdType", 3);
+  ASSERT_TRUE(client.Send(change));
+  auto changed = client.Read();
+  ASSERT_TRUE(changed);
+  ASSERT_EQ(changed->templateId, 10107);
+  EXPECT_EQ(changed->fields.Number("LeavesQty"), 30);
+  EXPECT_FALSE(host->Order(HostSegment::kEquity, buyId));
+
+  // A trade at the reference reaches the buy's trigger: its order event 172,
+  // then the limit order it became trades against the counterparty.
+  ASSERT_TRUE(client.Send(Order(client, 'B', kReference, 10)));
+  ASSERT_TRUE(client.ReadUntil(10500));
+  auto event = client.ReadUntil(10117);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->fields.Number("OrderID"), buyId);
+  EXPECT_EQ(event->fields.Number("TransactionStatus"), testexchange::kStatusStopLossTriggered);
+  EXPECT_EQ(event->fields.Number("SecurityID"), kScrip);
+  EXPECT_EQ(event->fields.Number("OrderQty"), 30);
+  EXPECT_EQ(event->fields.Number("Price"), (kReference + 10) * kScale);
+  EXPECT_EQ(event->fields.Number("OrdType"), 3);
+  auto fill = client.ReadUntil(10500);
+  ASSERT_TRUE(fill);
+  EXPECT_EQ(fill->fields.Number("OrderID"), buyId);
+  EXPECT_EQ(fill->fields.Number("LastQty"), 30);
+  // The sell's trigger is far below every trade so far.
+  EXPECT_EQ(heldOrders(), 1);
+  EXPECT_FALSE(client.Read(std::chrono::milliseconds(100)));
+}
+
 TEST_F(NarvPlusHostTest, ScriptedDropsCloseTheLink) {
   std::string error;
   {
