@@ -245,7 +245,7 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
 // sends one confirmation of two fills on every logged-on link. The trader's
 // kdp fills its orders and lists both trades; the administrator's, which
 // knows none of the trader's orders, parks them and keeps them out of its
-// own book. The trader then moves one trade to another client with CP
+// own book and client-wise window. The trader then moves one trade to another client with CP
 // DETAILS open, the administrator's session still up beside it.
 KDP_CHILD_ROLE(TradesOnceTwoStationsRoad) {
   const fs::path folder = std::getenv("E2E_FOLDER");
@@ -322,6 +322,13 @@ KDP_CHILD_ROLE(TradesOnceTwoStationsRoad) {
                          seen),
              trader, "the trader's trades window does not list both fills once:\n" + seen);
   ROAD_CHECK(MoveTradeWithDetailsOpen(desk, file, trades, code, lot, rate, why), trader, why);
+  // The administrator's own positions hold none of the trader's fills.
+  use(ns + "-a");
+  testdriver::Driver boss(admin.KdpPid(), (admin.Folder() / "inspect").string());
+  ROAD_CHECK(boss.Command(main, kClientWiseCommand) && boss.WaitWindow({kClientWise}, e2e::RoadWait()), admin,
+             boss.Error());
+  const std::optional<std::vector<testdriver::Row>> adminRows = boss.Rows({kClientWise, kClientWiseList});
+  ROAD_CHECK(adminRows && adminRows->empty(), admin, "the administrator's client-wise window holds the trader's fills");
   ROAD_CHECK(admin.KdpRunning(), admin, "the administrator's kdp ended beside the trader's");
   use(ns + "-a");
   admin.Stop();
