@@ -7,7 +7,9 @@
 // another client: the details and the client-wise rows follow it. Last, the
 // day's trade files cannot be written at the log-off (the folder takes no new
 // file): kdp says so and offers to write again; with the folder usable again
-// the files hold every trade.
+// the files hold every trade. And a trader's and an administrator's station
+// on one exchange: only the trader's books the trader's confirmation, and the
+// trader's rectification refreshes its windows with the administrator's on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +69,56 @@ fs::path OneFile(const fs::path& folder, const std::string& prefix) {
     if (name.rfind(prefix, 0) == 0 && name.find(".new") == std::string::npos) found = e.path(), ++count;
   }
   return count == 1 ? found : fs::path();
+}
+
+// With CP DETAILS of the client open on both lots, a batch rectification
+// moves trade 880001 (a row of `trades`) to another client: the details drop
+// it, the client-wise rows follow. False with the reason in `why`.
+bool MoveTradeWithDetailsOpen(testdriver::Driver& driver, const fs::path& file,
+                              const std::vector<testdriver::Row>& trades, const std::string& code, int32_t lot,
+                              const std::string& rate, std::string& why) {
+  const testdriver::Target main("", "NARVWndClass", 0);
+  const testdriver::Target clientWise{kClientWise, kClientWiseList};
+  const testdriver::Target details{std::string("Net Position Details - ") + kClientId + "*", kClientDetailsList};
+  const std::string qty = std::to_string(lot);
+  std::string seen;
+  auto failed = [&](const std::string& reason) {
+    why = reason;
+    return false;
+  };
+  auto detailsHold = [&](const std::string& quantity) {
+    return WaitForRows(driver, details,
+                       [&](const std::vector<testdriver::Row>& rows) {
+                         return rows.size() == 1 && rows[0].cells.size() > kDetailsNetQtyCell &&
+                                rows[0].cells[kDetailsNetQtyCell] == quantity;
+                       },
+                       seen);
+  };
+  if (!driver.Command(main, kClientWiseCommand) || !driver.WaitWindow({kClientWise}, e2e::RoadWait()))
+    return failed(driver.Error());
+  if (!WaitForRows(driver, clientWise,
+                   [&](const std::vector<testdriver::Row>& rows) { return rows.size() == 1 && RowWith(rows, 0, kClientId); },
+                   seen))
+    return failed("the client-wise window does not hold the client's row:\n" + seen);
+  if (!driver.DoubleClickRow(clientWise, 0)) return failed(driver.Error());
+  if (!detailsHold(std::to_string(2 * lot))) return failed("CP DETAILS of the client does not hold both lots:\n" + seen);
+  const testdriver::Row* moved = RowWith(trades, kTradeNumberCell, "880001");
+  if (!moved) return failed("no row of trade 880001");
+  std::ofstream(file) << "TraderId,B/S,Qty,ScripCode,Rate,TransactionId,Trade Id,ClientId,ClientType,"
+                         "NewClientId,NewClientType\n"
+                      << "101,B," << qty << "," << code << "," << rate << "," << Digits(moved->cells[kOrderIdCell])
+                      << ",880001," << moved->cells[kClientCell] << "," << moved->cells[kClientTypeCell] << ","
+                      << kOtherClient << ",\n";
+  if (!SubmitRectificationFile(driver, file, 1, "Selected : 1 Submitted : 1", why)) return false;
+  // The old client's details and rows drop the trade; the new client's row gains it.
+  if (!detailsHold(qty)) return failed("CP DETAILS of the old client still holds the moved trade:\n" + seen);
+  if (!WaitForRows(driver, clientWise,
+                   [&](const std::vector<testdriver::Row>& rows) {
+                     return rows.size() == 2 && RowWith(rows, 0, kClientId) && RowWith(rows, 0, kOtherClient);
+                   },
+                   seen))
+    return failed("the client-wise rows do not follow the moved trade:\n" + seen);
+  return true;
 }
 
 KDP_CHILD_ROLE(TradesOnceRoad) {
@@ -150,50 +202,8 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
                          seen),
              run, "the filled orders are still pending:\n" + seen);
 
-  // CP DETAILS of the client shows both lots.
-  ROAD_CHECK(driver.Command(main, kClientWiseCommand), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kClientWise}, e2e::RoadWait()), run, driver.Error());
-  const testdriver::Target clientWise{kClientWise, kClientWiseList};
-  ROAD_CHECK(WaitForRows(driver, clientWise,
-                         [&](const std::vector<testdriver::Row>& rows) {
-                           return rows.size() == 1 && RowWith(rows, 0, kClientId);
-                         },
-                         seen),
-             run, "the client-wise window does not hold the client's row:\n" + seen);
-  ROAD_CHECK(driver.DoubleClickRow(clientWise, 0), run, driver.Error());
-  const testdriver::Target details{std::string("Net Position Details - ") + kClientId + "*", kClientDetailsList};
-  ROAD_CHECK(WaitForRows(driver, details,
-                         [&](const std::vector<testdriver::Row>& rows) {
-                           return rows.size() == 1 && rows[0].cells.size() > kDetailsNetQtyCell &&
-                                  rows[0].cells[kDetailsNetQtyCell] == std::to_string(2 * lot);
-                         },
-                         seen),
-             run, "CP DETAILS of the client does not hold both lots:\n" + seen);
-
-  // The first trade moves to another client by a batch rectification.
-  const testdriver::Row* moved = RowWith(trades, kTradeNumberCell, "880001");
-  ROAD_CHECK(moved != nullptr, run, "no row of trade 880001");
-  std::ofstream(file) << "TraderId,B/S,Qty,ScripCode,Rate,TransactionId,Trade Id,ClientId,ClientType,"
-                         "NewClientId,NewClientType\n"
-                      << "101,B," << qty << "," << code << "," << rate << "," << Digits(moved->cells[kOrderIdCell])
-                      << ",880001," << moved->cells[kClientCell] << "," << moved->cells[kClientTypeCell] << ","
-                      << kOtherClient << ",\n";
-  ROAD_CHECK(SubmitRectificationFile(driver, file, 1, "Selected : 1 Submitted : 1", why), run, why);
-  // The old client's details and rows drop the trade; the new client's row gains it.
-  ROAD_CHECK(WaitForRows(driver, details,
-                         [&](const std::vector<testdriver::Row>& rows) {
-                           return rows.size() == 1 && rows[0].cells.size() > kDetailsNetQtyCell &&
-                                  rows[0].cells[kDetailsNetQtyCell] == qty;
-                         },
-                         seen),
-             run, "CP DETAILS of the old client still holds the moved trade:\n" + seen);
-  ROAD_CHECK(WaitForRows(driver, clientWise,
-                         [&](const std::vector<testdriver::Row>& rows) {
-                           return rows.size() == 2 && RowWith(rows, 0, kClientId) && RowWith(rows, 0, kOtherClient);
-                         },
-                         seen),
-             run, "the client-wise rows do not follow the moved trade:\n" + seen);
-
+  // CP DETAILS of the client shows both lots; the first trade moves to another client.
+  ROAD_CHECK(MoveTradeWithDetailsOpen(driver, file, trades, code, lot, rate, why), run, why);
   // The day's trade files: the folder takes no new file at the log-off.
   const fs::path normalFolder = run.Staged().folder / "Export" / "Trade" / "Normal";
   const fs::path normal = OneFile(normalFolder, "Tr");
@@ -231,8 +241,110 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
   return 0;
 }
 
+// A trader's and an administrator's station on one exchange: the older host
+// sends one confirmation of two fills on every logged-on link. The trader's
+// kdp fills its orders and lists both trades; the administrator's, which
+// knows none of the trader's orders, parks them and keeps them out of its
+// own book and client-wise window. The trader then moves one trade to another client with CP
+// DETAILS open, the administrator's session still up beside it.
+KDP_CHILD_ROLE(TradesOnceTwoStationsRoad) {
+  const fs::path folder = std::getenv("E2E_FOLDER");
+  const std::string ns = std::getenv("KDP_NAMESPACE");
+  const std::string control = "@t2-" + ns;
+  auto ask = [&](const std::string& line) {
+    std::string error;
+    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
+  };
+  auto use = [](const std::string& space) { ::setenv("KDP_NAMESPACE", space.c_str(), 1); };
+
+  // The trader's station starts the exchange; two orders rest before its log-on.
+  e2e::RoadRun trader(folder / "trader", ns + "-t");
+  const fs::path file = trader.Folder() / "rectify.csv";
+  e2e::RoadOptions options;
+  options.exchangeArguments = {"--journal", Journal(trader).string(), "--equities", "12", "--seed", "1",
+                               "--control", control};
+  options.boxScript = std::string(kOrderQuestionAnswers) + "open \"*\" -> \"" + file.string() + "\"\n";
+  options.launcherToken = false;
+  options.olderHost = true;
+  use(ns + "-t");
+  ROAD_CHECK(trader.Start(options), trader, trader.Error());
+  ROAD_CHECK(trader.WaitForLog("start-up complete"), trader, "kdp did not finish its start-up");
+  const std::optional<Pick> pick = PickEquity(StagedMarket(trader));
+  ROAD_CHECK(pick.has_value(), trader, "the staged market has no ordinary equity with a reference price");
+  const int32_t lot = pick->equity.marketLot > 0 ? pick->equity.marketLot : 1;
+  const std::string code = std::to_string(pick->equity.code), qty = std::to_string(lot);
+  const int64_t paise = pick->reference.price - 5 * pick->reference.tick;
+  std::vector<std::string> orders;
+  for (int i = 0; i < 2; ++i) {
+    const std::string rested = ask("rest 1001 101 EQ " + code + " B " + qty + " " + Rupees(paise) + " " + kClientId);
+    ROAD_CHECK(rested.rfind("ok order ", 0) == 0, trader, "the exchange did not rest the order: " + rested);
+    orders.push_back(rested.substr(9, rested.find(' ', 9) - 9));
+  }
+  testdriver::Driver desk(trader.KdpPid(), (trader.Folder() / "inspect").string());
+  const testdriver::Target main("", "NARVWndClass", 0);
+  std::string why, seen;
+  ROAD_CHECK(e2e::LogOnThroughBox(trader, desk, why), trader, why);
+  // Closing "Logon Details" starts the position refresh timer.
+  ROAD_CHECK(desk.WaitWindow({kLogonDetails, kLogonDetailsOk}, e2e::RoadWait()) &&
+                 desk.Press({kLogonDetails, kLogonDetailsOk}),
+             trader, desk.Error());
+  ROAD_CHECK(trader.StartFeed(), trader, trader.Error());
+
+  // The administrator's station joins it.
+  e2e::RoadRun admin(folder / "admin", ns + "-a");
+  e2e::RoadOptions adminOptions;
+  adminOptions.joinExchange = trader.Folder() / "ports";
+  adminOptions.feedPorts = trader.Staged().feedPorts;
+  adminOptions.olderHost = true;
+  adminOptions.traderId = "200";
+  use(ns + "-a");
+  ROAD_CHECK(admin.Start(adminOptions), admin, admin.Error());
+  ROAD_CHECK(admin.WaitForLog("session ready"), admin, "the administrator's session did not become ready");
+
+  const std::string rate = std::to_string(std::min<int64_t>(paise, kHighestRectifiedRate));
+  const std::string sent = ask("zub confirm " + code + ":" + orders[0] + ":" + qty + ":" + rate + ":880001:" +
+                               kClientId + " " + code + ":" + orders[1] + ":" + qty + ":" + rate + ":880003:" +
+                               kClientId);
+  ROAD_CHECK(sent.rfind("ok", 0) == 0, trader, "the older host did not send the confirmation: " + sent);
+  ROAD_CHECK(admin.WaitForLog("trade confirmation parked until its order is known: scrip code " + code +
+                              ", trade number 880001"),
+             admin, "the administrator's kdp did not keep the trader's fill out of its book");
+
+  use(ns + "-t");
+  std::vector<testdriver::Row> trades;
+  ROAD_CHECK(desk.Command(main, kTradesCommand) && desk.WaitWindow({kTrades}, e2e::RoadWait()), trader, desk.Error());
+  ROAD_CHECK(WaitForRows(desk, {kTrades, kTradesList},
+                         [&](const std::vector<testdriver::Row>& rows) {
+                           trades = rows;
+                           return rows.size() == 2 && RowWith(rows, kTradeNumberCell, "880001") &&
+                                  RowWith(rows, kTradeNumberCell, "880003");
+                         },
+                         seen),
+             trader, "the trader's trades window does not list both fills once:\n" + seen);
+  ROAD_CHECK(MoveTradeWithDetailsOpen(desk, file, trades, code, lot, rate, why), trader, why);
+  // The administrator's own positions hold none of the trader's fills.
+  use(ns + "-a");
+  testdriver::Driver boss(admin.KdpPid(), (admin.Folder() / "inspect").string());
+  ROAD_CHECK(boss.Command(main, kClientWiseCommand) && boss.WaitWindow({kClientWise}, e2e::RoadWait()), admin,
+             boss.Error());
+  const std::optional<std::vector<testdriver::Row>> adminRows = boss.Rows({kClientWise, kClientWiseList});
+  ROAD_CHECK(adminRows && adminRows->empty(), admin, "the administrator's client-wise window holds the trader's fills");
+  ROAD_CHECK(admin.KdpRunning(), admin, "the administrator's kdp ended beside the trader's");
+  use(ns + "-a");
+  admin.Stop();
+  use(ns + "-t");
+  ROAD_CHECK(trader.KdpRunning(), trader, "the trader's kdp ended with the administrator's run");
+  use(ns);
+  trader.Stop();
+  return 0;
+}
+
 TEST(TradesOnceRoad, ABatchWithAnUnknownScripARectificationAndAFailedTradeFileWrite) {
   EXPECT_EQ(e2e::RunRoad("TradesOnceRoad", RoadLimit()), 0);
+}
+
+TEST(TradesOnceRoad, TraderAndAdministratorStationsKeepTheirBooksApartAndTheTraderRectifies) {
+  EXPECT_EQ(e2e::RunRoad("TradesOnceTwoStationsRoad", RoadLimit() * 2), 0);
 }
 
 }  // namespace
