@@ -111,6 +111,10 @@ LimitsStatusReply ReadLimitsStatusReply(const uint8_t* reply, size_t length, siz
   return r;
 }
 
+ScripLimitsDownloadReply ReadScripLimitsDownloadReply(const uint8_t* reply) {
+  return ReadLimitsStatusReply(reply, kScripDownloadReplyBytes, 10);
+}
+
 GroupLimitsReply ReadGroupLimitsReply(const uint8_t* reply, size_t length) {
   GroupLimitsReply r;
   r.head = ReadLimitsStatusReply(reply, length, 10);

@@ -86,6 +86,10 @@ struct LimitsStatusReply {
   std::string text;
 };
 LimitsStatusReply ReadLimitsStatusReply(const uint8_t* reply, size_t length, size_t textAt);
+// The answer to a scrip-wise download request (22005, 50 bytes): the status
+// at 4 (0 accepted), the text at 10.
+using ScripLimitsDownloadReply = LimitsStatusReply;
+ScripLimitsDownloadReply ReadScripLimitsDownloadReply(const uint8_t* reply);
 
 // The group-wise download reply: its status, text and entries (at most 25,
 // bounded by the bytes received).
