@@ -86,6 +86,12 @@ class LimitEngine {
   int32_t FindScripLimitRow(int32_t scripCode) const;
   std::vector<ScripWiseLimitRecord> WindowRows() const;
   size_t WindowCapacity() const;
+  int32_t WindowCount() const;
+  void SetWindowCount(int32_t count);
+  // A row in use (0 to count-1) to read or change in place, or null. The
+  // window table is the main thread's: the pointer is good until the next
+  // row is added.
+  ScripWiseLimitRecord* WindowRow(int32_t row);
   // The row's index, or -1 when the table is full and cannot grow.
   int32_t AddWindowRow(const ScripWiseLimitRecord& row);
   // The group table: 10 rows at first, 10 more each time it is full; one row

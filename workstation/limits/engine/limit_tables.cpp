@@ -269,17 +269,38 @@ size_t LimitEngine::WindowCapacity() const {
   return window_.size();
 }
 
+int32_t LimitEngine::WindowCount() const {
+  std::lock_guard lock(mutex_);
+  return windowCount_;
+}
+
+void LimitEngine::SetWindowCount(int32_t count) {
+  std::lock_guard lock(mutex_);
+  windowCount_ = std::clamp(count, 0, int32_t(window_.size()));
+}
+
+ScripWiseLimitRecord* LimitEngine::WindowRow(int32_t row) {
+  std::lock_guard lock(mutex_);
+  return row >= 0 && row < windowCount_ ? &window_[size_t(row)] : nullptr;
+}
+
 int32_t LimitEngine::AddWindowRow(const ScripWiseLimitRecord& row) {
-  for (;;) {
+  // The table grows as soon as it is full (outside the lock: a failure is
+  // told); a table that could not grow takes no further rows.
+  int32_t index = -1;
+  for (int attempt = 0; attempt < 2 && index < 0; ++attempt) {
+    bool full = false;
     {
       std::lock_guard lock(mutex_);
       if (size_t(windowCount_) < window_.size()) {
         window_[size_t(windowCount_)] = row;
-        return windowCount_++;
+        index = windowCount_++;
       }
+      full = size_t(windowCount_) >= window_.size();
     }
-    if (!ExpandScripLimitData()) return -1;
+    if (full && !ExpandScripLimitData()) break;
   }
+  return index;
 }
 
 int LimitEngine::AllocGroupLimitData() {
