@@ -15,6 +15,7 @@
 #include "protocol/byte_reader.h"
 #include "workstation/limits/admin/admin_action_log.h"
 #include "workstation/limits/batches/batch_load_internal.h"
+#include "workstation/limits/engine/limit_notices.h"
 #include "workstation/limits/windows/scrip_limit_requests.h"
 #include "workstation/limits/windows/scrip_wise_limits_window.h"
 #include "workstation/shell/hostlink/request_path.h"
@@ -24,7 +25,6 @@ using namespace platform;
 namespace {
 
 constexpr WParam kFailedOnTheWay = 1174;
-constexpr int32_t kScripLimitsDownloadCode = 22005;
 constexpr size_t kPageEntries = 50, kPageEntriesAt = 12, kPageEntryBytes = 12;
 
 void Beeps(int times) {
@@ -80,12 +80,9 @@ SwSubmitCalls SubmitCalls() {
 SwReportCalls ReportCalls() {
   SwReportCalls c;
   c.send = [](int32_t trader, int32_t segment) {
-    uint8_t request[12];
-    protocol::StoreLe32(request, uint32_t(kScripLimitsDownloadCode));
-    protocol::StoreLe32(request + 4, uint32_t(segment));
-    protocol::StoreLe32(request + 8, uint32_t(trader));
+    const auto request = ScripLimitsDownloadRequest{segment, trader}.Bytes();
     ScripWiseLimits().view = ScripLimitsView::kNone;
-    return Send(request, int(sizeof request), kScripLimitsDownloadCode) >= 0;
+    return Send(request.data(), int(request.size()), kScripLimitsDownloadCode) >= 0;
   };
   c.status = BatchStatus;
   // Each record is listed as its page arrives; the end shows the count.

@@ -61,6 +61,9 @@ class LimitEngine {
                           int32_t singleOrderValueLakhs);
   void DecodeTraderRights(int32_t segment, uint32_t rightsWord);
   // The self table, one row per scrip master record (row = master index).
+  // Allocated zeroed for `count` records when the masters' stores are made;
+  // 1 ok, 0 failed (the trader is told).
+  int AllocSelfLimitData(int32_t count);
   void LoadSelfLimitRows();
   // One row as the scrip master loads its record at `masterIndex`.
   void SetSelfLimitRow(int32_t masterIndex, const ScripMasterRecord& record);
@@ -74,18 +77,31 @@ class LimitEngine {
   // to the segment's defaults, marked 'Y'; false when the scrip is unknown.
   bool ResetScripLimitToDefault(int32_t scripCode);
   void ResetScripLimitsToDefaults();
-  // The window table.
+  // The window table: 50 rows at first, 50 more each time it is full. The
+  // allocation and the growth return 1, or 0 when the memory is not there
+  // (the trader is told; the table keeps its size).
   int AllocScripLimitData();
   int ExpandScripLimitData();
   void InitScripLimitRecords(int32_t firstRow);
   int32_t FindScripLimitRow(int32_t scripCode) const;
   std::vector<ScripWiseLimitRecord> WindowRows() const;
+  size_t WindowCapacity() const;
+  int32_t WindowCount() const;
+  void SetWindowCount(int32_t count);
+  // A row in use (0 to count-1) to read or change in place, or null. The
+  // window table is the main thread's: the pointer is good until the next
+  // row is added.
+  ScripWiseLimitRecord* WindowRow(int32_t row);
+  // The row's index, or -1 when the table is full and cannot grow.
   int32_t AddWindowRow(const ScripWiseLimitRecord& row);
-  // The group table.
+  // The group table: 10 rows at first, 10 more each time it is full; one row
+  // per group text of the scrip master in CompareScripGroupName order, built
+  // once the masters are loaded.
   int AllocGroupLimitData();
   int ExpandGroupLimitData();
   int32_t InitGroupLimitRows(int32_t firstRow, int32_t count);
   int BuildGroupLimitTable();
+  size_t GroupCapacity() const;
   void SetGroupLimit(std::string_view group, int32_t traderId, double buyLakhs, double sellLakhs);
   // Every group back to no limit (-1.0 both sides).
   void ResetGroupLimits();
@@ -153,6 +169,10 @@ class LimitEngine {
 // (below 1) in the post-closing session takes the reference close of the
 // daily price range (52-week) file when that file was loaded at start-up.
 int32_t SpreadLegPrice(int32_t close, int32_t referenceClose, bool postClosing, bool dailyRangeLoaded);
+
+// The order of the group table: the group names in the workstation's locale
+// order of texts; below 0, 0 or above 0.
+int CompareScripGroupName(const GroupLimitRecord& left, const GroupLimitRecord& right);
 
 // The workstation's one engine.
 LimitEngine& Limits();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "protocol/byte_reader.h"
 #include "workstation/limits/engine/limit_internals.h"
 
 namespace {
@@ -185,18 +186,31 @@ void ScripLimitChange(LimitEngine& engine, LimitNoticeHooks& h, const uint8_t* b
   h.inform("Your Scripwise Limit Settings have been changed", "Trade Limits ");
 }
 
-int Send(LimitNoticeHooks& h, int32_t code, int32_t segment, int32_t trader) {
-  if (!KnownSegment(segment)) return 0;
-  uint8_t request[12];
-  std::memcpy(request, &code, 4);
-  std::memcpy(request + 4, &segment, 4);
-  std::memcpy(request + 8, &trader, 4);
-  const bool queued = h.sendHostRequest(request, int(sizeof request), code) >= 0;
+std::array<uint8_t, kLimitsDownloadRequestBytes> DownloadRequestBytes(int32_t code, int32_t segment, int32_t trader) {
+  std::array<uint8_t, kLimitsDownloadRequestBytes> bytes{};
+  protocol::StoreLe32(bytes.data(), uint32_t(code));
+  protocol::StoreLe32(bytes.data() + 4, uint32_t(segment));
+  protocol::StoreLe32(bytes.data() + 8, uint32_t(trader));
+  return bytes;
+}
+
+template <class Request>
+int Send(LimitNoticeHooks& h, int32_t code, const Request& request) {
+  if (!KnownSegment(request.segment)) return 0;
+  const auto bytes = request.Bytes();
+  const bool queued = h.sendHostRequest(bytes.data(), int(bytes.size()), code) >= 0;
   h.scripWiseWindowWaiting(queued);
   return queued ? 1 : 0;
 }
 
 }  // namespace
+
+std::array<uint8_t, kLimitsDownloadRequestBytes> ScripLimitsDownloadRequest::Bytes() const {
+  return DownloadRequestBytes(kScripLimitsDownloadCode, segment, trader);
+}
+std::array<uint8_t, kLimitsDownloadRequestBytes> GroupLimitsDownloadRequest::Bytes() const {
+  return DownloadRequestBytes(kGroupLimitsDownloadCode, segment, trader);
+}
 
 LimitNoticeState& LimitNotices() {
   static LimitNoticeState state;
@@ -235,12 +249,12 @@ int SendScripLimitDownloadQuery(int32_t segment) {
   LimitNoticeHooks& h = LimitNotices().hooks;
   LimitNotices().skippedScripRows = 0;
   h.clearBatchSubmission();
-  const int queued = Send(h, 22005, segment, h.scripWiseTrader());
+  const int queued = Send(h, kScripLimitsDownloadCode, ScripLimitsDownloadRequest{segment, h.scripWiseTrader()});
   if (queued) LimitNotices().receivedScripRows = 0;
   return queued;
 }
 
 int SendGroupLimitDownloadQuery(int32_t segment) {
   LimitNoticeHooks& h = LimitNotices().hooks;
-  return Send(h, 22012, segment, h.traderId());
+  return Send(h, kGroupLimitsDownloadCode, GroupLimitsDownloadRequest{segment, h.traderId()});
 }

@@ -7,6 +7,7 @@
 // 22012) are here too.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -68,6 +69,22 @@ void ResetLimitNotices();
 // One notice of the main window; `body` starts at the transaction code and
 // holds at least the notice's largest body (the queue entry it came in).
 void HandleLimitsNotice(LimitEngine& engine, uint32_t notice, const uint8_t* body);
+
+// The two download requests of the host, 12 bytes each (little-endian):
+// the code, the segment code and the trader whose limits are asked for.
+inline constexpr int32_t kScripLimitsDownloadCode = 22005;
+inline constexpr int32_t kGroupLimitsDownloadCode = 22012;
+inline constexpr size_t kLimitsDownloadRequestBytes = 12;
+struct ScripLimitsDownloadRequest {
+  int32_t segment = 0;
+  int32_t trader = 0;
+  std::array<uint8_t, kLimitsDownloadRequestBytes> Bytes() const;
+};
+struct GroupLimitsDownloadRequest {
+  int32_t segment = 0;
+  int32_t trader = 0;  // the logged-in user
+  std::array<uint8_t, kLimitsDownloadRequestBytes> Bytes() const;
+};
 
 // 22005 for `segment` (601, 602, 603) and the scrip-wise window's trader;
 // 22012 for the logged-in user. 1 queued, 0 not (no free slot, or a segment

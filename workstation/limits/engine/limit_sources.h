@@ -78,6 +78,8 @@ struct OrderWarningSettings {
 };
 
 struct LimitUi {
+  // A stop box of the engine's own failures (a table that cannot be made or grow).
+  NamedHook<void(const std::string& text, const std::string& caption)> error{"LimitUi::error"};
   NamedHook<void(uintptr_t window, int control, const std::string& text)> setStatus{"LimitUi::setStatus"};
   NamedHook<void(int times)> beep{"LimitUi::beep"};
   // A Yes/No question (No default); true for Yes.

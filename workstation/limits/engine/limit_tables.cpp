@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "workstation/limits/engine/limit_internals.h"
+#include "workstation/market/sort_comparators.h"
 
 namespace {
 constexpr int32_t kWindowRowsStep = 50;
@@ -9,6 +11,38 @@ constexpr int32_t kGroupRowsStep = 10;
 
 bool UnrestrictedRights(uint32_t word) { return ((word & 0x9FFFFFFFu) | 0x17940000u) == 0x1FFFFFFFu; }
 char Bit(uint32_t word, int bit) { return (word >> bit) & 1u ? 'Y' : 'N'; }
+
+// The table at `rows` rows, new rows as `fill`; false when the memory is not
+// there (the table is then as it was).
+template <class Row>
+bool Resized(std::vector<Row>& table, size_t rows, const Row& fill) {
+  try {
+    table.resize(rows, fill);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void ZeroWindowRows(std::vector<ScripWiseLimitRecord>& window, size_t first) {
+  const size_t end = std::min(window.size(), first + size_t(kWindowRowsStep));
+  for (size_t i = first; i < end; ++i) {
+    ScripWiseLimitRecord& row = window[i];
+    row.scripCode = row.buyLimitQty = row.sellLimitQty = 0;
+    row.availBuyQty = row.availSellQty = row.usedBuyQty = row.usedSellQty = 0;
+    row.scripId[0] = 0;
+    row.masterIndex = -1;
+  }
+}
+
+int32_t ResetGroupRows(std::vector<GroupLimitRecord>& groups, int32_t first, int32_t count) {
+  int32_t last = first - 1;
+  for (int32_t i = std::max(first, 0); i < first + count && size_t(i) < groups.size(); ++i) {
+    groups[size_t(i)] = GroupLimitRecord{};  // trader 0, the four values -1.0
+    last = i;
+  }
+  return last;
+}
 }  // namespace
 
 LimitEngine& Limits() {
@@ -90,8 +124,14 @@ void LimitEngine::LoadSelfLimitRows() {
 
 void LimitEngine::SetSelfLimitRow(int32_t masterIndex, const ScripMasterRecord& record) {
   if (masterIndex < 0) return;
-  std::lock_guard lock(mutex_);
-  if (size_t(masterIndex) >= self_.size()) self_.resize(size_t(masterIndex) + 1);
+  std::unique_lock lock(mutex_);
+  // A master with more records than were counted for the stores: the table
+  // takes the extra rows, or stays as it is when the memory is not there.
+  if (size_t(masterIndex) >= self_.size() && !Resized(self_, size_t(masterIndex) + 1, ScripWiseLimitRecord{})) {
+    lock.unlock();
+    ui.error("Self ScripWise Limits Data", "Memory Allocation Failure");
+    return;
+  }
   ScripWiseLimitRecord& row = self_[size_t(masterIndex)];
   row = ScripWiseLimitRecord{};
   row.scripCode = record.ScripCode;
@@ -163,33 +203,52 @@ ScripWiseLimitRecord LimitEngine::SelfRow(int32_t masterIndex) const {
   return self_[size_t(masterIndex)];
 }
 
-int LimitEngine::AllocScripLimitData() {
+
+int CompareScripGroupName(const GroupLimitRecord& left, const GroupLimitRecord& right) {
+  return CompareLocaleText(std::string_view(left.groupName, strnlen(left.groupName, sizeof left.groupName)),
+                           std::string_view(right.groupName, strnlen(right.groupName, sizeof right.groupName)));
+}
+
+int LimitEngine::AllocSelfLimitData(int32_t count) {
+  bool made = false;
   {
     std::lock_guard lock(mutex_);
-    window_.assign(size_t(kWindowRowsStep), ScripWiseLimitRecord{});
-    windowCount_ = 0;
+    self_.clear();
+    made = Resized(self_, size_t(std::max(count, 0)), ScripWiseLimitRecord{});
   }
-  InitScripLimitRecords(0);
-  return 1;
+  if (!made) ui.error("Self ScripWise Limits Data", "Memory Allocation Failure");
+  return made ? 1 : 0;
+}
+
+int LimitEngine::AllocScripLimitData() {
+  bool made = false;
+  {
+    std::lock_guard lock(mutex_);
+    window_.clear();
+    windowCount_ = 0;
+    made = Resized(window_, size_t(kWindowRowsStep), ScripWiseLimitRecord{});
+    if (made) ZeroWindowRows(window_, 0);
+  }
+  if (!made) ui.error("ScripWise Limits Data : Memory Allocation Failure", "Error");
+  return made ? 1 : 0;
 }
 
 int LimitEngine::ExpandScripLimitData() {
-  std::lock_guard lock(mutex_);
-  window_.resize(window_.size() + size_t(kWindowRowsStep), ScripWiseLimitRecord{});
-  return 1;
+  bool grown = false;
+  {
+    std::lock_guard lock(mutex_);
+    const size_t old = window_.size();
+    grown = Resized(window_, old + size_t(kWindowRowsStep), ScripWiseLimitRecord{});
+    if (grown) ZeroWindowRows(window_, old);
+  }
+  if (!grown) ui.error("ScripWise Limits Data : Memory Expansion Failure", "Error");
+  return grown ? 1 : 0;
 }
 
 void LimitEngine::InitScripLimitRecords(int32_t firstRow) {
   std::lock_guard lock(mutex_);
   if (firstRow < 0) return;
-  const size_t end = std::min(window_.size(), size_t(firstRow) + size_t(kWindowRowsStep));
-  for (size_t i = size_t(firstRow); i < end; ++i) {
-    ScripWiseLimitRecord& row = window_[i];
-    row.scripCode = row.buyLimitQty = row.sellLimitQty = 0;
-    row.availBuyQty = row.availSellQty = row.usedBuyQty = row.usedSellQty = 0;
-    row.scripId[0] = 0;
-    row.masterIndex = -1;
-  }
+  ZeroWindowRows(window_, size_t(firstRow));
   if (firstRow == 0) windowCount_ = 0;
 }
 
@@ -205,49 +264,102 @@ std::vector<ScripWiseLimitRecord> LimitEngine::WindowRows() const {
   return {window_.begin(), window_.begin() + windowCount_};
 }
 
-int32_t LimitEngine::AddWindowRow(const ScripWiseLimitRecord& row) {
+size_t LimitEngine::WindowCapacity() const {
   std::lock_guard lock(mutex_);
-  if (size_t(windowCount_) >= window_.size()) window_.resize(window_.size() + size_t(kWindowRowsStep));
-  window_[size_t(windowCount_)] = row;
-  return windowCount_++;
+  return window_.size();
+}
+
+int32_t LimitEngine::WindowCount() const {
+  std::lock_guard lock(mutex_);
+  return windowCount_;
+}
+
+void LimitEngine::SetWindowCount(int32_t count) {
+  std::lock_guard lock(mutex_);
+  windowCount_ = std::clamp(count, 0, int32_t(window_.size()));
+}
+
+ScripWiseLimitRecord* LimitEngine::WindowRow(int32_t row) {
+  std::lock_guard lock(mutex_);
+  return row >= 0 && row < windowCount_ ? &window_[size_t(row)] : nullptr;
+}
+
+int32_t LimitEngine::AddWindowRow(const ScripWiseLimitRecord& row) {
+  // The table grows as soon as it is full (outside the lock: a failure is
+  // told); a table that could not grow takes no further rows.
+  int32_t index = -1;
+  for (int attempt = 0; attempt < 2 && index < 0; ++attempt) {
+    bool full = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (size_t(windowCount_) < window_.size()) {
+        window_[size_t(windowCount_)] = row;
+        index = windowCount_++;
+      }
+      full = size_t(windowCount_) >= window_.size();
+    }
+    if (full && !ExpandScripLimitData()) break;
+  }
+  return index;
 }
 
 int LimitEngine::AllocGroupLimitData() {
-  std::lock_guard lock(mutex_);
-  groups_.assign(size_t(kGroupRowsStep), GroupLimitRecord{});
-  groupCount_ = 0;
-  return 1;
+  bool made = false;
+  {
+    std::lock_guard lock(mutex_);
+    groups_.clear();
+    groupCount_ = 0;
+    made = Resized(groups_, size_t(kGroupRowsStep), GroupLimitRecord{});
+    if (made) ResetGroupRows(groups_, 0, kGroupRowsStep);
+  }
+  if (!made) ui.error("GroupWise limits Data : Memory Allocation Failure", "Error");
+  return made ? 1 : 0;
 }
 
 int LimitEngine::ExpandGroupLimitData() {
-  std::lock_guard lock(mutex_);
-  groups_.resize(groups_.size() + size_t(kGroupRowsStep), GroupLimitRecord{});
-  return 1;
+  bool grown = false;
+  {
+    std::lock_guard lock(mutex_);
+    const size_t old = groups_.size();
+    grown = Resized(groups_, old + size_t(kGroupRowsStep), GroupLimitRecord{});
+    if (grown) ResetGroupRows(groups_, int32_t(old), kGroupRowsStep);
+  }
+  if (!grown) ui.error("GroupWiseLimits Data : Memory Expansion Failure", "Error");
+  return grown ? 1 : 0;
 }
 
 int32_t LimitEngine::InitGroupLimitRows(int32_t firstRow, int32_t count) {
   std::lock_guard lock(mutex_);
-  int32_t last = firstRow - 1;
-  for (int32_t i = std::max(firstRow, 0); i < firstRow + count && size_t(i) < groups_.size(); ++i) {
-    groups_[size_t(i)] = GroupLimitRecord{};
-    last = i;
-  }
-  return last;
+  return ResetGroupRows(groups_, firstRow, count);
+}
+
+size_t LimitEngine::GroupCapacity() const {
+  std::lock_guard lock(mutex_);
+  return groups_.size();
 }
 
 int LimitEngine::BuildGroupLimitTable() {
-  std::lock_guard lock(mutex_);
-  LimitEngineInternals in{*this};
+  // Each group text of the master once, in index order; the table grows
+  // (outside the lock: a failure is told) as soon as it is full, and a
+  // failed growth adds no further groups.
   for (const ScripMasterRecord& s : sources.scrips()) {
     const std::string_view group(s.Group, strnlen(s.Group, sizeof s.Group));
-    if (in.GroupRow(group) >= 0) continue;
-    if (size_t(groupCount_) >= groups_.size()) groups_.resize(groups_.size() + size_t(kGroupRowsStep));
-    GroupLimitRecord& row = groups_[size_t(groupCount_++)];
-    row = GroupLimitRecord{};
-    std::memcpy(row.groupName, group.data(), std::min(group.size(), sizeof row.groupName - 1));
+    bool full = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (LimitEngineInternals{*this}.GroupRow(group) >= 0) continue;
+      if (size_t(groupCount_) < groups_.size()) {
+        GroupLimitRecord& row = groups_[size_t(groupCount_++)];
+        row = GroupLimitRecord{};
+        std::memcpy(row.groupName, group.data(), std::min(group.size(), sizeof row.groupName - 1));
+      }
+      full = size_t(groupCount_) >= groups_.size();
+    }
+    if (full && !ExpandGroupLimitData()) break;
   }
+  std::lock_guard lock(mutex_);
   std::sort(groups_.begin(), groups_.begin() + groupCount_,
-            [](const GroupLimitRecord& a, const GroupLimitRecord& b) { return std::strcmp(a.groupName, b.groupName) < 0; });
+            [](const GroupLimitRecord& a, const GroupLimitRecord& b) { return CompareScripGroupName(a, b) < 0; });
   return 1;
 }
 

@@ -16,40 +16,6 @@ std::string BoundedText(const uint8_t* at, size_t width) {
 
 }  // namespace
 
-void ScripLimitTable::Reset() {
-  const size_t end = std::min(rows_.size(), size_t(kScripLimitTableStep));
-  for (size_t i = 0; i < end; ++i) {
-    ScripWiseLimitRecord& row = rows_[i];
-    row.scripCode = row.buyLimitQty = row.sellLimitQty = 0;
-    row.availBuyQty = row.availSellQty = row.usedBuyQty = row.usedSellQty = 0;
-    row.scripId[0] = 0;
-    row.masterIndex = -1;
-  }
-  count_ = 0;
-}
-
-int32_t ScripLimitTable::Append(const ScripWiseLimitRecord& row) {
-  if (size_t(count_) >= rows_.size()) rows_.resize(rows_.size() + size_t(kScripLimitTableStep));
-  rows_[size_t(count_)] = row;
-  const int32_t index = count_++;
-  if (size_t(count_) >= rows_.size()) rows_.resize(rows_.size() + size_t(kScripLimitTableStep));
-  return index;
-}
-
-int32_t ScripLimitTable::Find(int32_t scripCode) const {
-  for (int32_t i = 0; i < count_; ++i)
-    if (rows_[size_t(i)].scripCode == scripCode) return i;
-  return -1;
-}
-
-ScripWiseLimitRecord* ScripLimitTable::Row(int32_t row) {
-  return row >= 0 && row < count_ ? &rows_[size_t(row)] : nullptr;
-}
-
-const ScripWiseLimitRecord* ScripLimitTable::Row(int32_t row) const {
-  return row >= 0 && row < count_ ? &rows_[size_t(row)] : nullptr;
-}
-
 ScripWiseLimitRecord MakeScripLimitRow(int32_t scripCode, int32_t buy, int32_t sell, int32_t masterIndex,
                                        const char* scripId) {
   ScripWiseLimitRecord r;
@@ -109,6 +75,10 @@ LimitsStatusReply ReadLimitsStatusReply(const uint8_t* reply, size_t length, siz
   r.status = static_cast<int16_t>(protocol::LoadLe16(reply + 4));
   if (length > textAt) r.text = BoundedText(reply + textAt, std::min<size_t>(length - textAt, 40));
   return r;
+}
+
+ScripLimitsDownloadReply ReadScripLimitsDownloadReply(const uint8_t* reply) {
+  return ReadLimitsStatusReply(reply, kScripDownloadReplyBytes, 10);
 }
 
 GroupLimitsReply ReadGroupLimitsReply(const uint8_t* reply, size_t length) {

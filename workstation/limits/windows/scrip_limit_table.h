@@ -1,6 +1,7 @@
-// The window table of the scrip-wise limits window: the rows of the trader
-// it shows, in the order they came or were added (a deleted row stays in
-// place with code 0), 50 rows at first and 50 more as soon as it is full;
+// The window table of the scrip-wise limits window (the limit engine's): the
+// rows of the trader it shows, in the order they came or were added (a
+// deleted row stays in place with code 0), 50 rows at first and 50 more as
+// soon as it is full;
 // and the download of a trader's rows into it (pages, then the end with its
 // total), with the entries whose scrip the scrip master lacks counted.
 #pragma once
@@ -12,28 +13,31 @@
 #include <vector>
 
 #include "common/named_hook.h"
+#include "workstation/limits/engine/limit_engine.h"
 #include "workstation/limits/engine/limit_records.h"
 
 inline constexpr int32_t kScripLimitTableStep = 50;
 
+// The window's view of the engine's window table (the workstation's one
+// unless a test names its own engine); making it allocates the table.
 class ScripLimitTable {
  public:
-  ScripLimitTable() { rows_.resize(size_t(kScripLimitTableStep)); }
+  explicit ScripLimitTable(LimitEngine& engine = Limits()) : engine_(&engine) { engine_->AllocScripLimitData(); }
   // Resets the first 50 rows and the count (InitScripLimitRecords(0)).
-  void Reset();
-  // Appends a row; the table grows by 50 rows when it is full. The row index.
-  int32_t Append(const ScripWiseLimitRecord& row);
-  // First row among 0..count-1 with that code, or -1.
-  int32_t Find(int32_t scripCode) const;
-  ScripWiseLimitRecord* Row(int32_t row);
-  const ScripWiseLimitRecord* Row(int32_t row) const;
-  int32_t Count() const { return count_; }
-  void SetCount(int32_t count) { count_ = count; }
-  size_t Capacity() const { return rows_.size(); }
+  void Reset() { engine_->InitScripLimitRecords(0); }
+  // Appends a row (ExpandScripLimitData when it is full). The row index, -1
+  // when the table cannot grow.
+  int32_t Append(const ScripWiseLimitRecord& row) { return engine_->AddWindowRow(row); }
+  // First row among 0..count-1 with that code, or -1 (FindScripLimitRow).
+  int32_t Find(int32_t scripCode) const { return engine_->FindScripLimitRow(scripCode); }
+  ScripWiseLimitRecord* Row(int32_t row) { return engine_->WindowRow(row); }
+  const ScripWiseLimitRecord* Row(int32_t row) const { return engine_->WindowRow(row); }
+  int32_t Count() const { return engine_->WindowCount(); }
+  void SetCount(int32_t count) { engine_->SetWindowCount(count); }
+  size_t Capacity() const { return engine_->WindowCapacity(); }
 
  private:
-  std::vector<ScripWiseLimitRecord> rows_;
-  int32_t count_ = 0;
+  LimitEngine* engine_;
 };
 
 // A row for a scrip of the master: its code, the two limits, the available
@@ -86,6 +90,10 @@ struct LimitsStatusReply {
   std::string text;
 };
 LimitsStatusReply ReadLimitsStatusReply(const uint8_t* reply, size_t length, size_t textAt);
+// The answer to a scrip-wise download request (22005, 50 bytes): the status
+// at 4 (0 accepted), the text at 10.
+using ScripLimitsDownloadReply = LimitsStatusReply;
+ScripLimitsDownloadReply ReadScripLimitsDownloadReply(const uint8_t* reply);
 
 // The group-wise download reply: its status, text and entries (at most 25,
 // bounded by the bytes received).

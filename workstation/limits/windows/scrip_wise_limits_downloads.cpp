@@ -41,7 +41,7 @@ void OnScripDownloadReply(WParam wParam, const uint8_t* reply) {
     return;
   }
   V().forwardToMessageScreen(kScripDownloadCode, reply, int(kScripDownloadReplyBytes));
-  const LimitsStatusReply r = ReadLimitsStatusReply(reply, kScripDownloadReplyBytes, 10);
+  const ScripLimitsDownloadReply r = ReadScripLimitsDownloadReply(reply);
   Status(r.text);
   if (r.status != 0) {
     Beeps(3);

@@ -468,12 +468,6 @@ Hwnd CreateScripLimitsWindow(Hwnd owner) {
 void OpenScripWiseLimits(int32_t trader, std::string_view alias) {
   if (trader == 0) return;
   ScripWiseLimitsState& s = S();
-  // An administrator's log-on stores no limits of its own, so nothing built the
-  // group table yet: the groups of the scrip master, for the trader shown.
-  if (Limits().GroupRows().empty()) {
-    Limits().AllocGroupLimitData();
-    Limits().BuildGroupLimitTable();
-  }
   s.currentTrader = trader;
   s.currentAlias = std::string(alias);
   if (!V().createWindow()) return;

@@ -186,6 +186,9 @@ void WireSources(LimitSources& s) {
 platform::Hwnd g_focusBeforeQuestion = 0;
 
 void WireUi(LimitUi& ui) {
+  ui.error = [](const std::string& text, const std::string& caption) {
+    platform::MessageBox(Session().mainWindow, text, caption, platform::MB_OK | platform::MB_ICONSTOP);
+  };
   ui.setStatus = [](uintptr_t window, int control, const std::string& text) {
     if (window) platform::SetDlgItemText(platform::Hwnd(window), control, text);
   };
@@ -342,12 +345,9 @@ void WireOrderHooks() {
 void WireSessionHooks() {
   SessionHooks& h = Session().hooks;
   h.storeTraderLimits = [](const TraderSegmentLimits& l, int32_t segment) {
-    if (Limits().GroupRows().empty()) {
-      Limits().AllocGroupLimitData();
-      Limits().BuildGroupLimitTable();
-      Session().groupLimits.clear();
+    // The log-on chain's group rows name the engine's groups (built when the masters loaded).
+    if (Session().groupLimits.empty())
       for (const GroupLimitRecord& g : Limits().GroupRows()) Session().groupLimits.push_back({g.groupName});
-    }
     const TraderSharedLimits& shared = Session().sharedLimits;
     // The session keeps the single-order value limit in lakhs; the engine in rupees.
     const int32_t valueLakhs = shared.singleOrderValueLimit < 0 ? -1 : int32_t(shared.singleOrderValueLimit);
@@ -369,8 +369,16 @@ void WireSessionHooks() {
   };
   h.applyDefaultScripLimits = [] { Limits().ApplyDefaultScripLimits(); };
   h.recalculateLimitUtilisation = [] { Limits().RecalculateLimitUtilisation(); };
+  // The three tables are made with the masters' stores; the self rows are
+  // set as the master's records take their final places, and the group
+  // table is built from the whole master once its last record has.
+  Frame().loading.allocateHooks.laterStores = [](int32_t n) {
+    return Limits().AllocSelfLimitData(n) == 1 && Limits().AllocScripLimitData() == 1 &&
+           Limits().AllocGroupLimitData() == 1;
+  };
   Frame().loading.loadHooks.selfScripWiseLimitRow = [](int32_t index, const ScripMasterRecord& record) {
     Limits().SetSelfLimitRow(index, record);
+    if (size_t(index) + 1 == ScripMaster().scripMaster.size()) Limits().BuildGroupLimitTable();
   };
 }
 
