@@ -233,7 +233,7 @@ TEST_F(OrderSubmissionTest, ARefusedRequestUndoesTheOrderAndGivesTheButtonsBack)
   EXPECT_EQ(w.SquareOffMode, 2);
 }
 
-// The window's own messages and notices, each as the Part's edge case has it.
+// The window's own messages and notices, each as its edge case has it.
 TEST_F(OrderSubmissionTest, MessagesAndNoticesOfTheWindow) {
   // 1152 selects a scrip by its id; 1164 tells which one is shown.
   SendMessage(window_, kOrderEntrySelectScripMessage, 0, reinterpret_cast<LParam>("XYZ"));
