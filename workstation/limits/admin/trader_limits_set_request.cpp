@@ -17,7 +17,7 @@ std::array<uint8_t, kTraderLimitsSetLength> BuildTraderLimitsSetRequest(int32_t 
   alias = alias.substr(0, std::min<size_t>(alias.size(), 11));
   if (const size_t nul = alias.find('\0'); nul != std::string_view::npos) alias = alias.substr(0, nul);
   protocol::StoreLe32(m.data(), static_cast<uint32_t>(kTraderLimitsSetCode));
-  std::memcpy(m.data() + 4, alias.data(), alias.size());
+  if (!alias.empty()) std::memcpy(m.data() + 4, alias.data(), alias.size());
   protocol::StoreLe32(m.data() + 16, SubTraderWord(subTraderId));
   protocol::StoreLe32(m.data() + 20, static_cast<uint32_t>(target));
   protocol::StoreLe32(m.data() + 24, e.rights);

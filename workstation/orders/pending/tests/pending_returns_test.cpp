@@ -3,6 +3,7 @@
 // notice whose count runs past its bytes is read only as far as it goes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,11 +46,13 @@ class PendingReturnsTest : public pendingtest::PendingTest {
     return index;
   }
   static std::vector<uint8_t> Notice(int16_t count, std::vector<int32_t> codes, size_t size) {
-    std::vector<uint8_t> bytes(size, 0);
+    // Built whole, then cut to `size`: a short notice is the head of a whole one.
+    std::vector<uint8_t> bytes(std::max(size, 6 + 4 * codes.size()), 0);
     const int32_t code = 1169;
     std::memcpy(bytes.data(), &code, 4);
     std::memcpy(bytes.data() + 4, &count, 2);
-    for (size_t i = 0; i < codes.size() && 6 + 4 * i + 4 <= size; ++i) std::memcpy(bytes.data() + 6 + 4 * i, &codes[i], 4);
+    for (size_t i = 0; i < codes.size(); ++i) std::memcpy(bytes.data() + 6 + 4 * i, &codes[i], 4);
+    bytes.resize(size);
     return bytes;
   }
 };
