@@ -116,6 +116,11 @@ struct StopLossBookState {
   platform::Hwnd returnedList = 0;    // its list 8000
   platform::Hwnd replyPopup = 0;
   std::vector<int32_t> rows;          // the stop-loss book, in list order
+  std::vector<uint8_t> listed;        // by record index: 1 while the record has a row in `rows`
+  // While the window is hidden its list is left alone (a log-on download of
+  // thousands of orders inserts nothing there); shown, it takes the rows once.
+  bool listLive = false;
+  bool listStale = false;
   std::vector<int32_t> returnedRows;  // the returned book, in arrival order (never shrinks)
   // The entry window.
   int mode = -1;       // 0 ADD, 1 MODIFY

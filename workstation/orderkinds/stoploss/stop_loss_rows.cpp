@@ -8,6 +8,8 @@
 
 #include "platform/window/controls/listview.h"
 #include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
 #include "platform/window/paint.h"
 #include "workstation/market/client_types.h"
 #include "workstation/market/scrip_lookups.h"
@@ -72,6 +74,11 @@ std::string MarketText(const StopLossRecord& r) {
 void ShowRows() {
   StopLossBookState& b = StopLossBook();
   if (!b.list) return;
+  if (!b.listLive) {
+    b.listStale = true;
+    return;
+  }
+  b.listStale = false;
   platform::ListView list(b.list);
   std::vector<int32_t> chosen;
   for (const int row : list.SelectedItems()) chosen.push_back(int32_t(list.ItemData(row)));
@@ -157,26 +164,89 @@ int CompareReturnedStopLossRows(int32_t a, int32_t b, int column, bool ascending
   return ascending ? c : -c;
 }
 
+namespace {
+
+// The book's order now: the chosen column (time when none) in its direction.
+struct RowOrder {
+  int column;
+  bool descending;
+  bool operator()(int32_t x, int32_t y) const { return CompareStopLossRows(x, y, column, descending) < 0; }
+};
+RowOrder CurrentOrder() {
+  const StopLossBookState& b = StopLossBook();
+  return {b.sortColumn < 0 ? 8 : b.sortColumn, b.sortDescending};
+}
+
+void MarkListed(int32_t index, bool listed) {
+  std::vector<uint8_t>& marks = StopLossBook().listed;
+  if (size_t(index) >= marks.size()) marks.resize(size_t(index) + 1, 0);
+  marks[size_t(index)] = listed ? 1 : 0;
+}
+
+// Puts record `index` among the rows where the order places it (after its
+// equals, as a stable sort would); its list item too, selected when `selected`.
+void PlaceRow(int32_t index, bool selected) {
+  StopLossBookState& b = StopLossBook();
+  const auto at = std::upper_bound(b.rows.begin(), b.rows.end(), index, CurrentOrder());
+  const int row = int(at - b.rows.begin());
+  b.rows.insert(at, index);
+  MarkListed(index, true);
+  if (!b.list) return;
+  if (!b.listLive) {
+    b.listStale = true;
+    return;
+  }
+  platform::ListView list(b.list);
+  list.InsertCallbackItem(row, platform::LParam(index));
+  if (selected) list.Select(row);
+}
+
+// Takes row `row` out of the rows and the list; whether it was selected.
+bool TakeRow(int row) {
+  StopLossBookState& b = StopLossBook();
+  const int32_t index = b.rows[size_t(row)];
+  b.rows.erase(b.rows.begin() + row);
+  MarkListed(index, false);
+  if (!b.list) return false;
+  if (!b.listLive) {
+    b.listStale = true;
+    return false;
+  }
+  platform::ListView list(b.list);
+  const bool selected = platform::SendMessage(b.list, platform::LVM_GETITEMSTATE, platform::WParam(row),
+                                              platform::LParam(platform::LVIS_SELECTED)) != 0;
+  if (!list.DeleteItem(row)) b.hooks.box(b.window, "Failed to Update deletion in KDP", "KDP Error", platform::MB_OK);
+  return selected;
+}
+
+}  // namespace
+
 void SortStopLossRows() {
   StopLossBookState& b = StopLossBook();
-  const int column = b.sortColumn < 0 ? 8 : b.sortColumn;
-  const bool descending = b.sortDescending;
-  std::stable_sort(b.rows.begin(), b.rows.end(),
-                   [&](int32_t x, int32_t y) { return CompareStopLossRows(x, y, column, descending) < 0; });
+  std::stable_sort(b.rows.begin(), b.rows.end(), CurrentOrder());
   ShowRows();
 }
 
+void SyncStopLossListOnShow(bool shown) {
+  StopLossBookState& b = StopLossBook();
+  b.listLive = shown;
+  if (shown && b.listStale) ShowRows();
+}
+
 int StopLossRowOf(int32_t index) {
-  const std::vector<int32_t>& rows = StopLossBook().rows;
-  const auto it = std::find(rows.begin(), rows.end(), index);
-  return it == rows.end() ? -1 : int(it - rows.begin());
+  const StopLossBookState& b = StopLossBook();
+  if (index < 0 || size_t(index) >= b.listed.size() || !b.listed[size_t(index)]) return -1;
+  // Where the order places the record; a record whose keys changed since it
+  // was placed (an answer wrote over its rates or time) is looked for.
+  const auto [first, last] = std::equal_range(b.rows.begin(), b.rows.end(), index, CurrentOrder());
+  auto it = std::find(first, last, index);
+  if (it == last) it = std::find(b.rows.begin(), b.rows.end(), index);
+  return it == b.rows.end() ? -1 : int(it - b.rows.begin());
 }
 
 int AddStopLossItem(int32_t index) {
-  StopLossBookState& b = StopLossBook();
   if (!StopLossAt(index) || StopLossRowOf(index) >= 0) return 0;
-  b.rows.push_back(index);
-  SortStopLossRows();
+  PlaceRow(index, false);
   return 1;
 }
 
@@ -184,18 +254,18 @@ void UpdateStopLossItem(int32_t index) {
   StopLossBookState& b = StopLossBook();
   const int row = StopLossRowOf(index);
   if (row < 0) return;
+  const RowOrder order = CurrentOrder();
+  const size_t at = size_t(row);
+  const bool inPlace = (at == 0 || !order(index, b.rows[at - 1])) &&
+                       (at + 1 == b.rows.size() || !order(b.rows[at + 1], index));
+  if (!inPlace) return PlaceRow(index, TakeRow(row));
   if (b.list && !platform::ListView(b.list).RedrawItems(row, row))
     b.hooks.box(b.window, "Failed to Update StopLoss Order", "Error", platform::MB_OK);
-  SortStopLossRows();
 }
 
 void RemoveStopLossItem(int32_t index) {
-  StopLossBookState& b = StopLossBook();
   const int row = StopLossRowOf(index);
-  if (row < 0) return;
-  b.rows.erase(b.rows.begin() + row);
-  if (b.list && !platform::ListView(b.list).DeleteItem(row))
-    b.hooks.box(b.window, "Failed to Update deletion in KDP", "KDP Error", platform::MB_OK);
+  if (row >= 0) TakeRow(row);
 }
 
 void AddReturnedStopLossItem(int32_t index) {

@@ -23,6 +23,9 @@ void AddReturnedStopLossItem(int32_t index);
 int StopLossRowOf(int32_t index);
 // Sorts the book as the window shows it now.
 void SortStopLossRows();
+// The window is shown (true) or hidden: shown, its list takes the rows that
+// changed while it was hidden, the selection kept.
+void SyncStopLossListOnShow(bool shown);
 
 // One key per column, ties equal; descending reverses.
 int CompareStopLossRows(int32_t a, int32_t b, int column, bool descending);

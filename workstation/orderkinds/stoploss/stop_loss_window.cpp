@@ -760,6 +760,7 @@ intptr_t StopLossEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
       SetFocus(dialog);
       return 0;
     case WM_SIZE: Layout(dialog, LOWORD(lParam)); return 0;
+    case WM_SHOWWINDOW: SyncStopLossListOnShow(wParam != 0); return 0;
     case WM_DESTROY:
       SaveWindowPosition(kPositionName, dialog);
       if (g_images) ImageList_Destroy(g_images);

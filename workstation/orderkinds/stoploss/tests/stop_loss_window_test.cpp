@@ -37,6 +37,8 @@ class StopLossWindowTest : public StopLossFixture {
     ASSERT_EQ(CreateStopLossWindows(0), 1);
     window = StopLossBook().window;
     ASSERT_NE(window, 0u);
+    // Shown, as the trader has it: a hidden window's list takes its rows when shown.
+    ShowWindow(window, SW_SHOW);
   }
   void TearDown() override {
     DestroyWindow(StopLossBook().window);
@@ -274,6 +276,43 @@ TEST_F(StopLossWindowTest, DeletionBatchCountsWhatTheHostDeleted) {
   ContinueStopLossDeletion(1174);
   EXPECT_EQ(boxes.back(), "Operation Failed.\nAborting Batch Deletion");
   EXPECT_FALSE(StopLossBook().batch);
+}
+
+// The book keeps its time order through additions, a changed time and a
+// removal; a hidden window's list takes the rows once when shown, the
+// selection kept.
+TEST_F(StopLossWindowTest, BookStaysInTimeOrderAndAHiddenListCatchesUpWhenShown) {
+  auto at = [&](int64_t id, uint8_t minute) {
+    const int32_t i = Pending(500010, id, 'B', 10000, 9900, 10);
+    StopLossAt(i)->time[0] = 10, StopLossAt(i)->time[1] = minute;
+    AddStopLossItem(i);
+    return i;
+  };
+  auto listed = [&] {
+    ListView list(GetDlgItem(window, kStopLossList));
+    std::vector<int32_t> data;
+    for (int row = 0; row < list.ItemCount(); ++row) data.push_back(int32_t(list.ItemData(row)));
+    return data;
+  };
+  const int32_t a = at(1, 5), b = at(2, 30), c = at(3, 15);
+  EXPECT_EQ(StopLossBook().rows, (std::vector<int32_t>{b, c, a}));  // latest first
+  EXPECT_EQ(listed(), StopLossBook().rows);
+  ListView(GetDlgItem(window, kStopLossList)).Select(StopLossRowOf(c));
+  StopLossAt(a)->time[1] = 45;
+  UpdateStopLossItem(a);
+  EXPECT_EQ(StopLossBook().rows, (std::vector<int32_t>{a, b, c}));
+  EXPECT_EQ(StopLossRowOf(c), 2);
+  EXPECT_EQ(SelectedStopLossRecords(), std::vector<int32_t>{c});
+
+  ShowWindow(window, SW_HIDE);
+  const int32_t d = at(4, 20);
+  RemoveStopLossItem(b);
+  EXPECT_EQ(StopLossRowOf(b), -1);
+  EXPECT_EQ(StopLossBook().rows, (std::vector<int32_t>{a, d, c}));
+  EXPECT_EQ(listed(), (std::vector<int32_t>{a, b, c}));  // untouched while hidden
+  ShowWindow(window, SW_SHOW);
+  EXPECT_EQ(listed(), StopLossBook().rows);
+  EXPECT_EQ(SelectedStopLossRecords(), std::vector<int32_t>{c});
 }
 
 }  // namespace
