@@ -172,24 +172,30 @@ KDP_CHILD_ROLE(StopLossRoad) {
                  },
                  e2e::RoadWait()),
              run, "the triggered order stays in the book:\n" + seen);
-  // ... and the pending orders list its 'P' order, resting at its limit.
-  auto listsOrder = [&](const std::vector<std::vector<std::string>>& rows, int cell, const std::string& id) {
-    for (const std::vector<std::string>& r : rows)
-      if (int(r.size()) > cell && r[size_t(cell)].rfind(id, 0) == 0) return true;
+  // ... and the pending orders list its 'P' order (order id and kind),
+  // resting at its limit.
+  // (The trades window's kind is the host's order type of the trade.)
+  auto listsOrder = [&](const std::vector<std::vector<std::string>>& rows, int cell, const std::string& id,
+                        bool pending = true) {
+    for (const std::vector<std::string>& r : rows) {
+      if (int(r.size()) <= cell) continue;
+      const std::string& text = r[size_t(cell)];
+      if (pending ? text == id + "P" : text.size() == id.size() + 1 && text.rfind(id, 0) == 0) return true;
+    }
     return false;
   };
   ROAD_CHECK(driver->Key(main, platform::VK_F4) && driver->WaitWindow({kPending}, e2e::RoadWait()), run,
              driver->Error());
   ROAD_CHECK(e2e::WaitUntil([&] { return listsOrder(listRows({kPending}, kPendingList), kPendingOrderIdCell, orderIds[0]); },
                             e2e::RoadWait()),
-             run, "the pending orders do not list the triggered order " + orderIds[0] + ":\n" + seen);
+             run, "the pending orders do not list the triggered order " + orderIds[0] + "P:\n" + seen);
   // The exchange trades it: the trades window shows its fill.
   const std::string filled = ask("fill " + orderIds[0]);
   ROAD_CHECK(filled.rfind("ok", 0) == 0, run, "the exchange did not fill the triggered order: " + filled);
   ROAD_CHECK(WaitEnabled(*driver, main) && driver->Command(main, kTradesCommand) &&
                  driver->WaitWindow({kTrades}, e2e::RoadWait()),
              run, driver->Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return listsOrder(listRows({kTrades}, kTradesList), kTradeOrderIdCell, orderIds[0]); },
+  ROAD_CHECK(e2e::WaitUntil([&] { return listsOrder(listRows({kTrades}, kTradesList), kTradeOrderIdCell, orderIds[0], false); },
                             e2e::RoadWait()),
              run, "the trades window does not show the fill of " + orderIds[0] + ":\n" + seen);
 
