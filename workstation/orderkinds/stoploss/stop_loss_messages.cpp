@@ -61,7 +61,9 @@ bool BookGroupValue(int32_t index, int sign) {
   const ScripMasterRecord* s = r ? Scrip(r->scripIndex) : nullptr;
   if (!s) return true;
   if (Spread(*s)) return b.hooks.applySpreadOrderLimits(r->scripIndex, sign * r->totalQty, r->side) != 0;
-  const double scale = sign > 0 ? 100.0 : s->Segment == 'X' ? 10000.0 : 100.0;
+  // Rupees both ways: a currency contract's rates are in ten-thousandths, so
+  // what is booked here is what its return gives back.
+  const double scale = s->Segment == 'X' ? 10000.0 : 100.0;
   b.hooks.updateGroupLimitUsage(r->scripCode, sign * StopLossLimitValue(index) / scale, r->side);
   return true;
 }

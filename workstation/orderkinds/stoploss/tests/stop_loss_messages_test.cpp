@@ -91,6 +91,32 @@ TEST_F(StopLossMessagesTest, DownloadEntriesBecomePendingRecordsOfTheBook) {
   }
 }
 
+// What a downloaded order books against the group-wise limits (rupees) is
+// what its return gives back, currency contracts too.
+TEST_F(StopLossMessagesTest, DownloadBookingIsWhatTheReturnGivesBack) {
+  struct Case {
+    const char* name;
+    protocol::StopLossDownloadEntry entry;
+    double rupees;
+  } cases[] = {
+      {"equity buy", Entry(500010, 110, 'B', 10150, 10100), 10 * 101.50},
+      {"currency buy (lot 1000)", Entry(800001, 111, 'B', 825000, 820000), 10 * 1000 * 82.50},
+      {"currency sell", Entry(800001, 112, 'S', 815000, 820000), 10 * 81.50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    groupBookings.clear();
+    const std::vector<uint8_t> page = Page(1097, {c.entry});
+    ASSERT_EQ(LoadStopLossDownloadPage(page.data(), page.size()), 1);
+    ASSERT_TRUE(ReturnStopLossRecord(FindStopLossRecord(c.entry.scripCode, c.entry.exchangeOrderId)));
+    const std::string side(1, c.entry.side);
+    const std::string code = std::to_string(c.entry.scripCode);
+    EXPECT_EQ(groupBookings, (std::vector<std::string>{code + " " + std::to_string(c.rupees) + " " + side,
+                                                        code + " " + std::to_string(-c.rupees) + " " + side}));
+  }
+}
+
 // The page Gaqd's golden test writes, read here.
 TEST_F(StopLossMessagesTest, GatewayPageGoldenBytesLoad) {
   const std::string hex =
