@@ -1,8 +1,9 @@
 // The stop-loss road with every real program: after "session ready" the
 // toolbar's button 1416 shows the "Stoploss" window titled with the equity
-// segment's limits; a buy with a trigger above the last price, an SL-Market
-// sell and a third order are submitted ("Please Wait...") and listed in the
-// book with their order ids and "P", the host holding them out of its book.
+// segment's limits; a buy with a trigger above the last price ("Please
+// Wait..." while the host answers), an SL-Market sell and a third order are
+// submitted and listed in the book with their order ids and "P", the host
+// holding them out of its book.
 // The feed's last price reaching the buy's trigger makes the host book it
 // (order event 172): its row leaves the book, the pending orders list its
 // 'P' order and the trades window its fill. Apply "Delete" takes the sell
@@ -37,6 +38,8 @@ constexpr int kKind = 9069, kSide = 9070, kScrip = 9071, kTotal = 9072, kReveale
 // The book's columns.
 constexpr size_t kTotalCell = 3, kRevealedCell = 4, kLimitCell = 5, kTriggerCell = 6, kOrderIdCell = 9;
 constexpr const char* kDeletedOne = "Selected : 1  Deleted : 1 //  ";
+constexpr const char* kMarketLimit = "M ( 2.50 % )";
+constexpr const char* kWaiting = "Please Wait...";
 constexpr int kReturnedCommand = 1417;
 constexpr const char* kReturnedTitle = "Returned Stop Loss Orders";
 constexpr int kReturnedList = 8000;
@@ -136,7 +139,12 @@ KDP_CHILD_ROLE(StopLossRoad) {
                    field(kTrigger, Rupees(o.trigger)) && (o.limit == 0 || field(kLimit, Rupees(o.limit))) &&
                    (o.limit != 0 || field(kProtection, "2.50")) && field(kClient, kClientId),
                run, driver->Error());
+    // The first answer waits a while at the host: the status line says so meanwhile.
+    if (n == 0) ROAD_CHECK(ask("delay-answer EQ 1 1500") == "ok answers delayed", run, "the exchange did not delay");
     ROAD_CHECK(driver->Press(testdriver::Target(kStopLossTitle, kSubmit)), run, driver->Error());
+    if (n == 0)
+      ROAD_CHECK(driver->WaitText(reply, kWaiting, e2e::RoadWait()), run,
+                 "the status line reads \"" + driver->Text(reply).value_or("?") + "\" while the host answers");
     const bool listed = e2e::WaitUntil(
         [&] {
           const auto rows = book();
@@ -144,6 +152,9 @@ KDP_CHILD_ROLE(StopLossRoad) {
           if (rows.size() != n + 1 || at < 0) return false;
           const std::string& id = rows[size_t(at)][kOrderIdCell];
           if (id.size() < 2 || id.back() != 'P') return false;
+          // An SL-Market order shows its market protection in place of a limit rate.
+          const std::string& limit = rows[size_t(at)][kLimitCell];
+          if (o.limit == 0 ? limit != kMarketLimit : limit != Rupees(o.limit)) return false;
           orderIds[n] = id.substr(0, id.size() - 1);
           return true;
         },
