@@ -32,6 +32,17 @@ BuyBackAppend BuyBackRows::AppendRecord(std::span<const uint8_t> record) {
   return BuyBackAppend::kAppended;
 }
 
+bool BuyBackRows::Allocate() {
+  count = 0;
+  try {
+    rows.assign(kBuyBackRowStep, BuyBackRow{});
+  } catch (const std::bad_alloc&) {
+    rows.clear();
+    return false;
+  }
+  return true;
+}
+
 bool BuyBackRows::Matches(std::span<const uint8_t> endRecord) const {
   if (endRecord.size() < sizeof(protocol::BuyBackOrdersEnd)) return false;
   const auto total =

@@ -25,13 +25,15 @@ enum class BuyBackAppend {
 };
 
 struct BuyBackRows {
-  std::vector<BuyBackRow> rows = std::vector<BuyBackRow>(kBuyBackRowStep);  // capacity = rows.size()
+  std::vector<BuyBackRow> rows;  // capacity = rows.size(); the window makes the first 100
   size_t count = 0;
   // Set by tests: the table refuses to grow past this many rows (0: no limit).
   size_t growthLimit = 0;
 
   size_t Capacity() const { return rows.size(); }
   void Reset() { count = 0; }
+  // The first 100 zeroed rows; false when they cannot be had.
+  bool Allocate();
   // Appends the orders of one 92-byte download record, growing first when full.
   BuyBackAppend AppendRecord(std::span<const uint8_t> record);
   // The row count equals the end record's total.

@@ -212,6 +212,8 @@ void InitDialog(Hwnd w) {
   BuyBackWindowState& s = BuyBackWindow();
   s.window = w;
   RestoreWindowPosition(kBuyBackPosition, w);
+  if (!s.rows.Allocate())
+    Box(w, "Buy Back Orders: Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
   ListBox(GetDlgItem(w, kBuyBackHeaderList)).AddString("");
   TrimSystemMenu(w);
   if (!s.whiteBrush) s.whiteBrush = CreateSolidBrush(RGB(255, 255, 255));

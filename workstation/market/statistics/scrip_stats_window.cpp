@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "ipc/private_messages.h"
 #include "platform/window/beep.h"
@@ -102,8 +103,8 @@ void DrawScripStatsRow(const DrawItemStruct& item) {
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, kRed);
   const size_t at = static_cast<size_t>(item.itemData);
-  if (at < kHourlyStatsRows) {
-    const HourlyStatRow& row = s.table.rows[at];
+  if (s.table && at < kHourlyStatsRows) {
+    const HourlyStatRow& row = s.table->rows[at];
     Rect cell = item.rcItem;
     cell.left = 4;
     for (int c = 0; c < 9; ++c) {
@@ -185,17 +186,18 @@ void TakeResult(Hwnd w) {
     MessageBeep(MB_OK);
     return;
   }
-  s.table = result->table;
+  if (!s.table) return;  // no table was made: nothing can be listed
+  *s.table = result->table;
   SendMessage(w, ipc::AM_SHOW_WINDOW, 0, 0);
   const ListBox list(GetDlgItem(w, kScripStatsList));
   list.Reset();
-  for (int i = 0; i < s.table.count; ++i) list.AddData(static_cast<uintptr_t>(i));
+  for (int i = 0; i < s.table->count; ++i) list.AddData(static_cast<uintptr_t>(i));
 }
 
 void Save(Hwnd w) {
   ScripStatsWindowState& s = ScripStatsWindow();
   const Hwnd listWindow = GetDlgItem(w, kScripStatsList);
-  const int n = listWindow ? ListBox(listWindow).Count() : -1;
+  const int n = listWindow && s.table ? ListBox(listWindow).Count() : -1;
   if (n < 0) {
     Box(w, "Unable to read from list box\n Cannot save Hourly Statistics !!", "MESSAGE", MB_OK);
     return;
@@ -210,7 +212,8 @@ void Save(Hwnd w) {
   if (path.empty()) return;
   const HCursor before = SetCursor(LoadCursor(0, IDC_WAIT));
   const auto [hour, minute] = s.hooks.exchangeTime();
-  const std::string text = ScripStatsSaveText(s.table, std::min(n, s.table.count), s.hooks.tradingDate(), hour, minute);
+  const std::string text =
+      HourlyStatsSaveFile(*s.table, std::min(n, s.table->count), s.hooks.tradingDate(), hour, minute);
   const FileWrite written = WriteFileReplacing(path, text);
   SetCursor(before);
   if (written != FileWrite::kWritten) {
@@ -224,7 +227,7 @@ void InitDialog(Hwnd w) {
   ScripStatsWindowState& s = ScripStatsWindow();
   s.window = w;
   RestoreWindowPosition(kScripStatsPosition, w);
-  s.table = HourlyStatsTable{};
+  AllocHourlyStatsTable(w);
   TrimSystemMenu(w);
   const HMenu menu = GetSystemMenu(w, false);
   if (!menu) {
@@ -322,7 +325,15 @@ std::string ScripStatsCell(const HourlyStatRow& r, int column) {
   }
 }
 
-std::string ScripStatsSaveText(const HourlyStatsTable& table, int rows, std::string_view tradingDate, int hour,
+bool AllocHourlyStatsTable(Hwnd w) {
+  ScripStatsWindowState& s = ScripStatsWindow();
+  s.table.reset(new (std::nothrow) HourlyStatsTable());
+  if (s.table) return true;
+  Box(w, "Hourly Statistics Download : Memory Allocation Failure", "Error", MB_OK | MB_ICONERROR);
+  return false;
+}
+
+std::string HourlyStatsSaveFile(const HourlyStatsTable& table, int rows, std::string_view tradingDate, int hour,
                                int minute) {
   char line[160];
   std::snprintf(line, sizeof line, "%.10s|%02d:%02d|\n", std::string(tradingDate).c_str(), hour, minute);
@@ -381,6 +392,7 @@ intptr_t ScripStatsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lPara
       SaveWindowPosition(kScripStatsPosition, w);
       // A fetch still out keeps its slot; its message finds no window.
       if (s.worker.joinable()) s.worker.detach();
+      s.table.reset();
       s.window = 0;
       return 0;
     default: return 0;

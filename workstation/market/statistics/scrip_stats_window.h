@@ -52,7 +52,7 @@ struct ScripStatsFetchSlot {
 struct ScripStatsWindowState {
   ScripStatsHooks hooks;
   platform::Hwnd window = 0;
-  HourlyStatsTable table;
+  std::unique_ptr<HourlyStatsTable> table;  // made at WM_INITDIALOG, null when that failed
   int32_t scrip = -1;  // the scrip master index of the last 2027
   int charWidth = 7;
   bool fetching = false;
@@ -77,6 +77,8 @@ void StartScripStatistics(platform::Hwnd detailsWindow, int32_t scripIndex);
 
 // The texts of a row as the window draws them (column 0 time period .. 8 trades).
 std::string ScripStatsCell(const HourlyStatRow& row, int column);
+// Makes the window's zeroed table; false after the failure box.
+bool AllocHourlyStatsTable(platform::Hwnd window);
 // The ".hrs" file of the listed rows.
-std::string ScripStatsSaveText(const HourlyStatsTable& table, int rows, std::string_view tradingDate, int hour,
+std::string HourlyStatsSaveFile(const HourlyStatsTable& table, int rows, std::string_view tradingDate, int hour,
                                int minute);

@@ -314,6 +314,8 @@ TEST_F(BuyBackWindowTest, AnEndThatNeverComesEndsInTheWait) {
 
 TEST(BuyBackRows, ShortRecordsAndRateTexts) {
   BuyBackRows rows;
+  ASSERT_TRUE(rows.Allocate());
+  EXPECT_EQ(rows.Capacity(), 100u);
   const std::vector<uint8_t> shortRecord(40, 0);
   EXPECT_EQ(rows.AppendRecord(shortRecord), BuyBackAppend::kShortRecord);
   EXPECT_EQ(rows.count, 0u);

@@ -132,7 +132,7 @@ TEST_F(ScripStatsWindowTest, AFetchListsItsRowsAndAFailedOneKeepsThem) {
   EXPECT_EQ(BeepCount(), 2);
   EXPECT_EQ(Listed(), 3);
   EXPECT_NE(GetWindowText(window_).find("SBIN"), std::string::npos);
-  EXPECT_EQ(ScripStatsWindow().table.rows[0].scripCode, 500325);
+  EXPECT_EQ(ScripStatsWindow().table->rows[0].scripCode, 500325);
 }
 
 TEST_F(ScripStatsWindowTest, ASecondRequestWhileOneIsOutOnlyBeeps) {
@@ -199,7 +199,7 @@ TEST_F(ScripStatsWindowTest, SaveWritesTheHrsFileOfTheListedRows) {
   EXPECT_FALSE(fs::exists(savePath_));
 
   boxes_.clear();
-  HourlyStatsTable& table = ScripStatsWindow().table;
+  HourlyStatsTable& table = *ScripStatsWindow().table;
   Fetch(0);
   ASSERT_EQ(Listed(), 3);
   table.rows[1] = HourlyStatRow{500325, 0, 12345, 12010, 0, 100, 4, 12400.00, 10, 15, 11, 15};
