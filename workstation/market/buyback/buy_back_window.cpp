@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ipc/private_messages.h"
+#include "ipc/request_slots.h"
 #include "platform/kernel/clock.h"
 #include "platform/window/beep.h"
 #include "platform/window/canvas.h"
@@ -23,6 +24,7 @@
 #include "protocol/buy_back.h"
 #include "protocol/byte_reader.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -113,11 +115,19 @@ void Reply(Hwnd w, WParam wParam, LParam lParam) {
   }
   const auto* bytes = reinterpret_cast<const uint8_t*>(lParam);
   ForwardReplyToMessageScreen(kBuyBackReplyMessage, bytes, sizeof(protocol::BuyBackOrdersReply));
-  const uint16_t error = protocol::LoadLe16(bytes + offsetof(protocol::BuyBackOrdersReply, error));
+  // Never read past what came: a reply without its error word is a failed query.
+  const size_t length = std::min(HostLink().CurrentReplyLength, ipc::kMaxReplyLength);
+  constexpr size_t kErrorAt = offsetof(protocol::BuyBackOrdersReply, error);
+  constexpr size_t kTextAt = offsetof(protocol::BuyBackOrdersReply, text);
+  if (length < kErrorAt + 2) {
+    Log("reply of " + std::to_string(length) + " bytes holds no error word");
+    FailQuery(w);
+    return;
+  }
+  const uint16_t error = protocol::LoadLe16(bytes + kErrorAt);
   if (error == 0) return;  // the download records follow
-  const std::string text(protocol::FixedText(reinterpret_cast<const char*>(bytes) +
-                                                 offsetof(protocol::BuyBackOrdersReply, text),
-                                             sizeof(protocol::BuyBackOrdersReply::text)));
+  const size_t textLength = length > kTextAt ? std::min(length - kTextAt, sizeof(protocol::BuyBackOrdersReply::text)) : 0;
+  const std::string text(protocol::FixedText(reinterpret_cast<const char*>(bytes) + kTextAt, textLength));
   EndQuery();
   Beeps(2);
   Box(w, text, "Error!", MB_OK | MB_SYSTEMMODAL | MB_ICONSTOP);

@@ -301,6 +301,15 @@ TEST_F(BuyBackWindowTest, OtherSegmentsSendNothingAndFullSlotsKeepTheButton) {
   EXPECT_TRUE(DetailsButtonEnabled());
 }
 
+TEST_F(BuyBackWindowTest, AReplyTooShortForItsErrorWordIsAFailedQuery) {
+  StartBuyBackQuery(details_, 0);
+  const std::vector<uint8_t> reply = Reply(0);
+  HostLink().CurrentReplyLength = 6;  // as Zelm announces what came
+  SendMessage(window_, kBuyBackReplyMessage, ipc::AM_REPLY_READY, reinterpret_cast<LParam>(reply.data()));
+  EXPECT_FALSE(BuyBackWindow().waiting);
+  EXPECT_EQ(boxes_, std::vector<std::string>{"Error: Query For BuyBack Orders Failed"});
+}
+
 TEST_F(BuyBackWindowTest, AnEndThatNeverComesEndsInTheWait) {
   setenv("KDP_WAIT_BUYBACK_MS", "100", 1);
   StartBuyBackQuery(details_, 0);
