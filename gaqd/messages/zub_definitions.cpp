@@ -69,6 +69,14 @@ const Layout kOddLotGrab = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, 
 const Layout kOddLotGrabReply = {
     {'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"}, {'C', 10, 40, "text"}};
 
+// Buy-back orders: the query, its reply, the download records and their end.
+const Layout kBuyBackQuery = {{'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'L', 8, 4, "spare8"}};
+const Layout kBuyBackReply = {
+    {'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "error"}, {'F', 10, 2, "spare10"}, {'C', 12, 40, "text"}};
+const Layout kBuyBackRecord = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "word"}, {'L', 8, 4, "count"}},
+                                   Entries(12, 8, 10, {{'L', 0, 4, "quantity"}, {'L', 4, 4, "rate"}}));
+const Layout kBuyBackEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "total"}, {'F', 8, 4, "spare8"}};
+
 // Trade files: the rectification, the back-dated files, the WH-FI trades.
 const Layout kRectification = {
     {'L', 0, 4, "code"},       {'L', 4, 4, "subtrader"},     {'L', 8, 4, "traderid"},     {'L', 12, 4, "scripcode"},
@@ -208,6 +216,8 @@ const std::map<int32_t, Entry>& Table() {
       {1181, {&kTradeFileDates, &kTradeFileDatesReply}},
       {1182, {&kTradeFile, &kTradeFileReply, &kTradeFilePage}},
       {1183, {nullptr, &kTradeFileEnd}},
+      {2204, {&kBuyBackQuery, &kBuyBackReply, &kBuyBackRecord}},
+      {2205, {nullptr, &kBuyBackEnd}},
       {26001, {&kWhTrades, &kWhTradesReply, &kWhTradePage}},
       {26002, {nullptr, &kWhTradeEnd}},
       {26004, {&kWhFiSubmit, &kWhFiSubmitReply}},

@@ -12,17 +12,13 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ftp/curl_global.h"
 #include "platform/kernel/clock.h"
 
 namespace platform {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 long Millis(Duration d) { return long(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); }
 
@@ -267,7 +263,7 @@ struct FtpClient::State {
 };
 
 FtpClient::FtpClient() : state_(std::make_unique<State>()) {
-  GlobalInit();
+  CurlGlobalInit();
   state_->curl = curl_easy_init();
 }
 

@@ -106,11 +106,11 @@ void Put16(uint8_t* at, uint16_t v) { protocol::StoreLe16(at, v); }
 
 }  // namespace
 
-MarketPictureRequestBytes EncodeMarketPictureRequest(int32_t scripCode, char segment) {
+MarketPictureRequestBytes EncodeMarketPictureRequest(int32_t scripCode, char segment, int32_t purpose) {
   MarketPictureRequestBytes b{};
   Put32(b.data(), kMarketPictureCode);
   Put32(b.data() + 4, segment == 'E' ? 1 : segment == 'X' ? 3 : 2);
-  Put32(b.data() + 8, 0);
+  Put32(b.data() + 8, purpose);
   Put32(b.data() + 12, scripCode);
   return b;
 }

@@ -64,8 +64,8 @@ struct QueryBatch {
   std::array<int32_t, kBatchCodes> codes{};
 };
 
-// 2111: segment 1 for 'E', 3 for 'X', 2 for any other.
-MarketPictureRequestBytes EncodeMarketPictureRequest(int32_t scripCode, char segment);
+// 2111: segment 1 for 'E', 3 for 'X', 2 for any other; purpose 0 the details window, 1 the common order entry.
+MarketPictureRequestBytes EncodeMarketPictureRequest(int32_t scripCode, char segment, int32_t purpose = 0);
 // 2222: 1 in the u16 at 4.
 AuctionMarketPictureRequestBytes EncodeAuctionMarketPictureRequest(int32_t auctionScripCode);
 // 2201 and 1101: the count, the sub-trader id shifted left by 16, 21 code slots.

@@ -19,6 +19,7 @@
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/ui/report_server.h"
 
 namespace {
 
@@ -270,8 +271,13 @@ void OpenLogonBox(platform::Hwnd mainWindow, bool focusMemberId) {
 }
 
 void OpenReportPage(platform::Hwnd mainWindow, const std::string& pathAndQuery) {
-  const char* server = std::getenv("KDP_REPORT_SERVER");
-  const std::string address = std::string(server ? server : "") + pathAndQuery;
+  const std::string address = ReportPageUrl(pathAndQuery);
+  if (address.empty()) {
+    FrameLog("report page " + pathAndQuery + ": no report server address (KDP_REPORT_SERVER)");
+    platform::MessageBox(mainWindow, "The report server's address is not set.", "NARV Reports",
+                         platform::MB_OK | platform::MB_ICONINFORMATION);
+    return;
+  }
   FrameLog("report page: " + address);
   // No browser is started from here: the address is shown for the user to copy.
   platform::MessageBox(mainWindow, address, "NARV Reports", platform::MB_OK | platform::MB_ICONINFORMATION);

@@ -34,8 +34,8 @@ platform::LResult HandleMainNotify(platform::Hwnd mainWindow, platform::LParam l
 void OpenChildWindow(std::string_view templateName, platform::WParam wParam);
 // The log-on box opening of 101/1404 and 9112.
 void OpenLogonBox(platform::Hwnd mainWindow, bool focusMemberId);
-// Where the report web server's pages are opened: the address of the setting
-// KDP_REPORT_SERVER followed by the fixed path; shown for the user to copy.
+// Where the report web server's pages are opened: "http://", the report
+// server's address and port, then the fixed path; shown for the user to copy.
 void OpenReportPage(platform::Hwnd mainWindow, const std::string& pathAndQuery);
 
 // On-line printing (1426): the first use asks for the slip format and the

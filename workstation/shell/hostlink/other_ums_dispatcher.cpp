@@ -108,8 +108,9 @@ constexpr OtherRoute kForwards[] = {
     {1854, kReturnedOrdersReceiver, 2081},
     {1855, kReturnedStopLossReceiver, 2082},
     {1927, kReturnedOrdersReceiver, 2277},
-    {2202, kScripStatsReceiver, 2027},
-    {2203, kScripStatsReceiver, 2028},
+    // 2202 and 2203 (host hourly statistics) go nowhere: the statistics
+    // window fetches its rows from the report server, and its 2027 takes a
+    // scrip master index, never a record's address.
     {2204, kBuyBackReceiver, 2041},
     {2205, kBuyBackReceiver, 2042},
     {2507, kNewStopLossReceiver, 1961},

@@ -56,6 +56,7 @@
 #include "workstation/shell/program/wire_trader_admin.h"
 #include "workstation/shell/program/wire_limits_batches.h"
 #include "workstation/shell/program/wire_batch_sw_limits.h"
+#include "workstation/shell/program/wire_market_info.h"
 #include "workstation/shell/program/wire_market_windows.h"
 #include "workstation/shell/program/wire_session.h"
 #include "workstation/shell/program/wire_watch.h"
@@ -214,6 +215,7 @@ int main(int argc, char** argv) {
   WireMasters(Frame().parts, Session().hooks);
   WireSession(Frame().parts, Session().hooks);
   WireMarketWindows(Frame().parts, Session().hooks);
+  WireMarketInfoWindows();
   WireWatch(Frame().parts, Session().hooks);
   WireWatchQueries();
   WireWatchLists();

@@ -75,6 +75,8 @@ TEST(WatchRequests, GoldenBytes) {
       {"2111 equity", Hex(EncodeMarketPictureRequest(500001, 'E')), "3F080000" "01000000" "00000000" "21A10700"},
       {"2111 currency", Hex(EncodeMarketPictureRequest(500001, 'X')), "3F080000" "03000000" "00000000" "21A10700"},
       {"2111 debt", Hex(EncodeMarketPictureRequest(500001, 'D')), "3F080000" "02000000" "00000000" "21A10700"},
+      {"2111 for the common order entry", Hex(EncodeMarketPictureRequest(500001, 'E', 1)),
+       "3F080000" "01000000" "01000000" "21A10700"},
       {"2222", Hex(EncodeAuctionMarketPictureRequest(700001)), "AE080000" "0100" "0000" "00000000" "61AE0A00"},
       {"2201, sub-trader 7", Hex(EncodeBatchQuery(2201, two, 7)),
        std::string("99080000" "0200" "0000" "0700" "61AE0A00" "04030201") + zeros19},
