@@ -49,7 +49,7 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   SendMessage(main, WM_COMMAND, 20008, 0);
   EXPECT_EQ(s.dialogs[3], 0u);
   EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates().size(), 11u);
+  EXPECT_EQ(StandInTemplates().size(), 9u);
 
   // The MUNTO net position dialog is built: its own template and caption.
   SendMessage(main, WM_COMMAND, 20016, 0);
@@ -60,6 +60,20 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(munto, 4037)));  // Print waits for a file
   SendMessage(main, WM_COMMAND, 20016, 0);
   EXPECT_FALSE(IsWindow(munto));
+
+  // The quote log dialog is built: "Time" and "Printer", 25 lines, the
+  // output name hidden.
+  SendMessage(main, WM_COMMAND, 20018, 0);
+  const Hwnd quotes = s.dialogs[14];
+  ASSERT_NE(quotes, 0u);
+  EXPECT_EQ(DialogTemplateName(quotes), "PRNTQUOTELOG");
+  EXPECT_EQ(GetWindowText(quotes), "Quote Log Printing");
+  EXPECT_EQ(GetDlgItemText(quotes, 1238), "25");
+  EXPECT_EQ(IsDlgButtonChecked(quotes, 1042), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(quotes, 1035), BST_CHECKED);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(quotes, 1239)));
+  SendMessage(main, WM_COMMAND, 20018, 0);
+  EXPECT_FALSE(IsWindow(quotes));
 
   // The broker query dialog is built: its own template and caption.
   SendMessage(main, WM_COMMAND, 20013, 0);
