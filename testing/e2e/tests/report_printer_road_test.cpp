@@ -90,7 +90,7 @@ KdpPositions ReadKdpPositions(testdriver::Driver& kdp, const std::string& client
         return true;
       },
       p.seen);
-  if (!found) return *why = "kdp's client-wise position is not the trades':\n" + p.seen, p;
+  if (!found) return *why = "kdp's client-wise position is not the trades' " + Rupees(purchase) + ":\n" + p.seen, p;
   if (!kdp.Command(main, 1423) || !kdp.WaitWindow({"Net Position - Scrip Wise"}, e2e::RoadWait()))
     return *why = "no scrip-wise position: " + kdp.Error(), p;
   std::string scripRows;
@@ -167,9 +167,10 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   ROAD_CHECK(filled.rfind("ok filled", 0) == 0, run, "the exchange did not fill the buy: " + filled);
   ROAD_CHECK(kdp.WaitText({kSaudas, kSaudasCount}, "3", e2e::RoadWait()), run, "the live fill is not listed");
 
-  // kdp's own positions of the three buys, which F2's prints must agree
-  // with: the client's gross purchase and sale, the scrip's quantities.
-  const KdpPositions held = ReadKdpPositions(kdp, kClientId, pick->equity.code, 3 * lot * paise, &why);
+  // kdp's own positions of the buys (the seeded lot and two lots, the live
+  // lot), which F2's prints must agree with: the client's gross purchase and
+  // sale, the scrip's quantities.
+  const KdpPositions held = ReadKdpPositions(kdp, kClientId, pick->equity.code, 4 * lot * paise, &why);
   ROAD_CHECK(why.empty(), run, why);
   run.Stop();
 
