@@ -75,6 +75,21 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   SendMessage(main, WM_COMMAND, 20018, 0);
   EXPECT_FALSE(IsWindow(quotes));
 
+  // The order log dialog is built: the report kinds hidden until an order
+  // log file is loaded, 50 lines, "Time" and "Printer".
+  SendMessage(main, WM_COMMAND, 4049, 0);
+  const Hwnd orders = s.dialogs[13];
+  ASSERT_NE(orders, 0u);
+  EXPECT_EQ(DialogTemplateName(orders), "PRNTORDLOG");
+  EXPECT_EQ(GetWindowText(orders), "Order Log Printing");
+  EXPECT_EQ(GetDlgItemText(orders, 1056), "50");
+  for (int kind : {1060, 1230, 1231, 1249}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(orders, kind))) << kind;
+  EXPECT_EQ(IsDlgButtonChecked(orders, 1230), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(orders, 1042), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(orders, 1035), BST_CHECKED);
+  SendMessage(main, WM_COMMAND, 4049, 0);
+  EXPECT_FALSE(IsWindow(orders));
+
   // The broker query dialog is built: its own template and caption.
   SendMessage(main, WM_COMMAND, 20013, 0);
   ASSERT_NE(s.dialogs[8], 0u);

@@ -12,7 +12,8 @@
 // file client-wise and scrip-client, its rows those of kdp's own client-wise
 // and scrip-wise positions of the same trades; Ctrl+F2 and F11 print a
 // generated "STR..." and "CT..." file, Shift+F12 a generated quote log
-// "Qo...", "Order Log Printing" kdp's order file of the day. The shell: a
+// "Qo...", "Order Log Printing" kdp's order file of the day and the older
+// host's consolidated orders downloaded in "TRBRDNLD". The shell: a
 // second start ends at once, the toggles open and close their dialogs, the
 // stand-ins name themselves as the list beside this test says.
 #include <gtest/gtest.h>
@@ -153,6 +154,7 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   ROAD_CHECK(e2e::LogOnThroughBox(run, kdp, why), run, why);
   const fs::path install = run.Staged().folder, exportFolder = install / "Export";
   ROAD_CHECK(DownloadEarlierFile(kdp, kDownloadTradesRadio, "Trades", exportFolder, &why), run, why);
+  ROAD_CHECK(DownloadEarlierFile(kdp, kDownloadOrderLogRadio, "Order Log", exportFolder, &why), run, why);
 
   // A live fill: a buy one tick under the reference rests until the exchange
   // fills it; "Saudas" counts it beside the seeded two.
@@ -246,8 +248,16 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   for (size_t at = kHeader; at + 136 <= orderBytes.size(); at += 136) orderEvents += orderBytes[at + 128] == 'N';
   ROAD_CHECK(orderEvents > 0, run, "kdp's order file holds no order event");
 
+  // The older host's consolidated orders of the earlier day, "Bo...BIN".
+  fs::path consolidatedFile;
+  for (const fs::path& p : FilesStarting(exportFolder, "Bo"))
+    if (e2e::ReadText(p).size() > kHeader) consolidatedFile = p;
+  ROAD_CHECK(!consolidatedFile.empty(), run, "kdp's consolidated order file is missing");
+  const size_t consolidatedRecords = (e2e::ReadText(consolidatedFile).size() - kHeader) / 142;
+
   std::ofstream(script) << "open \"LOAD MUNTO TRADES FILE\" -> " << Quoted(muntoFile) << "\n"
-                        << "open \"LOAD ORDERLOG FILE*\" -> " << Quoted(orderFile) << "\n"
+                        << "open \"LOAD ORDERLOG FILE*\" -> " << Quoted(orderFile) << " once\n"
+                        << "open \"LOAD ORDERLOG FILE*\" -> " << Quoted(consolidatedFile) << " once\n"
                         << "open \"LOAD QUOTELOG FILE*\" -> " << Quoted(quoteFile) << "\n"
                         << "\"FILE INFORMATION\" \"File Name : *\" -> OK\n"
                         << "\"Message!\" \"Printing Complete\" -> OK\n"
@@ -491,6 +501,26 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
                    printedOrders.find(FormatRow("%18I64d", {int64_t{std::strtoll(OrderIdOf(*order).c_str(), nullptr, 10)}})) != std::string::npos,
                run, "ORDERS.TXT does not list the " + std::to_string(orderEvents) + " order events with the buy " +
                         OrderIdOf(*order) + ":\n" + printedOrders);
+
+    // The consolidated orders: every downloaded entry on its line, no report kinds.
+    const size_t printedBefore = Count(e2e::ReadText(boxes), "text=\"Printing Complete\"");
+    ROAD_CHECK(driver.WaitWindow({orders}, wait) && driver.Enabled({orders, 4047}).value_or(false) &&
+                   driver.Press({orders, 4047}) &&
+                   e2e::WaitUntil([&] { return driver.Enabled({orders, 4047}) == std::optional<bool>(false); }, wait),
+               run, "the consolidated file did not load: " + e2e::ReadText(boxes));
+    ROAD_CHECK(!driver.Visible({orders, 1230}).value_or(true), run, "a consolidated file shows the report kinds");
+    ROAD_CHECK(driver.Press({orders, 1034}) &&
+                   e2e::WaitUntil([&] { return driver.Visible({orders, 4052}).value_or(false); }, wait) &&
+                   driver.SetText({orders, 4052}, "bo.txt") && driver.Press({orders, 4048}),
+               run, driver.Error());
+    ROAD_CHECK(e2e::WaitUntil([&] { return Count(e2e::ReadText(boxes), "text=\"Printing Complete\"") > printedBefore; },
+                              wait),
+               run, "the consolidated orders did not print:\n" + e2e::ReadText(boxes));
+    const std::string printedBo = e2e::ReadText(exportFolder / "BO.TXT");
+    ROAD_CHECK(Count(printedBo, "| B|") + Count(printedBo, "| S|") == consolidatedRecords &&
+                   printedBo.find("LIST OF CONSOLIDATED ORDER RECORDS AS ON: ") != std::string::npos,
+               run, "BO.TXT does not list the " + std::to_string(consolidatedRecords) + " downloaded orders:\n" +
+                        printedBo);
     ROAD_CHECK(driver.Command({kMain}, 4049) &&
                    e2e::WaitUntil([&] { return !driver.Find({orders}).has_value(); }, wait),
                run, "4049 did not close the order log dialog");
