@@ -3,7 +3,8 @@
 # with its variables ($repo, $build_dir, $stage, $log, $shots, $raw, $inspect,
 # $pids, KDP_NAMESPACE).
 #
-# dorvik32 started by hand in the staged installation: F1 opens "TRADES
+# The trader's kdp logs off first, writing the day's files; then dorvik32,
+# started by hand in the staged installation: F1 opens "TRADES
 # PRINTING", Load File takes the day's trade file (the newest "Tr..." with
 # records under Export/Trade/Normal; the open-file dialog is answered by the
 # step's script), "File" "trades.txt" with its net position, Print, Yes to
@@ -45,6 +46,13 @@ dorvik_printed() {
 
 dorvik_step() {
   mkdir -p "$log/dorvik"
+  # The trader logs off first (its script answers the log-off question): kdp
+  # writes the day's trade and order files then. Bounded.
+  if [ -n "${kdp:-}" ] && kill -0 "$kdp" 2>/dev/null; then
+    "$build_dir/testing/driver/kdp-drive" --pid "$kdp" --inspect "$inspect" --timeout-ms 10000 \
+      --class NARVWndClass close "" || true
+    for _ in $(seq 1 300); do kill -0 "$kdp" 2>/dev/null || break; sleep 0.1; done
+  fi
   local folder="$stage/Export/Trade/Normal" file="" f broker orders=""
   for f in $(ls -t "$stage/Export/Order"/Or* 2>/dev/null); do
     case "$f" in *.csv) continue ;; esac
@@ -93,6 +101,32 @@ EOS
   "${d[@]}" command "$dorvik_main" 4049 && "${d[@]}" wait-window "Order Log Printing" 0 || return 1
   dorvik_shot dorvik-10-prntordlog
   "${d[@]}" command "$dorvik_main" 4049 || return 1
+  # F8: the generated broker query by trader, with its net position.
+  "${d[@]}" key "$dorvik_main" F8 && "${d[@]}" wait-window "BROKER QUERY PRINTING" 0 &&
+    "${d[@]}" press "BROKER QUERY PRINTING" 1209 && "${d[@]}" wait-window "BRKQRY PRINTING - *" 0 &&
+    "${d[@]}" press "BRKQRY PRINTING - *" 1046 && "${d[@]}" press "BRKQRY PRINTING - *" 1034 && sleep 0.5 &&
+    "${d[@]}" set-text "BRKQRY PRINTING - *" 1036 brk.txt && "${d[@]}" press "BRKQRY PRINTING - *" 1039 || return 1
+  dorvik_shot dorvik-8-prntbrkrep-loaded
+  "${d[@]}" press "BRKQRY PRINTING - *" 1037 && dorvik_printed 1 || return 1
+  echo "demo: the report printer printed $(basename "$broker") to $stage/Export/BRK.TXT"
+  "${d[@]}" key "$dorvik_main" F8 || return 1
+  # The day's order file, the list of orders.
+  if [ -z "$orders" ]; then
+    echo "demo: no order file for the order log report"
+  else
+    "${d[@]}" command "$dorvik_main" 4049 && "${d[@]}" wait-window "Order Log Printing" 0 &&
+      "${d[@]}" press "Order Log Printing" 4047 && sleep 0.5 &&
+      "${d[@]}" press "Order Log Printing" 1034 && sleep 0.5 &&
+      "${d[@]}" set-text "Order Log Printing" 4052 orders.txt || return 1
+    dorvik_shot dorvik-11-prntordlog-loaded
+    "${d[@]}" press "Order Log Printing" 4048 || return 1
+    for _ in $(seq 1 100); do
+      [ "$(grep -c 'text="Printing Complete"' "$log/dorvik/boxes.log" 2>/dev/null)" -ge 1 ] && break
+      sleep 0.1
+    done
+    echo "demo: the report printer printed $(basename "$orders") to $stage/Export/Order/ORDERS.TXT"
+    "${d[@]}" command "$dorvik_main" 4049 || return 1
+  fi
   [ -n "$file" ] || { echo "demo: no trade file with records for the report printer"; return 1; }
   "${d[@]}" key "$dorvik_main" F1 && "${d[@]}" wait-window "TRADES PRINTING" 0 &&
     "${d[@]}" press "TRADES PRINTING" 1199 && "${d[@]}" wait-window "TRADES PRINTING - *" 0 &&
@@ -101,7 +135,7 @@ EOS
     "${d[@]}" press "TRADES PRINTING - *" 1020 || return 1
   dorvik_shot dorvik-2-prntrpt
   "${d[@]}" press "TRADES PRINTING - *" 1015 || return 1
-  dorvik_printed 1 || return 1
+  dorvik_printed 2 || return 1
   echo "demo: the report printer printed $(basename "$file") to $folder/TRADES.TXT"
   "${d[@]}" key "$dorvik_main" F1 || return 1
   # F2: the same file's client-wise net position.
@@ -110,29 +144,8 @@ EOS
     "${d[@]}" press "PRINTING NETPOSITION- *" 1143 && sleep 0.5 &&
     "${d[@]}" set-text "PRINTING NETPOSITION- *" 1144 np.txt || return 1
   dorvik_shot dorvik-7-prntnp-loaded
-  "${d[@]}" press "PRINTING NETPOSITION- *" 1147 && dorvik_printed 2 || return 1
+  "${d[@]}" press "PRINTING NETPOSITION- *" 1147 && dorvik_printed 3 || return 1
   echo "demo: the report printer printed $(basename "$file")'s net position to $folder/NP.TXT"
   "${d[@]}" key "$dorvik_main" F2 || return 1
-  # F8: the generated broker query by trader, with its net position.
-  "${d[@]}" key "$dorvik_main" F8 && "${d[@]}" wait-window "BROKER QUERY PRINTING" 0 &&
-    "${d[@]}" press "BROKER QUERY PRINTING" 1209 && "${d[@]}" wait-window "BRKQRY PRINTING - *" 0 &&
-    "${d[@]}" press "BRKQRY PRINTING - *" 1046 && "${d[@]}" press "BRKQRY PRINTING - *" 1034 && sleep 0.5 &&
-    "${d[@]}" set-text "BRKQRY PRINTING - *" 1036 brk.txt && "${d[@]}" press "BRKQRY PRINTING - *" 1039 || return 1
-  dorvik_shot dorvik-8-prntbrkrep-loaded
-  "${d[@]}" press "BRKQRY PRINTING - *" 1037 && dorvik_printed 3 || return 1
-  echo "demo: the report printer printed $(basename "$broker") to $stage/Export/BRK.TXT"
-  # The day's order file, the list of orders.
-  [ -n "$orders" ] || { echo "demo: no order file for the order log report"; return 0; }
-  "${d[@]}" command "$dorvik_main" 4049 && "${d[@]}" wait-window "Order Log Printing" 0 &&
-    "${d[@]}" press "Order Log Printing" 4047 && sleep 0.5 &&
-    "${d[@]}" press "Order Log Printing" 1034 && sleep 0.5 &&
-    "${d[@]}" set-text "Order Log Printing" 4052 orders.txt || return 1
-  dorvik_shot dorvik-11-prntordlog-loaded
-  "${d[@]}" press "Order Log Printing" 4048 || return 1
-  for _ in $(seq 1 100); do
-    [ "$(grep -c 'text="Printing Complete"' "$log/dorvik/boxes.log" 2>/dev/null)" -ge 1 ] && break
-    sleep 0.1
-  done
-  echo "demo: the report printer printed $(basename "$orders") to $stage/Export/Order/ORDERS.TXT"
   "${d[@]}" close "$dorvik_main" || kill "$dorvik" 2>/dev/null || true
 }
