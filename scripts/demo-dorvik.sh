@@ -3,15 +3,25 @@
 # with its variables ($repo, $build_dir, $stage, $log, $shots, $raw, $inspect,
 # $pids, KDP_NAMESPACE).
 #
-# dorvik32 started by hand in the staged installation: F1 opens "TRADES
+# The trader's kdp logs off first, writing the day's files; then dorvik32,
+# started by hand in the staged installation: F1 opens "TRADES
 # PRINTING", Load File takes the day's trade file (the newest "Tr..." with
 # records under Export/Trade/Normal; the open-file dialog is answered by the
 # step's script), "File" "trades.txt" with its net position, Print, Yes to
-# the questions, "PRINTING COMPLETE". Pictures: dorvik-1-main (the main window
-# with its toolbar), dorvik-2-prntrpt (the dialog with the file loaded),
-# dorvik-3-prntnp, dorvik-4-prntnpret and dorvik-5-prntbrkrep (F2's, Ctrl+F2's
-# and F8's dialogs, taken first, whether or not the day has a file); the
-# report lands as Export/Trade/Normal/TRADES.TXT.
+# the questions, "PRINTING COMPLETE"; F2 prints the same file's client-wise
+# net position to "np.txt"; F8 prints a broker query file from kdp-gen-files
+# ("Br....BIN" of the day, under Export) sorted by trader with its net
+# position to "brk.txt". Pictures: dorvik-1-main (the main window with its
+# toolbar), dorvik-2-prntrpt (the dialog with the file loaded),
+# dorvik-3-prntnp, dorvik-4-prntnpret, dorvik-5-prntbrkrep and
+# dorvik-6-prntnetpos (F2's, Ctrl+F2's, F8's and F11's dialogs, taken first,
+# whether or not the day has a file), dorvik-7-prntnp-loaded and
+# dorvik-8-prntbrkrep-loaded (F2's and F8's dialogs with their files
+# loaded), dorvik-9-prntquotelog and dorvik-10-prntordlog (Shift+F12's and
+# command 4049's dialogs), dorvik-11-prntordlog-loaded (the day's order file
+# "Or..." loaded, printed as the list of orders); the reports land as
+# Export/Trade/Normal/TRADES.TXT and NP.TXT, Export/BRK.TXT and
+# Export/Order/ORDERS.TXT.
 
 dorvik_main="DORVIK32  REPORT PRINTER, VERSION 8.00"
 
@@ -23,18 +33,49 @@ dorvik_shot() {
   for f in "$raw"/*.png; do [ -f "$f" ] && mv "$f" "$shots/$1-$(basename "$f")"; done
 }
 
+# Waits until the transcript holds `count` "PRINTING COMPLETE" boxes.
+dorvik_printed() {
+  local n=0
+  for _ in $(seq 1 100); do
+    n=$(grep -c 'text="PRINTING COMPLETE"' "$log/dorvik/boxes.log" 2>/dev/null)
+    [ "${n:-0}" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 dorvik_step() {
   mkdir -p "$log/dorvik"
-  local folder="$stage/Export/Trade/Normal" file="" f
+  # The trader logs off first (its script answers the log-off question): kdp
+  # writes the day's trade and order files then. Bounded.
+  if [ -n "${kdp:-}" ] && kill -0 "$kdp" 2>/dev/null; then
+    "$build_dir/testing/driver/kdp-drive" --pid "$kdp" --inspect "$inspect" --timeout-ms 10000 \
+      --class NARVWndClass close "" || true
+    for _ in $(seq 1 300); do kill -0 "$kdp" 2>/dev/null || break; sleep 0.1; done
+  fi
+  local folder="$stage/Export/Trade/Normal" file="" f broker orders=""
+  for f in $(ls -t "$stage/Export/Order"/Or* 2>/dev/null); do
+    case "$f" in *.csv) continue ;; esac
+    [ "$(stat -c %s "$f")" -gt 24 ] && { orders="$f"; break; }
+  done
+  broker=$("$build_dir/testing/generators/kdp-gen-files" "$stage/Export" broker-query-160 --records 12) || return 1
   for f in $(ls -t "$folder"/Tr* 2>/dev/null); do
     [ "$(stat -c %s "$f")" -gt 24 ] && { file="$f"; break; }
   done
   cat >"$log/dorvik/boxes.script" <<EOS
 open "LOAD TRADE FILE" -> "$file"
+open "LOAD BROKER QUERY FILE" -> "$broker"
+"FILE INFORMATION" "File Name : *" -> OK
+"Message!" "Printing Complete" -> OK
 "Trades Printing" "Do you want to print with Scrip Group*" -> YES
+"Broker Query Printing" "Do you want to print with Scrip Group*" -> YES
 "* Information" "*Is it Correct?*" -> YES
+"INFORMATION" "*Is it Correct?*" -> YES
 "TRADES PRINTING" "PRINTING COMPLETE" -> OK
+"PRINTING NET POSITION" "PRINTING COMPLETE" -> OK
+"PRINTING BRKQRY" "PRINTING COMPLETE" -> OK
 EOS
+  [ -z "$orders" ] || echo "open \"LOAD ORDERLOG FILE*\" -> \"$orders\"" >>"$log/dorvik/boxes.script"
   KDP_DISPLAY=offscreen QT_QPA_PLATFORM=offscreen KDP_SCREENSHOT_DIR="$raw" KDP_INSPECT="$inspect" \
     KDP_MSGBOX_SCRIPT="$log/dorvik/boxes.script" KDP_MSGBOX_LOG="$log/dorvik/boxes.log" \
     ./dorvik32 2>>"$log/dorvik/dorvik32.log" &
@@ -47,12 +88,45 @@ EOS
   # and closed by the same key.
   local key caption shot
   for key in F2:"NET POSITION PRINTING":dorvik-3-prntnp Ctrl+F2:"SLB POSITION PRINTING":dorvik-4-prntnpret \
-    F8:"BROKER QUERY PRINTING":dorvik-5-prntbrkrep; do
+    F8:"BROKER QUERY PRINTING":dorvik-5-prntbrkrep F11:"MUNTO NET POSITION PRINTING":dorvik-6-prntnetpos; do
     IFS=: read -r key caption shot <<<"$key"
     "${d[@]}" key "$dorvik_main" "$key" && "${d[@]}" wait-window "$caption" 0 || return 1
     dorvik_shot "$shot"
     "${d[@]}" key "$dorvik_main" "$key" || return 1
   done
+  # The quote log (Shift+F12) and order log (command 4049, no key) dialogs.
+  "${d[@]}" key "$dorvik_main" Shift+F12 && "${d[@]}" wait-window "Quote Log Printing" 0 || return 1
+  dorvik_shot dorvik-9-prntquotelog
+  "${d[@]}" key "$dorvik_main" Shift+F12 || return 1
+  "${d[@]}" command "$dorvik_main" 4049 && "${d[@]}" wait-window "Order Log Printing" 0 || return 1
+  dorvik_shot dorvik-10-prntordlog
+  "${d[@]}" command "$dorvik_main" 4049 || return 1
+  # F8: the generated broker query by trader, with its net position.
+  "${d[@]}" key "$dorvik_main" F8 && "${d[@]}" wait-window "BROKER QUERY PRINTING" 0 &&
+    "${d[@]}" press "BROKER QUERY PRINTING" 1209 && "${d[@]}" wait-window "BRKQRY PRINTING - *" 0 &&
+    "${d[@]}" press "BRKQRY PRINTING - *" 1046 && "${d[@]}" press "BRKQRY PRINTING - *" 1034 && sleep 0.5 &&
+    "${d[@]}" set-text "BRKQRY PRINTING - *" 1036 brk.txt && "${d[@]}" press "BRKQRY PRINTING - *" 1039 || return 1
+  dorvik_shot dorvik-8-prntbrkrep-loaded
+  "${d[@]}" press "BRKQRY PRINTING - *" 1037 && dorvik_printed 1 || return 1
+  echo "demo: the report printer printed $(basename "$broker") to $stage/Export/BRK.TXT"
+  "${d[@]}" key "$dorvik_main" F8 || return 1
+  # The day's order file, the list of orders.
+  if [ -z "$orders" ]; then
+    echo "demo: no order file for the order log report"
+  else
+    "${d[@]}" command "$dorvik_main" 4049 && "${d[@]}" wait-window "Order Log Printing" 0 &&
+      "${d[@]}" press "Order Log Printing" 4047 && sleep 0.5 &&
+      "${d[@]}" press "Order Log Printing" 1034 && sleep 0.5 &&
+      "${d[@]}" set-text "Order Log Printing" 4052 orders.txt || return 1
+    dorvik_shot dorvik-11-prntordlog-loaded
+    "${d[@]}" press "Order Log Printing" 4048 || return 1
+    for _ in $(seq 1 100); do
+      [ "$(grep -c 'text="Printing Complete"' "$log/dorvik/boxes.log" 2>/dev/null)" -ge 1 ] && break
+      sleep 0.1
+    done
+    echo "demo: the report printer printed $(basename "$orders") to $stage/Export/Order/ORDERS.TXT"
+    "${d[@]}" command "$dorvik_main" 4049 || return 1
+  fi
   [ -n "$file" ] || { echo "demo: no trade file with records for the report printer"; return 1; }
   "${d[@]}" key "$dorvik_main" F1 && "${d[@]}" wait-window "TRADES PRINTING" 0 &&
     "${d[@]}" press "TRADES PRINTING" 1199 && "${d[@]}" wait-window "TRADES PRINTING - *" 0 &&
@@ -61,8 +135,17 @@ EOS
     "${d[@]}" press "TRADES PRINTING - *" 1020 || return 1
   dorvik_shot dorvik-2-prntrpt
   "${d[@]}" press "TRADES PRINTING - *" 1015 || return 1
-  for _ in $(seq 1 100); do grep -q 'text="PRINTING COMPLETE"' "$log/dorvik/boxes.log" 2>/dev/null && break; sleep 0.1; done
-  grep -q 'text="PRINTING COMPLETE"' "$log/dorvik/boxes.log" || return 1
+  dorvik_printed 2 || return 1
   echo "demo: the report printer printed $(basename "$file") to $folder/TRADES.TXT"
+  "${d[@]}" key "$dorvik_main" F1 || return 1
+  # F2: the same file's client-wise net position.
+  "${d[@]}" key "$dorvik_main" F2 && "${d[@]}" wait-window "NET POSITION PRINTING" 0 &&
+    "${d[@]}" press "NET POSITION PRINTING" 1134 && "${d[@]}" wait-window "PRINTING NETPOSITION- *" 0 &&
+    "${d[@]}" press "PRINTING NETPOSITION- *" 1143 && sleep 0.5 &&
+    "${d[@]}" set-text "PRINTING NETPOSITION- *" 1144 np.txt || return 1
+  dorvik_shot dorvik-7-prntnp-loaded
+  "${d[@]}" press "PRINTING NETPOSITION- *" 1147 && dorvik_printed 3 || return 1
+  echo "demo: the report printer printed $(basename "$file")'s net position to $folder/NP.TXT"
+  "${d[@]}" key "$dorvik_main" F2 || return 1
   "${d[@]}" close "$dorvik_main" || kill "$dorvik" 2>/dev/null || true
 }

@@ -1,6 +1,8 @@
 #include "dorvik/framework/report_dialog_controls.h"
 
+#include "platform/window/controls/basic.h"
 #include "platform/window/dialog.h"
+#include "platform/window/messages.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window.h"
 
@@ -11,6 +13,16 @@ using namespace platform;
 void ShowOutputName(Hwnd dialog, int edit, int label, bool show) {
   ShowWindow(GetDlgItem(dialog, edit), show ? SW_SHOW : SW_HIDE);
   ShowWindow(GetDlgItem(dialog, label), show ? SW_SHOW : SW_HIDE);
+}
+
+void Enable(Hwnd dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
+void Show(Hwnd dialog, int id, bool on) { ShowWindow(GetDlgItem(dialog, id), on ? SW_SHOW : SW_HIDE); }
+bool IsChecked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+std::string ChosenText(Hwnd dialog, int list) {
+  ComboBox box(GetDlgItem(dialog, list));
+  const int at = box.CurSel();
+  return at < 0 ? std::string() : box.Text(at);
 }
 
 void KeepOutputNameShort(Hwnd dialog, int edit, std::string& previous) {

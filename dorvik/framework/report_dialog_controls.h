@@ -4,8 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dorvik/framework/report_steps.h"
 #include "platform/window/types.h"
@@ -16,6 +18,22 @@ void ShowOutputName(platform::Hwnd dialog, int edit, int label, bool show);
 // On every change of the field: a text over 12 characters gives way to
 // `previous`; a shorter one becomes it.
 void KeepOutputNameShort(platform::Hwnd dialog, int edit, std::string& previous);
+
+// A control of `dialog` by id: enabled, shown, checked; a list's chosen text
+// (empty while nothing is chosen).
+void Enable(platform::Hwnd dialog, int id, bool on);
+void Show(platform::Hwnd dialog, int id, bool on);
+bool IsChecked(platform::Hwnd dialog, int id);
+std::string ChosenText(platform::Hwnd dialog, int list);
+
+// The choice of the first checked radio button among `choices` (id, value),
+// `otherwise` when none is checked.
+template <class Choice>
+Choice CheckedChoice(platform::Hwnd dialog, std::initializer_list<std::pair<int, Choice>> choices, Choice otherwise) {
+  for (const auto& [id, choice] : choices)
+    if (IsChecked(dialog, id)) return choice;
+  return otherwise;
+}
 
 // Boxes owned by the dialog when the run says so (else by nobody), Reply
 // texts in field `reply`, and `busy` to switch the dialog's controls.

@@ -67,8 +67,6 @@ const int kPrintControls[] = {kBqToPrinter,     kBqToFile,       kBqSortTime,   
                               kBqSortClientId,  kBqSortTrader,   kBqOutName,     kBqPrint,         kBqNetPosition,
                               kBqLinesPerPage};
 
-void Enable(Hwnd dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
-
 void EnableAll(Hwnd dialog, bool on) {
   for (int id : kPrintControls) Enable(dialog, id, on);
   if (HMenu menu = GetSystemMenu(dialog, false))
@@ -108,21 +106,22 @@ void LoadFile(Hwnd dialog) {
 }
 
 BrokerQuerySort ChosenSort(Hwnd dialog) {
-  if (IsDlgButtonChecked(dialog, kBqSortScripCode) == BST_CHECKED) return BrokerQuerySort::kScripCode;
-  if (IsDlgButtonChecked(dialog, kBqSortScripId) == BST_CHECKED) return BrokerQuerySort::kScripId;
-  if (IsDlgButtonChecked(dialog, kBqSortClientId) == BST_CHECKED) return BrokerQuerySort::kClientId;
-  if (IsDlgButtonChecked(dialog, kBqSortTrader) == BST_CHECKED) return BrokerQuerySort::kTrader;
-  return BrokerQuerySort::kTime;
+  return CheckedChoice(dialog,
+                       {std::pair{int(kBqSortScripCode), BrokerQuerySort::kScripCode},
+                        {int(kBqSortScripId), BrokerQuerySort::kScripId},
+                        {int(kBqSortClientId), BrokerQuerySort::kClientId},
+                        {int(kBqSortTrader), BrokerQuerySort::kTrader}},
+                       BrokerQuerySort::kTime);
 }
 
 void Print(Hwnd dialog) {
   BrokerQueryDialogState& s = State();
   BrokerQueryOptions options;
   options.linesPerPage = GetDlgItemText(dialog, kBqLinesPerPage);
-  options.toFile = IsDlgButtonChecked(dialog, kBqToFile) == BST_CHECKED;
+  options.toFile = IsChecked(dialog, kBqToFile);
   options.outName = GetDlgItemText(dialog, kBqOutName);
   options.sort = ChosenSort(dialog);
-  options.netPosition = IsDlgButtonChecked(dialog, kBqNetPosition) == BST_CHECKED;
+  options.netPosition = IsChecked(dialog, kBqNetPosition);
   options.outputFolder = Reports().outputFolder;
   DialogReportUi ui(dialog, kBqReply, [dialog](bool busy) { EnableAll(dialog, !busy); });
   const RunResult result = RunBrokerQueryReport({s.path, s.lendingFile}, options,

@@ -60,14 +60,10 @@ std::optional<LoadedLendingTradeFile>& Loaded() {
 
 constexpr int kViews[] = {kMnpClientWise, kMnpScripWise, kMnpClientScrip, kMnpScripClient};
 
-void Enable(Hwnd dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
-void Show(Hwnd dialog, int id, bool on) { ShowWindow(GetDlgItem(dialog, id), on ? SW_SHOW : SW_HIDE); }
-bool Checked(Hwnd dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-
 // The client list only in the client-scrip view, the scrip list only in
 // the scrip-client view, each with its label.
 void ShowLists(Hwnd dialog) {
-  const bool client = Checked(dialog, kMnpClientScrip), scrip = Checked(dialog, kMnpScripClient);
+  const bool client = IsChecked(dialog, kMnpClientScrip), scrip = IsChecked(dialog, kMnpScripClient);
   Show(dialog, kMnpClientList, client);
   Show(dialog, kMnpClientLabel, client);
   Show(dialog, kMnpScripList, scrip);
@@ -129,26 +125,21 @@ void LoadFile(Hwnd dialog) {
 }
 
 PositionView ChosenView(Hwnd dialog) {
-  if (Checked(dialog, kMnpScripWise)) return PositionView::kScrip;
-  if (Checked(dialog, kMnpClientScrip)) return PositionView::kClientScrip;
-  if (Checked(dialog, kMnpScripClient)) return PositionView::kScripClient;
-  return PositionView::kClient;
-}
-
-std::string Current(Hwnd dialog, int list) {
-  ComboBox box(GetDlgItem(dialog, list));
-  const int at = box.CurSel();
-  return at < 0 ? std::string() : box.Text(at);
+  return CheckedChoice(dialog,
+                       {std::pair{int(kMnpScripWise), PositionView::kScrip},
+                        {int(kMnpClientScrip), PositionView::kClientScrip},
+                        {int(kMnpScripClient), PositionView::kScripClient}},
+                       PositionView::kClient);
 }
 
 void Print(Hwnd dialog) {
   NetPositionOptions options;
   options.view = ChosenView(dialog);
   options.linesPerPage = GetDlgItemText(dialog, kMnpLinesPerPageField);
-  options.toFile = Checked(dialog, kMnpToFile);
+  options.toFile = IsChecked(dialog, kMnpToFile);
   options.outName = GetDlgItemText(dialog, kMnpOutName);
-  options.chosenClient = Current(dialog, kMnpClientList);
-  options.chosenScrip = Current(dialog, kMnpScripList);
+  options.chosenClient = ChosenText(dialog, kMnpClientList);
+  options.chosenScrip = ChosenText(dialog, kMnpScripList);
   options.outputFolder = Reports().outputFolder;
   DialogReportUi ui(dialog, kMnpReply, [dialog](bool busy) {
     for (int id : {kMnpPrint, kMnpCancel}) Enable(dialog, id, !busy);

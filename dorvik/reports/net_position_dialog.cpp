@@ -105,13 +105,10 @@ std::vector<int> PrintControls(const PositionDialog& d) {
           d.print, d.cancel, d.load};
 }
 
-void Enable(Hwnd dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
-void Show(Hwnd dialog, int id, bool on) { ShowWindow(GetDlgItem(dialog, id), on ? SW_SHOW : SW_HIDE); }
-
 // The lists are shown and enabled, with their labels, only in their views.
 void ShowLists(const PositionDialog& d, Hwnd dialog) {
-  const bool client = IsDlgButtonChecked(dialog, d.viewIds[2]) == BST_CHECKED;
-  const bool scrip = IsDlgButtonChecked(dialog, d.viewIds[3]) == BST_CHECKED;
+  const bool client = IsChecked(dialog, d.viewIds[2]);
+  const bool scrip = IsChecked(dialog, d.viewIds[3]);
   Show(dialog, d.clientList, client);
   Show(dialog, d.clientLabel, client);
   Show(dialog, d.scripList, scrip);
@@ -162,26 +159,20 @@ void LoadFile(const PositionDialog& d, Hwnd dialog) {
 }
 
 PositionView ChosenView(const PositionDialog& d, Hwnd dialog) {
-  if (IsDlgButtonChecked(dialog, d.viewIds[1]) == BST_CHECKED) return PositionView::kScrip;
-  if (IsDlgButtonChecked(dialog, d.viewIds[2]) == BST_CHECKED) return PositionView::kClientScrip;
-  if (IsDlgButtonChecked(dialog, d.viewIds[3]) == BST_CHECKED) return PositionView::kScripClient;
-  return PositionView::kClient;
-}
-
-std::string Current(Hwnd dialog, int list) {
-  ComboBox box(GetDlgItem(dialog, list));
-  const int at = box.CurSel();
-  return at < 0 ? std::string() : box.Text(at);
+  return CheckedChoice(dialog,
+                       {std::pair{d.viewIds[1], PositionView::kScrip}, {d.viewIds[2], PositionView::kClientScrip},
+                        {d.viewIds[3], PositionView::kScripClient}},
+                       PositionView::kClient);
 }
 
 void Print(const PositionDialog& d, Hwnd dialog) {
   NetPositionOptions options;
   options.view = ChosenView(d, dialog);
   options.linesPerPage = GetDlgItemText(dialog, d.lines);
-  options.toFile = IsDlgButtonChecked(dialog, d.toFile) == BST_CHECKED;
+  options.toFile = IsChecked(dialog, d.toFile);
   options.outName = GetDlgItemText(dialog, d.outName);
-  options.chosenClient = Current(dialog, d.clientList);
-  options.chosenScrip = Current(dialog, d.scripList);
+  options.chosenClient = ChosenText(dialog, d.clientList);
+  options.chosenScrip = ChosenText(dialog, d.scripList);
   options.outputFolder = Reports().outputFolder;
   DialogReportUi ui(dialog, d.reply, [&d, dialog](bool busy) {
     for (int id : PrintControls(d)) Enable(dialog, id, !busy);

@@ -70,8 +70,6 @@ const int kAllControls[] = {kLoadFile, kOddLotFile, kMarketLotFile, kSortTime, k
                             kSortClientId, kToFile, kToPrinter, kOutName, kNetPosition, kLinesPerPage, kPrint,
                             kCancelPrint};
 
-void Enable(Hwnd dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id), on); }
-
 void ShowOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kOutName, kOutNameLabel, show); }
 
 void ResetDialog(Hwnd dialog) {
@@ -100,7 +98,7 @@ void SetBusy(Hwnd dialog, bool busy) {
 
 void LoadFile(Hwnd dialog) {
   TradesDialogState& s = State();
-  const bool oddLot = IsDlgButtonChecked(dialog, kOddLotFile) == BST_CHECKED;
+  const bool oddLot = IsChecked(dialog, kOddLotFile);
   const FileChoice choice =
       LoadReportFile(kTradesSelector, dialog, GetWindow(dialog, GW_OWNER), oddLot ? kOddLotFilter : kMarketLotFilter);
   // The kind the dialog was opened for stays until it is reset.
@@ -124,21 +122,22 @@ void LoadFile(Hwnd dialog) {
 }
 
 TradeSort ChosenSort(Hwnd dialog) {
-  if (IsDlgButtonChecked(dialog, kSortScripCode) == BST_CHECKED) return TradeSort::kScripCode;
-  if (IsDlgButtonChecked(dialog, kSortScripId) == BST_CHECKED) return TradeSort::kScripId;
-  if (IsDlgButtonChecked(dialog, kSortClientId) == BST_CHECKED) return TradeSort::kClientId;
-  return TradeSort::kTime;
+  return CheckedChoice(dialog,
+                       {std::pair{int(kSortScripCode), TradeSort::kScripCode},
+                        {int(kSortScripId), TradeSort::kScripId},
+                        {int(kSortClientId), TradeSort::kClientId}},
+                       TradeSort::kTime);
 }
 
 void Print(Hwnd dialog) {
   TradesDialogState& s = State();
   TradesOptions options;
   options.linesPerPage = GetDlgItemText(dialog, kLinesPerPage);
-  options.toFile = IsDlgButtonChecked(dialog, kToFile) == BST_CHECKED;
+  options.toFile = IsChecked(dialog, kToFile);
   options.outName = GetDlgItemText(dialog, kOutName);
-  options.oddLot = IsDlgButtonChecked(dialog, kOddLotFile) == BST_CHECKED;
+  options.oddLot = IsChecked(dialog, kOddLotFile);
   options.sort = ChosenSort(dialog);
-  options.netPosition = IsDlgButtonChecked(dialog, kNetPosition) == BST_CHECKED;
+  options.netPosition = IsChecked(dialog, kNetPosition);
   options.outputFolder = Reports().outputFolder;
   DialogReportUi ui(dialog, kReply, [dialog](bool busy) { SetBusy(dialog, busy); });
   const RunResult result = RunTradesReport({s.path, s.fileName, s.lendingFile}, options,

@@ -7,6 +7,8 @@
 #include "dorvik/reports/broker_query_texts.h"
 #include "dorvik/reports/munto_net_position_dialog.h"
 #include "dorvik/reports/net_position_dialog.h"
+#include "dorvik/reports/order_log_dialog.h"
+#include "dorvik/reports/quote_log_dialog.h"
 #include "dorvik/reports/trades_dialog.h"
 #include "dorvik/shell/stand_in_dialogs.h"
 #include "platform/files/install_path.h"
@@ -44,7 +46,9 @@ const std::vector<BuiltReport>& BuiltReports() {
       {&PRNTNP, NetPositionDialogProc},
       {&PRNTNPRET, SlbPositionDialogProc},
       {&PRNTBRKREP, BrokerQueryDialogProc},
-      {&PRNTNETPOS, MuntoNetPositionDialogProc}};
+      {&PRNTNETPOS, MuntoNetPositionDialogProc},
+      {&PRNTQUOTELOG, QuoteLogDlgProc},
+      {&PRNTORDLOG, OrderLogDialogProc}};
   return built;
 }
 

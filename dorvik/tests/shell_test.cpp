@@ -49,7 +49,7 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   SendMessage(main, WM_COMMAND, 20008, 0);
   EXPECT_EQ(s.dialogs[3], 0u);
   EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates().size(), 11u);
+  EXPECT_EQ(StandInTemplates().size(), 9u);
 
   // The MUNTO net position dialog is built: its own template and caption.
   SendMessage(main, WM_COMMAND, 20016, 0);
@@ -60,6 +60,35 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(munto, 4037)));  // Print waits for a file
   SendMessage(main, WM_COMMAND, 20016, 0);
   EXPECT_FALSE(IsWindow(munto));
+
+  // The quote log dialog is built: "Time" and "Printer", 25 lines, the
+  // output name hidden.
+  SendMessage(main, WM_COMMAND, 20018, 0);
+  const Hwnd quotes = s.dialogs[14];
+  ASSERT_NE(quotes, 0u);
+  EXPECT_EQ(DialogTemplateName(quotes), "PRNTQUOTELOG");
+  EXPECT_EQ(GetWindowText(quotes), "Quote Log Printing");
+  EXPECT_EQ(GetDlgItemText(quotes, 1238), "25");
+  EXPECT_EQ(IsDlgButtonChecked(quotes, 1042), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(quotes, 1035), BST_CHECKED);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(quotes, 1239)));
+  SendMessage(main, WM_COMMAND, 20018, 0);
+  EXPECT_FALSE(IsWindow(quotes));
+
+  // The order log dialog is built: the report kinds hidden until an order
+  // log file is loaded, 50 lines, "Time" and "Printer".
+  SendMessage(main, WM_COMMAND, 4049, 0);
+  const Hwnd orders = s.dialogs[13];
+  ASSERT_NE(orders, 0u);
+  EXPECT_EQ(DialogTemplateName(orders), "PRNTORDLOG");
+  EXPECT_EQ(GetWindowText(orders), "Order Log Printing");
+  EXPECT_EQ(GetDlgItemText(orders, 1056), "50");
+  for (int kind : {1060, 1230, 1231, 1249}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(orders, kind))) << kind;
+  EXPECT_EQ(IsDlgButtonChecked(orders, 1230), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(orders, 1042), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(orders, 1035), BST_CHECKED);
+  SendMessage(main, WM_COMMAND, 4049, 0);
+  EXPECT_FALSE(IsWindow(orders));
 
   // The broker query dialog is built: its own template and caption.
   SendMessage(main, WM_COMMAND, 20013, 0);

@@ -257,6 +257,80 @@ bool WriteReportFile(const std::filesystem::path& path, const std::vector<uint8_
   return bool(out);
 }
 
+std::vector<uint8_t> QuoteLogRecordBytes(const QuoteLogFields& q) {
+  return RecordBytes(126)
+      .I32(0, q.scripCode)
+      .I32(4, q.bidQuantity)
+      .I32(8, q.bidRevealedQty)
+      .I32(12, q.bidRate)
+      .I32(16, q.offerQuantity)
+      .I32(20, q.offerRevealedQty)
+      .I32(24, q.offerRate)
+      .I64(28, q.quoteId)
+      .U16(36, uint16_t(q.bidClientType))
+      .U16(38, uint16_t(q.offerClientType))
+      .Byte(40, char(q.hour))
+      .Byte(41, char(q.minute))
+      .Byte(42, char(q.second))
+      .U16(46, uint16_t(q.actionCode))
+      .Text(50, Field(q.bidClientId, 12))
+      .Text(62, Field(q.offerClientId, 12))
+      .Text(74, Field(q.scripId, 12))
+      .Text(86, std::string_view(q.replyMessage).substr(0, 40))
+      .b;
+}
+
+std::vector<uint8_t> OrderLogRecordBytes(const OrderLogFields& o, bool oldLayout) {
+  RecordBytes r(oldLayout ? 112 : 136);
+  r.I32(0, o.scripCode)
+      .I32(4, o.quantity)
+      .I32(8, o.revealedQty)
+      .I32(12, o.limitRate)
+      .I32(16, o.triggerRate)
+      .I32(20, o.stopLossLimitRate)
+      .I64(24, o.orderNumber)
+      .U16(32, uint16_t(o.retention))
+      .U16(34, uint16_t(o.clientType))
+      .Byte(36, o.orderType)
+      .Byte(37, o.side)
+      .Byte(38, char(o.hour))
+      .Byte(39, char(o.minute))
+      .Byte(40, char(o.second))
+      .Byte(41, char(o.day))
+      .Byte(42, char(o.month))
+      .Byte(43, char(o.year))
+      .U16(44, uint16_t(o.eventCode))
+      .Text(48, Field(o.clientId, 12))
+      .Text(60, Field(o.scripId, 12))
+      .Text(72, Field(o.message, 40));
+  if (!oldLayout)
+    r.I32(112, o.tradeId).Text(116, Field(o.newClientId, 12)).Byte(128, o.recordKind).U16(132, uint16_t(o.newClientType));
+  return r.b;
+}
+
+std::vector<uint8_t> ConsolidatedOrderRecordBytes(const OrderLogFields& o) {
+  return RecordBytes(142)
+      .I32(4, o.traderId)
+      .I32(8, o.scripCode)
+      .Text(12, Field(o.scripId, 12))
+      .I32(24, o.quantity)
+      .I32(28, o.revealedQty)
+      .I32(32, o.limitRate)
+      .I32(36, o.triggerRate)
+      .I32(40, o.stopLossLimitRate)
+      .I64(44, o.orderNumber)
+      .U16(52, uint16_t(o.retention))
+      .U16(54, uint16_t(o.clientType))
+      .U16(56, uint16_t(o.eventCode))
+      .Text(58, Field(o.clientId, 12))
+      .Byte(70, o.orderType)
+      .Byte(71, o.side)
+      .Text(72, Field(o.dateText, 15))
+      .Text(87, Field(o.timeText, 15))
+      .Text(102, Field(o.message, 40))
+      .b;
+}
+
 namespace {
 
 std::string DatedName(const char* prefix, const FileHeaderFields& h, const char* suffix) {
@@ -358,6 +432,91 @@ GeneratedReportFile GenerateReportFile(const ReportFilePlan& plan) {
     h.kind = 'B';
     out.name = DatedName(layout == BrokerQueryLayout::k142 ? "SBr" : "Br", h, ".BIN");
     for (int n = 0; n < plan.records; ++n) records.push_back(BrokerQueryRecordBytes(layout, query(n)));
+  } else if (plan.what == "broker-query-sbin") {
+    // The lending scheme's broker query under an "SBIN" name with header
+    // type 'N': its records are kdp's 160-byte ones.
+    h.type = 'N', h.kind = 'B';
+    out.name = DatedName("Br", h, ".SBIN");
+    for (int n = 0; n < plan.records; ++n) records.push_back(BrokerQueryRecordBytes(BrokerQueryLayout::k160, query(n)));
+  } else if (plan.what == "quote-log") {
+    // Two scrips by turns, times running back and forth (and equal), every
+    // action code and one outside them, a zero rate on either side, replies
+    // short, cut by a line feed and filling all 40 bytes, the categories of
+    // "BANK" (51) and an unknown code.
+    h.type = 'N', h.kind = 'Q';
+    char name[48];
+    std::snprintf(name, sizeof name, "Qo%02d%02d%02d%03d.%03d", h.day % 100, h.month % 100, h.year % 100, int(h.memberId),
+                  int(h.traderId));
+    out.name = name;
+    static const char* kReplies[] = {"QUOTE ACCEPTED", "QUOTE REJECTED BY THE EXCHANGE: RATE OUT",
+                                     "MODIFIED\nSECOND LINE"};
+    for (int n = 0; n < plan.records; ++n) {
+      QuoteLogFields q;
+      q.scripCode = plan.scripCode + (n % 2) * 7;
+      q.scripId = n % 2 ? "OTHER" : "SCRIP";
+      q.quoteId = 3000000001LL + (n * 7) % 11;
+      q.hour = 9 + (n % 3), q.minute = 15, q.second = 30 - (n % 4);
+      q.actionCode = int16_t(n % 7 + 1);
+      q.bidRate = n % 5 == 4 ? 0 : 12345 + n;
+      q.offerRate = n % 5 == 2 ? 0 : 12400 + n;
+      q.bidClientType = n % 3 == 0 ? 51 : 999;
+      q.offerClientType = 0;
+      q.bidClientId = "C" + std::to_string(1001 + n % 4);
+      q.offerClientId = "C" + std::to_string(1010 - n % 3);
+      q.replyMessage = kReplies[n % 3];
+      records.push_back(QuoteLogRecordBytes(q));
+    }
+  } else if (plan.what == "order-log" || plan.what == "consolidated-orders") {
+    // Order events by turns (add, modify, cancel, odd lot, stop loss 9 to
+    // 14), a client and an institution rectification every fifth and
+    // seventh record; messages short and long (one cut by a line feed). A
+    // consolidated file holds the events of two traders. Files dated before
+    // 22 November 2003 take the 112-byte records.
+    const bool consolidated = plan.what == "consolidated-orders";
+    h.type = 'N', h.kind = consolidated ? 'L' : 'O';
+    const bool old = !consolidated && (h.year < 2003 || (h.year == 2003 && (h.month < 11 || (h.month == 11 && h.day < 22))));
+    char name[48];
+    if (consolidated)
+      std::snprintf(name, sizeof name, "Bo%02d%02d%02d.BIN", h.day % 100, h.month % 100, h.year % 100);
+    else
+      std::snprintf(name, sizeof name, "Or%02d%02d%02d%03d.%03d", h.day % 100, h.month % 100, h.year % 100,
+                    int(h.memberId), int(h.traderId));
+    out.name = name;
+    static const int16_t kEvents[] = {1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 7, 16};
+    static const char* kMessages[] = {"ORDER ACCEPTED", "ORDER MODIFIED BY THE TRADER AT ONCE",
+                                      "CANCELLED\nBY HOST"};
+    for (int n = 0; n < plan.records; ++n) {
+      OrderLogFields o;
+      o.traderId = n % 2 ? 102 : h.traderId;
+      o.scripCode = plan.scripCode + (n % 3) * 7;
+      o.scripId = n % 3 ? "OTHER" : "SCRIP";
+      o.quantity = 100 * (n % 4 + 1);
+      o.revealedQty = n % 4 ? 0 : 50;
+      o.eventCode = kEvents[n % 12];
+      o.orderType = o.eventCode >= 9 && o.eventCode <= 14 ? 'P' : n % 12 == 3 ? 'O' : 'L';
+      o.limitRate = o.orderType == 'P' ? 0 : 12345 + n;
+      o.triggerRate = o.orderType == 'P' ? 12000 + n : 0;
+      o.stopLossLimitRate = o.orderType == 'P' && n % 2 ? 12100 + n : 0;
+      o.orderNumber = int64_t(h.memberId) * 100000000000000LL + 1000 + (n * 5) % 13;
+      o.retention = int16_t(n % 5);
+      o.clientType = n % 3 == 0 ? 51 : 0;
+      o.side = n % 2 ? 'S' : 'B';
+      o.hour = 9 + n % 3, o.minute = 30, o.second = 59 - n % 4;
+      o.day = h.day, o.month = h.month, o.year = h.year % 100;
+      char clock[16];
+      std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", o.hour, o.minute, o.second);
+      o.timeText = clock;
+      o.clientId = "C" + std::to_string(1001 + n % 4);
+      o.message = kMessages[n % 3];
+      if (!consolidated && n % 5 == 4) {
+        o.eventCode = int16_t(n % 2 ? 20 : 19), o.recordKind = 'Y';
+        o.tradeId = 7001 + n, o.newClientId = "NEW" + std::to_string(n), o.orderType = 'L';
+      } else if (!consolidated && n % 7 == 6) {
+        o.eventCode = int16_t(n % 2 ? 22 : 21), o.recordKind = 'I';
+        o.tradeId = 7001 + n, o.newClientType = 20, o.clientId = "OWN", o.orderType = 'L';
+      }
+      records.push_back(consolidated ? ConsolidatedOrderRecordBytes(o) : OrderLogRecordBytes(o, old));
+    }
   } else if (plan.what == "munto-cb" || plan.what == "munto-bb") {
     // The MUNTO broker query files "CB..." and "BB...": the lending
     // scheme's 142-byte layout, header type 'B'.

@@ -94,6 +94,45 @@ struct BrokerQueryFields {
 };
 std::vector<uint8_t> BrokerQueryRecordBytes(BrokerQueryLayout layout, const BrokerQueryFields& q);
 
+// A quote log record "Qo..." (126 bytes): a two-sided quote, written by no
+// program of the suite. Texts fill their fields (the reply may take all 40
+// bytes, no NUL).
+struct QuoteLogFields {
+  int32_t scripCode = 500010;
+  int32_t bidQuantity = 100, bidRevealedQty = 50, bidRate = 12345;
+  int32_t offerQuantity = 200, offerRevealedQty = 0, offerRate = 12400;
+  int64_t quoteId = 3000000001;
+  int16_t bidClientType = 0, offerClientType = 0;
+  int hour = 9, minute = 15, second = 30;
+  int16_t actionCode = 1;
+  std::string bidClientId = "C1001", offerClientId = "C1002", scripId = "SCRIP";
+  std::string replyMessage = "QUOTE ACCEPTED";
+};
+std::vector<uint8_t> QuoteLogRecordBytes(const QuoteLogFields& q);
+
+// An order log record (kdp's 136-byte layout, or its first 112 bytes for
+// files dated before 22 November 2003) and a consolidated order record (142
+// bytes, the trader id at +4).
+struct OrderLogFields {
+  int32_t traderId = 101;  // consolidated records
+  int32_t scripCode = 500010;
+  int32_t quantity = 100, revealedQty = 0;
+  int32_t limitRate = 12345, triggerRate = 0, stopLossLimitRate = 0;
+  int64_t orderNumber = 1001LL * 100000000000000LL + 1;
+  int16_t retention = 3, clientType = 0, newClientType = 0;
+  char orderType = 'L', side = 'B';
+  int hour = 9, minute = 30, second = 0;
+  int day = 15, month = 12, year = 26;
+  int16_t eventCode = 1;
+  std::string clientId = "C1001", scripId = "SCRIP", message = "ORDER ACCEPTED", newClientId;
+  int32_t tradeId = 0;
+  char recordKind = 'N';
+  std::string timeText = "09:30:00";  // consolidated records
+  std::string dateText = "15/12/2026";
+};
+std::vector<uint8_t> OrderLogRecordBytes(const OrderLogFields& o, bool oldLayout = false);
+std::vector<uint8_t> ConsolidatedOrderRecordBytes(const OrderLogFields& o);
+
 // The golden records both sides check: kdp's writers must write exactly
 // these bytes from their inputs, and dorvik must read these fields back.
 // The day's equity trade of member 1001, trader 101 on 15-12-2026.
@@ -112,14 +151,15 @@ bool WriteReportFile(const std::filesystem::path& path, const std::vector<uint8_
 // from `first`, then `partialBytes` of a cut one.
 struct ReportFilePlan {
   std::string what;   // "lending", "lending-144", "munto-ct", "munto-bt", "old-trades", "broker-query-132", "broker-query-142", "broker-query-160",
-                      // "munto-cb", "munto-bb"
+                      // "broker-query-sbin", "munto-cb", "munto-bb", "quote-log",
+                      // "order-log" (with rectification and stop-loss events), "consolidated-orders"
   FileHeaderFields header;
   int records = 2;
   size_t partialBytes = 0;
   int32_t scripCode = 500010;
 };
 // The file's bytes and its usual name ("STRddmmyy.Bnn" for the lending
-// scheme's, "CTddmmyy.Bnn" and "BTddmmyy.Bnn" for MUNTO trades, "Trddmmyy.Bnn" or "Brddmmyy.BIN" for the others); empty bytes
+// scheme's, "CTddmmyy.Bnn" and "BTddmmyy.Bnn" for MUNTO trades, "Trddmmyy.Bnn", "Brddmmyy.BIN" or "Brddmmyy.SBIN" for the others, "Qoddmmyy" member "." trader for a quote log); empty bytes
 // for an unknown `what`.
 struct GeneratedReportFile {
   std::string name;

@@ -35,9 +35,11 @@ bool DownloadEarlierFile(testdriver::Driver& kdp, int kindRadio, const std::stri
                          const fs::path& exportFolder, std::string* why) {
   constexpr const char* kDownload = "Broker Query/Trades/Order Log file Download";
   constexpr int kDownloadCommand = 2615, kDateList = 2621, kReplyField = 2624, kDownloadButton = 2627;
-  const bool done = kdp.Command({"", "NARVWndClass", 0}, kDownloadCommand) &&
-                    kdp.WaitWindow({kDownload}, e2e::RoadWait()) &&
-                    kdp.WaitText({kDownload, kReplyField}, " ", e2e::RoadWait()) &&
+  // A window left open by an earlier download takes the next one as it is.
+  const bool open = kdp.Find({kDownload}).has_value();
+  const bool done = (open || (kdp.Command({"", "NARVWndClass", 0}, kDownloadCommand) &&
+                              kdp.WaitWindow({kDownload}, e2e::RoadWait()) &&
+                              kdp.WaitText({kDownload, kReplyField}, " ", e2e::RoadWait()))) &&
                     kdp.Choose({kDownload, kDateList}, 0) && kdp.Press({kDownload, kindRadio}) &&
                     kdp.Press({kDownload, kDownloadButton}) &&
                     kdp.WaitText({kDownload, kReplyField}, kindName + " file saved in " + exportFolder.string(),

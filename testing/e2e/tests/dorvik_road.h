@@ -27,9 +27,10 @@ Dorvik StartDorvik(const std::filesystem::path& install,
                    const std::vector<std::pair<std::string, std::string>>& environment);
 
 // In kdp's download window "TRBRDNLD": the first earlier date, the kind's
-// radio (2622 broker query, 2623 trades), Download, until the reply says
-// "<kind name> file saved in <exportFolder>"; false with `why` otherwise.
-inline constexpr int kDownloadBrokerQueryRadio = 2622, kDownloadTradesRadio = 2623;
+// radio (2622 broker query, 2623 trades, 2648 order log), Download, until the
+// reply says "<kind name> file saved in <exportFolder>"; false with `why`
+// otherwise. The window stays open for the next download.
+inline constexpr int kDownloadBrokerQueryRadio = 2622, kDownloadTradesRadio = 2623, kDownloadOrderLogRadio = 2648;
 bool DownloadEarlierFile(testdriver::Driver& kdp, int kindRadio, const std::string& kindName,
                          const std::filesystem::path& exportFolder, std::string* why);
 

@@ -8,12 +8,18 @@
 // trade file with every trade on its side and the trades' value as "Total Net
 // Value ="; the downloaded "To..." file with "Oddlot File" to "Printer" gives
 // one print job with the bytes of the same print to a file; a lending
-// scheme's 'B' file prints its lend and borrow halves. The shell: a
+// scheme's 'B' file prints its lend and borrow halves. F2 prints the day's
+// file client-wise and scrip-client, its rows those of kdp's own client-wise
+// and scrip-wise positions of the same trades; Ctrl+F2 and F11 print a
+// generated "STR..." and "CT..." file, Shift+F12 a generated quote log
+// "Qo...", "Order Log Printing" kdp's order file of the day and the older
+// host's consolidated orders downloaded in "TRBRDNLD". The shell: a
 // second start ends at once, the toggles open and close their dialogs, the
 // stand-ins name themselves as the list beside this test says.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -49,6 +55,60 @@ constexpr const char* kMain = "DORVIK32  REPORT PRINTER, VERSION 8.00";
 constexpr const char* kTrades = "TRADES PRINTING*";
 constexpr int kLoadFile = 1199, kOddLotFile = 1028, kToFile = 1011, kToPrinter = 1012, kOutName = 1013,
               kNetPosition = 1020, kPrint = 1015;
+
+// kdp's client-wise (1424) and scrip-wise (1423) positions of one client and
+// scrip, read once the client's purchase is `purchase` hundredths.
+struct KdpPositions {
+  double purchase = 0, sale = 0;  // rupees
+  int64_t bought = 0, sold = 0;
+  std::string buyAverage;
+  std::string seen;  // the rows read
+};
+KdpPositions ReadKdpPositions(testdriver::Driver& kdp, const std::string& client, int32_t scripCode, int64_t purchase,
+                              std::string* why) {
+  KdpPositions p;
+  why->clear();
+  const testdriver::Target main("", "NARVWndClass", 0);
+  auto trim = [](std::string text) {
+    text = TrimRight(std::move(text));
+    return text.substr(std::min(text.size(), text.find_first_not_of(' ')));
+  };
+  auto cell = [&](const testdriver::Row& r, size_t at) { return at < r.cells.size() ? trim(r.cells[at]) : std::string(); };
+  auto number = [](const std::string& text) { return text.empty() ? 0.0 : std::strtod(text.c_str(), nullptr); };
+  auto rowOf = [&](const std::vector<testdriver::Row>& rows, size_t at, const std::string& key) -> const testdriver::Row* {
+    for (const testdriver::Row& r : rows)
+      if (cell(r, at) == key) return &r;
+    return nullptr;
+  };
+  if (!kdp.Command(main, 1424) || !kdp.WaitWindow({"Net Position - Client Wise"}, e2e::RoadWait()))
+    return *why = "no client-wise position: " + kdp.Error(), p;
+  bool found = WaitForRows(
+      kdp, {"Net Position - Client Wise", 760},
+      [&](const std::vector<testdriver::Row>& rows) {
+        const testdriver::Row* r = rowOf(rows, 0, client);
+        if (!r || cell(*r, 2) != Rupees(purchase)) return false;
+        p.purchase = number(cell(*r, 2)), p.sale = number(cell(*r, 3));
+        return true;
+      },
+      p.seen);
+  if (!found) return *why = "kdp's client-wise position is not the trades' " + Rupees(purchase) + ":\n" + p.seen, p;
+  if (!kdp.Command(main, 1423) || !kdp.WaitWindow({"Net Position - Scrip Wise"}, e2e::RoadWait()))
+    return *why = "no scrip-wise position: " + kdp.Error(), p;
+  std::string scripRows;
+  found = WaitForRows(
+      kdp, {"Net Position - Scrip Wise", 622},
+      [&](const std::vector<testdriver::Row>& rows) {
+        const testdriver::Row* r = rowOf(rows, 1, std::to_string(scripCode));
+        if (!r || cell(*r, 2).empty()) return false;
+        p.bought = int64_t(number(cell(*r, 2))), p.sold = int64_t(number(cell(*r, 4)));
+        p.buyAverage = cell(*r, 3);
+        return p.bought - p.sold == int64_t(number(cell(*r, 6)));
+      },
+      scripRows);
+  p.seen += scripRows;
+  if (!found) return *why = "kdp's scrip-wise position has no row of the scrip:\n" + scripRows, p;
+  return p;
+}
 
 // One print of the trades dialog from Load File to "PRINTING COMPLETE".
 bool PrintTrades(testdriver::Driver& driver, const fs::path& boxes, bool oddLot, const std::string& outName,
@@ -94,6 +154,7 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   ROAD_CHECK(e2e::LogOnThroughBox(run, kdp, why), run, why);
   const fs::path install = run.Staged().folder, exportFolder = install / "Export";
   ROAD_CHECK(DownloadEarlierFile(kdp, kDownloadTradesRadio, "Trades", exportFolder, &why), run, why);
+  ROAD_CHECK(DownloadEarlierFile(kdp, kDownloadOrderLogRadio, "Order Log", exportFolder, &why), run, why);
 
   // A live fill: a buy one tick under the reference rests until the exchange
   // fills it; "Saudas" counts it beside the seeded two.
@@ -107,6 +168,12 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   const std::string filled = ask("fill " + OrderIdOf(*order));
   ROAD_CHECK(filled.rfind("ok filled", 0) == 0, run, "the exchange did not fill the buy: " + filled);
   ROAD_CHECK(kdp.WaitText({kSaudas, kSaudasCount}, "3", e2e::RoadWait()), run, "the live fill is not listed");
+
+  // kdp's own positions of the buys (the seeded lot and two lots, the live
+  // lot), which F2's prints must agree with: the client's gross purchase and
+  // sale, the scrip's quantities.
+  const KdpPositions held = ReadKdpPositions(kdp, kClientId, pick->equity.code, 4 * lot * paise, &why);
+  ROAD_CHECK(why.empty(), run, why);
   run.Stop();
 
   // The day's file: the seeded trades and the live fill; the download: "To..."
@@ -159,10 +226,45 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   const fs::path muntoFile = normalFolder / muntoTrades.name;
   ROAD_CHECK(testexchange::WriteReportFile(muntoFile, muntoTrades.bytes), run, "cannot write " + muntoFile.string());
 
+  // A quote log "Qo..." from the generator: five quotes of two scrips.
+  testexchange::ReportFilePlan quotePlan;
+  quotePlan.what = "quote-log";
+  quotePlan.records = 5;
+  quotePlan.scripCode = pick->equity.code;
+  const testexchange::GeneratedReportFile quoteLog = testexchange::GenerateReportFile(quotePlan);
+  const fs::path quoteFile = exportFolder / quoteLog.name;
+  ROAD_CHECK(testexchange::WriteReportFile(quoteFile, quoteLog.bytes), run, "cannot write " + quoteFile.string());
+
+  // kdp's order file of the day, written at log-off: the live buy's events.
+  const fs::path orderFolder = exportFolder / "Order";
+  fs::path orderFile;
+  for (const fs::path& p : FilesStarting(orderFolder, "Or"))
+    if (p.extension() != ".csv" && e2e::ReadText(p).size() > kHeader &&
+        (orderFile.empty() || fs::last_write_time(p) > fs::last_write_time(orderFile)))
+      orderFile = p;
+  ROAD_CHECK(!orderFile.empty(), run, "kdp's order file is missing");
+  const std::string orderBytes = e2e::ReadText(orderFile);
+  size_t orderEvents = 0;
+  for (size_t at = kHeader; at + 136 <= orderBytes.size(); at += 136) orderEvents += orderBytes[at + 128] == 'N';
+  ROAD_CHECK(orderEvents > 0, run, "kdp's order file holds no order event");
+
+  // The older host's consolidated orders of the earlier day, "Bo...BIN".
+  fs::path consolidatedFile;
+  for (const fs::path& p : FilesStarting(exportFolder, "Bo"))
+    if (e2e::ReadText(p).size() > kHeader) consolidatedFile = p;
+  ROAD_CHECK(!consolidatedFile.empty(), run, "kdp's consolidated order file is missing");
+  const size_t consolidatedRecords = (e2e::ReadText(consolidatedFile).size() - kHeader) / 142;
+
   std::ofstream(script) << "open \"LOAD MUNTO TRADES FILE\" -> " << Quoted(muntoFile) << "\n"
+                        << "open \"LOAD ORDERLOG FILE*\" -> " << Quoted(orderFile) << " once\n"
+                        << "open \"LOAD ORDERLOG FILE*\" -> " << Quoted(consolidatedFile) << " once\n"
+                        << "open \"LOAD QUOTELOG FILE*\" -> " << Quoted(quoteFile) << "\n"
+                        << "\"FILE INFORMATION\" \"File Name : *\" -> OK\n"
+                        << "\"Message!\" \"Printing Complete\" -> OK\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(oddFile) << " once\n"
+                        << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(dayFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(slbFile) << " once\n"
                         << "open \"LOAD TRADE FILE\" -> " << Quoted(lendingFile) << "\n"
@@ -251,6 +353,36 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
     ROAD_CHECK(np.find(FormatRow("|%12s|%17.2f|%17.2f|%17.2f|\n", {std::string(kClientId), bought, sold, bought - sold})) !=
                    std::string::npos,
                run, "NP.TXT's client row is not the trades' values:\n" + np);
+    ROAD_CHECK(np.find(FormatRow("|%12s|%17.2f|%17.2f|%17.2f|\n", {std::string(kClientId), held.purchase, held.sale,
+                                                                  held.purchase - held.sale})) != std::string::npos,
+               run, "NP.TXT's client row is not kdp's client-wise position (" + held.seen + "):\n" + np);
+
+    // Scrip-client for the file's one scrip: the client's quantities and
+    // average are kdp's scrip-wise position's.
+    const size_t scripClientBefore = Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"");
+    const char* loaded = "PRINTING NETPOSITION- *";
+    ROAD_CHECK(driver.WaitWindow({"NET POSITION PRINTING"}, wait) && driver.Press({"NET POSITION PRINTING", 1134}) && driver.WaitWindow({loaded}, wait) &&
+                   driver.Press({loaded, 1138}) &&
+                   e2e::WaitUntil([&] { return driver.Visible({loaded, 1140}).value_or(false); }, wait) &&
+                   driver.Choose({loaded, 1140}, 0) && driver.Press({loaded, 1143}) &&
+                   e2e::WaitUntil([&] { return driver.Visible({loaded, 1144}).value_or(false); }, wait) &&
+                   driver.SetText({loaded, 1144}, "npsc.txt") && driver.Press({loaded, 1147}),
+               run, "scrip-client: " + driver.Error());
+    ROAD_CHECK(e2e::WaitUntil([&] { return Count(e2e::ReadText(boxes), "text=\"PRINTING COMPLETE\"") > scripClientBefore; },
+                              wait),
+               run, "the scrip-client net position did not print:\n" + e2e::ReadText(boxes));
+    const std::string npsc = e2e::ReadText(normalFolder / "NPSC.TXT");
+    const int64_t netQuantity = held.bought - held.sold;
+    const double netValue = held.purchase - held.sale;
+    const std::string row =
+        FormatRow("|%12s|%12ld|%14s|%12ld|%14s|%12ld|%16.2f|%14.2f|\n",
+                  {std::string(kClientId), held.bought, held.buyAverage, held.sold, std::string("0.00"), netQuantity,
+                   netValue, netQuantity != 0 ? netValue / double(netQuantity) : 0.0});
+    ROAD_CHECK(npsc.find("ClientWise Net Position of Scrip : ") != std::string::npos &&
+                   npsc.find(row) != std::string::npos &&
+                   npsc.find("***End of ScripwiseClientwise Netposition Report**\n\f") != std::string::npos,
+               run, "NPSC.TXT's client row is not kdp's scrip-wise position (" + held.seen + "), wanted\n" + row +
+                        "in\n" + npsc);
     ROAD_CHECK(driver.Key({kMain}, platform::VK_F2) &&
                    e2e::WaitUntil([&] { return !driver.Find({"NET POSITION PRINTING"}).has_value(); }, wait),
                run, "F2 did not close the net position dialog");
@@ -311,6 +443,87 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
     ROAD_CHECK(driver.Key({kMain}, platform::VK_F11) &&
                    e2e::WaitUntil([&] { return !driver.Find({"MUNTO NETPOSITION PRINTING "}).has_value(); }, wait),
                run, "F11 did not close the MUNTO net position dialog");
+  }
+
+  // Shift+F12: the quote log by scrip code, two quotes a page; each quote
+  // once, on its bid line.
+  {
+    uint32_t vk = 0, modifiers = 0;
+    ROAD_CHECK(testdriver::ParseKey("Shift+F12", &vk, &modifiers), run, "no Shift+F12");
+    const char* quotes = "Quote Log Printing";
+    ROAD_CHECK(driver.Key({kMain}, vk, modifiers) && driver.WaitWindow({quotes}, wait), run, driver.Error());
+    ROAD_CHECK(driver.Press({quotes, 1241}) &&
+                   e2e::WaitUntil([&] { return driver.Enabled({quotes, 1241}) == std::optional<bool>(false); }, wait),
+               run, "the quote log did not load: " + e2e::ReadText(boxes));
+    ROAD_CHECK(driver.Press({quotes, 1043}) && driver.Press({quotes, 1034}) &&
+                   e2e::WaitUntil([&] { return driver.Visible({quotes, 1239}).value_or(false); }, wait) &&
+                   driver.SetText({quotes, 1239}, "quotes.txt") && driver.SetText({quotes, 1238}, "2") &&
+                   driver.Press({quotes, 1242}),
+               run, driver.Error());
+    ROAD_CHECK(e2e::WaitUntil([&] { return e2e::ReadText(boxes).find("text=\"Printing Complete\"") != std::string::npos; },
+                              wait),
+               run, "the quote log did not print:\n" + e2e::ReadText(boxes));
+    ROAD_CHECK(e2e::ReadText(boxes).find("No Of Records : 5") != std::string::npos, run,
+               "the file information does not count the quotes:\n" + e2e::ReadText(boxes));
+    const std::string printedQuotes = e2e::ReadText(exportFolder / "QUOTES.TXT");
+    bool eachOnce = Count(printedQuotes, "Page:") == 3 && Count(printedQuotes, "\f") == 2;
+    for (size_t i = 0; i < 5; ++i) {
+      int64_t id = 0;
+      std::memcpy(&id, quoteLog.bytes.data() + kHeader + i * 126 + 28, sizeof id);
+      eachOnce = eachOnce && Count(printedQuotes, FormatRow("|%18I64d|", {id})) == 1;
+    }
+    ROAD_CHECK(eachOnce && printedQuotes.find("LIST OF QUOTES ENTERED ON:") != std::string::npos, run,
+               "QUOTES.TXT does not list each quote once on three pages:\n" + printedQuotes);
+    ROAD_CHECK(driver.Key({kMain}, vk, modifiers) &&
+                   e2e::WaitUntil([&] { return !driver.Find({quotes}).has_value(); }, wait),
+               run, "Shift+F12 did not close the quote log dialog");
+  }
+
+  // "Order Log Printing" (4049): kdp's order file, the list of orders; each
+  // order event once, the live buy's order number among them.
+  {
+    const char* orders = "Order Log Printing";
+    const size_t before = Count(e2e::ReadText(boxes), "text=\"Printing Complete\"");
+    ROAD_CHECK(driver.Command({kMain}, 4049) && driver.WaitWindow({orders}, wait), run, driver.Error());
+    ROAD_CHECK(driver.Press({orders, 4047}) &&
+                   e2e::WaitUntil([&] { return driver.Enabled({orders, 4047}) == std::optional<bool>(false); }, wait),
+               run, "the order file did not load: " + e2e::ReadText(boxes));
+    ROAD_CHECK(driver.Visible({orders, 1230}).value_or(false), run, "an order file shows no report kinds");
+    ROAD_CHECK(driver.Press({orders, 1034}) &&
+                   e2e::WaitUntil([&] { return driver.Visible({orders, 4052}).value_or(false); }, wait) &&
+                   driver.SetText({orders, 4052}, "orders.txt") && driver.Press({orders, 4048}),
+               run, driver.Error());
+    ROAD_CHECK(e2e::WaitUntil([&] { return Count(e2e::ReadText(boxes), "text=\"Printing Complete\"") > before; }, wait),
+               run, "the order log did not print:\n" + e2e::ReadText(boxes));
+    const std::string printedOrders = e2e::ReadText(orderFolder / "ORDERS.TXT");
+    const size_t lines = Count(printedOrders, "\n| B|") + Count(printedOrders, "\n| S|");
+    ROAD_CHECK(lines == orderEvents && printedOrders.find("LIST OF ORDERS ENTERED ON:") != std::string::npos &&
+                   printedOrders.find(FormatRow("%18I64d", {int64_t{std::strtoll(OrderIdOf(*order).c_str(), nullptr, 10)}})) != std::string::npos,
+               run, "ORDERS.TXT does not list the " + std::to_string(orderEvents) + " order events with the buy " +
+                        OrderIdOf(*order) + ":\n" + printedOrders);
+
+    // The consolidated orders: every downloaded entry on its line, no report kinds.
+    const size_t printedBefore = Count(e2e::ReadText(boxes), "text=\"Printing Complete\"");
+    ROAD_CHECK(driver.WaitWindow({orders}, wait) && driver.Enabled({orders, 4047}).value_or(false) &&
+                   driver.Press({orders, 4047}) &&
+                   e2e::WaitUntil([&] { return driver.Enabled({orders, 4047}) == std::optional<bool>(false); }, wait),
+               run, "the consolidated file did not load: " + e2e::ReadText(boxes));
+    ROAD_CHECK(!driver.Visible({orders, 1230}).value_or(true), run, "a consolidated file shows the report kinds");
+    ROAD_CHECK(driver.Press({orders, 1034}) &&
+                   e2e::WaitUntil([&] { return driver.Visible({orders, 4052}).value_or(false); }, wait) &&
+                   driver.SetText({orders, 4052}, "bo.txt") && driver.Press({orders, 4048}),
+               run, driver.Error());
+    ROAD_CHECK(e2e::WaitUntil([&] { return Count(e2e::ReadText(boxes), "text=\"Printing Complete\"") > printedBefore; },
+                              wait),
+               run, "the consolidated orders did not print:\n" + e2e::ReadText(boxes));
+    const std::string printedBo = e2e::ReadText(exportFolder / "BO.TXT");
+    ROAD_CHECK(Count(printedBo, "| B|") + Count(printedBo, "| S|") == consolidatedRecords &&
+                   printedBo.find("LIST OF CONSOLIDATED ORDER RECORDS AS ON: ") != std::string::npos,
+               run, "BO.TXT does not list the " + std::to_string(consolidatedRecords) + " downloaded orders:\n" +
+                        printedBo);
+    ROAD_CHECK(driver.Command({kMain}, 4049) &&
+                   e2e::WaitUntil([&] { return !driver.Find({orders}).has_value(); }, wait),
+               run, "4049 did not close the order log dialog");
   }
 
   // The lending scheme's file prints both halves, without the header check.

@@ -9,9 +9,16 @@
 // trade files of types 'C' and 'B', "CT..." and "BT...", with excluded kinds,
 // two lending periods and client ids differing in case), "old-trades" (132-byte 'N'
 // trades; date it before 22 May 2009 for the old layout), "broker-query-132",
-// "broker-query-142", "broker-query-160", "munto-cb", "munto-bb" (MUNTO
-// broker query files "CB...BIN" and "BB...BIN", 142-byte records). --partial adds that many bytes of a
-// cut record at the end.
+// "broker-query-142", "broker-query-160", "broker-query-sbin" (the lending
+// scheme's "Br....SBIN" of header type 'N' and 160-byte records), "munto-cb", "munto-bb" (MUNTO
+// broker query files "CB...BIN" and "BB...BIN", 142-byte records), "quote-log"
+// (a quote log "Qo...", header 'N' 'Q', 126-byte quotes), "order-log" (an
+// order log "Or..." with odd-lot, stop-loss and rectification events; 112-byte
+// records when dated before 22 November 2003), "consolidated-orders" ("Bo...BIN"
+// of two traders). The
+// 132-byte files ("old-trades", "broker-query-132") are dated 21 May 2009,
+// the last day of the old layouts, unless --date says otherwise; the others
+// the exchange day. --partial adds that many bytes of a cut record at the end.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,7 +31,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: kdp-gen-files FOLDER lending|lending-144|munto-ct|munto-bt|old-trades|broker-query-132|broker-query-142|"
-               "broker-query-160|munto-cb|munto-bb\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
+               "broker-query-160|broker-query-sbin|munto-cb|munto-bb|quote-log|order-log|consolidated-orders\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
                "[--trader N] [--scrip CODE]\n");
   return 2;
 }
@@ -38,6 +45,8 @@ int main(int argc, char** argv) {
   plan.header.day = now.day, plan.header.month = now.month, plan.header.year = now.year;
   const std::string folder = argv[1];
   plan.what = argv[2];
+  if (plan.what == "old-trades" || plan.what == "broker-query-132")
+    plan.header.day = 21, plan.header.month = 5, plan.header.year = 2009;
   for (int i = 3; i < argc; ++i) {
     const std::string arg = argv[i];
     auto number = [&](long low, long high, auto& out) {

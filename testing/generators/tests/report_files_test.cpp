@@ -17,6 +17,10 @@ TEST(ReportFiles, EachSampleHasItsNameTypeAndSize) {
       {"lending", "STR210509.B01", 'B', 'T', 142},         {"lending-144", "STR210509.B01", 'N', 'T', 144},
       {"old-trades", "Tr210509.B01", 'N', 'T', 132},       {"broker-query-132", "Br210509.BIN", 'N', 'B', 132},
       {"broker-query-142", "SBr210509.BIN", 'B', 'B', 142}, {"broker-query-160", "Br210509.BIN", 'V', 'B', 160},
+      {"broker-query-sbin", "Br210509.SBIN", 'N', 'B', 160}, {"munto-ct", "CT210509.B01", 'C', 'T', 142},
+      {"munto-bt", "BT210509.B01", 'B', 'T', 142},          {"munto-cb", "CB210509.BIN", 'B', 'B', 142},
+      {"munto-bb", "BB210509.BIN", 'B', 'B', 142},          {"quote-log", "Qo2105091001.101", 'N', 'Q', 126},
+      {"order-log", "Or2105091001.101", 'N', 'O', 136},    {"consolidated-orders", "Bo210509.BIN", 'N', 'L', 142},
   };
   for (const auto& c : cases) {
     ReportFilePlan plan;
