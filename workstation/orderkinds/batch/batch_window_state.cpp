@@ -1,0 +1,45 @@
+#include "workstation/orderkinds/batch/batch_window_state.h"
+
+#include "platform/window/beep.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_box.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/logon/logon_state.h"
+#include "workstation/shell/session/session_state.h"
+
+namespace {
+BatchWindowState g_window;
+}
+
+BatchWindowState& BatchWindow() { return g_window; }
+void ResetBatchWindow() { g_window = BatchWindowState{}; }
+
+std::string BatchControlText(int id) {
+  if (g_window.window) return platform::GetDlgItemText(g_window.window, id);
+  const auto it = g_window.detachedTexts.find(id);
+  return it == g_window.detachedTexts.end() ? std::string() : it->second;
+}
+
+void SetBatchControlText(int id, std::string_view text) {
+  if (g_window.window) platform::SetDlgItemText(g_window.window, id, text);
+  else g_window.detachedTexts[id] = std::string(text);
+}
+
+void SetBatchReply(std::string_view text) { SetBatchControlText(kBatchReplyLine, text); }
+
+void BatchBeep(int times, bool asterisk) {
+  for (int i = 0; i < times; ++i) platform::MessageBeep(asterisk ? platform::MB_ICONASTERISK : platform::MB_OK);
+}
+
+bool BatchLoggedOnHost() { return HostLink().sessionStarted; }
+
+bool BatchSegmentLoggedIn(char kind) {
+  if (kind == 'X') return SegmentLoggedOn(2);
+  if (kind == 'C' || kind == 'P' || kind == 'F') return SegmentLoggedOn(1);
+  return SegmentLoggedOn(0);
+}
+
+bool BatchOddLotMarketOff() { return Session().OddLotMarketOff != 0; }
+
+float BatchDefaultProtection() { return Logon().marketProtection.value; }
+std::string BatchDefaultProtectionText() { return Logon().marketProtection.valueText; }
