@@ -53,8 +53,10 @@ struct BatchWindowState {
   float marketProtection = 1.0f;  // percent, in effect
   std::string rememberedClientType;
   int lastClientTypeRow = 0;
-  // Control texts while the window does not exist.
+  // Control texts, check boxes and drop list rows while the window does not exist.
   std::map<int, std::string> detachedTexts;
+  std::map<int, bool> detachedChecks;
+  std::map<int, int> detachedRows;
 };
 
 BatchWindowState& BatchWindow();
@@ -64,6 +66,12 @@ void ResetBatchWindow();
 std::string BatchControlText(int id);
 void SetBatchControlText(int id, std::string_view text);
 void SetBatchReply(std::string_view text);
+bool BatchChecked(int id);
+void SetBatchChecked(int id, bool checked);
+// A drop list's selected row (-1 none) and its text.
+int BatchComboRow(int id);
+void SetBatchComboRow(int id, int row);
+std::string BatchComboText(int id);
 // `times` beeps: the asterisk sound, or the default sound.
 void BatchBeep(int times, bool asterisk);
 
