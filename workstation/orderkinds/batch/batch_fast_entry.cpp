@@ -162,7 +162,7 @@ class FastEntry {
   bool Rate(const std::string& t) {
     typed_ = std::atof(t.c_str());
     double working = typed_;
-    BatchWindowState& w = BatchWindow();
+    BatchOrderWindowState& w = BatchOrderWindow();
     if (market_) {
       float protection = 0;
       if (ReadBatchProtectionField(protection, kProtectionFastEntry) != 0) return false;
@@ -205,7 +205,7 @@ class FastEntry {
       SetBatchField(r_.ClientId, t);
       std::string type = BatchComboText(kBatchFastClientType);
       if (type.size() > 7) type.resize(7);
-      if (CheckShortClientList(BatchWindow().window, t, 10, type, kBatchReplyLine) != kShortClientGoOn) return false;
+      if (CheckShortClientList(BatchOrderWindow().window, t, 10, type, kBatchReplyLine) != kShortClientGoOn) return false;
       resolved = ShortClientCheck().ResolvedClientId;
       if (resolved.empty()) resolved = t;
       SetBatchField(r_.ClientId, resolved);
@@ -277,7 +277,7 @@ class FastEntry {
       if (!Multiple(r_.RevealedQty, scrip_.MarketLot)) return Refused("Revealed Qty is Not in Multiple of Mkt Lot");
     }
     if (BatchLoggedOnHost() && !AskWarningLimits()) {
-      if (BatchWindow().window) PostMessage(BatchWindow().window, kBatchProgressMessage, 0, 0);
+      if (BatchOrderWindow().window) PostMessage(BatchOrderWindow().window, kBatchProgressMessage, 0, 0);
       return kFastEntryRefused;
     }
     if (warned) {
@@ -295,7 +295,7 @@ class FastEntry {
     const double multiplier = currency ? BatchContractMultiplier(r_.ScripIndex) : 1.0;
     const double quantity = double(r_.TotalQty) * multiplier;
     const double value = currency ? double(r_.Rate) * r_.TotalQty * multiplier / 10000.0 : double(r_.Rate) * r_.TotalQty / 100.0;
-    BatchWindowState& w = BatchWindow();
+    BatchOrderWindowState& w = BatchOrderWindow();
     const uint32_t question = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
     char text[256];
     if (limits.singleOrderQuantityOn && quantity >= limits.singleOrderQuantity) {

@@ -54,11 +54,11 @@ const LoadFileErrorsForm kBatchErrorsForm{&BATCH_LOADFILEDLG, kBatchErrorsList, 
                                           kBatchErrorsCount, kBatchErrorsWarnings, 0};
 
 void SetCount(int id, int value) {
-  if (const Hwnd box = BatchWindow().loadErrors) SetDlgItemText(box, id, std::to_string(value));
+  if (const Hwnd box = BatchOrderWindow().loadErrors) SetDlgItemText(box, id, std::to_string(value));
 }
 
 void AddEntry(const std::string& entry) {
-  if (const Hwnd box = BatchWindow().loadErrors) ListBox(GetDlgItem(box, kBatchErrorsList)).AddString(entry);
+  if (const Hwnd box = BatchOrderWindow().loadErrors) ListBox(GetDlgItem(box, kBatchErrorsList)).AddString(entry);
 }
 
 bool ReadWhole(const std::string& path, std::string& content) {
@@ -119,16 +119,16 @@ BatchLoadOutcome LoadBatchText(std::string_view content, BatchFileFormat format)
 void ShowBatchCapacityMessage() {
   char text[96];
   std::snprintf(text, sizeof text, "Maximum %ld records can be uploaded through the file", long{kBatchFileCapacity});
-  BatchWindowState& w = BatchWindow();
+  BatchOrderWindowState& w = BatchOrderWindow();
   w.hooks.box(w.window, text, "! Error !", MB_OK | MB_ICONSTOP);
   if (w.window) SetFocus(w.window);
 }
 
 Hwnd CreateBatchLoadErrorsWindow() {
-  BatchWindowState& w = BatchWindow();
+  BatchOrderWindowState& w = BatchOrderWindow();
   const Hwnd batch = w.window;
   w.loadErrors = CreateLoadFileErrorsBox(w.mainWindow, [batch] {
-    BatchWindow().loadErrors = 0;
+    BatchOrderWindow().loadErrors = 0;
     if (batch && IsWindow(batch)) PostMessage(batch, kLoadErrorsClosedMessage, 0, 0);
   }, kBatchErrorsForm);
   if (w.loadErrors) SetWindowText(w.loadErrors, kLoadErrorsTitle);
@@ -136,7 +136,7 @@ Hwnd CreateBatchLoadErrorsWindow() {
 }
 
 int LoadBatchFileNamed(const std::string& path, bool* headerInvalid) {
-  BatchWindowState& w = BatchWindow();
+  BatchOrderWindowState& w = BatchOrderWindow();
   if (headerInvalid) *headerInvalid = false;
   std::string content;
   if (!ReadWhole(path, content)) {
@@ -174,7 +174,7 @@ int LoadBatchFileNamed(const std::string& path, bool* headerInvalid) {
 }
 
 int LoadBatchFile(bool* headerInvalid) {
-  BatchWindowState& w = BatchWindow();
+  BatchOrderWindowState& w = BatchOrderWindow();
   if (!LoadFileFilter(kBatchFileFilterKind)) return 0;
   FileDialogBlock block;
   FillOpenFileName(kLoadFileCommand, block);

@@ -80,7 +80,7 @@ std::string BatchSaveText(int count, BatchFileFormat format, std::vector<int>* r
 }
 
 bool SaveBatchFileNamed(const std::string& path, int listCount) {
-  BatchWindowState& w = BatchWindow();
+  BatchOrderWindowState& w = BatchOrderWindow();
   const BatchFileFormat format = BatchFileFormatOf(path);
   if (format == BatchFileFormat::Pipe && listCount == 0) {
     w.hooks.box(w.window, "No Orders Present to Save!!", "ERROR", MB_OK | MB_ICONEXCLAMATION);
@@ -106,7 +106,7 @@ bool SaveBatchFileNamed(const std::string& path, int listCount) {
 }
 
 void SaveBatchFile(int listCount) {
-  BatchWindowState& w = BatchWindow();
+  BatchOrderWindowState& w = BatchOrderWindow();
   if (!LoadFileFilter(kBatchFileFilterKind)) return;
   FileDialogBlock block;
   FillOpenFileName(kSaveFileCommand, block);

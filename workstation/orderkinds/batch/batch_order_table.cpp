@@ -30,7 +30,7 @@ int AllocateBatchOrderTable() {
   if (g_table) return 1;
   g_table.reset(new (std::nothrow) BatchOrderTable{});
   if (!g_table) {
-    BatchWindow().hooks.box(BatchWindow().mainWindow, "GlobalAlloc for DataInfo Failed", "error", platform::MB_OK);
+    BatchOrderWindow().hooks.box(BatchOrderWindow().mainWindow, "GlobalAlloc for DataInfo Failed", "error", platform::MB_OK);
     return 0;
   }
   return 1;

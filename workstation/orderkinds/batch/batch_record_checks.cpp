@@ -113,7 +113,7 @@ class RecordCheck {
     SetBatchField(r_.Remarks, " ");
     r_.RecordIndex = position;
     r_.ScripIndex = -1;
-    r_.MarketProtectionPct = BatchWindow().marketProtection;
+    r_.MarketProtectionPct = BatchOrderWindow().marketProtection;
     if (csv_) r_.OrderType = 'L';
   }
 
@@ -225,7 +225,7 @@ class RecordCheck {
     if (id.empty() || id.find(' ') != std::string::npos) return 60;
     if (id.size() > 11) return 66;
     const int16_t mode = csv_ ? kShortClientBatchMode : kShortClientFileMode;
-    const int answer = CheckShortClientList(BatchWindow().window, id, mode, ClientTypeTable[0].Name, kBatchReplyLine);
+    const int answer = CheckShortClientList(BatchOrderWindow().window, id, mode, ClientTypeTable[0].Name, kBatchReplyLine);
     if (answer == kShortClientStop) return 68;
     if (answer == kShortClientNotListed) pending_ = 74;
     const std::string resolved = ShortClientCheck().ResolvedClientId;
@@ -299,7 +299,7 @@ class RecordCheck {
       r_.OrderType = 'G';
       float protection = 0;
       if (const int code = ReadBatchProtectionField(protection, kProtectionFromFile)) return code;
-      BatchWindow().marketProtection = protection;
+      BatchOrderWindow().marketProtection = protection;
       r_.MarketProtectionPct = protection;
       r_.Rate = 0;
     } else if (t == "M") {

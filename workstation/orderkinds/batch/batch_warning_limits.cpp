@@ -92,7 +92,7 @@ int ComputeBatchMarketProtectionRate(int32_t scripIndex, char side, std::string&
       SetBatchReply(kOpenBestFiveText);
       return 0;
     }
-    BatchWindow().marketProtection = 0.0f;
+    BatchOrderWindow().marketProtection = 0.0f;
     rateText = RateText(rate, currency);
     return 1;
   }
@@ -100,7 +100,7 @@ int ComputeBatchMarketProtectionRate(int32_t scripIndex, char side, std::string&
   const double scale = currency ? 10000.0 : 100.0;
   const double half = currency ? 0.00005 : 0.005;
   const float p = static_cast<float>(base / scale);
-  const float k = std::fabs(BatchWindow().marketProtection);
+  const float k = std::fabs(BatchOrderWindow().marketProtection);
   const float step = k * p / 100.0f;
   int64_t r = 0;
   if (side == 'B') {

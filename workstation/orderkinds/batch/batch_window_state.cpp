@@ -12,11 +12,11 @@
 #include "workstation/shell/session/session_state.h"
 
 namespace {
-BatchWindowState g_window;
+BatchOrderWindowState g_window;
 }
 
-BatchWindowState& BatchWindow() { return g_window; }
-void ResetBatchWindow() { g_window = BatchWindowState{}; }
+BatchOrderWindowState& BatchOrderWindow() { return g_window; }
+void ResetBatchOrderWindow() { g_window = BatchOrderWindowState{}; }
 
 std::string BatchControlText(int id) {
   if (g_window.window) return platform::GetDlgItemText(g_window.window, id);
@@ -75,6 +75,11 @@ bool BatchSegmentLoggedIn(char kind) {
 }
 
 bool BatchOddLotMarketOff() { return Session().OddLotMarketOff != 0; }
+
+bool BatchWarningLimitSwitchedOn() {
+  const OrderEntryWarnings w = Session().orderEntryWarnings;
+  return w.singleOrderQuantityOn || w.singleOrderValueOn;
+}
 
 float BatchDefaultProtection() { return Logon().marketProtection.value; }
 std::string BatchDefaultProtectionText() { return Logon().marketProtection.valueText; }

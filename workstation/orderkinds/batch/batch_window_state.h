@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "workstation/market/market_boxes.h"
 
@@ -39,12 +40,22 @@ inline constexpr uint32_t kShowWindowMessage = 1165;         // AM_SHOW_WINDOW
 inline constexpr uint32_t kLoadErrorsClosedMessage = 1205;   // AM_LOAD_ERRORS_CLOSED
 inline constexpr uintptr_t kAutoSubmitTimer = 8062;
 
-struct BatchWindowHooks {
+struct BatchOrderWindowHooks {
   MessageBoxFunction box = ShowPlatformMessageBox;
+  // The main window's submission time log, opened when it is not yet; false without it.
+  NamedHook<bool()> timeLogOpen{"BatchOrderWindowHooks::timeLogOpen"};
+  // Writes one line to that log (nothing while it is not open).
+  NamedHook<void(std::string_view line)> timeLogLine{"BatchOrderWindowHooks::timeLogLine"};
+  NamedHook<void(int button, bool checked)> toolbarCheck{"BatchOrderWindowHooks::toolbarCheck"};
+  NamedHook<void(std::string_view name, platform::Hwnd window)> restorePosition{"BatchOrderWindowHooks::restorePosition"};
+  NamedHook<void(std::string_view name, platform::Hwnd window)> savePosition{"BatchOrderWindowHooks::savePosition"};
+  NamedHook<void(std::string_view file, int context)> showHelp{"BatchOrderWindowHooks::showHelp"};
+  // The window is gone: the main window forgets its handle.
+  NamedHook<void()> destroyed{"BatchOrderWindowHooks::destroyed"};
 };
 
-struct BatchWindowState {
-  BatchWindowHooks hooks;
+struct BatchOrderWindowState {
+  BatchOrderWindowHooks hooks;
   platform::Hwnd mainWindow = 0;
   platform::Hwnd window = 0;
   platform::Hwnd list = 0;
@@ -59,8 +70,8 @@ struct BatchWindowState {
   std::map<int, int> detachedRows;
 };
 
-BatchWindowState& BatchWindow();
-void ResetBatchWindow();
+BatchOrderWindowState& BatchOrderWindow();
+void ResetBatchOrderWindow();
 
 // A control of the window (its detached text without one).
 std::string BatchControlText(int id);
@@ -80,6 +91,8 @@ bool BatchLoggedOnHost();
 // Logged in to the segment of an instrument kind ('X', 'C'/'P'/'F', else equity).
 bool BatchSegmentLoggedIn(char kind);
 bool BatchOddLotMarketOff();
+// Whether the single-order quantity or value warning limit is switched on.
+bool BatchWarningLimitSwitchedOn();
 // The default market protection of the order entry settings: value and text.
 float BatchDefaultProtection();
 std::string BatchDefaultProtectionText();

@@ -97,7 +97,7 @@ TEST_F(BatchFastEntry, LinesAreAcceptedOrRefusedWithTheirText) {
   };
   for (const FastCase& c : cases) {
     SCOPED_TRACE(c.line);
-    BatchWindowState& w = BatchWindow();
+    BatchOrderWindowState& w = BatchOrderWindow();
     w.detachedChecks.clear();
     w.detachedRows = {{kBatchFastClientType, 0}, {kBatchFastRetention, 0}};
     Logon().segmentLogonFlags = {1, 1, 1};
@@ -113,7 +113,7 @@ TEST_F(BatchFastEntry, LinesAreAcceptedOrRefusedWithTheirText) {
 }
 
 TEST_F(BatchFastEntry, WarningLimitsAskAndNoRefuses) {
-  BatchWindow().detachedRows = {{kBatchFastClientType, 0}};
+  BatchOrderWindow().detachedRows = {{kBatchFastClientType, 0}};
   OrderEntryWarnings& w = Session().orderEntryWarnings;
   w.singleOrderQuantityOn = w.singleOrderValueOn = true;
   w.singleOrderQuantity = 100;

@@ -26,7 +26,7 @@ class BatchFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetScripMaster();
-    ResetBatchWindow();
+    ResetBatchOrderWindow();
     ResetHostLink();
     ResetSession();
     ResetLogon();
@@ -47,7 +47,7 @@ class BatchFixture : public ::testing::Test {
     HostLink().sessionStarted = true;
     Logon().segmentLogonFlags = {1, 1, 1};
     Session().OddLotMarketOff = 0;
-    BatchWindow().hooks.box = [this](platform::Hwnd, std::string_view text, std::string_view caption, uint32_t) {
+    BatchOrderWindow().hooks.box = [this](platform::Hwnd, std::string_view text, std::string_view caption, uint32_t) {
       boxes.push_back(std::string(caption) + ": " + std::string(text));
       return boxAnswer;
     };

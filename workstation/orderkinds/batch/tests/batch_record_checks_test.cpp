@@ -128,7 +128,7 @@ TEST_F(BatchRecordChecks, CsvLinesGiveTheirResultCodes) {
              const int32_t rate = r.Rate;
              EXPECT_FLOAT_EQ(p, 2.5f);
              EXPECT_EQ(rate, 0);
-             EXPECT_FLOAT_EQ(BatchWindow().marketProtection, 2.5f);
+             EXPECT_FLOAT_EQ(BatchOrderWindow().marketProtection, 2.5f);
            }},
           {"B,100,100,500112,1250,C1,EOTODY,CLIENT,L,X", 20},
           {"B,100,100,500112,1250", 19},

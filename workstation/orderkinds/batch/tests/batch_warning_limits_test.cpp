@@ -89,12 +89,12 @@ TEST_F(BatchWarningLimits, MarketProtectionRateFromTheTouchline) {
     line.LastTradedPrice = c.last;
     line.Close = c.close;
     MarketSessionState() = c.session;
-    BatchWindow().marketProtection = c.protection;
+    BatchOrderWindow().marketProtection = c.protection;
     SetBatchReply("");
     std::string text = "old";
     EXPECT_EQ(ComputeBatchMarketProtectionRate(c.scrip, c.side, text), c.result);
     EXPECT_EQ(text, c.text);
-    EXPECT_FLOAT_EQ(BatchWindow().marketProtection, c.protectionAfter);
+    EXPECT_FLOAT_EQ(BatchOrderWindow().marketProtection, c.protectionAfter);
     EXPECT_EQ(Reply(), c.result == 0 ? "Open Best 5 window & Resubmit" : "");
   }
 }
