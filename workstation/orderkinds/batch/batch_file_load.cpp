@@ -50,8 +50,8 @@ const DialogTemplate BATCH_LOADFILEDLG{
         dlg::DefPushButton("&OK", kBatchErrorsOk, {122, 150, 56, 14}),
     }};
 
-const LoadFileErrorsForm kBatchErrorsForm{&BATCH_LOADFILEDLG, kBatchErrorsList, kBatchErrorsTotal,
-                                          kBatchErrorsCount, kBatchErrorsWarnings, 0};
+const LoadFileErrorsForm kBatchErrorsForm{&BATCH_LOADFILEDLG, kBatchErrorsList,    kBatchErrorsTotal, kBatchErrorsCount,
+                                          kBatchErrorsWarnings, 0,                 kBatchErrorsOk};
 
 void SetCount(int id, int value) {
   if (const Hwnd box = BatchOrderWindow().loadErrors) SetDlgItemText(box, id, std::to_string(value));

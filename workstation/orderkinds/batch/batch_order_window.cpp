@@ -27,6 +27,7 @@
 #include "workstation/orderkinds/batch/batch_submission_run.h"
 #include "workstation/orderkinds/batch/batch_timed_submission.h"
 #include "workstation/orderkinds/batch/batch_window_state.h"
+#include "workstation/shell/ui/control_tooltip.h"
 #include "workstation/shell/ui/owner_drawn.h"
 
 using namespace platform;
@@ -167,6 +168,9 @@ std::string CellText(const BatchOrderRecord& r, int column) {
   }
 }
 
+// The help icon's tip: white, black text.
+void AddBatchHelpTooltip(Hwnd icon) { AddControlTooltip(icon, "Click for Help", RGB(255, 255, 255), RGB(0, 0, 0)); }
+
 void Beep(bool asterisk = true) { BatchBeep(1, asterisk); }
 
 // ---- Popup -----------------------------------------------------------------------
@@ -190,7 +194,7 @@ void ShowRemarksPopup() {
   ShowWindow(w.popup, SW_SHOW);
 }
 
-LResult ListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
+LResult BatchListSubclassProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_RBUTTONDOWN) ShowRemarksPopup();
   return CallWindowProc(g_listProc, list, message, wParam, lParam);
 }
@@ -420,7 +424,7 @@ void InitDialog(Hwnd dialog) {
   SendDlgItemMessage(dialog, kBatchFastEntry, EM_LIMITTEXT, 99, 0);
   SendDlgItemMessage(dialog, kBatchProtectionField, EM_LIMITTEXT, 4, 0);
   // 3.
-  SetWindowText(Item(kBatchHelpIcon), "?");
+  AddBatchHelpTooltip(Item(kBatchHelpIcon));
   ResetBatchRun();
   EnableBatchControl(kBatchStop, false);
   // 4.
@@ -445,7 +449,7 @@ void InitDialog(Hwnd dialog) {
   // 6.
   if (!BatchLoggedOnHost()) EnableBatchControl(kBatchSubmit, false);
   // 7.
-  g_listProc = SubclassWindow(w.list, ListProc);
+  g_listProc = SubclassWindow(w.list, BatchListSubclassProc);
   Rect client{};
   GetWindowRect(w.list, &client);
   Point corner{client.left, client.bottom};
@@ -509,6 +513,7 @@ bool HandleCommand(Hwnd dialog, int id, uint32_t code) {
     case kBatchRetainBox:
       if (!BatchChecked(kBatchRetainBox)) SetBatchComboRow(kBatchFastClientType, 0);
       return true;
+    case IDOK:
     case kBatchEnter:
       if (run.running && !run.stopRequested) StopBatchOrders();
       else if (GetFocus() == Item(kBatchFastEntry)) FastEntry();

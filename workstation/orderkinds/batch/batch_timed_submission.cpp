@@ -97,7 +97,7 @@ int32_t BatchLocalTimeMs() {
   return t.millisecond + 1000 * t.second + 60000 * t.minute + 3600000 * t.hour;
 }
 
-int32_t BatchExchangeTimeMs() {
+int32_t ComputeExchangeTime() {
   const BroadcastState& b = Broadcast();
   int32_t offset = b.averageOffset;
   if (offset == 0)
@@ -194,7 +194,7 @@ void SetAutoSubmitTime() {
   g_timed.texts[2] = BatchControlText(kBatchSeconds).substr(0, 2);
   g_timed.batchTimeMs = 1000 * (3600 * hours + 60 * minutes + seconds);
   // 6. Before the first time broadcast the log-on offset stands in.
-  const int32_t exchange = BatchExchangeTimeMs();
+  const int32_t exchange = ComputeExchangeTime();
   if (Broadcast().averageOffset == 0) {
     if (g_timed.batchTimeMs <= exchange) return TimeElapsed();
     if (g_timed.batchTimeMs - exchange < kMinimumAhead) {
@@ -258,7 +258,7 @@ void AutoSubmitTimerTick() {
     KillTimer(Window(), kFinalTimer);
     const int32_t slept = g_finalWait;
     g_finalWait = 0;
-    const DayTime l = Split(BatchLocalTimeMs()), e = Split(BatchExchangeTimeMs());
+    const DayTime l = Split(BatchLocalTimeMs()), e = Split(ComputeExchangeTime());
     char line[200];
     std::snprintf(line, sizeof line, "Started ABS: %02d:%02d:%02d:%03d and Sleept For: %d, NARV TIME: %02d:%02d:%02d:%03d\n",
                   l.h, l.m, l.s, l.ms, slept, e.h, e.m, e.s, e.ms);
@@ -269,7 +269,7 @@ void AutoSubmitTimerTick() {
   // 1.
   if (!KillTimer(Window(), kAutoSubmitTimer)) BatchOrderWindow().hooks.box(0, "Kill  Timer Failed", "", MB_OK);
   // 2.
-  const int32_t exchange = BatchExchangeTimeMs();
+  const int32_t exchange = ComputeExchangeTime();
   const DayTime l = Split(BatchLocalTimeMs()), e = Split(exchange);
   char line[256];
   // 3.

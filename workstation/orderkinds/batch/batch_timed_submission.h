@@ -17,7 +17,7 @@ BatchTimedState& BatchTimed();
 
 // Exchange time of day in milliseconds: the local clock plus the exchange
 // clock offset (the log-on offset until a time broadcast was averaged).
-int32_t BatchExchangeTimeMs();
+int32_t ComputeExchangeTime();
 int32_t BatchLocalTimeMs();
 
 // The first interval of a set time `remaining` ms ahead, and every next one.

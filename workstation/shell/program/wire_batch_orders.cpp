@@ -78,7 +78,9 @@ void WireReplies() {
   p.batchSending = [] { return BatchRun().running; };
   p.markBatchOrderAccepted = [](int32_t) { MarkBatchOrderAccepted(0); };
   OrderWindowButtons().enableBatchLoadControls = [](bool enable) { EnableBatchLoadControls(enable ? 1 : 0); };
+  // The personal download is over: the batch lists its warnings; an administrator has no batch window.
   Session().hooks.postBatchOrderSessionStart = [] {
+    if (IsSessionAdministrator()) return DestroyBatchOrderWindow();
     if (const platform::Hwnd w = BatchOrderWindow().window) platform::PostMessage(w, kLimitsChangedMessage, 0, 0);
   };
   // A new market protection setting reaches the batch window's field too.

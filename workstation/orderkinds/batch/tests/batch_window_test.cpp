@@ -1,8 +1,13 @@
 // The batch order window itself, its order path a stub: the run over the
 // progress notices, Stop, the timed submission's refusals and steps, editing.
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/window/beep.h"
+#include "platform/window/controls/basic.h"
+#include "platform/window/message_loop.h"
+#include "workstation/orderkinds/batch/batch_file_load.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/messages.h"
@@ -222,7 +227,7 @@ TEST_F(BatchWindowTest, ATimeSetAheadArmsTheTimerAndLogsIt) {
   const Hwnd w = BatchOrderWindow().window;
   List(2);
   Broadcast().averageOffset = 1;  // a time broadcast was averaged
-  const int32_t target = BatchExchangeTimeMs() + 3 * 60 * 1000;
+  const int32_t target = ComputeExchangeTime() + 3 * 60 * 1000;
   int32_t h = 0, m = 0, s = 0, ms = target;
   SplitMilliseconds(h, m, s, ms);
   if (h >= 24) GTEST_SKIP() << "too close to midnight";
@@ -333,6 +338,37 @@ TEST_F(BatchWindowTest, SortsByColumnFlippingOneSharedDirection) {
     const int32_t index = BatchRecordAt(i)->RecordIndex;
     EXPECT_EQ(index, i);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BatchWindowTest, ALoadFillsTheLoadErrorWindowAndItsOkClosesIt) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "w52_batch_window_load.csv";
+  {
+    std::ofstream out(path);
+    out << kBatchCsvHeader << "\nB,100,100,500112,1250,C1,EOTODY,CLIENT,L\nB,100,100,500112,12.50,C1,EOTODY,CLIENT,L\n"
+        << "B,100,100,500112,1250,C1\n";
+  }
+  const Hwnd box = CreateBatchLoadErrorsWindow();
+  ASSERT_NE(box, 0u);
+  EXPECT_EQ(GetWindowText(box), "Orders - Load File Errors");
+  bool headerInvalid = true;
+  EXPECT_EQ(LoadBatchFileNamed(path.string(), &headerInvalid), 1);
+  EXPECT_FALSE(headerInvalid);
+  EXPECT_TRUE(IsWindowVisible(box));
+  EXPECT_EQ(GetDlgItemText(box, 441), "3");
+  EXPECT_EQ(GetDlgItemText(box, 442), "1");
+  EXPECT_EQ(GetDlgItemText(box, 444), "1");
+  const ListBox entries(GetDlgItem(box, 440));
+  ASSERT_EQ(entries.Count(), 2);
+  EXPECT_EQ(entries.Text(0), "2 : Invalid Rate");
+  EXPECT_EQ(entries.Text(1), "3 : Retention, Client & order type not present, default used(Warning)");
+  SendMessage(box, WM_COMMAND, 443, 0);
+  EXPECT_FALSE(IsWindow(box));
+  EXPECT_EQ(BatchOrderWindow().loadErrors, 0u);
+  std::filesystem::remove(path);
 }
 
 }  // namespace
