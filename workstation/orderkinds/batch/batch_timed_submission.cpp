@@ -283,7 +283,7 @@ void AutoSubmitTimerTick() {
       StartAutoBatchSubmission();
       return;
     }
-    if (BatchOrderWindow().hooks.box(Window(), "Time elapsed Do you want to submit the batch ", "DayTime",
+    if (BatchOrderWindow().hooks.box(Window(), "Time elapsed Do you want to submit the batch ", "Clock",
                                 MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
       std::snprintf(line, sizeof line,
                     "Started ABS on confirmation: %02d:%02d:%02d:%03d and Later By: %u, NARV TIME: %02d:%02d:%02d:%03d\n",

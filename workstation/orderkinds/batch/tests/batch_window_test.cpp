@@ -1,5 +1,6 @@
 // The batch order window itself, its order path a stub: the run over the
 // progress notices, Stop, the timed submission's refusals and steps, editing.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/messages.h"
+#include "platform/window/timer.h"
 #include "platform/window/window.h"
 #include "workstation/market/broadcast/broadcast_log.h"
 #include "workstation/orderkinds/batch/batch_fast_entry.h"
@@ -369,6 +371,68 @@ TEST_F(BatchWindowTest, ALoadFillsTheLoadErrorWindowAndItsOkClosesIt) {
   EXPECT_FALSE(IsWindow(box));
   EXPECT_EQ(BatchOrderWindow().loadErrors, 0u);
   std::filesystem::remove(path);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BatchWindowTest, TheTimerTickStartsTheRunLateOrAsksAndOtherwiseStepsOn) {
+  List(2);
+  struct Case {
+    int32_t offset;  // batch time minus exchange time now
+    int answer;
+    size_t sent;
+    const char* line;
+  };
+  for (const Case& c : std::vector<Case>{{-300, IDYES, 1, "Timer has elapsed Started ABS: "},
+                                         {-5000, IDYES, 1, "Started ABS on confirmation: "},
+                                         {-5000, IDNO, 0, "Time Elapsed, Current Time: "},
+                                         {60000, IDYES, 0, "Time Left: "}}) {
+    ResetBatchRun();
+    SelectBatchEntry(-1, false);
+    submitted.clear();
+    logLines.clear();
+    boxes.clear();
+    boxAnswer = c.answer;
+    BatchTimed().armed = true;
+    BatchTimed().batchTimeMs = ComputeExchangeTime() + c.offset;
+    SetTimer(BatchOrderWindow().window, kAutoSubmitTimer, 600000, nullptr);
+    AutoSubmitTimerTick();
+    EXPECT_EQ(submitted.size(), c.sent) << c.line;
+    ASSERT_FALSE(logLines.empty()) << c.line;
+    EXPECT_EQ(logLines[0].rfind(c.line, 0), 0u) << logLines[0];
+    if (c.offset == -5000) {
+      EXPECT_EQ(boxes, std::vector<std::string>{"Clock: Time elapsed Do you want to submit the batch "});
+    }
+    if (c.offset > 0) {
+      ASSERT_EQ(logLines.size(), 2u);
+      EXPECT_EQ(logLines[1].rfind("Next 80  on: ", 0), 0u);
+      const size_t at = logLines[1].find("Timer At: ");
+      ASSERT_NE(at, std::string::npos);
+      const int next = std::atoi(logLines[1].c_str() + at + 10);  // 80 % of the minute left
+      EXPECT_GE(next, 47500);
+      EXPECT_LE(next, 48000);
+    }
+    StopAutoSubmitTimer();
+  }
+}
+
+TEST_F(BatchWindowTest, LimitsChangedListsTheBatchWarnings) {
+  List(2);
+  const Hwnd w = BatchOrderWindow().window;
+  ShowWindow(w, SW_SHOW);
+  Session().orderEntryWarnings.singleOrderQuantityOn = true;
+  Session().orderEntryWarnings.singleOrderQuantity = 20;
+  SendMessage(w, kLimitsChangedMessage, 0, 0);
+  const Hwnd box = BatchOrderWindow().loadErrors;
+  ASSERT_NE(box, 0u);
+  EXPECT_TRUE(IsWindowVisible(box));
+  const ListBox entries(GetDlgItem(box, 440));
+  ASSERT_EQ(entries.Count(), 1);
+  EXPECT_EQ(entries.Text(0), "2 : Warning:Order Qty exceeds Single Order Qty Limit");
+  EXPECT_EQ(GetDlgItemText(box, 441), "2");
+  EXPECT_EQ(GetDlgItemText(box, 444), "1");
 }
 
 }  // namespace
