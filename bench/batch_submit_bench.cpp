@@ -93,7 +93,7 @@ BatchOrderRow Row(int i) {
   row.Retention = 2;
   row.ClientTypeCode = 30;
   row.ScripIndex = 0;
-  row.RowNumber = i;
+  row.RecordIndex = i;
   return row;
 }
 

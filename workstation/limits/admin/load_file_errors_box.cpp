@@ -65,6 +65,10 @@ intptr_t LoadErrorsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
         case IDOK: Close(); return 1;
         case IDCANCEL: Close(); return 1;  // Esc
         default:
+          if (LOWORD(wParam) == E().form.ok) {
+            Close();
+            return 1;
+          }
           if (E().form.save == 0 || LOWORD(wParam) != E().form.save) return 0;
           Save();
           return 1;

@@ -18,10 +18,11 @@ inline constexpr int kLoadErrorsWarnings = 2543, kLoadErrorsSave = 2544;
 extern const platform::DialogTemplate TRADER_LOADFILEDLG;
 
 // A form of the box: its template and the ids of its error list, its three
-// totals and its "Save" button (0: the button does nothing).
+// totals, its "Save" button (0: the button does nothing) and its "&OK".
 struct LoadFileErrorsForm {
   const platform::DialogTemplate* dialog = nullptr;
   int list = 0, total = 0, errors = 0, warnings = 0, save = 0;
+  int ok = 1;  // the "&OK" button (IDOK unless the form has its own)
 };
 extern const LoadFileErrorsForm kTraderLoadFileErrorsForm;
 

@@ -99,6 +99,20 @@ BroadcastTime ExchangeClock(const BroadcastTime& local, const ClockOffset& offse
   return t;
 }
 
+void SplitMilliseconds(int32_t& hours, int32_t& minutes, int32_t& seconds, int32_t& milliseconds) {
+  hours = minutes = 0;
+  seconds = milliseconds / 1000;
+  milliseconds %= 1000;
+  if (seconds < 0 || seconds > 59) {
+    minutes = seconds / 60;
+    seconds %= 60;
+  }
+  if (minutes < 0 || minutes > 59) {
+    hours = minutes / 60;
+    minutes %= 60;
+  }
+}
+
 void ComputeLogonTimeOffset(BroadcastState& state, int hostHour, int hostMinute, int hostSecond,
                             const BroadcastTime& local) {
   state.offset.hours = hostHour - local.hour;

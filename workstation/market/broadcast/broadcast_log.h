@@ -37,6 +37,11 @@ BroadcastTime LocalBroadcastTime(const BroadcastState& state);
 // carry or borrow, minutes likewise, hours wrap into 0..23.
 BroadcastTime ExchangeClock(const BroadcastTime& local, const ClockOffset& offset);
 
+// Milliseconds since midnight into hours, minutes and seconds; `milliseconds`
+// keeps the remainder. Truncates toward zero (a negative count gives negative
+// parts) and does not wrap the hours.
+void SplitMilliseconds(int32_t& hours, int32_t& minutes, int32_t& seconds, int32_t& milliseconds);
+
 // The log-on mode of ComputeHostTimeOffset: the host's hour, minute and
 // second minus the local ones, and 700 milliseconds.
 void ComputeLogonTimeOffset(BroadcastState& state, int hostHour, int hostMinute, int hostSecond,

@@ -103,8 +103,9 @@ BroadcastTime FromMilliseconds(int64_t ms) {
   constexpr int64_t kDay = 86'400'000;
   ms %= kDay;
   if (ms < 0) ms += kDay;
-  return {static_cast<int>(ms / 3'600'000), static_cast<int>(ms / 60'000 % 60), static_cast<int>(ms / 1000 % 60),
-          static_cast<int>(ms % 1000)};
+  int32_t hours = 0, minutes = 0, seconds = 0, rest = static_cast<int32_t>(ms);
+  SplitMilliseconds(hours, minutes, seconds, rest);
+  return {hours, minutes, seconds, rest};
 }
 
 void MoveClockBox(const BroadcastTime& t) {

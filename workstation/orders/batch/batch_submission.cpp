@@ -115,9 +115,9 @@ BatchSubmitState& BatchSubmit() { return g_state; }
 void ResetBatchSubmit() { g_state = BatchSubmitState{}; }
 
 void WriteBatchRowStatus(BatchOrderRow& row, std::string_view text) {
-  const size_t n = text.size() < sizeof row.Status - 1 ? text.size() : sizeof row.Status - 1;
-  std::memset(row.Status, 0, sizeof row.Status);
-  std::memcpy(row.Status, text.data(), n);
+  const size_t n = text.size() < sizeof row.Remarks - 1 ? text.size() : sizeof row.Remarks - 1;
+  std::memset(row.Remarks, 0, sizeof row.Remarks);
+  std::memcpy(row.Remarks, text.data(), n);
 }
 
 void SetBatchRowReason(int32_t rowNumber, std::string_view reason) {
@@ -136,7 +136,7 @@ int SubmitBatchOrder(Hwnd batchWindow, BatchOrderRow row) {
   if (!found) return NotSent(row);
   const ScripMasterRecord scrip = *found;
   // 2.
-  g_state.rowNumber = row.RowNumber;
+  g_state.rowNumber = row.RecordIndex;
   const bool currency = scrip.Segment == 'X';
   const double scale = currency ? 10000.0 : 100.0;
   const std::string clientId = Bounded(row.ClientId);

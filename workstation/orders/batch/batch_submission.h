@@ -23,7 +23,7 @@ struct BatchSubmitState {
   NamedHook<void(int flag)> enableBatchLoadControls{"BatchSubmitHooks::enableBatchLoadControls"};
   platform::Hwnd batchWindow = 0;  // of the row being submitted
   int32_t rowNumber = -1;
-  // The row as the submission left it (its status text written): the row
+  // The row as the submission left it (its remarks written): the row
   // travels by value, so the batch window reads what was written here.
   BatchOrderRow lastRow{};
 };
@@ -33,7 +33,7 @@ void ResetBatchSubmit();
 
 // 1 sent, 0 not sent.
 int SubmitBatchOrder(platform::Hwnd batchWindow, BatchOrderRow row);
-// The row's status text, at most 39 characters.
+// The row's remarks, at most 44 characters.
 void WriteBatchRowStatus(BatchOrderRow& row, std::string_view text);
 // The reason a check refused the row being submitted (`rowNumber`) with,
 // into the row as the submission leaves it (lastRow).

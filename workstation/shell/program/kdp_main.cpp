@@ -46,6 +46,7 @@
 #include "workstation/shell/program/wire_executed_orders.h"
 #include "workstation/shell/program/wire_returned_orders.h"
 #include "workstation/shell/program/wire_stop_loss.h"
+#include "workstation/shell/program/wire_batch_orders.h"
 #include "workstation/shell/program/wire_limit_windows.h"
 #include "workstation/shell/program/wire_limits.h"
 #include "workstation/shell/program/wire_member_limits.h"
@@ -237,6 +238,7 @@ int main(int argc, char** argv) {
   WireExecutedOrders();
   WireReturnedOrders();
   WireStopLoss(Frame().loading.allocateHooks);
+  WireBatchOrders();
   WireLimits();
   WireLimitWindows();
   WireMemberLimits();

@@ -40,7 +40,7 @@ BatchOrderRow Row(const char* scripId, char side, char type, int32_t rate, int32
   row.ClientTypeCode = 30;
   row.MarketProtectionPct = 1.0f;
   row.ScripIndex = -1;
-  row.RowNumber = 7;
+  row.RecordIndex = 7;
   return row;
 }
 
@@ -161,7 +161,7 @@ TEST_F(BatchSubmissionTest, RowsBecomeTheirRequestsOrAreReportedToTheBatchWindow
     const bool sent = c.sent.code != 0;
     EXPECT_EQ(result, sent ? 1 : 0);
     EXPECT_EQ(g_notSent, sent ? 0 : 1);
-    EXPECT_EQ(std::string(BatchSubmit().lastRow.Status), c.status);
+    EXPECT_EQ(std::string(BatchSubmit().lastRow.Remarks), c.status);
     EXPECT_EQ(boxes_.empty() ? std::string() : boxes_[0].text, c.box);
     EXPECT_EQ(enabled_, sent ? std::vector<int>{0} : std::vector<int>{});
     ASSERT_EQ(BusySlots(), sent ? 1 : 0);
