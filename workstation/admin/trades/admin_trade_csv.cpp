@@ -1,5 +1,6 @@
 #include "workstation/admin/trades/admin_trade_csv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
@@ -165,11 +166,15 @@ void ResetAdminTradeCsv() {
   Pointer() = std::make_unique<AdminTradeCsvState>();
 }
 
-int RotateAdminTradeCsvFiles(const fs::path& folder, int32_t memberId) {
+int RotateAdminTradeCsvFiles(const fs::path& folder, int32_t memberId, int today) {
+  char todayTag[16];
+  std::snprintf(todayTag, sizeof todayTag, "AD2TR%02d", today % 100);
+  const std::vector<fs::path> todays = Matching(folder, memberId, todayTag);
   std::error_code error;
   for (const fs::path& old : Matching(folder, memberId, "AD1TR")) fs::remove(old, error);
   int renamed = 0;
   for (const fs::path& file : Matching(folder, memberId, "AD2TR")) {
+    if (std::find(todays.begin(), todays.end(), file) != todays.end()) continue;  // today's log goes on
     std::string name = file.filename().string();
     name[6] = '1';  // "<member>AD2TR" -> "<member>AD1TR"
     fs::rename(file, file.parent_path() / name, error);

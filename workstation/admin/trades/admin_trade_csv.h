@@ -55,8 +55,10 @@ struct AdminTradeCsvState {
 AdminTradeCsvState& AdminTradeCsv();
 void ResetAdminTradeCsv();  // closes the file
 
-// The earlier day's files of the member: AD1TR deleted, AD2TR renamed AD1TR. Their number renamed.
-int RotateAdminTradeCsvFiles(const std::filesystem::path& folder, int32_t memberId);
+// The earlier days' files of the member: AD1TR deleted, AD2TR renamed AD1TR
+// (today's AD2TR files stay: a second log-on of the day goes on with them).
+// Their number renamed.
+int RotateAdminTradeCsvFiles(const std::filesystem::path& folder, int32_t memberId, int today);
 // Today's files of the member deleted (a full trades download starts the log afresh). Their number.
 int DeleteTodayAdminTradeCsv(const std::filesystem::path& folder, int32_t memberId, int day);
 // Opens today's log from part 1 in append mode, with the header when asked

@@ -96,8 +96,8 @@ void OpenAdminTradeFiles() {
   const int32_t member = HostLink().memberId;
   bool header = false;
   if (session.todayText != session.previousDayText) {
-    RotateAdminTradeCsvFiles(folder, member);
-    header = true;
+    RotateAdminTradeCsvFiles(folder, member, session.day);
+    header = !std::filesystem::exists(AdminTradeCsvPath(folder, member, session.day, 1));
   } else if (Logon().fullTradesAsked) {
     DeleteTodayAdminTradeCsv(folder, member, session.day);
     header = true;

@@ -136,13 +136,14 @@ TEST_F(AdminTradeCsvFiles, TheNextDayRotatesAndAFullDownloadDeletesToday) {
   std::ofstream(folder_ / "1001AD2TR1401.csv") << "yesterday 1";
   std::ofstream(folder_ / "1001AD2TR1402.csv") << "yesterday 2";
   std::ofstream(folder_ / "1002AD2TR1401.csv") << "another member";
-  EXPECT_EQ(RotateAdminTradeCsvFiles(folder_, 1001), 2);
+  std::ofstream(Part(1)) << "today, earlier";
+  EXPECT_EQ(RotateAdminTradeCsvFiles(folder_, 1001, 15), 2);
+  EXPECT_EQ(Read(Part(1)), "today, earlier");
   EXPECT_EQ(Read(folder_ / "1001AD1TR1401.csv"), "yesterday 1");
   EXPECT_EQ(Read(folder_ / "1001AD1TR1402.csv"), "yesterday 2");
   EXPECT_FALSE(fs::exists(folder_ / "1001AD2TR1401.csv"));
   EXPECT_TRUE(fs::exists(folder_ / "1002AD2TR1401.csv"));
 
-  std::ofstream(Part(1)) << "today";
   EXPECT_EQ(DeleteTodayAdminTradeCsv(folder_, 1001, 15), 1);
   EXPECT_FALSE(fs::exists(Part(1)));
   EXPECT_TRUE(fs::exists(folder_ / "1001AD1TR1401.csv"));
