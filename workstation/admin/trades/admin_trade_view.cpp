@@ -175,17 +175,23 @@ void StartAdminTradeDownloadForRiskMonitor() {
   }
 }
 
-bool SendAdminTradeDownload() {
+bool SendAdminTradesQuery(int32_t kind) {
   AdminTradeViewState& s = AdminTradeView();
-  protocol::AdminTradeDownloadRequestRecord request{protocol::code::kAdminTradeDownloadRecord,
-                                                    kAdminTradeEquitySubKind, {}};
+  protocol::AdminTradeDownloadRequestRecord request{protocol::code::kAdminTradeDownloadRecord, kind, {}};
   if (s.services.sendRequest(&request, int(sizeof request), s.window) < 0) {
-    s.services.log("admin trade download: the request could not be queued");
+    s.services.log("admin trade query " + std::to_string(kind) + ": the request could not be queued");
+    s.services.showBox(s.window, "Cannot send Query. All Slots Full!!", "ERR", platform::MB_OK | platform::MB_ICONSTOP);
     return false;
   }
+  if (kind >= kAdminTradeEquitySubKind && kind < kAdminTradeMessageScreenKind) s.segmentReceived = 0;
+  return true;
+}
+
+bool SendAdminTradeDownload() {
+  AdminTradeViewState& s = AdminTradeView();
+  if (!SendAdminTradesQuery(kAdminTradeEquitySubKind)) return false;
   s.downloading = true;
   s.downloadOver = false;
-  s.segmentReceived = 0;
   s.services.setDownloadOver(false);
   return true;
 }
@@ -234,8 +240,9 @@ std::string_view SegmentName(int32_t kind) {
 void TakeAdminTradeDownloadAnswer(const uint8_t* reply) {
   AdminTradeViewState& s = AdminTradeView();
   const int16_t status = int16_t(protocol::LoadLe16(reply + 4));
-  if (status == 0) return;  // "Admin trade download initiated": the pages follow
   const int32_t kind = int32_t(protocol::LoadLe32(reply + 8));
+  if (kind >= kAdminTradeMessageScreenKind) return;  // the common message screen's copy
+  if (status == 0) return;  // "Admin trade download initiated": the pages follow
   char hostText[41] = {};
   std::memcpy(hostText, reply + 12, sizeof hostText - 1);
   s.services.log("admin trade download failed: status " + std::to_string(status) + ": " + hostText);
@@ -264,7 +271,7 @@ int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length) {
   }
   const int32_t code = int32_t(protocol::LoadLe32(message));
   const int32_t kind = length >= 12 ? int32_t(protocol::LoadLe32(message + 8)) : 0;
-  if (kind == kAdminTradeMessageScreenKind) return 0;  // the common message screen's copy
+  if (kind == kAdminTradeMessageScreenKind || kind == kAdminTradeMessageScreenKind + 1) return 0;  // the common message screen's copy
   const bool page = code == protocol::code::kAdminTradeDownloadRecord;
   if (page) s.segmentReceived += int32_t(records->size());
   int32_t added = 0;

@@ -106,7 +106,11 @@ bool AdminTradeViewMessage(platform::Hwnd hwnd, uint32_t message, platform::WPar
 bool AdminTradesPending();
 void StartAdminTradeDownloadForRiskMonitor();
 
-// Sends the download request of the equity segment; false when no slot was free.
+// Sends the member's trade query of a segment (601 to 604) or of the common
+// message screen's copy (605, 606), owned by the view; false, with "Cannot
+// send Query. All Slots Full!!", when no slot was free.
+bool SendAdminTradesQuery(int32_t kind);
+// The download of the equity segment (SendAdminTradesQuery 601, the download running); false when not sent.
 bool SendAdminTradeDownload();
 // The host's answer to the request (50004 reply: i16 status at +4).
 void TakeAdminTradeDownloadAnswer(const uint8_t* reply);

@@ -172,6 +172,15 @@ void WireAdminTrades() {
   ClientPositionWindow().services.createAdminTradesWindows = [](platform::WParam) {
     CreateAdminTradeView(Frame().mainWindow);
   };
+  // The common message screen's copy of the member's trades (605, then 606);
+  // 0: the step the copy used last.
+  HostLink().hooks.sendAdminTradesQuery = [](int32_t step) {
+    HostLinkState& link = HostLink();
+    if (step == 0) step = link.adminTradeQueryStep != 0 ? link.adminTradeQueryStep : 605;
+    link.adminTradeQueryStep = step;
+    if (!AdminTradeView().window) CreateAdminTradeView(Frame().mainWindow);
+    return SendAdminTradesQuery(step);
+  };
   // A refused admin trade download gives the main toolbar's buttons back.
   HostLink().hooks.setToolbarButton = [](int button, bool check, bool enable) {
     CheckToolbarButton(button, check);

@@ -276,4 +276,25 @@ TEST_F(AdminTradeViewTest, EveryStoredTradeAndEachRectificationStepIsLogged) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(AdminTradeViewTest, TheMessageScreensCopyAsksItsStepAndLeavesTheViewAlone) {
+  std::vector<std::string> boxes;
+  AdminTradeView().services.showBox = [&boxes](platform::Hwnd, std::string_view text, std::string_view caption,
+                                               uint32_t) {
+    boxes.push_back(std::string(caption) + ": " + std::string(text));
+    return 0;
+  };
+  ASSERT_TRUE(SendAdminTradesQuery(605));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], (std::vector<uint8_t>{0x54, 0xc3, 0, 0, 0x5d, 0x02, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(AdminTradeView().downloading);
+  std::vector<uint8_t> copy = Message(50004, {{101, 500010, 1, 75000, 100, 'B'}});
+  const int32_t kind = 605;
+  std::memcpy(copy.data() + 8, &kind, 4);
+  EXPECT_EQ(TakeAdminTradeMessage(copy.data(), copy.size()), 0);
+  EXPECT_TRUE(AdminTradeView().store.empty());
+  slotFree = false;
+  EXPECT_FALSE(SendAdminTradesQuery(606));
+  EXPECT_EQ(boxes, std::vector<std::string>{"ERR: Cannot send Query. All Slots Full!!"});
+}
+
 }  // namespace
