@@ -3,7 +3,9 @@
 // download when toolbar button 1418 shows "Admin Trade View": "Download
 // Successful.", both listed by Time. A trade made at run time ("admin-trade")
 // is added as it comes ("Trades Occurred"), and the day's admin trade CSV log
-// holds its header and one line per trade.
+// holds its header and one line per trade. "S&ave Equity Trades" of the
+// system menu writes the 'V' 'A' save file: the header and one 176-byte
+// record per trade.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +29,8 @@ namespace fs = std::filesystem;
 
 constexpr int kAdminTradesButton = 1418;
 constexpr const char* kView = "Admin Trade View";
-constexpr int kList = 2421, kReplyLine = 2424;
+constexpr int kList = 2421, kReplyLine = 2424, kSaveEquityTrades = 2425;
+constexpr size_t kHeaderBytes = 24, kSaveRecordBytes = 176;
 constexpr size_t kTraderCell = 0, kSideCell = 1, kQtyCell = 2, kScripCell = 3, kTimeCell = 6;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -59,6 +62,8 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
   options.olderHost = true;
   options.traderId = "200";
   options.exchangeArguments = {"--control", control};
+  const fs::path saved = run.Folder() / "admin-trades.sav";
+  options.boxScript = "save \"*\" -> \"" + saved.string() + "\"\n";
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the administrator's session did not become ready");
   const std::optional<orderroad::Pick> pick = orderroad::PickEquity(orderroad::StagedMarket(run));
@@ -126,6 +131,20 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
   ROAD_CHECK(line.rfind("MemId,TdrId,SCd,ScId,", 0) == 0 && FieldCount(line) == 23, run, "the log's header: " + line);
   while (std::getline(lines, line))
     ROAD_CHECK(FieldCount(line) == 23 && Has(line, "," + code + ",") && Has(line, ",11,"), run, "a log line: " + line);
+
+  ROAD_CHECK(driver.Command({kView}, kSaveEquityTrades), run, driver.Error());
+  std::string bytes;
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   bytes = e2e::ReadText(saved);
+                   return bytes.size() == kHeaderBytes + 3 * kSaveRecordBytes;
+                 },
+                 e2e::RoadWait()),
+             run, "the save file holds " + std::to_string(bytes.size()) + " bytes\n" + run.Boxes());
+  ROAD_CHECK(bytes[0] == 'V' && bytes[1] == 'A', run, "the save file's header is not 'V' 'A'");
+  ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "Admin Trades saved in file : " + saved.string()); },
+                            e2e::RoadWait()),
+             run, "no saved box:\n" + run.Boxes());
   run.Stop();
   return 0;
 }

@@ -59,6 +59,8 @@ AdminTradeViewServices DefaultServices() {
   v.toolbarButton = [](int, bool, bool) {};
   v.showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return platform::IDIGNORE; };
   v.beep = [] {};
+  v.chooseSaveFile = [](platform::Hwnd) { return std::string(); };
+  v.saveSource = [] { return AdminTradeSaveSource{}; };
   v.resumeRiskMonitor = [] {
     if (const platform::Hwnd main = AdminTradeView().services.mainWindow())
       platform::PostMessage(main, platform::WM_COMMAND, kRiskMonitorCommand, 0);

@@ -20,6 +20,7 @@
 #include "common/named_hook.h"
 #include "platform/window/types.h"
 #include "workstation/admin/trades/admin_trade_csv.h"
+#include "workstation/admin/trades/admin_trade_save.h"
 #include "workstation/trades/book/trade_record.h"
 #include "workstation/trades/pipeline/other_bookings.h"
 
@@ -64,6 +65,9 @@ struct AdminTradeViewServices {
   NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{
       "AdminTradeViewServices::showBox"};
   NamedHook<void()> beep{"AdminTradeViewServices::beep"};
+  // The system menu's saves: the file chosen (ChooseSaveFile kind 20; empty: cancelled) and the header's session.
+  NamedHook<std::string(platform::Hwnd owner)> chooseSaveFile{"AdminTradeViewServices::chooseSaveFile"};
+  NamedHook<AdminTradeSaveSource()> saveSource{"AdminTradeViewServices::saveSource"};
 };
 
 struct AdminTradeViewState {

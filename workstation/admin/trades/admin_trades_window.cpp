@@ -6,7 +6,9 @@
 
 #include "ipc/private_messages.h"
 #include "platform/window/controls/listview.h"
+#include "platform/window/resources.h"
 #include "platform/window/dialog.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
@@ -131,6 +133,14 @@ bool Initialise(Hwnd dialog) {
   for (int c = 0; c < kAdminTradeColumns; ++c)
     list.InsertColumn(c, kColumns[c].header, kColumns[c].width, kColumns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT);
   TrimSystemMenu(dialog);
+  const HMenu menu = GetSystemMenu(dialog, false);
+  if (!menu) {
+    s.services.showBox(dialog, "GetSystemMenu Failed", "MES", MB_OK);
+  } else if (!AppendMenu(menu, MF_SEPARATOR, 0, "") ||
+             !AppendMenu(menu, MF_STRING, kSaveEquityTradesItem, "S&ave Equity Trades") ||
+             !AppendMenu(menu, MF_STRING, kSaveDerivativeTradesItem, "Save &Derivative Trades")) {
+    s.services.showBox(dialog, "AppendMenu Failed", "MES", MB_OK);
+  }
   RestoreWindowPosition(kPositionName, dialog);
   return true;
 }
@@ -190,6 +200,12 @@ intptr_t AdminTradesDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
         case kAdminTradesSortTime: SortByButton(kAdminTradeTimeColumn); return 1;
         default: return 0;
       }
+    case WM_SYSCOMMAND:
+      if (wParam == kSaveEquityTradesItem || wParam == kSaveDerivativeTradesItem) {
+        SaveAdminTrades(dialog, wParam == kSaveEquityTradesItem);
+        return 1;
+      }
+      return 0;
     case WM_NOTIFY: return Notify(dialog, lParam);
     case WM_MOUSEACTIVATE: SetFocus(dialog); return 0;
     case WM_DESTROY:
@@ -293,4 +309,36 @@ void RepaintAdminTrade(size_t index) {
   const int row = list.FindItemByData(LParam(index));
   if (row >= 0) list.RedrawItems(row, row);
   else InvalidateRect(list.Handle(), nullptr, true);
+}
+
+void SaveAdminTrades(Hwnd dialog, bool equity) {
+  AdminTradeViewState& s = AdminTradeView();
+  if (!s.downloadOver || s.reload) return;
+  if (s.store.empty()) {
+    if (equity) {
+      SetDlgItemText(dialog, kAdminTradesReplyLine, "No Trade(s) exist.");
+      s.services.beep();
+    }
+    return;
+  }
+  const std::string path = s.services.chooseSaveFile(dialog);
+  if (path.empty()) return;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) {
+    s.services.showBox(dialog, (equity ? "Can't Open Admin Trades Save-file :  " : "Can't Open Future Trades Save-file :  ") + path,
+                       "ERROR", MB_OK);
+    return;
+  }
+  const HCursor arrow = SetCursor(LoadCursor(0, IDC_WAIT));
+  const std::string bytes = AdminTradeSaveBytes(s.store, equity, s.services.saveSource());
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  SetCursor(arrow);
+  if (!written || !closed) {
+    s.services.log("admin trade save: " + path + " not written whole");
+    s.services.showBox(dialog, "Admin Trades Save-file not written whole :  " + path, "ERROR", MB_OK);
+    return;
+  }
+  s.services.showBox(dialog, (equity ? "Admin Trades saved in file : " : "Future Trades saved in file : ") + path,
+                     "MESSAGE", MB_OK);
 }

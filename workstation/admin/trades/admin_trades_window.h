@@ -22,6 +22,8 @@ inline constexpr int kAdminTradesSortScrip = 2416;
 inline constexpr int kAdminTradesSortTime = 2417;
 inline constexpr int kAdminTradesToolbarButton = 1418;
 inline constexpr platform::WParam kAdminTradesDownloadHidden = 4;
+inline constexpr platform::WParam kSaveEquityTradesItem = 2425;
+inline constexpr platform::WParam kSaveDerivativeTradesItem = 2965;
 
 extern const platform::DialogTemplate ADMINTRADES;
 
@@ -36,3 +38,5 @@ void ListAllAdminTrades();
 // One new record listed at its sorted place.
 void ListAdminTrade(size_t index);
 void RepaintAdminTrade(size_t index);
+// The system menu's save of the equity or the derivative trades (nothing before the download is over).
+void SaveAdminTrades(platform::Hwnd dialog, bool equity);

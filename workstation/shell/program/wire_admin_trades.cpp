@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/exchange_clock.h"
 #include "common/ini_file.h"
 #include "ipc/private_messages.h"
 #include "platform/files/install_path.h"
@@ -22,6 +23,7 @@
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/session/session_state.h"
+#include "workstation/shell/ui/save_file_chooser.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/trades/book/trade_book.h"
 #include "workstation/trades/pipeline/other_bookings.h"
@@ -33,6 +35,8 @@
 namespace {
 
 constexpr int kRiskMonitorButton = 9307;
+constexpr int kAdminTradeSaveKind = 20;
+constexpr int kExportFolderMode = 2;
 
 const TradeRecord* BookAdminTrade(AdminTradeRecord& record) {
   platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex");
@@ -152,6 +156,24 @@ void WireView() {
     return platform::MessageBox(owner, text, caption, type);
   };
   v.beep = [] { platform::MessageBeep(0xFFFFFFFF); };
+  v.chooseSaveFile = [](platform::Hwnd owner) {
+    std::string path;
+    ChooseSaveFile(owner, kAdminTradeSaveKind, path, kExportFolderMode);
+    return path;
+  };
+  v.saveSource = [] {
+    AdminTradeSaveSource source;
+    const ExchangeDateTime now = ExchangeNow();
+    TradeFileSession& s = source.session;
+    s.memberId = HostLink().memberId;
+    s.traderId = HostLink().traderId;
+    s.day = uint8_t(now.day), s.month = uint8_t(now.month);
+    s.century = uint8_t(now.year / 100), s.year = uint8_t(now.year % 100);
+    s.hour = uint8_t(now.hour), s.minute = uint8_t(now.minute), s.second = uint8_t(now.second);
+    source.settlementSecond = Session().settlement.financialYear;
+    source.scrip = ScripFacts;
+    return source;
+  };
   v.csvLoggingFailed = [](const std::string&) {
     const platform::Hwnd main = Frame().mainWindow;
     platform::MessageBox(main, kAdminTradeLoggingFailedText, kAdminTradeLoggingCaption,
