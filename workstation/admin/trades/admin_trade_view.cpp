@@ -112,8 +112,12 @@ bool AdminTradeViewMessage(platform::Hwnd hwnd, uint32_t message, platform::WPar
       EndAdminTradeDownload(data ? int32_t(protocol::LoadLe32(data + 4)) : 0);
       return true;
     case kRectificationNotice:
+      if (data) ApplyAdminRectificationPage(data, kRectificationPageSize);
+      ShowAdminTradesReply("Trade Rectification received");
+      return true;
     case kRectificationPage:
       if (data) ApplyAdminRectificationPage(data, kRectificationPageSize);
+      ShowAdminTradesReply("Downloading Trades.....");
       return true;
     case kLogonDone:
       AdminTradeView().services.enableRiskMonitorButton();
@@ -231,11 +235,19 @@ bool AskDownloadError(std::string_view text) {
   return true;
 }
 
-std::string_view SegmentName(int32_t kind) {
+std::string_view DownloadFailureText(int32_t kind) {
   switch (kind) {
-    case 602: return "Derivative's";
-    case 603: return "Currency";
-    default: return "Equity";
+    case 602: return "Failure In DownLoad Of Trades For Derivative's";
+    case 603: return "Failure In DownLoad Of Trades For Currency";
+    default: return "Failure In DownLoad Of Trades For Equity";
+  }
+}
+
+std::string_view DownloadMismatchText(int32_t kind) {
+  switch (kind) {
+    case 602: return "Mismatch in No Of Records Downloaded For Derivative's";
+    case 603: return "Mismatch in No Of Records Downloaded For Currency";
+    default: return "Mismatch in No Of Records Downloaded For Equity";
   }
 }
 
@@ -248,7 +260,7 @@ void TakeAdminTradeDownloadAnswer(const uint8_t* reply) {
   char hostText[41] = {};
   std::memcpy(hostText, reply + 12, sizeof hostText - 1);
   s.services.log("admin trade download failed: status " + std::to_string(status) + ": " + hostText);
-  if (!AskDownloadError("Failure In DownLoad Of Trades For " + std::string(SegmentName(kind)))) return;
+  if (!AskDownloadError(DownloadFailureText(kind))) return;
   ShowAdminTradesReply(hostText);
   AbandonAdminTradeDownload();
 }
@@ -280,14 +292,19 @@ int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length) {
   std::string lines;  // the page's CSV lines, written once
   for (AdminTradeRecord& r : *records) {
     // A trade collected online while the download ran may come in a page too.
-    if (!s.known.emplace(r.traderId, r.scripCode, r.tradeNumber, r.side).second) continue;
+    if (IsAdminTradeDownloaded(r)) continue;
+    // Packed fields are copied to values before a tuple takes them.
+    const int32_t trader = r.traderId, scrip = r.scripCode;
+    const uint32_t trade = r.tradeNumber;
+    const char side = r.side;
+    s.known.emplace(trader, scrip, trade, side);
     r.settlementNumber = s.services.settlementNumber();
     std::memset(r.orderTimeStamp, 0, sizeof r.orderTimeStamp);
     if (r.kind == 'O') r.dealCode = 0;
     s.store.push_back(r);
-    s.firstOfTrade.emplace(std::make_tuple(r.tradeNumber, r.scripCode, r.side), s.store.size() - 1);
+    s.firstOfTrade.emplace(std::make_tuple(trade, scrip, side), s.store.size() - 1);
     ++added;
-    lines += AdminTradeCsvLineOf(s.store.back(), false);
+    QueueAdminTradeCsvLine(lines, s.store.back());
     const TradeRecord* booked = s.services.book(s.store.back());
     if (!booked) {
       ++s.unbooked;
@@ -297,7 +314,7 @@ int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length) {
     }
     s.services.tradeToPnl(*booked, r.traderId);
   }
-  LogAdminTradeLines(lines);
+  WriteAdminTradeCsvBatch(lines);
   if (s.downloadOver && !s.reload) {
     for (size_t i = s.store.size() - size_t(added); i < s.store.size(); ++i) ListAdminTrade(i);
     if (!page) ShowAdminTradesReply("Trades Occurred");
@@ -315,7 +332,7 @@ void EndAdminTradeDownload(int32_t expected) {
     s.services.log("admin trade download: " + std::to_string(s.segmentReceived) + " trades received, " +
                    std::to_string(expected) + " announced");
     // Retry asks again; what is stored stays (it is booked), the pages' repeats are skipped.
-    if (!AskDownloadError("Mismatch in No Of Records Downloaded For Equity")) return;
+    if (!AskDownloadError(DownloadMismatchText(kAdminTradeEquitySubKind))) return;
   }
   MarkDownloadOver();
   s.reload = false;
@@ -362,7 +379,22 @@ std::string AdminTradeCsvLineOf(AdminTradeRecord& record, bool rectification) {
   return AdminTradeCsvLine(v.memberId(), record, facts, AdminTradeRectFlag(record, rectification), v.fullReserve());
 }
 
-bool LogAdminTradeLines(const std::string& lines) {
+bool IsAdminTradeDownloaded(const AdminTradeRecord& trade) {
+  const auto& known = AdminTradeView().known;
+  return known.count(std::make_tuple(int32_t(trade.traderId), int32_t(trade.scripCode), uint32_t(trade.tradeNumber),
+                                     char(trade.side))) != 0;
+}
+
+void QueueAdminTradeCsvLine(std::string& batch, AdminTradeRecord& record) { batch += AdminTradeCsvLineOf(record, false); }
+
+bool LogAdminTradeToCsv(size_t index) {
+  AdminTradeViewState& s = AdminTradeView();
+  if (index >= s.store.size()) return false;
+  AdminTradeRecord& r = s.store[index];
+  return WriteAdminTradeCsvBatch(AdminTradeCsvLineOf(r, r.rectStatus[0] == '\0'));
+}
+
+bool WriteAdminTradeCsvBatch(const std::string& lines) {
   AdminTradeViewState& s = AdminTradeView();
   if (lines.empty() && s.csvUnwritten.empty()) return true;
   std::string text = s.csvUnwritten + lines;
@@ -384,7 +416,7 @@ bool LogAdminTradeLines(const std::string& lines) {
 void FlushAdminTradeLog() {
   AdminTradeViewState& s = AdminTradeView();
   if (s.store.size() == s.csvFlushedCount && !s.csvWritten) return;
-  if (!s.csvUnwritten.empty()) LogAdminTradeLines({});
+  if (!s.csvUnwritten.empty()) WriteAdminTradeCsvBatch({});
   if (AdminTradeCsv().file && !FlushAdminTradeCsv()) s.services.log("admin trade log: the flush failed");
   s.csvWritten = false;
   s.csvFlushedCount = s.store.size();
@@ -395,11 +427,12 @@ int32_t ApplyAdminRectificationPage(const uint8_t* page, size_t length) {
   if (!page) return 0;
   const int32_t count = RectificationPageCount({reinterpret_cast<const std::byte*>(page), length});
   int32_t changed = 0;
-  std::string lines;
   for (int32_t i = 0; i < count; ++i) {
     AdminRectificationEntry e;
     std::memcpy(&e, page + offsetof(AdminRectificationPage, entries) + size_t(i) * sizeof e, sizeof e);
-    const auto found = s.firstOfTrade.find(std::make_tuple(uint32_t(e.tradeId), e.scripCode, e.side));
+    const int32_t scrip = e.scripCode;
+    const char side = e.side;
+    const auto found = s.firstOfTrade.find(std::make_tuple(uint32_t(e.tradeId), scrip, side));
     if (found == s.firstOfTrade.end()) continue;
     AdminTradeRecord& r = s.store[found->second];
     std::memset(r.clientId, 0, sizeof r.clientId);
@@ -407,10 +440,10 @@ int32_t ApplyAdminRectificationPage(const uint8_t* page, size_t length) {
     r.clientTypeCode = e.newClientType;
     std::memset(r.rectStatus, 0, sizeof r.rectStatus);
     std::memcpy(r.rectStatus, e.statusText, strnlen(e.statusText, std::min(sizeof e.statusText, sizeof r.rectStatus - 1)));
-    lines += AdminTradeCsvLineOf(r, r.rectStatus[0] == '\0');
+    LogAdminTradeToCsv(found->second);
+    RepaintAdminTrade(found->second);
     ++changed;
   }
   s.rectified += changed;
-  LogAdminTradeLines(lines);
   return changed;
 }

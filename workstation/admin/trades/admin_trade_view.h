@@ -138,8 +138,14 @@ int32_t ApplyAdminRectificationPage(const uint8_t* page, size_t length);
 
 // The CSV line of a store record (empty when its scrip is not in the master).
 std::string AdminTradeCsvLineOf(AdminTradeRecord& record, bool rectification);
+// Whether the store holds the trade already (trader, scrip code, trade id, side).
+bool IsAdminTradeDownloaded(const AdminTradeRecord& trade);
+// A page's trades go to the log as one batch: each line queued, the batch written.
+void QueueAdminTradeCsvLine(std::string& batch, AdminTradeRecord& record);
 // Writes lines to the admin trade CSV log (with those an earlier failure
 // kept); false when the log refused them (reported once).
-bool LogAdminTradeLines(const std::string& lines);
+bool WriteAdminTradeCsvBatch(const std::string& lines);
+// A changed record's line at once (RectFlag 12 while its status is empty).
+bool LogAdminTradeToCsv(size_t index);
 // Timer 14: flushes the log when trades came or lines were written since the last flush.
 void FlushAdminTradeLog();

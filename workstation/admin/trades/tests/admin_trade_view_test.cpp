@@ -235,7 +235,8 @@ TEST_F(AdminTradeViewTest, EveryStoredTradeAndEachRectificationStepIsLogged) {
                         ipc::kUmsMessageSize);
   TakeAdminTradeMessage(Message(50010, {{101, 500010, 1, 75000, 100, 'B'}}).data(), ipc::kUmsMessageSize);
   EXPECT_EQ(AdminTradeView().store.size(), 2u);
-  EXPECT_EQ(AdminTradeView().store[0].settlementNumber, 245);
+  const uint16_t settlement = AdminTradeView().store[0].settlementNumber;
+  EXPECT_EQ(settlement, 245);
   // Rectified: pending (12), then accepted by the notice (17); a notice of no stored trade changes nothing.
   EXPECT_EQ(ApplyAdminRectificationPage(RectificationNotice(500010, 1, 'B', "NEWCL", "").data(), 808), 1);
   queue.push_back(RectificationNotice(500010, 1, 'B', "NEWCL", "A"));
@@ -259,7 +260,8 @@ TEST_F(AdminTradeViewTest, EveryStoredTradeAndEachRectificationStepIsLogged) {
   EXPECT_EQ(rectFlag(lines[3]), "17 NEWCL");
   EXPECT_EQ(failures, 0);
   EXPECT_EQ(std::string(AdminTradeView().store[0].rectStatus), "A");
-  EXPECT_EQ(AdminTradeView().store[0].clientTypeCode, 90);
+  const uint16_t clientType = AdminTradeView().store[0].clientTypeCode;
+  EXPECT_EQ(clientType, 90);
 
   // A log that cannot be written keeps the line, says so once, and writes it when it can.
   TakeAdminTradeMessage(Message(50010, {{101, 500010, 5, 75000, 1, 'S'}}).data(), ipc::kUmsMessageSize);

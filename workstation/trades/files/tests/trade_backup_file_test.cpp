@@ -101,7 +101,8 @@ TEST_F(TradeBackupTest, RoundTripKeepsEveryTradeAndTheLastTradeTime) {
   EXPECT_EQ(opened.latestTradeTime, "2026-12-15:14:02:09");
   EXPECT_EQ(opened.loaded, 3);
   ASSERT_EQ(TradeCount(), 3);
-  EXPECT_EQ(TradeAt(1)->TradeNumber, 2u);
+  const uint32_t second = TradeAt(1)->TradeNumber;
+  EXPECT_EQ(second, 2u);
   EXPECT_EQ(TradeAt(1)->Side, 'S');
   EXPECT_EQ(TradeDownloadStart(opened.latestTradeTime, kMidnight), (std::array<uint8_t, 3>{14, 1, 9}));
 }
