@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "ipc/private_messages.h"
@@ -30,6 +31,7 @@ constexpr uint32_t kOnlineNotice = 2003;     // 50010 outside the administrator 
 constexpr uint32_t kDownloadPage = 2156;     // 50004 pages
 constexpr uint32_t kRectificationNotice = 2056;  // 1194
 constexpr uint32_t kRectificationPage = 2058;    // 1195
+constexpr uint32_t kRectificationEnd = 2059;     // 1197
 constexpr platform::WParam kRiskMonitorCommand = 9307;
 // Posted to itself at its creation: handled once the log-on that created it
 // has set the toolbar up (which disables 9307 for the view to enable).
@@ -116,8 +118,15 @@ bool AdminTradeViewMessage(platform::Hwnd hwnd, uint32_t message, platform::WPar
       ShowAdminTradesReply("Trade Rectification received");
       return true;
     case kRectificationPage:
-      if (data) ApplyAdminRectificationPage(data, kRectificationPageSize);
+      if (data) {
+        ApplyAdminRectificationPage(data, kRectificationPageSize);
+        AdminTradeView().rectificationReceived +=
+            RectificationPageCount({reinterpret_cast<const std::byte*>(data), kRectificationPageSize});
+      }
       ShowAdminTradesReply("Downloading Trades.....");
+      return true;
+    case kRectificationEnd:
+      if (data) EndAdminRectificationDownload(int32_t(protocol::LoadLe32(data + 8)));
       return true;
     case kLogonDone:
       AdminTradeView().services.enableRiskMonitorButton();
@@ -140,9 +149,6 @@ bool AdminTradeViewMessage(platform::Hwnd hwnd, uint32_t message, platform::WPar
       return false;
   }
 }
-
-namespace {
-}  // namespace
 
 AdminTradeViewState& AdminTradeView() { return *Pointer(); }
 
@@ -202,6 +208,8 @@ bool SendAdminTradeDownload() {
   return true;
 }
 
+namespace {
+
 // The download ends without its trades (the next showing or risk monitor command asks again).
 void AbandonAdminTradeDownload() {
   AdminTradeViewState& s = AdminTradeView();
@@ -235,6 +243,26 @@ bool AskDownloadError(std::string_view text) {
   return true;
 }
 
+// Appends a record to the store; a store that cannot grow keeps what it
+// holds, says so once and counts the trades it could not take.
+bool StoreAdminTrade(const AdminTradeRecord& record) {
+  AdminTradeViewState& s = AdminTradeView();
+  try {
+    s.store.push_back(record);
+    return true;
+  } catch (const std::bad_alloc&) {
+    ++s.unstored;
+    const uint32_t trade = record.tradeNumber;
+    s.services.log("admin trade " + std::to_string(trade) + " not stored: the store cannot grow");
+    if (!s.growthFailed) {
+      s.growthFailed = true;
+      s.services.showBox(s.window, "AdminMemtrades Data : Memory Expansion Failure", "Error",
+                         platform::MB_OK | platform::MB_ICONSTOP);
+    }
+    return false;
+  }
+}
+
 std::string_view DownloadFailureText(int32_t kind) {
   switch (kind) {
     case 602: return "Failure In DownLoad Of Trades For Derivative's";
@@ -250,6 +278,8 @@ std::string_view DownloadMismatchText(int32_t kind) {
     default: return "Mismatch in No Of Records Downloaded For Equity";
   }
 }
+
+}  // namespace
 
 void TakeAdminTradeDownloadAnswer(const uint8_t* reply) {
   AdminTradeViewState& s = AdminTradeView();
@@ -297,11 +327,11 @@ int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length) {
     const int32_t trader = r.traderId, scrip = r.scripCode;
     const uint32_t trade = r.tradeNumber;
     const char side = r.side;
-    s.known.emplace(trader, scrip, trade, side);
     r.settlementNumber = s.services.settlementNumber();
     std::memset(r.orderTimeStamp, 0, sizeof r.orderTimeStamp);
     if (r.kind == 'O') r.dealCode = 0;
-    s.store.push_back(r);
+    if (!StoreAdminTrade(r)) continue;
+    s.known.emplace(trader, scrip, trade, side);
     s.firstOfTrade.emplace(std::make_tuple(trade, scrip, side), s.store.size() - 1);
     ++added;
     QueueAdminTradeCsvLine(lines, s.store.back());
@@ -446,4 +476,19 @@ int32_t ApplyAdminRectificationPage(const uint8_t* page, size_t length) {
   }
   s.rectified += changed;
   return changed;
+}
+
+void EndAdminRectificationDownload(int32_t expected) {
+  AdminTradeViewState& s = AdminTradeView();
+  const int32_t received = s.rectificationReceived;
+  s.rectificationReceived = 0;
+  if (expected == received) {
+    ShowAdminTradesReply("Download Over");
+    return;
+  }
+  s.services.log("rectification download: " + std::to_string(received) + " entries received, " +
+                 std::to_string(expected) + " announced");
+  s.services.showBox(s.window, "Mismatch in no of downloaded records.\nPlease Relogin to KDP.",
+                     "Client Rectification : Error", platform::MB_OK);
+  CloseWorkstation();
 }

@@ -81,12 +81,15 @@ struct AdminTradeViewState {
   bool downloading = false;
   bool downloadOver = false;
   int32_t segmentReceived = 0;    // trades the download's pages carried
+  int32_t rectificationReceived = 0;  // entries of the rectification download's pages (1195)
   int sortColumn = 6;             // the list's order: Time ascending at first
   bool sortAscending = true;
   bool riskMonitorWaits = false;  // command 9307 comes again when the download ends
   bool skipDownloadOnce = false;  // the download failed: the waiting command goes on without it
   int64_t refused = 0;            // messages that did not read
   int64_t unbooked = 0;           // trades the trade book did not take
+  int64_t unstored = 0;           // trades the store could not grow for
+  bool growthFailed = false;      // its box was shown
   std::string csvUnwritten;       // lines a failed write kept for the next one
   bool csvWritten = false;        // a line was written since the last flush
   size_t csvFlushedCount = 0;     // the store's count at the last flush
@@ -135,6 +138,10 @@ void ProcessAdminTradePages();
 // new client id, client type and status, and its CSV line at once (RectFlag
 // 12 while the status is empty, then 17 or 18). The number of records changed.
 int32_t ApplyAdminRectificationPage(const uint8_t* page, size_t length);
+
+// The end of the rectification download (1197, the announced count at +8):
+// "Download Over", or the mismatch box and the workstation closes.
+void EndAdminRectificationDownload(int32_t expected);
 
 // The CSV line of a store record (empty when its scrip is not in the master).
 std::string AdminTradeCsvLineOf(AdminTradeRecord& record, bool rectification);

@@ -299,4 +299,31 @@ TEST_F(AdminTradeViewTest, TheMessageScreensCopyAsksItsStepAndLeavesTheViewAlone
   EXPECT_EQ(boxes, std::vector<std::string>{"ERR: Cannot send Query. All Slots Full!!"});
 }
 
+TEST_F(AdminTradeViewTest, TheRectificationDownloadEndsWhenItsCountHoldsAndClosesWhenNot) {
+  std::vector<std::string> boxes;
+  AdminTradeView().services.showBox = [&boxes](platform::Hwnd, std::string_view text, std::string_view caption,
+                                               uint32_t) {
+    boxes.push_back(std::string(caption) + ": " + std::string(text));
+    return 0;
+  };
+  auto end = [](int32_t expected) {
+    std::vector<uint8_t> m(ipc::kUmsMessageSize, 0);
+    const int32_t code = 1197;
+    std::memcpy(m.data(), &code, 4);
+    std::memcpy(m.data() + 8, &expected, 4);
+    return m;
+  };
+  const platform::Hwnd view = AdminTradeView().window;
+  std::vector<uint8_t> page = RectificationNotice(500010, 1, 'B', "NEWCL", "A");
+  AdminTradeViewMessage(view, 2058, 1130, reinterpret_cast<platform::LParam>(page.data()));
+  std::vector<uint8_t> one = end(1);
+  AdminTradeViewMessage(view, 2059, 1130, reinterpret_cast<platform::LParam>(one.data()));
+  EXPECT_TRUE(boxes.empty());
+  AdminTradeViewMessage(view, 2058, 1130, reinterpret_cast<platform::LParam>(page.data()));
+  std::vector<uint8_t> two = end(2);
+  AdminTradeViewMessage(view, 2059, 1130, reinterpret_cast<platform::LParam>(two.data()));
+  EXPECT_EQ(boxes, std::vector<std::string>{
+                       "Client Rectification : Error: Mismatch in no of downloaded records.\nPlease Relogin to KDP."});
+}
+
 }  // namespace
