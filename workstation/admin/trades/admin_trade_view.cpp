@@ -158,11 +158,16 @@ void ResetAdminTradeView() {
   Pointer() = std::move(fresh);
 }
 
+void StartAdminCsvFlushTimer(platform::Hwnd window) {
+  if (!platform::SetTimer(window, kCsvFlushTimer, kCsvFlushMs, nullptr))
+    AdminTradeView().services.log("admin trade log: the flush timer could not be set");
+}
+
 void AdminTradeViewCreated(platform::Hwnd window) {
   AdminTradeViewState& s = AdminTradeView();
   s.window = window;
   RegisterReceiver(kAdminTradesReceiver, window);
-  platform::SetTimer(window, kCsvFlushTimer, kCsvFlushMs, nullptr);
+  StartAdminCsvFlushTimer(window);
   s.services.rebuildClientPositions();
   platform::PostMessage(window, kLogonDone, 0, 0);
 }

@@ -103,6 +103,8 @@ void ResetAdminTradeView();
 // on the first call (at the administrator's log-on, or by the first command
 // that needs it).
 platform::Hwnd CreateAdminTradeView(platform::Hwnd owner);
+// Timer 14 of the view: the admin trade CSV log flushed every 2 seconds.
+void StartAdminCsvFlushTimer(platform::Hwnd window);
 // The dialog's own start: registered as the view's receiver, its timers.
 void AdminTradeViewCreated(platform::Hwnd window);
 // The host link's messages to the view and its timers; false for another message.

@@ -202,7 +202,7 @@ intptr_t AdminTradesDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
       }
     case WM_SYSCOMMAND:
       if (wParam == kSaveEquityTradesItem || wParam == kSaveDerivativeTradesItem) {
-        SaveAdminTrades(dialog, wParam == kSaveEquityTradesItem);
+        SaveAdminTradesFile(dialog, wParam == kSaveEquityTradesItem);
         return 1;
       }
       return 0;
@@ -311,7 +311,7 @@ void RepaintAdminTrade(size_t index) {
   else InvalidateRect(list.Handle(), nullptr, true);
 }
 
-void SaveAdminTrades(Hwnd dialog, bool equity) {
+void SaveAdminTradesFile(Hwnd dialog, bool equity) {
   AdminTradeViewState& s = AdminTradeView();
   if (!s.downloadOver || s.reload) return;
   if (s.store.empty()) {

@@ -39,4 +39,4 @@ void ListAllAdminTrades();
 void ListAdminTrade(size_t index);
 void RepaintAdminTrade(size_t index);
 // The system menu's save of the equity or the derivative trades (nothing before the download is over).
-void SaveAdminTrades(platform::Hwnd dialog, bool equity);
+void SaveAdminTradesFile(platform::Hwnd dialog, bool equity);
