@@ -44,6 +44,6 @@ static_assert(offsetof(AdminTradeRecord, unused120) == 120);
 bool AddAdminTradeToBook(AdminTradeRecord& trade);
 
 // The backup file's bytes (checksum word, 20-byte header, 124-byte records):
-// the trades of known, non-currency scrips are booked and valued; the number
-// booked. A cut-off last record is left out.
+// the trades of known, non-currency scrips the book does not hold yet are
+// booked and valued; the number booked. A cut-off last record is left out.
 int32_t LoadTradesFromFile(std::span<const std::byte> file);
