@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "common/csv_field.h"
 #include "workstation/market/client_types.h"
 
 namespace {
@@ -11,7 +12,8 @@ namespace {
 constexpr uint16_t kOwn = 20;
 constexpr uint16_t kClient = 30;
 constexpr uint16_t kSplcli = 40;
-constexpr size_t kFieldLimit = 24;  // a longer field is wrong as a whole
+constexpr size_t kFieldLimit = 24;
+constexpr int64_t kRectificationRateLimit = 2'140'000'000;  // a longer field is wrong as a whole
 
 constexpr std::array<std::string_view, 29> kErrorTexts = {
     "",
@@ -95,6 +97,8 @@ std::vector<std::string> SplitUpper(std::string_view line) {
       fields.back().push_back(char(std::toupper(static_cast<unsigned char>(c))));
     }
   }
+  // A file the workstation saved guarded its texts for spreadsheets: undone.
+  for (std::string& f : fields) f = CsvFieldText(f);
   return fields;
 }
 
@@ -151,11 +155,13 @@ int ParseRectificationLine(std::string_view line, const RectificationContext& co
     e.scripCode = int32_t(*v);
   }
   if (n < 5) return 11;
-  // 5 rate: at most 214000 hundredths
+  // 5 rate in hundredths: at most Rs 2,14,00,000, the top of every rate field
+  // of the workstation (a file saved from the trade list loads back, whatever
+  // the scrip's price)
   {
     const std::string_view f = field(4);
     if (f.size() > 10) return 4;
-    const auto v = Number(f, 214'000);
+    const auto v = Number(f, kRectificationRateLimit);
     if (!v) return 4;
     e.rate = int32_t(*v);
   }

@@ -40,13 +40,15 @@ TEST(ParseRectificationLine, EachLineGivesItsErrorNumber) {
       {"good new id", base + ",C2,\n", 0},
       {"good new type", base + ",,CLIENT\r\n", 0},
       {"good without line end", base + ",C2", 0},
-      {"rate at its top", "101,B,10,500,214000,1,77,CL1,INST,C2\n", 0},
+      {"rate of Rs 2,140.01", "101,B,10,500,214001,1,77,CL1,INST,C2\n", 0},
+      {"rate at its top", "101,B,10,500,2140000000,1,77,CL1,INST,C2\n", 0},
       {"order id with suffix", "101,S,10,500,100,1234O,77,CL1,INST,C2\n", 0},
       {"bad side", "101,X,10,500,100,1,77,CL1,INST,C2\n", 1},
       {"zero quantity", "101,B,0,500,100,1,77,CL1,INST,C2\n", 2},
       {"quantity over 999,999,999", "101,B,1000000000,500,100,1,77,CL1,INST,C2\n", 2},
       {"unknown scrip", "101,B,10,999,100,1,77,CL1,INST,C2\n", 3},
-      {"rate one hundredth over", "101,B,10,500,214001,1,77,CL1,INST,C2\n", 4},
+      {"rate one hundredth over", "101,B,10,500,2140000001,1,77,CL1,INST,C2\n", 4},
+      {"rate of eleven digits", "101,B,10,500,02140000000,1,77,CL1,INST,C2\n", 4},
       {"rate with a point", "101,B,10,500,12.5,1,77,CL1,INST,C2\n", 4},
       {"blank order id", "101,B,10,500,100, ,77,CL1,INST,C2\n", 5},
       {"trade id not digits", "101,B,10,500,100,1,7A,CL1,INST,C2\n", 6},
@@ -93,6 +95,12 @@ TEST(ParseRectificationLine, FillsTheEntry) {
   EXPECT_EQ(EntryText(e.newClientId), "COMPLETE1");  // the short id's complete id
   EXPECT_EQ(e.clientType, 90);
   EXPECT_EQ(e.newClientType, 90);  // a missing new type keeps the old
+}
+
+TEST(ParseRectificationLine, ASavedFileLoadsBackItsGuardedClientIds) {
+  TradeLogEntry e = BlankTradeLogEntry();
+  ASSERT_EQ(ParseRectificationLine("101,B,10,500,100,1,77,'-CL1,INST,C2\n", Context(), e), 0);
+  EXPECT_EQ(EntryText(e.clientId), "-CL1");
 }
 
 TEST(ParseRectificationLine, AdministratorsAndOtherUserKindsNameAnyTrader) {

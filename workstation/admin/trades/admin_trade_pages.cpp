@@ -23,9 +23,13 @@ AdminTradeRecord RecordOf(const protocol::AdminTradeEntry& e) {
   r.kind = e.kind[0];
   r.side = e.side[0];
   r.scripIndex = -1;
-  static_assert(sizeof r.viewBytes >= sizeof e.tradeTime + sizeof e.clientId);
-  std::memcpy(r.viewBytes, e.tradeTime, sizeof e.tradeTime);
-  std::memcpy(r.viewBytes + sizeof e.tradeTime, e.clientId, sizeof e.clientId);
+  static_assert(sizeof r.tradeTime == sizeof e.tradeTime && sizeof r.clientId == sizeof e.clientId);
+  std::memcpy(r.tradeTime, e.tradeTime, sizeof e.tradeTime);
+  r.tradeTime[sizeof r.tradeTime - 1] = '\0';
+  std::memcpy(r.clientId, e.clientId, sizeof e.clientId);
+  r.clientId[sizeof r.clientId - 1] = '\0';
+  r.pendingQuantity = e.leavesQty;
+  r.locationId = 0;  // the gateway's entry carries none
   return r;
 }
 

@@ -1,31 +1,43 @@
 #include "workstation/admin/trades/admin_trade_view.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "ipc/private_messages.h"
 #include "ipc/ums_queue.h"
+#include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
+#include "platform/window/timer.h"
 #include "platform/window/window.h"
-#include "platform/window/window_class.h"
 #include "protocol/admin_trades.h"
 #include "protocol/byte_reader.h"
+#include "workstation/admin/rectification_reply.h"
 #include "workstation/admin/trades/admin_trade_pages.h"
+#include "workstation/admin/trades/admin_trades_window.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/reply_routing.h"
 
 namespace {
 
-constexpr const char* kClassName = "KdpAdminTradeView";
 constexpr uint32_t kDownloadAnswer = 2000;   // the 50004 reply
+constexpr platform::WParam kRequestFailed = 1174;
 constexpr uint32_t kDownloadEnd = 2002;      // 50005
 constexpr uint32_t kOnlineNotice = 2003;     // 50010 outside the administrator state
 constexpr uint32_t kDownloadPage = 2156;     // 50004 pages
+constexpr uint32_t kRectificationNotice = 2056;  // 1194
+constexpr uint32_t kRectificationPage = 2058;    // 1195
+constexpr uint32_t kRectificationEnd = 2059;     // 1197
 constexpr platform::WParam kRiskMonitorCommand = 9307;
 // Posted to itself at its creation: handled once the log-on that created it
 // has set the toolbar up (which disables 9307 for the view to enable).
 constexpr uint32_t kLogonDone = 0x8000 + 2001;
+constexpr uintptr_t kCsvFlushTimer = 14;
+constexpr uint32_t kCsvFlushMs = 2000;
 
 AdminTradeViewServices DefaultServices() {
   AdminTradeViewServices v;
@@ -40,6 +52,17 @@ AdminTradeViewServices DefaultServices() {
   v.log = [](const std::string&) {};
   v.rebuildClientPositions = [] {};
   v.enableRiskMonitorButton = [] {};
+  v.memberId = [] { return int32_t(0); };
+  v.settlementNumber = [] { return uint16_t(0); };
+  v.fullReserve = [] { return false; };
+  v.scripFacts = [](int32_t, AdminTradeScripFacts&) { return false; };
+  v.csvLoggingFailed = [](const std::string&) {};
+  v.loggedTraderId = [] { return int32_t(200); };
+  v.toolbarButton = [](int, bool, bool) {};
+  v.showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return platform::IDIGNORE; };
+  v.beep = [] {};
+  v.chooseSaveFile = [](platform::Hwnd) { return std::string(); };
+  v.saveSource = [] { return AdminTradeSaveSource{}; };
   v.resumeRiskMonitor = [] {
     if (const platform::Hwnd main = AdminTradeView().services.mainWindow())
       platform::PostMessage(main, platform::WM_COMMAND, kRiskMonitorCommand, 0);
@@ -71,37 +94,61 @@ void MarkDownloadOver() {
   s.services.setDownloadOver(true);
 }
 
-platform::LResult ViewProc(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam, platform::LParam lParam) {
+}  // namespace
+
+bool AdminTradeViewMessage(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam, platform::LParam lParam) {
   const auto* data = reinterpret_cast<const uint8_t*>(lParam);
   switch (message) {
     case kDownloadAnswer:
-      if (data) TakeAdminTradeDownloadAnswer(data);
-      return 0;
+      if (wParam == kRequestFailed) {
+        FailAdminTradeRequest();
+      } else if (data) {
+        TakeAdminTradeDownloadAnswer(data);
+      }
+      return true;
     case kDownloadPage:
     case kOnlineNotice:
       if (data) TakeAdminTradeMessage(data, ipc::kUmsMessageSize);
-      return 0;
+      return true;
     case kDownloadEnd:
-      EndAdminTradeDownload();
-      return 0;
+      EndAdminTradeDownload(data ? int32_t(protocol::LoadLe32(data + 4)) : 0);
+      return true;
+    case kRectificationNotice:
+      if (data) ApplyAdminRectificationPage(data, kRectificationPageSize);
+      ShowAdminTradesReply("Trade Rectification received");
+      return true;
+    case kRectificationPage:
+      if (data) {
+        ApplyAdminRectificationPage(data, kRectificationPageSize);
+        AdminTradeView().rectificationReceived +=
+            RectificationPageCount({reinterpret_cast<const std::byte*>(data), kRectificationPageSize});
+      }
+      ShowAdminTradesReply("Downloading Trades.....");
+      return true;
+    case kRectificationEnd:
+      if (data) EndAdminRectificationDownload(int32_t(protocol::LoadLe32(data + 8)));
+      return true;
     case kLogonDone:
       AdminTradeView().services.enableRiskMonitorButton();
-      return 0;
+      return true;
+    case platform::WM_TIMER:
+      if (wParam == kCsvFlushTimer) FlushAdminTradeLog();
+      return true;
     case ipc::AM_ADMIN_TUQ_READY:
       TakeQueuedAdminTrades();
-      return 0;
+      return true;
     case platform::WM_DESTROY:
+      platform::KillTimer(hwnd, kCsvFlushTimer);
       if (AdminTradeView().window == hwnd) {
+        if (AdminTradeView().downloadOver && !CloseAdminTradeCsv()) AdminTradeView().services.log("admin trade log: the close failed");
         AdminTradeView().window = 0;
         RegisterReceiver(kAdminTradesReceiver, 0);
       }
-      return 0;
+      return true;
     default:
-      return platform::DefWindowProc(hwnd, message, wParam, lParam);
+      return false;
   }
 }
-
-}  // namespace
 
 AdminTradeViewState& AdminTradeView() { return *Pointer(); }
 
@@ -111,22 +158,18 @@ void ResetAdminTradeView() {
   Pointer() = std::move(fresh);
 }
 
-platform::Hwnd CreateAdminTradeView(platform::Hwnd owner) {
+void StartAdminCsvFlushTimer(platform::Hwnd window) {
+  if (!platform::SetTimer(window, kCsvFlushTimer, kCsvFlushMs, nullptr))
+    AdminTradeView().services.log("admin trade log: the flush timer could not be set");
+}
+
+void AdminTradeViewCreated(platform::Hwnd window) {
   AdminTradeViewState& s = AdminTradeView();
-  if (s.window && platform::IsWindow(s.window)) return s.window;
-  static bool registered = false;
-  if (!registered) {
-    platform::WndClass wc;
-    wc.lpfnWndProc = ViewProc;
-    wc.lpszClassName = kClassName;
-    registered = platform::RegisterClass(wc) != 0;
-  }
-  s.window = platform::CreateWindow(kClassName, "Admin", platform::WS_POPUP, 0, 0, 0, 0, owner, 0, 0, nullptr);
-  if (!s.window) return 0;
-  RegisterReceiver(kAdminTradesReceiver, s.window);
+  s.window = window;
+  RegisterReceiver(kAdminTradesReceiver, window);
+  StartAdminCsvFlushTimer(window);
   s.services.rebuildClientPositions();
-  platform::PostMessage(s.window, kLogonDone, 0, 0);
-  return s.window;
+  platform::PostMessage(window, kLogonDone, 0, 0);
 }
 
 bool AdminTradesPending() {
@@ -149,30 +192,121 @@ void StartAdminTradeDownloadForRiskMonitor() {
   }
 }
 
-bool SendAdminTradeDownload() {
+bool SendAdminTradesQuery(int32_t kind) {
   AdminTradeViewState& s = AdminTradeView();
-  protocol::AdminTradeDownloadRequestRecord request{protocol::code::kAdminTradeDownloadRecord,
-                                                    kAdminTradeEquitySubKind, {}};
+  protocol::AdminTradeDownloadRequestRecord request{protocol::code::kAdminTradeDownloadRecord, kind, {}};
   if (s.services.sendRequest(&request, int(sizeof request), s.window) < 0) {
-    s.services.log("admin trade download: the request could not be queued");
+    s.services.log("admin trade query " + std::to_string(kind) + ": the request could not be queued");
+    s.services.showBox(s.window, "Cannot send Query. All Slots Full!!", "ERR", platform::MB_OK | platform::MB_ICONSTOP);
     return false;
   }
+  if (kind >= kAdminTradeEquitySubKind && kind < kAdminTradeMessageScreenKind) s.segmentReceived = 0;
+  return true;
+}
+
+bool SendAdminTradeDownload() {
+  AdminTradeViewState& s = AdminTradeView();
+  if (!SendAdminTradesQuery(kAdminTradeEquitySubKind)) return false;
   s.downloading = true;
   s.downloadOver = false;
   s.services.setDownloadOver(false);
   return true;
 }
 
-void TakeAdminTradeDownloadAnswer(const uint8_t* reply) {
+namespace {
+
+// The download ends without its trades (the next showing or risk monitor command asks again).
+void AbandonAdminTradeDownload() {
   AdminTradeViewState& s = AdminTradeView();
-  const int16_t status = int16_t(protocol::LoadLe16(reply + 4));
-  if (status == 0) return;  // "Admin trade download initiated": the pages follow
-  s.services.log("admin trade download failed: status " + std::to_string(status));
   MarkDownloadOver();
   s.reload = true;
+  s.services.toolbarButton(kAdminTradesToolbarButton, false, true);
   if (s.riskMonitorWaits) s.skipDownloadOnce = true;
   TakeQueuedAdminTrades();
   ResumeRiskMonitor();
+}
+
+void CloseWorkstation() {
+  if (const platform::Hwnd main = AdminTradeView().services.mainWindow()) platform::PostMessage(main, platform::WM_CLOSE, 0, 0);
+}
+
+// The "!DOWNLOAD ERROR!" question: Abort closes the workstation, Retry asks
+// for the segment again; true when the caller is to go on (Ignore).
+bool AskDownloadError(std::string_view text) {
+  AdminTradeViewState& s = AdminTradeView();
+  const int answer = s.services.showBox(s.window, text, "!DOWNLOAD ERROR!",
+                                        platform::MB_ABORTRETRYIGNORE | platform::MB_SYSTEMMODAL | platform::MB_DEFBUTTON2);
+  if (answer == platform::IDABORT) {
+    AbandonAdminTradeDownload();
+    CloseWorkstation();
+    return false;
+  }
+  if (answer == platform::IDRETRY) {
+    if (!SendAdminTradeDownload()) AbandonAdminTradeDownload();
+    return false;
+  }
+  return true;
+}
+
+// Appends a record to the store; a store that cannot grow keeps what it
+// holds, says so once and counts the trades it could not take.
+bool StoreAdminTrade(const AdminTradeRecord& record) {
+  AdminTradeViewState& s = AdminTradeView();
+  try {
+    s.store.push_back(record);
+    return true;
+  } catch (const std::bad_alloc&) {
+    ++s.unstored;
+    const uint32_t trade = record.tradeNumber;
+    s.services.log("admin trade " + std::to_string(trade) + " not stored: the store cannot grow");
+    if (!s.growthFailed) {
+      s.growthFailed = true;
+      s.services.showBox(s.window, "AdminMemtrades Data : Memory Expansion Failure", "Error",
+                         platform::MB_OK | platform::MB_ICONSTOP);
+    }
+    return false;
+  }
+}
+
+std::string_view DownloadFailureText(int32_t kind) {
+  switch (kind) {
+    case 602: return "Failure In DownLoad Of Trades For Derivative's";
+    case 603: return "Failure In DownLoad Of Trades For Currency";
+    default: return "Failure In DownLoad Of Trades For Equity";
+  }
+}
+
+std::string_view DownloadMismatchText(int32_t kind) {
+  switch (kind) {
+    case 602: return "Mismatch in No Of Records Downloaded For Derivative's";
+    case 603: return "Mismatch in No Of Records Downloaded For Currency";
+    default: return "Mismatch in No Of Records Downloaded For Equity";
+  }
+}
+
+}  // namespace
+
+void TakeAdminTradeDownloadAnswer(const uint8_t* reply) {
+  AdminTradeViewState& s = AdminTradeView();
+  const int16_t status = int16_t(protocol::LoadLe16(reply + 4));
+  const int32_t kind = int32_t(protocol::LoadLe32(reply + 8));
+  if (kind >= kAdminTradeMessageScreenKind) return;  // the common message screen's copy
+  if (status == 0) return;  // "Admin trade download initiated": the pages follow
+  char hostText[41] = {};
+  std::memcpy(hostText, reply + 12, sizeof hostText - 1);
+  s.services.log("admin trade download failed: status " + std::to_string(status) + ": " + hostText);
+  if (!AskDownloadError(DownloadFailureText(kind))) return;
+  ShowAdminTradesReply(hostText);
+  AbandonAdminTradeDownload();
+}
+
+void FailAdminTradeRequest() {
+  AdminTradeViewState& s = AdminTradeView();
+  ShowAdminTradesReply("Query for Viewing Admin Trades Failed !!");
+  AbandonAdminTradeDownload();
+  s.services.showBox(s.window, "Host Error.\nPlease Relogin to KDP.", "Admin Trade Download Reply : Error",
+                     platform::MB_OK);
+  CloseWorkstation();
 }
 
 int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length) {
@@ -184,12 +318,28 @@ int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length) {
     s.services.log(error);
     return 0;
   }
+  const int32_t code = int32_t(protocol::LoadLe32(message));
+  const int32_t kind = length >= 12 ? int32_t(protocol::LoadLe32(message + 8)) : 0;
+  if (kind == kAdminTradeMessageScreenKind || kind == kAdminTradeMessageScreenKind + 1) return 0;  // the common message screen's copy
+  const bool page = code == protocol::code::kAdminTradeDownloadRecord;
+  if (page) s.segmentReceived += int32_t(records->size());
   int32_t added = 0;
+  std::string lines;  // the page's CSV lines, written once
   for (AdminTradeRecord& r : *records) {
     // A trade collected online while the download ran may come in a page too.
-    if (!s.known.emplace(r.traderId, r.scripCode, r.tradeNumber, r.side).second) continue;
-    s.store.push_back(r);
+    if (IsAdminTradeDownloaded(r)) continue;
+    // Packed fields are copied to values before a tuple takes them.
+    const int32_t trader = r.traderId, scrip = r.scripCode;
+    const uint32_t trade = r.tradeNumber;
+    const char side = r.side;
+    r.settlementNumber = s.services.settlementNumber();
+    std::memset(r.orderTimeStamp, 0, sizeof r.orderTimeStamp);
+    if (r.kind == 'O') r.dealCode = 0;
+    if (!StoreAdminTrade(r)) continue;
+    s.known.emplace(trader, scrip, trade, side);
+    s.firstOfTrade.emplace(std::make_tuple(trade, scrip, side), s.store.size() - 1);
     ++added;
+    QueueAdminTradeCsvLine(lines, s.store.back());
     const TradeRecord* booked = s.services.book(s.store.back());
     if (!booked) {
       ++s.unbooked;
@@ -199,14 +349,33 @@ int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length) {
     }
     s.services.tradeToPnl(*booked, r.traderId);
   }
+  WriteAdminTradeCsvBatch(lines);
+  if (s.downloadOver && !s.reload) {
+    for (size_t i = s.store.size() - size_t(added); i < s.store.size(); ++i) ListAdminTrade(i);
+    if (!page) ShowAdminTradesReply("Trades Occurred");
+  } else if (page) {
+    ShowAdminTradesReply("Downloading Trades.....");
+  }
+  ShowAdminTradesCount();
   if (added > 0) ProcessAdminTradePages();
   return added;
 }
 
-void EndAdminTradeDownload() {
+void EndAdminTradeDownload(int32_t expected) {
   AdminTradeViewState& s = AdminTradeView();
+  if (expected != 0 && expected != s.segmentReceived) {
+    s.services.log("admin trade download: " + std::to_string(s.segmentReceived) + " trades received, " +
+                   std::to_string(expected) + " announced");
+    // Retry asks again; what is stored stays (it is booked), the pages' repeats are skipped.
+    if (!AskDownloadError(DownloadMismatchText(kAdminTradeEquitySubKind))) return;
+  }
   MarkDownloadOver();
   s.reload = false;
+  s.services.beep();
+  ShowAdminTradesReply("Download Successful.");
+  ShowAdminTradesCount();
+  ListAllAdminTrades();
+  s.services.toolbarButton(kAdminTradesToolbarButton, s.window && platform::IsWindowVisible(s.window), true);
   TakeQueuedAdminTrades();
   ResumeRiskMonitor();
 }
@@ -219,6 +388,10 @@ int32_t TakeQueuedAdminTrades() {
   // Bounded: the queue holds at most what the collector put in before this call.
   for (int guard = 0; guard < 1'000'000 && s.services.nextQueuedTrade(message); ++guard) {
     const int32_t code = int32_t(protocol::LoadLe32(message));
+    if (code == protocol::code::kAdminTradeRectificationNotice) {
+      ApplyAdminRectificationPage(message, sizeof message);
+      continue;
+    }
     if (code != protocol::code::kAdminTradeNotice2) {
       s.services.log("admin trade view: queued message " + std::to_string(code) + " is not a trade: dropped");
       continue;
@@ -232,4 +405,95 @@ void ProcessAdminTradePages() {
   AdminTradeViewState& s = AdminTradeView();
   if (!s.services.isAdministratorTerminal()) return;
   s.services.buildRiskTables();
+}
+
+std::string AdminTradeCsvLineOf(AdminTradeRecord& record, bool rectification) {
+  AdminTradeViewServices& v = AdminTradeView().services;
+  AdminTradeScripFacts facts;
+  if (!v.scripFacts(record.scripCode, facts)) return {};
+  return AdminTradeCsvLine(v.memberId(), record, facts, AdminTradeRectFlag(record, rectification), v.fullReserve());
+}
+
+bool IsAdminTradeDownloaded(const AdminTradeRecord& trade) {
+  const auto& known = AdminTradeView().known;
+  return known.count(std::make_tuple(int32_t(trade.traderId), int32_t(trade.scripCode), uint32_t(trade.tradeNumber),
+                                     char(trade.side))) != 0;
+}
+
+void QueueAdminTradeCsvLine(std::string& batch, AdminTradeRecord& record) { batch += AdminTradeCsvLineOf(record, false); }
+
+bool LogAdminTradeToCsv(size_t index) {
+  AdminTradeViewState& s = AdminTradeView();
+  if (index >= s.store.size()) return false;
+  AdminTradeRecord& r = s.store[index];
+  return WriteAdminTradeCsvBatch(AdminTradeCsvLineOf(r, r.rectStatus[0] == '\0'));
+}
+
+bool WriteAdminTradeCsvBatch(const std::string& lines) {
+  AdminTradeViewState& s = AdminTradeView();
+  if (lines.empty() && s.csvUnwritten.empty()) return true;
+  std::string text = s.csvUnwritten + lines;
+  if (WriteAdminTradeCsv(text)) {
+    s.csvUnwritten.clear();
+    s.csvWritten = true;
+    return true;
+  }
+  // Kept whole: the next write, or the next part once the file is free, takes them.
+  s.csvUnwritten = std::move(text);
+  if (!s.csvFailureShown) {
+    s.csvFailureShown = true;
+    s.services.log("admin trade log: " + AdminTradeCsv().lastError);
+    s.services.csvLoggingFailed(AdminTradeCsv().lastError);
+  }
+  return false;
+}
+
+void FlushAdminTradeLog() {
+  AdminTradeViewState& s = AdminTradeView();
+  if (s.store.size() == s.csvFlushedCount && !s.csvWritten) return;
+  if (!s.csvUnwritten.empty()) WriteAdminTradeCsvBatch({});
+  if (AdminTradeCsv().file && !FlushAdminTradeCsv()) s.services.log("admin trade log: the flush failed");
+  s.csvWritten = false;
+  s.csvFlushedCount = s.store.size();
+}
+
+int32_t ApplyAdminRectificationPage(const uint8_t* page, size_t length) {
+  AdminTradeViewState& s = AdminTradeView();
+  if (!page) return 0;
+  const int32_t count = RectificationPageCount({reinterpret_cast<const std::byte*>(page), length});
+  int32_t changed = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    AdminRectificationEntry e;
+    std::memcpy(&e, page + offsetof(AdminRectificationPage, entries) + size_t(i) * sizeof e, sizeof e);
+    const int32_t scrip = e.scripCode;
+    const char side = e.side;
+    const auto found = s.firstOfTrade.find(std::make_tuple(uint32_t(e.tradeId), scrip, side));
+    if (found == s.firstOfTrade.end()) continue;
+    AdminTradeRecord& r = s.store[found->second];
+    std::memset(r.clientId, 0, sizeof r.clientId);
+    std::memcpy(r.clientId, e.newClientId, strnlen(e.newClientId, sizeof r.clientId - 1));
+    r.clientTypeCode = e.newClientType;
+    std::memset(r.rectStatus, 0, sizeof r.rectStatus);
+    std::memcpy(r.rectStatus, e.statusText, strnlen(e.statusText, std::min(sizeof e.statusText, sizeof r.rectStatus - 1)));
+    LogAdminTradeToCsv(found->second);
+    RepaintAdminTrade(found->second);
+    ++changed;
+  }
+  s.rectified += changed;
+  return changed;
+}
+
+void EndAdminRectificationDownload(int32_t expected) {
+  AdminTradeViewState& s = AdminTradeView();
+  const int32_t received = s.rectificationReceived;
+  s.rectificationReceived = 0;
+  if (expected == received) {
+    ShowAdminTradesReply("Download Over");
+    return;
+  }
+  s.services.log("rectification download: " + std::to_string(received) + " entries received, " +
+                 std::to_string(expected) + " announced");
+  s.services.showBox(s.window, "Mismatch in no of downloaded records.\nPlease Relogin to KDP.",
+                     "Client Rectification : Error", platform::MB_OK);
+  CloseWorkstation();
 }

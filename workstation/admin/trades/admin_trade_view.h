@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -17,10 +19,13 @@
 
 #include "common/named_hook.h"
 #include "platform/window/types.h"
+#include "workstation/admin/trades/admin_trade_csv.h"
+#include "workstation/admin/trades/admin_trade_save.h"
 #include "workstation/trades/book/trade_record.h"
 #include "workstation/trades/pipeline/other_bookings.h"
 
 inline constexpr int32_t kAdminTradeEquitySubKind = 601;
+inline constexpr int32_t kAdminTradeMessageScreenKind = 605;  // the common message screen's copy
 
 struct AdminTradeViewServices {
   NamedHook<platform::Hwnd()> mainWindow{"AdminTradeViewServices::mainWindow"};
@@ -44,42 +49,112 @@ struct AdminTradeViewServices {
   // and, once the log-on is through, the risk monitor's button 9307 enabled.
   NamedHook<void()> rebuildClientPositions{"AdminTradeViewServices::rebuildClientPositions"};
   NamedHook<void()> enableRiskMonitorButton{"AdminTradeViewServices::enableRiskMonitorButton"};
+  // ---- The admin trade CSV log ----
+  NamedHook<int32_t()> memberId{"AdminTradeViewServices::memberId"};
+  NamedHook<uint16_t()> settlementNumber{"AdminTradeViewServices::settlementNumber"};
+  // The site setting ADMINFILESETTING is 'Y': the deal code goes into "Reserve".
+  NamedHook<bool()> fullReserve{"AdminTradeViewServices::fullReserve"};
+  // The scrip master's facts of a scrip code; false when the scrip is unknown.
+  NamedHook<bool(int32_t scripCode, AdminTradeScripFacts& facts)> scripFacts{"AdminTradeViewServices::scripFacts"};
+  // A line could not be logged: the box, and the workstation closes.
+  NamedHook<void(const std::string& why)> csvLoggingFailed{"AdminTradeViewServices::csvLoggingFailed"};
+  // ---- The window ----
+  NamedHook<int32_t()> loggedTraderId{"AdminTradeViewServices::loggedTraderId"};
+  // The main toolbar's button: checked, enabled.
+  NamedHook<void(int button, bool check, bool enable)> toolbarButton{"AdminTradeViewServices::toolbarButton"};
+  NamedHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox{
+      "AdminTradeViewServices::showBox"};
+  NamedHook<void()> beep{"AdminTradeViewServices::beep"};
+  // The system menu's saves: the file chosen (ChooseSaveFile kind 20; empty: cancelled) and the header's session.
+  NamedHook<std::string(platform::Hwnd owner)> chooseSaveFile{"AdminTradeViewServices::chooseSaveFile"};
+  NamedHook<AdminTradeSaveSource()> saveSource{"AdminTradeViewServices::saveSource"};
 };
 
 struct AdminTradeViewState {
   platform::Hwnd window = 0;
   std::vector<AdminTradeRecord> store;                     // the page store, in arrival order
   std::set<std::tuple<int32_t, int32_t, uint32_t, char>> known;  // trader, scrip, trade number, side
+  // The first store record of each trade number, scrip and side: what a rectification changes.
+  std::map<std::tuple<uint32_t, int32_t, char>, size_t> firstOfTrade;
+  int64_t rectified = 0;          // store records a rectification page changed
   bool reload = true;             // the member's trades are still to be downloaded
   bool downloading = false;
   bool downloadOver = false;
+  int32_t segmentReceived = 0;    // trades the download's pages carried
+  int32_t rectificationReceived = 0;  // entries of the rectification download's pages (1195)
+  int sortColumn = 6;             // the list's order: Time ascending at first
+  bool sortAscending = true;
   bool riskMonitorWaits = false;  // command 9307 comes again when the download ends
   bool skipDownloadOnce = false;  // the download failed: the waiting command goes on without it
   int64_t refused = 0;            // messages that did not read
   int64_t unbooked = 0;           // trades the trade book did not take
+  int64_t unstored = 0;           // trades the store could not grow for
+  bool growthFailed = false;      // its box was shown
+  std::string csvUnwritten;       // lines a failed write kept for the next one
+  bool csvWritten = false;        // a line was written since the last flush
+  size_t csvFlushedCount = 0;     // the store's count at the last flush
+  bool csvFailureShown = false;
   AdminTradeViewServices services;
 };
 AdminTradeViewState& AdminTradeView();
 void ResetAdminTradeView();
 
-// The view's window, created hidden under `owner` on the first call (at the
-// administrator's log-on, or by the first command that needs it).
+// The view's window (the dialog ADMINTRADES), created hidden under `owner`
+// on the first call (at the administrator's log-on, or by the first command
+// that needs it).
 platform::Hwnd CreateAdminTradeView(platform::Hwnd owner);
+// Timer 14 of the view: the admin trade CSV log flushed every 2 seconds.
+void StartAdminCsvFlushTimer(platform::Hwnd window);
+// The dialog's own start: registered as the view's receiver, its timers.
+void AdminTradeViewCreated(platform::Hwnd window);
+// The host link's messages to the view and its timers; false for another message.
+bool AdminTradeViewMessage(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam, platform::LParam lParam);
 
 // For the risk monitor command: whether the trades still have to come, and
 // the start of their download (the command comes again when it ends).
 bool AdminTradesPending();
 void StartAdminTradeDownloadForRiskMonitor();
 
-// Sends the download request of the equity segment; false when no slot was free.
+// Sends the member's trade query of a segment (601 to 604) or of the common
+// message screen's copy (605, 606), owned by the view; false, with "Cannot
+// send Query. All Slots Full!!", when no slot was free.
+bool SendAdminTradesQuery(int32_t kind);
+// The download of the equity segment (SendAdminTradesQuery 601, the download running); false when not sent.
 bool SendAdminTradeDownload();
 // The host's answer to the request (50004 reply: i16 status at +4).
 void TakeAdminTradeDownloadAnswer(const uint8_t* reply);
 // One download page or online notice: the trades new to the store, booked. Their number.
 int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length);
-// The end of the download (50005): the collected online trades follow.
-void EndAdminTradeDownload();
+// The end of the download (50005 with the announced count; 0: not checked):
+// the list filled, then the collected online trades follow.
+void EndAdminTradeDownload(int32_t expected = 0);
+// The download request failed (the reply dispatcher's 1174).
+void FailAdminTradeRequest();
 // The online trades collected in TUQ, once the download is over.
 int32_t TakeQueuedAdminTrades();
 // For each batch of new trades: the risk monitor's tables, while not built.
 void ProcessAdminTradePages();
+
+// A rectification page (notice 1194, download page 1195; 808 bytes): each
+// entry gives the first store record of its trade id, scrip code and side the
+// new client id, client type and status, and its CSV line at once (RectFlag
+// 12 while the status is empty, then 17 or 18). The number of records changed.
+int32_t ApplyAdminRectificationPage(const uint8_t* page, size_t length);
+
+// The end of the rectification download (1197, the announced count at +8):
+// "Download Over", or the mismatch box and the workstation closes.
+void EndAdminRectificationDownload(int32_t expected);
+
+// The CSV line of a store record (empty when its scrip is not in the master).
+std::string AdminTradeCsvLineOf(AdminTradeRecord& record, bool rectification);
+// Whether the store holds the trade already (trader, scrip code, trade id, side).
+bool IsAdminTradeDownloaded(const AdminTradeRecord& trade);
+// A page's trades go to the log as one batch: each line queued, the batch written.
+void QueueAdminTradeCsvLine(std::string& batch, AdminTradeRecord& record);
+// Writes lines to the admin trade CSV log (with those an earlier failure
+// kept); false when the log refused them (reported once).
+bool WriteAdminTradeCsvBatch(const std::string& lines);
+// A changed record's line at once (RectFlag 12 while its status is empty).
+bool LogAdminTradeToCsv(size_t index);
+// Timer 14: flushes the log when trades came or lines were written since the last flush.
+void FlushAdminTradeLog();

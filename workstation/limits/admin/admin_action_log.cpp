@@ -181,7 +181,8 @@ void RecoverJournal() {
     at += 1 + kEntrySize[kind];
     ++recovered;
   }
-  if (recovered) Report("Admin log: " + std::to_string(recovered) + " entries recovered from the journal");
+  if (recovered && Logs().context.inform)
+    Logs().context.inform("Admin log: " + std::to_string(recovered) + " entries recovered from the journal");
 }
 
 void OpenJournal() {

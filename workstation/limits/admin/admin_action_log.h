@@ -84,6 +84,8 @@ struct AdminLogContext {
   NamedHook<void(int (&clock)[6])> hostClock{"AdminLogContext::hostClock"};
   // Reports a failure (a store that cannot grow, a file not written).
   NamedHook<void(const std::string& text)> report{"AdminLogContext::report"};
+  // Tells of a step that went well but is worth knowing (a journal recovered).
+  NamedHook<void(const std::string& text)> inform{"AdminLogContext::inform"};
 };
 
 // Creates the five stores for the log-on (administrators only) and merges a

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/csv_field.h"
 #include "workstation/limits/rounding/price_rounding.h"
 
 namespace {
@@ -30,16 +31,6 @@ double RowRatio(const RiskDisplayRow& row, int32_t level) {
   return TolerableLossRatio(LevelFigures(row, level).profitLoss, row.tolerableLoss);
 }
 
-// Text that holds the export's separator or a quote goes in quotes.
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
 
 template <class T>
 int Order(const T& a, const T& b) {

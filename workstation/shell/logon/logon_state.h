@@ -114,6 +114,9 @@ struct LogonState {
   int32_t marketDataFlag = 0;
   int32_t fastOrderMode = 0;
   int32_t fullTradeDownloadFlag = 0; // the admin trades window and the log-on reply set it
+  // Box 2978 as the user left it, read when the log-on reply came (which then ticks it):
+  // the day's trades are downloaded whole, the trade backup file and the admin CSV start afresh.
+  bool fullTradesAsked = false;
 
   // ---- Password change ---------------------------------------------------------------------
   int16_t passwordChangeMode = 20;   // 20 log-on password, 10 trade-limit password

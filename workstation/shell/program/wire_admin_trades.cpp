@@ -3,21 +3,31 @@
 #include <cstring>
 #include <string>
 
+#include "common/exchange_clock.h"
+#include "common/ini_file.h"
 #include "ipc/private_messages.h"
+#include "platform/files/install_path.h"
+#include "platform/window/beep.h"
+#include "platform/window/message_box.h"
 #include "platform/kernel/named_mutex.h"
 #include "platform/window/message_loop.h"
 #include "workstation/admin/trades/admin_trade_view.h"
+#include "workstation/admin/trades/admin_trade_csv.h"
 #include "workstation/limits/riskmonitor/admin_client_pnl.h"
 #include "workstation/limits/riskmonitor/risk_monitor_command.h"
 #include "workstation/limits/riskmonitor/risk_tables.h"
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/market/scrip_lookups.h"
 #include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/session/session_state.h"
+#include "workstation/shell/ui/save_file_chooser.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/trades/book/trade_book.h"
 #include "workstation/trades/pipeline/other_bookings.h"
+#include "workstation/trades/pipeline/trade_booking.h"
 #include "workstation/trades/pipeline/trade_thread.h"
 #include "workstation/trades/positions/client/client_position_stores.h"
 #include "workstation/trades/positions/client/client_position_window.h"
@@ -25,6 +35,8 @@
 namespace {
 
 constexpr int kRiskMonitorButton = 9307;
+constexpr int kAdminTradeSaveKind = 20;
+constexpr int kExportFolderMode = 2;
 
 const TradeRecord* BookAdminTrade(AdminTradeRecord& record) {
   platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex");
@@ -57,6 +69,50 @@ void FollowInRiskMonitor(int32_t traderId) {
   }
 }
 
+bool ScripFacts(int32_t scripCode, AdminTradeScripFacts& facts) {
+  const ScripMasterRecord* scrip = ScripAt(FindScripByCode(scripCode));
+  if (!scrip) return false;
+  auto text = [](const char* field, size_t n) {
+    std::string t(field, strnlen(field, n));
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  };
+  facts.scripId = text(scrip->ScripId, sizeof scrip->ScripId);
+  facts.isin = text(scrip->Isin, sizeof scrip->Isin);
+  facts.group = std::string(scrip->Group, strnlen(scrip->Group, sizeof scrip->Group));
+  facts.instrumentKind = scrip->Segment;
+  return true;
+}
+
+// The user file's ADMINFILESETTING ('Y' writes the deal code into "Reserve").
+bool FullReserve() {
+  char value[4] = {};
+  ReadIniValue("RSC", "ADMINFILESETTING", "N", value, sizeof value, Logon().userFile.c_str());
+  return value[0] == 'Y';
+}
+
+// The administrator's log-on: the earlier day's logs renamed, today's log
+// started afresh for a full trades download, then opened (with its header
+// when new); the view made.
+void OpenAdminTradeFiles() {
+  const SessionState& session = Session();
+  const std::filesystem::path folder = platform::ResolveInstallPath("Export").path;
+  const int32_t member = HostLink().memberId;
+  bool header = false;
+  if (session.todayText != session.previousDayText) {
+    RotateAdminTradeCsvFiles(folder, member, session.day);
+    header = !std::filesystem::exists(AdminTradeCsvPath(folder, member, session.day, 1));
+  } else if (Logon().fullTradesAsked) {
+    DeleteTodayAdminTradeCsv(folder, member, session.day);
+    header = true;
+  } else {
+    header = !std::filesystem::exists(AdminTradeCsvPath(folder, member, session.day, 1));
+  }
+  if (!CreateAdminTradeCsv(folder, member, session.day, header))
+    HostLinkLog("admin trade log not opened: " + AdminTradeCsv().lastError);
+  CreateAdminTradeView(Frame().mainWindow);
+}
+
 void WireView() {
   AdminTradeViewServices& v = AdminTradeView().services;
   v.mainWindow = [] { return Frame().mainWindow; };
@@ -87,6 +143,43 @@ void WireView() {
   v.log = [](const std::string& line) { HostLinkLog(line); };
   v.rebuildClientPositions = FollowInClientPositions;
   v.enableRiskMonitorButton = [] { EnableToolbarButton(kRiskMonitorButton, true); };
+  v.memberId = [] { return HostLink().memberId; };
+  v.settlementNumber = [] { return uint16_t(Session().settlement.settlementNumber); };
+  v.fullReserve = FullReserve;
+  v.scripFacts = ScripFacts;
+  v.loggedTraderId = [] { return HostLink().traderId; };
+  v.toolbarButton = [](int button, bool check, bool enable) {
+    CheckToolbarButton(button, check);
+    EnableToolbarButton(button, enable);
+  };
+  v.showBox = [](platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
+    return platform::MessageBox(owner, text, caption, type);
+  };
+  v.beep = [] { platform::MessageBeep(0xFFFFFFFF); };
+  v.chooseSaveFile = [](platform::Hwnd owner) {
+    std::string path;
+    ChooseSaveFile(owner, kAdminTradeSaveKind, path, kExportFolderMode);
+    return path;
+  };
+  v.saveSource = [] {
+    AdminTradeSaveSource source;
+    const ExchangeDateTime now = ExchangeNow();
+    TradeFileSession& s = source.session;
+    s.memberId = HostLink().memberId;
+    s.traderId = HostLink().traderId;
+    s.day = uint8_t(now.day), s.month = uint8_t(now.month);
+    s.century = uint8_t(now.year / 100), s.year = uint8_t(now.year % 100);
+    s.hour = uint8_t(now.hour), s.minute = uint8_t(now.minute), s.second = uint8_t(now.second);
+    source.settlementSecond = Session().settlement.financialYear;
+    source.scrip = ScripFacts;
+    return source;
+  };
+  v.csvLoggingFailed = [](const std::string&) {
+    const platform::Hwnd main = Frame().mainWindow;
+    platform::MessageBox(main, kAdminTradeLoggingFailedText, kAdminTradeLoggingCaption,
+                         platform::MB_OK | platform::MB_ICONSTOP);
+    platform::PostMessage(main, platform::WM_CLOSE, 0, 0);
+  };
   SetChildWindowCreator("ADMINTRADES", CreateAdminTradeView);
 }
 
@@ -97,10 +190,18 @@ void WireAdminTrades() {
   RiskMonitorCommandServices& c = RiskMonitorCommand();
   c.adminTradesPending = AdminTradesPending;
   c.startAdminTradeDownload = StartAdminTradeDownloadForRiskMonitor;
-  // The administrator's log-on starts the view (its trade files are not written yet).
-  Session().hooks.openAdminTradeFiles = [] { CreateAdminTradeView(Frame().mainWindow); };
+  Session().hooks.openAdminTradeFiles = OpenAdminTradeFiles;
   ClientPositionWindow().services.createAdminTradesWindows = [](platform::WParam) {
     CreateAdminTradeView(Frame().mainWindow);
+  };
+  // The common message screen's copy of the member's trades (605, then 606);
+  // 0: the step the copy used last.
+  HostLink().hooks.sendAdminTradesQuery = [](int32_t step) {
+    HostLinkState& link = HostLink();
+    if (step == 0) step = link.adminTradeQueryStep != 0 ? link.adminTradeQueryStep : 605;
+    link.adminTradeQueryStep = step;
+    if (!AdminTradeView().window) CreateAdminTradeView(Frame().mainWindow);
+    return SendAdminTradesQuery(step);
   };
   // A refused admin trade download gives the main toolbar's buttons back.
   HostLink().hooks.setToolbarButton = [](int button, bool check, bool enable) {

@@ -1,5 +1,10 @@
 #include "workstation/shell/program/wire_trade_files.h"
 
+#include <array>
+#include <cstdio>
+#include <span>
+#include <string>
+
 #include "platform/files/install_path.h"
 #include "platform/window/beep.h"
 #include "platform/window/controls/listview.h"
@@ -20,7 +25,10 @@
 #include "workstation/shell/ui/save_file_chooser.h"
 #include "workstation/trades/book/trades_state.h"
 #include "workstation/trades/download/trade_download_window.h"
+#include "workstation/trades/files/trade_backup_file.h"
 #include "workstation/trades/files/trade_files.h"
+#include "workstation/trades/pipeline/other_bookings.h"
+#include "platform/kernel/named_mutex.h"
 #include "workstation/trades/files/trade_slips.h"
 #include "workstation/trades/saves/trade_saves.h"
 #include "workstation/trades/pipeline/trade_booking.h"
@@ -65,6 +73,37 @@ TradeFileSession DownloadSession() {
   return s;
 }
 
+// "TR<member><trader>.TBF" in the installation folder.
+std::filesystem::path TradeBackupPath() {
+  char name[32];
+  std::snprintf(name, sizeof name, "TR%04d%03d.TBF", int(HostLink().memberId % 10000), int(HostLink().traderId % 1000));
+  return platform::ResolveInstallPath(name).path;
+}
+
+// Before the log-on's trade download: the backup file prepared (an ordinary
+// trader's trades of today loaded into the book) and the start it gives.
+std::array<uint8_t, 3> OpenTradeBackupForDownload() {
+  const ExchangeDateTime now = ExchangeNow();
+  const std::string midnight = MidnightText(now.year, now.month, now.day);
+  const int32_t trader = HostLink().traderId;
+  TradeDownloadFileRequest request;
+  request.path = TradeBackupPath();
+  request.midnight = midnight;
+  request.fullDownload = Logon().fullTradesAsked;
+  request.loadTrades = trader != 0 && trader != 200 && HostLink().userCategory == 0;
+  request.load = [](std::span<const std::byte> file) -> int32_t {
+    platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex");
+    if (!guard) return 0;
+    return LoadTradesFromFile(file);
+  };
+  Logon().fullTradeDownloadFlag = request.fullDownload ? 1 : 0;
+  const TradeDownloadFileResult opened = OpenTradeDownloadFile(request);
+  if (opened.freshFile) TradesLog("trade backup file started afresh: " + opened.note);
+  if (opened.loaded > 0)
+    TradesLog("trade backup file: " + std::to_string(opened.loaded) + " trades loaded, last at " + opened.latestTradeTime);
+  return TradeDownloadStart(opened.latestTradeTime, midnight);
+}
+
 void WireTradeDownload() {
   TradeDownloadContext& c = TradeDownload().context;
   c.session = DownloadSession;
@@ -104,6 +143,8 @@ void WireTradeFiles() {
   files.session = SessionOfFiles;
   files.normalFile = [] { return ExportPath(Session().normalTradeFile); };
   files.oddLotFile = [] { return ExportPath(Session().oddLotTradeFile); };
+  files.backupFile = TradeBackupPath;
+  Session().hooks.tradeDownloadStart = OpenTradeBackupForDownload;
   files.showBox = [](std::string_view text, std::string_view caption, uint32_t type) {
     return Box(Frame().mainWindow, text, caption, type);
   };

@@ -78,6 +78,10 @@ void StartLogs() {
     SessionLog(text);
     platform::MessageBox(TradeLimitsWindow().window, text, "Error", platform::MB_OK | platform::MB_ICONSTOP);
   };
+  context.inform = [](const std::string& text) {
+    SessionLog(text);
+    platform::MessageBox(TradeLimitsWindow().window, text, "Admin Log", platform::MB_OK | platform::MB_ICONINFORMATION);
+  };
   StartAdminLogs(context);
 }
 

@@ -1,5 +1,6 @@
 #include "workstation/shell/session/download_progress.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -221,10 +222,11 @@ int SendDownloadRequest(int32_t step) {
   request.segmentLetter = '\0';
   request.segment = static_cast<int32_t>(protocol::SubTraderWord(Logon().subTraderId));
   if (step == kStepTrades) {
-    // From the last stored trade when the trades subsystem knows one; from the start of the day otherwise.
-    request.startHour = 0;
-    request.startMinute = 0;
-    request.startSecond = 0;
+    // A minute before the last trade the trade backup file holds; midnight without one.
+    const std::array<uint8_t, 3> start = s.hooks.tradeDownloadStart();
+    request.startHour = start[0];
+    request.startMinute = start[1];
+    request.startSecond = start[2];
   }
   SetPersonalDownloadKind(step);
   SendHostRequest(&request, static_cast<int>(sizeof request), step, s.mainWindow);

@@ -472,6 +472,7 @@ intptr_t HandleLogonReply(WParam handedAs, const uint8_t* reply) {
   SessionState& s = Session();
   HostLinkState& link = HostLink();
   s.logonReplyArrived = true;
+  Logon().fullTradesAsked = LogonBox() && IsDlgButtonChecked(LogonBox(), kLogonFullTradesBox) != 0;
   // From now on the log-on box checks its full-trades box whenever it is updated.
   Logon().fullTradeDownloadFlag = 1;
   CheckBoxControl(kLogonFullTradesBox, true);

@@ -149,6 +149,9 @@ struct SessionHooks {
   NamedHook<void()> completeIndexTrend{"SessionHooks::completeIndexTrend"};
   // ---- Admin terminal ----
   NamedHook<void()> openAdminTradeFiles{"SessionHooks::openAdminTradeFiles"};
+  // The trade download's start (OpenTradeDownloadFile of the trade backup
+  // file): hour, minute and second the 1095 request asks from.
+  NamedHook<std::array<uint8_t, 3>()> tradeDownloadStart{"SessionHooks::tradeDownloadStart"};
   // ---- The main window's own state (frame): told after every change of the session's flags ----
   NamedHook<void()> sessionStateChanged{"SessionHooks::sessionStateChanged"};
   // The password change box for an expired password (modal); empty: the

@@ -8,6 +8,7 @@
 #include "platform/window/message_box.h"
 #include "workstation/trades/book/trade_book.h"
 #include "workstation/trades/book/trades_state.h"
+#include "workstation/trades/files/trade_backup_file.h"
 #include "workstation/trades/pipeline/trade_booking.h"
 #include "workstation/market/scrip_lookups.h"
 
@@ -27,6 +28,19 @@ bool CreateEmpty(const std::filesystem::path& path) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
   return std::fclose(f) == 0;
+}
+
+std::string Midnight(const TradeFileSession& session) {
+  return MidnightText(session.century * 100 + session.year, session.month, session.day);
+}
+
+// The backup file of the book as it is now; 0, or -1 with the reason.
+int WriteBackup(const TradeFileSession& session, std::string* error) {
+  const std::filesystem::path path = TradeFiles().context.backupFile();
+  if (path.empty()) return 0;
+  if (WriteTradeBackupFile(path, Midnight(session), error) == 0) return 0;
+  *error = path.string() + ": " + *error;
+  return -1;
 }
 
 void Append(std::string& out, const void* bytes, size_t n) { out.append(static_cast<const char*>(bytes), n); }
@@ -61,6 +75,10 @@ int OpenTradeFiles() {
   s.writeFailed = false;
   s.lastError.clear();
   s.nextToWrite = 0;
+  // The log-on's trades kept for the next log-on of the day; a failure here
+  // is made good by the log-off's write.
+  std::string backupError;
+  if (WriteBackup(s.context.session(), &backupError) != 0) Log("trade backup file not written: " + backupError);
   while (!s.context.startSlipTimer()) {
     const int answer = s.context.showBox(kTradesTimerQuestion, "TRADES TIMER",
                                          platform::MB_RETRYCANCEL | platform::MB_ICONEXCLAMATION);
@@ -91,6 +109,7 @@ int WriteTradeFiles() {
   std::string error;
   bool ok = platform::ReplaceFileContents(s.normalPath, normal, &error) == platform::ReplaceOutcome::kReplaced;
   if (ok) ok = platform::ReplaceFileContents(s.oddLotPath, oddLot, &error) == platform::ReplaceOutcome::kReplaced;
+  if (ok) ok = WriteBackup(session, &error) == 0;
   if (!ok) {
     // nextToWrite stays: the trades from it on are owed to the next write.
     s.writeFailed = true;

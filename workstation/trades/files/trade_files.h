@@ -3,6 +3,9 @@
 // starts the slip timer 804; WriteTradeFiles brings them up to the trade
 // book; CloseTradeFiles ends the pair.
 //
+// The trade backup file (trade_backup_file.h) is written with them: at the
+// opening, from the book the log-on downloads left, and at each write.
+//
 // A write replaces each file whole (written beside it, then renamed over it),
 // so the report printer never reads half a file and a write that fails (a
 // full disk, a folder without write rights) leaves the files as they were
@@ -36,6 +39,8 @@ struct TradeFilesContext {
   // The files' full paths ("Export" + the names the log-on reply formed).
   NamedHook<std::filesystem::path()> normalFile{"TradeFilesContext::normalFile"};
   NamedHook<std::filesystem::path()> oddLotFile{"TradeFilesContext::oddLotFile"};
+  // The trade backup file written with the pair (empty: none).
+  NamedHook<std::filesystem::path()> backupFile{"TradeFilesContext::backupFile"};
   NamedHook<int(std::string_view text, std::string_view caption, uint32_t type)> showBox{
       "TradeFilesContext::showBox"};
   // Timer 804 on the main window with the slip procedure; false when refused.

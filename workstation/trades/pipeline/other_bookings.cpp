@@ -65,7 +65,9 @@ int32_t LoadTradesFromFile(std::span<const std::byte> file) {
     t->ClientId[sizeof t->ClientId - 1] = '\0';
     t->OrderTime[sizeof t->OrderTime - 1] = '\0';
     const ScripMasterRecord* scrip = ScripAt(FindScripById(TradeText(t->ScripId)));
-    if (!scrip || scrip->Segment == 'X') {
+    // A trade the book holds already (the file read again in one run) is booked once.
+    const uint32_t number = t->TradeNumber;
+    if (!scrip || scrip->Segment == 'X' || IsTradeBooked(TradeText(t->ScripId), number, t->Side)) {
       *t = FreeTradeRecord();
       continue;
     }

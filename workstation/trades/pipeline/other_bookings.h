@@ -10,7 +10,7 @@
 
 #pragma pack(push, 1)
 // The administrator trade store's record: the fields the booking reads, in
-// their order, and the rest of the 122 bytes kept for the view.
+// their order, then what the view, its files and rectification keep.
 struct AdminTradeRecord {
   int64_t exchangeOrderId;
   int32_t traderId;
@@ -26,15 +26,24 @@ struct AdminTradeRecord {
   char kind;
   char side;
   int32_t scripIndex;  // cached by the booking; -1 unknown
-  uint8_t viewBytes[72];
+  char tradeTime[20];        // "YYYY-MM-DD:hh:mm:ss"
+  char clientId[12];
+  int32_t pendingQuantity;   // -1 when the host gives none
+  int64_t locationId;
+  uint16_t settlementNumber; // the workstation's when the trade was stored
+  char rectStatus[4];        // "A" accepted, "R" rejected, empty for none
+  char orderTimeStamp[20];   // cleared when stored
+  uint8_t unused120[2];
 };
 #pragma pack(pop)
 static_assert(sizeof(AdminTradeRecord) == 122);
+static_assert(offsetof(AdminTradeRecord, tradeTime) == 50);
+static_assert(offsetof(AdminTradeRecord, unused120) == 120);
 
 // Books `trade` (caching its scrip master index); false when its scrip is unknown or the book is full.
 bool AddAdminTradeToBook(AdminTradeRecord& trade);
 
 // The backup file's bytes (checksum word, 20-byte header, 124-byte records):
-// the trades of known, non-currency scrips are booked and valued; the number
-// booked. A cut-off last record is left out.
+// the trades of known, non-currency scrips the book does not hold yet are
+// booked and valued; the number booked. A cut-off last record is left out.
 int32_t LoadTradesFromFile(std::span<const std::byte> file);

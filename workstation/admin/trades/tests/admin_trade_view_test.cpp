@@ -5,7 +5,14 @@
 #include <deque>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "ipc/ums_queue.h"
+#include "workstation/admin/rectification_reply.h"
 #include "protocol/admin_trades.h"
 #include "workstation/admin/trades/admin_trade_pages.h"
 #include "workstation/admin/trades/admin_trade_view.h"
@@ -189,6 +196,134 @@ TEST_F(AdminTradeViewTest, AMessageThatDoesNotReadIsCountedAndChangesNothing) {
   EXPECT_EQ(AdminTradeView().refused, 1);
   EXPECT_TRUE(booked.empty());
   EXPECT_EQ(builds, 0);
+}
+
+// A rectification notice of one entry.
+std::vector<uint8_t> RectificationNotice(int32_t scrip, int32_t trade, char side, const char* client, const char* status) {
+  AdminRectificationPage page{};
+  page.code = 1194;
+  page.count = 1;
+  page.entries[0].scripCode = scrip;
+  page.entries[0].tradeId = trade;
+  page.entries[0].side = side;
+  std::strcpy(page.entries[0].newClientId, client);
+  std::strcpy(page.entries[0].statusText, status);
+  page.entries[0].newClientType = 90;
+  std::vector<uint8_t> m(ipc::kUmsMessageSize, 0);
+  std::memcpy(m.data(), &page, sizeof page);
+  return m;
+}
+
+TEST_F(AdminTradeViewTest, EveryStoredTradeAndEachRectificationStepIsLogged) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("adminview_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  AdminTradeViewServices& v = AdminTradeView().services;
+  v.memberId = [] { return int32_t(1001); };
+  v.settlementNumber = [] { return uint16_t(245); };
+  v.scripFacts = [](int32_t code, AdminTradeScripFacts& f) {
+    if (code != 500010) return false;
+    f = {"RELIANCE", "INE002A01018", "A", 'E'};
+    return true;
+  };
+  int failures = 0;
+  v.csvLoggingFailed = [&failures](const std::string&) { ++failures; };
+  ASSERT_TRUE(CreateAdminTradeCsv(folder, 1001, 15, true));
+
+  // The unknown scrip is stored but writes no line; the repeated trade is stored once.
+  TakeAdminTradeMessage(Message(50004, {{101, 500010, 1, 75000, 100, 'B'}, {102, 999, 1, 5, 5, 'B'}}).data(),
+                        ipc::kUmsMessageSize);
+  TakeAdminTradeMessage(Message(50010, {{101, 500010, 1, 75000, 100, 'B'}}).data(), ipc::kUmsMessageSize);
+  EXPECT_EQ(AdminTradeView().store.size(), 2u);
+  const uint16_t settlement = AdminTradeView().store[0].settlementNumber;
+  EXPECT_EQ(settlement, 245);
+  // Rectified: pending (12), then accepted by the notice (17); a notice of no stored trade changes nothing.
+  EXPECT_EQ(ApplyAdminRectificationPage(RectificationNotice(500010, 1, 'B', "NEWCL", "").data(), 808), 1);
+  queue.push_back(RectificationNotice(500010, 1, 'B', "NEWCL", "A"));
+  EndAdminTradeDownload();
+  EXPECT_EQ(ApplyAdminRectificationPage(RectificationNotice(500010, 1, 'S', "X", "A").data(), 808), 0);
+  ASSERT_TRUE(CloseAdminTradeCsv());
+
+  std::ifstream in(AdminTradeCsvPath(folder, 1001, 15, 1));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].substr(0, 12), "MemId,TdrId,");
+  const auto rectFlag = [](const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream s(line);
+    for (std::string f; std::getline(s, f, ',');) fields.push_back(f);
+    return fields.size() == 23 ? fields[20] + " " + fields[10] : "fields: " + std::to_string(fields.size());
+  };
+  EXPECT_EQ(rectFlag(lines[1]), "11 ");
+  EXPECT_EQ(rectFlag(lines[2]), "12 NEWCL");
+  EXPECT_EQ(rectFlag(lines[3]), "17 NEWCL");
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(std::string(AdminTradeView().store[0].rectStatus), "A");
+  const uint16_t clientType = AdminTradeView().store[0].clientTypeCode;
+  EXPECT_EQ(clientType, 90);
+
+  // A log that cannot be written keeps the line, says so once, and writes it when it can.
+  TakeAdminTradeMessage(Message(50010, {{101, 500010, 5, 75000, 1, 'S'}}).data(), ipc::kUmsMessageSize);
+  TakeAdminTradeMessage(Message(50010, {{101, 500010, 6, 75000, 1, 'S'}}).data(), ipc::kUmsMessageSize);
+  EXPECT_EQ(failures, 1);
+  ASSERT_TRUE(CreateAdminTradeCsv(folder, 1001, 15, false));
+  FlushAdminTradeLog();
+  ASSERT_TRUE(CloseAdminTradeCsv());
+  std::ifstream again(AdminTradeCsvPath(folder, 1001, 15, 1));
+  lines.clear();
+  for (std::string line; std::getline(again, line);) lines.push_back(line);
+  EXPECT_EQ(lines.size(), 6u);
+  ResetAdminTradeCsv();
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(AdminTradeViewTest, TheMessageScreensCopyAsksItsStepAndLeavesTheViewAlone) {
+  std::vector<std::string> boxes;
+  AdminTradeView().services.showBox = [&boxes](platform::Hwnd, std::string_view text, std::string_view caption,
+                                               uint32_t) {
+    boxes.push_back(std::string(caption) + ": " + std::string(text));
+    return 0;
+  };
+  ASSERT_TRUE(SendAdminTradesQuery(605));
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], (std::vector<uint8_t>{0x54, 0xc3, 0, 0, 0x5d, 0x02, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(AdminTradeView().downloading);
+  std::vector<uint8_t> copy = Message(50004, {{101, 500010, 1, 75000, 100, 'B'}});
+  const int32_t kind = 605;
+  std::memcpy(copy.data() + 8, &kind, 4);
+  EXPECT_EQ(TakeAdminTradeMessage(copy.data(), copy.size()), 0);
+  EXPECT_TRUE(AdminTradeView().store.empty());
+  slotFree = false;
+  EXPECT_FALSE(SendAdminTradesQuery(606));
+  EXPECT_EQ(boxes, std::vector<std::string>{"ERR: Cannot send Query. All Slots Full!!"});
+}
+
+TEST_F(AdminTradeViewTest, TheRectificationDownloadEndsWhenItsCountHoldsAndClosesWhenNot) {
+  std::vector<std::string> boxes;
+  AdminTradeView().services.showBox = [&boxes](platform::Hwnd, std::string_view text, std::string_view caption,
+                                               uint32_t) {
+    boxes.push_back(std::string(caption) + ": " + std::string(text));
+    return 0;
+  };
+  auto end = [](int32_t expected) {
+    std::vector<uint8_t> m(ipc::kUmsMessageSize, 0);
+    const int32_t code = 1197;
+    std::memcpy(m.data(), &code, 4);
+    std::memcpy(m.data() + 8, &expected, 4);
+    return m;
+  };
+  const platform::Hwnd view = AdminTradeView().window;
+  std::vector<uint8_t> page = RectificationNotice(500010, 1, 'B', "NEWCL", "A");
+  AdminTradeViewMessage(view, 2058, 1130, reinterpret_cast<platform::LParam>(page.data()));
+  std::vector<uint8_t> one = end(1);
+  AdminTradeViewMessage(view, 2059, 1130, reinterpret_cast<platform::LParam>(one.data()));
+  EXPECT_TRUE(boxes.empty());
+  AdminTradeViewMessage(view, 2058, 1130, reinterpret_cast<platform::LParam>(page.data()));
+  std::vector<uint8_t> two = end(2);
+  AdminTradeViewMessage(view, 2059, 1130, reinterpret_cast<platform::LParam>(two.data()));
+  EXPECT_EQ(boxes, std::vector<std::string>{
+                       "Client Rectification : Error: Mismatch in no of downloaded records.\nPlease Relogin to KDP."});
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct AdminLogTest : ::testing::Test {
   fs::path folder;
   int clock[6] = {10, 20, 30, 14, 12, 2026};
   std::vector<std::string> reports;
+  std::vector<std::string> notices;
 
   void SetUp() override {
     folder = fs::temp_directory_path() / ("kdp-adminlog-" + std::to_string(::getpid()) + "-" +
@@ -43,6 +44,7 @@ struct AdminLogTest : ::testing::Test {
     c.installFolder = folder;
     c.hostClock = [this](int (&out)[6]) { std::memcpy(out, clock, sizeof clock); };
     c.report = [this](const std::string& text) { reports.push_back(text); };
+    c.inform = [this](const std::string& text) { notices.push_back(text); };
     return c;
   }
   fs::path Admin() const { return folder / "LogFiles" / "Admin"; }
@@ -153,6 +155,9 @@ TEST_F(AdminLogTest, JournalOfAKilledWorkstationIsMergedAtTheNextStart) {
   ASSERT_TRUE(fs::exists(Admin() / "AdLog1001.jnl"));
   ASSERT_EQ(StartAdminLogs(Context()), 1);
   EXPECT_EQ(AdminLogEntryCounts().general, 2);
+  // A recovery is news, not a failure.
+  EXPECT_TRUE(reports.empty());
+  EXPECT_EQ(notices, std::vector<std::string>{"Admin log: 2 entries recovered from the journal"});
   LogAdminAction(101, kAdminPasswordReset, "after");
   ASSERT_EQ(SaveAdminLogs(), 1);
   const std::string adf = Read(Admin() / "AdLog1001.adf");

@@ -59,6 +59,10 @@ TEST_F(OtherBookingsTest, TheBackupFileSkipsCurrencyAndUnknownTradesAndACutOffRe
   EXPECT_DOUBLE_EQ(TradedNetValueOf('F'), -300);
   EXPECT_EQ(NetPositionOf(IndexOf(kEquity))->BuyQty, 0);  // positions come with the rebuild
   EXPECT_EQ(LoadTradesFromFile(std::span<const std::byte>(file.data(), 10)), 0);
+  // Read again in the same run: nothing is booked twice.
+  EXPECT_EQ(LoadTradesFromFile(file), 0);
+  EXPECT_EQ(TradeCount(), 2);
+  EXPECT_DOUBLE_EQ(TradedNetValueOf('E'), 200);
 }
 
 }  // namespace

@@ -148,12 +148,3 @@ std::string ScripClientwiseLine(const NpDetailsNetPosRecord& row, const CellScri
   return line + text;
 }
 
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/csv_field.h"
+
 #include "workstation/trades/positions/scrip/np_details_store.h"
 
 inline constexpr int kScripPositionColumns = 9;
@@ -50,5 +52,3 @@ struct ScripClientwiseHeader {
 std::string ScripClientwiseHeaderLine(const ScripClientwiseHeader& header);
 // One row line; empty when the client id holds '|' or a line end (left out).
 std::string ScripClientwiseLine(const NpDetailsNetPosRecord& row, const CellScrip& scrip, bool admin);
-// A CSV field: quoted when it holds ',', '"' or a line end.
-std::string CsvField(std::string_view text);

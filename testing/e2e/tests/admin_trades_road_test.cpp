@@ -1,0 +1,156 @@
+// The admin trade view with every real program: administrator 200 logs on;
+// two trades of the sample trader booked on the exchange come with the view's
+// download when toolbar button 1418 shows "Admin Trade View": "Download
+// Successful.", both listed by Time. A trade made at run time ("admin-trade")
+// is added as it comes ("Trades Occurred"), and the day's admin trade CSV log
+// holds its header and one line per trade. "S&ave Equity Trades" of the
+// system menu writes the 'V' 'A' save file: the header and one 176-byte
+// record per trade.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/driver/driver.h"
+#include "testing/e2e/tests/order_road.h"
+#include "testing/e2e/tests/road_run.h"
+#include "testing/exchange/control_server.h"
+#include "testing/support/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kAdminTradesButton = 1418;
+constexpr const char* kView = "Admin Trade View";
+constexpr int kList = 2421, kReplyLine = 2424, kSaveEquityTrades = 2425;
+constexpr size_t kHeaderBytes = 24, kSaveRecordBytes = 176;
+constexpr size_t kTraderCell = 0, kSideCell = 1, kQtyCell = 2, kScripCell = 3, kTimeCell = 6;
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The day's admin trade logs in the Export folder.
+std::vector<fs::path> AdminCsvFiles(const fs::path& exportFolder) {
+  std::vector<fs::path> found;
+  std::error_code error;
+  for (fs::directory_iterator it(exportFolder, error), end; !error && it != end; it.increment(error))
+    if (Has(it->path().filename().string(), "AD2TR")) found.push_back(it->path());
+  return found;
+}
+
+size_t FieldCount(const std::string& line) { return size_t(std::count(line.begin(), line.end(), ',')) + 1; }
+
+KDP_CHILD_ROLE(AdminTradesRoad) {
+  e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+  const std::string control = std::string("@at-") + std::getenv("KDP_NAMESPACE");
+  auto ask = [&](const std::string& line) {
+    std::string error;
+    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
+  };
+  e2e::RoadOptions options;
+  options.olderHost = true;
+  options.traderId = "200";
+  options.exchangeArguments = {"--control", control};
+  const fs::path saved = run.Folder() / "admin-trades.sav";
+  options.boxScript = "save \"*\" -> \"" + saved.string() + "\"\n";
+  ROAD_CHECK(run.Start(options), run, run.Error());
+  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the administrator's session did not become ready");
+  const std::optional<orderroad::Pick> pick = orderroad::PickEquity(orderroad::StagedMarket(run));
+  ROAD_CHECK(pick.has_value(), run, "the staged market has no ordinary equity with a reference price");
+  const std::string code = std::to_string(pick->equity.code);
+  const std::string price = orderroad::Rupees(pick->reference.price);
+  for (const std::string& trade : {"trade EQ 101 " + code + " B 10 " + price + " CL1 A1",
+                                   "trade EQ 101 " + code + " S 4 " + price + " CL2 A1"}) {
+    const std::string seeded = ask(trade);
+    ROAD_CHECK(seeded.rfind("ok trade ", 0) == 0, run, "the exchange did not book the trade: " + seeded);
+  }
+
+  testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
+  const testdriver::Target main{"", "NARVWndClass", 0};
+  ROAD_CHECK(driver.Command(main, kAdminTradesButton), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kView, kList}, e2e::RoadWait()), run,
+             "no admin trade view: " + driver.Error() + "\n" + run.Boxes() + "\n" + run.KdpLog());
+  ROAD_CHECK(driver.WaitText({kView, kReplyLine}, "Download Successful.", e2e::RoadWait()), run,
+             "the download did not end: " + driver.Text({kView, kReplyLine}).value_or("?") + "\n" + run.Boxes() +
+                 "\n" + run.KdpLog());
+  const testdriver::Target list{kView, kList};
+  std::string seen;
+  ROAD_CHECK(orderroad::WaitForRows(driver, list,
+                                    [&](const std::vector<testdriver::Row>& rows) {
+                                      if (rows.size() != 2) return false;
+                                      for (const testdriver::Row& r : rows)
+                                        if (r.cells.size() < 12 || Trimmed(r.cells[kTraderCell]) != "101" ||
+                                            Trimmed(r.cells[kScripCell]) != code)
+                                          return false;
+                                      return rows[0].cells[kTimeCell] <= rows[1].cells[kTimeCell];
+                                    },
+                                    seen),
+             run, "the view does not list the two seeded trades by Time:\n" + seen);
+
+  const std::string traded = ask("admin-trade 101 EQ " + code + " B 7 " + price);
+  ROAD_CHECK(traded.rfind("ok trade ", 0) == 0, run, "the exchange made no trade: " + traded);
+  ROAD_CHECK(driver.WaitText({kView, kReplyLine}, "Trades Occurred", e2e::RoadWait()), run,
+             "the live trade was not told: " + driver.Text({kView, kReplyLine}).value_or("?"));
+  ROAD_CHECK(orderroad::WaitForRows(driver, list,
+                                    [&](const std::vector<testdriver::Row>& rows) {
+                                      return rows.size() == 3 &&
+                                             std::any_of(rows.begin(), rows.end(), [](const testdriver::Row& r) {
+                                               return Trimmed(r.cells[kQtyCell]) == "7" &&
+                                                      Trimmed(r.cells[kSideCell]) == "B";
+                                             });
+                                    },
+                                    seen),
+             run, "the live trade is not listed:\n" + seen);
+
+  // The CSV log: its header and the three trades, written by the flush timer.
+  const fs::path exportFolder = run.Staged().folder / "Export";
+  std::string csv;
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   const std::vector<fs::path> files = AdminCsvFiles(exportFolder);
+                   if (files.size() != 1) return false;
+                   csv = e2e::ReadText(files.front());
+                   return std::count(csv.begin(), csv.end(), '\n') == 4;
+                 },
+                 e2e::RoadWait()),
+             run, "the admin trade log does not hold its header and three lines:\n" + csv);
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  ROAD_CHECK(line.rfind("MemId,TdrId,SCd,ScId,", 0) == 0 && FieldCount(line) == 23, run, "the log's header: " + line);
+  while (std::getline(lines, line))
+    ROAD_CHECK(FieldCount(line) == 23 && Has(line, "," + code + ",") && Has(line, ",11,"), run, "a log line: " + line);
+
+  ROAD_CHECK(driver.Command({kView}, kSaveEquityTrades), run, driver.Error());
+  std::string bytes;
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   bytes = e2e::ReadText(saved);
+                   return bytes.size() == kHeaderBytes + 3 * kSaveRecordBytes;
+                 },
+                 e2e::RoadWait()),
+             run, "the save file holds " + std::to_string(bytes.size()) + " bytes\n" + run.Boxes());
+  ROAD_CHECK(bytes[0] == 'V' && bytes[1] == 'A', run, "the save file's header is not 'V' 'A'");
+  ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "Admin Trades saved in file : " + saved.string()); },
+                            e2e::RoadWait()),
+             run, "no saved box:\n" + run.Boxes());
+  run.Stop();
+  return 0;
+}
+
+TEST(AdminTradesRoad, TheViewListsTheDownloadedAndTheLiveTradesAndLogsThem) {
+  EXPECT_EQ(e2e::RunRoad("AdminTradesRoad", std::chrono::seconds(300)), 0);
+}
+
+}  // namespace
