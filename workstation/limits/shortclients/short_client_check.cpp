@@ -35,7 +35,8 @@ bool IdsMatch(const ShortClientRecord& row, std::string_view code) {
 }
 
 // The row matching the code: states 3 and 6 by their own ids, state 7 by the
-// ids of its row in the update table.
+// ids of its row in the update table, which holds the values still in force
+// (the complete id an order carries until the change is applied).
 const ShortClientRecord* FindShortClient(const ShortClientLists* lists, std::string_view code) {
   if (!lists || code.empty()) return nullptr;
   for (const ShortClientRecord& row : lists->shortClients) {
@@ -44,7 +45,7 @@ const ShortClientRecord* FindShortClient(const ShortClientLists* lists, std::str
     } else if (row.State == kShortClientLinked) {
       if (row.Link >= 0 && size_t(row.Link) < lists->linkedClients.size() &&
           IdsMatch(lists->linkedClients[size_t(row.Link)], code))
-        return &row;
+        return &lists->linkedClients[size_t(row.Link)];
     }
   }
   return nullptr;

@@ -59,7 +59,7 @@ TEST_F(ShortClientCheckTest, ResolvesCodesBySettingAndMode) {
       {"AB1", "CLIENT", false, false, 1, 0, 0, "CLIENT00001", 1, 0},           // short id -> complete id
       {"  CD2 \t", "CLIENT", true, false, 1, 0, 0, "CLIENT00002", 1, 0},       // trimmed
       {"CLIENT00001", "CLIENT", false, true, 1, 0, 0, "CLIENT00001", 1, 0},    // complete id itself
-      {"OLD7", "CLIENT", false, true, 1, 0, 0, "CLIENT00007", 1, 0},          // state 7 by its previous ids
+      {"OLD7", "CLIENT", false, true, 1, 0, 0, "CLIENTOLD07", 1, 0},          // state 7 by its previous ids, which hold
       {"NEW7", "CLIENT", false, true, 1, 0, 1, nullptr, 0, 1},                // ...only
       {"OFF", "CLIENT", false, true, 1, 0, 1, nullptr, 0, 1},                 // other states never match
       {"ab1", "CLIENT", false, false, 1, 0, 0, "ab1", 0, 0},                  // case counts; no option: as typed

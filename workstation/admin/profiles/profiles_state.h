@@ -1,0 +1,46 @@
+// What the profile and settings windows take from the rest of the
+// workstation, set by the program's wiring.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/named_hook.h"
+#include "platform/kernel/message.h"
+#include "platform/print/printer_dc.h"
+#include "platform/print/printer_fonts.h"
+
+struct ProfilesHooks {
+  // A child window of the main window by template name (0 when it does not exist).
+  NamedHook<platform::Hwnd(std::string_view)> childWindow{"ProfilesHooks::childWindow"};
+  // Forgets a destroyed child window.
+  NamedHook<void(std::string_view)> forgetChildWindow{"ProfilesHooks::forgetChildWindow"};
+  // The main toolbar's button check mark.
+  NamedHook<void(int, bool)> checkToolbarButton{"ProfilesHooks::checkToolbarButton"};
+  // After the client list's Apply: the order entry window fills its list anew (2083).
+  NamedHook<void()> clientsApplied{"ProfilesHooks::clientsApplied"};
+  // The pages the profiles window opens that other pieces bring.
+  NamedHook<void()> openColumnProfile{"ProfilesHooks::openColumnProfile"};
+  NamedHook<void()> openColourProfile{"ProfilesHooks::openColourProfile"};
+  NamedHook<void()> openAlertsProfile{"ProfilesHooks::openAlertsProfile"};
+  NamedHook<void()> openConfigurationSettings{"ProfilesHooks::openConfigurationSettings"};
+  // The main toolbar's button enabled or disabled.
+  NamedHook<void(int, bool)> enableToolbarButton{"ProfilesHooks::enableToolbarButton"};
+  // The trade slips' printer context (nullptr: no printer) and the printer font
+  // the workstation holds (read from Font.sel at start-up), with whether one was read.
+  NamedHook<platform::PrinterDc*()> printerDc{"ProfilesHooks::printerDc"};
+  NamedHook<platform::PrinterFontRecord*()> selectedPrinterFont{"ProfilesHooks::selectedPrinterFont"};
+  NamedHook<bool()> printerFontStored{"ProfilesHooks::printerFontStored"};
+  // The user INI file ("PROFILE\KDP.INI").
+  NamedHook<std::string()> userFile{"ProfilesHooks::userFile"};
+};
+
+ProfilesHooks& Profiles();
+
+// The shared flag of the profile pages and the client profiling window: an
+// open-file dialog of one of them is up, so none of them may close.
+bool& ProfileFileDialogOpen();
+
+// Esc of a modeless window: the next visible window below takes the focus,
+// then the window gets WM_CLOSE.
+void EscapeProfileWindow(platform::Hwnd window);

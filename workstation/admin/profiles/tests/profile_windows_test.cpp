@@ -1,0 +1,170 @@
+// The client profiling window and the release notes panel as the trader
+// meets them, in an installation folder of their own: Default.ctp at
+// creation, Add, Apply (the order entry is told), "L&oad" of a file with a
+// refused line (the load-errors window lists it), "Save &Def"; the notes'
+// "Do not display this message in future"; offscreen screenshots.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/ini_file.h"
+#include "platform/qt/display.h"
+#include "platform/window/controls/basic.h"
+#include "platform/window/controls/listview.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
+#include "platform/window/msgbox_script.h"
+#include "platform/window/window.h"
+#include "workstation/admin/profiles/client_profile_store.h"
+#include "workstation/admin/profiles/client_profile_window.h"
+#include "workstation/admin/profiles/profiles_state.h"
+#include "workstation/admin/profiles/release_notes_window.h"
+#include "workstation/limits/admin/load_file_errors_box.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ProfileWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kdp_profile_windows_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "Profile");
+    fs::create_directories(dir_ / "Sub Systems");
+    old_ = fs::current_path();
+    fs::current_path(dir_);
+    std::ofstream(dir_ / "script.txt") << "open \"LOAD FILE\" -> \"" << (dir_ / "more.ctp").string() << "\"\n"
+                                       << "box \"Remove All Clients -- \" -> YES\n";
+    ::setenv("KDP_MSGBOX_SCRIPT", (dir_ / "script.txt").c_str(), 1);
+    ::setenv("KDP_MSGBOX_LOG", (dir_ / "boxes.txt").c_str(), 1);
+    ResetMessageBoxScript();
+    Profiles().clientsApplied = [this] { ++applied_; };
+    Profiles().userFile = [this] { return (dir_ / "Profile" / "KDP.INI").string(); };
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  void Shoot(DisplaySession& display, const char* name) {
+    PumpMessages();
+    const char* env = std::getenv("KDP_SCREENSHOT_DIR");
+    const fs::path folder =
+        (env && *env ? fs::path(env) : fs::path(KDP_BUILD_DIR) / "screenshots" / "workstation_admin_profiles_tests") /
+        name;
+    fs::create_directories(folder);
+    const auto written = display.WriteScreenshots(folder);
+    ASSERT_GE(written.size(), 1u);
+    for (const fs::path& file : written) EXPECT_GT(fs::file_size(file), 2000u);
+  }
+
+  fs::path dir_, old_;
+  int applied_ = 0;
+};
+
+TEST_F(ProfileWindowsTest, ClientProfilingLoadsAddsAppliesAndSaves) {
+  char program[] = "workstation_admin_profiles_tests";
+  char* argv[] = {program, nullptr};
+  DisplaySession display = StartDisplay(1, argv, DisplayMode::kOffscreen);
+  ASSERT_TRUE(display.Active());
+  std::ofstream(dir_ / "Profile" / "Default.ctp", std::ios::binary)
+      << "ABC|C001|JOHN                SMITH|\r\n |C002|NOSHORT             |\r\n";
+  std::ofstream(dir_ / "more.ctp", std::ios::binary) << "XYZ|C003|NEW|\r\nDUP|C001|X|\r\n";
+
+  const Hwnd w = CreateClientProfilingWindow(0);
+  ASSERT_NE(w, 0);
+  EXPECT_FALSE(IsWindowVisible(w));
+  const ListView list(GetDlgItem(w, kClientList));
+  EXPECT_EQ(list.ItemCount(), 2);
+  EXPECT_EQ(list.ItemText(0, 3), "SMITH");
+  EXPECT_EQ(ShortClients().shortClients[0].State, SCS_APPLIED);
+  SendMessage(w, 1165, 0, 0);
+  EXPECT_TRUE(IsWindowVisible(w));
+
+  auto press = [&](int id) { SendMessage(w, WM_COMMAND, WParam(id), 0); };
+  auto reply = [&] { return GetDlgItemText(w, kClientReplyLine); };
+  SetDlgItemText(w, kClientShortIdEdit, "DEF");
+  SetDlgItemText(w, kClientCompleteIdEdit, "C001");
+  press(kClientAddButton);
+  EXPECT_EQ(reply(), "Complete ClientId should be Unique");
+  SetDlgItemText(w, kClientCompleteIdEdit, "C009");
+  press(kClientAddButton);
+  EXPECT_EQ(reply(), "New ClientID Added");
+  EXPECT_EQ(GetDlgItemText(w, kClientShortIdEdit), "");
+  EXPECT_EQ(list.ItemCount(), 3);
+  // Choosing a row shows it in the edit boxes.
+  list.Select(0);
+  EXPECT_EQ(GetDlgItemText(w, kClientCompleteIdEdit), "C001");
+  list.Select(-1, false);
+
+  press(kClientApplyButton);
+  EXPECT_EQ(reply(), "Records with Blank Short Client Id have been skipped,Profile changed");
+  EXPECT_EQ(applied_, 1);
+
+  press(kClientLoadButton);
+  EXPECT_EQ(reply(), "1 Client(s) loaded from file");
+  const Hwnd errors = LoadFileErrorsBox();
+  ASSERT_NE(errors, 0);
+  EXPECT_TRUE(IsWindowVisible(errors));
+  EXPECT_EQ(ListBox(GetDlgItem(errors, 440)).Text(0), "2 : Complete Client Id should be Unique");
+  EXPECT_EQ(GetDlgItemText(errors, 442), "1");
+  // The buttons wait for the errors window, and the window cannot hide meanwhile.
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w, kClientApplyButton)));
+  Shoot(display, "client_profile");
+  CloseLoadFileErrorsBox();
+  PumpMessages();
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w, kClientApplyButton)));
+
+  press(kClientSaveDefButton);
+  EXPECT_EQ(reply(), "Client profile saved to default.ctp");
+  // The file in force keeps its spelling on disk.
+  EXPECT_EQ(ReadAll(dir_ / "Profile" / "Default.ctp"),
+            "ABC|C001|JOHN                SMITH|\r\n |C002|NOSHORT              |\r\nDEF|C009|                     |\r\n"
+            "XYZ|C003|NEW                  |\r\n");
+
+  press(kClientRemoveAllButton);
+  EXPECT_EQ(reply(), "4 Client(s) Removed");
+  EXPECT_EQ(list.ItemCount(), 0);
+  SendMessage(w, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(w));
+  DestroyWindow(w);
+}
+
+TEST_F(ProfileWindowsTest, ReleaseNotesShowTheFileAndContinueMarksThemRead) {
+  char program[] = "workstation_admin_profiles_tests";
+  char* argv[] = {program, nullptr};
+  DisplaySession display = StartDisplay(1, argv, DisplayMode::kOffscreen);
+  ASSERT_TRUE(display.Active());
+  std::ofstream(dir_ / "Profile" / "KDP.INI") << "[Login Settings]\nMEMBERID=1001\n";
+  std::ofstream(dir_ / "Sub Systems" / "RELNOTE", std::ios::binary) << "Release 68.06\r\n- new\r\n"
+                                                                    << std::string(7000, 'x');
+  const Hwnd main = CreateWindow("STATIC", "main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 700, 500, 0, 0, 0, nullptr);
+  ASSERT_EQ(CreateReleaseNoteWindow(main), 1);
+  const Hwnd notes = ReleaseNoteWindow();
+  ASSERT_NE(notes, 0);
+  const std::string shown = GetDlgItemText(notes, kReleaseNotesText);
+  EXPECT_EQ(shown.size(), kReleaseNotesMax);
+  EXPECT_EQ(shown.substr(0, 21), "Release 68.06\r\n- new\r");
+  Shoot(display, "release_notes");
+  CheckDlgButton(notes, kReleaseNotesNoMore, BST_CHECKED);
+  SendMessage(notes, WM_COMMAND, WParam(kReleaseNotesContinue), 0);
+  EXPECT_EQ(ReleaseNoteWindow(), 0);
+  char value[8] = {};
+  ReadIniValue("Login Settings", "DNTSHWRELNOTE", "0", value, sizeof value, (dir_ / "Profile" / "KDP.INI").c_str());
+  EXPECT_STREQ(value, "1");
+  DestroyWindow(main);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "workstation/shell/program/wire_profiles.h"
+
+#include "platform/window/message_loop.h"
+#include "workstation/admin/profiles/client_profile_window.h"
+#include "workstation/admin/profiles/profiles_state.h"
+#include "workstation/admin/profiles/printer_font_window.h"
+#include "workstation/admin/profiles/profiles_window.h"
+#include "workstation/admin/profiles/release_notes_window.h"
+#include "workstation/admin/settings/queue_status_window.h"
+#include "workstation/admin/trades/admin_trade_view.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/orders/entry/order_entry_state.h"
+#include "workstation/orders/fields/order_entry_controls.h"
+#include "workstation/shell/frame/child_windows.h"
+#include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/frame/main_commands.h"
+#include "workstation/trades/files/trade_slips.h"
+
+namespace {
+
+// Other threads and Zelm move these words; the window only shows them.
+uint32_t Relaxed(const uint32_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+
+QueuePositions ReadQueuePositions() {
+  const HostLinkState& link = HostLink();
+  QueuePositions p;
+  if (const ipc::UshmqHeader* header = link.umsHeader) {
+    p.zelmWrite = Relaxed(header->nextWrite);
+    p.collectorRead = Relaxed(header->nextRead);
+  }
+  p.collectorToOther = Relaxed(link.ouqWrite);
+  p.collectorToTrades = Relaxed(link.tuqWrite);
+  p.tradeRead = Relaxed(link.tuqRead);
+  p.tradeToPaint = Relaxed(link.puqWrite);
+  p.otherRead = Relaxed(link.ouqReadCount);
+  p.paintRead = Relaxed(link.puqRead);
+  const AdminTradeViewState& admin = AdminTradeView();
+  p.administrator = admin.window != 0 && (link.traderId == 0 || link.traderId == 200);
+  if (p.administrator) {
+    p.adminViewRecords = uint32_t(admin.store.size());
+    p.adminQueued = uint32_t(link.collector.toAdminTuq.load(std::memory_order_relaxed));
+  }
+  return p;
+}
+
+}  // namespace
+
+void WireProfiles() {
+  SetChildWindowCreator("STATSTIC", CreateQueueStatusWindow);
+  QueueStatus().positions = ReadQueuePositions;
+  SetChildWindowCreator("CLIENTPROFILE", CreateClientProfilingWindow);
+  SetChildWindowCreator("PROFILES", CreateProfilesWindow);
+  SetChildWindowCreator("FONTBOX", CreatePrinterFontWindow);
+  SetChildWindowCreator("RELEASE", [](platform::Hwnd mainWindow) {
+    CreateReleaseNoteWindow(mainWindow);
+    return ReleaseNoteWindow();
+  });
+  ProfilesHooks& h = Profiles();
+  h.childWindow = [](std::string_view name) { return ChildWindow(name); };
+  h.forgetChildWindow = [](std::string_view name) { ForgetChildWindow(name); };
+  h.checkToolbarButton = MainToolbarCheck;
+  h.enableToolbarButton = MainToolbarEnable;
+  h.printerDc = [] { return TradeSlips().printer.get(); };
+  h.selectedPrinterFont = [] { return &Frame().printerFont; };
+  h.printerFontStored = [] { return Frame().printerFontChosen != 0; };
+  h.userFile = [] { return Frame().userFilePath.string(); };
+  h.clientsApplied = [] {
+    if (const platform::Hwnd entry = OrderEntryWindow().window; entry != 0)
+      platform::SendMessage(entry, kOrderEntryRefillClientsMessage, 0, 0);
+  };
+}
