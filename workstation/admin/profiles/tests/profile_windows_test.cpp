@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/window/window.h"
 #include "workstation/admin/profiles/client_profile_store.h"
 #include "workstation/admin/profiles/client_profile_window.h"
+#include "workstation/admin/profiles/printer_font_window.h"
 #include "workstation/admin/profiles/profiles_state.h"
 #include "workstation/admin/profiles/release_notes_window.h"
 #include "workstation/limits/admin/load_file_errors_box.h"
@@ -165,6 +167,64 @@ TEST_F(ProfileWindowsTest, ReleaseNotesShowTheFileAndContinueMarksThemRead) {
   ReadIniValue("Login Settings", "DNTSHWRELNOTE", "0", value, sizeof value, (dir_ / "Profile" / "KDP.INI").c_str());
   EXPECT_STREQ(value, "1");
   DestroyWindow(main);
+}
+
+TEST_F(ProfileWindowsTest, PrinterFontChosenTestedAndStored) {
+  char program[] = "workstation_admin_profiles_tests";
+  char* argv[] = {program, nullptr};
+  DisplaySession display = StartDisplay(1, argv, DisplayMode::kOffscreen);
+  ASSERT_TRUE(display.Active());
+  PrintSettings settings;
+  settings.folder = dir_ / "print";
+  settings.format = PrintFormat::kText;
+  fs::create_directories(settings.folder);
+  PrinterDc printer("KDP Print", {}, settings);
+  PrinterFontRecord selected{};
+  int disabled = 0;
+  Profiles().printerDc = [&] { return &printer; };
+  Profiles().selectedPrinterFont = [&] { return &selected; };
+  Profiles().printerFontStored = [] { return false; };
+  Profiles().enableToolbarButton = [&](int id, bool enable) { disabled += id == 1426 && !enable; };
+
+  const Hwnd w = CreatePrinterFontWindow(0);
+  ASSERT_NE(w, 0);
+  EXPECT_TRUE(IsWindowVisible(w));
+  const ListBox list(GetDlgItem(w, kPrinterFontList));
+  ASSERT_GT(list.Count(), 1);
+  Shoot(display, "printer_font");
+  list.SetCurSel(1);
+  SendMessage(w, WM_COMMAND, WParam(kPrinterFontList | (LBN_SELCHANGE << 16)), 0);
+  const std::string face(FaceName(selected.logFont));
+  ASSERT_FALSE(face.empty());
+
+  SendMessage(w, WM_COMMAND, WParam(kPrinterFontTest), 0);
+  std::string printed;
+  for (const auto& e : fs::directory_iterator(settings.folder)) printed += ReadAll(e.path());
+  EXPECT_NE(printed.find("[ FONT : Modern  " + face + " ]  ::  KUDRIN Stock Exchange Ltd."), std::string::npos)
+      << printed;
+
+  SendMessage(w, WM_COMMAND, WParam(kPrinterFontOk), 0);
+  EXPECT_FALSE(IsWindowVisible(w));
+  const std::string stored = ReadAll(dir_ / "Profile" / "font.sel");
+  ASSERT_EQ(stored.size(), sizeof(PrinterFontRecord));
+  EXPECT_EQ(std::memcmp(stored.data(), &selected, sizeof selected), 0);
+
+  // Cancel with no font stored at start-up turns online printing's button off.
+  SendMessage(w, 1165, 0, 0);
+  EXPECT_TRUE(IsWindowVisible(w));
+  SendMessage(w, WM_COMMAND, WParam(kPrinterFontCancel), 0);
+  EXPECT_FALSE(IsWindowVisible(w));
+  EXPECT_EQ(disabled, 1);
+  DestroyWindow(w);
+  Profiles().printerDc = {};
+  Profiles().selectedPrinterFont = {};
+}
+
+TEST(PrinterFontFamilyName, ByTheFamilyBitsOfPitchAndFamily) {
+  EXPECT_EQ(PrinterFontFamilyName(0x31), "Modern");
+  EXPECT_EQ(PrinterFontFamilyName(0x01), "Don't care");
+  EXPECT_EQ(PrinterFontFamilyName(0x60), "?????");
+  EXPECT_EQ(PrinterFontFamilyName(0x70), "?????");
 }
 
 }  // namespace
