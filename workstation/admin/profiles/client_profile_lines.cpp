@@ -16,11 +16,6 @@ bool HoldsId(uint16_t state) {
   return state == SCS_NEW || state == SCS_LOADED || state == SCS_APPLIED || state == SCS_CHANGED;
 }
 
-// Ids compare on at most their 11 characters, as the fields hold them.
-bool SameId(std::string_view a, std::string_view b) {
-  return a.substr(0, kShortIdMax) == b.substr(0, kShortIdMax);
-}
-
 }  // namespace
 
 std::string TrimClientText(std::string_view text) {
@@ -65,7 +60,24 @@ std::vector<ClientFileLine> SplitClientFileLines(std::string_view contents) {
   return lines;
 }
 
+ClientIdsTaken ClientIdsTaken::Of(const std::vector<ShortClientRecord>& rows) {
+  ClientIdsTaken taken;
+  for (const ShortClientRecord& r : rows)
+    if (HoldsId(r.State)) taken.Add(r);
+  return taken;
+}
+
+void ClientIdsTaken::Add(const ShortClientRecord& row) {
+  const std::string_view shortId = ClientField(row.ShortId), completeId = ClientField(row.ClientId);
+  if (!shortId.empty()) shortIds.emplace(shortId.substr(0, kShortIdMax));
+  completeIds.emplace(completeId.substr(0, kCompleteIdMax));
+}
+
 int ParseClientLine(std::string_view line, const std::vector<ShortClientRecord>& rows, ShortClientRecord& row) {
+  return ParseClientLine(line, ClientIdsTaken::Of(rows), row);
+}
+
+int ParseClientLine(std::string_view line, const ClientIdsTaken& taken, ShortClientRecord& row) {
   row = ShortClientRecord{};
   row.State = SCS_FREE;
   row.Link = -1;
@@ -112,12 +124,9 @@ int ParseClientLine(std::string_view line, const std::vector<ShortClientRecord>&
     SetClientField(row.Type, last);
   }
 
-  const std::string_view newShort = ClientField(row.ShortId), newComplete = ClientField(row.ClientId);
-  for (const ShortClientRecord& other : rows) {
-    if (!HoldsId(other.State)) continue;
-    if (!newShort.empty() && SameId(ClientField(other.ShortId), newShort)) return kClientLineShortIdTaken;
-    if (SameId(ClientField(other.ClientId), newComplete)) return kClientLineCompleteIdTaken;
-  }
+  const std::string newShort(ClientField(row.ShortId)), newComplete(ClientField(row.ClientId));
+  if (!newShort.empty() && taken.shortIds.count(newShort)) return kClientLineShortIdTaken;
+  if (taken.completeIds.count(newComplete)) return kClientLineCompleteIdTaken;
   return remembered;
 }
 

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "workstation/orders/fields/short_client_list.h"
@@ -58,8 +59,16 @@ struct ClientFileLine {
 };
 std::vector<ClientFileLine> SplitClientFileLines(std::string_view contents);
 
-// One line into `row` (texts, state 0, link -1), checked against the rows of
-// `rows` in the states that hold an id (new, loaded, applied, changed).
+// The ids (their first 11 characters) of the rows in the states that hold
+// one (new, loaded, applied, changed), for a load's uniqueness checks.
+struct ClientIdsTaken {
+  std::unordered_set<std::string> shortIds, completeIds;
+  static ClientIdsTaken Of(const std::vector<ShortClientRecord>& rows);
+  void Add(const ShortClientRecord& row);
+};
+
+// One line into `row` (texts, state 0, link -1), checked against the ids taken.
+int ParseClientLine(std::string_view line, const ClientIdsTaken& taken, ShortClientRecord& row);
 int ParseClientLine(std::string_view line, const std::vector<ShortClientRecord>& rows, ShortClientRecord& row);
 
 // The file line of one client (with its CR LF); an empty text is written as one blank.

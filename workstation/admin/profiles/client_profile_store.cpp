@@ -40,13 +40,16 @@ void ClientProfileStore::List(int32_t record) {
 }
 
 void ClientProfileStore::LoadDefault(std::string_view contents) {
+  ++lists_.version;  // the readers' index is built again
   std::vector<ShortClientRecord>& records = lists_.shortClients;
   const size_t first = records.size();
+  ClientIdsTaken taken = ClientIdsTaken::Of(records);
   for (const ClientFileLine& line : SplitClientFileLines(contents)) {
     ShortClientRecord row;
-    if (line.tooLong || !ClientLineTaken(ParseClientLine(line.text, records, row))) continue;
+    if (line.tooLong || !ClientLineTaken(ParseClientLine(line.text, taken, row))) continue;
     row.State = SCS_LOADED;
     records.push_back(row);
+    taken.Add(row);
   }
   for (size_t i = first; i < records.size(); ++i) {
     List(int32_t(i));
@@ -55,13 +58,15 @@ void ClientProfileStore::LoadDefault(std::string_view contents) {
 }
 
 ClientFileLoad ClientProfileStore::LoadFile(std::string_view contents) {
+  ++lists_.version;  // the readers' index is built again
   ClientFileLoad load;
   std::vector<ShortClientRecord>& records = lists_.shortClients;
   const size_t first = records.size();
+  ClientIdsTaken taken = ClientIdsTaken::Of(records);
   for (const ClientFileLine& line : SplitClientFileLines(contents)) {
     ++load.total;
     ShortClientRecord row;
-    const int result = line.tooLong ? kClientLineTooLong : ParseClientLine(line.text, records, row);
+    const int result = line.tooLong ? kClientLineTooLong : ParseClientLine(line.text, taken, row);
     if (result != kClientLineTaken) {
       char text[160];
       std::snprintf(text, sizeof text, "%d : %s", load.total, std::string(ClientLineResultText(result)).c_str());
@@ -71,6 +76,7 @@ ClientFileLoad ClientProfileStore::LoadFile(std::string_view contents) {
     if (!ClientLineTaken(result)) continue;
     row.State = SCS_LOADED;
     records.push_back(row);
+    taken.Add(row);
   }
   for (size_t i = first; i < records.size(); ++i) {
     records[i].State = SCS_NEW;
@@ -113,6 +119,7 @@ ClientEditOutcome ClientProfileStore::Check(const ClientFields& f, ClientFields&
 }
 
 ClientEditOutcome ClientProfileStore::Add(const ClientFields& fields) {
+  ++lists_.version;  // the readers' index is built again
   ClientFields taken;
   ClientEditOutcome outcome = Check(fields, taken);
   if (!outcome.done) return outcome;
@@ -129,6 +136,7 @@ ClientEditOutcome ClientProfileStore::Add(const ClientFields& fields) {
 }
 
 ClientEditOutcome ClientProfileStore::Change(const std::vector<int>& selected, const ClientFields& fields) {
+  ++lists_.version;  // the readers' index is built again
   if (rows_.empty()) return Refused("Clients do not Exists", ClientEditField::kNone);
   if (selected.empty()) return Refused("Client not Selected", ClientEditField::kNone);
   if (selected.size() > 1) return Refused("Multiple Clients Selected", ClientEditField::kNone);
@@ -172,6 +180,7 @@ ClientEditOutcome ClientProfileStore::Change(const std::vector<int>& selected, c
 }
 
 void ClientProfileStore::RemoveRow(size_t row) {
+  ++lists_.version;  // the readers' index is built again
   ShortClientRecord& r = lists_.shortClients[size_t(rows_[row].Record)];
   if (r.State == SCS_APPLIED)
     r.State = SCS_REMOVED;
@@ -207,6 +216,7 @@ ClientEditOutcome ClientProfileStore::RemoveAll() {
 }
 
 std::string ClientProfileStore::Apply() {
+  ++lists_.version;  // the readers' index is built again
   std::string reply = "Warning! No Clients to be Profiled";
   std::vector<ShortClientRecord>& records = lists_.shortClients;
   std::vector<bool> listed(records.size(), false);

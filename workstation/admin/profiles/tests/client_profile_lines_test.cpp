@@ -38,7 +38,7 @@ TEST(ParseClientLine, TakesRefusesAndWarnsAsTheLoadErrorsListSays) {
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.line);
     ShortClientRecord row;
-    EXPECT_EQ(ParseClientLine(c.line, {}, row), c.result);
+    EXPECT_EQ(ParseClientLine(c.line, ClientIdsTaken{}, row), c.result);
     if (!ClientLineTaken(c.result)) continue;
     EXPECT_EQ(ClientField(row.ShortId), c.shortId);
     EXPECT_EQ(ClientField(row.ClientId), c.completeId);
@@ -51,7 +51,7 @@ TEST(ParseClientLine, TakesRefusesAndWarnsAsTheLoadErrorsListSays) {
 
 TEST(ParseClientLine, IdsMustBeUniqueAmongRowsThatHoldThem) {
   std::vector<ShortClientRecord> rows(1);
-  ParseClientLine("ABC|C001|JOHN|", {}, rows[0]);
+  ParseClientLine("ABC|C001|JOHN|", ClientIdsTaken{}, rows[0]);
   const struct {
     uint16_t state;
     const char* line;

@@ -108,3 +108,26 @@ TEST_F(ShortClientCheckTest, AnEmptyViewFindsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ShortClientCheckTest, TheIndexFindsWhatTheScanFoundAndFollowsEveryChange) {
+  // Two rows with one complete id: the first in list order answers.
+  lists_.shortClients.push_back(Row("EF3", "CLIENT00001", kShortClientActive));
+  ++lists_.version;
+  ASSERT_EQ(CheckShortClientList(0, "CLIENT00001", 1, "CLIENT", 77), 0);
+  EXPECT_EQ(ShortClientCheck().ResolvedClientId, "CLIENT00001");
+  ASSERT_EQ(CheckShortClientList(0, "EF3", 1, "CLIENT", 77), 0);
+  EXPECT_EQ(ShortClientCheck().ShortClientFound, 1);
+  // A state changed in place counts once the lists say they changed.
+  lists_.shortClients[0].State = 5;
+  ++lists_.version;
+  ASSERT_EQ(CheckShortClientList(0, "AB1", 1, "CLIENT", 77), 0);
+  EXPECT_EQ(ShortClientCheck().ShortClientFound, 0);
+  // Rows taken away are never answered, even without a new version.
+  lists_.shortClients.pop_back();
+  ASSERT_EQ(CheckShortClientList(0, "EF3", 1, "CLIENT", 77), 0);
+  EXPECT_EQ(ShortClientCheck().ShortClientFound, 0);
+}
+
+}  // namespace
