@@ -2,11 +2,12 @@
 // release notes: the first start shows them on the main window; "Do not
 // display this message in future" and "&Continue" write "1", and the next
 // start shows none. The sample trader opens the profiles window (1427) and
-// "C&lients": adds ABC for C001 and applies the list (the staged client
-// without a short id is skipped); a Limit order for ABC reaches the
-// exchange as C001. "Save &Def" writes default.ctp, and the next start has
-// ABC in force from it; started with "./Narv.ini*", a mouse release over the
-// main window shows "Queue Status" with the positions the answers moved.
+// "C&lients": adds ABC for C001, applies the list (the staged client without
+// a short id is skipped) and saves it ("Save &Def"). "&Colours" takes a
+// colour for the trades' buy rows and "&Save Def" writes it to default.cpr.
+// A Limit order for ABC reaches the exchange as C001. The next start, with
+// "./Narv.ini*", has ABC in force from Default.ctp, and a mouse release over
+// the main window shows "Queue Status" with the positions the answers moved.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +33,12 @@ constexpr int kProfilesCommand = 1427, kClientsButton = 1921;
 constexpr const char* kClientProfiling = "Client Profiling";
 constexpr int kShortId = 1907, kCompleteId = 1908, kFirstName = 1922, kLastName = 2980;
 constexpr const char* kQueueStatus = "Queue Status";
+constexpr const char* kColourProfiling = "Colour Profiling";
+constexpr int kColoursButton = 1575, kColourWindows = 1555, kColourElements = 1556, kSelectColour = 1811;
+constexpr int kColourSaveDef = 137;
+constexpr const char* kAnswers =
+    "colour \"*\" -> #ff8000\n"
+    "box \"WARNING!!!\" \"Do you want to save this as Default\" -> YES\n";
 constexpr int kZelmWrite = 9402, kOtherRead = 9408;
 constexpr int kAdd = 1912, kSaveDef = 1916, kApply = 1918, kReply = 1920, kClientList = 2979;
 
@@ -52,7 +59,7 @@ KDP_CHILD_ROLE(ProfilesSettingsRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const fs::path journal = Journal(run);
   std::string why;
-  ROAD_CHECK(StartOrderRoad(run, kOrderQuestionAnswers, why, {}, true,
+  ROAD_CHECK(StartOrderRoad(run, std::string(kAnswers) + kOrderQuestionAnswers, why, {}, true,
                             [&] { return NotesNotYetRead(run.Staged().folder / "PROFILE" / "KDP.INI"); }),
              run, why);
   const fs::path profile = run.Staged().folder / "PROFILE";
@@ -101,6 +108,25 @@ KDP_CHILD_ROLE(ProfilesSettingsRoad) {
   const std::string saved = e2e::ReadText(profile / "Default.ctp");  // the file in force, as spelled on disk
   ROAD_CHECK(saved == " |C000|STAGED              CLIENT|\r\nABC|C001|JOHN                SMITH|\r\n", run,
              "Default.ctp holds:\n" + saved);
+
+  // "&Colours": Trades' "Buy Trade" from the colour chooser, Save Def.
+  ROAD_CHECK(driver.Close({kClientProfiling}), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow({"", kColoursButton}, e2e::RoadWait()) && driver.Press({"", kColoursButton}), run,
+             driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kColourProfiling, kColourWindows}, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(driver.Choose({kColourProfiling, kColourWindows}, 2) && driver.Choose({kColourProfiling, kColourElements}, 1) &&
+                 driver.Press({kColourProfiling, kSelectColour}) && driver.Press({kColourProfiling, kColourSaveDef}),
+             run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   const std::string cpr = e2e::ReadText(profile / "default.cpr");
+                   size_t at = 0;
+                   for (int line = 0; line < 31 && at != std::string::npos; ++line) at = cpr.find('\n', at + 1);
+                   return at != std::string::npos && cpr.compare(at + 1, 7, "33023\r\n") == 0;  // #ff8000
+                 },
+                 e2e::RoadWait()),
+             run, "default.cpr lacks the new Buy Trade colour:\n" + e2e::ReadText(profile / "default.cpr") + run.Boxes());
+  ROAD_CHECK(driver.Close({kColourProfiling}), run, driver.Error());
 
   // A Limit order for ABC goes out for C001, with no question about the client.
   const testexchange::GeneratedMarket market = StagedMarket(run);

@@ -21,7 +21,6 @@ struct ProfilesHooks {
   NamedHook<void()> clientsApplied{"ProfilesHooks::clientsApplied"};
   // The pages the profiles window opens that other pieces bring.
   NamedHook<void()> openColumnProfile{"ProfilesHooks::openColumnProfile"};
-  NamedHook<void()> openColourProfile{"ProfilesHooks::openColourProfile"};
   NamedHook<void()> openAlertsProfile{"ProfilesHooks::openAlertsProfile"};
   NamedHook<void()> openConfigurationSettings{"ProfilesHooks::openConfigurationSettings"};
   // The main toolbar's button enabled or disabled.

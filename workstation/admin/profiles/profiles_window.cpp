@@ -7,6 +7,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
+#include "workstation/admin/profiles/colour_profile_window.h"
 #include "workstation/admin/profiles/profiles_state.h"
 
 using namespace platform;
@@ -43,6 +44,7 @@ void Scrips() {
 void Hide(Hwnd w) {
   ShowWindow(w, SW_HIDE);
   Toolbar(false);
+  if (const Hwnd colours = ColourProfilePage(); colours != 0) DestroyWindow(colours);
   for (std::string_view name : {"NEWSCRIPPROFILE", "CLIENTPROFILE", "CONFIGURATIONSETTINGS"})
     if (const Hwnd editor = Child(name); editor != 0 && IsWindowVisible(editor)) ShowWindow(editor, SW_HIDE);
   DestroyWindow(w);
@@ -77,9 +79,7 @@ intptr_t ProfilesDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
         case kProfilesColumnsButton:
           if (Profiles().openColumnProfile) Profiles().openColumnProfile();
           return 1;
-        case kProfilesColoursButton:
-          if (Profiles().openColourProfile) Profiles().openColourProfile();
-          return 1;
+        case kProfilesColoursButton: OpenColourProfilePage(GetWindow(w, GW_OWNER)); return 1;
         case kProfilesAlertsButton:
           if (Profiles().openAlertsProfile) Profiles().openAlertsProfile();
           return 1;

@@ -3,6 +3,7 @@
 #include "platform/window/message_loop.h"
 #include "workstation/admin/profiles/client_profile_window.h"
 #include "workstation/admin/profiles/profiles_state.h"
+#include "workstation/admin/profiles/colour_profile_window.h"
 #include "workstation/admin/profiles/printer_font_window.h"
 #include "workstation/admin/profiles/profiles_window.h"
 #include "workstation/admin/profiles/release_notes_window.h"
@@ -43,9 +44,31 @@ QueuePositions ReadQueuePositions() {
   return p;
 }
 
+ColourTable ColoursInForce() {
+  ColourTable table{};
+  const auto& cells = Frame().loading.profiles.colourTable;
+  for (size_t r = 0; r < 10; ++r)
+    for (size_t c = 0; c < 10; ++c) table[r][c] = cells[r][c];
+  return table;
+}
+
+// The windows that draw with the table take their colours from it again.
+void PutColoursInForce(const ColourTable& table) {
+  auto& cells = Frame().loading.profiles.colourTable;
+  for (size_t r = 0; r < 10; ++r)
+    for (size_t c = 0; c < 10; ++c) cells[r][c] = table[r][c];
+  const std::pair<std::string_view, uint32_t> told[] = {{"TRADESINFO", 1978}, {"TOUCHLINE", 1979},
+                                                        {"PENDINGORDERS", 1980}, {"NEWSTOPLOSS", 1982},
+                                                        {"DETAILS", 1983}, {"TNSALES", 2195}};
+  for (const auto& [name, message] : told)
+    if (const platform::Hwnd window = ChildWindow(name); window != 0) platform::SendMessage(window, message, 0, 0);
+}
+
 }  // namespace
 
 void WireProfiles() {
+  ColourProfileSeams().coloursInForce = ColoursInForce;
+  ColourProfileSeams().putColoursInForce = PutColoursInForce;
   SetChildWindowCreator("STATSTIC", CreateQueueStatusWindow);
   QueueStatus().positions = ReadQueuePositions;
   SetChildWindowCreator("CLIENTPROFILE", CreateClientProfilingWindow);

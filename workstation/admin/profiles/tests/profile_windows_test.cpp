@@ -24,6 +24,7 @@
 #include "platform/window/window.h"
 #include "workstation/admin/profiles/client_profile_store.h"
 #include "workstation/admin/profiles/client_profile_window.h"
+#include "workstation/admin/profiles/colour_profile_window.h"
 #include "workstation/admin/profiles/printer_font_window.h"
 #include "workstation/admin/profiles/profiles_state.h"
 #include "workstation/admin/profiles/release_notes_window.h"
@@ -49,7 +50,9 @@ class ProfileWindowsTest : public ::testing::Test {
     old_ = fs::current_path();
     fs::current_path(dir_);
     std::ofstream(dir_ / "script.txt") << "open \"LOAD FILE\" -> \"" << (dir_ / "more.ctp").string() << "\"\n"
-                                       << "box \"Remove All Clients -- \" -> YES\n";
+                                       << "box \"Remove All Clients -- \" -> YES\n"
+                                       << "box \"WARNING!!!\" -> YES\n"
+                                       << "colour \"*\" -> #ff8000\n";
     ::setenv("KDP_MSGBOX_SCRIPT", (dir_ / "script.txt").c_str(), 1);
     ::setenv("KDP_MSGBOX_LOG", (dir_ / "boxes.txt").c_str(), 1);
     ResetMessageBoxScript();
@@ -218,6 +221,47 @@ TEST_F(ProfileWindowsTest, PrinterFontChosenTestedAndStored) {
   DestroyWindow(w);
   Profiles().printerDc = {};
   Profiles().selectedPrinterFont = {};
+}
+
+TEST_F(ProfileWindowsTest, ColourPageEditsACopyAndSaveDefPutsItInForce) {
+  char program[] = "workstation_admin_profiles_tests";
+  char* argv[] = {program, nullptr};
+  DisplaySession display = StartDisplay(1, argv, DisplayMode::kOffscreen);
+  ASSERT_TRUE(display.Active());
+  std::ofstream(dir_ / "Profile" / "KDP.INI") << "[TNS]\nTIME & SALE=Y\n";
+  ColourTable inForce{};
+  inForce[3][0] = 0xFFFFFF;
+  int told = 0;
+  ColourProfileSeams().coloursInForce = [&] { return inForce; };
+  ColourProfileSeams().putColoursInForce = [&](const ColourTable& t) {
+    inForce = t;
+    ++told;
+  };
+  const Hwnd w = OpenColourProfilePage(0);
+  ASSERT_NE(w, 0);
+  EXPECT_EQ(GetDlgItemText(w, kColourSample), "ACC  1000.25  200");
+  // Trades, "Buy Trade": the chooser's colour goes into the working copy only.
+  ComboBox(GetDlgItem(w, kColourWindowsList)).SetCurSel(2);
+  SendMessage(w, WM_COMMAND, WParam(kColourWindowsList | (CBN_SELCHANGE << 16)), 0);
+  ComboBox(GetDlgItem(w, kColourElementsList)).SetCurSel(1);
+  SendMessage(w, WM_COMMAND, WParam(kColourElementsList | (CBN_SELCHANGE << 16)), 0);
+  SendMessage(w, WM_COMMAND, WParam(kColourSelectButton), 0);
+  EXPECT_EQ(ColourWorkingTable()[3][1], 0x0080FFu);
+  EXPECT_EQ(inForce[3][1], 0u);
+  Shoot(display, "colour_profile");
+
+  SendMessage(w, WM_COMMAND, WParam(kColourSaveDefButton), 0);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(inForce[3][1], 0x0080FFu);
+  const std::string saved = ReadAll(dir_ / "Profile" / "default.cpr");
+  EXPECT_EQ(saved, ColourProfileText(inForce));
+  char flag[4] = {};
+  ReadIniValue("TNS", "TIME & SALE", "", flag, sizeof flag, (dir_ / "Profile" / "KDP.INI").c_str());
+  EXPECT_STREQ(flag, "N");
+  SendMessage(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ColourProfilePage(), 0);
+  ColourProfileSeams().coloursInForce = {};
+  ColourProfileSeams().putColoursInForce = {};
 }
 
 TEST(PrinterFontFamilyName, ByTheFamilyBitsOfPitchAndFamily) {
