@@ -4,7 +4,9 @@
 // start shows none. The sample trader opens the profiles window (1427) and
 // "C&lients": adds ABC for C001, applies the list (the staged client without
 // a short id is skipped) and saves it ("Save &Def"). "&Colours" takes a
-// colour for the trades' buy rows and "&Save Def" writes it to default.cpr.
+// colour for the trades' buy rows and "&Save Def" writes it to default.cpr;
+// "C&olumns" removes the touchline's first column, and its "&Save Def"
+// writes default.clp and gives up the saved widths (Column.rsp).
 // A Limit order for ABC reaches the exchange as C001. The next start, with
 // "./Narv.ini*", has ABC in force from Default.ctp, and a mouse release over
 // the main window shows "Queue Status" with the positions the answers moved.
@@ -20,6 +22,7 @@
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/stager/profile_files.h"
 #include "testing/stager/stager.h"
 #include "testing/support/child_process.h"
 
@@ -36,9 +39,12 @@ constexpr const char* kQueueStatus = "Queue Status";
 constexpr const char* kColourProfiling = "Colour Profiling";
 constexpr int kColoursButton = 1575, kColourWindows = 1555, kColourElements = 1556, kSelectColour = 1811;
 constexpr int kColourSaveDef = 137;
+constexpr const char* kColumnProfiling = "Column Profiling";
+constexpr int kColumnsButton = 1577, kSelectedColumns = 1806, kRemoveColumn = 134, kColumnSaveDef = 137;
 constexpr const char* kAnswers =
     "colour \"*\" -> #ff8000\n"
-    "box \"WARNING!!!\" \"Do you want to save this as Default\" -> YES\n";
+    "box \"WARNING!!!\" \"Do you want to save this as Default\" -> YES\n"
+    "box \"WARNING!!!\" \"Do you want to save as default \" -> YES\n";
 constexpr int kZelmWrite = 9402, kOtherRead = 9408;
 constexpr int kAdd = 1912, kSaveDef = 1916, kApply = 1918, kReply = 1920, kClientList = 2979;
 
@@ -127,6 +133,22 @@ KDP_CHILD_ROLE(ProfilesSettingsRoad) {
                  e2e::RoadWait()),
              run, "default.cpr lacks the new Buy Trade colour:\n" + e2e::ReadText(profile / "default.cpr") + run.Boxes());
   ROAD_CHECK(driver.Close({kColourProfiling}), run, driver.Error());
+
+  // "C&olumns": the first selected column removed, Save Def.
+  ROAD_CHECK(driver.WaitWindow({"", kColumnsButton}, e2e::RoadWait()) && driver.Press({"", kColumnsButton}), run,
+             driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kColumnProfiling, kSelectedColumns}, e2e::RoadWait()) &&
+                 driver.Choose({kColumnProfiling, kSelectedColumns}, 0) && driver.Press({kColumnProfiling, kRemoveColumn}) &&
+                 driver.Press({kColumnProfiling, kColumnSaveDef}),
+             run, driver.Error());
+  std::string clp;
+  const std::vector<uint16_t> shipped = teststager::ShippedTouchlineColumnProfile();
+  for (size_t i = 1; i < shipped.size(); ++i) clp += std::string{char(shipped[i] & 0xFF), char(shipped[i] >> 8)};
+  clp += "\xFF\xFF";
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::ReadText(profile / "default.clp") == clp; }, e2e::RoadWait()), run,
+             "default.clp is not the shipped profile without its first column" + run.Boxes());
+  ROAD_CHECK(!fs::exists(profile / "Column.rsp"), run, "Column.rsp is still there");
+  ROAD_CHECK(driver.Close({kColumnProfiling}), run, driver.Error());
 
   // A Limit order for ABC goes out for C001, with no question about the client.
   const testexchange::GeneratedMarket market = StagedMarket(run);

@@ -193,7 +193,8 @@ void EndLoad(Hwnd w) {
   SetFocus(w);
 }
 
-void Load(Hwnd w) {
+// "L&oad": a chosen client file, its refused lines in the load-errors window.
+void LoadClientFile(Hwnd w) {
   EnableButtons(w, false);
   Reply(w, "");
   gLoadErrorsOpen = true;
@@ -264,9 +265,7 @@ void Initialise(Hwnd w) {
   static bool loaded = false;
   if (!loaded) {
     loaded = true;
-    const ResolvedPath path = ResolveInstallPath(kDefaultFile);
-    if (path.ok())
-      if (const std::optional<std::string> contents = ReadWholeFile(path.path)) ClientProfiles().LoadDefault(*contents);
+    LoadDefaultClientProfile();
   }
   TrimSystemMenu(w);
   RestoreWindowPosition("ClientProfile", w);
@@ -291,7 +290,7 @@ intptr_t ClientProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
         case kClientChangeButton: Change(w); return 1;
         case kClientRemoveButton: Remove(w, false); return 1;
         case kClientRemoveAllButton: Remove(w, true); return 1;
-        case kClientLoadButton: Load(w); return 1;
+        case kClientLoadButton: LoadClientFile(w); return 1;
         case kClientSaveAsButton: SaveAs(w); return 1;
         case kClientSaveDefButton: SaveDef(w); return 1;
         case kClientApplyButton: Apply(w); return 1;
@@ -364,6 +363,13 @@ const DialogTemplate CLIENTPROFILE{
     }};
 
 Hwnd ClientProfilingWindow() { return gWindow; }
+
+void LoadDefaultClientProfile() {
+  const ResolvedPath path = ResolveInstallPath(kDefaultFile);
+  if (!path.ok()) return;
+  // A missing file leaves the list empty without a word.
+  if (const std::optional<std::string> contents = ReadWholeFile(path.path)) ClientProfiles().LoadDefault(*contents);
+}
 
 Hwnd CreateClientProfilingWindow(Hwnd mainWindow) {
   if (gWindow != 0 && IsWindow(gWindow)) return gWindow;

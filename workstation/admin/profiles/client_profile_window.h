@@ -19,3 +19,5 @@ extern const platform::DialogTemplate CLIENTPROFILE;
 
 platform::Hwnd CreateClientProfilingWindow(platform::Hwnd mainWindow);
 platform::Hwnd ClientProfilingWindow();
+// The start-up load of Profile\Default.ctp into the store (the window's creation runs it).
+void LoadDefaultClientProfile();

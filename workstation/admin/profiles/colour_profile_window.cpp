@@ -40,11 +40,6 @@ uint32_t gSampleText = 0;
 int CurrentWindow(Hwnd w) { return ComboBox(GetDlgItem(w, kColourWindowsList)).CurSel(); }
 int CurrentElement(Hwnd w) { return ComboBox(GetDlgItem(w, kColourElementsList)).CurSel(); }
 
-void EnableFileButtons(Hwnd w, bool enable) {
-  for (int id : {kColourLoadButton, kColourSaveDefButton, kColourSaveAsButton, kColourSelectButton})
-    EnableWindow(GetDlgItem(w, id), enable);
-}
-
 void ShowSample(Hwnd w) {
   const auto [background, text] = ColourSample(gWorking, CurrentWindow(w), CurrentElement(w));
   if (gSampleBrush) DeleteObject(gSampleBrush);
@@ -83,7 +78,7 @@ std::string ProfileFolder() {
 }
 
 void Load(Hwnd w) {
-  EnableFileButtons(w, false);
+  EnableProfilePageButtons(w, false, 2);
   FileDialogBlock block;
   FillOpenFileName(kLoadFileCommand, block);
   const std::string filter = MakeDialogFilter(kColourFilter);
@@ -102,7 +97,7 @@ void Load(Hwnd w) {
   } else {
     MessageBox(w, "File cannot be opened", "", MB_OK);
   }
-  EnableFileButtons(w, true);
+  EnableProfilePageButtons(w, true, 2);
 }
 
 // Written aside and renamed: a failed save keeps the file in force.
@@ -127,7 +122,7 @@ void SaveDef(Hwnd w) {
 }
 
 void SaveAs(Hwnd w) {
-  EnableFileButtons(w, false);
+  EnableProfilePageButtons(w, false, 2);
   if (MessageBox(w, "Do you want to save this ", "WARNING!!!", MB_YESNO | MB_ICONQUESTION) == IDYES) {
     std::string path;
     ChooseSaveFile(w, 16, path, 3);
@@ -139,7 +134,7 @@ void SaveAs(Hwnd w) {
       }
     }
   }
-  EnableFileButtons(w, true);
+  EnableProfilePageButtons(w, true, 2);
 }
 
 void Close(Hwnd w) {

@@ -2,6 +2,7 @@
 
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
+#include "platform/window/dialog.h"
 #include "platform/window/window.h"
 
 ProfilesHooks& Profiles() {
@@ -12,6 +13,13 @@ ProfilesHooks& Profiles() {
 bool& ProfileFileDialogOpen() {
   static bool open = false;
   return open;
+}
+
+void EnableProfilePageButtons(platform::Hwnd page, bool enable, int kind) {
+  for (int id : {136, 137, 1805}) platform::EnableWindow(platform::GetDlgItem(page, id), enable);
+  if (kind == 1)
+    for (int id : {133, 134, 135}) platform::EnableWindow(platform::GetDlgItem(page, id), enable);
+  if (kind == 2) platform::EnableWindow(platform::GetDlgItem(page, 1811), enable);
 }
 
 void EscapeProfileWindow(platform::Hwnd window) {

@@ -20,7 +20,6 @@ struct ProfilesHooks {
   // After the client list's Apply: the order entry window fills its list anew (2083).
   NamedHook<void()> clientsApplied{"ProfilesHooks::clientsApplied"};
   // The pages the profiles window opens that other pieces bring.
-  NamedHook<void()> openColumnProfile{"ProfilesHooks::openColumnProfile"};
   NamedHook<void()> openAlertsProfile{"ProfilesHooks::openAlertsProfile"};
   NamedHook<void()> openConfigurationSettings{"ProfilesHooks::openConfigurationSettings"};
   // The main toolbar's button enabled or disabled.
@@ -39,6 +38,11 @@ ProfilesHooks& Profiles();
 // The shared flag of the profile pages and the client profiling window: an
 // open-file dialog of one of them is up, so none of them may close.
 bool& ProfileFileDialogOpen();
+
+// The file buttons of a profile page ("&Load" 136, "&Save Def" 137, "Save &As"
+// 1805); kind 1 also the column page's 133, 134 and 135, kind 2 the colour
+// page's 1811.
+void EnableProfilePageButtons(platform::Hwnd page, bool enable, int kind);
 
 // Esc of a modeless window: the next visible window below takes the focus,
 // then the window gets WM_CLOSE.

@@ -8,6 +8,7 @@
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "workstation/admin/profiles/colour_profile_window.h"
+#include "workstation/admin/profiles/column_profile_window.h"
 #include "workstation/admin/profiles/profiles_state.h"
 
 using namespace platform;
@@ -45,6 +46,7 @@ void Hide(Hwnd w) {
   ShowWindow(w, SW_HIDE);
   Toolbar(false);
   if (const Hwnd colours = ColourProfilePage(); colours != 0) DestroyWindow(colours);
+  if (const Hwnd columns = ColumnProfilePage(); columns != 0) DestroyWindow(columns);
   for (std::string_view name : {"NEWSCRIPPROFILE", "CLIENTPROFILE", "CONFIGURATIONSETTINGS"})
     if (const Hwnd editor = Child(name); editor != 0 && IsWindowVisible(editor)) ShowWindow(editor, SW_HIDE);
   DestroyWindow(w);
@@ -76,9 +78,7 @@ intptr_t ProfilesDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
         case kProfilesOrderButton:
           if (const Hwnd settings = Child("FASTOECONFIG"); settings != 0) SendMessage(settings, ipc::AM_SHOW_HIDE, 0, 0);
           return 1;
-        case kProfilesColumnsButton:
-          if (Profiles().openColumnProfile) Profiles().openColumnProfile();
-          return 1;
+        case kProfilesColumnsButton: OpenColumnProfilePage(GetWindow(w, GW_OWNER)); return 1;
         case kProfilesColoursButton: OpenColourProfilePage(GetWindow(w, GW_OWNER)); return 1;
         case kProfilesAlertsButton:
           if (Profiles().openAlertsProfile) Profiles().openAlertsProfile();

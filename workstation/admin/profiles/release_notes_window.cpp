@@ -30,7 +30,7 @@ intptr_t ReleaseDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
   switch (message) {
     case WM_INITDIALOG: {
       gWindow = w;
-      const ResolvedPath notes = ResolveInstallPath("Sub Systems\\RELNOTE");
+      const ResolvedPath notes = ResolveInstallPath("\\Sub Systems\\RELNOTE");
       SetDlgItemText(w, kReleaseNotesText, notes.ok() ? ReadReleaseNotes(notes.path) : std::string());
       SetFocus(GetDlgItem(w, kReleaseNotesContinue));
       return 0;

@@ -1,9 +1,15 @@
 #include "workstation/shell/program/wire_profiles.h"
 
+#include <cstring>
+
 #include "platform/window/message_loop.h"
 #include "workstation/admin/profiles/client_profile_window.h"
 #include "workstation/admin/profiles/profiles_state.h"
 #include "workstation/admin/profiles/colour_profile_window.h"
+#include "workstation/admin/profiles/column_profile_window.h"
+#include "workstation/market/profile_master_files.h"
+#include "workstation/market/scrip_master_state.h"
+#include "workstation/market/watch/watch_state.h"
 #include "workstation/admin/profiles/printer_font_window.h"
 #include "workstation/admin/profiles/profiles_window.h"
 #include "workstation/admin/profiles/release_notes_window.h"
@@ -64,9 +70,54 @@ void PutColoursInForce(const ColourTable& table) {
     if (const platform::Hwnd window = ChildWindow(name); window != 0) platform::SendMessage(window, message, 0, 0);
 }
 
+// WINDOW.MAS and COLUMN.MAS as the page opens them: read again, aside from
+// the masters in force.
+ProfileMasterState FreshMasters() {
+  ProfileMasterState fresh;
+  LoadWindowMaster(ScripMaster(), fresh);
+  LoadColumnMaster(ScripMaster(), fresh);
+  fresh.touchlineColumnCount = 0;
+  CountColumnsPerWindow(fresh);
+  return fresh;
+}
+
+void WireColumnProfile() {
+  ColumnProfileHooks& c = ColumnProfileSeams();
+  c.windowNames = [] {
+    const ProfileMasterState fresh = FreshMasters();
+    std::vector<std::string> names;
+    for (int i = 0; i + 1 < fresh.windowMasterCount; ++i) {
+      const auto& name = fresh.windowMaster[size_t(i)].Name;
+      names.emplace_back(name, strnlen(name, sizeof name));
+    }
+    return names;
+  };
+  c.touchlineCaptions = [] {
+    const ProfileMasterState fresh = FreshMasters();
+    std::vector<std::string> captions;
+    for (int i = 0; i < fresh.touchlineColumnCount && i < kColumnMasterRows; ++i)
+{
+      const auto& caption = fresh.columnMaster[size_t(i)].Caption;
+      captions.emplace_back(caption, strnlen(caption, sizeof caption));
+    }
+    return captions;
+  };
+  c.activeColumns = [] {
+    const auto& active = Frame().loading.profiles.touchlineColumns;
+    return std::vector<uint16_t>(active.begin(), active.end());
+  };
+  c.storeColumns = [](const TouchlineColumnList& slots) {
+    auto& active = Frame().loading.profiles.touchlineColumns;
+    for (size_t i = 0; i < active.size(); ++i) active[i] = i < slots.size() ? slots[i] : 0xFFFF;
+    // g_bColumnWidthsReset: the old widths are not written back this run.
+    Watch().columnOrderSuppressed = true;
+  };
+}
+
 }  // namespace
 
 void WireProfiles() {
+  WireColumnProfile();
   ColourProfileSeams().coloursInForce = ColoursInForce;
   ColourProfileSeams().putColoursInForce = PutColoursInForce;
   SetChildWindowCreator("STATSTIC", CreateQueueStatusWindow);

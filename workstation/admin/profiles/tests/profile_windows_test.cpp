@@ -25,6 +25,7 @@
 #include "workstation/admin/profiles/client_profile_store.h"
 #include "workstation/admin/profiles/client_profile_window.h"
 #include "workstation/admin/profiles/colour_profile_window.h"
+#include "workstation/admin/profiles/column_profile_window.h"
 #include "workstation/admin/profiles/printer_font_window.h"
 #include "workstation/admin/profiles/profiles_state.h"
 #include "workstation/admin/profiles/release_notes_window.h"
@@ -262,6 +263,52 @@ TEST_F(ProfileWindowsTest, ColourPageEditsACopyAndSaveDefPutsItInForce) {
   EXPECT_EQ(ColourProfilePage(), 0);
   ColourProfileSeams().coloursInForce = {};
   ColourProfileSeams().putColoursInForce = {};
+}
+
+TEST_F(ProfileWindowsTest, ColumnPageRemovesAColumnAndSaveDefPutsTheListInForce) {
+  char program[] = "workstation_admin_profiles_tests";
+  char* argv[] = {program, nullptr};
+  DisplaySession display = StartDisplay(1, argv, DisplayMode::kOffscreen);
+  ASSERT_TRUE(display.Active());
+  std::ofstream(dir_ / "Profile" / "Column.rsp") << "widths";
+  TouchlineColumnList active;
+  active.fill(kColumnListEnd);
+  active[0] = 2;
+  active[1] = 0;
+  active[2] = 4;
+  int stored = 0;
+  ColumnProfileHooks& h = ColumnProfileSeams();
+  h.windowNames = [] { return std::vector<std::string>{"Touchline", "PendingOrds"}; };
+  h.touchlineCaptions = [] { return std::vector<std::string>{"Scrip", "Rate", "Qty", "Value", "Time"}; };
+  h.activeColumns = [&] { return std::vector<uint16_t>(active.begin(), active.end()); };
+  h.storeColumns = [&](const TouchlineColumnList& list) {
+    active = list;
+    ++stored;
+  };
+  const Hwnd w = OpenColumnProfilePage(0);
+  ASSERT_NE(w, 0);
+  const ListBox selected(GetDlgItem(w, kColumnSelectedList));
+  ASSERT_EQ(selected.Count(), 3);
+  EXPECT_EQ(selected.Text(0), "Qty");
+  EXPECT_EQ(ListBox(GetDlgItem(w, kColumnAvailableList)).Count(), 5);
+  Shoot(display, "column_profile");
+  selected.SetCurSel(1);
+  SendMessage(w, WM_COMMAND, WParam(kColumnRemoveButton), 0);
+  EXPECT_EQ(selected.Count(), 2);
+  EXPECT_EQ(stored, 0);  // nothing in force before Save Def
+  SendMessage(w, WM_COMMAND, WParam(kColumnSaveDefButton), 0);
+  EXPECT_EQ(stored, 1);
+  EXPECT_EQ(active[0], 2);
+  EXPECT_EQ(active[1], 4);
+  EXPECT_EQ(active[2], kColumnListEnd);
+  EXPECT_EQ(ReadAll(dir_ / "Profile" / "default.clp"), std::string("\x02\x00\x04\x00\xFF\xFF", 6));
+  EXPECT_FALSE(fs::exists(dir_ / "Profile" / "Column.rsp"));
+  SendMessage(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(ColumnProfilePage(), 0);
+  h.windowNames = {};
+  h.touchlineCaptions = {};
+  h.activeColumns = {};
+  h.storeColumns = {};
 }
 
 TEST(PrinterFontFamilyName, ByTheFamilyBitsOfPitchAndFamily) {
