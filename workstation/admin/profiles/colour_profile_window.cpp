@@ -72,26 +72,13 @@ void SelectColour(Hwnd w) {
   ShowSample(w);
 }
 
-std::string ProfileFolder() {
-  const ResolvedPath folder = ResolveInstallPath("Profile");
-  return folder.ok() ? folder.path.string() : std::string();
-}
 
 void Load(Hwnd w) {
   EnableProfilePageButtons(w, false, 2);
-  FileDialogBlock block;
-  FillOpenFileName(kLoadFileCommand, block);
-  const std::string filter = MakeDialogFilter(kColourFilter);
-  const std::string folder = ProfileFolder();
-  block.ofn.hwndOwner = w;
-  block.ofn.lpstrFilter = filter.data();
-  block.ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  ProfileFileDialogOpen() = true;
-  const bool chosen = GetOpenFileName(&block.ofn);
-  ProfileFileDialogOpen() = false;
-  if (!chosen) {
-    ShowFileDialogError(CommDlgExtendedError());
-  } else if (const std::optional<std::string> contents = ReadWholeFile(ChosenFileName(block))) {
+  const std::optional<std::string> path = ChooseProfilePageFile(w, kColourFilter);
+  if (!path) {
+    // The dialog said why.
+  } else if (const std::optional<std::string> contents = ReadWholeFile(*path)) {
     ReadColourProfile(*contents, gWorking);
     ChooseWindow(w, CurrentWindow(w));
   } else {
@@ -137,15 +124,6 @@ void SaveAs(Hwnd w) {
   EnableProfilePageButtons(w, true, 2);
 }
 
-void Close(Hwnd w) {
-  if (ProfileFileDialogOpen()) {
-    MessageBox(w, kCloseUnderFileDialogText, "Error", MB_OK | MB_ICONSTOP);
-    return;
-  }
-  DestroyWindow(w);
-  EnableProfilesButtons(true);
-  if (const Hwnd profiles = ProfilesWindow(); profiles != 0 && IsWindowVisible(profiles)) SetFocus(profiles);
-}
 
 intptr_t ColourProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
@@ -185,7 +163,7 @@ intptr_t ColourProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
         case IDCANCEL: EscapeProfileWindow(w); return 1;
         default: return 0;
       }
-    case WM_CLOSE: Close(w); return 1;
+    case WM_CLOSE: CloseProfilePage(w); return 1;
     case WM_DESTROY:
       SaveWindowPosition("COLOURPROFILE", w);
       if (gSampleBrush) DeleteObject(gSampleBrush);
@@ -227,10 +205,6 @@ const ColourTable& ColourWorkingTable() { return gWorking; }
 
 Hwnd OpenColourProfilePage(Hwnd owner) {
   if (gWindow == 0 || !IsWindow(gWindow)) CreateDialog(COLOURPROFILE, owner, ColourProfileDlgProc);
-  EnableProfilesButtons(false);
-  if (gWindow != 0) {
-    ShowWindow(gWindow, SW_SHOW);
-    BringWindowToTop(gWindow);
-  }
+  ShowProfilePage(gWindow);
   return gWindow;
 }

@@ -80,20 +80,10 @@ void Remove(Hwnd w) {
 void Load(Hwnd w) {
   Reply(w, "");
   EnableProfilePageButtons(w, false, 1);
-  FileDialogBlock block;
-  FillOpenFileName(kLoadFileCommand, block);
-  const std::string filter = MakeDialogFilter(kColumnFilter);
-  const ResolvedPath folder = ResolveInstallPath("Profile");
-  const std::string start = folder.ok() ? folder.path.string() : std::string();
-  block.ofn.hwndOwner = w;
-  block.ofn.lpstrFilter = filter.data();
-  block.ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
-  ProfileFileDialogOpen() = true;
-  const bool chosen = GetOpenFileName(&block.ofn);
-  ProfileFileDialogOpen() = false;
-  if (!chosen) {
-    ShowFileDialogError(CommDlgExtendedError());
-  } else if (const std::optional<std::string> bytes = ReadWholeFile(ChosenFileName(block))) {
+  const std::optional<std::string> path = ChooseProfilePageFile(w, kColumnFilter);
+  if (!path) {
+    // The dialog said why.
+  } else if (const std::optional<std::string> bytes = ReadWholeFile(*path)) {
     gProfile->Load(*bytes);
     FillColumnProfileList(w);
   } else {
@@ -150,15 +140,6 @@ void SaveAs(Hwnd w) {
   EnableProfilePageButtons(w, true, 1);
 }
 
-void Close(Hwnd w) {
-  if (ProfileFileDialogOpen()) {
-    MessageBox(w, kCloseUnderFileDialogText, "Error", MB_OK | MB_ICONSTOP);
-    return;
-  }
-  DestroyWindow(w);
-  EnableProfilesButtons(true);
-  if (const Hwnd profiles = ProfilesWindow(); profiles != 0 && IsWindowVisible(profiles)) SetFocus(profiles);
-}
 
 intptr_t ColumnProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
   switch (message) {
@@ -187,7 +168,7 @@ intptr_t ColumnProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
         case IDCANCEL: EscapeProfileWindow(w); return 1;
         default: return 0;
       }
-    case WM_CLOSE: Close(w); return 1;
+    case WM_CLOSE: CloseProfilePage(w); return 1;
     case WM_DESTROY:
       SaveWindowPosition("COLUMNPROFILE", w);
       if (gWindow == w) gWindow = 0;
@@ -237,10 +218,6 @@ void RefreshColumnProfilePage() {
 
 Hwnd OpenColumnProfilePage(Hwnd owner) {
   if (gWindow == 0 || !IsWindow(gWindow)) CreateDialog(COLUMNPROFILE, owner, ColumnProfileDlgProc);
-  EnableProfilesButtons(false);
-  if (gWindow != 0) {
-    ShowWindow(gWindow, SW_SHOW);
-    BringWindowToTop(gWindow);
-  }
+  ShowProfilePage(gWindow);
   return gWindow;
 }

@@ -2,6 +2,7 @@
 // workstation, set by the program's wiring.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,19 @@ bool& ProfileFileDialogOpen();
 // 1805); kind 1 also the column page's 133, 134 and 135, kind 2 the colour
 // page's 1811.
 void EnableProfilePageButtons(platform::Hwnd page, bool enable, int kind);
+
+// A profile page's open-file dialog with its filter ("Colour Files(*.cpr)|*.cpr|"),
+// starting in the Profile folder, the shared flag set while it is up; the
+// chosen path, or none (a cancel or an error has been shown).
+std::optional<std::string> ChooseProfilePageFile(platform::Hwnd page, std::string_view filter);
+// A page shown on top, the profiles window's buttons waiting for it.
+void ShowProfilePage(platform::Hwnd page);
+// WM_CLOSE of a page: refused while a page's file dialog is up; otherwise the
+// page is destroyed and the profiles window takes the focus with its buttons back.
+void CloseProfilePage(platform::Hwnd page);
+
+// The next visible window below `window` takes the focus (none when there is none).
+void FocusNextVisibleWindow(platform::Hwnd window);
 
 // Esc of a modeless window: the next visible window below takes the focus,
 // then the window gets WM_CLOSE.

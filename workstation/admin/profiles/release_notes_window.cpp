@@ -38,13 +38,10 @@ intptr_t ReleaseDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kReleaseNotesContinue: Continue(w); return 1;
-        case IDCANCEL: {
-          Hwnd next = GetWindow(w, GW_HWNDNEXT);
-          while (next != 0 && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
-          if (next != 0) SetFocus(next);
+        case IDCANCEL:
+          FocusNextVisibleWindow(w);
           Continue(w);
           return 1;
-        }
         default: return 0;
       }
     case WM_DESTROY:

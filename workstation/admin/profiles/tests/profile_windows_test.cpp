@@ -64,6 +64,11 @@ class ProfileWindowsTest : public ::testing::Test {
     fs::current_path(old_);
     fs::remove_all(dir_);
   }
+  static DisplaySession Offscreen() {
+    static char program[] = "workstation_admin_profiles_tests";
+    static char* argv[] = {program, nullptr};
+    return StartDisplay(1, argv, DisplayMode::kOffscreen);
+  }
   void Shoot(DisplaySession& display, const char* name) {
     PumpMessages();
     const char* env = std::getenv("KDP_SCREENSHOT_DIR");
@@ -81,9 +86,7 @@ class ProfileWindowsTest : public ::testing::Test {
 };
 
 TEST_F(ProfileWindowsTest, ClientProfilingLoadsAddsAppliesAndSaves) {
-  char program[] = "workstation_admin_profiles_tests";
-  char* argv[] = {program, nullptr};
-  DisplaySession display = StartDisplay(1, argv, DisplayMode::kOffscreen);
+  DisplaySession display = Offscreen();
   ASSERT_TRUE(display.Active());
   std::ofstream(dir_ / "Profile" / "Default.ctp", std::ios::binary)
       << "ABC|C001|JOHN                SMITH|\r\n |C002|NOSHORT             |\r\n";
@@ -149,9 +152,7 @@ TEST_F(ProfileWindowsTest, ClientProfilingLoadsAddsAppliesAndSaves) {
 }
 
 TEST_F(ProfileWindowsTest, ReleaseNotesShowTheFileAndContinueMarksThemRead) {
-  char program[] = "workstation_admin_profiles_tests";
-  char* argv[] = {program, nullptr};
-  DisplaySession display = StartDisplay(1, argv, DisplayMode::kOffscreen);
+  DisplaySession display = Offscreen();
   ASSERT_TRUE(display.Active());
   std::ofstream(dir_ / "Profile" / "KDP.INI") << "[Login Settings]\nMEMBERID=1001\n";
   std::ofstream(dir_ / "Sub Systems" / "RELNOTE", std::ios::binary) << "Release 68.06\r\n- new\r\n"
@@ -174,9 +175,7 @@ TEST_F(ProfileWindowsTest, ReleaseNotesShowTheFileAndContinueMarksThemRead) {
 }
 
 TEST_F(ProfileWindowsTest, PrinterFontChosenTestedAndStored) {
-  char program[] = "workstation_admin_profiles_tests";
-  char* argv[] = {program, nullptr};
-  DisplaySession display = StartDisplay(1, argv, DisplayMode::kOffscreen);
+  DisplaySession display = Offscreen();
   ASSERT_TRUE(display.Active());
   PrintSettings settings;
   settings.folder = dir_ / "print";
@@ -225,9 +224,7 @@ TEST_F(ProfileWindowsTest, PrinterFontChosenTestedAndStored) {
 }
 
 TEST_F(ProfileWindowsTest, ColourPageEditsACopyAndSaveDefPutsItInForce) {
-  char program[] = "workstation_admin_profiles_tests";
-  char* argv[] = {program, nullptr};
-  DisplaySession display = StartDisplay(1, argv, DisplayMode::kOffscreen);
+  DisplaySession display = Offscreen();
   ASSERT_TRUE(display.Active());
   std::ofstream(dir_ / "Profile" / "KDP.INI") << "[TNS]\nTIME & SALE=Y\n";
   ColourTable inForce{};
@@ -266,9 +263,7 @@ TEST_F(ProfileWindowsTest, ColourPageEditsACopyAndSaveDefPutsItInForce) {
 }
 
 TEST_F(ProfileWindowsTest, ColumnPageRemovesAColumnAndSaveDefPutsTheListInForce) {
-  char program[] = "workstation_admin_profiles_tests";
-  char* argv[] = {program, nullptr};
-  DisplaySession display = StartDisplay(1, argv, DisplayMode::kOffscreen);
+  DisplaySession display = Offscreen();
   ASSERT_TRUE(display.Active());
   std::ofstream(dir_ / "Profile" / "Column.rsp") << "widths";
   TouchlineColumnList active;
