@@ -130,6 +130,10 @@ bool WriteShippedProfiles(const fs::path& folder, const testexchange::GeneratedM
   }
   if (!Write(folder / "default.apr", alerts, made, error)) return false;
 
+  // The short client list: one client without a short id, listed at start-up
+  // but not in force, so order entry finds no client until one is applied.
+  if (!Write(folder / "Default.ctp", " |C000|STAGED              CLIENT|\r\n", made, error)) return false;
+
   // The market watch lists: the market's mix (default.spr the first ten
   // equities), then the next ten equities and the ten after.
   if (!Write(folder / "default.spr", ScripList(market, 0), made, error)) return false;

@@ -1,7 +1,8 @@
 // The "PROFILE" folder an installation ships with, in the formats the
 // workstation's start-up reads them: the colour profile "default.cpr", the
 // window and column masters "WINDOW.MAS" and "COLUMN.MAS", the touchline's
-// column profile "default.clp", the alerts profile "default.apr", the scrip
+// column profile "default.clp", the alerts profile "default.apr", the short
+// client list "Default.ctp" (one client without a short id), the scrip
 // lists "default.spr" and "MarketWatch1.spr" to "MarketWatch3.spr" of the
 // generated market, and the time and sale's watched scrips "TNSScripFile".
 #pragma once

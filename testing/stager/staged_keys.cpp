@@ -140,6 +140,9 @@ std::vector<StagedKey> StagedKeys(const StageOptions& o, const std::filesystem::
   t.Add(user, "Login Settings", "EQTSCR", "1");
   t.Add(user, "Login Settings", "DEVSCR", "1");
   t.Add(user, "Login Settings", "CURSCR", "1");
+  // The staged release notes were read at an earlier start (the launcher sets
+  // "0" when it downloads new ones).
+  t.Add(user, "Login Settings", "DNTSHWRELNOTE", "1");
   t.Add(user, "RSC", "TermId", TerminalIdLetters(TerminalIdFor(o)));
   t.Add(user, "RSC", "INTERESTRATE", "0");
   t.Add(user, "RSC", "BROADCASTLOG", o.broadcastLog ? "Y" : "N");

@@ -283,6 +283,7 @@ StagedInstallation StageInstallation(const StageOptions& given) {
     }
   }
   if (!WriteText(o.folder / "Sub Systems" / "ATFILE.txt", "", r.error)) return r;
+  if (!WriteText(o.folder / "Sub Systems" / "RELNOTE", std::string(kStagedReleaseNotes), r.error)) return r;
   // The branch and group of the sample trader (101, whoever logs on: the
   // administrator's risk monitor groups it), as the trader limit details window keeps them.
   if (!WriteText(o.folder / "Sub Systems" / "TRADERINFO.CSV", std::string(kSampleTraderId) + ",G1,NORTH,0.000000\n",

@@ -21,6 +21,8 @@ namespace teststager {
 // The sample trader of the test exchange: the log-on default, and the trader
 // the staged "TRADERINFO.CSV" puts in branch "NORTH", group "G1".
 inline constexpr std::string_view kSampleTraderId = "101";
+// "Sub Systems/RELNOTE" of a staged installation.
+inline constexpr std::string_view kStagedReleaseNotes = "Release 68.06\r\n- Client profiling\r\n";
 
 // What stands under a companion's name in the staged folder.
 enum class Companion {

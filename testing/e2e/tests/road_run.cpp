@@ -233,7 +233,7 @@ bool RoadRun::Start(const RoadOptions& options) {
   memberId_ = options.memberId;
   traderId_ = options.traderId;
   kdpToken_ = !stage.logonTokenPassword.empty();
-  kdp_ = Spawn(staged_.kdp, {"./Narv.ini"}, staged_.folder, folder_ / "kdp.log", environment);
+  kdp_ = Spawn(staged_.kdp, {kdpArgument_}, staged_.folder, folder_ / "kdp.log", environment);
   if (kdp_ <= 0) {
     error_ = "kdp could not be started";
     return false;
@@ -247,7 +247,7 @@ bool RoadRun::RestartKdp() {
   // The first kdp's log is kept beside the new one.
   std::error_code ec;
   fs::rename(folder_ / "kdp.log", folder_ / "kdp-before-restart.log", ec);
-  kdp_ = Spawn(staged_.kdp, {"./Narv.ini"}, staged_.folder, folder_ / "kdp.log", kdpEnvironment_);
+  kdp_ = Spawn(staged_.kdp, {kdpArgument_}, staged_.folder, folder_ / "kdp.log", kdpEnvironment_);
   if (kdp_ <= 0) {
     error_ = "kdp could not be started again";
     return false;
@@ -273,7 +273,7 @@ bool RoadRun::KillKdpAndStartAgain() {
   }
   std::error_code ec;
   fs::rename(folder_ / "kdp.log", folder_ / "kdp-before-kill.log", ec);
-  kdp_ = Spawn(staged_.kdp, {"./Narv.ini"}, staged_.folder, folder_ / "kdp.log", kdpEnvironment_);
+  kdp_ = Spawn(staged_.kdp, {kdpArgument_}, staged_.folder, folder_ / "kdp.log", kdpEnvironment_);
   if (kdp_ <= 0) {
     error_ = "kdp could not be started after the kill";
     return false;

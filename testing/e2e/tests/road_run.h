@@ -134,6 +134,9 @@ class RoadRun {
   // starts again (the first one kept as "kdp-before-restart.log"). False
   // with Error() when kdp cannot be started.
   bool RestartKdp();
+  // The argument kdp is started with from now on ("./Narv.ini"; a '*' in it
+  // makes the queue status window).
+  void SetKdpArgument(std::string argument) { kdpArgument_ = std::move(argument); }
 
   // A crash: kdp killed outright (its companions go on), and a fresh kdp
   // started at once in the same folder, with the token again when the first
@@ -173,6 +176,7 @@ class RoadRun {
   // How kdp was started, for RestartKdp().
   std::vector<std::pair<std::string, std::string>> kdpEnvironment_;
   std::string memberId_, traderId_;
+  std::string kdpArgument_ = "./Narv.ini";
   bool kdpToken_ = false;
   void EndKdp();
   int downloadPort_ = 0;

@@ -30,24 +30,39 @@ std::string_view Trimmed(std::string_view text) {
 // A fixed field up to its NUL (or its whole width).
 std::string_view Field(const char* field, size_t width) { return {field, strnlen(field, width)}; }
 
-bool IdsMatch(const ShortClientRecord& row, std::string_view code) {
-  return Field(row.ShortId, sizeof row.ShortId) == code || Field(row.ClientId, sizeof row.ClientId) == code;
-}
-
 // The row matching the code: states 3 and 6 by their own ids, state 7 by the
-// ids of its row in the update table.
+// ids of its row in the update table, which holds the values still in force
+// (the complete id an order carries until the change is applied). An order
+// looks up one id: the index holds, for each id, the row a scan of the list
+// in its order would find first.
 const ShortClientRecord* FindShortClient(const ShortClientLists* lists, std::string_view code) {
   if (!lists || code.empty()) return nullptr;
-  for (const ShortClientRecord& row : lists->shortClients) {
-    if (row.State == kShortClientActive || row.State == kShortClientUsable) {
-      if (IdsMatch(row, code)) return &row;
-    } else if (row.State == kShortClientLinked) {
-      if (row.Link >= 0 && size_t(row.Link) < lists->linkedClients.size() &&
-          IdsMatch(lists->linkedClients[size_t(row.Link)], code))
-        return &row;
+  ShortClientCheckState::Index& index = ShortClientCheck().index;
+  if (index.lists != lists || index.version != lists->version || index.rows != lists->shortClients.data() ||
+      index.rowCount != lists->shortClients.size() || index.linked != lists->linkedClients.data() ||
+      index.linkedCount != lists->linkedClients.size()) {
+    index.byId.clear();
+    auto add = [&](const ShortClientRecord& ids, const ShortClientRecord* found) {
+      for (std::string_view id : {Field(ids.ShortId, sizeof ids.ShortId), Field(ids.ClientId, sizeof ids.ClientId)})
+        if (!id.empty()) index.byId.emplace(std::string(id), found);
+    };
+    for (const ShortClientRecord& row : lists->shortClients) {
+      if (row.State == kShortClientActive || row.State == kShortClientUsable) {
+        add(row, &row);
+      } else if (row.State == kShortClientLinked && row.Link >= 0 && size_t(row.Link) < lists->linkedClients.size()) {
+        const ShortClientRecord& linked = lists->linkedClients[size_t(row.Link)];
+        add(linked, &linked);
+      }
     }
+    index.lists = lists;
+    index.version = lists->version;
+    index.rows = lists->shortClients.data();
+    index.rowCount = lists->shortClients.size();
+    index.linked = lists->linkedClients.data();
+    index.linkedCount = lists->linkedClients.size();
   }
-  return nullptr;
+  const auto it = index.byId.find(code);
+  return it == index.byId.end() ? nullptr : it->second;
 }
 
 }  // namespace

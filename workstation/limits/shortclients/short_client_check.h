@@ -10,12 +10,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "workstation/market/market_boxes.h"
 
 struct ShortClientLists;
+struct ShortClientRecord;
 
 // Modes the callers choose: the silent batch path, the file-driven paths
 // that show no "Not Allowed" box; every other value behaves alike.
@@ -34,6 +36,21 @@ struct ShortClientCheckState {
   NamedHook<bool()> warningChosen{"ShortClientCheckHooks::warningChosen"};
   NamedHook<bool()> notAllowedChosen{"ShortClientCheckHooks::notAllowedChosen"};
   MessageBoxFunction showBox = ShowPlatformMessageBox;
+
+  // The ids in force, each to the row the scan in list order would find
+  // first, built again when the lists change (their version, rows or places).
+  struct Index {
+    const ShortClientLists* lists = nullptr;
+    uint64_t version = 0;
+    const void* rows = nullptr;
+    const void* linked = nullptr;
+    size_t rowCount = 0, linkedCount = 0;
+    struct Hash {
+      using is_transparent = void;
+      size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+    };
+    std::unordered_map<std::string, const ShortClientRecord*, Hash, std::equal_to<>> byId;
+  } index;
 
   // Outputs for the caller.
   std::string ResolvedClientId;

@@ -31,6 +31,9 @@ inline constexpr uint16_t kShortClientLinked = 7;
 struct ShortClientLists {
   std::vector<ShortClientRecord> shortClients;
   std::vector<ShortClientRecord> linkedClients;
+  // Grows with every change of either list (rows, states, links), so a reader
+  // may keep an index of the ids in force and know when to build it again.
+  uint64_t version = 0;
 };
 
 // The workstation's lists.

@@ -26,6 +26,7 @@
 #include "platform/kernel/message.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/shared_memory.h"
+#include "platform/print/printer_fonts.h"
 #include "workstation/shell/scrip_master_loading.h"
 
 // The session flags the main window reads and writes that other folders keep
@@ -167,6 +168,8 @@ struct FrameState {
   int32_t fastOrderMode = 0;
   int32_t adminTradesPending = 1;
   int32_t printerFontChosen = 0;
+  // The printer font of the trade slips: Font.sel's record (all zero when none was read).
+  platform::PrinterFontRecord printerFont{};
   bool onlinePrinting = false;         // 1426: trade slips are printed
   bool onlinePrintingAsked = false;    // its first use in the run has asked its questions
   bool newSlipFormat = true;           // the "print using new format?" answer

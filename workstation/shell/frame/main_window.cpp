@@ -108,9 +108,15 @@ bool OpenTimeOffsetLog(platform::Hwnd mainWindow) {
 void ReadPrinterFont() {
   FrameState& frame = Frame();
   frame.printerFontChosen = 0;
+  frame.printerFont = platform::PrinterFontRecord{};
   if (FILE* font = std::fopen((frame.installFolder / "Profile" / "Font.sel").c_str(), "rb")) {
-    unsigned char record[116];
-    frame.printerFontChosen = std::fread(record, 1, sizeof record, font) == sizeof record ? 1 : 0;
+    platform::PrinterFontRecord record{};
+    if (std::fread(&record, 1, sizeof record, font) == sizeof record) {
+      // The face name is outside input: it ends inside its slot.
+      record.logFont.lfFaceName[sizeof record.logFont.lfFaceName - 1] = '\0';
+      frame.printerFont = record;
+      frame.printerFontChosen = 1;
+    }
     std::fclose(font);
   }
 }

@@ -54,6 +54,7 @@
 #include "workstation/shell/program/wire_risk_monitor.h"
 #include "workstation/shell/program/wire_scrip_wise_limits.h"
 #include "workstation/shell/program/wire_admin_trades.h"
+#include "workstation/shell/program/wire_profiles.h"
 #include "workstation/shell/program/wire_trader_admin.h"
 #include "workstation/shell/program/wire_limits_batches.h"
 #include "workstation/shell/program/wire_batch_sw_limits.h"
@@ -245,6 +246,7 @@ int main(int argc, char** argv) {
   WireCmLimitsGate();
   WireRiskMonitor();
   WireAdminTrades();
+  WireProfiles();
   WireTraderAdmin();
   WireLimitsBatches();
   WireBatchSwLimits();

@@ -157,6 +157,7 @@ void WireTradeFiles() {
   TradeSlipContext& slips = TradeSlips().context;
   slips.onlinePrinting = [] { return Frame().onlinePrinting; };
   slips.newFormat = [] { return Frame().newSlipFormat; };
+  slips.printerFont = [] { return platform::PrinterFontOf(Frame().printerFont.logFont); };
   slips.memberId = [] { return HostLink().memberId; };
   slips.traderId = [] { return HostLink().traderId; };
   Frame().parts.slipPrinterFound = [] { return TradeSlips().printer != nullptr; };

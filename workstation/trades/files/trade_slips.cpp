@@ -95,7 +95,7 @@ void PrintTradeSlip(platform::PrinterDc* dc) {
   if (!dc || !t) return;
   TradeSlipContext& c = TradeSlips().context;
   const bool newFormat = c.newFormat();
-  const platform::PrinterFont previous = dc->SelectFont(platform::PrinterFont{});
+  const platform::PrinterFont previous = dc->SelectFont(c.printerFont());
   if (!dc->StartDoc("Test") || !dc->StartPage()) {
     dc->AbortDoc();
     dc->SelectFont(previous);

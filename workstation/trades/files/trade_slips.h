@@ -19,6 +19,8 @@ struct TradeSlipContext {
   NamedHook<bool()> newFormat{"TradeSlipContext::newFormat"};  // the "print using new format" answer
   NamedHook<int32_t()> memberId{"TradeSlipContext::memberId"};
   NamedHook<int32_t()> traderId{"TradeSlipContext::traderId"};
+  // The printer font chosen for the slips (its height; 0 the printer's own).
+  NamedHook<platform::PrinterFont()> printerFont{"TradeSlipContext::printerFont"};
 };
 
 struct TradeSlipState {

@@ -59,7 +59,7 @@ TEST_F(ShortClientCheckTest, ResolvesCodesBySettingAndMode) {
       {"AB1", "CLIENT", false, false, 1, 0, 0, "CLIENT00001", 1, 0},           // short id -> complete id
       {"  CD2 \t", "CLIENT", true, false, 1, 0, 0, "CLIENT00002", 1, 0},       // trimmed
       {"CLIENT00001", "CLIENT", false, true, 1, 0, 0, "CLIENT00001", 1, 0},    // complete id itself
-      {"OLD7", "CLIENT", false, true, 1, 0, 0, "CLIENT00007", 1, 0},          // state 7 by its previous ids
+      {"OLD7", "CLIENT", false, true, 1, 0, 0, "CLIENTOLD07", 1, 0},          // state 7 by its previous ids, which hold
       {"NEW7", "CLIENT", false, true, 1, 0, 1, nullptr, 0, 1},                // ...only
       {"OFF", "CLIENT", false, true, 1, 0, 1, nullptr, 0, 1},                 // other states never match
       {"ab1", "CLIENT", false, false, 1, 0, 0, "ab1", 0, 0},                  // case counts; no option: as typed
@@ -105,6 +105,29 @@ TEST_F(ShortClientCheckTest, AnEmptyViewFindsNothing) {
   EXPECT_EQ(CheckShortClientList(0, "AB1", 1, "CLIENT", 77), 0);
   EXPECT_EQ(ShortClientCheck().ShortClientFound, 0);
   EXPECT_EQ(ShortClientCheck().ResolvedClientId, "AB1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShortClientCheckTest, TheIndexFindsWhatTheScanFoundAndFollowsEveryChange) {
+  // Two rows with one complete id: the first in list order answers.
+  lists_.shortClients.push_back(Row("EF3", "CLIENT00001", kShortClientActive));
+  ++lists_.version;
+  ASSERT_EQ(CheckShortClientList(0, "CLIENT00001", 1, "CLIENT", 77), 0);
+  EXPECT_EQ(ShortClientCheck().ResolvedClientId, "CLIENT00001");
+  ASSERT_EQ(CheckShortClientList(0, "EF3", 1, "CLIENT", 77), 0);
+  EXPECT_EQ(ShortClientCheck().ShortClientFound, 1);
+  // A state changed in place counts once the lists say they changed.
+  lists_.shortClients[0].State = 5;
+  ++lists_.version;
+  ASSERT_EQ(CheckShortClientList(0, "AB1", 1, "CLIENT", 77), 0);
+  EXPECT_EQ(ShortClientCheck().ShortClientFound, 0);
+  // Rows taken away are never answered, even without a new version.
+  lists_.shortClients.pop_back();
+  ASSERT_EQ(CheckShortClientList(0, "EF3", 1, "CLIENT", 77), 0);
+  EXPECT_EQ(ShortClientCheck().ShortClientFound, 0);
 }
 
 }  // namespace

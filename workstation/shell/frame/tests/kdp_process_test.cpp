@@ -181,6 +181,18 @@ bool VisibleWindow(const std::vector<platform::InspectRecord>& dump, const std::
   return false;
 }
 
+// The visible top-level window that holds a control with this id (the
+// profiles strip has no caption).
+bool VisibleWindowWithControl(const std::vector<platform::InspectRecord>& dump, int id) {
+  bool topVisible = false;
+  for (const platform::InspectRecord& r : dump) {
+    if (r.kind != "window") continue;
+    if (r.depth == 0) topVisible = r.Field("visible") == "1";
+    else if (topVisible && r.Field("id") == std::to_string(id)) return true;
+  }
+  return false;
+}
+
 TEST(KdpProcess, StartsCompanionsInOrderShowsTheLogOnBoxAndShutsDownInOrder) {
   KdpRun run;
   ASSERT_TRUE(run.Staged().ok()) << run.Staged().error;
@@ -350,7 +362,7 @@ TEST(KdpProcess, BeforeTheSessionOnlyTheAllowedCommandsRun) {
   bool profiles = false, orderEntry = true;
   EXPECT_TRUE(WaitFor([&] {
     const auto dump = run.Inspect(kdp);
-    profiles = VisibleWindow(dump, "Profiles");
+    profiles = VisibleWindowWithControl(dump, 1921);  // "C&lients"
     orderEntry = VisibleWindow(dump, "Order Entry");
     return profiles;
   }, 15s));
