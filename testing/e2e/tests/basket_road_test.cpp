@@ -45,8 +45,14 @@ KDP_CHILD_ROLE(BasketRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::filesystem::path journal = orderroad::Journal(run);
   std::string why;
-  ROAD_CHECK(orderroad::StartOrderRoad(run, kAnswers, why), run, why);
+  // The trader's basket order of the day before this run: the older host lists its two scrip orders.
+  ROAD_CHECK(orderroad::StartOrderRoad(run, kAnswers, why, {"--command", "zub basket-order 101 900 7001 1 7002 2"},
+                                       true, {}, true),
+             run, why);
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
+  // The basket order download came first at log-on and Basket Entry took both records.
+  ROAD_CHECK(driver.WaitText({"Logon Details", 551}, "2", e2e::RoadWait()), run,
+             "the basket order download shows \"" + driver.Text({"Logon Details", 551}).value_or("?") + "\"");
   const testdriver::Target main{"", "NARVWndClass", 0};
   ROAD_CHECK(driver.Key(main, platform::VK_F10), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({kProfile, kProfileBaskets}, e2e::RoadWait()), run,
