@@ -55,13 +55,6 @@ const OrderRecord* RecordOrder(const BasketOrderRecord& r) {
   return r.OrderIndex >= 0 ? OrderAt(r.OrderIndex) : nullptr;
 }
 
-std::string DisplayNameOf(int32_t scripCode) {
-  const int32_t index = FindScripByCode(scripCode);
-  const auto& master = ScripMaster().scripMaster;
-  if (index < 0 || size_t(index) >= master.size()) return {};
-  return std::string(BasketText(master[size_t(index)].DisplayName));
-}
-
 const BasketClientEntry* ClientEntry(int32_t index) {
   const BasketStoreState& s = BasketStore();
   return index >= 0 && index < s.clientCount ? &s.clients[size_t(index)] : nullptr;
@@ -194,6 +187,13 @@ void ResetBasketPanel() {
   g_panel = new BasketPanelState;
 }
 
+std::string BasketScripDisplayName(int32_t scripCode) {
+  const int32_t index = FindScripByCode(scripCode);
+  const auto& master = ScripMaster().scripMaster;
+  if (index < 0 || size_t(index) >= master.size()) return {};
+  return std::string(BasketText(master[size_t(index)].DisplayName));
+}
+
 BasketPanelRow BasketOrderRow(int32_t recordIndex) {
   BasketPanelRow row;
   const BasketOrderRecord* r = BasketRecordAt(recordIndex);
@@ -203,7 +203,7 @@ BasketPanelRow BasketOrderRow(int32_t recordIndex) {
   if (!o && !killed) return row;
   row.drawn = true;
   row.colour = killed ? kGrey : o->Side == 'B' ? kBuyBlue : o->Side == 'S' ? kSellRed : kBlack;
-  row.columns[0] = DisplayNameOf(r->ScripCode);
+  row.columns[0] = BasketScripDisplayName(r->ScripCode);
   const int32_t pending = o ? o->PendingQty : 0, executed = o ? o->ExecutedQty : 0;
   const int32_t revealed = o ? o->RevealedQty : 0;
   const bool allEqual = pending == executed && executed == revealed;
@@ -227,7 +227,7 @@ BasketPanelRow BasketOrderRow(int32_t recordIndex) {
   return row;
 }
 
-const std::string& BuildBasketStatistics(int32_t recordIndex) {
+const BasketStatisticsText& BuildBasketStatistics(int32_t recordIndex) {
   BasketPanelState& p = BasketPanel();
   p.statistics.clear();
   const BasketOrderRecord* r = BasketRecordAt(recordIndex);

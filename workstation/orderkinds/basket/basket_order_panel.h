@@ -27,10 +27,13 @@ struct BasketPanelHooks {
   NamedHook<double(uint64_t basketOrderId)> executedAmount{"BasketPanelHooks::executedAmount"};
 };
 
+// The statistics line of one record.
+using BasketStatisticsText = std::string;
+
 struct BasketPanelState {
   BasketPanelHooks hooks;
   bool selectNewest = false;  // a basket order was just added to the client list
-  std::string statistics;     // the statistics line of one record
+  BasketStatisticsText statistics;
   int averageCharWidth = 8;   // of the window's font; the panel's column unit
 };
 BasketPanelState& BasketPanel();
@@ -43,8 +46,10 @@ struct BasketPanelRow {
   std::array<std::string, 7> columns;  // Scrip ID, TotalQty, ExecQty, PendQty, Weightage, Rate Considered, Ord ID
 };
 BasketPanelRow BasketOrderRow(int32_t recordIndex);
+// The scrip's display name; empty when the scrip master lacks it.
+std::string BasketScripDisplayName(int32_t scripCode);
 // The statistics text of a record (empty without an order); kept as the panel's line.
-const std::string& BuildBasketStatistics(int32_t recordIndex);
+const BasketStatisticsText& BuildBasketStatistics(int32_t recordIndex);
 // The first record of the basket order id the Basket Order IDs list shows; -1 none.
 int32_t FindBasketOrderRecord(platform::Hwnd dialog);
 // The basket order id the Basket Order IDs list shows; 0 none.

@@ -7,8 +7,6 @@
 #include "platform/window/canvas.h"
 #include "platform/window/gdi.h"
 #include "platform/window/paint.h"
-#include "workstation/market/scrip_lookups.h"
-#include "workstation/market/scrip_master_state.h"
 #include "workstation/orderkinds/basket/basket_order_panel.h"
 #include "workstation/orderkinds/basket/basket_order_store.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -109,11 +107,7 @@ void DrawClientItem(const DrawItemStruct& item, bool orderId) {
 
 std::string NameOfRecord(uintptr_t recordIndex) {
   const BasketOrderRecord* r = BasketRecordAt(int32_t(recordIndex));
-  if (!r) return {};
-  const int32_t index = FindScripByCode(r->ScripCode);
-  const auto& master = ScripMaster().scripMaster;
-  if (index < 0 || size_t(index) >= master.size()) return {};
-  return std::string(BasketText(master[size_t(index)].DisplayName));
+  return r ? BasketScripDisplayName(r->ScripCode) : std::string();
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ using servicetest::Ask;
 using servicetest::Bytes;
 
 std::vector<uint8_t> DownloadRequest() {
-  protocol::DownloadRequest q{};
+  protocol::BasketOrderDownloadRequest q{};
   q.code = protocol::kBasketOrderDownloadCode;
   q.segmentLetter = 'B';
   q.segment = 604;
