@@ -125,6 +125,12 @@ KDP_CHILD_ROLE(BasketRoad) {
   ROAD_CHECK(second.has_value(), run, "the basket's second order did not follow: \"" +
                                           driver.Text({kEntry, kStatus}).value_or("?") + "\"\n" +
                                           e2e::ReadText(journal.string()));
+  // The older host's notice of each scrip order reaches Basket Entry.
+  const bool noticed = e2e::WaitUntil([&] {
+    return driver.Text({kEntry, kStatus}).value_or("").find("Order Accepted") != std::string::npos;
+  }, e2e::RoadWait());
+  ROAD_CHECK(noticed, run, "no basket order notice shown: \"" + driver.Text({kEntry, kStatus}).value_or("?") + "\"\n" +
+                               e2e::ReadText((run.Folder() / "zub.journal").string()));
   run.Stop();
   return 0;
 }

@@ -1,9 +1,10 @@
 #include "testing/exchange/older/older_basket_service.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <sstream>
-#include <vector>
 
 #include "common/exchange_clock.h"
 #include "gaqd/messages/zub_packets.h"
@@ -15,14 +16,7 @@ namespace {
 
 constexpr int32_t kDownloadOverCode = 1520;
 constexpr int32_t kOddLotSegment = 604;
-
-struct BasketScripOrder {
-  int32_t trader = 0;
-  uint64_t basketOrderId = 0;
-  int64_t orderId = 0;
-  int32_t scripCode = 0;
-  bool open = true;
-};
+constexpr uint32_t kProtectedMarketBuy = 20, kProtectedMarketSell = 21;
 
 template <class T>
 std::vector<uint8_t> MessageBytes(const T& value) {
@@ -37,8 +31,40 @@ void PutText(char (&field)[N], const std::string& text) {
   std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
+// "key=value" words of a journal line, and its first words ("add", the segment, after "->" the answer's code).
+struct JournalWords {
+  std::vector<std::string> plain;
+  std::map<std::string, std::string> request, answer;
+};
+
+JournalWords Split(const std::string& line) {
+  JournalWords w;
+  std::istringstream in(line);
+  bool answered = false;
+  for (std::string word; in >> word;) {
+    if (word == "->") {
+      answered = true;
+      continue;
+    }
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos) {
+      w.plain.push_back(word);
+    } else {
+      (answered ? w.answer : w.request)[word.substr(0, eq)] = word.substr(eq + 1);
+    }
+  }
+  return w;
+}
+
+int64_t Number(const std::map<std::string, std::string>& words, const char* key) {
+  const auto it = words.find(key);
+  return it == words.end() ? 0 : std::strtoll(it->second.c_str(), nullptr, 10);
+}
+
 class OlderBasketService : public OlderHostService {
  public:
+  explicit OlderBasketService(std::shared_ptr<OlderBasketBook> book) : book_(std::move(book)) {}
+
   bool Answers(int32_t code) const override {
     return code == protocol::kBasketOrderDownloadCode || code == protocol::kBasketDeleteCode;
   }
@@ -59,6 +85,10 @@ class OlderBasketService : public OlderHostService {
     std::istringstream in(line);
     std::string verb;
     in >> verb;
+    if (verb == "basket-new") {
+      book_->NewBasket();
+      return OlderCommandResult::Done;
+    }
     if (verb != "basket-order") return OlderCommandResult::NotMine;
     int32_t trader = 0;
     uint64_t basketOrderId = 0;
@@ -67,10 +97,10 @@ class OlderBasketService : public OlderHostService {
     for (int64_t orderId = 0, scrip = 0; in >> orderId >> scrip;)
       orders.push_back({trader, basketOrderId, orderId, int32_t(scrip), true});
     if (trader <= 0 || basketOrderId == 0 || orders.empty() || !in.eof()) {
-      error = "usage: basket-order TRADER BASKET_ORDER_ID ORDER_ID SCRIP [ORDER_ID SCRIP ...]";
+      error = "usage: basket-order TRADER BASKET_ORDER_ID ORDER_ID SCRIP [ORDER_ID SCRIP ...] | basket-new";
       return OlderCommandResult::Bad;
     }
-    orders_.insert(orders_.end(), orders.begin(), orders.end());
+    book_->Add(orders);
     return OlderCommandResult::Done;
   }
 
@@ -81,16 +111,13 @@ class OlderBasketService : public OlderHostService {
     protocol::StoreLe32(reply.data(), uint32_t(r.code));
     protocol::StoreLe32(reply.data() + 6, uint32_t(segment));
     answer.reply(r.key, std::move(reply), r.code);
-    std::vector<const BasketScripOrder*> mine;
-    for (const BasketScripOrder& o : orders_)
-      if (o.trader == r.traderId) mine.push_back(&o);
+    const std::vector<BasketScripOrder> mine = book_->Of(r.traderId);
     for (size_t at = 0; at < mine.size(); at += protocol::kBasketMessageEntriesMax) {
       protocol::BasketOrderDownloadRecord page{};
       page.code = protocol::kBasketOrderDownloadCode;
       const size_t n = std::min(mine.size() - at, size_t(protocol::kBasketMessageEntriesMax));
       page.entryCount = int32_t(n);
-      for (size_t e = 0; e < n; ++e)
-        page.entries[e] = {mine[at + e]->basketOrderId, mine[at + e]->orderId, mine[at + e]->scripCode};
+      for (size_t e = 0; e < n; ++e) page.entries[e] = {mine[at + e].basketOrderId, mine[at + e].orderId, mine[at + e].scripCode};
       answer.reply(kZubKeyUnsolicited, MessageBytes(page), protocol::kBasketOrderDownloadCode);
     }
     std::vector<uint8_t> over(12, 0);
@@ -108,36 +135,100 @@ class OlderBasketService : public OlderHostService {
     protocol::BasketDeleteRequest q;
     std::memcpy(&q, r.message.data(), sizeof q);
     const uint64_t basketOrderId = q.basketOrderId;
-    std::vector<BasketScripOrder*> mine;
-    for (BasketScripOrder& o : orders_)
-      if (o.trader == r.traderId && o.basketOrderId == basketOrderId) mine.push_back(&o);
+    const std::vector<BasketScripOrder> closed = book_->Close(r.traderId, basketOrderId);
     protocol::BasketDeleteReply reply{};
     reply.code = protocol::kBasketDeleteCode;
     reply.basketOrderId = basketOrderId;
-    reply.errorCode = mine.empty() ? 1 : 0;
-    PutText(reply.text, mine.empty() ? "Basket Order Not Found" : "Basket Deletion Accepted");
+    reply.errorCode = closed.empty() ? 1 : 0;
+    PutText(reply.text, closed.empty() ? "Basket Order Not Found" : "Basket Deletion Accepted");
     answer.reply(r.key, MessageBytes(reply), r.code);
-    const ExchangeDateTime now = ExchangeNow();
-    for (BasketScripOrder* o : mine) {
-      protocol::BasketScripNotice n{};
-      n.code = protocol::kBasketDeleteCode;
-      n.basketOrderId = o->basketOrderId;
-      n.exchangeOrderId = o->orderId;
-      n.scripCode = o->scripCode;
-      n.errorCode = o->open ? 0 : 1;
-      PutText(n.text, o->open ? "Order Cancelled" : "Order Not Open");
-      n.date[0] = uint8_t(now.year - 1900), n.date[1] = uint8_t(now.month), n.date[2] = uint8_t(now.day);
-      n.time[0] = uint8_t(now.hour), n.time[1] = uint8_t(now.minute), n.time[2] = uint8_t(now.second);
-      o->open = false;
-      answer.reply(kZubKeyUnsolicited, MessageBytes(n), protocol::kBasketDeleteCode);
+    for (const BasketScripOrder& o : closed) {
+      const bool wasOpen = o.open;
+      answer.reply(kZubKeyUnsolicited,
+                   BasketScripNoticeBytes(protocol::kBasketDeleteCode, o, wasOpen ? 0 : 1,
+                                          wasOpen ? "Order Cancelled" : "Order Not Open"),
+                   protocol::kBasketDeleteCode);
     }
   }
 
-  std::vector<BasketScripOrder> orders_;
+  std::shared_ptr<OlderBasketBook> book_;
 };
 
 }  // namespace
 
-std::unique_ptr<OlderHostService> MakeOlderBasketService() { return std::make_unique<OlderBasketService>(); }
+std::vector<uint8_t> BasketScripNoticeBytes(int32_t code, const BasketScripOrder& order, int16_t error,
+                                            const std::string& text) {
+  protocol::BasketScripNotice n{};
+  n.code = code;
+  n.basketOrderId = order.basketOrderId;
+  n.exchangeOrderId = order.orderId;
+  n.scripCode = order.scripCode;
+  n.errorCode = error;
+  PutText(n.text, text);
+  const ExchangeDateTime now = ExchangeNow();
+  n.date[0] = uint8_t(now.year - 1900), n.date[1] = uint8_t(now.month), n.date[2] = uint8_t(now.day);
+  n.time[0] = uint8_t(now.hour), n.time[1] = uint8_t(now.minute), n.time[2] = uint8_t(now.second);
+  return MessageBytes(n);
+}
+
+void OlderBasketBook::SetNotify(Notify notify) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  notify_ = std::move(notify);
+}
+
+void OlderBasketBook::Answered(const std::string& journalLine) {
+  const JournalWords w = Split(journalLine);
+  if (w.plain.empty() || w.plain[0] != "add") return;
+  const uint32_t action = uint32_t(Number(w.request, "word")) >> 16;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (action != kProtectedMarketBuy && action != kProtectedMarketSell) {
+    inBasket_ = false;
+    return;
+  }
+  if (!inBasket_) currentId_ = nextId_++;
+  inBasket_ = true;
+  BasketScripOrder order{0, currentId_, Number(w.answer, "order"), int32_t(Number(w.request, "scrip")), true};
+  const int64_t error = Number(w.answer, "error");
+  if (error == 0) orders_.push_back(order);
+  Notify notify = notify_;
+  lock.unlock();
+  if (notify)
+    notify(protocol::kBasketOrderNoticeCode,
+           BasketScripNoticeBytes(protocol::kBasketOrderNoticeCode, order, int16_t(error),
+                                  error == 0 ? " Order Accepted" : " Order Rejected"));
+}
+
+void OlderBasketBook::Add(const std::vector<BasketScripOrder>& orders) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  orders_.insert(orders_.end(), orders.begin(), orders.end());
+}
+
+void OlderBasketBook::NewBasket() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  inBasket_ = false;
+}
+
+std::vector<BasketScripOrder> OlderBasketBook::Of(int32_t trader) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<BasketScripOrder> mine;
+  for (const BasketScripOrder& o : orders_)
+    if (o.trader == trader || o.trader == 0) mine.push_back(o);
+  return mine;
+}
+
+std::vector<BasketScripOrder> OlderBasketBook::Close(int32_t trader, uint64_t basketOrderId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<BasketScripOrder> closed;
+  for (BasketScripOrder& o : orders_) {
+    if ((o.trader != trader && o.trader != 0) || o.basketOrderId != basketOrderId) continue;
+    closed.push_back(o);
+    o.open = false;
+  }
+  return closed;
+}
+
+std::unique_ptr<OlderHostService> MakeOlderBasketService(std::shared_ptr<OlderBasketBook> book) {
+  return std::make_unique<OlderBasketService>(std::move(book));
+}
 
 }  // namespace testexchange

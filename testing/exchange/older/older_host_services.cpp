@@ -1,4 +1,3 @@
-#include "testing/exchange/older/older_basket_service.h"
 #include "testing/exchange/older/older_host_service.h"
 #include "testing/exchange/older/older_member_limits_service.h"
 #include "testing/exchange/older/older_trade_download_service.h"
@@ -14,7 +13,6 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderTradeDownloadService());
   services.push_back(MakeOlderRectificationService());
   services.push_back(MakeOlderWhFiService());
-  services.push_back(MakeOlderBasketService());
   return services;
 }
 

@@ -87,5 +87,46 @@ TEST(OlderBasketService, DeletesABasketOrderWithANoticePerScripOrder) {
   EXPECT_EQ(sent[0].key, -1) << "a torn request is refused";
 }
 
+TEST(OlderBasketService, ConsecutiveProtectedMarketAddsAreOneBasketOrderWithANoticeEach) {
+  auto book = std::make_shared<OlderBasketBook>();
+  std::vector<protocol::BasketScripNotice> notices;
+  book->SetNotify([&](int32_t code, std::vector<uint8_t> m) {
+    EXPECT_EQ(code, protocol::kBasketOrderNoticeCode);
+    notices.push_back(As<protocol::BasketScripNotice>({0, code, m}));
+  });
+  const auto add = [&](int action, int scrip, const char* answer) {
+    book->Answered("add EQ scrip=" + std::to_string(scrip) + " side=B type=5 price=none qty=4 word=" +
+                   std::to_string((action << 16) | 3) + " -> " + answer);
+  };
+  add(20, 500101, "10103 status=0 order=1100000000001");
+  add(20, 500102, "10010 error=5");
+  add(10, 500103, "10101 status=0 order=1100000000003");  // a limit order ends the basket
+  add(21, 500104, "10101 status=0 order=1100000000004");
+  ASSERT_EQ(notices.size(), 3u);
+  const struct {
+    uint64_t basket;
+    int64_t order;
+    int32_t scrip;
+    int16_t error;
+  } expected[] = {{5001, 1100000000001, 500101, 0}, {5001, 0, 500102, 5}, {5002, 1100000000004, 500104, 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    const uint64_t basket = notices[i].basketOrderId;
+    const int64_t order = notices[i].exchangeOrderId;
+    EXPECT_EQ(basket, expected[i].basket) << i;
+    EXPECT_EQ(order, expected[i].order) << i;
+    EXPECT_EQ(notices[i].scripCode, expected[i].scrip) << i;
+    EXPECT_EQ(notices[i].errorCode, expected[i].error) << i;
+  }
+  // The accepted ones are the day's basket orders of the download; "basket-new" starts another.
+  auto service = MakeOlderBasketService(book);
+  const auto sent = Ask(*service, DownloadRequest());
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(As<protocol::BasketOrderDownloadRecord>(sent[1]).entryCount, 2);
+  std::string error;
+  ASSERT_EQ(service->Command("basket-new", error), OlderCommandResult::Done);
+  add(21, 500105, "10101 status=0 order=1100000000005");
+  EXPECT_EQ(uint64_t(notices.back().basketOrderId), 5003u);
+}
+
 }  // namespace
 }  // namespace testexchange
