@@ -18,9 +18,9 @@ positions_step() {
     "${drive[@]}" wait-window "$scrip" 622 >>"$log/drive.out" 2>&1 || return 1
   # The client-wise rows come with the trade feed; "Refresh" (753) asks again
   # each second until the trade is listed (bounded: ten seconds).
-  for _ in $(seq 1 100); do
+  for tick in $(seq 1 100); do
     [ "$("${drive[@]}" rows "$client" 760 2>/dev/null | grep -c .)" -gt 0 ] && break
-    [ $((_ % 10)) -eq 0 ] && { "${drive[@]}" press "$client" 753 >>"$log/drive.out" 2>&1 || true; }
+    [ $((tick % 10)) -eq 0 ] && { "${drive[@]}" press "$client" 753 >>"$log/drive.out" 2>&1 || true; }
     sleep 0.1
   done
   "${drive[@]}" double-click-row "$client" 760 0 >>"$log/drive.out" 2>&1 &&
