@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/downloads.h"
+
 namespace protocol {
 
 inline constexpr int32_t kBasketOrderDownloadCode = 1174;
@@ -88,6 +90,8 @@ struct BasketOrderDownloadEntry {
   int32_t scripCode;
 };
 static_assert(sizeof(BasketOrderDownloadEntry) == 20);
+
+using BasketOrderDownloadRequest = DownloadRequest;
 
 struct BasketOrderDownloadRecord {
   int32_t code;

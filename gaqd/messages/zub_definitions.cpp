@@ -182,6 +182,30 @@ const Layout kTradeConfirmPage =
                   {'L', 16, 4, "confirmword"}, {'L', 20, 4, "dealcode"}, {'F', 24, 40, "stampclient"},
                   {'I', 64, 8, "orderid"}, {'F', 72, 4, "spare72"}, {'L', 76, 4, "flags"}, {'S', 80, 2, "clienttype"}}));
 
+// Basket orders: the day's basket order download (1174) with its pages,
+// the notice of each scrip order (1175), the basket master query and its
+// download (1176, 1177), the deletion of a basket order with its reply and
+// the notice of each deleted scrip order (1179).
+const Layout kBasketOrderPage = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}},
+                                     Entries(8, 20, 4, {{'I', 0, 8, "basketorderid"}, {'I', 8, 8, "orderid"},
+                                                        {'L', 16, 4, "scripcode"}}));
+const Layout kBasketScripNotice = {{'L', 0, 4, "code"},       {'F', 4, 4, "spare4"},    {'I', 8, 8, "basketorderid"},
+                                   {'I', 16, 8, "orderid"},   {'L', 24, 4, "scripcode"}, {'S', 28, 2, "error"},
+                                   {'S', 30, 2, "adjustment"}, {'C', 32, 40, "text"},    {'F', 72, 6, "datetime"}};
+const Layout kBasketMasterQuery = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}};
+const Layout kBasketMasterQueryReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "error"}, {'F', 6, 4, "spare6"}};
+const Layout kBasketMasterPage = Join({{'L', 0, 4, "code"},
+                                       {'L', 4, 4, "basketid"},
+                                       {'C', 8, 16, "name"},
+                                       {'S', 24, 2, "multiplier"},
+                                       {'S', 26, 2, "count"}},
+                                      Entries(28, 12, 4, {{'L', 0, 4, "scripcode"}, {'I', 4, 8, "value"}}));
+const Layout kBasketMasterEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "total"}, {'F', 8, 4, "spare8"}};
+const Layout kBasketDelete = {{'L', 0, 4, "code"},       {'L', 4, 4, "subtrader"}, {'I', 8, 8, "basketorderid"},
+                              {'L', 16, 4, "basebasket"}, {'L', 20, 4, "basket"}};
+const Layout kBasketDeleteReply = {{'L', 0, 4, "code"},  {'F', 4, 4, "spare4"}, {'I', 8, 8, "basketorderid"},
+                                   {'S', 16, 2, "error"}, {'C', 18, 40, "text"}};
+
 const Layout kNone;
 
 struct Entry {
@@ -239,6 +263,11 @@ const std::map<int32_t, Entry>& Table() {
       {22006, {&kScripLimitsSet, &kStatusTextReply}},
       {22013, {&kGroupLimitsSet, &kStatusTextReply}},
       {22014, {&kLimitsCopy, &kLimitsCopyReply}},
+      {1174, {&kDownloadRequest, &kDownloadReply, &kBasketOrderPage}},
+      {1175, {nullptr, &kBasketScripNotice}},
+      {1176, {&kBasketMasterQuery, &kBasketMasterQueryReply, &kBasketMasterPage}},
+      {1177, {nullptr, &kBasketMasterEnd}},
+      {1179, {&kBasketDelete, &kBasketDeleteReply, &kBasketScripNotice}},
   };
   return table;
 }

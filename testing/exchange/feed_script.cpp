@@ -132,7 +132,10 @@ bool ParseLine(Parser& p, std::vector<ScriptStep>& steps, int& feed) {
       r.code = static_cast<int32_t>(code);
       r.count = 1;
       r.marketSession = 3;
-      r.entries[0].words[0] = static_cast<int32_t>(value);
+      // An entry is the index code, then high, low, open, close and current:
+      // the value stands in all five, the flagship's code 1, the first of the others 11.
+      r.entries[0].words[0] = code == 1947 ? 1 : 11;
+      for (int w = 1; w < 6; ++w) r.entries[0].words[w] = static_cast<int32_t>(value);
       add(EncodeInPlace(r));
     } else if (code == 2011 || code == 2012) {
       ipc::PcasIndexDetailRecord r{};

@@ -9,7 +9,11 @@
 // With the moving market (rates and the flagship index) a buy of enough units
 // to pass 50,000 rupees, protection 2.50 and a client is added: the exchange's
 // journal shows the basket's protected market orders, the second one after
-// the first one's answer.
+// the first one's answer, and the older host's notices reach Basket Entry.
+// The log-on's basket order download (from the older host) comes first; after
+// kdp closes and logs on again "Basket.Mas" holds "MYBKT1", "BktOrd." the
+// day's records, the download brings the basket orders back and "MYBKT1" is
+// listed again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +25,7 @@
 #include "platform/window/input.h"
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
+#include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
 
@@ -45,8 +50,14 @@ KDP_CHILD_ROLE(BasketRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::filesystem::path journal = orderroad::Journal(run);
   std::string why;
-  ROAD_CHECK(orderroad::StartOrderRoad(run, kAnswers, why), run, why);
+  // The trader's basket order of the day before this run: the older host lists its two scrip orders.
+  ROAD_CHECK(orderroad::StartOrderRoad(run, kAnswers, why, {"--command", "zub basket-order 101 900 7001 1 7002 2"},
+                                       true, {}, true),
+             run, why);
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
+  // The basket order download came first at log-on and Basket Entry took both records.
+  ROAD_CHECK(driver.WaitText({"Logon Details", 551}, "2", e2e::RoadWait()), run,
+             "the basket order download shows \"" + driver.Text({"Logon Details", 551}).value_or("?") + "\"");
   const testdriver::Target main{"", "NARVWndClass", 0};
   ROAD_CHECK(driver.Key(main, platform::VK_F10), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({kProfile, kProfileBaskets}, e2e::RoadWait()), run,
@@ -119,6 +130,39 @@ KDP_CHILD_ROLE(BasketRoad) {
   ROAD_CHECK(second.has_value(), run, "the basket's second order did not follow: \"" +
                                           driver.Text({kEntry, kStatus}).value_or("?") + "\"\n" +
                                           e2e::ReadText(journal.string()));
+  // The older host's notice of each scrip order reaches Basket Entry.
+  const bool noticed = e2e::WaitUntil([&] {
+    return driver.Text({kEntry, kStatus}).value_or("").find("Order Accepted") != std::string::npos;
+  }, e2e::RoadWait());
+  ROAD_CHECK(noticed, run, "no basket order notice shown: \"" + driver.Text({kEntry, kStatus}).value_or("?") + "\"\n" +
+                               e2e::ReadText((run.Folder() / "zub.journal").string()));
+
+  // kdp closes and logs on again: "Basket.Mas" kept the profiled basket and
+  // "BktOrd." the day's records; the download brings the basket orders back
+  // (the sample basket's and this one's) and "MYBKT1" is listed again.
+  ROAD_CHECK(run.RestartKdp(), run, run.Error());
+  testdriver::Driver again(run.KdpPid(), (run.Folder() / "inspect").string());
+  ROAD_CHECK(e2e::LogOnThroughBox(run, again, why), run, why);
+  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the second session did not become ready");
+  const std::filesystem::path install = run.Folder() / "install";
+  ROAD_CHECK(e2e::ReadText((install / "Master files" / "Basket.Mas").string()).find("MYBKT1") != std::string::npos, run,
+             "\"Basket.Mas\" lacks MYBKT1");
+  std::error_code ec;
+  const auto logSize = std::filesystem::file_size(install / "LogFiles" / "BktOrd.101", ec);
+  ROAD_CHECK(!ec && logSize > 32, run, "\"BktOrd.101\" holds no record (" + std::to_string(ec ? 0 : logSize) + " bytes)");
+  const bool downloaded = e2e::WaitUntil([&] {
+    return std::atoi(again.Text({"Logon Details", 551}).value_or("0").c_str()) > 2;
+  }, e2e::RoadWait());
+  ROAD_CHECK(downloaded, run, "the second download shows \"" + again.Text({"Logon Details", 551}).value_or("?") + "\"");
+  ROAD_CHECK(again.Key(main, platform::VK_F11), run, again.Error());
+  ROAD_CHECK(again.WaitWindow({kEntry, kBasketList}, e2e::RoadWait()), run, again.Error() + "\n" + run.Boxes());
+  const bool listedAgain = e2e::WaitUntil([&] {
+    for (const testdriver::Row& row : again.Rows({kEntry, kBasketList}).value_or(std::vector<testdriver::Row>{}))
+      for (const std::string& cell : row.cells)
+        if (cell.find("MYBKT1") != std::string::npos) return true;
+    return false;
+  }, e2e::RoadWait());
+  ROAD_CHECK(listedAgain, run, "\"MYBKT1\" is not listed after the restart: " + again.Error());
   run.Stop();
   return 0;
 }

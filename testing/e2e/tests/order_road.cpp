@@ -43,7 +43,7 @@ fs::path Journal(const e2e::RoadRun& run) { return run.Folder() / "orders.journa
 
 bool StartOrderRoad(e2e::RoadRun& run, const std::string& answers, std::string& why,
                     const std::vector<std::string>& exchangeArguments, bool logOn,
-                    std::function<bool()> beforeKdp) {
+                    std::function<bool()> beforeKdp, bool olderHost) {
   e2e::RoadOptions options;
   options.exchangeArguments = {"--journal",          Journal(run).string(), "--equities",
                                std::to_string(kEquities), "--seed",          std::to_string(kSeed)};
@@ -51,6 +51,7 @@ bool StartOrderRoad(e2e::RoadRun& run, const std::string& answers, std::string& 
                                    exchangeArguments.end());
   options.boxScript = answers;
   options.launcherToken = logOn;
+  options.olderHost = olderHost;
   options.beforeKdp = std::move(beforeKdp);
   if (!run.Start(options)) {
     why = run.Error();

@@ -61,9 +61,10 @@ std::chrono::seconds RoadLimit();
 // With `logOn` false kdp waits in its log-on box for the road (true once
 // kdp's start-up is over).
 // `beforeKdp` is work in the staged installation before kdp starts.
+// With `olderHost` the site file names the exchange's older host too.
 bool StartOrderRoad(e2e::RoadRun& run, const std::string& answers, std::string& why,
                     const std::vector<std::string>& exchangeArguments = {}, bool logOn = true,
-                    std::function<bool()> beforeKdp = {});
+                    std::function<bool()> beforeKdp = {}, bool olderHost = false);
 std::filesystem::path Journal(const e2e::RoadRun& run);
 
 std::vector<std::string> JournalLines(const std::filesystem::path& journal);

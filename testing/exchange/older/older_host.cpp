@@ -422,6 +422,19 @@ void OlderHost::AddService(std::unique_ptr<OlderHostService> service) {
   services_.push_back(std::move(service));
 }
 
+void OlderHost::Push(int32_t code, std::vector<uint8_t> message, platform::Duration after) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (after > platform::Duration{}) {
+      delayed_.push_back({platform::Now() + after, code, std::move(message)});
+      return;
+    }
+    pushes_.emplace_back(code, std::move(message));
+  }
+  const char c = 'p';
+  if (wake_[1] >= 0) (void)!::write(wake_[1], &c, 1);
+}
+
 OlderCommandResult OlderHost::ServiceCommand(const std::string& line, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const std::unique_ptr<OlderHostService>& service : services_) {
@@ -647,6 +660,15 @@ void OlderHost::Loop() {
       for (Link& l : links) {
         for (const std::vector<uint8_t>& p : l.session->Release()) sendAll(l.fd, p);
       }
+    }
+    const platform::TimePoint now = platform::Now();
+    for (auto it = delayed_.begin(); it != delayed_.end();) {
+      if (it->due > now) {
+        ++it;
+        continue;
+      }
+      pushes_.emplace_back(it->code, std::move(it->message));
+      it = delayed_.erase(it);
     }
     for (auto& [code, message] : pushes_) {
       for (Link& l : links)

@@ -39,6 +39,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/clock.h"
 #include "testing/exchange/older/older_host_service.h"
 
 namespace testexchange {
@@ -157,6 +158,9 @@ class OlderHost {
   OlderCommandResult ServiceCommand(const std::string& line, std::string& error);
   // Before Start: a service made with more of the exchange than this host.
   void AddService(std::unique_ptr<OlderHostService> service);
+  // The host's own unsolicited message (workstation layout) to every logged-on
+  // link, at once or `after` a while (the host's loop looks every 200 ms); any thread.
+  void Push(int32_t code, std::vector<uint8_t> message, platform::Duration after = {});
   OlderHostCounters Counters();
   std::vector<std::string> JournalLines();
 
@@ -176,6 +180,12 @@ class OlderHost {
   // Unsolicited messages a command asked for, sent on every logged-on link
   // (code, workstation layout).
   std::vector<std::pair<int32_t, std::vector<uint8_t>>> pushes_;
+  struct DelayedPush {
+    platform::TimePoint due;
+    int32_t code;
+    std::vector<uint8_t> message;
+  };
+  std::vector<DelayedPush> delayed_;
   std::vector<std::string> journal_;
   std::vector<std::unique_ptr<OlderHostService>> services_;
   std::thread thread_;

@@ -64,6 +64,26 @@ TEST(FeedScript, EachStepIsItsDatagram) {
   EXPECT_EQ(s[10].kind, ScriptStep::Kind::kWait);
 }
 
+// The workstation reads an index entry's current value 20 bytes into it.
+TEST(FeedScript, AnIndexValueIsItsEntrysCurrentValue) {
+  const FeedScript script = ParseFeedScript("index 1947 1250000\nindex 1948 1234500\nindex 2011 1250100\n", Market());
+  ASSERT_TRUE(script.ok()) << script.error;
+  const auto& s = script.steps;
+  ASSERT_EQ(s.size(), 3u);
+  struct Case {
+    size_t step;
+    int32_t code, indexCode, value;
+  } const cases[] = {{0, 1947, 1, 1250000}, {1, 1948, 11, 1234500}};
+  for (const Case& c : cases) {
+    const Datagram& d = s[c.step].datagram.bytes;
+    EXPECT_EQ(Be32(d, 0), c.code);
+    EXPECT_EQ(Be16(d, 6), 1) << "one entry";
+    EXPECT_EQ(Be32(d, 16), c.indexCode);
+    EXPECT_EQ(Be32(d, 16 + 20), c.value) << c.code;
+  }
+  EXPECT_EQ(Be32(s[2].datagram.bytes, 0), 2011);
+}
+
 TEST(FeedScript, ABadLineIsNamed) {
   const GeneratedMarket market = Market();
   const struct {

@@ -7,8 +7,10 @@
 #include "ipc/request_slots.h"
 #include "ipc/ums_queue.h"
 #include "platform/window/beep.h"
+#include "platform/window/canvas.h"
 #include "platform/window/controls/basic.h"
 #include "platform/window/dialog.h"
+#include "platform/window/gdi.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
@@ -21,6 +23,7 @@
 #include "workstation/orderkinds/basket/basket_entry_checks.h"
 #include "workstation/orderkinds/basket/basket_notices.h"
 #include "workstation/orderkinds/basket/basket_order_log.h"
+#include "workstation/orderkinds/basket/basket_order_panel.h"
 #include "workstation/orderkinds/basket/basket_order_store.h"
 #include "workstation/orderkinds/basket/basket_profile_window.h"
 #include "workstation/orderkinds/basket/basket_table.h"
@@ -147,6 +150,7 @@ int LoadSystemBaskets(Hwnd dialog, WParam wParam) {
   CompactBasketOrderStore();
   LoadBasketOrderLog();
   BuildBasketClientList();
+  FillBasketClientIds(dialog);
   return 1;
 }
 
@@ -249,6 +253,7 @@ void Add(Hwnd dialog) {
 }
 
 void Command(Hwnd dialog, int id, int code) {
+  if (BasketPanelCommand(dialog, id, code)) return;
   switch (id) {
     case IDCANCEL:
       if (IsWindowVisible(dialog)) ShowOrHide(dialog, 0);
@@ -305,6 +310,7 @@ void WireSeams(Hwnd dialog) {
   w.enableButtons = [dialog] { EnableButtons(dialog, true); };
   w.focusBasketList = [dialog] { SetFocus(GetDlgItem(dialog, kBasketIdList)); };
   w.redraw = [dialog] { InvalidateRect(dialog, nullptr, true); };
+  WireBasketPanelSeams(dialog);
   w.resetEntry = [dialog] {
     ResetBasketEntryFields(dialog);
     SetFocus(GetDlgItem(dialog, kBasketIdList));
@@ -337,10 +343,21 @@ std::vector<DialogItem> EntryItems() {
       dlg::CheckBox("Re&tain", kBasketRetainClientType, {180, 70, 40, 10}, BS_AUTOCHECKBOX),
       dlg::DefPushButton("&Add", kBasketAdd, {236, 76, 40, 14}),
       dlg::EditText(kBasketStatus, {6, 94, 270, 12}, ES_READONLY | ES_AUTOHSCROLL),
-      // The basket order panel's buttons, created hidden.
-      dlg::Hidden(dlg::PushButton("Refresh", kBasketRefresh, {6, 112, 40, 14})),
-      dlg::Hidden(dlg::PushButton("Delete Basket", kBasketDelete, {50, 112, 56, 14})),
   };
+}
+
+std::vector<DialogItem> AllItems() {
+  std::vector<DialogItem> items = EntryItems();
+  for (DialogItem& item : BasketPanelItems()) items.push_back(std::move(item));
+  return items;
+}
+
+void KeepAverageCharWidth(Hwnd dialog) {
+  if (const Hdc dc = GetDC(dialog)) {
+    TextMetric metrics;
+    if (GetTextMetrics(dc, &metrics) && metrics.tmAveCharWidth > 0) BasketPanel().averageCharWidth = metrics.tmAveCharWidth;
+    ReleaseDC(dialog, dc);
+  }
 }
 
 }  // namespace
@@ -379,7 +396,7 @@ const DialogTemplate BASKETENTRY{"BASKETENTRY",
                                  WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
                                  DlgRect{0, 0, 282, 112},
                                  DialogFont{"Arial", 8},
-                                 EntryItems()};
+                                 AllItems()};
 
 Hwnd CreateBasketEntryWindow(Hwnd mainWindow) {
   const Hwnd w = CreateDialog(BASKETENTRY, mainWindow, BasketEntryProc);
@@ -450,6 +467,7 @@ intptr_t BasketEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
   switch (message) {
     case WM_INITDIALOG:
       WireSeams(dialog);
+      KeepAverageCharWidth(dialog);
       BasketEntryWindow().basketListProc = SubclassWindow(GetDlgItem(dialog, kBasketIdList), BasketIdTypeAheadProc);
       Baskets().reloadSystemBaskets = true;
       for (const ClientTypeRow& row : ClientTypeTable)
@@ -494,6 +512,14 @@ intptr_t BasketEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
     case kDeleteNoticeMessage:
       HandleBasketDeleteNotice(bytes, ipc::kUmsMessageSize);
       return 1;
+    case WM_MEASUREITEM:
+      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = 20;
+      return 1;
+    case WM_DRAWITEM:
+      if (lParam) DrawBasketPanelItem(*reinterpret_cast<const DrawItemStruct*>(lParam));
+      return 1;
+    case WM_COMPAREITEM:
+      return lParam ? CompareBasketPanelItems(*reinterpret_cast<const CompareItemStruct*>(lParam)) : 0;
     case AM_BASKET_ORDER_REPLY:
       HandleBasketOrderReply(uint64_t(wParam), int32_t(lParam));
       return 1;

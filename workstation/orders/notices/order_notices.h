@@ -67,10 +67,14 @@ struct NoticeHooks {
   NamedHook<void()> stopOrderEntryTimer{"NoticeHooks::stopOrderEntryTimer"};
 };
 
+// The parked notices of orders not known yet, in arrival order.
+using UnprocessedIocKillStore = std::vector<IocCancelNotice>;
+using UnprocessedConvertToLimitStore = std::vector<MarketToLimitNotice>;
+
 struct NoticeState {
   NoticeHooks hooks;
-  std::vector<IocCancelNotice> unprocessedIocKills;
-  std::vector<MarketToLimitNotice> unprocessedConvertToLimit;
+  UnprocessedIocKillStore unprocessedIocKills;
+  UnprocessedConvertToLimitStore unprocessedConvertToLimit;
   // The stores' growth limit (tests lower it to make a growth fail).
   size_t storeLimit = 1'000'000;
 };

@@ -85,6 +85,8 @@ struct HostLinkHooks {
   // 1150: new query, sort, mark column
   NamedHook<void()> openInterestEnd{"HostLinkHooks::openInterestEnd"};
   NamedHook<void()> loadDynamicProfiles{"HostLinkHooks::loadDynamicProfiles"};  // after 1184
+  // The basket window's record count after a basket order page (1174), shown in LOGONDETAILS.
+  NamedHook<int32_t()> basketOrderCount{"HostLinkHooks::basketOrderCount"};
   // 10008
   NamedHook<void(int32_t code, const uint8_t* reply, uint32_t handedAs)>
       pendingOfferReply{"HostLinkHooks::pendingOfferReply"};

@@ -42,7 +42,7 @@ constexpr PageCounter kStopLossCounter{"stop-loss orders", 8, 70, 547};
 constexpr PageCounter kReturnedCounter{"returned orders", 8, 74, 541};
 constexpr PageCounter kReturned2Counter{"second returned orders", 8, 1, 539};
 constexpr PageCounter kReturnedSlCounter{"returned stop-loss orders", 8, 70, 549};
-constexpr PageCounter kBasketCounter{"basket orders", 8, 1, 0};  // the basket window shows its own count
+constexpr PageCounter kBasketCounter{"basket orders", 8, 1, 551};  // the basket window's own record count is shown
 constexpr PageCounter kBrokerQueryCounter{"broker query", 8, 1, 0};
 constexpr PageCounter kAdminPendingCounter{"admin pending orders", 12, 84, 0};
 constexpr PageCounter kOffersCounter{"pending offers", 8, 1, 0};
@@ -179,8 +179,10 @@ void CountPage(HostLinkState& s, const PageCounter& counter, const uint8_t* mess
   if (&counter == &kOffersCounter) s.pendingOfferTotal += n;
   if (counter.control != 0) {
     const platform::Hwnd details = ReceiverWindow(kLogonDetailsReceiver);
+    const bool basket = &counter == &kBasketCounter && s.hooks.basketOrderCount.Available();
+    const int32_t shown = basket ? s.hooks.basketOrderCount() : total;
     if (details && s.services.setDialogText) {
-      s.services.setDialogText(details, counter.control, std::to_string(total));
+      s.services.setDialogText(details, counter.control, std::to_string(shown));
     }
   }
 }

@@ -161,7 +161,7 @@ ReplyRoute RouteReply(int32_t code, const HostLinkState& s) {
     case 1184:
       if (s.userCategory == 0 && !admin) return Send(kLogonDetailsReceiver, 2084);
       return Send(kMainWindowReceiver, 2085);
-    case 1092: case 1094: case 1095: case 1097: case 1170: case 1172: case 1173:
+    case 1092: case 1094: case 1095: case 1097: case 1170: case 1172: case 1173: case 1174:
       return {ReplyHandling::kDownloadStep, {}, 0};
     case 1096:
       return {ReplyHandling::kBrokerQuery, kBrokerQueryReceiver, 1206};

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/kernel/named_mutex.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_loop.h"
 #include "workstation/limits/engine/limit_engine.h"
@@ -14,6 +15,7 @@
 #include "workstation/orderkinds/basket/basket_marks.h"
 #include "workstation/orderkinds/basket/basket_notices.h"
 #include "workstation/orderkinds/basket/basket_order_log.h"
+#include "workstation/orderkinds/basket/basket_order_panel.h"
 #include "workstation/orderkinds/basket/basket_order_store.h"
 #include "workstation/orderkinds/basket/basket_profile_window.h"
 #include "workstation/orderkinds/basket/basket_table.h"
@@ -143,6 +145,12 @@ void WireBasketEntryWindow() {
     if (!shown) EnableToolbarButton(2565, true);
   };
   h.locationId = [] { return Session().locationId; };
+  // The executed amount reads the trade book, which the trade thread writes.
+  BasketPanel().hooks.executedAmount = [](uint64_t basketOrderId) {
+    platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex");
+    if (!guard && HostLink().g_TradePocessingMutex) return -1.0;
+    return GetBasketExecutedAmount(basketOrderId);
+  };
   SetChildWindowCreator("BASKETENTRY", [](platform::Hwnd mainWindow) { return CreateBasketEntryWindow(mainWindow); });
 }
 
@@ -166,6 +174,7 @@ void WireBaskets(AllocateMemoryHooks& hooks) {
     return AllocateBasketStores();
   };
   Fills().hooks.markBasketOrder = MarkBasketOrder;
+  HostLink().hooks.basketOrderCount = [] { return BasketStore().count; };
   TradePipeline().hooks.isBasketOrder = IsBasketOrder;
   Notices().hooks.moveBasketOrderToKilled = MoveBasketOrderToKilled;
   // The pending book's answers to a basket's scrip orders: the next order goes.

@@ -367,7 +367,7 @@ bool HftModesKnown() {
   return true;
 }
 
-void SendFirstDownloadStep() {
+void SendFirstExchangeStep() {
   SessionState& s = Session();
   const int32_t first = GetFirstSegmentCode();
   if (first != 0) {
@@ -378,6 +378,14 @@ void SendFirstDownloadStep() {
   }
   // Nothing of the exchange qualifies today: go on as the chain does after its last pair.
   AdvanceDownloadChain(kStepBlockDeals, protocol::kSegmentEquity);
+}
+
+void SendFirstDownloadStep() {
+  if (Session().OddLotMarketOff == 0) {
+    SendPair(kStepBasketOrders, protocol::kSegmentOddLot);
+    return;
+  }
+  SendFirstExchangeStep();
 }
 
 }  // namespace
@@ -420,6 +428,10 @@ void AdvanceDownloadChain(int32_t step, int32_t segment) {
   SessionState& s = Session();
   if (s.halted) return;
   DisarmStepTimer();
+  if (step == kStepBasketOrders) {
+    SendFirstExchangeStep();
+    return;
+  }
   if (segment == protocol::kSegmentOddLot) {
     const int32_t next = step == kStepOrders ? kStepTrades : step == kStepTrades ? kStepReturnedOrders : 0;
     if (next != 0) {
@@ -474,13 +486,25 @@ void HandleDownloadReply(uint32_t handedAs, int32_t code, const uint8_t* reply) 
                ": ignored");
     return;
   }
+  const bool basketStep = s.currentStep == kStepBasketOrders;
   if (handedAs == ipc::AM_REQUEST_FAILED) {
+    if (basketStep) {
+      SessionLog("download chain: the basket order download was refused; the day goes on without it");
+      AdvanceDownloadChain(s.currentStep, s.currentSegment);
+      return;
+    }
     DisarmStepTimer();
     HaltWithMessage(kDownloadHaltText, "!Error!", platform::MB_ICONSTOP);
     return;
   }
   std::string text;
   const int result = CheckDownloadReply(reply, text);
+  if (basketStep && result != 1 && !s.halted) {
+    SessionLog("download chain: the basket order download failed (status " + std::to_string(I16(reply, 4)) +
+               "); the day goes on without it");
+    AdvanceDownloadChain(s.currentStep, s.currentSegment);
+    return;
+  }
   s.completedSegment = I32(reply, 6);
   if (s.completedSegment != s.currentSegment) {
     SessionLog("download chain: answer names segment " + std::to_string(s.completedSegment) + ", step asked for " +
@@ -750,6 +774,11 @@ void DownloadStepTimedOut(uint64_t generation) {
   // not a silent host: while its pages keep coming the wait starts again.
   if (HostLink().collector.taken.load() != s.hostTrafficAtArm && s.logonDetails) {
     StartStepWait();
+    return;
+  }
+  if (s.currentStep == kStepBasketOrders) {
+    SessionLog("download chain: the basket order download did not end within the wait; the day goes on without it");
+    AdvanceDownloadChain(s.currentStep, s.currentSegment);
     return;
   }
   SessionLog("download chain: no answer within the wait; halting");

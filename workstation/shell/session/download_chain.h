@@ -15,6 +15,11 @@
 #include "platform/kernel/message.h"
 
 // Download kinds: the step number is the chain's own name for the kind.
+// The day's basket orders (kind 40) come first, from the older host while
+// it is logged on (the odd-lot market connected): the basket marks of the
+// order and trade downloads need them. Baskets are not the day's business:
+// a refusal or a step that times out leaves them out and the chain goes on.
+inline constexpr int32_t kStepBasketOrders = 40;
 inline constexpr int32_t kStepOrders = 41;
 inline constexpr int32_t kStepTrades = 42;
 inline constexpr int32_t kStepBlockDeals = 43;

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr DownloadKind kKinds[] = {
+    {kStepBasketOrders, 1174, "basket orders", "Downloading Basket Orders. Please Wait...", 551, {0, 0, 0, 550}},
     {kStepOrders, 1092, "orders", "Downloading Orders. Please Wait... ", 533, {532, 980, 981, 990}},
     {kStepTrades, 1095, "trades", "Downloading Trades. Please Wait... ", 535, {534, 982, 983, 991}},
     {kStepBlockDeals, 1094, "block deals", "Downloading Block Deals. Please Wait... ", 537, {536, 0, 0, 0}},

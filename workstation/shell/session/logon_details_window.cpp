@@ -54,7 +54,9 @@ DialogTemplate MakeTemplate() {
   AddRow(items, "Ret. Orders", 141, 541, {540, 984, 985, 992});
   AddRow(items, "Ret. SL Orders", 154, 549, {548, 988, 989, 0});
   AddRow(items, "Block Deals", 167, 537, {536, 0, 0, 0});
-  AddRow(items, "Basket Orders", 180, 539, {550, 0, 0, 0});
+  AddRow(items, "Basket Orders", 180, 551, {550, 0, 0, 0});
+  // The second returned-order kind's count has no row of its own.
+  items.push_back(dlg::Hidden(CountField(539, 260, 180)));
   items.push_back(dlg::EditText(kLogonDetailsStatus, {7, 204, 240, 12}, ES_READONLY));
   items.push_back(dlg::Disabled(dlg::DefPushButton("&OK", kLogonDetailsOk, {254, 203, 50, 14})));
   return DialogTemplate("LOGONDETAILS", "Logon Details", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,

@@ -64,6 +64,7 @@
 #include "testing/exchange/narvplus/exchange_commands.h"
 #include "testing/exchange/narvplus/narvplus_host.h"
 #include "testing/exchange/narvplus/sample_references.h"
+#include "testing/exchange/older/older_basket_service.h"
 #include "testing/exchange/older/older_host.h"
 #include "testing/exchange/older/older_trader_limits_service.h"
 #include "testing/exchange/older/older_trader_batch_service.h"
@@ -303,6 +304,13 @@ int main(int argc, char** argv) {
     for (const auto& r : references) engine.SetReference(r.segment, r.instrument, r.price, r.tick);
   };
 
+  // The older host learns a basket's scrip orders from the NARVPlus host's answers.
+  auto baskets = std::make_shared<testexchange::OlderBasketBook>();
+  options.engine.journal = [baskets, journal = options.engine.journal](const std::string& line) {
+    if (journal) journal(line);
+    baskets->Answered(line);
+  };
+
   // One trader store for every host: a reset on one is the password on all.
   auto traders = std::make_shared<testexchange::TraderStore>();
   options.engine.traders = traders;
@@ -314,6 +322,11 @@ int main(int argc, char** argv) {
   }
   testexchange::OlderHost zub(older);
   zub.AddService(testexchange::MakeOlderTraderLimitsService(traders));
+  zub.AddService(testexchange::MakeOlderBasketService(baskets));
+  // The older host hears of an order after the NARVPlus host has answered it.
+  baskets->SetNotify([&zub](int32_t code, std::vector<uint8_t> message) {
+    zub.Push(code, std::move(message), std::chrono::milliseconds(100));
+  });
   {
     // The administrators' limit sets change the store and the NARVPlus host's limits alike.
     testexchange::LimitSetContext sets{traders, testexchange::OnlineLimitsOf(host)};
@@ -333,6 +346,7 @@ int main(int argc, char** argv) {
   testexchange::AuctionHost map(auction);
   if (auctionHost && !map.Start(error)) {
     std::fprintf(stderr, "kdp-exchange: %s\n", error.c_str());
+    baskets->SetNotify({});
     zub.Stop();
     host.Stop();
     return 1;
@@ -396,6 +410,7 @@ int main(int argc, char** argv) {
     g_ending = true;
   }
   map.Stop();
+  baskets->SetNotify({});
   zub.Stop();
   host.Stop();
   return 0;

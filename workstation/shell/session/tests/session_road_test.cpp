@@ -21,15 +21,16 @@ using Pair = std::pair<int32_t, int32_t>;
 TEST_F(SessionTest, Category0TraderReachesSessionReadyWithAnswersAndNoticesInEitherOrder) {
   Logon().segmentLogonFlags = {1, 1, 0};
   SendLogonReply(LogonReply());
-  // Answer first and notice first, by turns.
+  // Answer first and notice first, by turns (counted from the first exchange step).
   const auto asked = ServeUntilReady([](size_t i) {
     StepPlan plan;
-    plan.order = i % 2 == 0 ? Order::kAnswerFirst : Order::kNoticeFirst;
-    plan.records = static_cast<int32_t>(i % 3);
+    plan.order = (i + 1) % 2 == 0 ? Order::kAnswerFirst : Order::kNoticeFirst;
+    plan.records = static_cast<int32_t>((i + 2) % 3);
     return plan;
   });
+  // The day's basket orders come first from the older host (the odd-lot market is connected).
   const std::vector<Pair> expected = {
-      {1095, 601}, {1095, 602}, {1097, 601}, {1097, 602}, {1170, 601}, {1170, 602}, {1173, 601}, {1173, 602},
+      {1174, 604}, {1095, 601}, {1095, 602}, {1097, 601}, {1097, 602}, {1170, 601}, {1170, 602}, {1173, 601}, {1173, 602},
       {1094, 601}, {1092, 604}, {1095, 604}, {1170, 604}, {22002, 601}, {22002, 602}, {22012, 601}, {22012, 602}};
   EXPECT_EQ(asked, expected);
   ASSERT_TRUE(SessionReady());
@@ -48,6 +49,7 @@ TEST_F(SessionTest, Category0TraderReachesSessionReadyWithAnswersAndNoticesInEit
   // Trades of equity (0), derivative (1) and odd-lot (1) were checked and totalled.
   EXPECT_EQ(platform::IsDlgButtonChecked(details, 534), 1u);
   EXPECT_EQ(platform::GetDlgItemText(details, 535), "2");
+  EXPECT_EQ(platform::GetDlgItemText(details, 551), "2");  // the basket orders' two records
   EXPECT_EQ(Session().traderLimits[0].grossBuyValue, 50 * 100000.0);
   // The location id keeps its leading zeros in the user file.
   EXPECT_NE(ReadFile(folder_ / "PROFILE" / "KDP.INI").find("LOCID1001101=0000123456789012"), std::string::npos);
@@ -57,6 +59,21 @@ TEST_F(SessionTest, Category0TraderReachesSessionReadyWithAnswersAndNoticesInEit
   EXPECT_FALSE(platform::IsWindowVisible(details));
   EXPECT_NE(ReadFile(folder_ / "PROFILE" / "KDP.INI").find("CURRENTVERSION=6800"), std::string::npos);
   EXPECT_EQ(platform::TimerCount(mainWindow_), 2);  // 9401 (market watch) and 24014
+}
+
+TEST_F(SessionTest, ARefusedBasketDownloadLeavesTheBasketOrdersOutAndTheDayGoesOn) {
+  Logon().segmentLogonFlags = {1, 0, 0};
+  SendLogonReply(LogonReply());
+  const int basket = NextRequest();
+  ASSERT_NE(basket, 0);
+  EXPECT_EQ(I32(RequestBytes(basket), 0), 1174);
+  EXPECT_EQ(platform::GetDlgItemText(Session().logonDetails, kLogonDetailsStatus),
+            "Downloading Basket Orders. Please Wait...");
+  Answer(basket, testpeers::FakeZelm::RefusalRecord(0, basket, 100, "Invalid Message Type"), true);
+  const int next = NextRequest();
+  ASSERT_NE(next, 0);
+  EXPECT_EQ(I32(RequestBytes(next), 0), 1095);
+  EXPECT_FALSE(halted());
 }
 
 TEST_F(SessionTest, EscapeDoesNothingBeforeTheRefresh) {

@@ -1,0 +1,234 @@
+#include "testing/exchange/older/older_basket_service.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "common/exchange_clock.h"
+#include "gaqd/messages/zub_packets.h"
+#include "protocol/baskets.h"
+#include "protocol/byte_reader.h"
+
+namespace testexchange {
+namespace {
+
+constexpr int32_t kDownloadOverCode = 1520;
+constexpr int32_t kOddLotSegment = 604;
+constexpr uint32_t kProtectedMarketBuy = 20, kProtectedMarketSell = 21;
+
+template <class T>
+std::vector<uint8_t> MessageBytes(const T& value) {
+  std::vector<uint8_t> bytes(sizeof value);
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
+}
+
+template <size_t N>
+void PutText(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+// "key=value" words of a journal line, and its first words ("add", the segment, after "->" the answer's code).
+struct JournalWords {
+  std::vector<std::string> plain;
+  std::map<std::string, std::string> request, answer;
+};
+
+JournalWords Split(const std::string& line) {
+  JournalWords w;
+  std::istringstream in(line);
+  bool answered = false;
+  for (std::string word; in >> word;) {
+    if (word == "->") {
+      answered = true;
+      continue;
+    }
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos) {
+      w.plain.push_back(word);
+    } else {
+      (answered ? w.answer : w.request)[word.substr(0, eq)] = word.substr(eq + 1);
+    }
+  }
+  return w;
+}
+
+int64_t Number(const std::map<std::string, std::string>& words, const char* key) {
+  const auto it = words.find(key);
+  return it == words.end() ? 0 : std::strtoll(it->second.c_str(), nullptr, 10);
+}
+
+class OlderBasketService : public OlderHostService {
+ public:
+  explicit OlderBasketService(std::shared_ptr<OlderBasketBook> book) : book_(std::move(book)) {}
+
+  bool Answers(int32_t code) const override {
+    return code == protocol::kBasketOrderDownloadCode || code == protocol::kBasketDeleteCode;
+  }
+
+  void Answer(const OlderHostRequest& r, const OlderHostAnswer& answer) override {
+    if (!r.loggedOn) {
+      answer.refuse(16054, "Trader not logged on");
+      return;
+    }
+    if (r.code == protocol::kBasketOrderDownloadCode) {
+      Download(r, answer);
+    } else {
+      Delete(r, answer);
+    }
+  }
+
+  OlderCommandResult Command(const std::string& line, std::string& error) override {
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb == "basket-new") {
+      book_->NewBasket();
+      return OlderCommandResult::Done;
+    }
+    if (verb != "basket-order") return OlderCommandResult::NotMine;
+    int32_t trader = 0;
+    uint64_t basketOrderId = 0;
+    std::vector<BasketScripOrder> orders;
+    in >> trader >> basketOrderId;
+    for (int64_t orderId = 0, scrip = 0; in >> orderId >> scrip;)
+      orders.push_back({trader, basketOrderId, orderId, int32_t(scrip), true});
+    if (trader <= 0 || basketOrderId == 0 || orders.empty() || !in.eof()) {
+      error = "usage: basket-order TRADER BASKET_ORDER_ID ORDER_ID SCRIP [ORDER_ID SCRIP ...] | basket-new";
+      return OlderCommandResult::Bad;
+    }
+    book_->Add(orders);
+    return OlderCommandResult::Done;
+  }
+
+ private:
+  void Download(const OlderHostRequest& r, const OlderHostAnswer& answer) {
+    const int32_t segment = r.message.size() >= 12 ? int32_t(protocol::LoadLe32(r.message.data() + 8)) : kOddLotSegment;
+    std::vector<uint8_t> reply(10, 0);
+    protocol::StoreLe32(reply.data(), uint32_t(r.code));
+    protocol::StoreLe32(reply.data() + 6, uint32_t(segment));
+    answer.reply(r.key, std::move(reply), r.code);
+    const std::vector<BasketScripOrder> mine = book_->Of(r.traderId);
+    for (size_t at = 0; at < mine.size(); at += protocol::kBasketMessageEntriesMax) {
+      protocol::BasketOrderDownloadRecord page{};
+      page.code = protocol::kBasketOrderDownloadCode;
+      const size_t n = std::min(mine.size() - at, size_t(protocol::kBasketMessageEntriesMax));
+      page.entryCount = int32_t(n);
+      for (size_t e = 0; e < n; ++e) page.entries[e] = {mine[at + e].basketOrderId, mine[at + e].orderId, mine[at + e].scripCode};
+      answer.reply(kZubKeyUnsolicited, MessageBytes(page), protocol::kBasketOrderDownloadCode);
+    }
+    std::vector<uint8_t> over(12, 0);
+    protocol::StoreLe32(over.data(), kDownloadOverCode);
+    protocol::StoreLe32(over.data() + 4, uint32_t(mine.size()));
+    protocol::StoreLe32(over.data() + 8, uint32_t(segment));
+    answer.reply(kZubKeyUnsolicited, std::move(over), kDownloadOverCode);
+  }
+
+  void Delete(const OlderHostRequest& r, const OlderHostAnswer& answer) {
+    if (r.message.size() < sizeof(protocol::BasketDeleteRequest)) {
+      answer.refuse(100, "Invalid message length");
+      return;
+    }
+    protocol::BasketDeleteRequest q;
+    std::memcpy(&q, r.message.data(), sizeof q);
+    const uint64_t basketOrderId = q.basketOrderId;
+    const std::vector<BasketScripOrder> closed = book_->Close(r.traderId, basketOrderId);
+    protocol::BasketDeleteReply reply{};
+    reply.code = protocol::kBasketDeleteCode;
+    reply.basketOrderId = basketOrderId;
+    reply.errorCode = closed.empty() ? 1 : 0;
+    PutText(reply.text, closed.empty() ? "Basket Order Not Found" : "Basket Deletion Accepted");
+    answer.reply(r.key, MessageBytes(reply), r.code);
+    for (const BasketScripOrder& o : closed) {
+      const bool wasOpen = o.open;
+      answer.reply(kZubKeyUnsolicited,
+                   BasketScripNoticeBytes(protocol::kBasketDeleteCode, o, wasOpen ? 0 : 1,
+                                          wasOpen ? "Order Cancelled" : "Order Not Open"),
+                   protocol::kBasketDeleteCode);
+    }
+  }
+
+  std::shared_ptr<OlderBasketBook> book_;
+};
+
+}  // namespace
+
+std::vector<uint8_t> BasketScripNoticeBytes(int32_t code, const BasketScripOrder& order, int16_t error,
+                                            const std::string& text) {
+  protocol::BasketScripNotice n{};
+  n.code = code;
+  n.basketOrderId = order.basketOrderId;
+  n.exchangeOrderId = order.orderId;
+  n.scripCode = order.scripCode;
+  n.errorCode = error;
+  PutText(n.text, text);
+  const ExchangeDateTime now = ExchangeNow();
+  n.date[0] = uint8_t(now.year - 1900), n.date[1] = uint8_t(now.month), n.date[2] = uint8_t(now.day);
+  n.time[0] = uint8_t(now.hour), n.time[1] = uint8_t(now.minute), n.time[2] = uint8_t(now.second);
+  return MessageBytes(n);
+}
+
+void OlderBasketBook::SetNotify(Notify notify) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  notify_ = std::move(notify);
+}
+
+void OlderBasketBook::Answered(const std::string& journalLine) {
+  const JournalWords w = Split(journalLine);
+  if (w.plain.empty() || w.plain[0] != "add") return;
+  const uint32_t action = uint32_t(Number(w.request, "word")) >> 16;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (action != kProtectedMarketBuy && action != kProtectedMarketSell) {
+    inBasket_ = false;
+    return;
+  }
+  if (!inBasket_) currentId_ = nextId_++;
+  inBasket_ = true;
+  BasketScripOrder order{0, currentId_, Number(w.answer, "order"), int32_t(Number(w.request, "scrip")), true};
+  const int64_t error = Number(w.answer, "error");
+  if (error == 0) orders_.push_back(order);
+  Notify notify = notify_;
+  lock.unlock();
+  if (notify)
+    notify(protocol::kBasketOrderNoticeCode,
+           BasketScripNoticeBytes(protocol::kBasketOrderNoticeCode, order, int16_t(error),
+                                  error == 0 ? " Order Accepted" : " Order Rejected"));
+}
+
+void OlderBasketBook::Add(const std::vector<BasketScripOrder>& orders) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  orders_.insert(orders_.end(), orders.begin(), orders.end());
+}
+
+void OlderBasketBook::NewBasket() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  inBasket_ = false;
+}
+
+std::vector<BasketScripOrder> OlderBasketBook::Of(int32_t trader) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<BasketScripOrder> mine;
+  for (const BasketScripOrder& o : orders_)
+    if (o.trader == trader || o.trader == 0) mine.push_back(o);
+  return mine;
+}
+
+std::vector<BasketScripOrder> OlderBasketBook::Close(int32_t trader, uint64_t basketOrderId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<BasketScripOrder> closed;
+  for (BasketScripOrder& o : orders_) {
+    if ((o.trader != trader && o.trader != 0) || o.basketOrderId != basketOrderId) continue;
+    closed.push_back(o);
+    o.open = false;
+  }
+  return closed;
+}
+
+std::unique_ptr<OlderHostService> MakeOlderBasketService(std::shared_ptr<OlderBasketBook> book) {
+  return std::make_unique<OlderBasketService>(std::move(book));
+}
+
+}  // namespace testexchange
