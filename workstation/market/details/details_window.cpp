@@ -163,6 +163,10 @@ DialogTemplate MakeTemplate(DetailsWindowKind kind) {
       dlg::PushButton("&Statistics", kDetailsStatisticsButton, {bx + 44, buttons + (advanced ? 4 : 0), 50, 12}));
   items.push_back(
       dlg::PushButton("&BuyBack", kDetailsBuyBackButton, {bx + 96, buttons + (advanced ? 4 : 0), 40, 12}));
+  if (!advanced) {
+    items.push_back(dlg::GroupBox("Total Depth", -1, {250, top + 70, 138, 12}));
+    items.push_back(dlg::Hidden(dlg::PushButton("Mkt View", 9310, {0, 0, 10, 10})));
+  }
   items.push_back(dlg::Hidden(dlg::DefPushButton("&Close", kDetailsCloseButton, {0, 0, 10, 10})));
   const DialogFont font = kind == DetailsWindowKind::kSmallFont ? DialogFont{"MS Sans Serif", 8}
                                                                 : DialogFont{"System", 10};
@@ -171,9 +175,6 @@ DialogTemplate MakeTemplate(DetailsWindowKind kind) {
                                 advanced ? (kind == DetailsWindowKind::kSmallFont ? 122 : 120) : 98},
                         font, std::move(items)};
 }
-
-// The kind of the window being made (its WM_INITDIALOG comes inside CreateDialog).
-DetailsWindowKind g_creating = DetailsWindowKind::kClassic;
 
 Hwnd WindowOf(DetailsWindowKind kind) { return DetailsWindows().windows[static_cast<size_t>(kind)]; }
 
@@ -415,6 +416,16 @@ void HideDetails(Hwnd w) {
   DetailsWindows().shown = false;
 }
 
+// "<" (1) folds one more pane, ">" (0) unfolds one: the arrows as the rule says.
+void ResizeDetailsPanes(Hwnd w, int direction) {
+  DetailsWindowsState& s = DetailsWindows();
+  const auto step = ResizeDetailsPanesStep(s.hiddenPanes, direction);
+  if (!step) return;
+  s.hiddenPanes = step->count;
+  ShowWindow(GetDlgItem(w, kFoldButton), step->foldShown ? SW_SHOW : SW_HIDE);
+  ShowWindow(GetDlgItem(w, kUnfoldButton), step->unfoldShown ? SW_SHOW : SW_HIDE);
+}
+
 void Command(Hwnd w, int id) {
   DetailsWindowsState& s = DetailsWindows();
   const int32_t index = s.shownScrip;
@@ -432,15 +443,8 @@ void Command(Hwnd w, int id) {
       return;
     case kDetailsWtAvgRadio:
     case kDetailsDeeperRadio: InvalidateRect(GetDlgItem(w, kDetailsBestFiveList), nullptr, true); return;
-    case kFoldButton:
-    case kUnfoldButton: {
-      if (const auto step = ResizeDetailsPanesStep(s.hiddenPanes, id == kFoldButton ? 1 : 0)) {
-        s.hiddenPanes = step->count;
-        ShowWindow(GetDlgItem(w, kFoldButton), step->foldShown ? SW_SHOW : SW_HIDE);
-        ShowWindow(GetDlgItem(w, kUnfoldButton), step->unfoldShown ? SW_SHOW : SW_HIDE);
-      }
-      return;
-    }
+    case kFoldButton: ResizeDetailsPanes(w, 1); return;
+    case kUnfoldButton: ResizeDetailsPanes(w, 0); return;
     case IDCANCEL:
       if (IsWindowVisible(w)) {
         FocusVisibleWindowBelow(w);
@@ -496,14 +500,19 @@ Hwnd CreateScripDetailsWindow(Hwnd mainWindow, std::string_view name) {
   const std::string file = SessionUserFile();
   s.largeFont = GetPrivateProfileInt("MKT PIC", "FONT", 1, file.c_str()) == 1;
   s.classicView = GetPrivateProfileInt("MKT PIC", "VIEW", 0, file.c_str()) == 1;
-  const std::array<std::pair<DetailsWindowKind, const DialogTemplate*>, 3> order{{
-      {DetailsWindowKind::kClassic, &Details},
-      {DetailsWindowKind::kLargeFont, &Details2},
-      {DetailsWindowKind::kSmallFont, &Details1},
+  struct Made {
+    DetailsWindowKind kind;
+    const DialogTemplate* dialog;
+    DlgProc proc;
+  };
+  const std::array<Made, 3> order{{
+      {DetailsWindowKind::kClassic, &Details, ClassicDetailsDlgProc},
+      {DetailsWindowKind::kLargeFont, &Details2, LargeFontDetailsDlgProc},
+      {DetailsWindowKind::kSmallFont, &Details1, SmallFontDetailsDlgProc},
   }};
-  for (const auto& [kind, dialog] : order) {
-    g_creating = kind;
-    if (!s.windows[static_cast<size_t>(kind)]) s.windows[static_cast<size_t>(kind)] = CreateDialog(*dialog, mainWindow, ScripDetailsDlgProc);
+  for (const Made& m : order) {
+    Hwnd& made = s.windows[static_cast<size_t>(m.kind)];
+    if (!made) made = CreateDialog(*m.dialog, mainWindow, m.proc);
   }
   const uint32_t start = s.classicView ? kClassicViewCommand : s.largeFont ? kLargeFontCommand : kSmallFontCommand;
   SwitchView(start);
@@ -709,15 +718,25 @@ void DrawBestFiveRow(const void* drawItem, int margin) {
   cell(left, right, 3, DT_RIGHT);
 }
 
-intptr_t ScripDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
+intptr_t ClassicDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
+  return DetailsDlgProc(DetailsWindowKind::kClassic, w, message, wParam, lParam);
+}
+intptr_t SmallFontDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
+  return DetailsDlgProc(DetailsWindowKind::kSmallFont, w, message, wParam, lParam);
+}
+intptr_t LargeFontDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
+  return DetailsDlgProc(DetailsWindowKind::kLargeFont, w, message, wParam, lParam);
+}
+
+intptr_t DetailsDlgProc(DetailsWindowKind kind, Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   DetailsWindowsState& s = DetailsWindows();
   switch (message) {
-    case WM_INITDIALOG: InitDialog(w, g_creating); return 0;
+    case WM_INITDIALOG: InitDialog(w, kind); return 0;
     case kDetailsShownScripMessage:
       if (auto* out = reinterpret_cast<int32_t*>(lParam)) *out = s.shownScrip;
       return 1;
-    case kDetailsPictureReplyMessage: OnPictureReply(DetailsKindOf(w), wParam, lParam); return 1;
-    case kScripDetailReplyMessage: OnScripDetailReply(DetailsKindOf(w), wParam, lParam); return 1;
+    case kDetailsPictureReplyMessage: OnPictureReply(kind, wParam, lParam); return 1;
+    case kScripDetailReplyMessage: OnScripDetailReply(kind, wParam, lParam); return 1;
     case kDetailsRedrawBestFive: InvalidateRect(GetDlgItem(w, kDetailsBestFiveList), nullptr, true); return 1;
     case ipc::AM_SHOW_HIDE:
       if (IsWindowVisible(w)) HideDetails(w);
@@ -749,7 +768,7 @@ intptr_t ScripDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lPa
     case WM_DRAWITEM:
       if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam); item && item->CtlID == kDetailsBestFiveList) {
         if (item->itemID == 0xFFFFFFFFu) {
-          DrawFocusOnBackground(*item, -1, Data(DetailsKindOf(w)).advanced ? RGB(255, 255, 255) : GetSysColor(COLOR_WINDOW));
+          DrawFocusOnBackground(*item, -1, Data(kind).advanced ? RGB(255, 255, 255) : GetSysColor(COLOR_WINDOW));
         } else if (item->itemAction & ODA_DRAWENTIRE) {
           DrawBestFiveRow(item, -2);
         }
@@ -771,7 +790,7 @@ intptr_t ScripDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lPa
       BringWindowToTop(w);
       SetFocus(w);
       return 0;
-    case WM_DESTROY: Destroy(w, DetailsKindOf(w)); return 0;
+    case WM_DESTROY: Destroy(w, kind); return 0;
     default: return 0;
   }
 }

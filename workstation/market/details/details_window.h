@@ -113,8 +113,15 @@ extern const platform::DialogTemplate Details2;
 // current. Each template name's creator is wired to this one: the first
 // call makes the three, the others return their window.
 platform::Hwnd CreateScripDetailsWindow(platform::Hwnd mainWindow, std::string_view name);
-intptr_t ScripDetailsDlgProc(platform::Hwnd window, uint32_t message, platform::WParam wParam,
-                             platform::LParam lParam);
+intptr_t ClassicDetailsDlgProc(platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                               platform::LParam lParam);
+intptr_t SmallFontDetailsDlgProc(platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                                 platform::LParam lParam);
+intptr_t LargeFontDetailsDlgProc(platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                                 platform::LParam lParam);
+// The one procedure of the three.
+intptr_t DetailsDlgProc(DetailsWindowKind kind, platform::Hwnd window, uint32_t message, platform::WParam wParam,
+                        platform::LParam lParam);
 
 platform::Hwnd CurrentDetailsWindow();
 std::string_view CurrentDetailsName();

@@ -1,0 +1,109 @@
+// The scrip details window with every real program and no feed, so no scrip
+// is pictured by the broadcast: the window driver shows the market watch
+// (1405), selects its first row and presses Enter; the exchange is asked one
+// market picture and the large-font details window shows "Details -- ..."
+// with the exchange's last traded price and five best-five rows. "&R" within
+// the two seconds that follow sends nothing more; the classic view (system
+// command 9613) becomes the current window and shows the same scrip.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/window/messages.h"
+#include "testing/driver/driver.h"
+#include "testing/e2e/tests/road_run.h"
+#include "testing/exchange/control_server.h"
+#include "testing/support/child_process.h"
+
+namespace {
+
+constexpr int kMarketWatchCommand = 1405;
+constexpr int kTouchlineList = 8036;
+constexpr int kBestFiveList = 341;
+constexpr int kLastTradedPrice = 339;
+constexpr int kRefreshButton = 347;
+constexpr int kClassicView = 9613;
+
+// "ok EQ 7 DER 0 CUR 0": the equity count.
+int EquityPicturesAsked(const std::string& answer) {
+  std::istringstream in(answer);
+  std::string ok, segment;
+  int count = -1;
+  in >> ok >> segment >> count;
+  return ok == "ok" && segment == "EQ" ? count : -1;
+}
+
+// The visible details window's control `id` in a dump (the hidden ones may
+// carry the same caption); nullptr without one. Id 0: the window itself.
+const platform::InspectRecord* ShownDetails(const std::vector<platform::InspectRecord>& screen, int id = 0) {
+  bool inside = false;
+  for (const platform::InspectRecord& r : screen) {
+    if (r.depth == 0) {
+      inside = r.kind == "window" && r.Field("visible") == "1" && r.Field("text").rfind("Details -- ", 0) == 0;
+      if (inside && id == 0) return &r;
+    } else if (inside && r.kind == "window" && r.Field("id") == std::to_string(id)) {
+      return &r;
+    }
+  }
+  return nullptr;
+}
+
+KDP_CHILD_ROLE(ScripDetailsRoad) {
+  const std::string control = std::string("@sd-") + std::getenv("KDP_NAMESPACE");
+  auto ask = [&](const std::string& line) {
+    std::string error;
+    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
+  };
+  e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+  e2e::RoadOptions options;
+  options.exchangeArguments = {"--control", control};
+  ROAD_CHECK(run.Start(options), run, run.Error());
+  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+
+  testdriver::Driver driver(run.KdpPid());
+  ROAD_CHECK(driver.Command(testdriver::Target("", "NARVWndClass", 0), kMarketWatchCommand), run, driver.Error());
+  const size_t rows = std::min<size_t>(run.StagedEquities(), 10);
+  const std::string caption = "Advance Touchline -- MW # 1 (Count :" + std::to_string(rows) + ")";
+  const testdriver::Target list(caption, kTouchlineList);
+  ROAD_CHECK(driver.WaitWindow(testdriver::Target(caption), e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(EquityPicturesAsked(ask("pictures")) == 0, run, "market pictures asked before Enter");
+
+  // Enter on the first row: one picture asked, the details window shown with its figures.
+  ROAD_CHECK(driver.SelectRow(list, 0) && driver.Key(list, platform::VK_RETURN), run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return EquityPicturesAsked(ask("pictures")) == 1; }, e2e::RoadWait()), run,
+             "Enter asked no picture: " + ask("pictures"));
+  const testdriver::Target details("Details -- *");
+  ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
+    const platform::InspectRecord* ltp = ShownDetails(s, kLastTradedPrice);
+    const platform::InspectRecord* best = ShownDetails(s, kBestFiveList);
+    return ltp && ltp->Field("text").find('.') != std::string::npos && best && best->Field("items") == "5";
+  }),
+             run, "no details window with the exchange's last traded price and five best-five rows");
+
+  // "&R" at once: within the two seconds nothing is sent, the window stays.
+  ROAD_CHECK(driver.Press(testdriver::Target("Details -- *", kRefreshButton)), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow(details, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(EquityPicturesAsked(ask("pictures")) == 1, run, "\"&R\" within 2 s asked again: " + ask("pictures"));
+
+  // The classic view becomes current and shows the same scrip.
+  const std::string title = driver.Text(details).value_or("");
+  ROAD_CHECK(driver.Command(details, kClassicView), run, driver.Error());
+  ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
+    const platform::InspectRecord* w = ShownDetails(s);
+    return w && w->Field("text") == title && ShownDetails(s, 1541) && !ShownDetails(s, 320);
+  }),
+             run, "the classic view did not show " + title);
+  run.Stop();
+  return 0;
+}
+
+TEST(ScripDetailsRoad, EnterOnAWatchRowShowsTheExchangesPicture) {
+  EXPECT_EQ(e2e::RunRoad("ScripDetailsRoad",
+                         std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 3) + std::chrono::seconds(30)),
+            0);
+}
+
+}  // namespace
