@@ -3,8 +3,9 @@
 // (1405), selects its first row and presses Enter; the exchange is asked one
 // market picture and the large-font details window shows "Details -- ..."
 // with the exchange's last traded price and five best-five rows. "&R" within
-// the two seconds that follow sends nothing more; the classic view (system
-// command 9613) becomes the current window and shows the same scrip.
+// the two seconds that follow sends nothing more; "&BuyBack" lists the older
+// host's 25 sample orders; the classic view (system command 9613) becomes the
+// current window and shows the same scrip.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,6 +27,8 @@ constexpr int kBestFiveList = 341;
 constexpr int kLastTradedPrice = 339;
 constexpr int kRefreshButton = 347;
 constexpr int kClassicView = 9613;
+constexpr int kBuyBackButton = 2632;
+constexpr int kBuyBackList = 2634;
 
 // "ok EQ 7 DER 0 CUR 0": the equity count.
 int EquityPicturesAsked(const std::string& answer) {
@@ -60,6 +63,7 @@ KDP_CHILD_ROLE(ScripDetailsRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   e2e::RoadOptions options;
   options.exchangeArguments = {"--control", control};
+  options.olderHost = true;
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
 
@@ -87,6 +91,18 @@ KDP_CHILD_ROLE(ScripDetailsRoad) {
   ROAD_CHECK(driver.Press(testdriver::Target("Details -- *", kRefreshButton)), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow(details, e2e::RoadWait()), run, driver.Error());
   ROAD_CHECK(EquityPicturesAsked(ask("pictures")) == 1, run, "\"&R\" within 2 s asked again: " + ask("pictures"));
+
+  // "&BuyBack": the older host's 25 sample orders listed in "Buy Back for <id>[<code>]".
+  ROAD_CHECK(driver.Press(testdriver::Target("Details -- *", kBuyBackButton)), run, driver.Error());
+  ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
+    for (const platform::InspectRecord& r : s) {
+      if (r.depth != 0 || r.Field("visible") != "1" || r.Field("text").rfind("Buy Back for ", 0) != 0) continue;
+      const platform::InspectRecord* list = e2e::Control(s, r.Field("text"), kBuyBackList);
+      return list && list->Field("items") == "25";
+    }
+    return false;
+  }),
+             run, "no buy-back window listing 25 orders");
 
   // The classic view becomes current and shows the same scrip.
   const std::string title = driver.Text(details).value_or("");

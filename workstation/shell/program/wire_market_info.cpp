@@ -6,6 +6,7 @@
 #include "platform/window/window.h"
 #include "workstation/market/broadcast/broadcast_log.h"
 #include "workstation/market/broadcast/broadcast_state.h"
+#include "workstation/market/broadcast/series_yield.h"
 #include "workstation/market/buyback/buy_back_window.h"
 #include "workstation/market/details/details_window.h"
 #include "workstation/market/statistics/scrip_stats_window.h"
@@ -60,6 +61,14 @@ void WireScripDetails() {
   StopLossBook().hooks.requestMarketPicture = ShowPicture;
   Watch().hooks.hideScripDetails = HideScripDetails;
   WatchQueries().hooks.refreshScripDetails = RefreshScripDetails;
+  // After a picture: the fast order entry when it shows the scrip, the details' yield.
+  WatchQueries().hooks.refreshOtherScripWindows = [](int32_t index) {
+    const FastOrderEntryState& fast = FastOrderEntry();
+    if (fast.FastOrderEntryWindow && platform::IsWindowVisible(fast.FastOrderEntryWindow) &&
+        fast.FastOrderScripIndex == index)
+      ShowFastOrderBestRates(index);
+    UpdateDetailsYield(Broadcast(), index);
+  };
 
   BroadcastWindowHooks& broadcast = Broadcast().hooks;
   broadcast.detailsScrip = ShownDetailsScrip;
