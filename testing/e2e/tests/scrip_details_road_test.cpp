@@ -5,7 +5,9 @@
 // with the exchange's last traded price and five best-five rows. "&R" within
 // the two seconds that follow sends nothing more; "&BuyBack" lists the older
 // host's 25 sample orders; the classic view (system command 9613) becomes the
-// current window and shows the same scrip.
+// current window and shows the same scrip. After two seconds "&R" asks again,
+// and a picture the exchange holds ends after the bounded wait
+// (KDP_WAIT_MARKET_PICTURE_MS) as "Query For Market Picture Failed".
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,6 +31,7 @@ constexpr int kRefreshButton = 347;
 constexpr int kClassicView = 9613;
 constexpr int kBuyBackButton = 2632;
 constexpr int kBuyBackList = 2634;
+constexpr const char* kReplyWaitMs = "3000";
 
 // "ok EQ 7 DER 0 CUR 0": the equity count.
 int EquityPicturesAsked(const std::string& answer) {
@@ -55,6 +58,7 @@ const platform::InspectRecord* ShownDetails(const std::vector<platform::InspectR
 }
 
 KDP_CHILD_ROLE(ScripDetailsRoad) {
+  setenv("KDP_WAIT_MARKET_PICTURE_MS", kReplyWaitMs, 1);
   const std::string control = std::string("@sd-") + std::getenv("KDP_NAMESPACE");
   auto ask = [&](const std::string& line) {
     std::string error;
@@ -112,6 +116,23 @@ KDP_CHILD_ROLE(ScripDetailsRoad) {
     return w && w->Field("text") == title && ShownDetails(s, 1541) && !ShownDetails(s, 320);
   }),
              run, "the classic view did not show " + title);
+
+  // Once the two seconds are over "&R" asks again; a picture the exchange
+  // holds ends after the bounded wait as a failed query, "&R" enabled again.
+  const testdriver::Target refresh("Details -- *", kRefreshButton);
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Press(refresh) && EquityPicturesAsked(ask("pictures")) >= 2; },
+                            e2e::RoadWait()),
+             run, "\"&R\" never asked again: " + ask("pictures"));
+  ROAD_CHECK(EquityPicturesAsked(ask("pictures")) == 2, run, "more than one picture asked: " + ask("pictures"));
+  ROAD_CHECK(ask("picture EQ hold 1").rfind("ok", 0) == 0, run, "the exchange took no hold");
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Press(refresh) && EquityPicturesAsked(ask("pictures")) >= 3; },
+                            e2e::RoadWait()),
+             run, "the held picture was not asked: " + ask("pictures"));
+  ROAD_CHECK(e2e::WaitUntil([&] { return run.Boxes().find("Query For Market Picture Failed") != std::string::npos; },
+                            e2e::RoadWait()),
+             run, "the held picture did not end as a failure");
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Enabled(refresh).value_or(false); }, e2e::RoadWait()), run,
+             "\"&R\" stayed disabled after the failure");
   run.Stop();
   return 0;
 }
