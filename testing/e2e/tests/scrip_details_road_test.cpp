@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,15 +31,6 @@ constexpr int kClassicView = 9613;
 constexpr int kBuyBackButton = 2632;
 constexpr int kBuyBackList = 2634;
 constexpr const char* kReplyWaitMs = "3000";
-
-// "ok EQ 7 DER 0 CUR 0": the equity count.
-int EquityPicturesAsked(const std::string& answer) {
-  std::istringstream in(answer);
-  std::string ok, segment;
-  int count = -1;
-  in >> ok >> segment >> count;
-  return ok == "ok" && segment == "EQ" ? count : -1;
-}
 
 // The visible details window's control `id` in a dump (the hidden ones may
 // carry the same caption); nullptr without one. Id 0: the window itself.
@@ -77,11 +67,11 @@ KDP_CHILD_ROLE(ScripDetailsRoad) {
   const std::string caption = "Advance Touchline -- MW # 1 (Count :" + std::to_string(rows) + ")";
   const testdriver::Target list(caption, kTouchlineList);
   ROAD_CHECK(driver.WaitWindow(testdriver::Target(caption), e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(EquityPicturesAsked(ask("pictures")) == 0, run, "market pictures asked before Enter");
+  ROAD_CHECK(e2e::EquityPicturesAsked(ask("pictures")) == 0, run, "market pictures asked before Enter");
 
   // Enter on the first row: one picture asked, the details window shown with its figures.
   ROAD_CHECK(driver.SelectRow(list, 0) && driver.Key(list, platform::VK_RETURN), run, driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return EquityPicturesAsked(ask("pictures")) == 1; }, e2e::RoadWait()), run,
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::EquityPicturesAsked(ask("pictures")) == 1; }, e2e::RoadWait()), run,
              "Enter asked no picture: " + ask("pictures"));
   const testdriver::Target details("Details -- *");
   ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
@@ -94,7 +84,7 @@ KDP_CHILD_ROLE(ScripDetailsRoad) {
   // "&R" at once: within the two seconds nothing is sent, the window stays.
   ROAD_CHECK(driver.Press(testdriver::Target("Details -- *", kRefreshButton)), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow(details, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(EquityPicturesAsked(ask("pictures")) == 1, run, "\"&R\" within 2 s asked again: " + ask("pictures"));
+  ROAD_CHECK(e2e::EquityPicturesAsked(ask("pictures")) == 1, run, "\"&R\" within 2 s asked again: " + ask("pictures"));
 
   // "&BuyBack": the older host's 25 sample orders listed in "Buy Back for <id>[<code>]".
   ROAD_CHECK(driver.Press(testdriver::Target("Details -- *", kBuyBackButton)), run, driver.Error());
@@ -120,12 +110,12 @@ KDP_CHILD_ROLE(ScripDetailsRoad) {
   // Once the two seconds are over "&R" asks again; a picture the exchange
   // holds ends after the bounded wait as a failed query, "&R" enabled again.
   const testdriver::Target refresh("Details -- *", kRefreshButton);
-  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Press(refresh) && EquityPicturesAsked(ask("pictures")) >= 2; },
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Press(refresh) && e2e::EquityPicturesAsked(ask("pictures")) >= 2; },
                             e2e::RoadWait()),
              run, "\"&R\" never asked again: " + ask("pictures"));
-  ROAD_CHECK(EquityPicturesAsked(ask("pictures")) == 2, run, "more than one picture asked: " + ask("pictures"));
+  ROAD_CHECK(e2e::EquityPicturesAsked(ask("pictures")) == 2, run, "more than one picture asked: " + ask("pictures"));
   ROAD_CHECK(ask("picture EQ hold 1").rfind("ok", 0) == 0, run, "the exchange took no hold");
-  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Press(refresh) && EquityPicturesAsked(ask("pictures")) >= 3; },
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Press(refresh) && e2e::EquityPicturesAsked(ask("pictures")) >= 3; },
                             e2e::RoadWait()),
              run, "the held picture was not asked: " + ask("pictures"));
   ROAD_CHECK(e2e::WaitUntil([&] { return run.Boxes().find("Query For Market Picture Failed") != std::string::npos; },

@@ -244,8 +244,24 @@ void ApplyTick(DetailsWindowKind kind, bool scripDetailReply, int32_t index, cha
   t->Trend = PictureTickDirection(kind, scripDetailReply, ltp, previous, reference, trades, before);
 }
 
-void OnPictureReply(DetailsWindowKind kind, WParam wParam, LParam lParam) {
+// The window shows for a purpose-0 reply; a reply without a picture ends the
+// query (error 366: the records of the scrip asked for are shown). True when
+// the reply brought no picture.
+bool EndedWithoutPicture(int32_t purpose, int16_t error) {
   DetailsWindowsState& s = DetailsWindows();
+  if (purpose == 0) ShowCurrent(true);
+  if (error == 0) return false;
+  if (error == kNoPictureError && s.query.lastPurpose == 0) {
+    RefreshScripDetails(s.query.lastIndex);
+    ShowCurrent(true);
+  }
+  EnableRequestButtons(true);
+  if (const Hwnd w = CurrentDetailsWindow()) SetFocus(w);
+  EndQuery();
+  return true;
+}
+
+void OnPictureReply(DetailsWindowKind kind, WParam wParam, LParam lParam) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(lParam);
   if (wParam == ipc::AM_REQUEST_FAILED || !bytes) {
     QueryFailed();
@@ -259,17 +275,7 @@ void OnPictureReply(DetailsWindowKind kind, WParam wParam, LParam lParam) {
   };
   const int32_t purpose = I32(4);
   const auto error = length >= 10 ? static_cast<int16_t>(protocol::LoadLe16(bytes + 8)) : int16_t{-1};
-  if (purpose == 0) ShowCurrent(true);
-  if (error != 0) {
-    if (error == kNoPictureError && s.query.lastPurpose == 0) {
-      RefreshScripDetails(s.query.lastIndex);
-      ShowCurrent(true);
-    }
-    EnableRequestButtons(true);
-    if (const Hwnd w = CurrentDetailsWindow()) SetFocus(w);
-    EndQuery();
-    return;
-  }
+  if (EndedWithoutPicture(purpose, error)) return;
   // However many entries the reply counts, its first is taken.
   const int32_t index = length >= kMarketPictureReadLength ? FindScripByCode(I32(kMarketPictureEntryOffset)) : -1;
   if (!WatchTouchline(index) || !WatchScripDetail(index)) {
@@ -284,7 +290,6 @@ void OnPictureReply(DetailsWindowKind kind, WParam wParam, LParam lParam) {
 }
 
 void OnScripDetailReply(DetailsWindowKind kind, WParam wParam, LParam lParam) {
-  DetailsWindowsState& s = DetailsWindows();
   const auto* bytes = reinterpret_cast<const uint8_t*>(lParam);
   if (wParam == ipc::AM_REQUEST_FAILED || !bytes) {
     QueryFailed();
@@ -295,16 +300,7 @@ void OnScripDetailReply(DetailsWindowKind kind, WParam wParam, LParam lParam) {
   ForwardReplyToMessageScreen(static_cast<int32_t>(kScripDetailReplyMessage), bytes, static_cast<int>(length));
   const int32_t purpose = length >= 12 ? static_cast<int32_t>(protocol::LoadLe32(bytes + 8)) : 0;
   const auto error = length >= 6 ? static_cast<int16_t>(protocol::LoadLe16(bytes + 4)) : int16_t{-1};
-  if (purpose == 0) ShowCurrent(true);
-  if (error != 0) {
-    if (error == kNoPictureError && s.query.lastPurpose == 0) {
-      RefreshScripDetails(s.query.lastIndex);
-      ShowCurrent(true);
-    }
-    EnableRequestButtons(true);
-    EndQuery();
-    return;
-  }
+  if (EndedWithoutPicture(purpose, error)) return;
   int32_t last = -1;
   const size_t entries = ScripDetailReplyEntries(reply);
   for (size_t e = 0; e < entries; ++e) {
