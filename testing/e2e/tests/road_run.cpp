@@ -486,6 +486,14 @@ void RoadRun::Stop() {
   }
 }
 
+int EquityPicturesAsked(const std::string& answer) {
+  std::istringstream in(answer);
+  std::string ok, segment;
+  int count = -1;
+  in >> ok >> segment >> count;
+  return ok == "ok" && segment == "EQ" ? count : -1;
+}
+
 const platform::InspectRecord* TopWindow(const std::vector<platform::InspectRecord>& screen, const std::string& caption) {
   for (const platform::InspectRecord& r : screen)
     if (r.kind == "window" && r.depth == 0 && r.Field("text") == caption) return &r;

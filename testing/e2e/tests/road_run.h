@@ -202,6 +202,9 @@ int RunRoad(const std::string& role, std::chrono::seconds limit);
     }                                                                                                   \
   } while (0)
 
+// The equity count of the exchange's "pictures" answer ("ok EQ 7 DER 0 CUR 0"); -1 for another answer.
+int EquityPicturesAsked(const std::string& answer);
+
 // ---- Reading a dump ----
 
 // The top-level window with this caption (nullptr when none).

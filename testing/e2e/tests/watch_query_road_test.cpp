@@ -32,15 +32,6 @@ constexpr int kTouchlineList = 8036;
 constexpr int kBusyRepeats = 2;
 constexpr const char* kReplyWaitMs = "4000";
 
-// "ok EQ 7 DER 0 CUR 0": the equity count.
-int EquityPictures(const std::string& answer) {
-  std::istringstream in(answer);
-  std::string ok, segment;
-  int count = -1;
-  in >> ok >> segment >> count;
-  return ok == "ok" && segment == "EQ" ? count : -1;
-}
-
 // The cells of the market watch list's rows, from a dump.
 std::vector<std::vector<std::string>> ListRows(const std::vector<platform::InspectRecord>& screen,
                                                const std::string& window) {
@@ -93,7 +84,7 @@ KDP_CHILD_ROLE(WatchQueryRoad) {
     return w && w->Field("visible") == "1";
   }),
              run, "no visible market watch captioned " + caption);
-  ROAD_CHECK(EquityPictures(ask("pictures")) == 0, run, "market pictures asked before Page Down");
+  ROAD_CHECK(e2e::EquityPicturesAsked(ask("pictures")) == 0, run, "market pictures asked before Page Down");
 
   // Page Down from the first row: one picture per visible row, then the list
   // is free again. The exchange's count is of the equity rows (the others are
@@ -106,7 +97,7 @@ KDP_CHILD_ROLE(WatchQueryRoad) {
   // kdp's log names each run's end.
   auto runEnded = [&](int n) { return run.WaitForLog("market watch: market picture run " + std::to_string(n) + " ended"); };
   ROAD_CHECK(runEnded(1), run, "the page run did not end: " + ask("pictures"));
-  const int visible = EquityPictures(ask("pictures"));
+  const int visible = e2e::EquityPicturesAsked(ask("pictures"));
   ROAD_CHECK(visible > 0 && listEnabled(), run, "no picture asked, or the list still disabled");
   ROAD_CHECK(visible <= static_cast<int>(rows), run, "more pictures than rows: " + std::to_string(visible));
   const std::vector<std::vector<std::string>> shown = ListRows(run.Screen(), caption);
@@ -133,7 +124,7 @@ KDP_CHILD_ROLE(WatchQueryRoad) {
   ROAD_CHECK(pageDown(), run, driver.Error());
   const int throttledTotal = visible + visible * (1 + kBusyRepeats);
   ROAD_CHECK(runEnded(2), run, "the throttled run did not end: " + ask("pictures"));
-  ROAD_CHECK(EquityPictures(ask("pictures")) == throttledTotal && listEnabled(), run,
+  ROAD_CHECK(e2e::EquityPicturesAsked(ask("pictures")) == throttledTotal && listEnabled(), run,
              "the throttled run did not ask each row 1 + repeats times: " + ask("pictures"));
   ROAD_CHECK(run.Boxes().find("Query For Market Picture Failed") == std::string::npos, run,
              "a throttled run ended as a failure");
@@ -151,7 +142,7 @@ KDP_CHILD_ROLE(WatchQueryRoad) {
              run, "the held run did not end");
   ROAD_CHECK(runEnded(3), run, "the held run did not end");
   ROAD_CHECK(listEnabled(), run, "the list stayed disabled");
-  ROAD_CHECK(EquityPictures(ask("pictures")) == throttledTotal + 1, run, "more asked after the held picture");
+  ROAD_CHECK(e2e::EquityPicturesAsked(ask("pictures")) == throttledTotal + 1, run, "more asked after the held picture");
   run.Stop();
   return 0;
 }

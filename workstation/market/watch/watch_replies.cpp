@@ -132,6 +132,12 @@ WatchReplyHooks& WatchReplies() {
   return hooks;
 }
 
+void ApplyMarketPictureReply(const uint8_t* bytes, size_t length, int32_t index) {
+  if (!bytes) return;
+  const Reply r{bytes, std::min(length, ipc::kMaxReplyLength)};
+  if (r.Has(kMarketPictureEntryOffset, kMarketPictureEntryLength)) ApplyMarketPicture(r, index);
+}
+
 void RefreshWindowsShowingScrip(int32_t index) {
   WatchQueryState& q = WatchQueries();
   if (AskShownScrip(ReceiverWindow(HostLink().scripDetailsWindowInUse), kShownScripMessage) == index)

@@ -48,6 +48,11 @@ void OnAuctionMarketPictureReply(platform::WParam wParam, platform::LParam lPara
 void OnMarketWatchQueryReply(platform::WParam wParam, platform::LParam lParam);
 void OnTouchlineQueryReply(platform::WParam wParam, platform::LParam lParam);
 
+// One market picture reply's entry (its first, as the reply came) into the
+// records of scrip `index`: every figure, the depth, the close after the
+// close of the market and the classic tick rule.
+void ApplyMarketPictureReply(const uint8_t* bytes, size_t length, int32_t index);
+
 // The windows that show scrip `index` after its figures changed: the scrip
 // details (asked with 1148), the order entry (1164), then the others.
 void RefreshWindowsShowingScrip(int32_t index);

@@ -1,0 +1,275 @@
+// The three scrip details windows as the host link's replies reach them:
+// made from their templates over a small scrip master and the shared market
+// tables, the replies sent as the dispatcher sends them (5025, 1149 with the
+// reply in lParam and its length in the host link's state).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ipc/market_tables.h"
+#include "ipc/private_messages.h"
+#include "ipc/scrip_master_record.h"
+#include "platform/files/profile.h"
+#include "platform/window/controls/basic.h"
+#include "platform/window/dialog.h"
+#include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
+#include "protocol/byte_reader.h"
+#include "testing/support/child_process.h"
+#include "workstation/market/details/details_window.h"
+#include "workstation/market/market_data_tables.h"
+#include "workstation/market/scrip_master_state.h"
+#include "workstation/market/watch/watch_state.h"
+#include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/session/session_state.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr int32_t kCode = 500325;
+constexpr int32_t kOtherCode = 500112;
+
+ScripMasterRecord DetailsScrip(int32_t code, const char* id) {
+  ScripMasterRecord r{};
+  r.ScripCode = code;
+  r.MarketLot = 1;
+  std::memcpy(r.ScripId, id, std::strlen(id));
+  std::memcpy(r.ScripName, id, std::strlen(id));
+  r.Segment = 'E';
+  return r;
+}
+
+void Put32(std::vector<uint8_t>& b, size_t at, int32_t v) { protocol::StoreLe32(b.data() + at, static_cast<uint32_t>(v)); }
+void Put16(std::vector<uint8_t>& b, size_t at, int16_t v) { protocol::StoreLe16(b.data() + at, static_cast<uint16_t>(v)); }
+
+// A market picture reply of one entry, as the gateway sends it (276 bytes).
+std::vector<uint8_t> PictureReply(int32_t code, int32_t ltp, int16_t error = 0, int32_t trades = 7) {
+  std::vector<uint8_t> b(276, 0);
+  Put32(b, 0, 2111);
+  Put16(b, 8, error);
+  Put16(b, 10, 3);  // counted three, one taken
+  const size_t e = 12;
+  Put32(b, e, code);
+  Put32(b, e + 4, 10000);  // open 100.00
+  Put32(b, e + 8, 9900);   // previous close
+  Put32(b, e + 12, 10500);
+  Put32(b, e + 16, 9800);
+  Put32(b, e + 20, trades);
+  Put32(b, e + 24, 1234);
+  Put32(b, e + 28, 123456);
+  b[e + 72] = 'L';
+  Put32(b, e + 32, 15);
+  Put32(b, e + 36, ltp);
+  for (int k = 0; k < 5; ++k) {
+    const size_t at = e + 104 + 32 * static_cast<size_t>(k);
+    Put32(b, at, ltp - 5 * (k + 1));
+    Put32(b, at + 4, 100 * (k + 1));
+    Put32(b, at + 16, ltp + 5 * (k + 1));
+    Put32(b, at + 20, 200 * (k + 1));
+  }
+  return b;
+}
+
+// A scrip detail reply (1111) of `codes`, every entry at `ltp`.
+std::vector<uint8_t> DetailReply(const std::vector<int32_t>& codes, int32_t ltp) {
+  std::vector<uint8_t> b(12 + 144 * codes.size(), 0);
+  Put32(b, 0, 1111);
+  Put16(b, 6, static_cast<int16_t>(codes.size()));
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const size_t e = 12 + 144 * i;
+    Put32(b, e, codes[i]);
+    Put32(b, e + 20, 0);  // no trades
+    Put32(b, e + 36, ltp);
+  }
+  return b;
+}
+
+class DetailsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KDP_NAMESPACE", testsupport::UniqueNamespace().c_str(), 1);
+    folder_ = std::filesystem::temp_directory_path() / testsupport::UniqueNamespace();
+    std::filesystem::create_directories(folder_ / "PROFILE");
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    ResetHostLink();
+    ResetSession();
+    ResetScripMaster();
+    ResetFrame();
+    ResetWatch();
+    ResetMarketDataTables();
+    ResetDetailsWindows();
+    ScripMasterState& m = ScripMaster();
+    m.scripMaster.push_back(DetailsScrip(kCode, "RELIANCE"));
+    m.scripMaster.push_back(DetailsScrip(kOtherCode, "TCS"));
+    for (size_t i = 0; i < m.scripMaster.size(); ++i) m.scripMaster[i].MasterIndex = static_cast<int32_t>(i);
+    m.scripCodeMap = {{kOtherCode, 1}, {kCode, 0}};  // by code
+    MarketDataTables().showBox = [](Hwnd, std::string_view, std::string_view, uint32_t) { return 1; };
+    ASSERT_EQ(CreateTouchlineMap(MarketDataTables(), 2), 1);
+    ASSERT_EQ(CreateScripDetailMap(MarketDataTables(), 2), 1);
+    for (ScripDetailRecord& d : MarketDataTables().ScripDetail()) d.DepthTag = -1;
+    Frame().loading.detailBroadcastFlags.assign(2, 0);
+    Watch().hooks.marketSession = [] { return 3; };
+    Watch().hooks.week52Loaded = [] { return false; };
+    DetailsHooks& h = DetailsWindows().hooks;
+    h.showBox = [this](Hwnd, std::string_view text, std::string_view caption, uint32_t) {
+      boxes_.push_back(std::string(caption) + ": " + std::string(text));
+      return 1;
+    };
+    h.refreshDependants = [this](int32_t index) { dependants_.push_back(index); };
+    h.netPosition = [](int32_t) { return DetailsNetPosition{}; };
+    h.textColour = [] { return RGB(0, 0, 0); };
+    ASSERT_NE(CreateScripDetailsWindow(0, kLargeFontDetailsName), 0u);
+  }
+
+  void TearDown() override {
+    for (Hwnd w : DetailsWindows().windows)
+      if (w) DestroyWindow(w);
+    ResetDetailsWindows();
+    ResetMarketDataTables();
+    ResetScripMaster();
+    ResetHostLink();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+
+  void Deliver(uint32_t message, const std::vector<uint8_t>& reply, WParam wParam = ipc::AM_REPLY_READY) {
+    HostLink().CurrentReplyLength = reply.size();
+    SendMessage(CurrentDetailsWindow(), message, wParam, reinterpret_cast<LParam>(reply.data()));
+  }
+
+  std::string Field(int id) { return GetWindowText(GetDlgItem(CurrentDetailsWindow(), id)); }
+  TouchlineRecord& Touchline(int32_t index) { return MarketDataTables().Touchline()[static_cast<size_t>(index)]; }
+
+  ScopedWindowSystem windows_;
+  std::filesystem::path folder_;
+  std::filesystem::path previous_;
+  std::vector<std::string> boxes_;
+  std::vector<int32_t> dependants_;
+};
+
+TEST_F(DetailsWindowTest, StartsOnTheLargeFontWindowHiddenWithoutTheSection) {
+  EXPECT_EQ(DetailsWindows().current, DetailsWindowKind::kLargeFont);
+  EXPECT_EQ(HostLink().scripDetailsWindowInUse, kLargeFontDetailsName);
+  EXPECT_FALSE(IsWindowVisible(CurrentDetailsWindow()));
+  for (Hwnd w : DetailsWindows().windows) EXPECT_NE(w, 0u);
+}
+
+TEST_F(DetailsWindowTest, APictureReplyFillsTheWindowWithItsFirstEntry) {
+  DetailsWindows().query.outstanding = true;
+  Deliver(kDetailsPictureReplyMessage, PictureReply(kCode, 10150));
+  const Hwnd w = CurrentDetailsWindow();
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_EQ(GetWindowText(w), "Details -- RELIANCE[500325 : RELIANCE]");
+  EXPECT_EQ(Touchline(0).LastTradedPrice, 10150);
+  EXPECT_EQ(Field(339), "  101.50");
+  EXPECT_EQ(Field(342), "  100.00");
+  EXPECT_EQ(Field(349), "1234.56  L");
+  EXPECT_EQ(Field(348), "7");
+  EXPECT_EQ(Field(kDetailsChange), "+2.53 %");
+  EXPECT_EQ(ListBox(GetDlgItem(w, kDetailsBestFiveList)).Count(), 5);
+  EXPECT_EQ(BestFiveCellText(0, 0, 0, false), "100");
+  EXPECT_EQ(BestFiveCellText(0, 0, 1, false), "101.45");
+  EXPECT_EQ(BestFiveCellText(0, 4, 2, false), "101.75");
+  EXPECT_EQ(BestFiveCellText(0, 4, 3, false), "1000");
+  EXPECT_FALSE(DetailsWindows().query.outstanding);
+  EXPECT_EQ(dependants_, std::vector<int32_t>{0});
+  int32_t shown = -1;
+  SendMessage(w, kDetailsShownScripMessage, 0, reinterpret_cast<LParam>(&shown));
+  EXPECT_EQ(shown, 0);
+}
+
+TEST_F(DetailsWindowTest, RepliesWithoutAPictureOrForAnUnknownScripEndTheQuery) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> reply;
+    WParam wParam;
+    int32_t shownAfter;
+    size_t boxes;
+  };
+  const std::vector<Case> cases = {
+      {"366: the records of the scrip asked for", PictureReply(kCode, 10150, 366), ipc::AM_REPLY_READY, 1, 0},
+      {"other error: nothing shown", PictureReply(kCode, 10150, 17), ipc::AM_REPLY_READY, -1, 0},
+      {"unknown scrip code", PictureReply(999999, 10150), ipc::AM_REPLY_READY, -1, 0},
+      {"failed request", PictureReply(kCode, 10150), ipc::AM_REQUEST_FAILED, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DetailsWindows().shownScrip = -1;
+    DetailsWindows().query = {true, true, 1, 0};
+    boxes_.clear();
+    Deliver(kDetailsPictureReplyMessage, c.reply, c.wParam);
+    EXPECT_FALSE(DetailsWindows().query.outstanding);
+    EXPECT_EQ(DetailsWindows().shownScrip, c.shownAfter);
+    EXPECT_EQ(boxes_.size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(boxes_[0], "!Host Error!: Query For Market Picture Failed");
+    }
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(CurrentDetailsWindow(), kDetailsRefreshButton)));
+  }
+}
+
+TEST_F(DetailsWindowTest, ScripDetailRepliesTakeEveryEntryAndTheWindowsTickRule) {
+  // No trades: the classic rule leaves the direction; the large font compares with the previous price.
+  struct Case {
+    uint32_t command;
+    char trend;
+  };
+  for (const Case c : {Case{kClassicViewCommand, '-'}, Case{kSmallFontCommand, 'U'}, Case{kLargeFontCommand, 'D'}}) {
+    SCOPED_TRACE(c.command);
+    SendMessage(CurrentDetailsWindow(), WM_SYSCOMMAND, c.command, 0);
+    for (int32_t i = 0; i < 2; ++i) {
+      Touchline(i).LastTradedPrice = 10200;
+      Touchline(i).ReferenceClose = 0;
+      Touchline(i).Trend = '-';
+    }
+    Deliver(kScripDetailReplyMessage, DetailReply({kCode, 999999, kOtherCode}, 10100));
+    EXPECT_EQ(Touchline(0).LastTradedPrice, 10100);
+    EXPECT_EQ(Touchline(1).LastTradedPrice, 10100);
+    EXPECT_EQ(Touchline(1).PrevLastTradedPrice, 10200);
+    EXPECT_EQ(Touchline(1).Trend, c.trend);
+  }
+}
+
+TEST_F(DetailsWindowTest, APicturedScripShowsAtOnceAndNothingIsAsked) {
+  Frame().loading.detailBroadcastFlags[1] = 1;
+  Touchline(1).LastTradedPrice = 4321;
+  RequestMarketPicture(1, 0);
+  EXPECT_TRUE(IsWindowVisible(CurrentDetailsWindow()));
+  EXPECT_EQ(Field(339), "   43.21");
+  EXPECT_FALSE(DetailsWindows().query.outstanding);
+  // While a query is out, any scrip is answered from the records.
+  DetailsWindows().query.outstanding = true;
+  RequestMarketPicture(0, 0);
+  EXPECT_EQ(DetailsWindows().shownScrip, 0);
+}
+
+TEST_F(DetailsWindowTest, TheViewCommandsMoveTheCurrentWindowAndTheChoiceIsWrittenAtExit) {
+  RequestMarketPicture(-1, 0);
+  Frame().loading.detailBroadcastFlags[0] = 1;
+  RequestMarketPicture(0, 0);
+  SendMessage(CurrentDetailsWindow(), WM_SYSCOMMAND, kClassicViewCommand, 0);
+  EXPECT_EQ(HostLink().scripDetailsWindowInUse, kClassicDetailsName);
+  EXPECT_TRUE(IsWindowVisible(CurrentDetailsWindow()));
+  SendMessage(CurrentDetailsWindow(), WM_SYSCOMMAND, kSmallFontCommand, 0);
+  SendMessage(CurrentDetailsWindow(), WM_SYSCOMMAND, kClassicViewCommand, 0);
+  SendMessage(CurrentDetailsWindow(), WM_SYSCOMMAND, kAdvancedViewCommand, 0);
+  EXPECT_EQ(HostLink().scripDetailsWindowInUse, kSmallFontDetailsName);
+  EXPECT_EQ(GetWindowText(CurrentDetailsWindow()), "Details -- RELIANCE[500325 : RELIANCE]");
+  SendMessage(CurrentDetailsWindow(), WM_SYSCOMMAND, kClassicViewCommand, 0);
+  for (Hwnd& w : DetailsWindows().windows) {
+    DestroyWindow(w);
+  }
+  const std::string ini = SessionUserFile();
+  EXPECT_EQ(GetPrivateProfileInt("MKT PIC", "VIEW", -1, ini.c_str()), 1);
+  EXPECT_EQ(GetPrivateProfileInt("MKT PIC", "FONT", -1, ini.c_str()), 0);
+}
+
+}  // namespace
