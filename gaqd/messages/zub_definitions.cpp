@@ -182,6 +182,17 @@ const Layout kTradeConfirmPage =
                   {'L', 16, 4, "confirmword"}, {'L', 20, 4, "dealcode"}, {'F', 24, 40, "stampclient"},
                   {'I', 64, 8, "orderid"}, {'F', 72, 4, "spare72"}, {'L', 76, 4, "flags"}, {'S', 80, 2, "clienttype"}}));
 
+// The open interest download: the query, its reply, the pages of 25 entries
+// and the end with its total.
+const Layout kOpenInterestQuery = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'L', 8, 4, "spare8"}};
+const Layout kOpenInterestReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 4, "spare6"},
+                                   {'C', 10, 40, "text"}};
+const Layout kOpenInterestPage =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+         Entries(12, 32, 25,
+                 {{'L', 0, 4, "scripcode"}, {'L', 4, 4, "openinterest"}, {'I', 8, 8, "value"},
+                  {'L', 16, 4, "change"}, {'F', 20, 12, "spare20"}}));
+
 const Layout kNone;
 
 struct Entry {
@@ -239,6 +250,8 @@ const std::map<int32_t, Entry>& Table() {
       {22006, {&kScripLimitsSet, &kStatusTextReply}},
       {22013, {&kGroupLimitsSet, &kStatusTextReply}},
       {22014, {&kLimitsCopy, &kLimitsCopyReply}},
+      {1149, {&kOpenInterestQuery, &kOpenInterestReply, &kOpenInterestPage}},
+      {1150, {nullptr, &kCountEnd}},
   };
   return table;
 }
