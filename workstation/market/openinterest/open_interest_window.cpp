@@ -221,7 +221,13 @@ void InitDialog(Hwnd dialog) {
   w.window = dialog;
   RestoreWindowPosition("OIDLG", dialog);
   w.assets = BuildOpenInterestAssets(ScripMaster());
-  Rows().rows.reserve(kOiRowsPerGrowth);
+  try {
+    Rows().rows.reserve(kOiRowsPerGrowth);
+  } catch (const std::bad_alloc&) {
+    // The rows are one growable block with no lock step: only the allocation can fail.
+    MessageBox(0, "Open Position : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
+    return;
+  }
   CheckRadioButton(dialog, kOiQuantity, kOiContract, kOiContract);
   FillBox(kOiInstrument, {"ALL", "FUTURE", "OPTION"});
   FillBox(kOiAssetKind, {"ALL", "CURR", "INDEX", "STOCK"});
