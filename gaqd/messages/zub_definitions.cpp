@@ -206,6 +206,17 @@ const Layout kBasketDelete = {{'L', 0, 4, "code"},       {'L', 4, 4, "subtrader"
 const Layout kBasketDeleteReply = {{'L', 0, 4, "code"},  {'F', 4, 4, "spare4"}, {'I', 8, 8, "basketorderid"},
                                    {'S', 16, 2, "error"}, {'C', 18, 40, "text"}};
 
+// The open interest download: the query, its reply, the pages of 25 entries
+// and the end with its total.
+const Layout kOpenInterestQuery = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'L', 8, 4, "spare8"}};
+const Layout kOpenInterestReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 4, "spare6"},
+                                   {'C', 10, 40, "text"}};
+const Layout kOpenInterestPage =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+         Entries(12, 32, 25,
+                 {{'L', 0, 4, "scripcode"}, {'L', 4, 4, "openinterest"}, {'I', 8, 8, "value"},
+                  {'L', 16, 4, "change"}, {'F', 20, 12, "spare20"}}));
+
 const Layout kNone;
 
 struct Entry {
@@ -268,6 +279,8 @@ const std::map<int32_t, Entry>& Table() {
       {1176, {&kBasketMasterQuery, &kBasketMasterQueryReply, &kBasketMasterPage}},
       {1177, {nullptr, &kBasketMasterEnd}},
       {1179, {&kBasketDelete, &kBasketDeleteReply, &kBasketScripNotice}},
+      {1149, {&kOpenInterestQuery, &kOpenInterestReply, &kOpenInterestPage}},
+      {1150, {nullptr, &kCountEnd}},
   };
   return table;
 }

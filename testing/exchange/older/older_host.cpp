@@ -268,6 +268,10 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
       reply(kZubKeyLogon, std::move(m), 1131);
       loggedOn_ = status == 0 || status == 218 || status == 712;
       traderId_ = loggedOn_ ? trader : 0;
+      if (loggedOn_) {
+        const OlderHostAnswer unasked{reply, [](int32_t, const std::string&) {}};
+        for (const std::unique_ptr<OlderHostService>& service : services_) service->AfterLogon(unasked);
+      }
       break;
     }
     case 1132: {

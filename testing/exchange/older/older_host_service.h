@@ -56,6 +56,9 @@ class OlderHostService {
     (void)memberId, (void)traderId;
     return std::nullopt;
   }
+  // Called after a trader's log-on was accepted: what the host sends unasked
+  // right behind the log-on reply (a start-of-day download).
+  virtual void AfterLogon(const OlderHostAnswer& answer) { (void)answer; }
   // One run-time command line ("zub VERB ..." with the "zub " removed, or a
   // bare line the exchange did not know). NotMine leaves `error` alone; Bad
   // sets it to the usage.

@@ -2,13 +2,13 @@
 // percentage lists. Kolvin has already put the prices and the open interest
 // into the touchline; this handler marks the scrips changed, refreshes the
 // scrip details window, keeps the open interest rows and stores the margins.
-#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
 #include "ipc/broadcast_records.h"
 #include "workstation/derivatives/open_interest_rows.h"
+#include "workstation/derivatives/openinterest/open_interest_apply.h"
 #include "workstation/market/broadcast/broadcast_handlers.h"
 #include "workstation/market/broadcast/broadcast_log.h"
 #include "workstation/market/broadcast/record_access.h"
@@ -73,80 +73,11 @@ void RefreshDetails(BroadcastState& state, int32_t index) {
     state.hooks.refreshScripDetails(index);
 }
 
-int32_t TouchlineVolume(int32_t index) {
-  const std::span<TouchlineRecord> touchline = MarketDataTables().Touchline();
-  return static_cast<size_t>(index) < touchline.size() ? touchline[static_cast<size_t>(index)].Volume : 0;
-}
-
-// The row's values from the entry and the scrip.
-void FillRow(OpenInterestRow& row, int32_t scripCode, int32_t index, int32_t openInterest, int64_t value,
-             int32_t change) {
-  const ScripMasterRecord& s = ScripMaster().scripMaster[static_cast<size_t>(index)];
-  const int32_t volume = TouchlineVolume(index);
-  row.scripCode = scripCode;
-  row.masterIndex = index;
-  std::memcpy(row.scripId, s.ScripId, sizeof row.scripId);
-  row.valueLakhs = static_cast<double>(value) / 10'000'000.0;
-  if (s.Segment == 'X') {
-    const int64_t multiplier = s.LotMultiplier;
-    row.openInterest = openInterest * multiplier;
-    row.change = change * multiplier;
-    row.openInterestLots = openInterest;
-    row.changeLots = change;
-    row.volume = int64_t{volume} * multiplier;
-    row.volumeLots = volume;
-  } else {
-    row.openInterest = openInterest;
-    row.change = change;
-    row.volume = volume;
-    if (s.MarketLot != 0) {
-      row.openInterestLots = openInterest / s.MarketLot;
-      row.changeLots = change / s.MarketLot;
-      row.volumeLots = volume / s.MarketLot;
-    }
-  }
-}
-
 void OpenInterestEntry(BroadcastState& state, int32_t scripCode, int32_t openInterest, int64_t value, int32_t change) {
   if (scripCode == -1) return;
-  OpenInterestRowsState& rows = OpenInterestRows();
-  const int32_t found = FindOpenInterestRow(rows, scripCode);
-  if (found >= 0 && IsScrip(rows.rows[static_cast<size_t>(found)].masterIndex)) {
-    OpenInterestRow& row = rows.rows[static_cast<size_t>(found)];
-    FillRow(row, scripCode, row.masterIndex, openInterest, value, change);
-    ScripMaster().scripMaster[static_cast<size_t>(row.masterIndex)].RefreshPending = 1;
-    RefreshDetails(state, row.masterIndex);
-    if (rows.hooks.redrawRow) rows.hooks.redrawRow(found);
-    return;
-  }
-  const int32_t index = FindScripByCode(ScripMaster(), scripCode);
-  if (!IsScrip(index) || rows.full) return;
-  OpenInterestRow row{};
-  FillRow(row, scripCode, index, openInterest, value, change);
-  const ScripMasterRecord& s = ScripMaster().scripMaster[static_cast<size_t>(index)];
-  const int32_t at = AppendOpenInterestRow(rows, row);
-  if (rows.log) {
-    // The value field is the open interest value in whole lakhs (the row's
-    // lakhs cut to an integer), as the line's 64-bit field expects.
-    std::fprintf(rows.log, "%ld,%ld,%" PRId64 ",%ld,%ld,%ld,%ld,%ld,%ld,%ld,%s\n", static_cast<long>(row.scripCode),
-                 static_cast<long>(row.openInterest), static_cast<int64_t>(row.valueLakhs),
-                 static_cast<long>(row.change), static_cast<long>(row.openInterestLots),
-                 static_cast<long>(row.changeLots), static_cast<long>(TouchlineVolume(index)),
-                 static_cast<long>(row.volumeLots), static_cast<long>(row.volume),
-                 static_cast<long>(s.Segment == 'X' ? s.LotMultiplier : s.MarketLot), "B");
-    std::fflush(rows.log);
-  }
-  ScripMaster().scripMaster[static_cast<size_t>(index)].RefreshPending = 1;
-  RefreshDetails(state, index);
-  if (rows.hooks.matchesFilter && rows.hooks.matchesFilter(at)) {
-    if (rows.hooks.insertRow) rows.hooks.insertRow(at);
-  } else if (rows.hooks.redrawRow) {
-    rows.hooks.redrawRow(at);
-  }
-  // The table keeps a free row after the last one; when it cannot grow, no
-  // new scrip is added past its room.
-  if (rows.rows.size() >= rows.rows.capacity() && rows.hooks.expandRows && !rows.hooks.expandRows())
-    rows.full = true;
+  const int32_t index = ApplyOpenInterestEntry(OpenInterestRows(), {scripCode, openInterest, value, change},
+                                               OpenInterestSource::kBroadcast);
+  if (index >= 0) RefreshDetails(state, index);
 }
 
 template <class Record>

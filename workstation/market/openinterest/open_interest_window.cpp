@@ -17,6 +17,8 @@
 #include "platform/window/timer.h"
 #include "platform/window/window.h"
 #include "workstation/derivatives/open_interest_rows.h"
+#include "workstation/derivatives/openinterest/open_interest_apply.h"
+#include "protocol/byte_reader.h"
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/shell/ui/window_positions.h"
@@ -219,7 +221,13 @@ void InitDialog(Hwnd dialog) {
   w.window = dialog;
   RestoreWindowPosition("OIDLG", dialog);
   w.assets = BuildOpenInterestAssets(ScripMaster());
-  Rows().rows.reserve(kOiRowsPerGrowth);
+  try {
+    Rows().rows.reserve(kOiRowsPerGrowth);
+  } catch (const std::bad_alloc&) {
+    // The rows are one growable block with no lock step: only the allocation can fail.
+    MessageBox(0, "Open Position : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
+    return;
+  }
   CheckRadioButton(dialog, kOiQuantity, kOiContract, kOiContract);
   FillBox(kOiInstrument, {"ALL", "FUTURE", "OPTION"});
   FillBox(kOiAssetKind, {"ALL", "CURR", "INDEX", "STOCK"});
@@ -358,6 +366,44 @@ void RecomputeOpenInterestVolumes() {
   }
 }
 
+void ApplyOpenInterestDownloadPage(const uint8_t* page) {
+  if (!page) return;
+  OpenInterestWindowState& w = OpenInterestWindow();
+  const std::span<const uint8_t> bytes(page, kOpenInterestPageSize);
+  w.forwardToMessageScreen(kOiDownloadPage, page, static_cast<int>(kOpenInterestPageSize));
+  const int32_t count = OpenInterestPageCount(bytes);
+  w.countDownloaded(count);
+  WriteOpenInterestLogHeader(Rows());
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t index = ApplyOpenInterestEntry(Rows(), OpenInterestPageEntry(bytes, k), OpenInterestSource::kDownload);
+    if (index >= 0) w.refreshScripDetails(index);
+  }
+}
+
+void HandleOpenInterestQueryReply(WParam handedAs, const uint8_t* reply) {
+  OpenInterestWindowState& w = OpenInterestWindow();
+  if (handedAs != ipc::AM_REPLY_READY || !reply) {
+    MessageBox(w.window, "Host Error - Open Interest Request Failed", "Error", MB_OK);
+    if (w.window) ShowOrHide(w.window);
+    w.workspaceStepDone();
+    return;
+  }
+  w.forwardToMessageScreen(kOiQueryReply, reply, static_cast<int>(kOpenInterestReplySize));
+  const auto status = static_cast<int16_t>(protocol::LoadLe16(reply + 4));
+  if (status >= 1) {
+    const std::string text(protocol::FixedText(reinterpret_cast<const char*>(reply + 10), 40));
+    MessageBox(w.window, text, "Error", MB_OK);
+    if (w.window) ShowOrHide(w.window);
+    w.resetDownloaded();
+  }
+  w.workspaceStepDone();
+}
+
+void EndOpenInterestDownload() {
+  Sort();
+  MarkOpenPositionSortColumn();
+}
+
 int CompareOpenPositionRows(LParam a, LParam b, LParam column) {
   const OpenInterestRow* x = RowAt(static_cast<int32_t>(a));
   const OpenInterestRow* y = RowAt(static_cast<int32_t>(b));
@@ -450,6 +496,12 @@ intptr_t OpenInterestDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
       // The list keeps its corner and takes the room below the boxes.
       SetWindowPos(List().Handle(), 0, 0, 0, LOWORD(static_cast<uint32_t>(lParam)) - 10,
                    HIWORD(static_cast<uint32_t>(lParam)) - 50, SWP_NOMOVE | SWP_NOZORDER);
+      return 1;
+    case kOiDownloadPage:
+      ApplyOpenInterestDownloadPage(reinterpret_cast<const uint8_t*>(lParam));
+      return 1;
+    case kOiQueryReply:
+      HandleOpenInterestQueryReply(wParam, reinterpret_cast<const uint8_t*>(lParam));
       return 1;
     case WM_CLOSE:
     case ipc::AM_SHOW_HIDE:

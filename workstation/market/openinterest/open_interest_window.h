@@ -18,6 +18,9 @@ inline constexpr int kOiContract = 9273, kOiQuantity = 9272, kOiList = 2962;
 inline constexpr uintptr_t kOiRefreshTimer = 9279;
 inline constexpr uint32_t kOiAutosize = 9282, kOiHigh = 9284, kOiMedium = 9285, kOiLow = 9286;
 inline constexpr int kOiRowsPerGrowth = 500;
+// The host's open interest download: the reply to the query (wParam 1130
+// answered, 1174 failed) and each page, lParam the message.
+inline constexpr uint32_t kOiQueryReply = 4028, kOiDownloadPage = 4029;
 
 extern const platform::DialogTemplate OIDLG;
 
@@ -29,6 +32,15 @@ struct OpenInterestWindowState {
   std::string typeAhead;  // the underlying box's typed word, emptied a second after its first letter
   // Toolbar button 2963 follows the window (checked while shown).
   NamedHook<void(bool checked)> checkToolbar{"OpenInterestWindowState::checkToolbar"};
+  // What the download tells the host link: the message screen's copy, the
+  // downloaded-record count (a page adds, a refusal starts it again at 0),
+  // the workspace restore's step, and the scrip details window's refresh.
+  NamedHook<void(int32_t code, const void* message, int length)> forwardToMessageScreen{
+      "OpenInterestWindowState::forwardToMessageScreen"};
+  NamedHook<void(int32_t entries)> countDownloaded{"OpenInterestWindowState::countDownloaded"};
+  NamedHook<void()> resetDownloaded{"OpenInterestWindowState::resetDownloaded"};
+  NamedHook<void()> workspaceStepDone{"OpenInterestWindowState::workspaceStepDone"};
+  NamedHook<void(int32_t masterIndex)> refreshScripDetails{"OpenInterestWindowState::refreshScripDetails"};
 };
 
 OpenInterestWindowState& OpenInterestWindow();
@@ -48,6 +60,12 @@ int RedrawOpenPositionRow(int32_t row);  // -1 when no list row shows that row
 // Room for 500 more rows; false (after its box) when there is none.
 bool ExpandOpenPositionData();
 void RefillOpenInterestList();
+// 4029: one page of the host's download applied to the rows.
+void ApplyOpenInterestDownloadPage(const uint8_t* page);
+// 4028: the host's answer to the open interest query.
+void HandleOpenInterestQueryReply(platform::WParam handedAs, const uint8_t* reply);
+// The download's end (1150, after the host link's count check): the list is sorted again.
+void EndOpenInterestDownload();
 void RecomputeOpenInterestVolumes();
 int CompareOpenPositionRows(platform::LParam a, platform::LParam b, platform::LParam column);
 void MarkOpenPositionSortColumn();

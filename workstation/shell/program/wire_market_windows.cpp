@@ -19,6 +19,7 @@
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/toolbar.h"
 
@@ -72,10 +73,23 @@ void WireOpenInterestWindow() {
   hooks.insertRow = [](int32_t row) { InsertOpenPositionRow(row); };
   hooks.redrawRow = [](int32_t row) { RedrawOpenPositionRow(row); };
   hooks.expandRows = ExpandOpenPositionData;
-  OpenInterestWindow().checkToolbar = [](bool checked) {
+  OpenInterestWindowState& w = OpenInterestWindow();
+  w.checkToolbar = [](bool checked) {
     CheckToolbarButton(2963, checked);
     if (checked) EnableToolbarButton(2963, true);
   };
+  // The host's download: its count is the host link's, checked at its end 1150.
+  w.forwardToMessageScreen = [](int32_t code, const void* message, int length) {
+    ForwardReplyToMessageScreen(code, message, length);
+  };
+  w.countDownloaded = [](int32_t entries) { HostLink().openInterestReceived += entries; };
+  w.resetDownloaded = [] { HostLink().openInterestReceived = 0; };
+  w.workspaceStepDone = [] { HostLink().workspaceLoadAck = '1'; };
+  w.refreshScripDetails = [](int32_t index) {
+    const BroadcastWindowHooks& b = Broadcast().hooks;
+    if (b.detailsScrip && b.refreshScripDetails && b.detailsScrip() == index) b.refreshScripDetails(index);
+  };
+  HostLink().hooks.openInterestEnd = EndOpenInterestDownload;
   SetChildWindowCreator("OIDLG", CreateOpenInterestWindow);
 }
 

@@ -66,6 +66,7 @@
 #include "testing/exchange/narvplus/sample_references.h"
 #include "testing/exchange/older/older_basket_service.h"
 #include "testing/exchange/older/older_host.h"
+#include "testing/exchange/older/older_open_interest_service.h"
 #include "testing/exchange/older/older_trader_limits_service.h"
 #include "testing/exchange/older/older_trader_batch_service.h"
 #include "testing/exchange/older/older_scrip_limits_service.h"
@@ -321,6 +322,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   testexchange::OlderHost zub(older);
+  {
+    // The open interest download names the market's first derivative contracts.
+    std::vector<int32_t> contracts;
+    for (const testexchange::GeneratedContract& c : testexchange::GenerateMarket(plan).derivativeContracts) {
+      if (contracts.size() == 30) break;
+      contracts.push_back(c.code);
+    }
+    zub.AddService(testexchange::MakeOlderOpenInterestService(std::move(contracts)));
+  }
   zub.AddService(testexchange::MakeOlderTraderLimitsService(traders));
   zub.AddService(testexchange::MakeOlderBasketService(baskets));
   // The older host hears of an order after the NARVPlus host has answered it.

@@ -16,7 +16,9 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "protocol/byte_reader.h"
 #include "workstation/derivatives/open_interest_rows.h"
+#include "workstation/derivatives/openinterest/open_interest_apply.h"
 #include "workstation/market/openinterest/open_interest_window.h"
 #include "workstation/market/scrip_master_state.h"
 
@@ -79,6 +81,11 @@ class OpenInterestWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     if (window_) platform::DestroyWindow(window_);
+    OpenInterestWindowState& w = OpenInterestWindow();
+    w.countDownloaded = {};
+    w.resetDownloaded = {};
+    w.forwardToMessageScreen = {};
+    w.workspaceStepDone = {};
     platform::PumpMessages();
     ResetOpenInterestRows();
     ResetScripMaster();
@@ -189,3 +196,124 @@ TEST_F(OpenInterestWindowTest, ShownAndHiddenBy1165CloseAndEscWithTheToolbarButt
 }
 
 }  // namespace
+
+namespace {
+
+// A download page of the host (transaction 1149) with the given entries.
+struct PageEntry {
+  int32_t code, openInterest;
+  int64_t value;
+  int32_t change;
+};
+std::vector<uint8_t> DownloadPage(std::initializer_list<PageEntry> entries) {
+  std::vector<uint8_t> page(kOpenInterestPageSize, 0);
+  protocol::StoreLe32(page.data(), 1149);
+  protocol::StoreLe32(page.data() + 4, static_cast<uint32_t>(entries.size()));
+  size_t at = 12;
+  for (const PageEntry& e : entries) {
+    protocol::StoreLe32(page.data() + at, static_cast<uint32_t>(e.code));
+    protocol::StoreLe32(page.data() + at + 4, static_cast<uint32_t>(e.openInterest));
+    protocol::StoreLe64(page.data() + at + 8, static_cast<uint64_t>(e.value));
+    protocol::StoreLe32(page.data() + at + 16, static_cast<uint32_t>(e.change));
+    at += 32;
+  }
+  return page;
+}
+
+std::string FileText(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+  return text;
+}
+
+}  // namespace
+
+// A page of the host's download: the known contract is updated in place, the
+// new one appended, listed and logged as "Q" under the page's header line,
+// the unknown code skipped; the page's count goes to the host link.
+TEST_F(OpenInterestWindowTest, DownloadPageUpdatesKnownContractsAndAddsNewOnes) {
+  ScripMasterRecord fresh{};
+  fresh.ScripCode = 805;
+  fresh.Segment = 'F';
+  fresh.ContractClass = 'I';
+  fresh.UnderlyingCode = 11;
+  fresh.MarketLot = 25;
+  std::snprintf(fresh.ScripId, sizeof fresh.ScripId, "NIFTY FUT2");
+  ScripMaster().scripMaster.push_back(fresh);
+  // The code map, sorted by code, finds the scrips a page names.
+  for (int32_t i = 0; i < static_cast<int32_t>(ScripMaster().scripMaster.size()); ++i)
+    ScripMaster().scripCodeMap.push_back({ScripMaster().scripMaster[static_cast<size_t>(i)].ScripCode, i});
+  Open();
+  // As the program wires them: the window filters and lists the new rows.
+  OpenInterestRows().hooks.matchesFilter = MatchesOpenInterestFilter;
+  OpenInterestRows().hooks.insertRow = [](int32_t row) { InsertOpenPositionRow(row); };
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  OpenInterestRows().log = log;
+  OpenInterestWindowState& w = OpenInterestWindow();
+  std::vector<int32_t> counted;
+  std::vector<int32_t> forwarded;
+  w.countDownloaded = [&](int32_t n) { counted.push_back(n); };
+  w.forwardToMessageScreen = [&](int32_t code, const void*, int length) {
+    forwarded.push_back(code);
+    EXPECT_EQ(length, 812);
+  };
+  const std::vector<uint8_t> page =
+      DownloadPage({{801, 7000, 250'000'000, 700}, {805, 500, 50'000'000, -50}, {999, 1, 1, 1}});
+  platform::SendMessage(window_, kOiDownloadPage, 0, reinterpret_cast<platform::LParam>(page.data()));
+
+  EXPECT_EQ(counted, std::vector<int32_t>{3});
+  EXPECT_EQ(forwarded, std::vector<int32_t>{4029});
+  const std::vector<OpenInterestRow>& rows = OpenInterestRows().rows;
+  ASSERT_EQ(rows.size(), 5u);
+  const int64_t updated = rows[0].openInterest;
+  const int32_t updatedLots = rows[0].openInterestLots;
+  EXPECT_EQ(updated, 7000);
+  EXPECT_EQ(updatedLots, 140);
+  EXPECT_EQ(OpenInterestCellText(0, 5, true), "      25.00");
+  EXPECT_EQ(OpenInterestCellText(4, 0, true), "805");
+  EXPECT_EQ(OpenInterestCellText(4, 2, true), "20");
+  EXPECT_EQ(OpenInterestCellText(4, 3, false), "-50");
+  EXPECT_EQ(ListedCodes(), (std::set<std::string>{"801", "802", "803", "804", "805"}));
+  EXPECT_EQ(FileText(log),
+            "SerID_l, Qty, OIval, OIChg, NofCont, ChgCont, TLTTV, TTVCont, TTQ, Mlot,Q/B\n"
+            "805,500,5,-50,20,-2,0,0,0,25,Q\n");
+  OpenInterestRows().log = nullptr;
+  std::fclose(log);
+}
+
+TEST(OpenInterestPageCount, IsBoundedByTheTwentyFiveEntriesAndTheBytes) {
+  struct Case {
+    int32_t count;
+    size_t bytes;
+    int32_t expected;
+  };
+  const Case cases[] = {{3, 812, 3}, {25, 812, 25}, {26, 812, 25}, {-4, 812, 0}, {25, 100, 2}, {5, 8, 0}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> page(812, 0);
+    protocol::StoreLe32(page.data() + 4, static_cast<uint32_t>(c.count));
+    EXPECT_EQ(OpenInterestPageCount(std::span<const uint8_t>(page.data(), c.bytes)), c.expected)
+        << c.count << " in " << c.bytes;
+  }
+}
+
+// The query's answer: accepted, it goes to the message screen and the
+// workspace restore may go on; nothing is shown.
+TEST_F(OpenInterestWindowTest, AcceptedQueryReplyLetsTheWorkspaceGoOn) {
+  Open();
+  OpenInterestWindowState& w = OpenInterestWindow();
+  int steps = 0, resets = 0;
+  std::vector<int32_t> forwarded;
+  w.workspaceStepDone = [&] { ++steps; };
+  w.resetDownloaded = [&] { ++resets; };
+  w.forwardToMessageScreen = [&](int32_t code, const void*, int) { forwarded.push_back(code); };
+  std::vector<uint8_t> reply(50, 0);
+  protocol::StoreLe32(reply.data(), 1149);
+  platform::SendMessage(window_, kOiQueryReply, ipc::AM_REPLY_READY, reinterpret_cast<platform::LParam>(reply.data()));
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(resets, 0);
+  EXPECT_EQ(forwarded, std::vector<int32_t>{4028});
+  EXPECT_FALSE(platform::IsWindowVisible(window_));
+}
