@@ -187,7 +187,7 @@ int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length) {
   int32_t added = 0;
   for (AdminTradeRecord& r : *records) {
     // A trade collected online while the download ran may come in a page too.
-    if (!s.known.emplace(r.traderId, r.scripCode, r.tradeNumber, r.side).second) continue;
+    if (!s.known.emplace(int32_t(r.traderId), int32_t(r.scripCode), uint32_t(r.tradeNumber), r.side).second) continue;
     s.store.push_back(r);
     ++added;
     const TradeRecord* booked = s.services.book(s.store.back());
