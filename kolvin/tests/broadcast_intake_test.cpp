@@ -48,8 +48,8 @@ TEST_F(BroadcastIntakeRings, ANoticeThatFindsTwoRecordsHandlesBothAndTheNextFind
   ws.Header(0).nextWrite = 2;
   ws.Process(1, 0);
   EXPECT_EQ(Slots(), (std::vector<uint32_t>{0, 1}));
-  EXPECT_EQ(ws.Ring(0).slots[0].full, 0u);
-  EXPECT_EQ(ws.Header(0).nextRead, 2u);
+  EXPECT_EQ(uint32_t(ws.Ring(0).slots[0].full), 0u);
+  EXPECT_EQ(uint32_t(ws.Header(0).nextRead), 2u);
   ws.Process(1, 1);  // the second record's own notice
   EXPECT_EQ(ws.Records().size(), 2u);
   const auto records = ws.Records();
@@ -97,7 +97,7 @@ TEST_F(BroadcastIntakeRings, OnlyRingsOneToThreeAreRead) {
   ws.Header(0).nextWrite = 1;
   EXPECT_EQ(ProcessBroadcastRing(ws.Intake(), 4, 0), 0);
   EXPECT_EQ(ProcessBroadcastRing(ws.Intake(), 0, 0), 0);
-  EXPECT_EQ(ws.Ring(0).slots[0].full, 1u);
+  EXPECT_EQ(uint32_t(ws.Ring(0).slots[0].full), 1u);
   EXPECT_EQ(ProcessBroadcastRing(ws.Intake(), 1, 0), 1);
 }
 
@@ -109,7 +109,7 @@ TEST_F(BroadcastIntakeRings, ARingSemaphoreHeldByAnotherNeverHangsTheIntake) {
   ws.Process(1, 0);
   EXPECT_TRUE(ws.Records().empty());
   EXPECT_EQ(ws.Intake().tally.semaphoreFailures, 1u);
-  EXPECT_EQ(ws.Ring(0).slots[0].full, 1u);  // left for the next notice
+  EXPECT_EQ(uint32_t(ws.Ring(0).slots[0].full), 1u);  // left for the next notice
   ws.RingSemaphore(0).Release();
   ws.Process(1, 0);
   EXPECT_EQ(ws.Records().size(), 1u);

@@ -63,8 +63,8 @@ TEST(KolvinSessionDecoder, IndexDetailConvertsEntriesUpToItsCappedCount) {
   ASSERT_EQ(DecodeSessionDatagram(Queued(datagram), out), DecodeResult::kRecord);
   ipc::IndexDetailRecord rec;
   std::memcpy(&rec, out.bytes, sizeof rec);
-  EXPECT_EQ(rec.count, 31);  // carried as received; readers cap it
-  EXPECT_EQ(rec.marketSession, 3);
+  EXPECT_EQ(int16_t(rec.count), 31);  // carried as received; readers cap it
+  EXPECT_EQ(int16_t(rec.marketSession), 3);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(rec.asReceived10), 6), "KEEPME");
   EXPECT_EQ(rec.entries[29].words[0], 1029);
   EXPECT_EQ(rec.entries[29].words[5], 203);
@@ -105,8 +105,8 @@ TEST(KolvinPriceDecoder, PriceListCarriesIndicesAndSetsOpenPrices) {
       ff ff ff ff  4d 00 00 00)"),
                          1008);
   EXPECT_EQ(RecordBytes(out), expected);
-  EXPECT_EQ(market.touchline[0].Open, 1100);
-  EXPECT_EQ(market.touchline[0].Close, 0);
+  EXPECT_EQ(int32_t(market.touchline[0].Open), 1100);
+  EXPECT_EQ(int32_t(market.touchline[0].Close), 0);
 }
 
 TEST(KolvinPriceDecoder, OpenInterestKeepsTheScripCodeOfAKnownScrip) {
@@ -119,16 +119,16 @@ TEST(KolvinPriceDecoder, OpenInterestKeepsTheScripCodeOfAKnownScrip) {
   ASSERT_EQ(DecodePriceDatagram(datagram, market.Context(), out), DecodeResult::kRecord);
   ipc::OpenInterestRecord rec;
   std::memcpy(&rec, out.bytes, sizeof rec);
-  EXPECT_EQ(rec.entries[0].scripCode, 500325);
-  EXPECT_EQ(rec.entries[0].openInterest, 1000);
-  EXPECT_EQ(rec.entries[0].openInterestValue, 25000000000LL);
-  EXPECT_EQ(rec.entries[0].change, -5);
+  EXPECT_EQ(int32_t(rec.entries[0].scripCode), 500325);
+  EXPECT_EQ(int32_t(rec.entries[0].openInterest), 1000);
+  EXPECT_EQ(int64_t(rec.entries[0].openInterestValue), 25000000000LL);
+  EXPECT_EQ(int32_t(rec.entries[0].change), -5);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(rec.entries[0].asReceived20), 4), "abcd");
-  EXPECT_EQ(rec.entries[1].scripCode, -1);
+  EXPECT_EQ(int32_t(rec.entries[1].scripCode), -1);
   const TouchlineRecord& t = market.touchline[5];
-  EXPECT_EQ(t.OpenInterest, 1000);
+  EXPECT_EQ(int32_t(t.OpenInterest), 1000);
   EXPECT_DOUBLE_EQ(t.OpenInterestValue, 2500.0);
-  EXPECT_EQ(t.OpenInterestChange, -5);
+  EXPECT_EQ(int32_t(t.OpenInterestChange), -5);
 }
 
 TEST(KolvinPriceDecoder, QelClosingPricesAndMarginsByFeed) {
@@ -148,7 +148,7 @@ TEST(KolvinPriceDecoder, QelClosingPricesAndMarginsByFeed) {
   EXPECT_EQ(protocol::LoadLe32(out.bytes + 28), 1u);  // the index of 900002
   EXPECT_EQ(protocol::LoadLe32(out.bytes + 32), 4321u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(out.bytes + 36), 4), "zzzz");
-  EXPECT_EQ(market.touchline[1].Close, 4321);
+  EXPECT_EQ(int32_t(market.touchline[1].Close), 4321);
   EXPECT_TRUE(PriceRecordUpdatesTables(62014));
 
   // 2016: converted, its scrip codes unchanged, nothing applied; +22 as received.
@@ -164,11 +164,11 @@ TEST(KolvinPriceDecoder, QelClosingPricesAndMarginsByFeed) {
   ASSERT_EQ(DecodePriceDatagram(Queued(margins), market.Context(), out), DecodeResult::kRecord);
   ipc::VarPercentagesRecord rec;
   std::memcpy(&rec, out.bytes, sizeof rec);
-  EXPECT_EQ(rec.word12, 9);
+  EXPECT_EQ(int16_t(rec.word12), 9);
   EXPECT_EQ(out.bytes[22], 0x12);
   EXPECT_EQ(out.bytes[23], 0x34);
-  EXPECT_EQ(rec.entries[0].scripCode, 500112);
-  EXPECT_EQ(rec.entries[0].firstMargin, 1250);
+  EXPECT_EQ(int32_t(rec.entries[0].scripCode), 500112);
+  EXPECT_EQ(int32_t(rec.entries[0].firstMargin), 1250);
   EXPECT_EQ(rec.entries[0].segmentKind, 'E');
   EXPECT_FALSE(PriceRecordUpdatesTables(2016));
 }
@@ -179,7 +179,7 @@ TEST(KolvinPriceDecoder, AMalformedListChangesNoTable) {
   auto datagram = Queued(Hex("00 00 07 70 00 00 00 02 00 07 a1 90 00 00 04 4c 00 07 a2"));
   RingRecord out;
   EXPECT_EQ(DecodePriceDatagram(datagram, market.Context(), out), DecodeResult::kMalformed);
-  EXPECT_EQ(market.touchline[0].Close, 0);
+  EXPECT_EQ(int32_t(market.touchline[0].Close), 0);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ TEST(KolvinReceive, ABurstOfMoreThanOneReceiveIsRoutedWholeAndInOrder) {
   for (int i = 0; i < kBurst; ++i) {
     ipc::PriceListRecord got;
     std::memcpy(&got, records[static_cast<size_t>(i)].bytes.data(), sizeof got);
-    EXPECT_EQ(got.entries[0].price, 100 + i) << "record " << i;
+    EXPECT_EQ(int32_t(got.entries[0].price), 100 + i) << "record " << i;
   }
   platform::CloseSocket(sender);
   platform::CloseSocket(feed);

@@ -79,8 +79,8 @@ std::string MonthNameDate(const MasterDate& d, bool lower) {
 }
 
 MasterDate AddMonths(const MasterDate& d, int months) {
-  int m = d.month - 1 + months;
-  return {d.year + m / 12, m % 12 + 1, 1};
+  const int m = d.month - 1 + months, years = m >= 0 ? m / 12 : (m - 11) / 12;  // whole years, rounded down
+  return {d.year + years, m - 12 * years + 1, 1};
 }
 
 std::string Word(Random& random, int letters) {

@@ -28,6 +28,6 @@ int32_t FindOpenInterestRow(const OpenInterestRowsState& state, int32_t scripCod
 int32_t AppendOpenInterestRow(OpenInterestRowsState& state, const OpenInterestRow& row) {
   const auto at = static_cast<int32_t>(state.rows.size());
   state.rows.push_back(row);
-  state.byCode[row.scripCode] = at;
+  state.byCode[int32_t(row.scripCode)] = at;
   return at;
 }

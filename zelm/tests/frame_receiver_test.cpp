@@ -69,12 +69,12 @@ TEST(ZelmFrameReceive, TwoFramesInOneSegmentTakeFourNotices) {
   EXPECT_EQ(s.Step(state).outcome, ReceiveOutcome::kHeaderComplete);
   zelm::ReceiveResult first = s.Step(state);
   ASSERT_EQ(first.outcome, ReceiveOutcome::kFrameComplete);
-  EXPECT_EQ(first.header.channel, 1);
+  EXPECT_EQ(int32_t(first.header.channel), 1);
   EXPECT_EQ(first.body.size(), 8u);
   EXPECT_EQ(s.Step(state).outcome, ReceiveOutcome::kHeaderComplete);
   zelm::ReceiveResult last = s.Step(state);
   ASSERT_EQ(last.outcome, ReceiveOutcome::kFrameComplete);
-  EXPECT_EQ(last.header.channel, 0);
+  EXPECT_EQ(int32_t(last.header.channel), 0);
   EXPECT_EQ(last.body.size(), 12u);
   EXPECT_EQ(s.calls, 4);
   EXPECT_EQ(state.receiveCounter, 2);
@@ -100,7 +100,7 @@ TEST(ZelmFrameReceive, BodyLengthOutsideOneTo1028IsRefusedBeforeAnyBodyIsRead) {
     s.Push(std::vector<std::byte>(2000, std::byte{0x5A}));
     zelm::ReceiveResult r = s.Step(state);
     EXPECT_EQ(r.outcome, ReceiveOutcome::kBadLength) << length;
-    EXPECT_EQ(r.header.length, length);
+    EXPECT_EQ(int32_t(r.header.length), length);
     EXPECT_FALSE(state.bodyPhase);
     EXPECT_EQ(s.data.size(), 2000u) << "nothing of the body is read";
   }

@@ -324,11 +324,11 @@ TEST_F(ZelmLink, UnsolicitedMessageGoesToTheNextRingEntryAndWakesTheCollector) {
   Ring().entries[2'999].message[500] = 0x77;  // an old message's tail
   Deliver(Frame(0, Bytes({1521, 1, 2})));
   Deliver(Frame(0, Bytes({1520, 9})));
-  EXPECT_EQ(Ring().entries[2'999].full, 1u);
+  EXPECT_EQ(uint32_t(Ring().entries[2'999].full), 1u);
   EXPECT_EQ(protocol::LoadLe32(Ring().entries[2'999].message), 1521u);
   EXPECT_EQ(Ring().entries[2'999].message[500], 0);
   EXPECT_EQ(protocol::LoadLe32(Ring().entries[0].message), 1520u);
-  EXPECT_EQ(RingHeader().nextWrite, 1u);
+  EXPECT_EQ(uint32_t(RingHeader().nextWrite), 1u);
   EXPECT_EQ(env_.toThreads, (std::vector<Posted>(2, Posted{kCollector, ipc::AM_UMS_READY, 0, 0})));
 }
 
@@ -365,7 +365,7 @@ TEST_F(ZelmLink, FullRingMakesZelmWaitWithoutReadingAndLosesNothing) {
   EXPECT_EQ(receivesWhileWaiting.load(), before + 2) << "nothing is read while the ring is full";
   EXPECT_EQ(protocol::LoadLe32(Ring().entries[5].message), 1521u);
   EXPECT_EQ(protocol::LoadLe32(Ring().entries[6].message), 1522u);
-  EXPECT_EQ(RingHeader().nextWrite, 7u);
+  EXPECT_EQ(uint32_t(RingHeader().nextWrite), 7u);
   EXPECT_EQ(env_.toThreads.size(), 2u);
 }
 

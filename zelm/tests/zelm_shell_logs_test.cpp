@@ -33,7 +33,7 @@ TEST_F(ZelmShell, AttachClearsTheRingAndReadsTheCollectorThread) {
   ring.entries[17].full = 1;
   zelm::Zelm& z = MakeZelm();
   EXPECT_TRUE(env_.boxes.empty());
-  EXPECT_EQ(ring.entries[17].full, 0u);
+  EXPECT_EQ(uint32_t(ring.entries[17].full), 0u);
   EXPECT_EQ(z.Shared().collectorThread, kCollector);
 }
 

@@ -87,7 +87,7 @@ TEST(Canvas, PensBrushesTextAndImagesAreRecordedResolved) {
   EXPECT_EQ(ops[4].text, "Scrip &Help");  // drawn without the '&'; the flags say so
   EXPECT_EQ(ops[4].format & DT_RIGHT, DT_RIGHT);
   EXPECT_STREQ(ops[4].font.lfFaceName, "Arial");
-  EXPECT_EQ(ops[4].font.lfWeight, FW_BOLD);
+  EXPECT_EQ(int32_t(ops[4].font.lfWeight), FW_BOLD);
   EXPECT_EQ(ops[4].clip, cell);  // clipped to its rectangle
   EXPECT_EQ(ops[5].kind, CanvasOp::Kind::kBitmap);
   EXPECT_EQ(ops[5].text, "FOE_HELP");

@@ -302,7 +302,7 @@ TEST_F(ScriptedBoxes, ChoosersAnswerByScriptAndCancelWithout) {
   Script("font * -> \"Courier New\" 12 bold\ncolour * -> #ff8000\nprint * -> \"Laser 1\"\n");
   ASSERT_TRUE(ChooseFont(&cf));
   EXPECT_STREQ(font.lfFaceName, "Courier New");
-  EXPECT_EQ(font.lfWeight, FW_BOLD);
+  EXPECT_EQ(int32_t(font.lfWeight), FW_BOLD);
   EXPECT_EQ(cf.iPointSize, 120);
   ASSERT_TRUE(ChooseColor(&cc));
   EXPECT_EQ(cc.rgbResult, RGB(255, 128, 0));

@@ -179,7 +179,7 @@ KDP_CHILD_ROLE(RingRoad) {
     const std::string row = "scrip " + std::to_string(code) + ": LTP " + std::to_string(t.LastTradedPrice) +
                             " volume " + std::to_string(t.Volume) + " close " + std::to_string(t.Close);
     ROAD_CHECK(values.lastPrices.count(Value(t.LastTradedPrice)) == 1, run, row + ": a price the feed never sent");
-    ROAD_CHECK(t.Volume > 0 && values.volumes.count(t.Volume) == 1, run, row + ": a volume the feed never sent");
+    ROAD_CHECK(t.Volume > 0 && values.volumes.count(int32_t(t.Volume)) == 1, run, row + ": a volume the feed never sent");
     ROAD_CHECK(t.Close == values.previousClose, run,
                row + ": the feed's previous close is " + std::to_string(values.previousClose));
     ++compared;

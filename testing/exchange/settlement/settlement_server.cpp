@@ -29,7 +29,7 @@ protocol::SettlementReply Reply(int32_t status, std::string_view text, std::stri
   protocol::SettlementReply reply{};
   protocol::SetSettlementStatus(reply, status);
   protocol::SetFixedText(reply.text, text);
-  std::memcpy(reply.ftpPassword, ftpPassword.data(), std::min(ftpPassword.size(), sizeof reply.ftpPassword));
+  if (!ftpPassword.empty()) std::memcpy(reply.ftpPassword, ftpPassword.data(), std::min(ftpPassword.size(), sizeof reply.ftpPassword));
   return reply;
 }
 

@@ -84,17 +84,17 @@ TEST(ParseRectificationLine, EachLineGivesItsErrorNumber) {
 TEST(ParseRectificationLine, FillsTheEntry) {
   TradeLogEntry e = BlankTradeLogEntry();
   ASSERT_EQ(ParseRectificationLine("101,s,25,500,4512,99887766A,31, cl9 ,inst,short1\n", Context(), e), 0);
-  EXPECT_EQ(e.traderId, 101);
+  EXPECT_EQ(int32_t(e.traderId), 101);
   EXPECT_EQ(e.side, 'S');
-  EXPECT_EQ(e.quantity, 25);
-  EXPECT_EQ(e.scripCode, 500);
-  EXPECT_EQ(e.rate, 4512);
-  EXPECT_EQ(e.orderNumber, 99887766);
-  EXPECT_EQ(e.tradeNumber, 31);
+  EXPECT_EQ(int32_t(e.quantity), 25);
+  EXPECT_EQ(int32_t(e.scripCode), 500);
+  EXPECT_EQ(int32_t(e.rate), 4512);
+  EXPECT_EQ(int64_t(e.orderNumber), 99887766);
+  EXPECT_EQ(int32_t(e.tradeNumber), 31);
   EXPECT_EQ(EntryText(e.clientId), "CL9");
   EXPECT_EQ(EntryText(e.newClientId), "COMPLETE1");  // the short id's complete id
-  EXPECT_EQ(e.clientType, 90);
-  EXPECT_EQ(e.newClientType, 90);  // a missing new type keeps the old
+  EXPECT_EQ(uint16_t(e.clientType), 90);
+  EXPECT_EQ(uint16_t(e.newClientType), 90);  // a missing new type keeps the old
 }
 
 TEST(ParseRectificationLine, ASavedFileLoadsBackItsGuardedClientIds) {
@@ -107,7 +107,7 @@ TEST(ParseRectificationLine, AdministratorsAndOtherUserKindsNameAnyTrader) {
   TradeLogEntry e = BlankTradeLogEntry();
   EXPECT_EQ(ParseRectificationLine("555,B,10,500,100,1,77,CL1,INST,C2\n", Context(200), e), 0);
   EXPECT_EQ(ParseRectificationLine("555,B,10,500,100,1,77,CL1,INST,C2\n", Context(101, 1), e), 0);
-  EXPECT_EQ(e.traderId, 555);
+  EXPECT_EQ(int32_t(e.traderId), 555);
 }
 
 TEST(CheckRectificationRecord, RefusesWhatMayNotBeSent) {

@@ -45,7 +45,7 @@ std::vector<protocol::CapitalInfoEntry> CapitalInfoEntries(const uint8_t* notice
   if (notice == nullptr || length < sizeof header) return entries;
   std::memcpy(&header, notice, sizeof header);
   const size_t room = (length - sizeof header) / sizeof(protocol::CapitalInfoEntry);
-  const size_t count = std::min({size_t(std::max<int16_t>(header.entryCount, 0)), room,
+  const size_t count = std::min({size_t(std::max<int16_t>(int16_t(header.entryCount), 0)), room,
                                  size_t(protocol::kCapitalInfoEntriesPerPage)});
   entries.resize(count);
   if (count) std::memcpy(entries.data(), notice + sizeof header, count * sizeof(protocol::CapitalInfoEntry));

@@ -39,7 +39,7 @@ TEST(LoadWindowMaster, OffersEveryLineItReads) {
   f.install.Write("Profile/WINDOW.MAS", lines);
   LoadWindowMaster(f.state, f.profiles);
   ASSERT_EQ(f.profiles.windowMasterCount, 6);  // at most six rows, and the last read is offered
-  EXPECT_EQ(f.profiles.windowMaster[5].Id, 106);
+  EXPECT_EQ(uint16_t(f.profiles.windowMaster[5].Id), 106);
   EXPECT_STREQ(f.profiles.windowMaster[5].Name, "WINDOW6");
   EXPECT_EQ(f.profiles.windowMaster[5].Flag1, 'Y');
   EXPECT_EQ(f.profiles.windowMaster[5].Flag2, 'N');
@@ -51,9 +51,9 @@ TEST(LoadColumnMaster, SkipsEmptyFieldsAndCountsTouchlineColumns) {
   f.profiles.columnMaster[2].Width = 33;
   LoadColumnMaster(f.state, f.profiles);
   ASSERT_EQ(f.profiles.columnMasterCount, 4);
-  EXPECT_EQ(f.profiles.columnMaster[2].Kind, 0);          // from the caption's text
+  EXPECT_EQ(uint16_t(f.profiles.columnMaster[2].Kind), 0);          // from the caption's text
   EXPECT_STREQ(f.profiles.columnMaster[2].Caption, "70");  // from the width's text
-  EXPECT_EQ(f.profiles.columnMaster[2].Width, 33);         // kept
+  EXPECT_EQ(uint16_t(f.profiles.columnMaster[2].Width), 33);         // kept
   CountColumnsPerWindow(f.profiles);
   EXPECT_EQ(f.profiles.touchlineColumnCount, 2);
 }
@@ -97,7 +97,7 @@ TEST(LoadScripProfile, FillsTheThreeListsFromCopiesOfTheDefault) {
   EXPECT_EQ(id(lists[3][0]), "BETA");
   EXPECT_EQ(id(lists[3][1]), "GAMMA");
   EXPECT_EQ(lists[0], lists[1]);
-  EXPECT_EQ(f.state.scripMaster[size_t(lists[3][1])].InMarketWatch, 1);
+  EXPECT_EQ(int16_t(f.state.scripMaster[size_t(lists[3][1])].InMarketWatch), 1);
 }
 
 TEST(LoadScripProfile, SaysSoWhenNoProfileOpens) {

@@ -71,7 +71,7 @@ int HandleBasketOrderDownload(const uint8_t* message, size_t size) {
   std::memcpy(&page, message, std::min(size, sizeof page));
   n.hooks.forwardToMessageScreen(81, message, int(sizeof page));
   const size_t held = (std::min(size, sizeof page) - 8) / sizeof(protocol::BasketOrderDownloadEntry);
-  const int count = std::clamp<int>(page.entryCount, 0, int(held));
+  const int count = std::clamp<int>(int32_t(page.entryCount), 0, int(held));
   int stored = 0;
   for (int e = 0; e < count; ++e) {
     BasketOrderRecord* r = AppendBasketOrderRecord();

@@ -189,10 +189,10 @@ int CompactBasketOrderStore() {
 int BuildBasketClientList() {
   BasketStoreState& s = BasketStore();
   std::unordered_set<uint64_t> listed;
-  for (int32_t e = 0; e < s.clientCount; ++e) listed.insert(s.clients[size_t(e)].BasketOrderId);
+  for (int32_t e = 0; e < s.clientCount; ++e) listed.insert(uint64_t(s.clients[size_t(e)].BasketOrderId));
   for (int32_t i = 0; i < s.count; ++i) {
     const BasketOrderRecord& r = s.records[size_t(i)];
-    if (r.ClientId[0] == '\0' || listed.count(r.BasketOrderId)) continue;
+    if (r.ClientId[0] == '\0' || listed.count(uint64_t(r.BasketOrderId))) continue;
     while (size_t(s.clientCount) >= s.clients.size())
       if (!GrowBasketClientList()) return 0;
     BasketClientEntry& e = s.clients[size_t(s.clientCount++)];
@@ -200,7 +200,7 @@ int BuildBasketClientList() {
     CopyBasketText(e.ClientId, BasketText(r.ClientId));
     CopyBasketText(e.Tag, BasketText(r.Tag));
     e.BasketOrderId = r.BasketOrderId;
-    listed.insert(r.BasketOrderId);
+    listed.insert(uint64_t(r.BasketOrderId));
   }
   for (int32_t e = 0; e < s.clientCount; ++e) {
     BasketClientEntry& entry = s.clients[size_t(e)];

@@ -41,7 +41,7 @@ void ResetBasketTable() {
 
 int16_t BoundedScripCount(const BasketMasterRecord& r) {
   const int16_t most = r.UserWeighted ? int16_t(kWeightedScripsMax) : int16_t(protocol::kBasketScripsMax);
-  return std::clamp<int16_t>(r.ScripCount, 0, most);
+  return std::clamp<int16_t>(int16_t(r.ScripCount), 0, most);
 }
 
 int AllocBasketTable() {

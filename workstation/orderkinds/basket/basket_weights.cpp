@@ -140,7 +140,7 @@ int32_t FindBasketNamed(std::string_view name) {
 
 uint32_t NextUserBasketId() {
   uint32_t highest = 0;
-  for (int32_t i = 0; i < BasketCount(); ++i) highest = std::max(highest, BasketAt(i)->BasketId);
+  for (int32_t i = 0; i < BasketCount(); ++i) highest = std::max(highest, uint32_t(BasketAt(i)->BasketId));
   return highest >= 1000 ? highest + 1 : 1001;
 }
 

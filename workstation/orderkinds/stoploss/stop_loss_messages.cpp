@@ -80,7 +80,7 @@ double StopLossLimitValue(int32_t index) {
     const bool option = s->Segment == 'P' || s->Segment == 'C' ||
                         (s->Segment == 'X' && (s->OptionKind == 'P' || s->OptionKind == 'C'));
     if (option && r->side == 'S') return StopLossBook().hooks.exposureValue(r->scripIndex, r->totalQty, rate);
-    if (s->Segment == 'X' && r->side == 'B') return double(rate) * r->totalQty * std::max(s->MarketLot, 1);
+    if (s->Segment == 'X' && r->side == 'B') return double(rate) * r->totalQty * std::max(int32_t(s->MarketLot), 1);
   }
   return double(rate) * r->totalQty;
 }

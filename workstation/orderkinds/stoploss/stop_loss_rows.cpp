@@ -48,7 +48,7 @@ int32_t TimeToMilliseconds(const StopLossRecord& r) { return Seconds(r) * 1000; 
 int CompareColumn(const StopLossRecord& a, const StopLossRecord& b, int column) {
   switch (column) {
     case 0: return Order(a.side, b.side);
-    case 1: return Order(a.scripCode, b.scripCode);
+    case 1: return Order(int32_t(a.scripCode), int32_t(b.scripCode));
     case 2: return Order(ScripIdOf(a), ScripIdOf(b));
     case 3: return Order(int32_t{a.totalQty}, int32_t{b.totalQty});
     case 4: return Order(int32_t{a.revealedQty}, int32_t{b.revealedQty});

@@ -179,7 +179,7 @@ int CheckStopLossQuantity(std::string_view text, Hwnd w, int32_t index, int whic
   const StopLossRecord* r = StopLossAt(index);
   const ScripMasterRecord* s = r ? Scrip(FindScripByCode(r->scripCode)) : nullptr;
   if (!s) return 0;
-  const long lot = std::max<int32_t>(s->MarketLot, 1);
+  const long lot = std::max<int32_t>(int32_t(s->MarketLot), 1);
   if (value % lot != 0)
     return Refuse(w, total ? "Total Qty Not Mutiple of Mk Lot" : "Revealed Qty Not Mutiple of Mk Lot");
   return 1;
@@ -366,7 +366,7 @@ int ValidateStopLossModification(Hwnd w, int32_t index, bool batch) {
   const std::optional<std::string> client = ClientId(w, clientText, clientType, batch);
   if (!client) return 0;
   // 7. The market protection.
-  std::optional<int16_t> protection = r.marketProtection;
+  std::optional<int16_t> protection = int16_t(r.marketProtection);
   if (batch || market) {
     protection = MarketProtection(w, batch);
     if (!protection) return 0;

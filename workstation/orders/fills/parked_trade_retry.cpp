@@ -8,7 +8,7 @@
 
 namespace {
 bool AllOrdersKnown(const protocol::TradeConfirmMessage& m) {
-  const int32_t n = std::clamp<int32_t>(m.count, 0, int32_t(protocol::kTradeConfirmCapacity));
+  const int32_t n = std::clamp<int32_t>(int32_t(m.count), 0, int32_t(protocol::kTradeConfirmCapacity));
   for (int32_t k = 0; k < n; ++k)
     if (FindOrderIndex(m.entries[k].scripCode, m.entries[k].exchangeOrderId) == -1) return false;
   return true;

@@ -115,7 +115,7 @@ void SpareNamedEntries(const MassCancelPart& part) {
   MassCancelStore& s = MassCancelOrders();
   if (s.byOrderId.empty() && s.count > 0) {
     s.byOrderId.reserve(size_t(s.count));
-    for (int32_t i = 0; i < s.count; ++i) s.byOrderId.emplace_back(s.block[size_t(i)].exchangeOrderId, i);
+    for (int32_t i = 0; i < s.count; ++i) s.byOrderId.emplace_back(int64_t(s.block[size_t(i)].exchangeOrderId), i);
     std::sort(s.byOrderId.begin(), s.byOrderId.end());
   }
   for (const int64_t id : part.spared) {
@@ -218,7 +218,7 @@ std::optional<MassCancelPart> ReadMassCancelPart(const uint8_t* notice, size_t l
   for (size_t i = 0; i < *count; ++i) {
     protocol::SparedOrder spared{};
     if (!reader.ReadRecord(spared)) return std::nullopt;
-    part.spared.insert(spared.exchangeOrderId);
+    part.spared.insert(int64_t(spared.exchangeOrderId));
   }
   return part;
 }

@@ -82,14 +82,14 @@ void Entry(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fail
       Call(s.focus);
       return;
     }
-    Call(s.releaseLimits, record.scripIndex, i, slot);
+    Call(s.releaseLimits, int32_t(record.scripIndex), i, slot);
     if (s.orderIdExists && s.orderIdExists(record.scripCode, record.exchangeOrderId)) {
       Call(s.removeItem, i);
       Call(s.clearRecord, i);
     }
     Call(s.clearFields);
     Call(s.status, text);
-    Call(s.log, i, 9, r.errorCode, text);
+    Call(s.log, i, 9, int16_t(r.errorCode), text);
     Call(s.enableButtons);
     Call(s.restoreEntryControls);
     Call(s.focus);
@@ -97,7 +97,7 @@ void Entry(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fail
   }
   CopyReply(i, record, r);
   record.state = SlFree;
-  Call(s.log, i, 12, r.errorCode, text);
+  Call(s.log, i, 12, int16_t(r.errorCode), text);
   Call(s.clearRecord, i);
   if (HostError(r.errorCode)) Call(s.errorBox, text);
   Call(s.enableButtons);
@@ -156,7 +156,7 @@ void Modify(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fai
     RekeyStopLossRecord(i);
     CopyReply(i, record, r);
     Call(s.status, text);
-    Call(s.log, i, 13, r.errorCode, text);
+    Call(s.log, i, 13, int16_t(r.errorCode), text);
     if (HostError(r.errorCode)) Call(s.errorBox, text);
     Call(s.enableButtons);
     Call(s.focus);
@@ -170,10 +170,10 @@ void Modify(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fai
       return;
     }
     if (record.triggerRate == 0) record.triggerRate = s.savedCopy.triggerRate;
-    Call(s.releaseLimits, record.scripIndex, i, slot);
+    Call(s.releaseLimits, int32_t(record.scripIndex), i, slot);
     Call(s.enableButtons);
     Call(s.status, text);
-    Call(s.log, i, 10, r.errorCode, text);
+    Call(s.log, i, 10, int16_t(r.errorCode), text);
     Call(s.updateItem, i);
     if (s.multipleMode) Call(s.multipleStep, 4030u, 1);
     else Call(s.resetEntry);
@@ -204,13 +204,13 @@ void Cancel(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fai
       Call(s.focus);
       return;
     }
-    Call(s.releaseLimits, record.scripIndex, i, slot);
+    Call(s.releaseLimits, int32_t(record.scripIndex), i, slot);
     Call(s.removeItem, i);
     Call(s.clearRecord, i);
     Call(s.resetEntry);
     Call(s.enableButtons);
     Call(s.status, text);
-    Call(s.log, i, 11, r.errorCode, text);
+    Call(s.log, i, 11, int16_t(r.errorCode), text);
     if (s.multipleMode) Call(s.multipleStep, 4029u, 1);
     return;
   }
@@ -220,7 +220,7 @@ void Cancel(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fai
   Call(s.enableButtons);
   Call(s.status, text);
   KeepText(record, text);
-  Call(s.log, i, 14, r.errorCode, text);
+  Call(s.log, i, 14, int16_t(r.errorCode), text);
   if (HostError(r.errorCode)) Call(s.errorBox, text);
   if (s.multipleMode) Call(s.multipleStep, 4029u, 0);
 }

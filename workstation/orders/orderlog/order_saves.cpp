@@ -176,7 +176,7 @@ std::string ReportLine(const OrderRecord& r, const ScripMasterRecord& scrip, con
 
 std::string BatchLine(const OrderRecord& r) {
   return Format("%c,%ld,%ld,%ld,%ld,%s,%s,%s,%c\n", r.Side, long(r.PendingQty),
-                long(std::min(r.RevealedQty, r.PendingQty)), long(r.ScripCode), long(r.OrderType == 'G' ? 0 : r.Rate),
+                long(std::min(int32_t(r.RevealedQty), int32_t(r.PendingQty))), long(r.ScripCode), long(r.OrderType == 'G' ? 0 : r.Rate),
                 FieldText(r.ClientId, sizeof r.ClientId).c_str(), std::string(ReturnedRetention(r.Retention)).c_str(),
                 TypeName(r.ClientType).c_str(), r.OrderType);
 }

@@ -214,11 +214,11 @@ std::optional<int32_t> MarketReferenceUnits(const OrderRecord& o, const ScripMas
   if (ZeroOrNegativePriced(scrip)) return best;
   auto none = [](int32_t v) { return v == 0 || v == -1; };
   if (!none(best)) return best;
-  if (!none(line->LastTradedPrice)) return line->LastTradedPrice;
-  if (!none(line->Close)) return line->Close;
+  if (!none(line->LastTradedPrice)) return int32_t(line->LastTradedPrice);
+  if (!none(line->Close)) return int32_t(line->Close);
   if (Pending().hooks.marketSessionState() == kPostClosingSession && OrderEntryWindow().dailyPriceRangeLoaded == '1' &&
       line->ReferenceClose >= 1)
-    return line->ReferenceClose;
+    return int32_t(line->ReferenceClose);
   return std::nullopt;
 }
 
@@ -275,7 +275,7 @@ void OnPendingSelection() {
   p.quantityAtSelection = o->PendingQty;
   SetBox(kPendingRateBox, FormatRate(*o));
   SetBox(kPendingTotalQtyBox, std::to_string(o->PendingQty));
-  SetBox(kPendingRevealedQtyBox, std::to_string(std::min(o->RevealedQty, o->PendingQty)));
+  SetBox(kPendingRevealedQtyBox, std::to_string(std::min(int32_t(o->RevealedQty), int32_t(o->PendingQty))));
   SetBox(kPendingClientBox, std::string(o->ClientId, strnlen(o->ClientId, sizeof o->ClientId)));
   ComboBox(GetDlgItem(p.window, kPendingRetentionList)).SetCurSel(RetentionRow(o->Retention));
   ComboBox(GetDlgItem(p.window, kPendingTypeList)).SetCurSel(o->OrderType == 'G' ? 1 : 0);

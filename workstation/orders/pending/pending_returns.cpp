@@ -35,7 +35,7 @@ int ReturnOrdersOfScrips(const uint8_t* message, size_t size) {
   {
     for (int32_t i = 0; i < OrderTableSize(); ++i) {
       OrderRecord* o = OrderAt(i);
-      if (!o || o->ExchangeOrderId == 0 || !listed.count(o->ScripCode)) continue;
+      if (!o || o->ExchangeOrderId == 0 || !listed.count(int32_t(o->ScripCode))) continue;
       const int32_t code = o->ScripCode;
       const uint16_t state = o->State;
       if (state == kOrderFree || state == kOrderDeleted || state == kOrderReturned || state == kOrderExecuted) continue;

@@ -37,11 +37,11 @@ std::string_view TrimBlanks(std::string_view t) {
 int CompareOrdersByTime(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b, const PendingCellScrip& sb) {
   if (int c = Cmp(Seconds(a), Seconds(b))) return c;
   if (int c = Cmp(sa.id, sb.id)) return c;
-  return Cmp(a.ExchangeOrderId, b.ExchangeOrderId);
+  return Cmp(int64_t(a.ExchangeOrderId), int64_t(b.ExchangeOrderId));
 }
 int CompareOrdersByScrip(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b, const PendingCellScrip& sb) {
   if (int c = Cmp(sa.id, sb.id)) return c;
-  return Cmp(a.ExchangeOrderId, b.ExchangeOrderId);
+  return Cmp(int64_t(a.ExchangeOrderId), int64_t(b.ExchangeOrderId));
 }
 int CompareOrdersByClient(const OrderRecord& a, const PendingCellScrip& sa, const OrderRecord& b, const PendingCellScrip& sb) {
   if (int c = Cmp(Client(a), Client(b))) return c;
@@ -55,14 +55,14 @@ int ComparePendingOrders(const OrderRecord& a, const PendingCellScrip& sa, const
   auto keyThenCode = [&](int key) { return sign * (key != 0 ? key : Cmp(sa.code, sb.code)); };
   switch (column) {
     case kPendingSide: return keyThenCode(Cmp(a.Side, b.Side));
-    case kPendingTotalQty: return keyThenCode(Cmp(a.PendingQty, b.PendingQty));
-    case kPendingRevealedQty: return keyThenCode(Cmp(a.RevealedQty, b.RevealedQty));
+    case kPendingTotalQty: return keyThenCode(Cmp(int32_t(a.PendingQty), int32_t(b.PendingQty)));
+    case kPendingRevealedQty: return keyThenCode(Cmp(int32_t(a.RevealedQty), int32_t(b.RevealedQty)));
     case kPendingScripCode: {
       const int key = Cmp(sa.code, sb.code);
       return key != 0 ? sign * key : CompareOrdersByTime(a, sa, b, sb);
     }
     case kPendingScripId: return sign * CompareOrdersByScrip(a, sa, b, sb);
-    case kPendingRate: return keyThenCode(Cmp(a.Rate, b.Rate));
+    case kPendingRate: return keyThenCode(Cmp(int32_t(a.Rate), int32_t(b.Rate)));
     case kPendingClientId: return sign * CompareOrdersByClient(a, sa, b, sb);
     case kPendingTime: {
       int key = Cmp(Seconds(a), Seconds(b));
@@ -71,12 +71,12 @@ int ComparePendingOrders(const OrderRecord& a, const PendingCellScrip& sa, const
       return sign * key;
     }
     case kPendingOrderId: {
-      const int key = Cmp(a.ExchangeOrderId, b.ExchangeOrderId);
+      const int key = Cmp(int64_t(a.ExchangeOrderId), int64_t(b.ExchangeOrderId));
       return key != 0 ? sign * key : CompareOrdersByTime(a, sa, b, sb);
     }
     case kPendingClientType:
       return keyThenCode(Cmp(GetClientTypeName(int16_t(a.ClientType)), GetClientTypeName(int16_t(b.ClientType))));
-    case kPendingRetainTill: return keyThenCode(Cmp(a.Retention, b.Retention));
+    case kPendingRetainTill: return keyThenCode(Cmp(uint16_t(a.Retention), uint16_t(b.Retention)));
     default: return 0;
   }
 }
@@ -85,7 +85,7 @@ int CompareExecutedOrders(const OrderRecord& a, const OrderRecord& b) {
   for (int i = 0; i < 3; ++i) {
     if (a.OrderStamp[i] != b.OrderStamp[i]) return a.OrderStamp[i] > b.OrderStamp[i] ? -1 : 1;
   }
-  return -Cmp(a.ExchangeOrderId, b.ExchangeOrderId);
+  return -Cmp(int64_t(a.ExchangeOrderId), int64_t(b.ExchangeOrderId));
 }
 
 bool PendingFilterEmpty(const PendingFilter& f) {

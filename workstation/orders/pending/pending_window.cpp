@@ -173,7 +173,7 @@ void ShowPendingScripTotals(int32_t orderIndex) {
   if (!focused || !p.window) return;
   int64_t buy = 0, sell = 0;
   static const std::unordered_set<int32_t> kNone;
-  const auto it = p.listedOfScrip.find(focused->ScripIndex);
+  const auto it = p.listedOfScrip.find(int32_t(focused->ScripIndex));
   for (int32_t i : it == p.listedOfScrip.end() ? kNone : it->second) {
     const OrderRecord* r = OrderAt(i);
     if (!r || r->ScripIndex != focused->ScripIndex) continue;

@@ -61,23 +61,23 @@ int ByTime(const OrderRecord& a, const OrderRecord& b) {
   const ScripMasterRecord* sb = ScripAtIndex(b.ScripIndex);
   if (sa && sb)
     if (int c = ByText(DisplayName(*sa), DisplayName(*sb))) return c;
-  return Order(a.ExchangeOrderId, b.ExchangeOrderId);
+  return Order(int64_t(a.ExchangeOrderId), int64_t(b.ExchangeOrderId));
 }
 
 int PrimaryKey(const OrderRecord& a, const OrderRecord& b, int column) {
   switch (column) {
     case 0: return Order(a.Side, b.Side);
-    case 1: return Order(a.PendingQty, b.PendingQty);
-    case 2: return Order(a.RevealedQty, b.RevealedQty);
-    case 3: return Order(a.ScripCode, b.ScripCode);
+    case 1: return Order(int32_t(a.PendingQty), int32_t(b.PendingQty));
+    case 2: return Order(int32_t(a.RevealedQty), int32_t(b.RevealedQty));
+    case 3: return Order(int32_t(a.ScripCode), int32_t(b.ScripCode));
     case 4: {
       const ScripMasterRecord* sa = ScripAtIndex(a.ScripIndex);
       const ScripMasterRecord* sb = ScripAtIndex(b.ScripIndex);
       return sa && sb ? ByText(DisplayName(*sa), DisplayName(*sb)) : 0;
     }
-    case 5: return Order(a.Rate, b.Rate);
+    case 5: return Order(int32_t(a.Rate), int32_t(b.Rate));
     case 6: return ByText(ClientIdOf(a), ClientIdOf(b));
-    case 8: return Order(a.ExchangeOrderId, b.ExchangeOrderId);
+    case 8: return Order(int64_t(a.ExchangeOrderId), int64_t(b.ExchangeOrderId));
     case 9: return ByText(GetClientTypeName(int16_t(a.ClientType)), GetClientTypeName(int16_t(b.ClientType)));
     default: return 0;
   }
@@ -134,7 +134,7 @@ int CompareReturnedOrders(int32_t ia, int32_t ib, int column, bool ascending) {
     c = ByTime(*a, *b);
   } else {
     c = PrimaryKey(*a, *b, column);
-    if (c == 0) c = column == 3 ? ByText(ClientIdOf(*a), ClientIdOf(*b)) : Order(a->ScripCode, b->ScripCode);
+    if (c == 0) c = column == 3 ? ByText(ClientIdOf(*a), ClientIdOf(*b)) : Order(int32_t(a->ScripCode), int32_t(b->ScripCode));
   }
   return ascending ? c : -c;
 }

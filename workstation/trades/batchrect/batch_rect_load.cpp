@@ -32,7 +32,7 @@ bool ReadRecord(std::istream& in, std::string& line, bool& tooLong) {
 TradeMatchIndex::TradeMatchIndex(int32_t count) {
   byNumber_.reserve(size_t(std::max(count, 0)));
   for (int32_t i = 0; i < count; ++i)
-    if (const TradeRecord* t = TradeAt(i)) byNumber_.emplace_back(t->TradeNumber, i);
+    if (const TradeRecord* t = TradeAt(i)) byNumber_.emplace_back(uint32_t(t->TradeNumber), i);
   std::sort(byNumber_.begin(), byNumber_.end());
 }
 

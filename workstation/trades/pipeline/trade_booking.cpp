@@ -29,7 +29,7 @@ const ScripMasterRecord* ScripAt(int32_t scripIndex) {
 }
 
 int32_t EntryCount(const protocol::TradeConfirmMessage& message) {
-  return std::clamp<int32_t>(message.count, 0, int32_t(protocol::kTradeConfirmCapacity));
+  return std::clamp<int32_t>(int32_t(message.count), 0, int32_t(protocol::kTradeConfirmCapacity));
 }
 
 void FillTradeFromEntry(TradeRecord& t, const protocol::TradeConfirmEntry& e, const ScripMasterRecord& scrip) {

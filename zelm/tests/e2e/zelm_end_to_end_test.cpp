@@ -168,7 +168,7 @@ TEST_F(ZelmEndToEnd, FullRingHoldsEveryUnsolicitedMessageUntilCollected) {
   // reached Zelm by then or not, the collected ring below tells what it did.
   const auto held = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
   while (std::chrono::steady_clock::now() < held) {
-    ASSERT_EQ(workstation_.RingHeader().nextWrite, 0u) << "nothing is stored while the ring is full";
+    ASSERT_EQ(uint32_t(workstation_.RingHeader().nextWrite), 0u) << "nothing is stored while the ring is full";
     ASSERT_EQ(protocol::LoadLe32(workstation_.Ring().entries[0].message), 0u);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -52,7 +52,7 @@ TEST(OlderCollateralAnswers, MemberMasterAdditionAndTheDaysRecords) {
   const auto page = As<protocol::CollateralDataPage>(sent[1]);
   ASSERT_EQ(page.entryCount, 1);
   EXPECT_EQ(page.entries[0].memberId, 1002);
-  EXPECT_EQ(page.entries[0].amount, 1250);
+  EXPECT_EQ(int64_t(page.entries[0].amount), 1250);
   EXPECT_EQ(sent[2].code, 1399);
   EXPECT_EQ(As<protocol::CollateralEnd>(sent[2]).count, 1);
 }

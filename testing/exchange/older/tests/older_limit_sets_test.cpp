@@ -24,6 +24,7 @@ std::vector<uint8_t> Request(int32_t code, size_t size, std::initializer_list<Wo
   protocol::StoreLe32(m.data(), uint32_t(code));
   for (const Word& w : words) {
     if (w.width == 1) m[w.at] = uint8_t(w.value);
+    else if (w.width == 2) protocol::StoreLe16(m.data() + w.at, uint16_t(w.value));
     else if (w.width == 8) protocol::StoreLe64(m.data() + w.at, w.value);
     else protocol::StoreLe32(m.data() + w.at, uint32_t(w.value));
   }
@@ -121,7 +122,7 @@ TEST(OlderLimitSets, EveryTraderOfTheMemberButAdministratorsAndOperators) {
 
 TEST(OlderLimitSets, SuspensionRefusesTheLogOnUntilActivated) {
   SetsFixture f;
-  f.Ask(200, Request(22018, 18, {{4, 101}, {8, 0x1F7FFFFF}, {12, 0}, {16, 0xFFFF}}));
+  f.Ask(200, Request(22018, 18, {{4, 101}, {8, 0x1F7FFFFF}, {12, 0}, {16, 0xFFFF, 2}}));
   EXPECT_EQ(f.Status(0), 0);
   EXPECT_EQ(f.Text(0), "Trader Suspended Successfully");
   EXPECT_TRUE(IsSuspended(*f.store->Find(1001, 101)));

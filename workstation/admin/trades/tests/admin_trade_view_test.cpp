@@ -79,13 +79,13 @@ TEST(AdminTradePages, ReadsWhatFitsAndRefusesTheRest) {
   const auto r = ReadAdminTradeMessage(Message(50010, one).data(), ipc::kUmsMessageSize, error);
   ASSERT_TRUE(r);
   const AdminTradeRecord& t = r->front();
-  EXPECT_EQ(t.traderId, 101);
-  EXPECT_EQ(t.scripCode, 500010);
-  EXPECT_EQ(t.tradeNumber, 7u);
-  EXPECT_EQ(t.rate, 75000);
-  EXPECT_EQ(t.quantity, 100);  // the trade's own quantity, not the order's running total
+  EXPECT_EQ(int32_t(t.traderId), 101);
+  EXPECT_EQ(int32_t(t.scripCode), 500010);
+  EXPECT_EQ(uint32_t(t.tradeNumber), 7u);
+  EXPECT_EQ(int32_t(t.rate), 75000);
+  EXPECT_EQ(int32_t(t.quantity), 100);  // the trade's own quantity, not the order's running total
   EXPECT_EQ(t.side, 'B');
-  EXPECT_EQ(t.scripIndex, -1);
+  EXPECT_EQ(int32_t(t.scripIndex), -1);
 }
 
 // The view with a fake host link and trade book.
@@ -135,8 +135,8 @@ TEST_F(AdminTradeViewTest, TheRiskMonitorWaitsForTheDownloadThenTheCollectedTrad
   StartAdminTradeDownloadForRiskMonitor();
   ASSERT_EQ(requests.size(), 1u);
   const auto* r = reinterpret_cast<const protocol::AdminTradeDownloadRequestRecord*>(requests[0].data());
-  EXPECT_EQ(r->code, 50004);
-  EXPECT_EQ(r->subKind, 601);
+  EXPECT_EQ(int32_t(r->code), 50004);
+  EXPECT_EQ(int32_t(r->subKind), 601);
   EXPECT_FALSE(collectorOver);
 
   const uint8_t accepted[8] = {0x54, 0xc3, 0, 0, 0, 0, 0, 0};
@@ -157,7 +157,7 @@ TEST_F(AdminTradeViewTest, TheRiskMonitorWaitsForTheDownloadThenTheCollectedTrad
   EXPECT_FALSE(AdminTradesPending());
   // The collected trade already downloaded is not booked twice.
   ASSERT_EQ(booked.size(), 4u);
-  EXPECT_EQ(booked.back().traderId, 103);
+  EXPECT_EQ(int32_t(booked.back().traderId), 103);
   EXPECT_EQ(pnlTraders, (std::vector<int32_t>{101, 101, 102, 103}));
   EXPECT_EQ(AdminTradeView().store.size(), 4u);
 

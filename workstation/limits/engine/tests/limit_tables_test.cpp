@@ -89,7 +89,7 @@ TEST(LimitTables, SelfTableIsMadeForTheMasterAndKeepsARowPerRecord) {
   ASSERT_EQ(w.engine.AllocSelfLimitData(3), 1);
   for (int32_t i = 0; i < kScripCount; ++i) w.engine.SetSelfLimitRow(i, w.scrips[size_t(i)]);
   const ScripWiseLimitRecord last = w.engine.SelfRow(kScripCount - 1);
-  EXPECT_EQ(last.scripCode, w.scrips[kScripCount - 1].ScripCode);
+  EXPECT_EQ(last.scripCode, int32_t(w.scrips[kScripCount - 1].ScripCode));
   EXPECT_EQ(last.masterIndex, kScripCount - 1);
   EXPECT_EQ(last.limitKind, 'Y');
 }

@@ -187,7 +187,7 @@ TEST(CollateralAlertBoxes, ByStateKindSegmentAndLogOn) {
     const CollateralAlerts a = CollateralAlertBoxes(c.e, c.cm, c.admin, "kept");
     std::vector<std::string> texts;
     for (const AlertBox& b : a.boxes) texts.push_back(b.text);
-    EXPECT_EQ(texts, c.texts) << c.e.riskMode << int(c.e.memberKind) << c.e.segment;
+    EXPECT_EQ(texts, c.texts) << int16_t(c.e.riskMode) << int(c.e.memberKind) << c.e.segment;
     EXPECT_EQ(a.cautionText.has_value(), c.caution != nullptr);
     if (c.caution && a.cautionText) {
       EXPECT_EQ(*a.cautionText, c.caution);

@@ -134,8 +134,8 @@ TEST_F(CmLimitsWindowTest, ChangeAndEnterSetsTheLimitAndSaysSo) {
   ASSERT_EQ(sent_.size(), 2u);
   protocol::CmLimitSetRequest r{};
   std::memcpy(&r, sent_[1].data(), sizeof r);
-  EXPECT_EQ(r.memberCode, 1002);
-  EXPECT_EQ(r.tradingLimit, 120'000'000);
+  EXPECT_EQ(int32_t(r.memberCode), 1002);
+  EXPECT_EQ(int64_t(r.tradingLimit), 120'000'000);
   SetNotice(120'000'000);
   EXPECT_EQ(Status(), "Limit Set Successfully");
   EXPECT_EQ(Column(1)[2], "   12.00");

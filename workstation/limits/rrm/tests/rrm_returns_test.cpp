@@ -137,7 +137,7 @@ TEST_F(RrmReturnsTest, EachLetterReturnsItsSegment) {
       const bool back = c.states[i] == '6';
       EXPECT_EQ(listed_[i], !back) << i;
       EXPECT_EQ(std::count(returned_.begin(), returned_.end(), int32_t(i)), back ? 1 : 0) << i;
-      EXPECT_EQ(OrderAt(int32_t(i))->ReturnReason, back ? kRrmReturnReason : 0u) << i;
+      EXPECT_EQ(uint32_t(OrderAt(int32_t(i))->ReturnReason), back ? kRrmReturnReason : 0u) << i;
     }
   }
 }
@@ -155,7 +155,7 @@ TEST_F(RrmReturnsTest, GivesBackGroupValuesAndRebuilds) {
       "recalc",
       "captions"};
   EXPECT_EQ(given_, expected);
-  EXPECT_EQ(OrderAt(0)->ScripIndex, 0);  // resolved by its code and kept
+  EXPECT_EQ(int32_t(OrderAt(0)->ScripIndex), 0);  // resolved by its code and kept
   EXPECT_EQ(screen_, (std::vector<int32_t>(6, kRrmScreenOrderTag)));
 }
 
@@ -172,7 +172,7 @@ TEST_F(RrmReturnsTest, OrdersThatStay) {
   OrderAt(0)->ExchangeOrderId = 99;
   given_.clear();
   EXPECT_EQ(ReturnPendingOrdersOnRrm('B'), 0);
-  EXPECT_EQ(OrderAt(0)->State, kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(0)->State), kOrderPending);
   EXPECT_TRUE(given_.empty());
 }
 

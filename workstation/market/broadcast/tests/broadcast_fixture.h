@@ -192,7 +192,7 @@ class BroadcastFixture : public ::testing::Test {
       written3_ = next;
       ProcessBroadcastRing(BroadcastIntake(), 3, ipc::PackRing3Batch(at, next));
     }
-    ASSERT_EQ(slot.full, 0u) << "the intake left the record in its slot";
+    ASSERT_EQ(uint32_t(slot.full), 0u) << "the intake left the record in its slot";
   }
 
   // The lines after its header of the current log, or of log `sequence`.

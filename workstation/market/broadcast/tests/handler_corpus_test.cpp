@@ -17,7 +17,7 @@ TEST(BroadcastHandlerCorpus, EveryCommittedInputIsApplied) {
       std::filesystem::path(KDP_SOURCE_DIR) / "workstation" / "market" / "broadcast" / "fuzz" / "corpus",
       broadcast_fuzz::ApplyOneInput);
   EXPECT_GE(inputs, 30u);
-  EXPECT_GT(Broadcast().types[0].count, 0);
+  EXPECT_GT(int32_t(Broadcast().types[0].count), 0);
   std::error_code ignored;
   std::filesystem::remove_all(Broadcast().installFolder, ignored);
   ResetBroadcast();

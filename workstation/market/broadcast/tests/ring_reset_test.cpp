@@ -25,17 +25,17 @@ TEST_F(RingReset, ADeadWritersSemaphoresComeBackAndTheNewWriterStartsAtZero) {
   for (int r = 0; r < 3; ++r) {
     EXPECT_EQ(data_[r].Count(), 1) << r;
     EXPECT_EQ(guard_[r].Count(), 1) << r;
-    for (const ipc::BroadcastSlot& slot : rings_[r]->slots) EXPECT_EQ(slot.full, 0u);
+    for (const ipc::BroadcastSlot& slot : rings_[r]->slots) EXPECT_EQ(uint32_t(slot.full), 0u);
   }
-  EXPECT_EQ(headers_[0]->nextWrite, 0u);
-  EXPECT_EQ(headers_[1]->nextWrite, 0u);
-  EXPECT_EQ(headers_[1]->nextRead, 0u);
+  EXPECT_EQ(uint32_t(headers_[0]->nextWrite), 0u);
+  EXPECT_EQ(uint32_t(headers_[1]->nextWrite), 0u);
+  EXPECT_EQ(uint32_t(headers_[1]->nextRead), 0u);
 
   // The new writer's first record, at slot 0, is taken at once.
   const uint64_t before = BroadcastIntake().tally.records[1].load();
   Deliver(2, time);
   EXPECT_EQ(BroadcastIntake().tally.records[1].load(), before + 1);
-  EXPECT_EQ(headers_[1]->nextRead, 1u);
+  EXPECT_EQ(uint32_t(headers_[1]->nextRead), 1u);
 }
 
 }  // namespace

@@ -81,11 +81,11 @@ TEST_F(SessionTest, TheFirstClosingAndPostClosingSessionsResetTheirScripsOnce) {
   Touchline(2).Close = 777;
   Frame().loading.detailBroadcastFlags[3] = 1;
   Session1905(4);
-  EXPECT_EQ(Touchline(2).Close, 0);
+  EXPECT_EQ(int32_t(Touchline(2).Close), 0);
   Touchline(2).Close = 888;
   Session1905(3);
   Session1905(4);
-  EXPECT_EQ(Touchline(2).Close, 888) << "only the first change to 4 clears the closes";
+  EXPECT_EQ(int32_t(Touchline(2).Close), 888) << "only the first change to 4 clears the closes";
   Session1905(5);
   EXPECT_EQ(Frame().loading.detailBroadcastFlags[3], 0);
 }
@@ -293,8 +293,8 @@ TEST_F(SessionTest, PcasIndexAuctionSessionsAndReferenceRates) {
   rates.entries[0] = {7001, 75000, 0, 0, {}};
   rates.entries[1] = {7002, 80000, 0, 0, {}};
   Deliver(2, rates);
-  EXPECT_EQ(ScripMaster().referenceRates[0].Rate, 75000);
-  EXPECT_EQ(ScripMaster().referenceRates[1].Rate, 0) << "the shown rate ends the record";
+  EXPECT_EQ(int32_t(ScripMaster().referenceRates[0].Rate), 75000);
+  EXPECT_EQ(int32_t(ScripMaster().referenceRates[1].Rate), 0) << "the shown rate ends the record";
   EXPECT_EQ(asked, std::vector<int32_t>{7001});
 }
 

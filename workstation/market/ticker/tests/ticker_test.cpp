@@ -194,7 +194,7 @@ TEST_F(TickerWindowTest, ProducersLines) {
   TickerMessageBlock block;
   ASSERT_TRUE(BuildTickerBlock(1522, reinterpret_cast<intptr_t>(suspension), block));
   EXPECT_EQ(std::string(block.Text), "Scrip [ALPHA] Suspended   Under investigation by the exchange, th");
-  EXPECT_EQ(block.Key, 500100u);
+  EXPECT_EQ(uint32_t(block.Key), 500100u);
   ASSERT_TRUE(BuildTickerBlock(24004, reinterpret_cast<intptr_t>(member), block));
   EXPECT_EQ(std::string(block.Text), "Member [1001] Suspended   Margin shortfall");
   ASSERT_TRUE(BuildTickerBlock(1525, 0, block));

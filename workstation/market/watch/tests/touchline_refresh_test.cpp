@@ -110,22 +110,22 @@ TEST_F(WatchRefresh, OnlyVisibleMarkedRowsAreRepaintedAndUnmarked) {
     std::vector<int> repainted;
     for (int r : c.marked) {
       const bool visible = r >= top && r <= top + perPage;
-      EXPECT_EQ(S(r).RefreshPending, visible ? 0 : 1) << "row " << r;
+      EXPECT_EQ(int32_t(S(r).RefreshPending), visible ? 0 : 1) << "row " << r;
       if (visible) repainted.push_back(r);
     }
     EXPECT_EQ(Invalidated().empty(), repainted.empty());
     if (c.scrollToEnd) {
-      EXPECT_EQ(S(c.rows - 1).RefreshPending, 0) << "the last row of a short page";
+      EXPECT_EQ(int32_t(S(c.rows - 1).RefreshPending), 0) << "the last row of a short page";
     }
   }
   // A changed scrip out of view is repainted once it scrolls in.
   Fill(50);
   S(45).RefreshPending = 1;
   RefreshTouchlineRows();
-  EXPECT_EQ(S(45).RefreshPending, 1);
+  EXPECT_EQ(int32_t(S(45).RefreshPending), 1);
   platform::ListView(list).EnsureVisible(49);
   RefreshTouchlineRows();
-  EXPECT_EQ(S(45).RefreshPending, 0);
+  EXPECT_EQ(int32_t(S(45).RefreshPending), 0);
 }
 
 TEST_F(WatchRefresh, AnUnderlyingThatTradedRepaintsItsDerivativeRow) {
@@ -157,7 +157,7 @@ TEST_F(WatchRefresh, RowsOutsideTheTablesAreNeverRead) {
   view.InsertCallbackItem(2, 1);
   S(1).RefreshPending = 1;
   RefreshTouchlineRows();
-  EXPECT_EQ(S(1).RefreshPending, 0);
+  EXPECT_EQ(int32_t(S(1).RefreshPending), 0);
 }
 
 TEST_F(WatchRefresh, TheAuctionViewRedrawsChangedAuctionRows) {
@@ -175,7 +175,7 @@ TEST_F(WatchRefresh, TheAuctionViewRedrawsChangedAuctionRows) {
   RefreshTouchlineRows();
   EXPECT_EQ(a.touchlines[0].ChangedMark, 0);
   EXPECT_EQ(a.touchlines[1].ChangedMark, 0);
-  EXPECT_EQ(S(0).RefreshPending, 1);
+  EXPECT_EQ(int32_t(S(0).RefreshPending), 1);
 }
 
 TEST_F(WatchRefresh, AuctionOfferCellsFlashAgainstTheirPreviousValues) {

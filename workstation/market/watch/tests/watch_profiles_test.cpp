@@ -146,8 +146,8 @@ TEST_F(WatchProfiles, TheDefaultProfileIsReadAgainFromItsFile) {
   LoadWatchProfileFile();
   EXPECT_EQ(Rows(), (std::vector<int>{4, 5, 1}));
   EXPECT_EQ(Profile(), (std::vector<int>{4, 5, 1}));
-  EXPECT_EQ(ScripMaster().scripMaster[0].InMarketWatch, 0);
-  EXPECT_EQ(ScripMaster().scripMaster[4].InMarketWatch, 1);
+  EXPECT_EQ(int16_t(ScripMaster().scripMaster[0].InMarketWatch), 0);
+  EXPECT_EQ(int16_t(ScripMaster().scripMaster[4].InMarketWatch), 1);
   EXPECT_TRUE(ProfilingWindow().profileReloaded);
   EXPECT_EQ(platform::GetWindowText(window), "Advance Touchline -- MW # 1 (Count :3)");
 
@@ -168,7 +168,7 @@ TEST_F(WatchProfiles, AddingAndRemovingFollowTheSelectionAndTheProfile) {
   AddScripToProfile(1);  // before the selected row
   EXPECT_EQ(Rows(), (std::vector<int>{0, 1, 3, 4}));
   EXPECT_EQ(Profile(), (std::vector<int>{0, 1, 3, 4}));
-  EXPECT_EQ(ScripMaster().scripMaster[1].InMarketWatch, 1);
+  EXPECT_EQ(int16_t(ScripMaster().scripMaster[1].InMarketWatch), 1);
   EXPECT_EQ(platform::GetWindowText(window), "Advance Touchline -- MW # 1 (Count :4)");
 
   RemoveScripFromProfile(-1);
@@ -176,7 +176,7 @@ TEST_F(WatchProfiles, AddingAndRemovingFollowTheSelectionAndTheProfile) {
   RemoveScripFromProfile(2);  // scrip 3
   EXPECT_EQ(Rows(), (std::vector<int>{0, 1, 4}));
   EXPECT_EQ(Profile(), (std::vector<int>{0, 1, 4}));
-  EXPECT_EQ(ScripMaster().scripMaster[3].InMarketWatch, 0);
+  EXPECT_EQ(int16_t(ScripMaster().scripMaster[3].InMarketWatch), 0);
 
   // A row whose scrip the rows on show do not hold: the box, nothing changes.
   int32_t removed = -2;

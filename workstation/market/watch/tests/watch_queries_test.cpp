@@ -259,14 +259,14 @@ TEST_F(WatchQueryTest, MarketPictureRepliesByStatus) {
     const size_t boxesBefore = Transcript().size();
 
     Reply(5025, c.handedAs, PictureReply(c.replyCode, c.status, c.count));
-    EXPECT_EQ(Touchline(0).LastTradedPrice, c.ltp);
-    EXPECT_EQ(Touchline(0).Close, c.close);
-    EXPECT_EQ(Touchline(0).ReferenceClose, c.referenceClose);
-    EXPECT_EQ(Touchline(1).LastTradedPrice, 0);  // never the second entry
+    EXPECT_EQ(int32_t(Touchline(0).LastTradedPrice), c.ltp);
+    EXPECT_EQ(int32_t(Touchline(0).Close), c.close);
+    EXPECT_EQ(int32_t(Touchline(0).ReferenceClose), c.referenceClose);
+    EXPECT_EQ(int32_t(Touchline(1).LastTradedPrice), 0);  // never the second entry
     if (c.ltp != 0) {
-      EXPECT_EQ(Touchline(0).BestBuyRate, 10200);
-      EXPECT_EQ(Touchline(0).BestSellRate, 10300);
-      EXPECT_EQ(MarketDataTables().ScripDetail()[0].Depth[4].SellQty, 204);
+      EXPECT_EQ(int32_t(Touchline(0).BestBuyRate), 10200);
+      EXPECT_EQ(int32_t(Touchline(0).BestSellRate), 10300);
+      EXPECT_EQ(int64_t(MarketDataTables().ScripDetail()[0].Depth[4].SellQty), 204);
     }
     if (c.nextRowAsked >= 0) {
       ASSERT_EQ(taken_.size(), 2u);
@@ -296,7 +296,7 @@ TEST_F(WatchQueryTest, StandInWindowsThatAnswerNothingShowNoScrip) {
   WatchQueries().hooks.showOrderEntryBestRates = [&](int32_t) { ++refreshed; };
   StartMarketPictureRun(0, 1);
   Reply(5025, ipc::AM_REPLY_READY, PictureReply(kFirstCode, 0));
-  EXPECT_EQ(Touchline(0).LastTradedPrice, 10250);
+  EXPECT_EQ(int32_t(Touchline(0).LastTradedPrice), 10250);
   EXPECT_EQ(refreshed, 0);
   platform::DestroyWindow(standIn);
 }
@@ -319,7 +319,7 @@ TEST_F(WatchQueryTest, BusyRowsAreAskedAgainOnATimerThenSkipped) {
   EXPECT_EQ(taken_.back().I32(12), kFirstCode + 1);
   Reply(5025, ipc::AM_REPLY_READY, PictureReply(kFirstCode + 1, 0));
   EXPECT_TRUE(ListEnabled());
-  EXPECT_EQ(Touchline(1).LastTradedPrice, 10250);
+  EXPECT_EQ(int32_t(Touchline(1).LastTradedPrice), 10250);
 }
 
 TEST_F(WatchQueryTest, PageDownPastTheLastRowAsksOnlyForRows) {
@@ -369,7 +369,7 @@ TEST_F(WatchQueryTest, AReplyThatNeverComesEndsTheRunAndItsLateAnswerIsNotTheNex
   StartMarketPictureRun(1, 2);
   ASSERT_EQ(taken_.size(), 2u);
   Reply(5025, ipc::AM_REPLY_READY, PictureReply(kFirstCode, 0));
-  EXPECT_EQ(Touchline(0).LastTradedPrice, 10250);
+  EXPECT_EQ(int32_t(Touchline(0).LastTradedPrice), 10250);
   EXPECT_EQ(taken_.size(), 2u);
   EXPECT_TRUE(HostLink().marks.touchlineMarketPicture);
   EXPECT_FALSE(ListEnabled());
@@ -407,7 +407,7 @@ TEST_F(WatchQueryTest, BatchesGoLastFirstAndAFailureDropsThemAll) {
   protocol::StoreLe32(reply.data() + 14, kFirstCode + 23);
   protocol::StoreLe32(reply.data() + 14 + 24, 10400);  // last traded price
   Reply(1147, ipc::AM_REPLY_READY, reply);
-  EXPECT_EQ(Touchline(23).LastTradedPrice, 10400);
+  EXPECT_EQ(int32_t(Touchline(23).LastTradedPrice), 10400);
   ASSERT_EQ(taken_.size(), 2u);
   EXPECT_EQ(protocol::LoadLe16(taken_[1].bytes.data() + 4), 21);
   EXPECT_EQ(taken_[1].I32(10), kFirstCode);
@@ -503,7 +503,7 @@ TEST_F(WatchQueryTest, ShortAndLyingRepliesLeaveTheRowsAsTheyWere) {
     }
     if (c.message == 1147) {
       EXPECT_EQ(row0, c.taken ? 20000 : 5555);
-      EXPECT_EQ(Touchline(2).LastTradedPrice, 5555);  // never past what came
+      EXPECT_EQ(int32_t(Touchline(2).LastTradedPrice), 5555);  // never past what came
     }
     if (c.message == 2141 || c.message == 4024) {
       EXPECT_EQ(a.touchlines[0].RateD, c.taken ? 20000 : 5555);
@@ -643,9 +643,9 @@ TEST_F(WatchQueryZelmTest, APageRunThroughTheSlotsEndsAtAGatewayError) {
   // Row 0 answered, row 1 busy then answered, row 2 refused: the run ends there.
   ASSERT_TRUE(Run([&] { return Transcript().find("Query For Market Picture Failed") != std::string::npos; }))
       << Transcript();
-  EXPECT_EQ(Touchline(0).LastTradedPrice, 100);
-  EXPECT_EQ(Touchline(1).LastTradedPrice, 101);
-  EXPECT_EQ(Touchline(2).LastTradedPrice, 0);
+  EXPECT_EQ(int32_t(Touchline(0).LastTradedPrice), 100);
+  EXPECT_EQ(int32_t(Touchline(1).LastTradedPrice), 101);
+  EXPECT_EQ(int32_t(Touchline(2).LastTradedPrice), 0);
   EXPECT_TRUE(ListEnabled());
   EXPECT_FALSE(HostLink().marks.touchlineMarketPicture);
   const std::vector<hostlinktest::Box> boxes = recorder_.Boxes();

@@ -129,18 +129,18 @@ TEST_F(BasketBuildTest, WorkedExampleGivesWeightagesQuantitiesAndProtectedOrders
   for (int32_t i = 0; i < 2; ++i) {
     const BasketOrderRecord& r = *BasketRecordAt(i);
     const OrderRecord& o = OrderOf(i);
-    EXPECT_EQ(r.Status, kBasketCreated);
-    EXPECT_EQ(r.MorvalValue, 2'000'000);
-    EXPECT_EQ(r.ExchangeOrderId, 0);
+    EXPECT_EQ(uint16_t(r.Status), kBasketCreated);
+    EXPECT_EQ(int32_t(r.MorvalValue), 2'000'000);
+    EXPECT_EQ(int64_t(r.ExchangeOrderId), 0);
     EXPECT_STREQ(r.Tag, "MYBKT1_1");
     EXPECT_STREQ(r.ClientId, "CL01");
-    EXPECT_EQ(o.TotalQty, quantities[i]);
-    EXPECT_EQ(o.PendingQty, quantities[i]);
-    EXPECT_EQ(o.Rate, rates[i]);
+    EXPECT_EQ(int32_t(o.TotalQty), quantities[i]);
+    EXPECT_EQ(int32_t(o.PendingQty), quantities[i]);
+    EXPECT_EQ(int32_t(o.Rate), rates[i]);
     EXPECT_EQ(o.OrderType, 'G');
-    EXPECT_EQ(o.State, kOriginBasketEntry);
-    EXPECT_EQ(o.KindTag, 45);
-    EXPECT_EQ(o.ExchangeOrderId, 250);  // the protection, for the request builder
+    EXPECT_EQ(uint16_t(o.State), kOriginBasketEntry);
+    EXPECT_EQ(int32_t(o.KindTag), 45);
+    EXPECT_EQ(int64_t(o.ExchangeOrderId), 250);  // the protection, for the request builder
     EXPECT_EQ(checks_[size_t(i)].quantity, quantities[i]);
     EXPECT_DOUBLE_EQ(checks_[size_t(i)].rate, rates[i] / 100.0);
   }
@@ -175,7 +175,7 @@ TEST_F(BasketBuildTest, RefusalsEndTheBuildAndTheUndoLeavesNoOrder) {
     }
     UndoBasketBuild();
     EXPECT_EQ(BasketStore().count, 0) << c.name;
-    for (int32_t i = 0; i < OrderTableSize(); ++i) ASSERT_EQ(OrderAt(i)->State, kOrderFree) << c.name;
+    for (int32_t i = 0; i < OrderTableSize(); ++i) ASSERT_EQ(uint16_t(OrderAt(i)->State), kOrderFree) << c.name;
   }
 }
 
@@ -194,8 +194,8 @@ TEST_F(BasketBuildTest, ScripsWithoutRateOrQuantityGetNoOrder) {
   Entry(Basket({{kEquity, 100}, {kSpread, 1}}), 'S', 1.0, 0);
   ASSERT_EQ(BuildBasketOrders(), 1);
   EXPECT_EQ(BasketStore().ordersToSend, 1);
-  EXPECT_EQ(BasketRecordAt(1)->Status, kBasketNoOrder);
-  EXPECT_EQ(BasketRecordAt(1)->OrderIndex, -1);
+  EXPECT_EQ(uint16_t(BasketRecordAt(1)->Status), kBasketNoOrder);
+  EXPECT_EQ(int32_t(BasketRecordAt(1)->OrderIndex), -1);
 }
 
 TEST_F(BasketBuildTest, UserWeightsSplitTheValue) {
@@ -204,8 +204,8 @@ TEST_F(BasketBuildTest, UserWeightsSplitTheValue) {
   morval_ = 1'000'000;  // 10,000 rupees
   Entry(Basket({{kEquity, 1}, {kSpread, 1}}, true, {250'000, 750'000}), 'B', 1.0, 0);
   ASSERT_EQ(BuildBasketOrders(), 1);
-  EXPECT_EQ(OrderOf(0).TotalQty, 25);
-  EXPECT_EQ(OrderOf(1).TotalQty, 75);
+  EXPECT_EQ(int32_t(OrderOf(0).TotalQty), 25);
+  EXPECT_EQ(int32_t(OrderOf(1).TotalQty), 75);
   EXPECT_FLOAT_EQ(BasketRecordAt(1)->TotalWeightage, 100.0f);
 }
 
@@ -225,10 +225,10 @@ TEST_F(BasketBuildTest, OrdersGoOneAtATimeAsProtectedMarketOrders) {
   ASSERT_TRUE(bytes && bytes->size() >= sizeof(OrderRequest));
   OrderRequest request;
   std::memcpy(&request, bytes->data(), sizeof request);
-  EXPECT_EQ(request.marketProtection, 250);
-  EXPECT_EQ(request.rate, 0);
-  EXPECT_EQ(request.quantity, 20);
-  EXPECT_EQ(OrderOf(0).ExchangeOrderId, 0);  // the protection left the order id
+  EXPECT_EQ(int16_t(request.marketProtection), 250);
+  EXPECT_EQ(int32_t(request.rate), 0);
+  EXPECT_EQ(int32_t(request.quantity), 20);
+  EXPECT_EQ(int64_t(OrderOf(0).ExchangeOrderId), 0);  // the protection left the order id
   refuseAt_ = int(checks_.size()) + 1;  // the second order's check refuses
   EXPECT_EQ(SendNextBasketOrder(), -1);
   EXPECT_EQ(s.ordersSent, 1);
@@ -268,10 +268,10 @@ TEST_F(BasketBuildTest, RepliesDriveTheSendingToItsEnd) {
   ASSERT_EQ(PlaceBasket(), 1);
   HandleBasketOrderReply(1174, BasketRecordAt(first)->OrderIndex);
   EXPECT_EQ(status_.back(), "Operation Failed -AOTC");
-  EXPECT_EQ(BasketRecordAt(first)->Status, kBasketCreated);  // sent: stays
+  EXPECT_EQ(uint16_t(BasketRecordAt(first)->Status), kBasketCreated);  // sent: stays
   for (int32_t i = first + 1; i < s.count; ++i) {
-    EXPECT_EQ(BasketRecordAt(i)->Status, kBasketNoOrder);
-    EXPECT_EQ(BasketRecordAt(i)->OrderIndex, -1);
+    EXPECT_EQ(uint16_t(BasketRecordAt(i)->Status), kBasketNoOrder);
+    EXPECT_EQ(int32_t(BasketRecordAt(i)->OrderIndex), -1);
   }
   EXPECT_EQ(s.ordersToSend, 0);
 }

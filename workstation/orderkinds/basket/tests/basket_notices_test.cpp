@@ -106,9 +106,9 @@ TEST_F(BasketNoticesTest, DownloadAppendsKilledRecordsWithinTheBytesReceived) {
   bytes = NoticeBytes(page, 8 + 2 * 20 + 7);  // two whole entries and a torn third
   EXPECT_EQ(HandleBasketOrderDownload(bytes.data(), bytes.size()), 2);
   ASSERT_EQ(BasketStore().count, 2);
-  EXPECT_EQ(BasketRecordAt(1)->BasketOrderId, 901u);
-  EXPECT_EQ(BasketRecordAt(1)->Status, kBasketKilled);
-  EXPECT_EQ(BasketRecordAt(1)->OrderIndex, -1);
+  EXPECT_EQ(uint64_t(BasketRecordAt(1)->BasketOrderId), 901u);
+  EXPECT_EQ(uint16_t(BasketRecordAt(1)->Status), kBasketKilled);
+  EXPECT_EQ(int32_t(BasketRecordAt(1)->OrderIndex), -1);
   page.entryCount = 99;  // more than a page holds
   bytes = NoticeBytes(page);
   EXPECT_EQ(HandleBasketOrderDownload(bytes.data(), bytes.size()), 4);
@@ -122,21 +122,21 @@ TEST_F(BasketNoticesTest, NoticesAcceptOrRejectTheScripOrders) {
 
   Deliver(Notice(kEquity, 555, 7001, 0, -5));
   const BasketOrderRecord& a = *BasketRecordAt(first);
-  EXPECT_EQ(a.Status, kBasketAccepted);
-  EXPECT_EQ(a.BasketOrderId, 555u);
-  EXPECT_EQ(a.ExchangeOrderId, 7001);
-  EXPECT_EQ(OrderAt(firstOrder)->State, kOrderPending);
-  EXPECT_EQ(OrderAt(firstOrder)->Rate, 9'995);
+  EXPECT_EQ(uint16_t(a.Status), kBasketAccepted);
+  EXPECT_EQ(uint64_t(a.BasketOrderId), 555u);
+  EXPECT_EQ(int64_t(a.ExchangeOrderId), 7001);
+  EXPECT_EQ(uint16_t(OrderAt(firstOrder)->State), kOrderPending);
+  EXPECT_EQ(int32_t(OrderAt(firstOrder)->Rate), 9'995);
   EXPECT_EQ(FindOrderIndex(kEquity, 7001), firstOrder);
   EXPECT_EQ(status_.back(), "AEQ Accepted");
   EXPECT_EQ(enabled_, 0);
 
   Deliver(Notice(kSpread, 555, 7002, 5, 0, " Rejected"));
   const BasketOrderRecord& b = *BasketRecordAt(second);
-  EXPECT_EQ(b.Status, kBasketRejected);
-  EXPECT_EQ(OrderAt(secondOrder)->State, kOrderFree);
-  ASSERT_EQ(b.OrderIndex, 0);  // the copy in KilledBasketOrders
-  EXPECT_EQ(KilledBasketOrderAt(0)->ExchangeOrderId, 7002);
+  EXPECT_EQ(uint16_t(b.Status), kBasketRejected);
+  EXPECT_EQ(uint16_t(OrderAt(secondOrder)->State), kOrderFree);
+  ASSERT_EQ(int32_t(b.OrderIndex), 0);  // the copy in KilledBasketOrders
+  EXPECT_EQ(int64_t(KilledBasketOrderAt(0)->ExchangeOrderId), 7002);
   EXPECT_EQ(events_, (std::vector<int>{kLogBasketAccepted, kLogBasketRejected}));
   EXPECT_EQ(enabled_, 1);  // the last notice of the basket gives the buttons back
 
@@ -170,8 +170,8 @@ TEST_F(BasketNoticesTest, DeleteNoticesEndTheOrdersByWhatWasExecuted) {
     n.code = protocol::kBasketDeleteCode;
     const auto bytes = NoticeBytes(n);
     HandleBasketDeleteNotice(bytes.data(), bytes.size());
-    EXPECT_EQ(BasketRecordAt(rec)->Status, c.status) << c.name;
-    EXPECT_EQ(OrderAt(order)->State, c.orderState) << c.name;
+    EXPECT_EQ(uint16_t(BasketRecordAt(rec)->Status), c.status) << c.name;
+    EXPECT_EQ(uint16_t(OrderAt(order)->State), c.orderState) << c.name;
     EXPECT_EQ(status_.back(), "Deleted") << c.name;
   }
   EXPECT_EQ(released_.size(), 2u);
@@ -190,7 +190,7 @@ TEST_F(BasketNoticesTest, DeleteReplyMarksTheBasketOrderAndAFullSlotTableRefuses
   reply.basketOrderId = 700;
   const auto bytes = NoticeBytes(reply);
   HandleBasketDeleteReply(1130, bytes.data(), bytes.size());
-  EXPECT_EQ(BasketRecordAt(rec)->Status, kBasketDeleteRequested);
+  EXPECT_EQ(uint16_t(BasketRecordAt(rec)->Status), kBasketDeleteRequested);
   EXPECT_EQ(status_.back(), "Basket Deletion request sent successfully");
 
   std::vector<uint8_t> sent;
@@ -203,9 +203,9 @@ TEST_F(BasketNoticesTest, DeleteReplyMarksTheBasketOrderAndAFullSlotTableRefuses
   ASSERT_EQ(sent.size(), 24u);
   protocol::BasketDeleteRequest request;
   std::memcpy(&request, sent.data(), sizeof request);
-  EXPECT_EQ(request.code, 1179);
-  EXPECT_EQ(request.subTraderWord, 3u << 16);
-  EXPECT_EQ(request.basketOrderId, 700u);
+  EXPECT_EQ(int32_t(request.code), 1179);
+  EXPECT_EQ(uint32_t(request.subTraderWord), 3u << 16);
+  EXPECT_EQ(uint64_t(request.basketOrderId), 700u);
   BasketNotices().hooks.sendHostRequest = [](const void*, int) { return -1; };
   EXPECT_EQ(SendBasketDeleteRequest(rec), 0);
   EXPECT_EQ(boxes_, std::vector<std::string>{"Cannot send Query. All Slots Full!!"});

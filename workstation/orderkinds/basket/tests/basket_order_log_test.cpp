@@ -117,18 +117,18 @@ TEST_F(BasketOrderLogTest, TheSameDaysLogEnrichesTheDownloadedRecords) {
   LoadBasketOrderLog();
   EXPECT_EQ(BasketStore().basketSerial, 2);
   ASSERT_EQ(BasketStore().count, 2);
-  EXPECT_EQ(BasketRecordAt(0)->BasketQty, 3);
+  EXPECT_EQ(double(BasketRecordAt(0)->BasketQty), 3);
   EXPECT_STREQ(BasketRecordAt(0)->Tag, "MYBKT1_1");
-  EXPECT_EQ(BasketRecordAt(1)->Status, kBasketRejected);
+  EXPECT_EQ(uint16_t(BasketRecordAt(1)->Status), kBasketRejected);
   EXPECT_STREQ(BasketRecordAt(1)->ClientId, "CL01");
-  ASSERT_EQ(BasketRecordAt(1)->OrderIndex, 0);  // its copy, read from the log
-  EXPECT_EQ(KilledBasketOrderAt(0)->ExchangeOrderId, 72);
+  ASSERT_EQ(int32_t(BasketRecordAt(1)->OrderIndex), 0);  // its copy, read from the log
+  EXPECT_EQ(int64_t(KilledBasketOrderAt(0)->ExchangeOrderId), 72);
 
   // Another day's log changes nothing; a missing one is reported when the download brought records.
   BasketRecordAt(0)->BasketQty = 0;
   logon_.day = 15;
   LoadBasketOrderLog();
-  EXPECT_EQ(BasketRecordAt(0)->BasketQty, 0);
+  EXPECT_EQ(double(BasketRecordAt(0)->BasketQty), 0);
   std::filesystem::remove(folder_ / "LogFiles/BktOrd.007");
   LoadBasketOrderLog();
   EXPECT_EQ(boxes_, std::vector<std::string>{"BasketOrders file not found"});
@@ -142,8 +142,8 @@ TEST_F(BasketOrderLogTest, ATornLogMergesOnlyItsWholeRecords) {
   BasketRecordAt(0)->BasketQty = 0;
   BasketRecordAt(1)->BasketQty = 0;
   LoadBasketOrderLog();
-  EXPECT_EQ(BasketRecordAt(0)->BasketQty, 1);
-  EXPECT_EQ(BasketRecordAt(1)->BasketQty, 0);
+  EXPECT_EQ(double(BasketRecordAt(0)->BasketQty), 1);
+  EXPECT_EQ(double(BasketRecordAt(1)->BasketQty), 0);
 }
 
 TEST_F(BasketOrderLogTest, SaveFileListsTheExecutedScripOrders) {

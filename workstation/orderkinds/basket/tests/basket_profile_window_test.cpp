@@ -114,9 +114,9 @@ TEST_F(BasketProfileWindowTest, SavesNewAndOverwrittenBasketsAndKeepsSystemNames
   EXPECT_EQ(SaveAs("FLAG"), "This Name is not allowed");
   EXPECT_EQ(SaveAs("MYBKT1"), "a new basket created successfully");
   ASSERT_EQ(BasketCount(), 2);
-  EXPECT_EQ(BasketAt(1)->BasketId, 1001u);
-  EXPECT_EQ(BasketAt(1)->BaseBasketId, 7u);
-  EXPECT_EQ(BasketAt(1)->ScripCount, 2);
+  EXPECT_EQ(uint32_t(BasketAt(1)->BasketId), 1001u);
+  EXPECT_EQ(uint32_t(BasketAt(1)->BaseBasketId), 7u);
+  EXPECT_EQ(int16_t(BasketAt(1)->ScripCount), 2);
   EXPECT_EQ(asked_.back(), "Do you Want to Create a new Basket ?");
   EXPECT_EQ(GetDlgItemText(window_, kProfileBasketName), "");
   EXPECT_EQ(SendDlgItemMessage(window_, kProfileBasketList, CB_GETCOUNT, 0, 0), 2);
@@ -125,8 +125,8 @@ TEST_F(BasketProfileWindowTest, SavesNewAndOverwrittenBasketsAndKeepsSystemNames
   EXPECT_EQ(SaveAs("MYBKT1"), "a new basket created successfully");
   EXPECT_EQ(asked_.back(), "This Basket Already Exists  \n Do you Want to Overwrite this basket ?");
   ASSERT_EQ(BasketCount(), 3);
-  EXPECT_TRUE(BasketAt(1)->Deleted);
-  EXPECT_EQ(BasketAt(2)->BasketId, 1002u);
+  EXPECT_TRUE(uint16_t(BasketAt(1)->Deleted));
+  EXPECT_EQ(uint32_t(BasketAt(2)->BasketId), 1002u);
   EXPECT_EQ(SendDlgItemMessage(window_, kProfileBasketList, CB_GETCOUNT, 0, 0), 2);
   EXPECT_EQ(BasketProfileWindow().selectedBasket, 2);  // the overwrite is selected
 }
@@ -149,22 +149,22 @@ TEST_F(BasketProfileWindowTest, EditedWeightageMakesAWeightedBasket) {
   EXPECT_EQ(GetDlgItemText(window_, kProfileTotalWeightage), "95.00");
   EXPECT_EQ(SaveAs("MYBKT1"), "a new basket created successfully");
   const BasketMasterRecord& made = *BasketAt(1);
-  EXPECT_EQ(made.UserWeighted, 1);
-  EXPECT_EQ(made.Entries[1].value, 200000);
-  EXPECT_EQ(made.Entries[3].value, 750000);
+  EXPECT_EQ(uint16_t(made.UserWeighted), 1);
+  EXPECT_EQ(int64_t(made.Entries[1].value), 200000);
+  EXPECT_EQ(int64_t(made.Entries[3].value), 750000);
 }
 
 TEST_F(BasketProfileWindowTest, SystemBasketsCannotBeDeletedAndUserBasketsAre) {
   Press(kProfileDeleteBasket);
   EXPECT_EQ(Reply(), "System defined baskets cannot be deleted!");
-  EXPECT_FALSE(BasketAt(0)->Deleted);
+  EXPECT_FALSE(uint16_t(BasketAt(0)->Deleted));
   ProfileAll();
   SaveAs("MINE");
   SendDlgItemMessage(window_, kProfileBasketList, CB_SETCURSEL, 1, 0);
   Press(MAKEWPARAM(kProfileBasketList, CBN_SELCHANGE));
   ASSERT_EQ(BasketProfileWindow().selectedBasket, 1);
   Press(kProfileDeleteBasket);
-  EXPECT_TRUE(BasketAt(1)->Deleted);
+  EXPECT_TRUE(uint16_t(BasketAt(1)->Deleted));
   EXPECT_EQ(SendDlgItemMessage(window_, kProfileBasketList, CB_GETCOUNT, 0, 0), 1);
   EXPECT_EQ(BasketProfileWindow().selectedBasket, 0);
 }

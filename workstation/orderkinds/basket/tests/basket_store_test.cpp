@@ -46,8 +46,8 @@ TEST_F(BasketStoreTest, GrowthKeepsTheRecordsAndGivesNewOnesNoOrder) {
   EXPECT_EQ(BasketStore().records.size(), 10u);
   Record(1, 110, kEquity, kBasketAccepted);
   ASSERT_EQ(BasketStore().records.size(), 20u);
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(BasketRecordAt(i)->ExchangeOrderId, 100 + i);
-  for (int i = 11; i < 20; ++i) EXPECT_EQ(BasketRecordAt(i)->OrderIndex, -1);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(int64_t(BasketRecordAt(i)->ExchangeOrderId), 100 + i);
+  for (int i = 11; i < 20; ++i) EXPECT_EQ(int32_t(BasketRecordAt(i)->OrderIndex), -1);
 
   BasketStore().memoryLimit = 20;
   for (int i = 0; i < 9; ++i) ASSERT_NE(AppendBasketOrderRecord(), nullptr);
@@ -79,19 +79,19 @@ TEST_F(BasketStoreTest, OrderMarksTurnDownloadedRecordsIntoAcceptedOnes) {
   MarkBasketOrders();
   EXPECT_EQ(OrderAt(order)->OrderType, 'B');
   EXPECT_EQ(OrderAt(other)->OrderType, 'G');
-  EXPECT_EQ(BasketRecordAt(rec)->Status, kBasketAccepted);
-  EXPECT_EQ(BasketRecordAt(rec)->OrderIndex, order);
+  EXPECT_EQ(uint16_t(BasketRecordAt(rec)->Status), kBasketAccepted);
+  EXPECT_EQ(int32_t(BasketRecordAt(rec)->OrderIndex), order);
   EXPECT_STREQ(BasketRecordAt(rec)->ClientId, "CL01");
-  EXPECT_EQ(BasketRecordAt(building)->OrderIndex, -1);
+  EXPECT_EQ(int32_t(BasketRecordAt(building)->OrderIndex), -1);
 
   // An IOC kill of the order: status 84 and a copy kept.
   MoveBasketOrderToKilled(other);  // no record of that order: nothing happens
   EXPECT_EQ(BasketStore().killedCount, 0);
   MoveBasketOrderToKilled(order);
-  EXPECT_EQ(BasketRecordAt(rec)->Status, kBasketKilled);
-  ASSERT_EQ(BasketRecordAt(rec)->OrderIndex, 0);
-  EXPECT_EQ(KilledBasketOrderAt(0)->ExchangeOrderId, 77);
-  EXPECT_EQ(KilledBasketOrderAt(0)->State, kBasketKilled);
+  EXPECT_EQ(uint16_t(BasketRecordAt(rec)->Status), kBasketKilled);
+  ASSERT_EQ(int32_t(BasketRecordAt(rec)->OrderIndex), 0);
+  EXPECT_EQ(int64_t(KilledBasketOrderAt(0)->ExchangeOrderId), 77);
+  EXPECT_EQ(uint16_t(KilledBasketOrderAt(0)->State), kBasketKilled);
 }
 
 TEST_F(BasketStoreTest, CompactionDropsDuplicatesAndTransientRecords) {
@@ -111,9 +111,9 @@ TEST_F(BasketStoreTest, CompactionDropsDuplicatesAndTransientRecords) {
   std::vector<std::pair<uint64_t, int64_t>> kept, got;
   for (const Row& r : rows)
     if (r.kept) kept.emplace_back(r.basket, r.order);
-  for (int32_t i = 0; i < BasketStore().count; ++i) got.emplace_back(BasketRecordAt(i)->BasketOrderId, BasketRecordAt(i)->ExchangeOrderId);
+  for (int32_t i = 0; i < BasketStore().count; ++i) got.emplace_back(uint64_t(BasketRecordAt(i)->BasketOrderId), int64_t(BasketRecordAt(i)->ExchangeOrderId));
   EXPECT_EQ(got, kept);
-  EXPECT_EQ(BasketRecordAt(3)->ExchangeOrderId, 0);  // zeroed behind the count
+  EXPECT_EQ(int64_t(BasketRecordAt(3)->ExchangeOrderId), 0);  // zeroed behind the count
   EXPECT_EQ(FindBasketRecord(kEquity, 71), 1);
 }
 
@@ -128,9 +128,9 @@ TEST_F(BasketStoreTest, ClientListHasOneEntryPerBasketOrder) {
   ASSERT_EQ(s.clientCount, 3);
   EXPECT_STREQ(s.clients[0].ClientId, "--ALL--");
   EXPECT_STREQ(s.clients[1].ClientId, "CL01");
-  EXPECT_EQ(s.clients[1].BasketOrderId, 5u);
+  EXPECT_EQ(uint64_t(s.clients[1].BasketOrderId), 5u);
   EXPECT_STREQ(s.clients[2].ClientId, "--ALL--");
-  EXPECT_EQ(s.clients[2].BasketOrderId, 6u);
+  EXPECT_EQ(uint64_t(s.clients[2].BasketOrderId), 6u);
 }
 
 TEST_F(BasketStoreTest, ExecutedAmountIsInLakhs) {
@@ -155,11 +155,11 @@ TEST_F(BasketStoreTest, UndoFreesTheBasketsRecordsAndOrderSlots) {
   UndoBasketBuild();
   EXPECT_EQ(s.count, 1);
   EXPECT_EQ(s.nextRecordToSend, 1);
-  EXPECT_EQ(OrderAt(order)->State, kOrderFree);
-  EXPECT_EQ(BasketRecordAt(rec)->ScripCode, 0);
-  EXPECT_EQ(BasketRecordAt(rec)->OrderIndex, -1);
+  EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderFree);
+  EXPECT_EQ(int32_t(BasketRecordAt(rec)->ScripCode), 0);
+  EXPECT_EQ(int32_t(BasketRecordAt(rec)->OrderIndex), -1);
   EXPECT_EQ(NextFreeOrderSlot(), order);
-  EXPECT_EQ(BasketRecordAt(0)->ExchangeOrderId, 60);
+  EXPECT_EQ(int64_t(BasketRecordAt(0)->ExchangeOrderId), 60);
 }
 
 }  // namespace

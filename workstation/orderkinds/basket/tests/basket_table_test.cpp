@@ -165,7 +165,7 @@ TEST_F(BasketTableTest, SaveWritesUserBasketsWithTheirHeaderWord) {
   ASSERT_EQ(LoadUserBaskets(), 1);
   ASSERT_EQ(BasketCount(), 1);
   EXPECT_STREQ(BasketAt(0)->Name, "MYBKT1");
-  EXPECT_EQ(BasketAt(0)->Entries[1].value, 3);
+  EXPECT_EQ(int64_t(BasketAt(0)->Entries[1].value), 3);
 }
 
 TEST_F(BasketTableTest, CopyReplacesTheMasterOnlyWithAWholeCheckedFile) {
@@ -194,14 +194,14 @@ TEST_F(BasketTableTest, SystemBasketFileDropsUnknownScripsAndRefusesShortFiles) 
   ASSERT_EQ(ReadSystemBasketFile(), 1);
   ASSERT_EQ(BasketCount(), 2);
   const BasketMasterRecord& b = *BasketAt(0);
-  EXPECT_EQ(b.BasketId, 7u);
-  EXPECT_EQ(b.BaseBasketId, 7u);
+  EXPECT_EQ(uint32_t(b.BasketId), 7u);
+  EXPECT_EQ(uint32_t(b.BaseBasketId), 7u);
   EXPECT_STREQ(b.Name, "FLAGSHIP");
-  ASSERT_EQ(b.ScripCount, 2);
-  EXPECT_EQ(b.Entries[1].scripCode, 500020);
-  EXPECT_EQ(b.Entries[1].value, 20);
-  EXPECT_EQ(b.Entries[2].scripCode, 0);
-  EXPECT_EQ(BasketAt(1)->IndexMultiplier, 2);
+  ASSERT_EQ(int16_t(b.ScripCount), 2);
+  EXPECT_EQ(int32_t(b.Entries[1].scripCode), 500020);
+  EXPECT_EQ(int64_t(b.Entries[1].value), 20);
+  EXPECT_EQ(int32_t(b.Entries[2].scripCode), 0);
+  EXPECT_EQ(int16_t(BasketAt(1)->IndexMultiplier), 2);
 
   struct Case {
     const char* name;
@@ -267,10 +267,10 @@ TEST_F(BasketTableTest, DownloadReplacesTheSystemBasketsAndKeepsTheUserOnes) {
   EXPECT_EQ(EndBasketMasterDownload(end.data(), end.size()), 1);
   EXPECT_TRUE(boxes_.empty());
   ASSERT_EQ(BasketCount(), 3);
-  EXPECT_EQ(BasketAt(0)->BasketId, 7u);
-  EXPECT_EQ(BasketAt(0)->ScripCount, 6);
-  EXPECT_EQ(BasketAt(1)->ScripCount, 2);
-  EXPECT_EQ(BasketAt(2)->BasketId, 1001u);
+  EXPECT_EQ(uint32_t(BasketAt(0)->BasketId), 7u);
+  EXPECT_EQ(int16_t(BasketAt(0)->ScripCount), 6);
+  EXPECT_EQ(int16_t(BasketAt(1)->ScripCount), 2);
+  EXPECT_EQ(uint32_t(BasketAt(2)->BasketId), 1001u);
   EXPECT_EQ(forwarded_, (std::vector<int32_t>{2006, 2006, 2006, 2006, 2007}));
 
   const auto again = MasterNotice(9, "C", {s});
@@ -279,7 +279,7 @@ TEST_F(BasketTableTest, DownloadReplacesTheSystemBasketsAndKeepsTheUserOnes) {
   EXPECT_EQ(EndBasketMasterDownload(offByOne.data(), offByOne.size()), 0);
   EXPECT_EQ(boxes_, std::vector<std::string>{"Error: Mismatch in no of downloaded records"});
   ASSERT_EQ(BasketCount(), 2);  // kept all the same
-  EXPECT_EQ(BasketAt(0)->BasketId, 9u);
+  EXPECT_EQ(uint32_t(BasketAt(0)->BasketId), 9u);
   EXPECT_EQ(EndBasketMasterDownload(offByOne.data(), 4), 0);  // too short to read
 
   boxes_.clear();

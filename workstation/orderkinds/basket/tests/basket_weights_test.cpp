@@ -165,7 +165,7 @@ TEST_F(ProfiledBaskets, SystemNamesByTheirFirstWordAndNewIds) {
   EXPECT_EQ(NextUserBasketId(), 1001u);
   const int32_t found = FindBasketNamed("NIFTY");
   ASSERT_EQ(found, 0);
-  EXPECT_LT(BasketAt(found)->BasketId, 1000u);  // "This Name is not allowed"
+  EXPECT_LT(uint32_t(BasketAt(found)->BasketId), 1000u);  // "This Name is not allowed"
   Add(Basket(1001, 7, "MINE", {{1, 100}}));
   BasketAt(1)->Deleted = 1;
   EXPECT_EQ(FindBasketNamed("MINE"), -1);
@@ -184,19 +184,19 @@ TEST_F(ProfiledBaskets, NewBasketTakesTheProfiledEntriesInListOrder) {
   const std::vector<int32_t> profiled{2, 0};
   BasketMasterRecord plain;
   FillProfiledBasket(plain, base, "MYBKT1", profiled, false, w);
-  EXPECT_EQ(plain.BasketId, 1001u);
-  EXPECT_EQ(plain.BaseBasketId, 7u);
-  EXPECT_EQ(plain.ScripCount, 2);
-  EXPECT_EQ(plain.UserWeighted, 0);
-  EXPECT_EQ(plain.Entries[0].scripCode, 3);
-  EXPECT_EQ(plain.Entries[1].scripCode, 1);
+  EXPECT_EQ(uint32_t(plain.BasketId), 1001u);
+  EXPECT_EQ(uint32_t(plain.BaseBasketId), 7u);
+  EXPECT_EQ(int16_t(plain.ScripCount), 2);
+  EXPECT_EQ(uint16_t(plain.UserWeighted), 0);
+  EXPECT_EQ(int32_t(plain.Entries[0].scripCode), 3);
+  EXPECT_EQ(int32_t(plain.Entries[1].scripCode), 1);
   BasketMasterRecord weighted;
   FillProfiledBasket(weighted, base, "MYBKT1", profiled, true, w);
-  EXPECT_EQ(weighted.UserWeighted, 1);
-  EXPECT_EQ(weighted.Entries[0].value, 30);
-  EXPECT_EQ(weighted.Entries[1].scripCode, 3);
-  EXPECT_EQ(weighted.Entries[1].value, 995000);
-  EXPECT_EQ(weighted.Entries[3].value, 5000);
+  EXPECT_EQ(uint16_t(weighted.UserWeighted), 1);
+  EXPECT_EQ(int64_t(weighted.Entries[0].value), 30);
+  EXPECT_EQ(int32_t(weighted.Entries[1].scripCode), 3);
+  EXPECT_EQ(int64_t(weighted.Entries[1].value), 995000);
+  EXPECT_EQ(int64_t(weighted.Entries[3].value), 5000);
 }
 
 }  // namespace

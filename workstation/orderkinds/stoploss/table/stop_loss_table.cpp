@@ -30,7 +30,7 @@ void Unfile(StopLossTableState& t, int32_t index) {
 
 void File(StopLossTableState& t, int32_t index) {
   const StopLossRecord& r = t.records[size_t(index)];
-  t.keyOf[size_t(index)] = {r.scripCode, r.exchangeOrderId};
+  t.keyOf[size_t(index)] = {int32_t(r.scripCode), int64_t(r.exchangeOrderId)};
   t.byKey[t.keyOf[size_t(index)]].insert(index);
 }
 
@@ -167,7 +167,7 @@ void RekeyStopLossRecord(int32_t index) {
   StopLossTableState& t = StopLossTable();
   if (index < 0 || size_t(index) >= t.records.size()) return;
   const StopLossRecord& r = t.records[size_t(index)];
-  if (t.keyOf[size_t(index)] == std::pair<int32_t, int64_t>{r.scripCode, r.exchangeOrderId}) return;
+  if (t.keyOf[size_t(index)] == std::pair<int32_t, int64_t>{int32_t(r.scripCode), int64_t(r.exchangeOrderId)}) return;
   Unfile(t, index);
   File(t, index);
 }

@@ -78,13 +78,13 @@ TEST_F(StopLossMessagesTest, DownloadEntriesBecomePendingRecordsOfTheBook) {
     }
     ASSERT_GE(i, 0);
     const StopLossRecord& r = *StopLossAt(i);
-    EXPECT_EQ(r.state, SlPending);
+    EXPECT_EQ(int16_t(r.state), SlPending);
     EXPECT_EQ(r.side, c.entry.side == 'b' ? 'B' : c.entry.side);
-    EXPECT_EQ(r.limitRate, c.limit);
+    EXPECT_EQ(int32_t(r.limitRate), c.limit);
     EXPECT_EQ(StopLossCellText(r, 5), c.limitCell);
     EXPECT_EQ(r.date[0], 16);  // the order table's day, month, year order
     EXPECT_EQ(r.date[2], 126);
-    EXPECT_EQ(r.locationId, 1234567890123456);
+    EXPECT_EQ(int64_t(r.locationId), 1234567890123456);
     EXPECT_EQ(StopLossBook().rows, std::vector<int32_t>{i});
     EXPECT_EQ(screen.front(), "68/778");
     ASSERT_EQ(groupBookings.size(), 1u);
@@ -129,10 +129,10 @@ TEST_F(StopLossMessagesTest, GatewayPageGoldenBytesLoad) {
   EXPECT_EQ(LoadStopLossDownloadPage(page.data(), page.size()), 1);
   const StopLossRecord* r = StopLossAt(FindStopLossRecord(500010, 12345));
   ASSERT_NE(r, nullptr);
-  EXPECT_EQ(r->limitRate, 10150);
-  EXPECT_EQ(r->totalQty, 25);
-  EXPECT_EQ(r->revealedQty, 5);
-  EXPECT_EQ(r->retention, 2);
+  EXPECT_EQ(int32_t(r->limitRate), 10150);
+  EXPECT_EQ(int32_t(r->totalQty), 25);
+  EXPECT_EQ(int32_t(r->revealedQty), 5);
+  EXPECT_EQ(int16_t(r->retention), 2);
   EXPECT_EQ(r->side, 'B');
   EXPECT_EQ(std::string(r->clientId), "C42");
   EXPECT_EQ(r->date[0], 16);
@@ -158,9 +158,9 @@ TEST_F(StopLossMessagesTest, SecondLogOnUpdatesTheRecordInsteadOfATwin) {
   page = Page(1097, {Entry(500010, 300, 'B', 10200, 9900)});
   LoadStopLossDownloadPage(page.data(), page.size());
   const int32_t i = FindStopLossRecord(500010, 300);
-  EXPECT_EQ(StopLossAt(i)->limitRate, 10200);
+  EXPECT_EQ(int32_t(StopLossAt(i)->limitRate), 10200);
   EXPECT_EQ(StopLossBook().rows.size(), 1u);
-  EXPECT_EQ(StopLossAt(i + 1)->state, SlFree);
+  EXPECT_EQ(int16_t(StopLossAt(i + 1)->state), SlFree);
   // Booked, given back, booked again.
   EXPECT_EQ(groupBookings.size(), 3u);
 }
@@ -182,13 +182,13 @@ TEST_F(StopLossMessagesTest, ReturnedDownloadMovesPendingSkipsReturnedAndAddsNew
   const std::vector<uint8_t> page = Page(
       1173, {Entry(500010, 500, 'B', 10000, 9900), Entry(500010, 501, 'B', 10000, 9900), Entry(500010, 502, 'S', 0, 9800)});
   EXPECT_EQ(LoadReturnedStopLossDownloadPage(page.data(), page.size()), 2);
-  EXPECT_EQ(StopLossAt(pending)->state, SlReturned);
+  EXPECT_EQ(int16_t(StopLossAt(pending)->state), SlReturned);
   EXPECT_TRUE(StopLossBook().rows.empty());
   const int32_t fresh = FindStopLossRecord(500010, 502);
   ASSERT_GE(fresh, 0);
-  EXPECT_EQ(StopLossAt(fresh)->state, SlReturned);
+  EXPECT_EQ(int16_t(StopLossAt(fresh)->state), SlReturned);
   EXPECT_EQ(StopLossBook().returnedRows, (std::vector<int32_t>{pending, fresh}));
-  EXPECT_EQ(StopLossAt(StopLossTable().current)->state, SlFree);
+  EXPECT_EQ(int16_t(StopLossAt(StopLossTable().current)->state), SlFree);
 }
 
 TEST_F(StopLossMessagesTest, TriggerOfAKnownOrderHandsItToThePendingBook) {
@@ -200,7 +200,7 @@ TEST_F(StopLossMessagesTest, TriggerOfAKnownOrderHandsItToThePendingBook) {
   std::memcpy(notice + 4, &code, 4);
   std::memcpy(notice + 8, &id, 8);
   EXPECT_EQ(HandleStopLossTriggerNotice(notice, sizeof notice), i);
-  EXPECT_EQ(StopLossAt(i)->state, SlTriggered);
+  EXPECT_EQ(int16_t(StopLossAt(i)->state), SlTriggered);
   EXPECT_TRUE(StopLossBook().rows.empty());
   EXPECT_EQ(triggered, std::vector<int32_t>{i});
   EXPECT_EQ(screen, std::vector<std::string>{"1961/68"});
@@ -221,10 +221,10 @@ TEST_F(StopLossMessagesTest, EndOfDayReturnsLiveNonCurrencyRecords) {
   StopLossAt(triggeredRecord)->state = SlTriggered;
   for (int32_t i : {equity, currency, sent}) AddStopLossItem(i);
   EXPECT_EQ(ReturnStopLossOrdersAtEndOfDay(), 2);
-  EXPECT_EQ(StopLossAt(equity)->state, SlReturned);
-  EXPECT_EQ(StopLossAt(sent)->state, SlReturned);
-  EXPECT_EQ(StopLossAt(currency)->state, SlPending);
-  EXPECT_EQ(StopLossAt(triggeredRecord)->state, SlTriggered);
+  EXPECT_EQ(int16_t(StopLossAt(equity)->state), SlReturned);
+  EXPECT_EQ(int16_t(StopLossAt(sent)->state), SlReturned);
+  EXPECT_EQ(int16_t(StopLossAt(currency)->state), SlPending);
+  EXPECT_EQ(int16_t(StopLossAt(triggeredRecord)->state), SlTriggered);
   EXPECT_EQ(StopLossBook().rows, std::vector<int32_t>{currency});
   EXPECT_EQ(StopLossBook().returnedRows, (std::vector<int32_t>{equity, sent}));
   EXPECT_EQ(recalculations, 1);
@@ -244,8 +244,8 @@ TEST_F(StopLossMessagesTest, SessionFourReturnsOnlyEndOfSessionOrders) {
     this->session = c.current;
     EXPECT_EQ(ReturnStopLossOrdersOnSession(c.next), c.returned) << c.current << " to " << c.next;
   }
-  EXPECT_EQ(StopLossAt(session)->state, SlReturned);
-  EXPECT_EQ(StopLossAt(today)->state, SlPending);
+  EXPECT_EQ(int16_t(StopLossAt(session)->state), SlReturned);
+  EXPECT_EQ(int16_t(StopLossAt(today)->state), SlPending);
 }
 
 TEST_F(StopLossMessagesTest, SuspensionReturnsEveryUnreturnedRecordOfTheScripUpToTheLast) {
@@ -259,8 +259,8 @@ TEST_F(StopLossMessagesTest, SuspensionReturnsEveryUnreturnedRecordOfTheScripUpT
   const int32_t code = 500010;
   std::memcpy(message + 4, &code, 4);
   EXPECT_EQ(ReturnStopLossOrdersOfSuspendedScrip(message, sizeof message, true), 2);
-  EXPECT_EQ(StopLossAt(atEnd)->state, SlReturned);
-  EXPECT_EQ(StopLossAt(triggeredRecord)->state, SlReturned);
+  EXPECT_EQ(int16_t(StopLossAt(atEnd)->state), SlReturned);
+  EXPECT_EQ(int16_t(StopLossAt(triggeredRecord)->state), SlReturned);
   EXPECT_EQ(screen, std::vector<std::string>{"1131/94"});
   EXPECT_EQ(recalculations, 0);
 }
@@ -270,7 +270,7 @@ TEST_F(StopLossMessagesTest, ReturnedNoticeEntryKeepsItsReturnedState) {
   const int32_t deleting = Pending(500010, 950, 'B', 10000, 9900, 10);
   StopLossAt(deleting)->state = SlDeleteSent;
   EXPECT_EQ(ReturnStopLossOrdersAtEndOfDay(), 1);
-  EXPECT_EQ(StopLossAt(deleting)->state, SlReturned);
+  EXPECT_EQ(int16_t(StopLossAt(deleting)->state), SlReturned);
   // A 2122 entry of a returned-order notice: scrip at 6 + 34 i, order id at 10 + 34 i.
   const int32_t i = Pending(500010, 951, 'S', 0, 9900, 10);
   std::vector<uint8_t> notice(1028, 0);
@@ -281,7 +281,7 @@ TEST_F(StopLossMessagesTest, ReturnedNoticeEntryKeepsItsReturnedState) {
   double released = 0;
   StopLossBook().hooks.releaseReturnedBooking = [&](int32_t, double rupees, int32_t, int32_t) { released = rupees; };
   EXPECT_TRUE(ReturnStopLossEntry(kStopLossReturnedEntryMessage, 1, notice.data(), notice.size()));
-  EXPECT_EQ(StopLossAt(i)->state, SlReturned);
+  EXPECT_EQ(int16_t(StopLossAt(i)->state), SlReturned);
   EXPECT_DOUBLE_EQ(released, 99.0);  // the trigger rate of a market-type order
 }
 

@@ -134,7 +134,7 @@ TEST_F(StopLossWindowTest, NewOrderRefusalsSayWhyAndStoreNothingAsSent) {
     if (c.focus) {
       EXPECT_EQ(GetFocus(), GetDlgItem(window, c.focus));
     }
-    EXPECT_NE(StopLossAt(index)->state, SlAddSent);
+    EXPECT_NE(int16_t(StopLossAt(index)->state), SlAddSent);
     EXPECT_TRUE(checks.empty());
     ClearStopLossRecord(index);
   }
@@ -165,12 +165,12 @@ TEST_F(StopLossWindowTest, AcceptedNewOrderIsStoredInItsUnitsAndAsksTheLimits) {
     const int32_t index = TakeStopLossRecord();
     ASSERT_EQ(ValidateNewStopLoss(window), 1) << Status();
     const StopLossRecord& r = *StopLossAt(index);
-    EXPECT_EQ(r.state, SlAddSent);
-    EXPECT_EQ(r.limitRate, c.limit);
-    EXPECT_EQ(r.triggerRate, c.trigger);
-    EXPECT_EQ(r.retention, 2);
-    EXPECT_EQ(r.clientType, 30);
-    EXPECT_EQ(r.locationId, 1234567890123456);
+    EXPECT_EQ(int16_t(r.state), SlAddSent);
+    EXPECT_EQ(int32_t(r.limitRate), c.limit);
+    EXPECT_EQ(int32_t(r.triggerRate), c.trigger);
+    EXPECT_EQ(int16_t(r.retention), 2);
+    EXPECT_EQ(int16_t(r.clientType), 30);
+    EXPECT_EQ(int64_t(r.locationId), 1234567890123456);
     EXPECT_EQ(std::string(r.clientId), "C42");
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_EQ(checks[0].orderType, 'P');
@@ -207,10 +207,10 @@ TEST_F(StopLossWindowTest, BatchModificationChecksProtectionWithItsOwnTexts) {
   SetDlgItemText(window, kStopLossMarketProtection, "99.99");
   ASSERT_EQ(ValidateStopLossModification(window, i, true), 1) << Status();
   const StopLossRecord& r = *StopLossAt(i);
-  EXPECT_EQ(r.state, SlModifySent);
-  EXPECT_EQ(r.totalQty, 0);  // the change, the new total travels at 36
+  EXPECT_EQ(int16_t(r.state), SlModifySent);
+  EXPECT_EQ(int32_t(r.totalQty), 0);  // the change, the new total travels at 36
   EXPECT_EQ(StopLossBook().newTotalQty, 10);
-  EXPECT_EQ(r.marketProtection, 9999);
+  EXPECT_EQ(int16_t(r.marketProtection), 9999);
   ASSERT_EQ(checks.size(), 1u);
   EXPECT_EQ(checks[0].action, 'U');
   EXPECT_DOUBLE_EQ(checks[0].price3, 0);

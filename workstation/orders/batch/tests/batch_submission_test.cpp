@@ -171,9 +171,9 @@ TEST_F(BatchSubmissionTest, RowsBecomeTheirRequestsOrAreReportedToTheBatchWindow
     }
     const OrderRecord* order = LastOrder();
     ASSERT_NE(order, nullptr);
-    EXPECT_EQ(order->Rate, c.sent.recordRate);
+    EXPECT_EQ(int32_t(order->Rate), c.sent.recordRate);
     EXPECT_EQ(order->OrderType, c.sent.type);
-    EXPECT_EQ(order->ClientType, 30);
+    EXPECT_EQ(uint16_t(order->ClientType), 30);
     const uint8_t* bytes = BusySlot()->message;
     int32_t code = 0;
     std::memcpy(&code, bytes, 4);
@@ -181,25 +181,25 @@ TEST_F(BatchSubmissionTest, RowsBecomeTheirRequestsOrAreReportedToTheBatchWindow
     if (c.sent.code == protocol::code::kOrderRequest) {
       protocol::OrderRequest q;
       std::memcpy(&q, bytes, sizeof q);
-      EXPECT_EQ(q.scripCode, c.sent.scripCode);
-      EXPECT_EQ(q.quantity, row.TotalQty);
-      EXPECT_EQ(q.revealedQuantity, row.RevealedQty);
-      EXPECT_EQ(q.rate, c.sent.requestRate);
+      EXPECT_EQ(int32_t(q.scripCode), c.sent.scripCode);
+      EXPECT_EQ(int32_t(q.quantity), int32_t(row.TotalQty));
+      EXPECT_EQ(int32_t(q.revealedQuantity), int32_t(row.RevealedQty));
+      EXPECT_EQ(int32_t(q.rate), c.sent.requestRate);
       EXPECT_EQ(q.action, 'A');
       EXPECT_EQ(q.side, row.Side);
       EXPECT_EQ(q.orderType, c.sent.type);
-      EXPECT_EQ(q.retention, c.sent.retention);
-      EXPECT_EQ(q.marketProtection, c.sent.protection);
-      EXPECT_EQ(q.clientType, 30);
+      EXPECT_EQ(uint16_t(q.retention), c.sent.retention);
+      EXPECT_EQ(int16_t(q.marketProtection), c.sent.protection);
+      EXPECT_EQ(uint16_t(q.clientType), 30);
       EXPECT_EQ(std::string(q.clientId, strnlen(q.clientId, sizeof q.clientId)), c.sent.client);
     } else {
       protocol::OrderRequest64 q;
       std::memcpy(&q, bytes, sizeof q);
-      EXPECT_EQ(q.scripCode, c.sent.scripCode);
-      EXPECT_EQ(q.quantity, row.TotalQty);
-      EXPECT_EQ(q.rate, c.sent.requestRate);
-      EXPECT_EQ(q.retention, c.sent.retention);
-      EXPECT_EQ(q.clientType, 30);
+      EXPECT_EQ(int32_t(q.scripCode), c.sent.scripCode);
+      EXPECT_EQ(int32_t(q.quantity), int32_t(row.TotalQty));
+      EXPECT_EQ(int32_t(q.rate), c.sent.requestRate);
+      EXPECT_EQ(uint16_t(q.retention), c.sent.retention);
+      EXPECT_EQ(uint16_t(q.clientType), 30);
       EXPECT_EQ(std::string(q.clientId, strnlen(q.clientId, sizeof q.clientId)), c.sent.client);
     }
   }

@@ -201,7 +201,7 @@ TEST_F(OrderSubmissionTest, EachChainStopsAtItsFirstRefusalAndSendsOnlyAWholeOrd
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->State != kOrderFree, sent);
     if (sent && c.storedRate >= 0) {
-      EXPECT_EQ(first->Rate, c.storedRate);
+      EXPECT_EQ(int32_t(first->Rate), c.storedRate);
     }
   }
 }
@@ -222,7 +222,7 @@ TEST_F(OrderSubmissionTest, ARefusedRequestUndoesTheOrderAndGivesTheButtonsBack)
   Press(kOrderEntryLimitButton);
 
   EXPECT_EQ(Status(), "No Free Sessions");
-  EXPECT_EQ(OrderAt(0)->State, kOrderFree);
+  EXPECT_EQ(uint16_t(OrderAt(0)->State), kOrderFree);
   EXPECT_EQ(released, 1);
   EXPECT_EQ(w.SquareOffMode, 1);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window_, kOrderEntryLimitButton)));

@@ -189,17 +189,17 @@ TEST_F(FastOrderWindowTest, EnterSendsTheCheckedOrderAsItsRequest) {
     }
     const int32_t order = static_cast<int32_t>(q.actionAndIndex & 0xFFFF);
     EXPECT_EQ(q.actionAndIndex >> 16, c.actionCode);
-    EXPECT_EQ(q.rate, c.sentRate);
+    EXPECT_EQ(int32_t(q.rate), c.sentRate);
     EXPECT_EQ(q.orderType, c.orderType);
     if (c.orderType == 'G') {
-      EXPECT_EQ(q.marketProtection, c.protection);
+      EXPECT_EQ(int16_t(q.marketProtection), c.protection);
     }
-    EXPECT_EQ(q.retention, 1);  // "EOS": end of session
-    EXPECT_EQ(q.segment, c.scrip == kEuro ? 3 : 1);
+    EXPECT_EQ(uint16_t(q.retention), 1);  // "EOS": end of session
+    EXPECT_EQ(uint16_t(q.segment), c.scrip == kEuro ? 3 : 1);
     EXPECT_EQ(std::string(q.clientId, strnlen(q.clientId, sizeof q.clientId)), "C0001");
     ASSERT_NE(OrderAt(order), nullptr);
-    EXPECT_EQ(OrderAt(order)->State, kOriginFastOrderEntry);
-    EXPECT_EQ(OrderAt(order)->KindTag, 44);
+    EXPECT_EQ(uint16_t(OrderAt(order)->State), kOriginFastOrderEntry);
+    EXPECT_EQ(int32_t(OrderAt(order)->KindTag), 44);
     EXPECT_EQ(FastOrderEntry().FastOrderBusy, 'B');
     // While the order waits for its reply nothing more is sent.
     for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
@@ -326,7 +326,7 @@ TEST_F(FastOrderWindowTest, AnOrderNeverSentGivesItsRecordBack) {
   Enter();
   EXPECT_EQ(Text(kFastStatusLine), "No Free Sessions");
   EXPECT_EQ(FastOrderEntry().FastOrderBusy, 'F');
-  for (int32_t i = 0; i < OrderTableSize(); ++i) EXPECT_EQ(OrderAt(i)->State, kOrderFree) << i;
+  for (int32_t i = 0; i < OrderTableSize(); ++i) EXPECT_EQ(uint16_t(OrderAt(i)->State), kOrderFree) << i;
 
   // Sent, the record waits for its reply; giving the form back leaves it to the reply handling.
   for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotFree;
@@ -335,7 +335,7 @@ TEST_F(FastOrderWindowTest, AnOrderNeverSentGivesItsRecordBack) {
   ASSERT_TRUE(Sent(q));
   const int32_t order = static_cast<int32_t>(q.actionAndIndex & 0xFFFF);
   ReleaseFastOrder();
-  EXPECT_EQ(OrderAt(order)->State, kOriginFastOrderEntry);
+  EXPECT_EQ(uint16_t(OrderAt(order)->State), kOriginFastOrderEntry);
   EXPECT_EQ(FastOrderEntry().FastOrderBusy, 'F');
 }
 

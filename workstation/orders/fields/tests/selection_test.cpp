@@ -296,8 +296,8 @@ TEST_F(SelectionTest, NearestTheMoneyAt112WithAGapOf10) {
     }
     return m.optionChain[rows[0]];
   };
-  EXPECT_EQ(AtTheMoneySeriesCode(1000, row, 'C'), rowOfStrike(11000).CallCode);
-  EXPECT_EQ(AtTheMoneySeriesCode(1000, row, 'P'), rowOfStrike(12000).PutCode);
+  EXPECT_EQ(AtTheMoneySeriesCode(1000, row, 'C'), int32_t(rowOfStrike(11000).CallCode));
+  EXPECT_EQ(AtTheMoneySeriesCode(1000, row, 'P'), int32_t(rowOfStrike(12000).PutCode));
   EXPECT_EQ(DefaultContractIndex(family.AssetCode, 'C', 'B'), FindScripByCode(m, rowOfStrike(11000).CallCode));
   EXPECT_EQ(DefaultContractIndex(family.ReferenceScripCode, 'P', 'A'), FindScripByCode(m, rowOfStrike(12000).PutCode));
   EXPECT_EQ(DefaultContractIndex(family.AssetCode, 'X', 'B'), 0);
@@ -314,7 +314,7 @@ TEST_F(SelectionTest, NearestTheMoneyAt112WithAGapOf10) {
   EXPECT_EQ(Items(kOrderEntryStrikeCombo), (std::vector<std::string>{"100", "110", "120"}));
   EXPECT_EQ(int(family.Reserved), 1000);
   EXPECT_EQ(Combo(kOrderEntryInstrumentCombo).CurSel(), 3);  // "Call Stock"
-  EXPECT_EQ(AtTheMoneyStrikeCode(1000, row), rowOfStrike(11000).CallCode);
+  EXPECT_EQ(AtTheMoneyStrikeCode(1000, row), int32_t(rowOfStrike(11000).CallCode));
 }
 
 TEST_F(SelectionTest, FutureExpiriesInDateOrderAndTheirSwitchKeepsTheQuantity) {
@@ -338,7 +338,7 @@ TEST_F(SelectionTest, FutureExpiriesInDateOrderAndTheirSwitchKeepsTheQuantity) {
   const int32_t second = OrderEntryFields().currentScrip;
   ASSERT_GE(second, 0);
   EXPECT_NE(second, future);
-  EXPECT_EQ(Scrip(second).UnderlyingCode, Scrip(future).UnderlyingCode);
+  EXPECT_EQ(int32_t(Scrip(second).UnderlyingCode), int32_t(Scrip(future).UnderlyingCode));
   std::string expiry(FieldText(Scrip(second).RecordDate));
   ReverseDateText(expiry);
   EXPECT_EQ(expiry, listed[1]);
@@ -350,7 +350,7 @@ TEST_F(SelectionTest, FutureExpiriesInDateOrderAndTheirSwitchKeepsTheQuantity) {
   underlyingList.SetCurSel(underlyingList.CurSel() == 0 ? 1 : 0);
   OnUnderlyingChanged(window);
   const int32_t other = OrderEntryFields().currentScrip;
-  EXPECT_NE(Scrip(other).UnderlyingCode, Scrip(future).UnderlyingCode);
+  EXPECT_NE(int32_t(Scrip(other).UnderlyingCode), int32_t(Scrip(future).UnderlyingCode));
   EXPECT_EQ(Scrip(other).Segment, 'F');
   EXPECT_EQ(Text(kOrderEntryTotalQtyEdit), "");
   (void)m;
@@ -364,7 +364,7 @@ TEST_F(SelectionTest, DefaultUnderlyingIsTheVmxIndexOrTheFirstStock) {
     std::string padded = "VMX";
     padded.resize(39, ' ');
     CopyToField(row.Name, padded);
-    EXPECT_EQ(DefaultUnderlyingCode('I'), row.AssetCode);
+    EXPECT_EQ(DefaultUnderlyingCode('I'), int32_t(row.AssetCode));
     break;
   }
   int32_t firstStock = -1;

@@ -52,9 +52,9 @@ TEST_F(FillsTest, ApplyTradeFillByGuardDivisorAndState) {
     OrderAt(order)->LastTradeNo = c.lastTrade;
     const auto m = MessageOf({{.code = c.code, .number = 5, .quantity = c.tradeQty, .rate = c.rate, .orderId = 77}});
     EXPECT_EQ(ApplyTradeFill(order, 0, m), c.result) << c.name;
-    EXPECT_EQ(OrderAt(order)->ExecutedQty, c.executed) << c.name;
+    EXPECT_EQ(int32_t(OrderAt(order)->ExecutedQty), c.executed) << c.name;
     EXPECT_NEAR(OrderAt(order)->ExecutedValue, c.value, 1e-9) << c.name;
-    EXPECT_EQ(OrderAt(order)->State, c.stateAfter) << c.name;
+    EXPECT_EQ(uint16_t(OrderAt(order)->State), c.stateAfter) << c.name;
   }
   EXPECT_EQ(ApplyTradeFill(0, 3, MessageOf({{}})), 0);  // entry past the count
 }
@@ -64,7 +64,7 @@ TEST_F(FillsTest, AFillLowersTheModifyCopyOfItsOrder) {
   OrderRecord copy = *OrderAt(order);
   Fills().services.modifyCopy = [&] { return &copy; };
   ApplyTradeFill(order, 0, MessageOf({{.quantity = 3, .orderId = 88}}));
-  EXPECT_EQ(copy.PendingQty, 7);
+  EXPECT_EQ(int32_t(copy.PendingQty), 7);
 }
 
 TEST_F(FillsTest, TheRebuildSetsExecutedQuantitiesAndCreatesOrdersForUnknownOnes) {
@@ -78,20 +78,20 @@ TEST_F(FillsTest, TheRebuildSetsExecutedQuantitiesAndCreatesOrdersForUnknownOnes
   BookDirect("ZZGONE", 6, 'B', 'L', 5, 100, 600);    // unknown scrip: passed over
   const uint32_t firstBefore = TradeAt(0)->TradeNumber;
   EXPECT_EQ(RebuildExecutedQuantities(), 1);
-  EXPECT_EQ(OrderAt(known)->ExecutedQty, 20);
-  EXPECT_EQ(OrderAt(known)->TotalQty, 50);
+  EXPECT_EQ(int32_t(OrderAt(known)->ExecutedQty), 20);
+  EXPECT_EQ(int32_t(OrderAt(known)->TotalQty), 50);
   EXPECT_DOUBLE_EQ(OrderAt(known)->ExecutedValue, 60);
   const int32_t created = FindOrderIndex(kFuture, 300);
   ASSERT_GE(created, 0);
-  EXPECT_EQ(OrderAt(created)->State, kOrderExecuted);
-  EXPECT_EQ(OrderAt(created)->TotalQty, 0);
-  EXPECT_EQ(OrderAt(created)->PendingQty, 4);
-  EXPECT_EQ(OrderAt(created)->RevealedQty, 4);
-  EXPECT_EQ(OrderAt(created)->ExecutedQty, 4);
-  EXPECT_EQ(OrderAt(created)->Retention, kRetentionNone);
+  EXPECT_EQ(uint16_t(OrderAt(created)->State), kOrderExecuted);
+  EXPECT_EQ(int32_t(OrderAt(created)->TotalQty), 0);
+  EXPECT_EQ(int32_t(OrderAt(created)->PendingQty), 4);
+  EXPECT_EQ(int32_t(OrderAt(created)->RevealedQty), 4);
+  EXPECT_EQ(int32_t(OrderAt(created)->ExecutedQty), 4);
+  EXPECT_EQ(uint16_t(OrderAt(created)->Retention), kRetentionNone);
   EXPECT_EQ(FindOrderIndex(kFuture, 400), -1);
   EXPECT_EQ(FindOrderIndex(kFuture, 500), -1);
-  EXPECT_EQ(TradeAt(0)->TradeNumber, firstBefore);  // the book keeps its order
+  EXPECT_EQ(uint32_t(TradeAt(0)->TradeNumber), firstBefore);  // the book keeps its order
   EXPECT_EQ(TradeCount(), 6);
 }
 
@@ -106,8 +106,8 @@ TEST_F(FillsTest, AFullOrderTableStillRebuildsTheKnownOrders) {
   BookDirect("EFUT", 2, 'S', 'L', 4, 1000, 300);  // no order, none can be made
   BookDirect("AEQ", 1, 'B', 'L', 10, 200, 100);
   EXPECT_EQ(RebuildExecutedQuantities(), 1);
-  EXPECT_EQ(OrderAt(known)->ExecutedQty, 10);
-  EXPECT_EQ(OrderAt(known)->TotalQty, 40);
+  EXPECT_EQ(int32_t(OrderAt(known)->ExecutedQty), 10);
+  EXPECT_EQ(int32_t(OrderAt(known)->TotalQty), 40);
   EXPECT_EQ(FindOrderIndex(kFuture, 300), -1);
   EXPECT_TRUE(std::any_of(logs_.begin(), logs_.end(),
                           [](const std::string& l) { return l.find("no free order slot") != std::string::npos; }));
@@ -118,7 +118,7 @@ TEST_F(FillsTest, AnEmptyBookRebuildsNothing) { EXPECT_EQ(RebuildExecutedQuantit
 TEST_F(FillsTest, RetryHandsBackOnlyRecordsWhoseOrdersAreAllKnown) {
   std::vector<int64_t> handed;
   Fills().hooks.handBackParkedTrade = [&](const protocol::TradeConfirmMessage& m) {
-    handed.push_back(m.entries[0].exchangeOrderId);
+    handed.push_back(int64_t(m.entries[0].exchangeOrderId));
   };
   AddOrder(kEquity, 1, 10);
   ASSERT_TRUE(ParkTradeConfirmation(MessageOf({{.orderId = 1}, {.orderId = 2}})));  // second unknown
@@ -132,7 +132,7 @@ TEST_F(FillsTest, RetryHandsBackOnlyRecordsWhoseOrdersAreAllKnown) {
   RetryParkedTrades();
   EXPECT_EQ(handed.size(), 3u);
   EXPECT_EQ(UnprocessedTradeCount(), 1);
-  EXPECT_EQ(Trades().unprocessed[0].entries[0].exchangeOrderId, 999);
+  EXPECT_EQ(int64_t(Trades().unprocessed[0].entries[0].exchangeOrderId), 999);
 }
 
 TEST_F(FillsTest, RetryWithoutTheTradesWindowKeepsEverythingParked) {

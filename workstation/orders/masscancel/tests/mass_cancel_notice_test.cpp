@@ -69,10 +69,10 @@ TEST_F(MassCancelNoticeTest, PartsFromZelmReachTheHandlerThroughTheReturnedOrder
   testsupport::ChildProcess zelm = StartZelm("ZelmPushesMassCancellation");
   ASSERT_TRUE(hostlinktest::PumpMainWindow([&] { return parts == 2; }, platform::seconds(30)));
   EXPECT_EQ(zelm.Wait(std::chrono::seconds(20)), 0);
-  EXPECT_EQ(OrderAt(0)->State, kOrderReturned);
-  EXPECT_EQ(OrderAt(1)->State, kOrderPending);
-  EXPECT_EQ(OrderAt(2)->State, kOrderReturned);
-  EXPECT_EQ(OrderAt(0)->ReturnReason, kMassCancelReturnReason);
+  EXPECT_EQ(uint16_t(OrderAt(0)->State), kOrderReturned);
+  EXPECT_EQ(uint16_t(OrderAt(1)->State), kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(2)->State), kOrderReturned);
+  EXPECT_EQ(uint32_t(OrderAt(0)->ReturnReason), kMassCancelReturnReason);
   EXPECT_EQ(OrderAt(2)->OrderStamp[0], 11);
   EXPECT_TRUE(MassCancelOrders().block.empty());
 }

@@ -171,12 +171,12 @@ TEST_F(MassCancellationTest, ReturnedOrderCarriesTheNoticeAndGivesBackItsBooking
   EXPECT_EQ(Apply({1, 3, 0, 5, 1}), 1);
   EXPECT_EQ(Apply({1, 4, 0, 5, 4}), 1);
   const OrderRecord& equity = *OrderAt(0);
-  EXPECT_EQ(equity.State, kOrderReturned);
-  EXPECT_EQ(equity.ReturnReason, 1927u);
-  EXPECT_EQ(equity.ReturnDetail, 3);
+  EXPECT_EQ(uint16_t(equity.State), kOrderReturned);
+  EXPECT_EQ(uint32_t(equity.ReturnReason), 1927u);
+  EXPECT_EQ(int32_t(equity.ReturnDetail), 3);
   const uint8_t stamp[6] = {10, 30, 45, 15, 12, 126};
   EXPECT_EQ(std::memcmp(equity.OrderStamp, stamp, 6), 0);
-  EXPECT_EQ(OrderAt(1)->ReturnDetail, 4);
+  EXPECT_EQ(int32_t(OrderAt(1)->ReturnDetail), 4);
   EXPECT_EQ(released_, (std::vector<std::string>{"0:10@123.450000/0", "1:10@82.345600/3"}));
   ASSERT_EQ(screen.size(), 2u);
   EXPECT_EQ(screen[0].size(), 1004u);
@@ -233,8 +233,8 @@ TEST_F(MassCancellationTest, StopLossOrdersOfTheTableAreCancelledThroughTheSeam)
   MassCancellation().addReturnedStopLossItem = [&](int32_t i) { lists.push_back("returned " + std::to_string(i)); };
   MassCancellation().removeStopLossItem = [&](int32_t i) { lists.push_back("removed " + std::to_string(i)); };
   EXPECT_EQ(Apply({1, 3, kEquityA, 0, 1, {7002}}), 1);
-  EXPECT_EQ(table[1].state, kOrderReturned);
-  EXPECT_EQ(table[2].state, kOrderPending);
+  EXPECT_EQ(int16_t(table[1].state), kOrderReturned);
+  EXPECT_EQ(int16_t(table[2].state), kOrderPending);
   EXPECT_EQ(table[1].time[0], 10);
   EXPECT_EQ(table[1].date[2], 26);
   EXPECT_EQ(released_, std::vector<std::string>{"1:4@99.000000/0"});

@@ -84,7 +84,7 @@ TEST_F(OrderNoticesTest, ConvertToLimitBeforeItsReplyIsAppliedWhenTheOrderIsAcce
   DrainUnprocessedNotices(index);
   EXPECT_TRUE(Notices().unprocessedConvertToLimit.empty());
   EXPECT_EQ(OrderAt(index)->OrderType, 'L');
-  EXPECT_EQ(OrderAt(index)->Rate, 10150);
+  EXPECT_EQ(int32_t(OrderAt(index)->Rate), 10150);
   // A store that cannot grow says so and keeps what it had.
   Notices().storeLimit = 0;
   Send(kMarketToLimitMessage, Notice1530(778, 1));
@@ -113,11 +113,11 @@ TEST_F(OrderNoticesTest, IocKillsEndTheOrderByWhatWasKilled) {
     OrderAt(index)->ExecutedQty = c.executed;
     OrderAt(index)->PendingQty = c.qty - c.executed;
     Send(kIocCancelMessage, Notice1531(900, c.killed));
-    EXPECT_EQ(OrderAt(index)->State, c.state);
+    EXPECT_EQ(uint16_t(OrderAt(index)->State), c.state);
     if (*c.box) {
       ASSERT_EQ(boxes_.size(), 1u);
       EXPECT_EQ(boxes_[0], c.box);
-      EXPECT_EQ(OrderAt(index)->LastTradeNo, 9u);
+      EXPECT_EQ(uint32_t(OrderAt(index)->LastTradeNo), 9u);
       EXPECT_EQ(timerStops, 1);  // the order entry's minute timer of the add ends
     } else {
       EXPECT_TRUE(boxes_.empty());
@@ -131,7 +131,7 @@ TEST_F(OrderNoticesTest, IocKillsEndTheOrderByWhatWasKilled) {
   EXPECT_EQ(Notices().unprocessedIocKills.size(), 1u);
   const int32_t index = Accepted(901, 'L', 100, 0);
   DrainUnprocessedNotices(index);
-  EXPECT_EQ(OrderAt(index)->State, kOrderFree);
+  EXPECT_EQ(uint16_t(OrderAt(index)->State), kOrderFree);
   EXPECT_TRUE(Notices().unprocessedIocKills.empty());
 }
 
@@ -161,14 +161,14 @@ TEST_F(OrderNoticesTest, DownloadPagesTakeFreeRecordsAndBoundTheirCount) {
   OrderTable().NextOrderSlot = 0;               // the remembered slot points at it
   const auto first = Page(2, {1001, 1002});
   EXPECT_EQ(LoadOrderDownloadPage(first.data(), first.size()), 2);
-  EXPECT_EQ(OrderAt(live)->ExchangeOrderId, 55);
-  EXPECT_EQ(OrderAt(live)->TotalQty, 100);
+  EXPECT_EQ(int64_t(OrderAt(live)->ExchangeOrderId), 55);
+  EXPECT_EQ(int32_t(OrderAt(live)->TotalQty), 100);
   const int32_t a = FindOrderIndex(500010, 1001);
   ASSERT_GE(a, 0);
   EXPECT_NE(a, live);
   EXPECT_EQ(OrderAt(a)->Side, 'B');
   EXPECT_EQ(OrderAt(a)->OrderType, 'L');
-  EXPECT_EQ(OrderAt(a)->State, kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(a)->State), kOrderPending);
   EXPECT_STREQ(OrderAt(a)->ClientId, "C0001");
   // The entry's date comes year first; the record keeps day, month, year - 1900.
   const uint8_t stamp[6] = {10, 20, 30, 15, 12, 126};

@@ -79,16 +79,16 @@ TEST_F(StopLossRepliesTest, RepliesMoveTheStopLossRecord) {
     table_[1].state = c.stateBefore;
     const char* text = c.error > 0 ? "SL refused" : "SL accepted";
     ASSERT_TRUE(HandleStopLossReply(Reply(c.action, 1, c.error, text, c.type), c.failed, 0));
-    EXPECT_EQ(table_[1].state, c.stateAfter);
+    EXPECT_EQ(int16_t(table_[1].state), c.stateAfter);
     EXPECT_EQ(status_, c.status);
     if (c.event < 0) EXPECT_TRUE(events_.empty());
     else EXPECT_EQ(events_.front(), c.event);
     const int32_t order = FindOrderIndex(500010, 4242);  // the id the reply gave the stop-loss order
     if (c.newOrder) {
       ASSERT_GE(order, 0);
-      EXPECT_EQ(OrderAt(order)->PendingQty, 20);  // the reply's, not the record's 50
+      EXPECT_EQ(int32_t(OrderAt(order)->PendingQty), 20);  // the reply's, not the record's 50
       EXPECT_EQ(OrderAt(order)->OrderType, 'G');
-      EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+      EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderPending);
     }
   }
 }
@@ -114,9 +114,9 @@ TEST_F(StopLossRepliesTest, AnAcceptedAnswerSetsTheRecordsQuantityAndSide) {
     r.quantity = 30;
     r.side = 'B';
     ASSERT_TRUE(HandleStopLossReply(r, false, 0));
-    EXPECT_EQ(table_[1].totalQty, c.totalAfter);
+    EXPECT_EQ(int32_t(table_[1].totalQty), c.totalAfter);
     EXPECT_EQ(table_[1].side, c.sideAfter);
-    EXPECT_EQ(table_[1].exchangeOrderId, 4242);
+    EXPECT_EQ(int64_t(table_[1].exchangeOrderId), 4242);
   }
 }
 
@@ -141,11 +141,11 @@ TEST_F(StopLossRepliesTest, TriggerMakesAPendingOrderOfTypeP) {
   ASSERT_GE(order, 0);
   const OrderRecord& o = *OrderAt(order);
   EXPECT_EQ(o.OrderType, 'P');
-  EXPECT_EQ(o.State, kOrderPending);
+  EXPECT_EQ(uint16_t(o.State), kOrderPending);
   EXPECT_STREQ(o.ClientId, "C0001");
-  EXPECT_EQ(o.ExchangeOrderId, 9001);
-  EXPECT_EQ(o.PendingQty, 50);
-  EXPECT_EQ(o.HostTag, 3u);
+  EXPECT_EQ(int64_t(o.ExchangeOrderId), 9001);
+  EXPECT_EQ(int32_t(o.PendingQty), 50);
+  EXPECT_EQ(uint32_t(o.HostTag), 3u);
   EXPECT_EQ(HandleStopLossTrigger(3, notice.data(), notice.size()), -1);        // no such stop-loss record
   EXPECT_EQ(HandleStopLossTrigger(0, notice.data(), notice.size() - 1), -1);    // torn notice
   const int32_t unknown = 123;

@@ -275,10 +275,10 @@ TEST_F(OddLotGrabTest, RefreshSendsItsQueryAndListsTheBooksByRateThenByQuantity)
   ASSERT_EQ(request.size(), sizeof(protocol::OddLotRefreshRequest));
   protocol::OddLotRefreshRequest sent;
   std::memcpy(&sent, request.data(), sizeof sent);
-  EXPECT_EQ(sent.code, 20010);
-  EXPECT_EQ(sent.scripCode, kAbcCode);
-  EXPECT_EQ(sent.subTrader, 3u << 16);
-  EXPECT_EQ(sent.upperLimitQty, -1);
+  EXPECT_EQ(int32_t(sent.code), 20010);
+  EXPECT_EQ(int32_t(sent.scripCode), kAbcCode);
+  EXPECT_EQ(uint32_t(sent.subTrader), 3u << 16);
+  EXPECT_EQ(int32_t(sent.upperLimitQty), -1);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window_, kGrabBuyButton)));
 
   Answer(HostAnswer<protocol::OddLotRefreshReply>(20010, 0, ""));
@@ -350,16 +350,16 @@ TEST_F(OddLotGrabTest, GrabOfThreeBuyOddLotsAsOwnSendsThemAloneAndRefreshesOnSuc
   ASSERT_EQ(request.size(), 440u);
   protocol::OddLotGrabRequest sent;
   std::memcpy(&sent, request.data(), sizeof sent);
-  EXPECT_EQ(sent.code, 20015);
-  EXPECT_EQ(sent.scripCode, kAbcCode);
-  EXPECT_EQ(sent.subTrader, 3u << 16);
-  EXPECT_EQ(sent.count, 3);
+  EXPECT_EQ(int32_t(sent.code), 20015);
+  EXPECT_EQ(int32_t(sent.scripCode), kAbcCode);
+  EXPECT_EQ(uint32_t(sent.subTrader), 3u << 16);
+  EXPECT_EQ(int16_t(sent.count), 3);
   EXPECT_STREQ(sent.clientId, "OWN");
-  EXPECT_EQ(sent.clientType, 20);
-  EXPECT_EQ(sent.locationId, kLocation);
-  EXPECT_EQ(sent.entries[0].exchangeOrderId, 10000103);
-  EXPECT_EQ(sent.entries[1].exchangeOrderId, 10000102);
-  EXPECT_EQ(sent.entries[2].exchangeOrderId, 10000101);
+  EXPECT_EQ(uint16_t(sent.clientType), 20);
+  EXPECT_EQ(int64_t(sent.locationId), kLocation);
+  EXPECT_EQ(int64_t(sent.entries[0].exchangeOrderId), 10000103);
+  EXPECT_EQ(int64_t(sent.entries[1].exchangeOrderId), 10000102);
+  EXPECT_EQ(int64_t(sent.entries[2].exchangeOrderId), 10000101);
   const std::vector<uint8_t> zeros(440 - 88, 0);
   EXPECT_TRUE(std::equal(zeros.begin(), zeros.end(), request.begin() + 88)) << "an earlier grab's entries were sent";
 

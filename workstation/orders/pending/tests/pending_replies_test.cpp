@@ -40,7 +40,7 @@ class PendingRepliesTest : public PendingTest {
     } else {
       Answer(c.message, Reply64(index, c.error, "Host Says"));
     }
-    EXPECT_EQ(OrderAt(index)->State, c.wantState) << Events();
+    EXPECT_EQ(uint16_t(OrderAt(index)->State), c.wantState) << Events();
     EXPECT_EQ(FindPendingRow(index) >= 0, c.wantListed) << Events();
     for (const std::string& w : c.want) EXPECT_TRUE(Saw(w)) << w << "\n" << Events();
     for (const std::string& w : c.notWant) EXPECT_FALSE(Saw(w)) << w << "\n" << Events();
@@ -95,8 +95,8 @@ TEST_F(PendingRepliesTest, AddsOfTheShortFamily) {
   std::vector<uint8_t> reply = Reply64(index, 0, "ok");
   reinterpret_cast<protocol::OrderReply64*>(reply.data())->rateAdjustment = 5;
   Answer(1136, reply);
-  EXPECT_EQ(OrderAt(index)->Rate, 12350);
-  EXPECT_EQ(OrderAt(index)->ExchangeOrderId, 77001);
+  EXPECT_EQ(int32_t(OrderAt(index)->Rate), 12350);
+  EXPECT_EQ(int64_t(OrderAt(index)->ExchangeOrderId), 77001);
   EXPECT_EQ(OrderAt(index)->OrderStamp[0], 9);
 }
 
@@ -134,14 +134,14 @@ TEST_F(PendingRepliesTest, RefusedAndFailedAddsAreLoggedFromTheOrderBeforeItIsFr
     else Answer(c.message, Reply64(index, 7, "Refused"));
     ASSERT_EQ(logged.size(), 1u);
     const OrderRecord& r = logged[0];
-    EXPECT_EQ(r.ScripCode, 500010);
-    EXPECT_EQ(r.PendingQty, 250);
+    EXPECT_EQ(int32_t(r.ScripCode), 500010);
+    EXPECT_EQ(int32_t(r.PendingQty), 250);
     EXPECT_EQ(r.Side, 'S');
     EXPECT_STREQ(r.ClientId, "C1");
-    EXPECT_EQ(r.ExchangeOrderId, c.wantId);
+    EXPECT_EQ(int64_t(r.ExchangeOrderId), c.wantId);
     EXPECT_EQ(r.OrderStamp[0], c.wantHour);
-    EXPECT_EQ(OrderAt(index)->State, kOrderFree);
-    EXPECT_EQ(OrderAt(index)->ScripCode, 0);
+    EXPECT_EQ(uint16_t(OrderAt(index)->State), kOrderFree);
+    EXPECT_EQ(int32_t(OrderAt(index)->ScripCode), 0);
     EXPECT_EQ(FindOrderIndex(500010, 77001), -1);
   }
 }
@@ -173,10 +173,10 @@ TEST_F(PendingRepliesTest, Modifications) {
       EXPECT_EQ(Pending().oup.modifyOrder, 0);
     }
     if (std::string_view(c.name) == "accepted") {
-      EXPECT_EQ(OrderAt(0)->PendingQty, 150);
-      EXPECT_EQ(OrderAt(0)->TotalQty, 150);
-      EXPECT_EQ(OrderAt(0)->Rate, 13000);
-      EXPECT_EQ(OrderAt(0)->ExchangeOrderId, 1000);
+      EXPECT_EQ(int32_t(OrderAt(0)->PendingQty), 150);
+      EXPECT_EQ(int32_t(OrderAt(0)->TotalQty), 150);
+      EXPECT_EQ(int32_t(OrderAt(0)->Rate), 13000);
+      EXPECT_EQ(int64_t(OrderAt(0)->ExchangeOrderId), 1000);
     }
   }
 }
@@ -201,8 +201,8 @@ TEST_F(PendingRepliesTest, AChangeAcceptedUnderRiskReductionTakesAStoredUpdate) 
     };
     Answer(1133, Reply(12, index, -784, "RRM"));
     EXPECT_EQ(applied, 1);
-    EXPECT_EQ(OrderAt(index)->Rate, stored ? 12345 : 13000);
-    EXPECT_EQ(OrderAt(index)->ReplyFlag, stored ? 0u : 1u);
+    EXPECT_EQ(int32_t(OrderAt(index)->Rate), stored ? 12345 : 13000);
+    EXPECT_EQ(uint32_t(OrderAt(index)->ReplyFlag), stored ? 0u : 1u);
   }
 }
 
@@ -222,8 +222,8 @@ TEST_F(PendingRepliesTest, AFailedShortChangeFindsItsOrderInItsOwnSlot) {
   // A later request of the family was built after the change went out.
   OrderRequests().lastShortRequestWord = uint32_t(later);
   Fail(1138, FailedRequest(uint32_t(changed)));
-  EXPECT_EQ(OrderAt(changed)->State, kOrderPending);
-  EXPECT_EQ(OrderAt(later)->State, kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(changed)->State), kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(later)->State), kOrderPending);
 }
 
 TEST_F(PendingRepliesTest, Cancellations) {
@@ -246,7 +246,7 @@ TEST_F(PendingRepliesTest, Cancellations) {
   OrderAt(traded)->ExecutedQty = 30;
   InsertPendingOrderRow(traded);
   Answer(1133, Reply(14, traded, 0, "gone"));
-  EXPECT_EQ(OrderAt(traded)->State, kOrderExecuted);
+  EXPECT_EQ(uint16_t(OrderAt(traded)->State), kOrderExecuted);
   EXPECT_EQ(Pending().lastReplyText, "gone");
 }
 

@@ -71,15 +71,15 @@ TEST_F(PendingReturnsTest, LiveOrdersOfTheListedScripsAreReturned) {
   EXPECT_EQ(ReturnOrdersOfScrips(notice.data(), notice.size()), 3);
   for (int32_t i : {pending, changing, soldCall}) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(OrderAt(i)->State, kOrderReturned);
-    EXPECT_EQ(OrderAt(i)->ReturnReason, 1169u);
+    EXPECT_EQ(uint16_t(OrderAt(i)->State), kOrderReturned);
+    EXPECT_EQ(uint32_t(OrderAt(i)->ReturnReason), 1169u);
     EXPECT_EQ(FindPendingRow(i), -1);
   }
-  EXPECT_EQ(OrderAt(soldCall)->ScripIndex, 1);
-  EXPECT_EQ(OrderAt(executed)->State, kOrderExecuted);
-  EXPECT_EQ(OrderAt(deleted)->State, kOrderDeleted);
-  EXPECT_EQ(OrderAt(unanswered)->State, 2);
-  EXPECT_EQ(OrderAt(other)->State, kOrderPending);
+  EXPECT_EQ(int32_t(OrderAt(soldCall)->ScripIndex), 1);
+  EXPECT_EQ(uint16_t(OrderAt(executed)->State), kOrderExecuted);
+  EXPECT_EQ(uint16_t(OrderAt(deleted)->State), kOrderDeleted);
+  EXPECT_EQ(uint16_t(OrderAt(unanswered)->State), 2);
+  EXPECT_EQ(uint16_t(OrderAt(other)->State), kOrderPending);
   EXPECT_GE(FindPendingRow(other), 0);
   EXPECT_EQ(OrderTable().returnedRowCount, 3);
   EXPECT_TRUE(Saw("limits:" + std::to_string(pending) + ",1234500")) << Events();

@@ -189,7 +189,7 @@ TEST_F(PendingViewTest, KeysFillThePanelAndEnterOpensTheMarketPicture) {
   enter.wParam = VK_RETURN;
   EXPECT_TRUE(IsDialogMessage(window_, &enter));
   EXPECT_EQ(pictures_, std::vector<int32_t>{1});
-  EXPECT_EQ(OrderAt(b)->State, kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(b)->State), kOrderPending);
   SendMessage(window_, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   EXPECT_EQ(pictures_, (std::vector<int32_t>{1, 1}));
 }
@@ -277,8 +277,8 @@ TEST_F(PendingViewTest, TheWorkerSortsTwentyThousandRowsAndEndsWithTheWindow) {
   for (int i = 0; i < kRows; ++i) {
     const int32_t index = Order(i % 2, 'B', 10, int64_t((i * 7919) % kRows) + 1);
     Pending().rows.push_back(index);
-    Pending().listed.emplace(index, OrderAt(index)->ScripIndex);
-    Pending().listedOfScrip[OrderAt(index)->ScripIndex].insert(index);
+    Pending().listed.emplace(index, int32_t(OrderAt(index)->ScripIndex));
+    Pending().listedOfScrip[int32_t(OrderAt(index)->ScripIndex)].insert(index);
   }
   Pending().rowsMoved = true;
   Open();
@@ -297,7 +297,7 @@ TEST_F(PendingViewTest, TheWorkerSortsTwentyThousandRowsAndEndsWithTheWindow) {
   EXPECT_EQ(List().ItemCount(), 0);
   ShowWindow(window_, SW_SHOW);
   EXPECT_EQ(List().ItemCount(), kRows);
-  EXPECT_EQ(OrderAt(int32_t(List().ItemData(0)))->ExchangeOrderId, 1);
+  EXPECT_EQ(int64_t(OrderAt(int32_t(List().ItemData(0)))->ExchangeOrderId), 1);
   EXPECT_EQ(FindPendingRow(GetPendingRowOrder(kRows - 1)), kRows - 1);
   // A refresh with the count unchanged only repaints; the rows stay.
   OrderTable().lists.postPendingSort(AM_PENDSORT_REFRESH);

@@ -165,22 +165,22 @@ TEST_F(PendingWindowTest, ThreeRowDeletionWithARefusalAndAFailure) {
   EXPECT_EQ(boxes_, std::vector<std::string>{"Delete Multiple Orders:Confirm ?"});
   EXPECT_FALSE(Enabled(kPendingDelete));
   const int32_t first = GetPendingRowOrder(List().SelectedItems().front());
-  EXPECT_EQ(OrderAt(first)->State, kOrderDeleteAwaited);
+  EXPECT_EQ(uint16_t(OrderAt(first)->State), kOrderDeleteAwaited);
   Answer(first, 14, 0, "Order Cancelled");
   DeliverSteps();
-  EXPECT_EQ(OrderAt(first)->State, kOrderDeleted);
+  EXPECT_EQ(uint16_t(OrderAt(first)->State), kOrderDeleted);
   EXPECT_EQ(Status().rfind("Selected : 3  Deleted : 1 //  Order Cancelled", 0), 0u) << Status();
   const int32_t second = GetPendingRowOrder(List().SelectedItems().front());
-  EXPECT_EQ(OrderAt(second)->State, kOrderDeleteAwaited);
+  EXPECT_EQ(uint16_t(OrderAt(second)->State), kOrderDeleteAwaited);
   Answer(second, 14, 9, "Not now");
   DeliverSteps();
-  EXPECT_EQ(OrderAt(second)->State, kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(second)->State), kOrderPending);
   const int32_t third = GetPendingRowOrder(List().SelectedItems().front());
   EXPECT_NE(third, second);
   FailRequest();
   DeliverSteps();
   // The failed request ends the run: the third order is pending again, nothing else goes out.
-  EXPECT_EQ(OrderAt(third)->State, kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(third)->State), kOrderPending);
   EXPECT_EQ(BusySlot(), -1);
   EXPECT_EQ(Status(), std::string(kDeleteFailedOtc));
   EXPECT_TRUE(Enabled(kPendingDelete));
@@ -198,11 +198,11 @@ TEST_F(PendingWindowTest, ChangeSendsTheDraftAndTheAcceptedAnswerShowsIt) {
   FillPanel("150", "150", "124.50");
   Press(kPendingChange);
   EXPECT_EQ(Status(), " Please Wait...");
-  EXPECT_EQ(OrderAt(order)->State, kOrderModifyAwaited);
-  EXPECT_EQ(OrderRequests().modifyDraft.record.Rate, 12450);
+  EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderModifyAwaited);
+  EXPECT_EQ(int32_t(OrderRequests().modifyDraft.record.Rate), 12450);
   ASSERT_GE(BusySlot(), 0);
   Answer(order, 12, 0, "Order Modified");
-  EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderPending);
   const PendingCellScrip scrip{true, 500010, "ABC", 'E', false};
   EXPECT_EQ(PendingCellText(*OrderAt(order), scrip, kPendingTotalQty), "150");
   EXPECT_EQ(PendingCellText(*OrderAt(order), scrip, kPendingRate), "  124.50");
@@ -215,12 +215,12 @@ TEST_F(PendingWindowTest, NothingSentLeavesTheOrderAsItWas) {
   for (ipc::RequestSlot& slot : requests_.slots) slot.status = ipc::kSlotBusy;  // no free session
   List().Select(0, true);
   Press(kPendingDelete);
-  EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderPending);
   EXPECT_EQ(OrderAt(order)->OrderType, 'P');
   EXPECT_TRUE(Enabled(kPendingDelete));
   FillPanel("100", "100", "130");
   Press(kPendingChange);
-  EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderPending);
   EXPECT_EQ(OrderAt(order)->OrderType, 'P');
   EXPECT_TRUE(Enabled(kPendingChange));
   // A local refusal after the type went out as 'L' puts it back too.
@@ -261,11 +261,11 @@ TEST_F(PendingWindowTest, UnderProcessPromptRetryCancelRetry) {
     DeliverSteps();
   }
   // The run has ended: the first retried deletion is out, the list alone usable.
-  EXPECT_EQ(OrderAt(asked[0])->State, kOrderDeleteAwaited);
+  EXPECT_EQ(uint16_t(OrderAt(asked[0])->State), kOrderDeleteAwaited);
   EXPECT_FALSE(Enabled(kPendingDelete));
   Answer(asked[0], 14, 0, "Order Cancelled");
   DeliverSteps();
-  EXPECT_EQ(OrderAt(asked[2])->State, kOrderDeleteAwaited);
+  EXPECT_EQ(uint16_t(OrderAt(asked[2])->State), kOrderDeleteAwaited);
   Answer(asked[2], 14, 0, "Order Cancelled");
   DeliverSteps();
   EXPECT_EQ(BusySlot(), -1);
@@ -274,7 +274,7 @@ TEST_F(PendingWindowTest, UnderProcessPromptRetryCancelRetry) {
   EXPECT_EQ(FindPendingRow(asked[0]), -1);
   EXPECT_EQ(FindPendingRow(asked[2]), -1);
   EXPECT_GE(FindPendingRow(asked[1]), 0);
-  EXPECT_EQ(OrderAt(asked[1])->State, kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(asked[1])->State), kOrderPending);
 }
 
 // A change refused with 286: Retry sends it once more, Cancel gives the buttons back and sends nothing.
@@ -296,12 +296,12 @@ TEST_F(PendingWindowTest, UnderProcessPromptForAChange) {
     SendMessage(prompt, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
     EXPECT_FALSE(IsWindowVisible(prompt));
     if (button == kOupRetryButton) {
-      EXPECT_EQ(OrderAt(order)->State, kOrderModifyAwaited);
+      EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderModifyAwaited);
       Answer(order, 12, 0, "Order Modified");
     } else {
       EXPECT_EQ(BusySlot(), -1);
     }
-    EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+    EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderPending);
     EXPECT_TRUE(Enabled(kPendingChange));
     EXPECT_EQ(Pending().oup.mode, 0);
   }
@@ -334,15 +334,15 @@ TEST_F(PendingWindowTest, UnderProcessRetryChangesTheOrderItWasRaisedFor) {
   Pending().currentOrder = second;
   SendMessage(prompt, WM_COMMAND, MAKEWPARAM(kOupRetryButton, BN_CLICKED), 0);
   ASSERT_GE(BusySlot(), 0);
-  EXPECT_EQ(OrderRequests().request.exchangeOrderId, 801);
-  EXPECT_EQ(OrderAt(first)->State, kOrderModifyAwaited);
-  EXPECT_EQ(OrderAt(second)->State, kOrderPending);
+  EXPECT_EQ(int64_t(OrderRequests().request.exchangeOrderId), 801);
+  EXPECT_EQ(uint16_t(OrderAt(first)->State), kOrderModifyAwaited);
+  EXPECT_EQ(uint16_t(OrderAt(second)->State), kOrderPending);
   Answer(first, 12, 0, "Order Modified");
-  EXPECT_EQ(OrderAt(first)->Rate, 12450);
-  EXPECT_EQ(OrderAt(first)->PendingQty, 150);
-  EXPECT_EQ(OrderAt(second)->Rate, 11000);
-  EXPECT_EQ(OrderAt(second)->PendingQty, 40);
-  EXPECT_EQ(OrderAt(second)->ExchangeOrderId, 802);
+  EXPECT_EQ(int32_t(OrderAt(first)->Rate), 12450);
+  EXPECT_EQ(int32_t(OrderAt(first)->PendingQty), 150);
+  EXPECT_EQ(int32_t(OrderAt(second)->Rate), 11000);
+  EXPECT_EQ(int32_t(OrderAt(second)->PendingQty), 40);
+  EXPECT_EQ(int64_t(OrderAt(second)->ExchangeOrderId), 802);
   EXPECT_TRUE(IsWindowEnabled(Pending().list));
   EXPECT_EQ(Pending().oup.modifyOrder, -1);
 }
@@ -371,11 +371,11 @@ TEST_F(PendingWindowTest, ASingleDeleteAsksWhenTheAlertsProfileSaysSo) {
       EXPECT_EQ(asked, std::vector<std::string>{"Order Delete:Confirm ?"});
       EXPECT_EQ(BusySlot(), -1);
       EXPECT_TRUE(List().SelectedItems().empty());
-      EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+      EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderPending);
     } else {
       EXPECT_TRUE(asked.empty());
       EXPECT_GE(BusySlot(), 0);
-      EXPECT_EQ(OrderAt(order)->State, kOrderDeleteAwaited);
+      EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderDeleteAwaited);
     }
   }
   PendingLinks().profiles = nullptr;
@@ -397,7 +397,7 @@ TEST_F(PendingWindowTest, AReturnedOrderKeptListedIsNeitherChangedNorDeleted) {
     Press(command);
     EXPECT_EQ(Status(), kReturnedListedRefusal);
     EXPECT_EQ(BusySlot(), -1);
-    EXPECT_EQ(OrderAt(order)->State, kOrderReturned);
+    EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderReturned);
   }
 }
 
@@ -423,9 +423,9 @@ TEST_F(PendingWindowTest, ChangeRefusals) {
     Press(kPendingChange);
     EXPECT_EQ(Status(), c.status);
     EXPECT_EQ(BusySlot(), -1);
-    EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+    EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderPending);
     EXPECT_EQ(OrderAt(order)->OrderType, c.type);
-    EXPECT_EQ(OrderAt(order)->TotalQty, 5);
+    EXPECT_EQ(int32_t(OrderAt(order)->TotalQty), 5);
   }
   Session().OddLotMarketOff = oddLotBefore;
 }
@@ -468,7 +468,7 @@ TEST_F(PendingWindowTest, ChangeChecksLimitsAtTheRateEntered) {
     Press(kPendingChange);
     EXPECT_DOUBLE_EQ(seen, c.checked);
     EXPECT_EQ(BusySlot(), -1);
-    EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+    EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderPending);
   }
 }
 
@@ -572,7 +572,7 @@ TEST_F(PendingWindowTest, ChangeChecksTheSessionTheMarketRateTheClientAndThePric
       EnablePendingOrderButtons(1);
     } else {
       EXPECT_EQ(BusySlot(), -1);
-      EXPECT_EQ(OrderAt(order)->State, kOrderPending);
+      EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderPending);
     }
     EXPECT_EQ(OrderAt(order)->OrderType, c.type);
   }
@@ -612,12 +612,12 @@ TEST(UpdateStopLossFromReply, CopiesAnAcceptedAnswerIntoItsRecord) {
     r.errorCode = c.error;
     EXPECT_EQ(UpdateStopLossFromReply(c.index, r, 25), c.written);
     if (!c.written) {
-      for (const StopLossRecord& s : table) EXPECT_EQ(s.totalQty, 0);
+      for (const StopLossRecord& s : table) EXPECT_EQ(int32_t(s.totalQty), 0);
       continue;
     }
     const StopLossRecord& s = table[size_t(c.index)];
-    EXPECT_EQ(s.totalQty, c.total);
-    EXPECT_EQ(s.exchangeOrderId, 123456789012);
+    EXPECT_EQ(int32_t(s.totalQty), c.total);
+    EXPECT_EQ(int64_t(s.exchangeOrderId), 123456789012);
     EXPECT_EQ(std::memcmp(s.time, time, 3), 0);
     EXPECT_EQ(std::memcmp(s.date, date, 3), 0);
     EXPECT_EQ(s.side, 'S');

@@ -49,13 +49,13 @@ class ReturnedNoticeTest : public ReturnedTest {
     return m;
   }
   void ExpectReturned(int32_t index, uint32_t reason) {
-    EXPECT_EQ(OrderAt(index)->State, kOrderReturned) << index;
-    EXPECT_EQ(OrderAt(index)->ReturnReason, reason) << index;
+    EXPECT_EQ(uint16_t(OrderAt(index)->State), kOrderReturned) << index;
+    EXPECT_EQ(uint32_t(OrderAt(index)->ReturnReason), reason) << index;
     EXPECT_FALSE(IsPending(index)) << index;
     EXPECT_TRUE(IsListedReturned(index)) << index;
   }
   void ExpectPending(int32_t index) {
-    EXPECT_EQ(OrderAt(index)->State, kOrderPending) << index;
+    EXPECT_EQ(uint16_t(OrderAt(index)->State), kOrderPending) << index;
     EXPECT_TRUE(IsPending(index)) << index;
     EXPECT_FALSE(IsListedReturned(index)) << index;
   }
@@ -79,7 +79,7 @@ TEST_F(ReturnedNoticeTest, KnownOrdersSendNothingToTheStopLossWindowAndASecondNo
   ExpectReturned(a, 1856);
   events_.clear();
   Send(kReturnedNoticeMessage, 0, Notice1182(1853, {{kEquity, 11}}));
-  EXPECT_EQ(OrderAt(a)->ReturnReason, 1856u);
+  EXPECT_EQ(uint32_t(OrderAt(a)->ReturnReason), 1856u);
   EXPECT_EQ(returned_.size(), 1u);
   EXPECT_FALSE(Saw("2122:0")) << Events();
 }
@@ -97,7 +97,7 @@ TEST_F(ReturnedNoticeTest, Notice3233StopsAtTheFirstCodeOutsideItsSet) {
   const int32_t b = Pending(kEquity, 12);
   Send(kNotice3233Message, 0, Notice3233({{kEquity, 11, 2}, {kEquity, 12, 17}, {kEquity, 99, 2}}));
   ExpectReturned(a, 3233);
-  EXPECT_EQ(OrderAt(a)->ReturnDetail, 2);
+  EXPECT_EQ(int32_t(OrderAt(a)->ReturnDetail), 2);
   EXPECT_EQ(OrderAt(a)->OrderStamp[0], 14);
   EXPECT_EQ(OrderAt(a)->OrderStamp[3], 15);
   ExpectPending(b);
@@ -164,8 +164,8 @@ TEST_F(ReturnedNoticeTest, ASpreadTheLimitsCannotGiveBackStaysListed) {
     if (answer == 1) {
       ExpectReturned(spread, 1854);
     } else {
-      EXPECT_EQ(OrderAt(spread)->State, kOrderReturned);
-      EXPECT_EQ(OrderAt(spread)->ReturnReason, 1854u);
+      EXPECT_EQ(uint16_t(OrderAt(spread)->State), kOrderReturned);
+      EXPECT_EQ(uint32_t(OrderAt(spread)->ReturnReason), 1854u);
       EXPECT_TRUE(IsPending(spread));
       EXPECT_FALSE(IsListedReturned(spread));
     }
@@ -186,7 +186,7 @@ TEST_F(ReturnedNoticeTest, ASuspendedScripReturnsItsOrdersAndAnUnknownScripNothi
   std::memcpy(m.data() + 4, &kEquity, 4);
   Send(kScripSuspensionMessage, 1, m);
   ExpectReturned(a, 1522);
-  EXPECT_EQ(OrderAt(a)->ScripIndex, IndexOf(kEquity));
+  EXPECT_EQ(int32_t(OrderAt(a)->ScripIndex), IndexOf(kEquity));
   ExpectPending(other);
   EXPECT_TRUE(Saw("forward:1131,94"));
 }

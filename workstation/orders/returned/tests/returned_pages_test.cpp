@@ -54,7 +54,7 @@ TEST_F(ReturnedPageTest, CountZeroChangesNothingAndTwelveReadsEveryEntry) {
   for (int i = 0; i < 12; ++i) twelve.push_back(Entry(kEquity, 100 + i));
   Send(Page(1170, twelve));
   ASSERT_EQ(returned_.size(), 12u);
-  for (int32_t i : returned_) EXPECT_EQ(OrderAt(i)->ReturnReason, 1170u);
+  for (int32_t i : returned_) EXPECT_EQ(uint32_t(OrderAt(i)->ReturnReason), 1170u);
   Send(Page(1172, twelve, 13));
   EXPECT_EQ(returned_.size(), 12u);
 }
@@ -63,13 +63,13 @@ TEST_F(ReturnedPageTest, AnUnknownOrderBecomesAReturnedRecordAsSent) {
   Send(Page(1172, {Entry(kEquity, 5, 'l', 'b'), Entry(123, 6), Entry(kEquity, 7)}));
   ASSERT_EQ(returned_.size(), 2u);
   const OrderRecord& o = *OrderAt(returned_[0]);
-  EXPECT_EQ(o.State, kOrderReturned);
-  EXPECT_EQ(o.ReturnReason, 1172u);
+  EXPECT_EQ(uint16_t(o.State), kOrderReturned);
+  EXPECT_EQ(uint32_t(o.ReturnReason), 1172u);
   EXPECT_EQ(o.Side, 'b');
   EXPECT_EQ(o.OrderType, 'l');
-  EXPECT_EQ(o.PendingQty, 40);
-  EXPECT_EQ(o.ExecutedQty, 0);
-  EXPECT_EQ(o.ClientType, 90);
+  EXPECT_EQ(int32_t(o.PendingQty), 40);
+  EXPECT_EQ(int32_t(o.ExecutedQty), 0);
+  EXPECT_EQ(uint16_t(o.ClientType), 90);
   EXPECT_STREQ(o.ClientId, "CL7");
   EXPECT_EQ(o.OrderStamp[0], 9);
   EXPECT_EQ(o.OrderStamp[3], 15);
@@ -85,10 +85,10 @@ TEST_F(ReturnedPageTest, APendingOrderMovesWithoutItsLimitsAndOthersAreLeft) {
   protocol::OrderDownloadEntry pcas = Entry(kEquity, 11);
   pcas.kindValue = 31;
   Send(Page(1170, {pcas, Entry(kEquity, 12)}));
-  EXPECT_EQ(OrderAt(pending)->State, kOrderReturned);
-  EXPECT_EQ(OrderAt(pending)->ReturnReason, 1170u);
+  EXPECT_EQ(uint16_t(OrderAt(pending)->State), kOrderReturned);
+  EXPECT_EQ(uint32_t(OrderAt(pending)->ReturnReason), 1170u);
   EXPECT_FALSE(IsPending(pending));
-  EXPECT_EQ(OrderAt(done)->State, kOrderExecuted);
+  EXPECT_EQ(uint16_t(OrderAt(done)->State), kOrderExecuted);
   EXPECT_EQ(returned_, std::vector<int32_t>{pending});
   EXPECT_TRUE(Saw("pcas-alert"));
   EXPECT_FALSE(Saw("release:0,100,12345")) << Events();
@@ -107,7 +107,7 @@ TEST_F(ReturnedPageTest, TheOpenOrderPageTakesTypePFromTheOriginWordAndStoresTyp
   ASSERT_GE(m, 0);
   EXPECT_EQ(OrderAt(p)->OrderType, 'P');
   EXPECT_EQ(OrderAt(p)->Side, 'B');
-  EXPECT_EQ(OrderAt(m)->State, kOrderPending);
+  EXPECT_EQ(uint16_t(OrderAt(m)->State), kOrderPending);
   EXPECT_EQ(pending_, std::vector<int32_t>{p});
 }
 

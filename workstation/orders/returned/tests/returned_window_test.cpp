@@ -110,7 +110,7 @@ TEST_F(ReturnedWindowTest, AReasonFilterHoldsTheListUntilShowAll) {
   std::vector<uint8_t> m = Message();
   std::memcpy(m.data(), &n, sizeof n);
   SendMessage(window_, kReturnedNoticeMessage, 0, reinterpret_cast<LParam>(m.data()));
-  EXPECT_EQ(OrderAt(late)->State, kOrderReturned);
+  EXPECT_EQ(uint16_t(OrderAt(late)->State), kOrderReturned);
   EXPECT_EQ(Rows(), std::vector<int32_t>{rrm});
   Press(kReturnedShowAll);
   EXPECT_EQ(Rows(), (std::vector<int32_t>{eos, other, rrm, late}));

@@ -54,12 +54,12 @@ TEST_F(RrmTest, AMessageForAnOrderAwaitingItsReplyIsStoredAndTheReplyAppliesIt) 
   busy_ = true;
   EXPECT_EQ(HandleNotice({Rrm(0, kEquity, 31, 300, 'U')}), 1);
   EXPECT_EQ(Returned().rrmStore.count, 1);
-  EXPECT_EQ(OrderAt(o)->PendingQty, 500);
+  EXPECT_EQ(int32_t(OrderAt(o)->PendingQty), 500);
   busy_ = false;
   EXPECT_EQ(ApplyStoredRrmMessages(o), 1);
   EXPECT_EQ(Returned().rrmStore.count, 0);
-  EXPECT_EQ(OrderAt(o)->PendingQty, 300);
-  EXPECT_EQ(OrderAt(o)->TotalQty, 500);  // the stored path keeps the total
+  EXPECT_EQ(int32_t(OrderAt(o)->PendingQty), 300);
+  EXPECT_EQ(int32_t(OrderAt(o)->TotalQty), 500);  // the stored path keeps the total
   EXPECT_STREQ(OrderAt(o)->ClientId, "CL9");
   EXPECT_TRUE(Saw("log:0,23,7,RRM TEXT")) << Events();
   EXPECT_TRUE(Saw("pending:RRM TEXT"));
@@ -71,11 +71,11 @@ TEST_F(RrmTest, ALoweredQuantityGivesBackItsBookingAndAnExecutedOrderIsKept) {
   EXPECT_EQ(ApplyRrmOrderUpdate(Rrm(2, kEquity, 32, 300)), 0);
   EXPECT_TRUE(Saw("release:0,200,2000")) << Events();
   EXPECT_TRUE(Saw("log:0,24,7,RRM TEXT"));
-  EXPECT_EQ(OrderAt(o)->TotalQty, 300);
+  EXPECT_EQ(int32_t(OrderAt(o)->TotalQty), 300);
   events_.clear();
   OrderAt(o)->State = kOrderExecuted;
   EXPECT_EQ(HandleNotice({Rrm(2, kEquity, 32, 100)}), 1);
-  EXPECT_EQ(OrderAt(o)->PendingQty, 100);
+  EXPECT_EQ(int32_t(OrderAt(o)->PendingQty), 100);
   EXPECT_EQ(Returned().rrmStore.count, 1);
   EXPECT_FALSE(Saw("log:0,24,7,RRM TEXT")) << Events();
 }
@@ -92,9 +92,9 @@ TEST_F(RrmTest, AReturnedOrderShowsCancelRrmOrderAndTheBoxByDetail) {
     SetUp();
     const int32_t o = Pending(kEquity, 33);
     EXPECT_EQ(HandleNotice({Rrm(1, kEquity, 33, 100, 'A', c.detail)}), 1);
-    EXPECT_EQ(OrderAt(o)->State, kOrderReturned);
-    EXPECT_EQ(OrderAt(o)->ReturnReason, 1920u);
-    EXPECT_EQ(OrderAt(o)->ReturnDetail, c.detail);
+    EXPECT_EQ(uint16_t(OrderAt(o)->State), kOrderReturned);
+    EXPECT_EQ(uint32_t(OrderAt(o)->ReturnReason), 1920u);
+    EXPECT_EQ(int32_t(OrderAt(o)->ReturnDetail), c.detail);
     EXPECT_TRUE(IsListedReturned(o));
     EXPECT_TRUE(Saw(std::string("box:RRM Message:") + c.box)) << Events();
   }
@@ -107,11 +107,11 @@ TEST_F(RrmTest, TwoStoredMessagesOfOneOrderAreBothAppliedByOneCall) {
   ASSERT_EQ(StoreUnprocessedRrmUms(Rrm(0, kEquity, 35, 50, 'U')), 0);
   ASSERT_EQ(StoreUnprocessedRrmUms(Rrm(1, kEquity, 34, 400)), 0);
   EXPECT_EQ(ApplyStoredRrmMessages(o), 1);
-  EXPECT_EQ(OrderAt(o)->State, kOrderReturned);
+  EXPECT_EQ(uint16_t(OrderAt(o)->State), kOrderReturned);
   EXPECT_TRUE(Saw("pending:RRM ORDER RETURNED.")) << Events();
   ASSERT_EQ(Returned().rrmStore.count, 1);
   EXPECT_EQ(RrmOrderId(Returned().rrmStore.entries[0]), 35);
-  EXPECT_EQ(OrderAt(other)->PendingQty, 100);
+  EXPECT_EQ(int32_t(OrderAt(other)->PendingQty), 100);
 }
 
 TEST_F(RrmTest, TheStoreGrowsByAHundredAndAFailedGrowthLosesOnlyThatMessage) {

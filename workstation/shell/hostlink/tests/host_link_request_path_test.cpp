@@ -125,7 +125,7 @@ TEST_F(HostLinkTest, CancelRequestsCarryTheirCodeRowAndOrderId) {
     }
     ASSERT_EQ(slot, 0);
     const uint8_t* m = s.requestView->slots[0].message;
-    EXPECT_EQ(s.requestView->slots[0].length, 20u);
+    EXPECT_EQ(uint32_t(s.requestView->slots[0].length), 20u);
     EXPECT_EQ(int32_t(protocol::LoadLe32(m)), c.code);
     EXPECT_EQ(protocol::LoadLe32(m + 4), 500112u);
     EXPECT_EQ(protocol::LoadLe32(m + 8), 0x00092345u);
@@ -177,10 +177,10 @@ TEST_F(HostLinkTest, MessageScreenCopiesAreCutToTheirSlotAndLogged) {
   const std::vector<uint8_t> request = Request(1025, 128, 0x21);
   ASSERT_EQ(SendHostRequest(request.data(), 128, 0, kRequestingDialog), 0);
   const ipc::CmwSlot& first = s.cmwView->slots[0];
-  EXPECT_EQ(first.inUse, 1u);
-  EXPECT_EQ(first.kind, ipc::kCmwRequest);
-  EXPECT_EQ(first.reference, 0u);
-  EXPECT_EQ(first.terminalId, 612'007u);
+  EXPECT_EQ(uint32_t(first.inUse), 1u);
+  EXPECT_EQ(uint16_t(first.kind), ipc::kCmwRequest);
+  EXPECT_EQ(uint32_t(first.reference), 0u);
+  EXPECT_EQ(uint32_t(first.terminalId), 612'007u);
   EXPECT_STREQ(first.exchangeTime, "09:05:03");
   EXPECT_EQ(std::memcmp(first.message, request.data(), 128), 0);
 
@@ -207,11 +207,11 @@ TEST_F(HostLinkTest, TheFirstCopyAfterAReplyIsTaggedAsTheReply) {
   ForwardReplyToMessageScreen(4026, notice.data(), 168);  // first copy: kind 2 even for 4026
   ForwardReplyToMessageScreen(4026, notice.data(), 168);  // not a first copy: 4026 is not copied
   ForwardReplyToMessageScreen(1142, notice.data(), 168);  // kind 3
-  EXPECT_EQ(s.cmwView->slots[0].kind, ipc::kCmwFirstReplyCopy);
-  EXPECT_EQ(s.cmwView->slots[0].reference, 3u);
-  EXPECT_EQ(s.cmwView->slots[1].kind, ipc::kCmwOtherMessage);
-  EXPECT_EQ(s.cmwView->slots[1].reference, 17u);
-  EXPECT_EQ(s.cmwView->slots[2].inUse, 0u);
+  EXPECT_EQ(uint16_t(s.cmwView->slots[0].kind), ipc::kCmwFirstReplyCopy);
+  EXPECT_EQ(uint32_t(s.cmwView->slots[0].reference), 3u);
+  EXPECT_EQ(uint16_t(s.cmwView->slots[1].kind), ipc::kCmwOtherMessage);
+  EXPECT_EQ(uint32_t(s.cmwView->slots[1].reference), 17u);
+  EXPECT_EQ(uint32_t(s.cmwView->slots[2].inUse), 0u);
   EXPECT_EQ(s.firstCopyFlag, 0);
 }
 

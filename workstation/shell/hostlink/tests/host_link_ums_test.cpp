@@ -112,8 +112,8 @@ TEST_F(UmsTest, TradeConfirmationsGoToTheTradeQueueAndTheRestThroughTheMonitor) 
                              platform::seconds(20)));
   EXPECT_EQ(s.collector.toTuq, 100u);
   EXPECT_EQ(s.collector.toOuq, 300u);
-  for (const ipc::UmsQueueEntry& entry : s.ouq) ASSERT_EQ(entry.full, 0u);
-  for (const ipc::UmsQueueEntry& entry : s.tuq) ASSERT_EQ(entry.full, 0u);
+  for (const ipc::UmsQueueEntry& entry : s.ouq) ASSERT_EQ(uint32_t(entry.full), 0u);
+  for (const ipc::UmsQueueEntry& entry : s.tuq) ASSERT_EQ(uint32_t(entry.full), 0u);
   EXPECT_TRUE(recorder_.Boxes().empty());
 }
 
@@ -163,7 +163,7 @@ TEST_F(HostLinkTest, AdminNoticesCollectedInTuqNeverOverrunIt) {
     EXPECT_EQ(s.tuq.size(), c.expectedSize);
     EXPECT_EQ(s.tuqWrite, c.expectedWrite);
     EXPECT_EQ(s.collector.tuqGrowthRefused, c.refused);
-    EXPECT_EQ(s.umsHeader->nextRead, 1001u);
+    EXPECT_EQ(uint32_t(s.umsHeader->nextRead), 1001u);
     if (c.refused) {
       // The notice that found no entry reaches the admin trade view all the same.
       ASSERT_TRUE(PumpMainWindow([&] { return recorder_.DeliveryCount() > before; }));
@@ -251,7 +251,7 @@ TEST_F(HostLinkTest, PageCountsAreBoundedByTheMessageLength) {
     s.ouq[5].full = 1;
     std::memcpy(s.ouq[5].message, message.data(), message.size());
     EXPECT_EQ(DispatchOtherUms(5), 1);
-    EXPECT_EQ(s.ouq[5].full, 0u);
+    EXPECT_EQ(uint32_t(s.ouq[5].full), 0u);
     int32_t added = 0;
     for (const auto& [name, total] : s.downloadCounters) added += total - before[name];
     EXPECT_EQ(added, c.counted ? c.count : 0);
@@ -261,7 +261,7 @@ TEST_F(HostLinkTest, PageCountsAreBoundedByTheMessageLength) {
   s.ouq[6].full = 1;
   std::memcpy(s.ouq[6].message, unknown.data(), unknown.size());
   EXPECT_EQ(DispatchOtherUms(6), 0);
-  EXPECT_EQ(s.ouq[6].full, 0u);
+  EXPECT_EQ(uint32_t(s.ouq[6].full), 0u);
   EXPECT_EQ(DispatchOtherUms(3000), 0);
 }
 

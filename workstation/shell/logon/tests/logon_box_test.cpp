@@ -110,9 +110,9 @@ TEST_F(LogonTest, SegmentLettersAndNoSegmentRefusal) {
     ASSERT_EQ(BusySlots(), 1);
     protocol::TraderLogonRequest r{};
     std::memcpy(&r, HostLink().requestView->slots[0].message, sizeof r);
-    EXPECT_EQ(r.code, 1131);
+    EXPECT_EQ(int32_t(r.code), 1131);
     EXPECT_EQ(r.segment, c.letter);
-    EXPECT_EQ(r.traderId, 101);
+    EXPECT_EQ(int32_t(r.traderId), 101);
     EXPECT_STREQ(r.password, kPassword);
   }
 }
@@ -297,7 +297,7 @@ TEST_F(LogonTest, PasswordNeverReachesTheMessageScreenLogsOrBoxes) {
     if (slot.inUse) copy = &slot;
   }
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->kind, ipc::kCmwRequest);
+  EXPECT_EQ(uint16_t(copy->kind), ipc::kCmwRequest);
   int32_t code = 0;
   std::memcpy(&code, copy->message, 4);
   EXPECT_EQ(code, 1131);

@@ -69,9 +69,9 @@ TEST_F(WireBroadcastTest, EveryRingIsReadOnItsFirstNoticeAndItsRecordsHandedOn) 
   EXPECT_EQ(ProcessBroadcastRing(intake_, 2, 0), 1);
   EXPECT_EQ(ProcessBroadcastRing(intake_, 3, ipc::PackRing3Batch(0, 3)), 1);
   for (int r = 0; r < 3; ++r) {
-    for (uint32_t s = 0; s < 3; ++s) EXPECT_EQ(Ring(r).slots[s].full, 0u) << "ring " << r + 1 << " slot " << s;
+    for (uint32_t s = 0; s < 3; ++s) EXPECT_EQ(uint32_t(Ring(r).slots[s].full), 0u) << "ring " << r + 1 << " slot " << s;
     if (r < 2) {
-      EXPECT_EQ(link_.ringHeaders[r]->nextRead, 3u);
+      EXPECT_EQ(uint32_t(link_.ringHeaders[r]->nextRead), 3u);
     }
   }
   EXPECT_EQ(BroadcastTallyText(intake_), "ring1=3 ring2=3 ring3=3");
@@ -86,10 +86,10 @@ TEST_F(WireBroadcastTest, ARingMissingAnObjectStaysUnsetAndTheOthersWork) {
   Write(0, 1901);
   Write(1, 1905);
   EXPECT_EQ(ProcessBroadcastRing(intake_, 2, 0), 1);
-  EXPECT_EQ(Ring(1).slots[0].full, 1u);  // kept for when the ring can be read
-  EXPECT_EQ(link_.ringHeaders[1]->nextRead, 0u);
+  EXPECT_EQ(uint32_t(Ring(1).slots[0].full), 1u);  // kept for when the ring can be read
+  EXPECT_EQ(uint32_t(link_.ringHeaders[1]->nextRead), 0u);
   EXPECT_EQ(ProcessBroadcastRing(intake_, 1, 0), 1);
-  EXPECT_EQ(Ring(0).slots[0].full, 0u);
+  EXPECT_EQ(uint32_t(Ring(0).slots[0].full), 0u);
   EXPECT_EQ(BroadcastTallyText(intake_), "ring1=1 ring2=0 ring3=0");
 }
 

@@ -86,7 +86,7 @@ TEST(LoadStartupProfiles, TheShippedFilesFillEveryTableWithoutABox) {
           list == 1 ? FindScripById(s.state, key) : s.Equity((list - 1) * teststager::kShippedMarketWatchRows + row);
       ASSERT_GE(index, 0);
       EXPECT_EQ(p.scripLists[list][row], index) << "list " << list << " row " << row;
-      EXPECT_EQ(s.state.scripMaster[size_t(index)].InMarketWatch, 1);
+      EXPECT_EQ(int16_t(s.state.scripMaster[size_t(index)].InMarketWatch), 1);
     }
     EXPECT_EQ(p.scripLists[list][teststager::kShippedMarketWatchRows], -1);
   }
@@ -107,7 +107,7 @@ TEST(LoadStartupProfiles, TheShippedFilesFillEveryTableWithoutABox) {
   EXPECT_EQ(p.columnMasterCount, teststager::kShippedTouchlineColumns);
   EXPECT_EQ(p.touchlineColumnCount, teststager::kShippedTouchlineColumns);
   EXPECT_STREQ(p.columnMaster[0].Caption, " Scrip ID");
-  EXPECT_EQ(p.columnMaster[7].Width, 70);
+  EXPECT_EQ(uint16_t(p.columnMaster[7].Width), 70);
   const std::vector<uint16_t> shown = teststager::ShippedTouchlineColumnProfile();
   for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(p.touchlineColumns[i], shown[i]) << i;
   EXPECT_EQ(p.touchlineColumns[shown.size()], 0xFFFF);

@@ -335,16 +335,16 @@ TEST_F(SessionHostCountTest, CircuitFiltersReachTheTouchlineOfKnownScrips) {
   const int32_t words[] = {1098, 3, 500100, 900, 1100, 999999, 1, 2, 500200, 450, 550};
   std::memcpy(page.data(), words, sizeof words);
   ApplyCircuitFilterRecords(page.data());
-  EXPECT_EQ(MarketDataTables().Touchline()[0].LowerCircuit, 900);
-  EXPECT_EQ(MarketDataTables().Touchline()[0].UpperCircuit, 1100);
-  EXPECT_EQ(MarketDataTables().Touchline()[1].UpperCircuit, 550);
+  EXPECT_EQ(int32_t(MarketDataTables().Touchline()[0].LowerCircuit), 900);
+  EXPECT_EQ(int32_t(MarketDataTables().Touchline()[0].UpperCircuit), 1100);
+  EXPECT_EQ(int32_t(MarketDataTables().Touchline()[1].UpperCircuit), 550);
   EXPECT_EQ(week52, (std::vector<std::tuple<int32_t, int32_t, int32_t>>{{7, 450, 550}}));
   // A count the page cannot hold applies nothing.
   const int32_t tooMany = 100;
   std::memcpy(page.data() + 4, &tooMany, 4);
   MarketDataTables().Touchline()[0].LowerCircuit = 0;
   ApplyCircuitFilterRecords(page.data());
-  EXPECT_EQ(MarketDataTables().Touchline()[0].LowerCircuit, 0);
+  EXPECT_EQ(int32_t(MarketDataTables().Touchline()[0].LowerCircuit), 0);
   ResetMarketDataTables();
 }
 

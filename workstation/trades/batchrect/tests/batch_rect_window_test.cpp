@@ -153,8 +153,8 @@ TEST_F(BatchRectWindowTest, ASubmissionTakesEachAnswerAndLogsIt) {
   Command(kBatchSelectAll);
   Command(kBatchSubmit);
   ASSERT_EQ(sent_.size(), 1u);
-  EXPECT_EQ(sent_[0].tradeNumber, 31);
-  EXPECT_EQ(sent_[0].subTrader, 3u << 16);
+  EXPECT_EQ(int32_t(sent_[0].tradeNumber), 31);
+  EXPECT_EQ(uint32_t(sent_[0].subTrader), 3u << 16);
   EXPECT_STREQ(sent_[0].newClientId, "C2");
 
   // A second sender is refused while the first request is in flight.
@@ -165,7 +165,7 @@ TEST_F(BatchRectWindowTest, ASubmissionTakesEachAnswerAndLogsIt) {
   EXPECT_EQ(TradeText(TradeAt(0)->ClientId), "C2");
   EXPECT_EQ(List().ItemCount(), 1);
   ASSERT_EQ(sent_.size(), 2u);
-  EXPECT_EQ(sent_[1].tradeNumber, 32);
+  EXPECT_EQ(int32_t(sent_[1].tradeNumber), 32);
 
   Reply(5, "Client not allowed");
   EXPECT_EQ(TradeText(TradeAt(1)->ClientId), "C1");

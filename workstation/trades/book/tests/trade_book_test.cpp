@@ -39,8 +39,8 @@ TEST(TradeRecordBytes, AFilledRecordHasTheBackupFilesLayout) {
   const TradeRecord fresh = FreeTradeRecord();
   EXPECT_EQ(fresh.Side, ' ');
   EXPECT_EQ(fresh.Kind, ' ');
-  EXPECT_EQ(fresh.RectMessageIndex, -1);
-  EXPECT_EQ(fresh.TradeFlags, 0u);
+  EXPECT_EQ(int16_t(fresh.RectMessageIndex), -1);
+  EXPECT_EQ(uint32_t(fresh.TradeFlags), 0u);
 }
 
 using TradeBookTest = TradesTest;
@@ -50,7 +50,7 @@ TEST_F(TradeBookTest, TheThousandthTradeGrowsTheBookWithoutMovingARecord) {
   const TradeRecord* first = TradeAt(0);
   EXPECT_EQ(Trades().lastTradeIndex.load(), 1999);
   BookDirect("AEQ", 1001, 'B');
-  EXPECT_EQ(TradeAt(1000)->TradeNumber, 1001u);
+  EXPECT_EQ(uint32_t(TradeAt(1000)->TradeNumber), 1001u);
   EXPECT_EQ(TradeAt(0), first);
   EXPECT_EQ(TradeCount(), 1001);
 }
@@ -87,9 +87,9 @@ TEST_F(TradeBookTest, TheRebuildKeepsTheLastOfEachRunBlanksUnknownScripsAndRebui
   Trades().hooks.refillTradeList = [&] { ++refills; };
   RebuildTradeBook();
   ASSERT_EQ(TradeCount(), 4);
-  EXPECT_EQ(TradeAt(0)->Quantity, 4);
-  EXPECT_EQ(TradeAt(1)->Quantity, 6);
-  EXPECT_EQ(TradeAt(2)->Quantity, 1);
+  EXPECT_EQ(int32_t(TradeAt(0)->Quantity), 4);
+  EXPECT_EQ(int32_t(TradeAt(1)->Quantity), 6);
+  EXPECT_EQ(int32_t(TradeAt(2)->Quantity), 1);
   EXPECT_STREQ(TradeAt(3)->ScripId, "");
   EXPECT_EQ(TradeAt(4)->Side, ' ');  // past the count: free again
   EXPECT_EQ(refills, 1);

@@ -65,7 +65,7 @@ TEST_F(TradeIntakeTest, DownloadPageEntriesByKindFlagsAndScrip) {
 TEST_F(TradeIntakeTest, AnOddLotEntryHasDealCodeZeroAndTheLatestTimeMovesOn) {
   ApplyTradeDownloadPage(Page({{.number = 7, .kind = 'O', .dealCode = 55}}));
   ASSERT_EQ(TradeCount(), 1);
-  EXPECT_EQ(TradeAt(0)->DealCode, 0);
+  EXPECT_EQ(int32_t(TradeAt(0)->DealCode), 0);
   EXPECT_EQ(TradeText(TradeAt(0)->ClientId), "C1");
   EXPECT_EQ(Trades().latestTradeTime, "2026-12-15:10:11:12");
 }
@@ -115,7 +115,7 @@ TEST_F(TradeIntakeTest, RectificationsChangeTheFirstMatchingTradeOnly) {
       RectPage({Rect(kEquity, 1, 'S', "  NEWC  ", 90), Rect(kUnknown, 1, 'B', "X", 40), Rect(kEquity, 9, 'B', "Y", 40)});
   EXPECT_EQ(ApplyRectificationReply(Bytes(page), 0), 1);
   EXPECT_EQ(TradeText(TradeAt(1)->ClientId), "NEWC");
-  EXPECT_EQ(TradeAt(1)->ClientType, 90);
+  EXPECT_EQ(uint16_t(TradeAt(1)->ClientType), 90);
   EXPECT_EQ(TradeText(TradeAt(0)->ClientId), "C1");
   EXPECT_EQ(repainted, std::vector<int32_t>{1});
 }

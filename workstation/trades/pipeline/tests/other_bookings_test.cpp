@@ -26,7 +26,7 @@ TEST_F(OtherBookingsTest, AnAdministratorTradeIsBookedUnderItsTradersClientId) {
   a.dmaMarker = 1;
   a.scripIndex = -1;
   ASSERT_TRUE(AddAdminTradeToBook(a));
-  EXPECT_EQ(a.scripIndex, IndexOf(kEquity));
+  EXPECT_EQ(int32_t(a.scripIndex), IndexOf(kEquity));
   EXPECT_STREQ(TradeAt(0)->ClientId, "Trd Id-7");
   EXPECT_EQ(Trades().netPositions.back().BuyQty, 5);  // the DMA row
   a.scripCode = kUnknown;

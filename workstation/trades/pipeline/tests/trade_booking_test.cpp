@@ -60,11 +60,11 @@ TEST_F(TradeBookingTest, ConfirmationsAreBookedByKindAndFlags) {
     EXPECT_EQ(UnprocessedTradeCount(), c.parked) << c.name;
     EXPECT_EQ(rows_.size(), c.shown) << c.name;
     if (c.booked) {
-      EXPECT_EQ(TradeAt(0)->DealCode, c.dealCode) << c.name;
+      EXPECT_EQ(int32_t(TradeAt(0)->DealCode), c.dealCode) << c.name;
       EXPECT_STREQ(TradeAt(0)->ClientId, "C1") << c.name;
     }
     if (order >= 0) {
-      EXPECT_EQ(OrderAt(order)->PendingQty, c.pendingAfter) << c.name;
+      EXPECT_EQ(int32_t(OrderAt(order)->PendingQty), c.pendingAfter) << c.name;
     }
     EXPECT_EQ(NetPositionOf(IndexOf(c.trade.code)) ? NetPositionOf(IndexOf(c.trade.code))->BuyQty : 0, c.netBuyQty)
         << c.name;
@@ -79,7 +79,7 @@ TEST_F(TradeBookingTest, TheSameConfirmationTwiceCountsOnce) {
   Deliver(m);
   EXPECT_EQ(TradeCount(), 2);
   EXPECT_EQ(rows_.size(), 2u);
-  EXPECT_EQ(OrderAt(order)->ExecutedQty, 20);
+  EXPECT_EQ(int32_t(OrderAt(order)->ExecutedQty), 20);
   EXPECT_EQ(NetPositionOf(IndexOf(kEquity))->BuyQty, 20);
   EXPECT_EQ(Trades().shownTradeCount, 2);
   EXPECT_EQ(Trades().tickerCount.load(), 2);
@@ -132,9 +132,9 @@ TEST_F(TradeBookingTest, ABatchIsAppliedEntryByEntry) {
     else Deliver(m);
     EXPECT_EQ(TradeCount(), c.booked) << c.name;
     EXPECT_EQ(rows_.size(), c.shown) << c.name;
-    EXPECT_EQ(OrderAt(first)->PendingQty, c.pendingFirst) << c.name;
-    EXPECT_EQ(OrderAt(middle)->PendingQty, c.pendingMiddle) << c.name;
-    EXPECT_EQ(OrderAt(last)->PendingQty, c.pendingLast) << c.name;
+    EXPECT_EQ(int32_t(OrderAt(first)->PendingQty), c.pendingFirst) << c.name;
+    EXPECT_EQ(int32_t(OrderAt(middle)->PendingQty), c.pendingMiddle) << c.name;
+    EXPECT_EQ(int32_t(OrderAt(last)->PendingQty), c.pendingLast) << c.name;
     EXPECT_EQ(UnprocessedTradeCount(), 0) << c.name;
     if (*c.logged) {
       EXPECT_TRUE(Logged(logs_, c.logged, "trade number 2")) << c.name;
@@ -145,7 +145,7 @@ TEST_F(TradeBookingTest, ABatchIsAppliedEntryByEntry) {
     Deliver(m);
     EXPECT_EQ(TradeCount(), before) << c.name;
     EXPECT_EQ(rows_.size(), shownBefore) << c.name;
-    EXPECT_EQ(OrderAt(first)->PendingQty, c.pendingFirst) << c.name;
+    EXPECT_EQ(int32_t(OrderAt(first)->PendingQty), c.pendingFirst) << c.name;
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(TradeBookingTest, AParkedConfirmationIsBookedOnceItsOrderIsKnown) {
   RemoveUnprocessedTrade(0);
   EXPECT_EQ(TradeCount(), 1);
   EXPECT_EQ(rows_.size(), 1u);
-  EXPECT_EQ(OrderAt(order)->State, kOrderExecuted);
+  EXPECT_EQ(uint16_t(OrderAt(order)->State), kOrderExecuted);
   EXPECT_EQ(NetPositionOf(IndexOf(kEquity))->BuyQty, 10);
   // Handed back again (a second window's retry): nothing counts twice.
   HandleRetriedTrade(parked, 1);
@@ -225,11 +225,11 @@ TEST_F(TradeBookingTest, TheAdministratorViewTakesTheEntryAtTheReadPositionAndCl
   link.tuq[0] = QueueEntryOf(MessageOf({{.number = 9}}));
   uint8_t message[ipc::kUmsMessageSize] = {};
   EXPECT_EQ(ReadTradeUmsEntry(message), 1);
-  EXPECT_EQ(link.tuq[0].full, 0u);
+  EXPECT_EQ(uint32_t(link.tuq[0].full), 0u);
   EXPECT_EQ(link.tuqRead, 1u);
   protocol::TradeConfirmMessage m{};
   std::memcpy(&m, message, sizeof m);
-  EXPECT_EQ(m.entries[0].tradeNumber, 9u);
+  EXPECT_EQ(uint32_t(m.entries[0].tradeNumber), 9u);
   EXPECT_EQ(ReadTradeUmsEntry(message), 0);
 }
 

@@ -91,8 +91,8 @@ TEST_F(TradeThreadTest, EveryTradeIsBookedPaintedAndFilledOnceThroughAFullPuq) {
   EXPECT_EQ(UnprocessedTradeCount(), 0);
   EXPECT_EQ(std::set<int32_t>(shown_.begin(), shown_.end()).size(), size_t(kTrades));
   for (const auto& [i, order] : orders_) {
-    ASSERT_EQ(OrderAt(order)->ExecutedQty, 1) << "trade " << i;
-    ASSERT_EQ(OrderAt(order)->State, kOrderExecuted) << "trade " << i;
+    ASSERT_EQ(int32_t(OrderAt(order)->ExecutedQty), 1) << "trade " << i;
+    ASSERT_EQ(uint16_t(OrderAt(order)->State), kOrderExecuted) << "trade " << i;
   }
   EXPECT_EQ(NetPositionOf(IndexOf(kEquity))->BuyQty, kTrades);
   EXPECT_EQ(Trades().lostConfirmations.load(), 0u);

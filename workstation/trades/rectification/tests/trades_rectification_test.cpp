@@ -214,19 +214,19 @@ TEST_F(TradesRectificationTest, ClientTypeFlowSkipsAClientTradeAndIgnoresAnAnswe
   SendDlgItemMessage(window_, kTradesClientTypeCombo, CB_SETCURSEL, 2, 0);  // OWN
   Command(kRectClientTypeCommand);
   ASSERT_EQ(sent_.size(), 1u);
-  EXPECT_EQ(sent_[0].tradeNumber, 2u);
-  EXPECT_EQ(sent_[0].newClientType, 20);
+  EXPECT_EQ(int32_t(sent_[0].tradeNumber), 2u);
+  EXPECT_EQ(uint16_t(sent_[0].newClientType), 20);
   EXPECT_EQ(HostLink().marks.rectificationKind, 'I');
   Reply(kRectClientTypeReply, -1);
   EXPECT_EQ(boxes_, (std::vector<std::string>{"Rectification disallowed for CLIENT"}));
   EXPECT_EQ(sent_.size(), 1u);
-  EXPECT_EQ(TradeAt(1)->ClientType, 90);
+  EXPECT_EQ(uint16_t(TradeAt(1)->ClientType), 90);
   EXPECT_EQ(HostLink().marks.rectificationKind, 'N');
 
   List().Select(List().FindItemByData(1), true);
   Command(kRectClientTypeCommand);
   Reply(kRectClientTypeReply, 0, "ok");
-  EXPECT_EQ(TradeAt(1)->ClientType, 20);
+  EXPECT_EQ(uint16_t(TradeAt(1)->ClientType), 20);
   EXPECT_EQ(TradeText(TradeAt(1)->ClientId), "OWN");
   EXPECT_EQ(events_.back(), "1:21:ok");
 }

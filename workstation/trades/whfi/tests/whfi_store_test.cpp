@@ -85,8 +85,8 @@ TEST_F(WhFiStoreTest, StoresGrowByTwoHundredKeepingTheirRecords) {
   EXPECT_EQ(store.count, 228);
   EXPECT_EQ(store.trades.size(), 400u);
   EXPECT_EQ(store.kept.size(), 400u);
-  EXPECT_EQ(store.trades[0].tradeNumber, 0);
-  EXPECT_EQ(store.trades[227].tradeNumber, 227);
+  EXPECT_EQ(int32_t(store.trades[0].tradeNumber), 0);
+  EXPECT_EQ(int32_t(store.trades[227].tradeNumber), 227);
 }
 
 TEST_F(WhFiStoreTest, TogglesStatusesTotalsAndTheSubmissionWalk) {
@@ -95,10 +95,10 @@ TEST_F(WhFiStoreTest, TogglesStatusesTotalsAndTheSubmissionWalk) {
   EXPECT_TRUE(RowAllFi(store, 0));
   ToggleWhRow(store, 0);  // all FI: all become WH
   EXPECT_EQ(store.trades[0].flag, 'N');
-  EXPECT_EQ(store.trades[1].displayStatus, kWhChanged);
+  EXPECT_EQ(uint16_t(store.trades[1].displayStatus), kWhChanged);
   ToggleWhRow(store, 1);  // any WH: all become FI
   EXPECT_EQ(store.trades[2].flag, 'Y');
-  EXPECT_EQ(store.trades[3].displayStatus, kWhDownloaded);  // was FI already
+  EXPECT_EQ(uint16_t(store.trades[3].displayStatus), kWhDownloaded);  // was FI already
   EXPECT_EQ(CountChangedWhTrades(store, 0, store.count), 3);
   EXPECT_EQ(NextChangedWhTrade(store, 0, store.count), 0);
   EXPECT_EQ(NextChangedWhTrade(store, 2, 2), -1);
@@ -106,9 +106,9 @@ TEST_F(WhFiStoreTest, TogglesStatusesTotalsAndTheSubmissionWalk) {
   ApplyWhFiReply(store, 0, 0, "Converted");
   EXPECT_EQ(WhDisplayStatus(store, 0), kWhConverted);
   ToggleWhTrade(store, 0);
-  EXPECT_EQ(store.trades[0].displayStatus, kWhChanged);
+  EXPECT_EQ(uint16_t(store.trades[0].displayStatus), kWhChanged);
   ToggleWhTrade(store, 0);
-  EXPECT_EQ(store.trades[0].displayStatus, kWhConverted);
+  EXPECT_EQ(uint16_t(store.trades[0].displayStatus), kWhConverted);
   ApplyWhFiReply(store, 1, 5, "Not allowed");
   EXPECT_EQ(WhDisplayStatus(store, 1), kWhChanged);
   EXPECT_EQ(std::string(store.trades[1].hostMessage), "Not allowed");

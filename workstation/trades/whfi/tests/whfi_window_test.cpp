@@ -121,7 +121,7 @@ TEST_F(WhFiWindowTest, ADownloadListsOneRowPerRunAndATogglesSubmitsTheChangedTra
 
   ToggleRow(0);  // both FI: both WH now
   EXPECT_EQ(WhFiWindow().store.trades[0].flag, 'N');
-  EXPECT_EQ(WhFiWindow().store.trades[1].displayStatus, kWhChanged);
+  EXPECT_EQ(uint16_t(WhFiWindow().store.trades[1].displayStatus), kWhChanged);
 
   SendMessage(WhFiWindow().detail, kWhShowDetail, 0, 0);
   const ListView detail(GetDlgItem(WhFiWindow().detail, kWhDetailList));
@@ -136,15 +136,15 @@ TEST_F(WhFiWindowTest, ADownloadListsOneRowPerRunAndATogglesSubmitsTheChangedTra
   protocol::WhFiSubmitRequest q;
   ASSERT_EQ(sent[1].size(), sizeof q);
   std::memcpy(&q, sent[1].data(), sizeof q);
-  EXPECT_EQ(q.tradeNumber, 11);
+  EXPECT_EQ(int32_t(q.tradeNumber), 11);
   EXPECT_EQ(q.flag, 'Y');  // as downloaded
   EXPECT_EQ(GetDlgItemText(window, kWhReply), "Changed Records=2   Converted Records=0");
   Converted(0, "Converted");
   ASSERT_EQ(sent.size(), 3u);
   Converted(7, "Not allowed");
   EXPECT_EQ(sent.size(), 3u);
-  EXPECT_EQ(WhFiWindow().store.trades[0].displayStatus, kWhConverted);
-  EXPECT_EQ(WhFiWindow().store.trades[1].displayStatus, kWhChanged);
+  EXPECT_EQ(uint16_t(WhFiWindow().store.trades[0].displayStatus), kWhConverted);
+  EXPECT_EQ(uint16_t(WhFiWindow().store.trades[1].displayStatus), kWhChanged);
   EXPECT_EQ(std::string(WhFiWindow().store.trades[1].hostMessage), "Not allowed");
   EXPECT_EQ(GetDlgItemText(window, kWhReply), "Changed Records=2   Converted Records=1");
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kWhSubmit)));

@@ -34,17 +34,17 @@ TEST_F(StopLossTableTest, StartsWithOneThousandInitialisedRecords) {
   EXPECT_EQ(t.current, 0);
   ASSERT_EQ(t.records.size(), 1000u);
   const StopLossRecord& r = t.records[999];
-  EXPECT_EQ(r.state, SlFree);
-  EXPECT_EQ(r.scripIndex, -1);
-  EXPECT_EQ(r.clientType, 30);
-  EXPECT_EQ(r.marketProtection, 250);
+  EXPECT_EQ(int16_t(r.state), SlFree);
+  EXPECT_EQ(int32_t(r.scripIndex), -1);
+  EXPECT_EQ(int16_t(r.clientType), 30);
+  EXPECT_EQ(int16_t(r.marketProtection), 250);
 }
 
 TEST_F(StopLossTableTest, GrowsToTwoThousandTakingOneThousandWhenFull) {
   for (int32_t i = 0; i < 1000; ++i) ASSERT_EQ(Place(500010, 1000 + i), i);
   EXPECT_EQ(Place(500010, 9), 1000);
   EXPECT_EQ(StopLossTable().highIndex, 1999);
-  EXPECT_EQ(StopLossTable().records[1999].marketProtection, 250);
+  EXPECT_EQ(int16_t(StopLossTable().records[1999].marketProtection), 250);
   EXPECT_TRUE(boxes_.empty());
   // Found by key through the growth, the records having moved.
   EXPECT_EQ(FindStopLossRecord(500010, 1500), 500);
@@ -87,14 +87,14 @@ TEST_F(StopLossTableTest, ClearFreesButKeepsScripIndexLocationAndText) {
   r.marketProtection = -100;
   r.totalQty = 10;
   ClearStopLossRecord(i);
-  EXPECT_EQ(r.state, SlFree);
-  EXPECT_EQ(r.scripCode, 0);
-  EXPECT_EQ(r.exchangeOrderId, 0);
-  EXPECT_EQ(r.totalQty, 0);
-  EXPECT_EQ(r.clientType, 30);
-  EXPECT_EQ(r.marketProtection, 250);
-  EXPECT_EQ(r.scripIndex, 3);
-  EXPECT_EQ(r.locationId, 1234567890123456);
+  EXPECT_EQ(int16_t(r.state), SlFree);
+  EXPECT_EQ(int32_t(r.scripCode), 0);
+  EXPECT_EQ(int64_t(r.exchangeOrderId), 0);
+  EXPECT_EQ(int32_t(r.totalQty), 0);
+  EXPECT_EQ(int16_t(r.clientType), 30);
+  EXPECT_EQ(int16_t(r.marketProtection), 250);
+  EXPECT_EQ(int32_t(r.scripIndex), 3);
+  EXPECT_EQ(int64_t(r.locationId), 1234567890123456);
   EXPECT_EQ(r.replyText[0], 'Z');
   EXPECT_EQ(FindStopLossRecord(500010, 5), -1);
 }

@@ -113,7 +113,7 @@ TEST_F(ClientPositionsTest, ClientTypesMakeRowsOnlyOnATradersLogOn) {
     RebuildClientSide();
     ASSERT_EQ(ClientPositions().clientWise.Count(), admin ? 1 : 2);
     if (admin) {
-      EXPECT_EQ(ClientPositions().clientWise.At(0)->BuyQty, 15);
+      EXPECT_EQ(int32_t(ClientPositions().clientWise.At(0)->BuyQty), 15);
     }
   }
 }
@@ -203,7 +203,7 @@ TEST_F(ClientPositionsTest, FeedAgreesWithARebuild) {
       for (int32_t r = 0; r < store.Count(); ++r) {
         const ClientWiseNetPosRecord& row = *store.At(r);
         keys.emplace_back(std::string(TradeText(row.ClientId)), admin ? "" : std::string(ClientTypeNameOf(row.ClientType)),
-                          row.BuyQty, row.SellQty, int64_t(row.BuyValue * 100 + 0.5), int64_t(row.SellValue * 100 + 0.5));
+                          int32_t(row.BuyQty), int32_t(row.SellQty), int64_t(row.BuyValue * 100 + 0.5), int64_t(row.SellValue * 100 + 0.5));
       }
       std::sort(keys.begin(), keys.end());
       return keys;
@@ -242,7 +242,7 @@ TEST_F(ClientPositionsTest, AdministratorsDmaTradesCollectInOneRow) {
   const ScripWiseNetPosRecord& dma = *ClientPositions().scripWise.At(1);
   EXPECT_EQ(TradeText(bRow.ScripId), "BEQ");
   EXPECT_EQ(TradeText(dma.ScripId), "DMA");
-  EXPECT_EQ(dma.BuyQty, 15);
+  EXPECT_EQ(int32_t(dma.BuyQty), 15);
   EXPECT_DOUBLE_EQ(dma.BuyValue, 1100);
 }
 
@@ -256,7 +256,7 @@ TEST_F(ClientPositionsTest, FailedGrowthKeepsTheRowsAndSaysSo) {
   EXPECT_EQ(ClientPositions().clientWise.Count(), kPositionRowStep);
   EXPECT_NE(boxes_.find(kClientWiseExpansionFailureText), std::string::npos);
   EXPECT_EQ(Book({kAeq, 'B', 1, 100, "2000"}, true), 0);
-  EXPECT_EQ(ClientPositions().clientWise.At(0)->BuyQty, 2);
+  EXPECT_EQ(int32_t(ClientPositions().clientWise.At(0)->BuyQty), 2);
 }
 
 TEST_F(ClientPositionsTest, ClientItemsCompareByIdThenTypeName) {

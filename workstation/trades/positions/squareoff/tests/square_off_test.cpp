@@ -121,9 +121,9 @@ TEST(SquareOffValues, RequestBytes) {
   row.Side = 'B';
   row.SourceCode = kSquareOffFromClientDetails;
   const protocol::OrderRequest buy = BuildSquareOffRequest(row, 7, 'X', 0);
-  EXPECT_EQ(buy.actionAndIndex, (20u << 16) + 7);
-  EXPECT_EQ(buy.kindTag, 42);
-  EXPECT_EQ(buy.segment, 3);
+  EXPECT_EQ(uint32_t(buy.actionAndIndex), (20u << 16) + 7);
+  EXPECT_EQ(int32_t(buy.kindTag), 42);
+  EXPECT_EQ(uint16_t(buy.segment), 3);
 }
 
 TEST(SquareOffStore, GrowsByFiveHundredAndAFailedGrowthKeepsTheRows) {
@@ -138,9 +138,9 @@ TEST(SquareOffStore, GrowsByFiveHundredAndAFailedGrowthKeepsTheRows) {
   EXPECT_EQ(AddSquareOffBatchRow(c), -1);
   EXPECT_EQ(boxes, std::vector<std::string>{"Square Off Batch Order : Memory Expansion Failure"});
   ASSERT_NE(SquareOffBatchRowAt(999), nullptr);
-  EXPECT_EQ(SquareOffBatchRowAt(999)->Status, kSquareOffListed);
+  EXPECT_EQ(uint16_t(SquareOffBatchRowAt(999)->Status), kSquareOffListed);
   EXPECT_EQ(InitSquareOffBatch(500), 999);
-  EXPECT_EQ(SquareOffBatchRowAt(999)->Status, 0);
+  EXPECT_EQ(uint16_t(SquareOffBatchRowAt(999)->Status), 0);
 }
 
 class SquareOffBatchTest : public ::testing::Test {
@@ -235,19 +235,19 @@ TEST_F(SquareOffBatchTest, AGroupRefusalKeepsTheRowAndTheNextIsSent) {
   Press(kSquareOffSubmitButton);
   ASSERT_TRUE(WaitForWorker());
   ASSERT_EQ(sent_.size(), 1u);
-  EXPECT_EQ(sent_[0].scripCode, 500020);
+  EXPECT_EQ(int32_t(sent_[0].scripCode), 500020);
   EXPECT_EQ(sent_[0].side, 'B');
   const int32_t slot = int32_t(sent_[0].actionAndIndex & 0xFFFF);
   ASSERT_NE(OrderAt(slot), nullptr);
-  EXPECT_EQ(OrderAt(slot)->State, kSquareOffFromClientDetails);
+  EXPECT_EQ(uint16_t(OrderAt(slot)->State), kSquareOffFromClientDetails);
   EXPECT_EQ(OrderAt(slot)->OrderType, 'G');
-  EXPECT_EQ(OrderAt(slot)->KindTag, 42);
-  EXPECT_EQ(OrderAt(slot)->LocationId, 42);
+  EXPECT_EQ(int32_t(OrderAt(slot)->KindTag), 42);
+  EXPECT_EQ(int64_t(OrderAt(slot)->LocationId), 42);
   EXPECT_EQ(StatusText(), "Selected Order: 2 Submitted Order: 1 ");
   ASSERT_EQ(List().ItemCount(), 1);
   EXPECT_EQ(List().ItemData(0), 0);
-  EXPECT_EQ(SquareOffBatchRowAt(0)->Status, kSquareOffListed);
-  EXPECT_EQ(SquareOffBatchRowAt(1)->Status, kSquareOffSubmitted);
+  EXPECT_EQ(uint16_t(SquareOffBatchRowAt(0)->Status), kSquareOffListed);
+  EXPECT_EQ(uint16_t(SquareOffBatchRowAt(1)->Status), kSquareOffSubmitted);
 
   // Submitted alone, the refused row says why.
   Press(kSquareOffSelectAllButton);
@@ -277,8 +277,8 @@ TEST_F(SquareOffBatchTest, ProtectionAppliedIsShownAndSent) {
   Press(kSquareOffSubmitButton);
   ASSERT_TRUE(WaitForWorker());
   ASSERT_EQ(sent_.size(), 2u);
-  EXPECT_EQ(sent_[0].marketProtection, 105);
-  EXPECT_EQ(sent_[1].marketProtection, -100);
+  EXPECT_EQ(int16_t(sent_[0].marketProtection), 105);
+  EXPECT_EQ(int16_t(sent_[1].marketProtection), -100);
   EXPECT_EQ(List().ItemCount(), 0);
 }
 
@@ -292,7 +292,7 @@ TEST_F(SquareOffBatchTest, BusyRequestSlotsAreRetriedUntilOneFrees) {
   ASSERT_EQ(sent_.size(), 1u);
   // Every refused try gave its order slot back: the order went in the first one.
   EXPECT_EQ(sent_[0].actionAndIndex & 0xFFFF, 0u);
-  EXPECT_EQ(OrderAt(1)->State, kOrderFree);
+  EXPECT_EQ(uint16_t(OrderAt(1)->State), kOrderFree);
 }
 
 TEST_F(SquareOffBatchTest, StopEndsTheRetryAndLeavesTheRowQueued) {
@@ -306,9 +306,9 @@ TEST_F(SquareOffBatchTest, StopEndsTheRetryAndLeavesTheRowQueued) {
   ASSERT_TRUE(WaitForWorker());
   EXPECT_TRUE(sent_.empty());
   EXPECT_EQ(List().ItemCount(), 2);
-  EXPECT_EQ(SquareOffBatchRowAt(0)->Status, kSquareOffQueued);
-  EXPECT_EQ(SquareOffBatchRowAt(1)->Status, kSquareOffQueued);
-  EXPECT_EQ(OrderAt(0)->State, kOrderFree);
+  EXPECT_EQ(uint16_t(SquareOffBatchRowAt(0)->Status), kSquareOffQueued);
+  EXPECT_EQ(uint16_t(SquareOffBatchRowAt(1)->Status), kSquareOffQueued);
+  EXPECT_EQ(uint16_t(OrderAt(0)->State), kOrderFree);
 }
 
 TEST_F(SquareOffBatchTest, ClosingStopsTheWorkerBeforeTheBatchIsFreed) {
@@ -339,11 +339,11 @@ TEST_F(SquareOffBatchTest, RefusalsWithoutAPriceOrRows) {
   Press(kSquareOffSubmitButton);
   ASSERT_TRUE(WaitForWorker());
   EXPECT_EQ(StatusText(), "Open Best 5 window & Resubmit");
-  EXPECT_EQ(SquareOffBatchRowAt(0)->Status, kSquareOffListed);
+  EXPECT_EQ(uint16_t(SquareOffBatchRowAt(0)->Status), kSquareOffListed);
   Press(kSquareOffSelectAllButton);
   Press(kSquareOffDeleteButton);
   EXPECT_EQ(List().ItemCount(), 0);
-  EXPECT_EQ(SquareOffBatchRowAt(0)->Status, kSquareOffDeleted);
+  EXPECT_EQ(uint16_t(SquareOffBatchRowAt(0)->Status), kSquareOffDeleted);
 }
 
 }  // namespace
