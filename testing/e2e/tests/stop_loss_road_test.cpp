@@ -139,12 +139,14 @@ KDP_CHILD_ROLE(StopLossRoad) {
                    field(kTrigger, Rupees(o.trigger)) && (o.limit == 0 || field(kLimit, Rupees(o.limit))) &&
                    (o.limit != 0 || field(kProtection, "2.50")) && field(kClient, kClientId),
                run, driver->Error());
-    // The first answer waits a while at the host: the status line says so meanwhile.
-    if (n == 0) ROAD_CHECK(ask("delay-answer EQ 1 1500") == "ok answers delayed", run, "the exchange did not delay");
+    // The first answer is held at the host until the status line has said so.
+    if (n == 0) ROAD_CHECK(ask("hold link EQ").starts_with("ok"), run, "the exchange did not hold its links");
     ROAD_CHECK(driver->Press(testdriver::Target(kStopLossTitle, kSubmit)), run, driver->Error());
-    if (n == 0)
+    if (n == 0) {
       ROAD_CHECK(driver->WaitText(reply, kWaiting, e2e::RoadWait()), run,
                  "the status line reads \"" + driver->Text(reply).value_or("?") + "\" while the host answers");
+      ROAD_CHECK(ask("release EQ").starts_with("ok"), run, "the exchange did not release its links");
+    }
     const bool listed = e2e::WaitUntil(
         [&] {
           const auto rows = book();
