@@ -77,6 +77,15 @@ void EnableCommands(Hwnd w, bool enable) {
 std::string Text(Hwnd w, int id) { return GetDlgItemText(w, id); }
 bool Ticked(Hwnd w, int id) { return IsDlgButtonChecked(w, id) == BST_CHECKED; }
 
+// After a change of the file rows: the panel emptied, the select-all state left.
+void ClearFileDetails(Hwnd w) {
+  for (int id : kPanelEdits) SetDlgItemText(w, id, "");
+  SetDlgItemText(w, kDetailsSelectAllButton, "S&elect All");
+}
+
+// At most this many selected traders are deleted at once.
+constexpr size_t kMostDeletedTraders = 1000;
+
 }  // namespace
 
 void InitLimitsTabs(Hwnd w) {
@@ -172,6 +181,14 @@ int LoadTraderLimitsFile(Hwnd w) {
 void ModifyLoadedRowsCommand(Hwnd w) {
   Reply(w, "");
   TraderLimitTables& t = TraderLimitTablesState();
+  if (t.fileCount <= 0) {
+    Reply(w, "No File Loaded");
+    return;
+  }
+  if (Text(w, kTraderEdit).empty()) {
+    Reply(w, "No record selected");
+    return;
+  }
   const ListView list = List(w);
   std::vector<int> rows;
   for (int item : list.SelectedItems()) rows.push_back(static_cast<int>(list.ItemData(item)));
@@ -213,20 +230,37 @@ void ModifyLoadedRowsCommand(Hwnd w) {
   }
   ResetFileSubmission();
   ListFileRows(w);
+  ClearFileDetails(w);
+  Reply(w, "Data Modified");
 }
 
 void DeleteLoadedRowCommand(Hwnd w) {
-  const ListView list = List(w);
-  const int item = list.NextItem(-1, LVNI_SELECTED);
-  if (item < 0) {
-    MessageBeep(MB_OK);
-    Reply(w, "No Record Selected");
+  TraderLimitTables& t = TraderLimitTablesState();
+  if (t.fileCount <= 0) {
+    Reply(w, "No File Loaded");
     return;
   }
-  if (DeleteLoadedRow(static_cast<int>(list.ItemData(item)))) {
-    ResetFileSubmission();
-    ListFileRows(w);
+  const ListView list = List(w);
+  const std::vector<int> selected = list.SelectedItems();
+  if (selected.empty()) {
+    Reply(w, "No record selected");
+    return;
   }
+  // Every file row of each selected item's trader goes.
+  std::vector<int32_t> traders;
+  for (int item : selected) {
+    if (traders.size() == kMostDeletedTraders) break;
+    const int row = static_cast<int>(list.ItemData(item));
+    if (row >= 0 && row < t.fileCount) traders.push_back(t.fileRows[size_t(row)].traderId);
+  }
+  for (int32_t trader : traders)
+    for (int row = t.fileCount - 1; row >= 0; --row)
+      if (t.fileRows[size_t(row)].traderId == trader) DeleteLoadedRow(row);
+  ResetFileSubmission();
+  ListFileRows(w);
+  list.Select(-1, false);
+  ClearFileDetails(w);
+  Reply(w, std::to_string(selected.size()) + " Records successfully deleted");
 }
 
 void UnrestrictedRightsClicked(Hwnd w) {

@@ -134,9 +134,17 @@ TEST_F(TraderLimitsFileViewTest, LoadListsKeptRowsAndBoxesRefusedLines) {
 TEST_F(TraderLimitsFileViewTest, ModifyAndDeleteLoadedRows) {
   FileToLoad(Line("101", "500") + Line("102", "600") + Line("101", "700"));
   Tab(1);
+  for (int button : {kDetailsModifyButton, kDetailsDeleteButton}) {
+    Press(button);
+    EXPECT_EQ(ReplyLine(), "No File Loaded");
+  }
   Press(kDetailsLoadFileButton);
   ASSERT_EQ(List().ItemCount(), 3);
   EXPECT_EQ(LoadFileErrorsBox(), 0u);  // nothing refused: no box
+  Press(kDetailsModifyButton);
+  EXPECT_EQ(ReplyLine(), "No record selected");  // the panel holds no trader
+  Press(kDetailsDeleteButton);
+  EXPECT_EQ(ReplyLine(), "No record selected");
 
   Click(1);
   EXPECT_EQ(GetDlgItemText(window_, 366), "600");
@@ -147,9 +155,11 @@ TEST_F(TraderLimitsFileViewTest, ModifyAndDeleteLoadedRows) {
   EXPECT_EQ(TraderLimitTablesState().fileRows[1].grossBuy, 600);
   SetDlgItemText(window_, 366, "900");
   Press(kDetailsModifyButton);
-  EXPECT_EQ(ReplyLine(), "");
+  EXPECT_EQ(ReplyLine(), "Data Modified");
   EXPECT_EQ(TraderLimitTablesState().fileRows[1].grossBuy, 900);
+  EXPECT_EQ(GetDlgItemText(window_, 366), "");  // the panel is emptied
 
+  Click(1);
   CheckDlgButton(window_, kRightsUnrestrictedBox, BST_CHECKED);
   SendMessage(window_, WM_COMMAND, MAKEWPARAM(kRightsUnrestrictedBox, BN_CLICKED), 0);
   EXPECT_EQ(IsDlgButtonChecked(window_, kRightsOddLotBox), uint32_t(BST_UNCHECKED));
@@ -157,14 +167,16 @@ TEST_F(TraderLimitsFileViewTest, ModifyAndDeleteLoadedRows) {
   Press(kDetailsModifyButton);
   EXPECT_EQ(TraderLimitTablesState().fileRows[1].oddLot, 'Y');  // every right with unrestricted trading
 
+  // Deleting the first row takes every row of its trader (101).
   Click(0);
   Press(kDetailsDeleteButton);
-  ASSERT_EQ(List().ItemCount(), 2);
+  EXPECT_EQ(ReplyLine(), "1 Records successfully deleted");
+  ASSERT_EQ(List().ItemCount(), 1);
   const TraderLimitTables& t = TraderLimitTablesState();
+  EXPECT_EQ(t.fileRows[0].traderId, 102);
   EXPECT_EQ(t.fileRows[0].grossBuy, 900);
-  EXPECT_EQ(t.fileRows[1].grossBuy, 700);
+  EXPECT_EQ(t.fileRows[1].traderId, 0);
   EXPECT_EQ(t.fileRows[2].traderId, 0);
-  EXPECT_EQ(t.fileRows[2].netValue, -2);
 }
 
 TEST_F(TraderLimitsFileViewTest, Screenshot) {
