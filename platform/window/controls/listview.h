@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +44,14 @@ inline bool WantsItemText(const LvItem& item) {
 // Answers a text callback: `text` cut to the buffer the list gave, always
 // terminated. Nothing when the item has no buffer.
 void SetCallbackText(LvItem& item, std::string_view text);
+
+// A report list's column as a window declares it: heading, width in pixels, and
+// whether its cells are right-aligned.
+struct ListColumnSpec {
+  const char* title;
+  int width;
+  bool right;
+};
 
 struct LvColumn {
   uint32_t mask = 0;
@@ -193,6 +202,8 @@ class ListView {
   Hwnd Handle() const { return hwnd_; }
 
   int InsertColumn(int index, std::string_view text, int width, int format = LVCFMT_LEFT) const;
+  // Inserts the columns in order; false at the first one the list refuses.
+  bool InsertColumns(std::span<const ListColumnSpec> columns) const;
   bool DeleteColumn(int index) const;
   int ColumnCount() const;
   std::string ColumnText(int index) const;

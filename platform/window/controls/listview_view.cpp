@@ -21,6 +21,13 @@ int ListView::InsertColumn(int index, std::string_view text, int width, int form
   return static_cast<int>(SendMessage(hwnd_, LVM_INSERTCOLUMN, static_cast<WParam>(index), P(&c)));
 }
 
+bool ListView::InsertColumns(std::span<const ListColumnSpec> columns) const {
+  for (size_t c = 0; c < columns.size(); ++c)
+    if (InsertColumn(int(c), columns[c].title, columns[c].width, columns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT) < 0)
+      return false;
+  return true;
+}
+
 bool ListView::DeleteColumn(int index) const { return SendMessage(hwnd_, LVM_DELETECOLUMN, static_cast<WParam>(index), 0) != 0; }
 
 int ListView::ColumnCount() const {

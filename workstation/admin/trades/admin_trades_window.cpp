@@ -31,12 +31,7 @@ constexpr ColorRef kBuyColour = RGB(0, 0, 255);
 constexpr ColorRef kSellColour = RGB(255, 0, 0);
 constexpr ColorRef kWhite = RGB(255, 255, 255);
 
-struct Column {
-  const char* header;
-  int width;
-  bool right;
-};
-constexpr Column kColumns[kAdminTradeColumns] = {
+constexpr platform::ListColumnSpec kColumns[kAdminTradeColumns] = {
     {"TraderId", 80, true},   {"B/S", 55, false},   {"Qty", 80, true},          {"Scrip Code", 80, true},
     {" Rate", 80, true},      {"Client", 80, false}, {"Time", 155, false},      {"Ord Id", 135, false},
     {"TrdId", 80, true},      {"Client Type", 100, false}, {"LocationID", 155, false}, {"Deal Code", 100, true}};
@@ -130,8 +125,7 @@ bool Initialise(Hwnd dialog) {
   const ListView list(GetDlgItem(dialog, kAdminTradesList));
   const uint32_t extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP;
   list.SetExtendedStyle(extended, extended);
-  for (int c = 0; c < kAdminTradeColumns; ++c)
-    list.InsertColumn(c, kColumns[c].header, kColumns[c].width, kColumns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT);
+  list.InsertColumns(kColumns);
   TrimSystemMenu(dialog);
   const HMenu menu = GetSystemMenu(dialog, false);
   if (!menu) {

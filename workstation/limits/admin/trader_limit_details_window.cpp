@@ -41,12 +41,7 @@ using namespace platform;
 
 namespace {
 
-struct Column {
-  const char* title;
-  int width;
-  bool right;
-};
-constexpr Column kColumns[29] = {
+constexpr platform::ListColumnSpec kColumns[29] = {
     {"Trader", 50, false},     {"Name", 55, false},         {"URTrdRights", 60, true}, {"ScripMasDnload", 55, true},
     {"SLB", 0, true},          {"ActiveStatus", 45, true},  {"Oddlot", 55, true},      {"Basket", 55, true},
     {"AVMTrd", 0, true},       {"Stoploss", 55, true},      {"6A7A", 55, true},        {"MemQuery", 55, true},
@@ -450,8 +445,7 @@ void SetUp(Hwnd w) {
   const ListView list = List();
   const uint32_t extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP;
   list.SetExtendedStyle(extended, extended);
-  for (int c = 0; c < 29; ++c)
-    list.InsertColumn(c, kColumns[c].title, kColumns[c].width, kColumns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT);
+  list.InsertColumns(kColumns);
   list.SetColumnOrder(kDisplayOrder);
   ResetFilters();
   InitLimitsTabs(w);

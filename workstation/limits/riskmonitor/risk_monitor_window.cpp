@@ -31,12 +31,7 @@ using namespace platform;
 
 namespace {
 
-struct Column {
-  const char* header;
-  int width;
-  bool right;
-};
-constexpr Column kColumns[kRiskColumnCount] = {
+constexpr platform::ListColumnSpec kColumns[kRiskColumnCount] = {
     {"Flag", 50, false},       {"Br", 100, false},         {"TrGr", 100, false},      {"TrID", 100, true},
     {"% Tol. Loss", 100, true}, {"Profit/Loss (Rs)", 100, true}, {"% NetVal", 100, true}, {"NetVal (L)", 100, true},
     {"% GBuy", 100, true},     {"% GSell", 100, true},     {"GBuy (L)", 100, true},   {"GSell (L)", 100, true}};
@@ -252,11 +247,8 @@ void SetUp(Hwnd dialog) {
     if (const HIcon icon = LoadIcon(0, name); icon != 0) ImageList_AddIcon(images, icon);
   w.images = images;
   list.SetImageList(images, LVSIL_SMALL);
-  for (int c = 0; c < kRiskColumnCount; ++c) {
-    if (list.InsertColumn(c, kColumns[c].header, kColumns[c].width, kColumns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT) < 0)
-      return;
-    list.SetHeaderImage(c, kNoImage);
-  }
+  if (!list.InsertColumns(kColumns)) return;
+  for (int c = 0; c < kRiskColumnCount; ++c) list.SetHeaderImage(c, kNoImage);
   RiskViewState& view = RiskView();
   view.level = kLevelTrader;
   const ComboBox levels(GetDlgItem(dialog, kRiskViewCombo));

@@ -38,12 +38,7 @@ constexpr std::string_view kSelectAllText = "Select A&ll";
 constexpr std::string_view kDeselectAllText = "Deselect A&ll";
 constexpr std::string_view kNoOrdersText = "Batch Orders do not exist";
 
-struct Column {
-  const char* title;
-  int width;
-  bool right;
-};
-constexpr Column kColumns[] = {{"B/S", 35, true},      {"Total Qty", 70, true}, {"Rev Qty", 70, true},
+constexpr platform::ListColumnSpec kColumns[] = {{"B/S", 35, true},      {"Total Qty", 70, true}, {"Rev Qty", 70, true},
                                {"Scrip ID", 98, false}, {"Rate", 97, true},      {" Client", 115, false},
                                {"ReFl", 115, false},    {"Client Type", 100, false}, {"Type", 60, false}};
 
@@ -432,9 +427,7 @@ void InitDialog(Hwnd dialog) {
   ListView list(w.list);
   const uint32_t extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP;
   list.SetExtendedStyle(extended, extended);
-  for (int c = 0; c < 9; ++c)
-    if (list.InsertColumn(c, kColumns[c].title, kColumns[c].width, kColumns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT) < 0)
-      return;
+  if (!list.InsertColumns(kColumns)) return;
   // 5.
   for (int id : {kBatchFastRetention, kBatchFormRetention}) {
     ComboBox box(Item(id));

@@ -26,12 +26,7 @@ namespace {
 
 constexpr std::string_view kPositionName = "RetSLOrders";
 
-struct Column {
-  const char* title;
-  int width;
-  bool right;
-};
-constexpr Column kColumns[kStopLossColumnCount] = {
+constexpr platform::ListColumnSpec kColumns[kStopLossColumnCount] = {
     {"B/S", 35, true},       {"SCode", 60, true},     {"Scrip ID", 110, false}, {"Total Qty", 60, true},
     {"Rev Qty", 60, true},   {"Lm Rate", 70, true},   {"Trg Rate", 70, true},   {"Client ID", 100, false},
     {"Time", 75, false},     {"Ord ID", 135, false},  {"Client Type", 75, false}};
@@ -104,8 +99,7 @@ void InitDialog(Hwnd dialog) {
   ListView list(b.returnedList);
   const uint32_t extended = LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
   list.SetExtendedStyle(extended, extended);
-  for (int c = 0; c < kStopLossColumnCount; ++c)
-    list.InsertColumn(c, kColumns[c].title, kColumns[c].width, kColumns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT);
+  list.InsertColumns(kColumns);
   ShowRows();
 }
 

@@ -49,12 +49,7 @@ constexpr int kNoImage = -1;
 constexpr int kUpArrowImage = 0;
 constexpr int kDownArrowImage = 1;
 
-struct Column {
-  const char* title;
-  int width;
-  bool right;
-};
-constexpr Column kColumns[kStopLossColumnCount] = {
+constexpr platform::ListColumnSpec kColumns[kStopLossColumnCount] = {
     {"B/S", 50, false},       {"SCode", 100, false},    {"Scrip ID", 100, false},  {"Total Qty", 100, false},
     {"RevQty", 100, false},   {"LmtRate", 100, true},   {"TrgRate", 100, true},    {"Client ID", 100, false},
     {"Time", 100, false},     {"Ord ID", 150, false},   {"Client Type", 100, false}};
@@ -510,10 +505,8 @@ void InitDialog(Hwnd dialog) {
   for (const char* name : {"UP_COL_ARROW", "DOWN_COL_ARROW"})
     if (const HIcon icon = LoadIcon(0, name); icon != 0) ImageList_AddIcon(g_images, icon);
   list.SetImageList(g_images, LVSIL_SMALL);
-  for (int c = 0; c < kStopLossColumnCount; ++c) {
-    list.InsertColumn(c, kColumns[c].title, kColumns[c].width, kColumns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT);
-    list.SetHeaderImage(c, kNoImage);
-  }
+  list.InsertColumns(kColumns);
+  for (int c = 0; c < kStopLossColumnCount; ++c) list.SetHeaderImage(c, kNoImage);
   RestoreWindowPosition(kPositionName, dialog);
   struct Limit {
     int id, chars;

@@ -75,12 +75,7 @@ void EnableClose(bool enable) {
   if (menu) EnableMenuItem(menu, SC_CLOSE, enable ? MF_ENABLED : MF_GRAYED);
 }
 
-struct Column {
-  const char* header;
-  int width;
-  bool right;
-};
-constexpr Column kColumns[] = {{"TraderId", 60, false},   {"B/S", 35, false},        {"Qty", 50, true},
+constexpr platform::ListColumnSpec kColumns[] = {{"TraderId", 60, false},   {"B/S", 35, false},        {"Qty", 50, true},
                                {"Scrip Code", 89, true},  {"Rate", 88, true},        {"OrdID", 125, false},
                                {"Trd ID", 76, true},      {"Client ID", 75, false},  {"Client Type", 85, false},
                                {"New ClientID", 80, false}, {"New Client Type", 100, false}};
@@ -204,8 +199,7 @@ void Initialise(Hwnd dialog) {
   s.list = GetDlgItem(dialog, kBatchList);
   const uint32_t extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP;
   List().SetExtendedStyle(extended, extended);
-  for (int c = 0; c < int(std::size(kColumns)); ++c)
-    List().InsertColumn(c, kColumns[c].header, kColumns[c].width, kColumns[c].right ? LVCFMT_RIGHT : LVCFMT_LEFT);
+  List().InsertColumns(kColumns);
   RestoreWindowPosition(kBatchRectPositionName, dialog);
   const WndProc previous = SubclassWindow(s.list, BatchRectListProc);
   if (previous != BatchRectListProc) g_listProc = previous;
