@@ -155,7 +155,7 @@ void ZubLink::SendPacket(TraderSlot& slot, int32_t payloadLength, int32_t key, i
   protocol::StoreBe32(p + 4, lengthWord);
   protocol::StoreBe32(p + 8, uint32_t(key));
   std::vector<uint8_t> packet(p, p + total);
-  const uint8_t byte = number == 1 || slot.zubKey == 0 ? z.ownHalf : slot.zubKey;
+  const uint8_t byte = number == 1 || !slot.zubKeyKnown ? z.ownHalf : slot.zubKey;
   ZubScramble(packet, kZubSendScrambleBase, uint32_t(number), lengthWord, byte, number == 1 ? total - 2 : SIZE_MAX,
               number == 1 ? 2 : 0);
   const int error = slot.zubLink.Send(packet);
@@ -306,7 +306,7 @@ void ZubLink::SendZubKeepAlive(TraderSlot& slot) {
   protocol::StoreBe32(packet.data() + 4, 8);
   protocol::StoreBe32(packet.data() + 8, uint32_t(kZubKeyLogon));
   protocol::StoreBe32(packet.data() + 12, 13);
-  ZubScramble(packet, kZubSendScrambleBase, uint32_t(number), 8, slot.zubKey ? slot.zubKey : StateOf(slot).ownHalf);
+  ZubScramble(packet, kZubSendScrambleBase, uint32_t(number), 8, slot.zubKeyKnown ? slot.zubKey : StateOf(slot).ownHalf);
   const int error = slot.zubLink.Send(packet);
   if (error != 0) slot.ReportSendFailure(error, "KeepAlive to NARV Send Failed");
 }
@@ -384,6 +384,7 @@ void ZubLink::HandlePacket(TraderSlot& slot, int32_t payloadLength) {
     const uint8_t hostHalf = p[kZubHostHalfOffset];
     ZubScramble(packet, kZubReceiveHeader, uint32_t(number), uint32_t(payloadLength), hostHalf, kZubHostHalfOffset, 1);
     slot.zubKey = static_cast<uint8_t>(hostHalf ^ z.ownHalf);
+    slot.zubKeyKnown = true;
   } else {
     ZubScramble(packet, kZubReceiveHeader, uint32_t(number), uint32_t(payloadLength), slot.zubKey);
   }

@@ -213,6 +213,7 @@ bool TraderSlot::AcceptIntoSlot() {
   zubRecvSeq = 0;
   zubSendSeq = 0;
   zubKey = 0;
+  zubKeyKnown = false;
   zubOwnKeyByte = 0;
   OrderReq = OrderRep = QueryReq = QueryRep = TotalReq = TotalRep = UMS = DozErrReq = DozErrRep = SockErr = 0;
   auctionConnecting = 0;
@@ -249,6 +250,7 @@ void TraderSlot::CloseSlot() {
   downloadNextSeq = -2;
   downloadLastSeq = -2;
   zubKey = 0;
+  zubKeyKnown = false;
   sessionModeEq = sessionModeDer = sessionModeCur = 0;
   nextPendingEq = nextPendingDer = nextPendingCur = 0;
   fillQuantitySum = 0;

@@ -144,6 +144,9 @@ class TraderSlot {
   int32_t qelDerReplyLogNo = 0, qelDerRequestLogNo = 0;
   int32_t qelCurReplyLogNo = 0, qelCurRequestLogNo = 0;
   uint8_t zubKey = 0, zubOwnKeyByte = 0;
+  // The host's packet 1 has set zubKey. A session byte of 0 is a key like any
+  // other (the two halves were equal), so the value cannot say it.
+  bool zubKeyKnown = false;
   std::array<int64_t, 3> limitsDownloadSeq{};
   std::array<int16_t, 2> downloadPageCounts{};
   int64_t downloadNextSeq = -2, downloadLastSeq = -2, downloadExpected = 0;

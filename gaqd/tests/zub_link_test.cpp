@@ -196,6 +196,24 @@ TEST_F(ZubLinkTest, GoldenPacketsOfTheSessionsStart) {
   EXPECT_EQ(toHost[1], keepAlive);
 }
 
+// Halves that happen to be equal make the session byte 0: the log-on after
+// the host's packet 1 goes out with that key (nothing scrambled), not with the
+// gateway's half, or the host reads another code and the log-on is lost.
+TEST_F(ZubLinkTest, EqualHalvesGiveASessionByteOfZeroWhichTheLogonAndKeepAliveUse) {
+  links->Zub().drawHalf = [] { return kHostHalf; };
+  Register();
+  ASSERT_TRUE(slot.zubKeyKnown);
+  EXPECT_EQ(slot.zubKey, 0);
+  Request(3, LogonBody(1131, "Kdp@2026", 'E', 101));
+  ASSERT_EQ(toHost.size(), 2u);
+  EXPECT_EQ(protocol::LoadBe32(toHost[1].data()), 2u);
+  EXPECT_EQ(protocol::LoadBe32(toHost[1].data() + 12), 1131u);
+  slot.Logged = 2;
+  links->SendHeartbeats(slot);
+  ASSERT_EQ(toHost.size(), 3u);
+  EXPECT_EQ(protocol::LoadBe32(toHost[2].data() + 12), 13u);
+}
+
 TEST_F(ZubLinkTest, TheLogonGoesOutWithItsPasswordButTheLogsAndReplyNeverHoldIt) {
   Register();
   Request(3, LogonBody(1131, "Kdp@2026", 'E', 101));

@@ -392,6 +392,42 @@ platform::StartOptions RoadRun::CompanionStart(std::vector<std::pair<std::string
 std::string RoadRun::KdpLog() const { return ReadText(folder_ / "kdp.log"); }
 std::string RoadRun::Boxes() const { return ReadText(folder_ / "boxes.log"); }
 
+namespace {
+
+// The last `count` lines of a text.
+std::string LastLines(const std::string& text, size_t count) {
+  size_t at = text.size();
+  if (at > 0 && text[at - 1] == '\n') --at;
+  for (size_t lines = 0; at > 0; --at) {
+    if (text[at - 1] == '\n' && ++lines == count) break;
+  }
+  return text.substr(at);
+}
+
+}  // namespace
+
+std::string RoadRun::PeerLogTails() const {
+  constexpr size_t kLines = 40;
+  std::vector<fs::path> files{folder_ / "exchange.out", folder_ / "zub.journal"};
+  std::error_code ec;
+  if (!staged_.folder.empty()) {
+    for (const char* logs : {"SockClose", "LogFiles/GaqLog"}) {
+      for (auto it = fs::recursive_directory_iterator(staged_.folder / logs, ec); !ec && it != fs::end(it);
+           it.increment(ec)) {
+        if (it->is_regular_file(ec) && it->path().extension() == ".txt") files.push_back(it->path());
+      }
+      ec.clear();
+    }
+  }
+  std::string tails;
+  for (const fs::path& file : files) {
+    const std::string text = ReadText(file);
+    if (text.empty()) continue;
+    tails += "--- " + file.filename().string() + " (last lines) ---\n" + LastLines(text, kLines) + "\n";
+  }
+  return tails;
+}
+
 bool RoadRun::KdpRunning() const {
   if (kdp_ <= 0) return false;
   if (kdpAdopted_) return platform::IsProcessAlive(kdp_);

@@ -104,6 +104,10 @@ class RoadRun {
 
   std::string KdpLog() const;    // kdp's stderr (its companions' lines too)
   std::string Boxes() const;     // the box transcript of every program
+  // The last lines of what the peers wrote: the exchange's output, the older
+  // host's packet journal and the gateway's text logs; what a failed step
+  // prints beside kdp's log, so a stall shows which hop it stopped at.
+  std::string PeerLogTails() const;
   bool KdpRunning() const;
   pid_t KdpPid() const { return kdp_; }
   // "running", or how kdp ended ("exit 122", "signal 9").
@@ -195,9 +199,9 @@ int RunRoad(const std::string& role, std::chrono::seconds limit);
 #define ROAD_CHECK(condition, run, what)                                                                \
   do {                                                                                                  \
     if (!(condition)) {                                                                                 \
-      std::fprintf(stderr, "%s:%d: %s: %s (kdp %s)\n--- kdp log ---\n%s\n--- boxes ---\n%s\n", __FILE__, \
+      std::fprintf(stderr, "%s:%d: %s: %s (kdp %s)\n--- kdp log ---\n%s\n--- boxes ---\n%s\n%s", __FILE__,   \
                    __LINE__, #condition, std::string(what).c_str(), (run).KdpState().c_str(),          \
-                   (run).KdpLog().c_str(), (run).Boxes().c_str());                                       \
+                   (run).KdpLog().c_str(), (run).Boxes().c_str(), (run).PeerLogTails().c_str());        \
       return 1;                                                                                         \
     }                                                                                                   \
   } while (0)
