@@ -267,14 +267,15 @@ bool AdministratorRectifies(testdriver::Driver& boss, testdriver::Driver& desk, 
   onAdmin(true);
   if (!boss.Command(main, kAdminViewCommand) || !boss.WaitWindow({kAdminView, kAdminList}, e2e::RoadWait()))
     return failed("no admin trade view: " + boss.Error());
-  if (!boss.WaitText({kAdminView, kAdminReplyLine}, "Download Successful.", e2e::RoadWait()))
-    return failed("the admin trade download did not end: " + boss.Text({kAdminView, kAdminReplyLine}).value_or("?"));
+  // The list fills when the download ends ("Download Successful.", soon "Trades Occurred" for the
+  // live copy of the same fill, which the download already holds).
   if (!WaitForRows(boss, list,
                    [&](const std::vector<testdriver::Row>& rows) {
                      return rows.size() == 1 && RowWith(rows, kAdminClientCell, kClientId);
                    },
                    seen))
-    return failed("the admin trade view does not list the trader's fill once:\n" + seen);
+    return failed("the admin trade view does not list the trader's fill once (" +
+                  boss.Text({kAdminView, kAdminReplyLine}).value_or("?") + "):\n" + seen);
   if (!boss.SelectRow(list, 0) || !boss.Type({kAdminView, kPanelNewClient}, kAdminClient) ||
       !boss.Press({kAdminView, kPanelRectify}))
     return failed(boss.Error());
@@ -368,6 +369,8 @@ KDP_CHILD_ROLE(TradesOnceTwoStationsRoad) {
   adminOptions.feedPorts = trader.Staged().feedPorts;
   adminOptions.olderHost = true;
   adminOptions.traderId = "200";
+  // The new client is not in the administrator's short client list: the warning is answered Yes.
+  adminOptions.boxScript = "\"WARNING\" \"Client Code: *\" -> YES\n";
   use(ns + "-a");
   ROAD_CHECK(admin.Start(adminOptions), admin, admin.Error());
   ROAD_CHECK(admin.WaitForLog("session ready"), admin, "the administrator's session did not become ready");
