@@ -209,6 +209,10 @@ void WireRectificationPanel() {
     if (answer == kShortClientGoOn) resolved = ShortClientCheck().ResolvedClientId;
     return answer;
   };
+  // The checks' own look-up of a new client id is the panel's.
+  panel.context.checkShortClient = [](std::string_view id, std::string& resolved) {
+    return RectificationPanel().services.checkShortClient(RectificationPanel().panel, id, resolved);
+  };
   p.openBatchWindow = [](platform::Hwnd mainWindow) {
     // The batch window's answers are its own: the panel's flag is cleared.
     HostLink().marks.adminBatchRectification = false;
