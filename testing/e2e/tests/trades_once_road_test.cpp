@@ -52,7 +52,7 @@ constexpr const char* kOtherClient = "CL02";
 constexpr size_t kHeader = 24, kRecord = 144;
 constexpr const char* kAdminView = "Admin Trade View";
 constexpr int kAdminViewCommand = 1418, kAdminList = 2421, kAdminReplyLine = 2424, kAdminClientCell = 5;
-constexpr int kPanelNewClient = 9100, kPanelRectify = 9102, kPanelStatus = 9111;
+constexpr int kPanelNewClient = 9100, kPanelRectify = 9102, kPanelStatus = 9111, kPanelSaveTrades = 9113;
 constexpr const char* kAdminClient = "CL03";
 
 const testdriver::Row* RowWith(const std::vector<testdriver::Row>& rows, size_t cell, const std::string& text) {
@@ -370,7 +370,8 @@ KDP_CHILD_ROLE(TradesOnceTwoStationsRoad) {
   adminOptions.olderHost = true;
   adminOptions.traderId = "200";
   // The new client is not in the administrator's short client list: the warning is answered Yes.
-  adminOptions.boxScript = "\"WARNING\" \"Client Code: *\" -> YES\n";
+  const fs::path savedTrades = admin.Folder() / "admin-trades.csv";
+  adminOptions.boxScript = "\"WARNING\" \"Client Code: *\" -> YES\nsave \"*\" -> \"" + savedTrades.string() + "\"\n";
   use(ns + "-a");
   ROAD_CHECK(admin.Start(adminOptions), admin, admin.Error());
   ROAD_CHECK(admin.WaitForLog("session ready"), admin, "the administrator's session did not become ready");
@@ -429,6 +430,20 @@ KDP_CHILD_ROLE(TradesOnceTwoStationsRoad) {
   const auto onAdmin = [&](bool administrator) { use(administrator ? ns + "-a" : ns + "-t"); };
   ROAD_CHECK(AdministratorRectifies(boss, desk, onAdmin, fillNumber, lot, why), admin,
              why + "\n" + admin.Boxes() + "\n" + admin.KdpLog());
+  // "Sa&ve Trades": the rectification file's header and the rectified trade's line.
+  use(ns + "-a");
+  ROAD_CHECK(boss.Press({kAdminView, kPanelSaveTrades}), admin, boss.Error());
+  std::string saved;
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   saved = e2e::ReadText(savedTrades);
+                   return saved.find("\n101,B," + qty + "," + code + ",") != std::string::npos &&
+                          saved.find("," + fillNumber + "," + kAdminClient + ",CLIENT,") != std::string::npos;
+                 },
+                 e2e::RoadWait()),
+             admin, "the saved trades file:\n" + saved + "\n" + admin.Boxes());
+  ROAD_CHECK(saved.rfind("Trader Id,Buy/Sell,Quantity, Scrip Code,Rate,Order ID,Trade ID,Client Id,Client Type,Deal Code\n", 0) == 0,
+             admin, "the saved trades file's header:\n" + saved);
   use(ns + "-a");
   ROAD_CHECK(admin.KdpRunning(), admin, "the administrator's kdp ended beside the trader's");
   use(ns + "-a");
