@@ -1,5 +1,8 @@
 // Code 1847: the request that changes the client id or client type of one
-// confirmed trade at the host, and the host's answer. Little-endian, packed.
+// confirmed trade at the host, and the host's answer; and the host's pages of
+// rectified trades (notice 1194, trade query download pages 1195): up to
+// twenty entries that give a trade a new client id and client type.
+// Little-endian, packed.
 #pragma once
 
 #include <cstddef>
@@ -58,5 +61,32 @@ static_assert(offsetof(TradeRectificationReply, status) == 8);
 static_assert(offsetof(TradeRectificationReply, hour) == 12);
 static_assert(offsetof(TradeRectificationReply, shortText) == 15);
 static_assert(offsetof(TradeRectificationReply, hostMessage) == 19);
+
+#pragma pack(push, 1)
+struct AdminRectificationEntry {
+  int32_t unused0;
+  int32_t scripCode;
+  int32_t tradeId;
+  char newClientId[12];     // NUL-terminated
+  char side;
+  char statusText[11];      // "A", "R" or empty
+  uint16_t newClientType;
+  uint8_t unused38[2];
+};
+struct AdminRectificationPage {
+  int32_t code;
+  int32_t count;            // valid entries, at most 20
+  AdminRectificationEntry entries[20];
+};
+#pragma pack(pop)
+static_assert(sizeof(AdminRectificationEntry) == 40);
+static_assert(offsetof(AdminRectificationEntry, scripCode) == 4);
+static_assert(offsetof(AdminRectificationEntry, tradeId) == 8);
+static_assert(offsetof(AdminRectificationEntry, newClientId) == 12);
+static_assert(offsetof(AdminRectificationEntry, side) == 24);
+static_assert(offsetof(AdminRectificationEntry, statusText) == 25);
+static_assert(offsetof(AdminRectificationEntry, newClientType) == 36);
+static_assert(sizeof(AdminRectificationPage) == 808);
+static_assert(offsetof(AdminRectificationPage, entries) == 8);
 
 }  // namespace protocol

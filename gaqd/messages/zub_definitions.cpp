@@ -85,6 +85,14 @@ const Layout kRectification = {
     {'F', 64, 4, "side"}};
 const Layout kRectificationReply = {
     {'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"}, {'F', 10, 9, "timeshort"}, {'C', 19, 41, "text"}};
+// The host's notice of accepted rectifications (unsolicited 1194): up to
+// twenty entries of 40 bytes; the new client id, side and status travel as
+// they lie.
+const Layout kRectificationNotice =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}},
+         Entries(8, 40, 20,
+                 {{'L', 0, 4, "spare0"}, {'L', 4, 4, "scripcode"}, {'L', 8, 4, "tradeno"},
+                  {'F', 12, 24, "clientsidestatus"}, {'S', 36, 2, "clienttype"}, {'F', 38, 2, "spare38"}}));
 const Layout kTradeFileDates = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}};
 const Layout kTradeFileDatesReply = {{'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"},
                                      {'S', 10, 2, "count"}, {'C', 12, 40, "text"}, {'F', 52, 80, "dates"}};
@@ -248,6 +256,7 @@ const std::map<int32_t, Entry>& Table() {
       {20015, {&kOddLotGrab, &kOddLotGrabReply}},
       {20016, {&kOddLotGrab, &kOddLotGrabReply}},
       {1847, {&kRectification, &kRectificationReply}},
+      {1194, {nullptr, &kRectificationNotice}},
       {1181, {&kTradeFileDates, &kTradeFileDatesReply}},
       {1182, {&kTradeFile, &kTradeFileReply, &kTradeFilePage}},
       {1183, {nullptr, &kTradeFileEnd}},

@@ -468,6 +468,41 @@ TEST_F(ZubLinkTest, AnOddLotRefreshIsAnsweredAndItsBookPageArrivesInTheWorkstati
   EXPECT_EQ(protocol::LoadLe32(book.data() + 8 + 32), 24550u);
 }
 
+// The host's notice of an accepted rectification reaches the workstation
+// whole: 808 bytes on channel 0, the numbers little-endian, the texts as they lay.
+TEST_F(ZubLinkTest, ARectificationNoticeArrivesInTheWorkstationsLayout) {
+  Register();
+  toWorkstation.clear();
+  Bytes notice(808, 0);
+  protocol::StoreBe32(notice.data(), 1194);
+  protocol::StoreBe32(notice.data() + 4, 2);
+  for (int i = 0; i < 2; ++i) {
+    uint8_t* e = notice.data() + 8 + i * 40;
+    protocol::StoreBe32(e + 4, uint32_t(500100 + i));
+    protocol::StoreBe32(e + 8, uint32_t(880001 + i));
+    std::memcpy(e + 12, "CL03", 4);
+    e[24] = i == 0 ? 'B' : 'S';
+    protocol::StoreBe16(e + 36, uint16_t(30 + i));
+  }
+  HostSends(0, notice);
+  ASSERT_EQ(toWorkstation.size(), 1u) << GatewayLog();
+  const Bytes& m = toWorkstation[0];
+  ASSERT_EQ(m.size(), 8u + 808u);
+  EXPECT_EQ(protocol::LoadLe32(m.data()), 0u);
+  const uint8_t* body = m.data() + 8;
+  EXPECT_EQ(protocol::LoadLe32(body), 1194u);
+  EXPECT_EQ(protocol::LoadLe32(body + 4), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const uint8_t* e = body + 8 + i * 40;
+    EXPECT_EQ(protocol::LoadLe32(e + 4), uint32_t(500100 + i));
+    EXPECT_EQ(protocol::LoadLe32(e + 8), uint32_t(880001 + i));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(e + 12)), "CL03");
+    EXPECT_EQ(e[24], i == 0 ? 'B' : 'S');
+    EXPECT_EQ(protocol::LoadLe16(e + 36), uint16_t(30 + i));
+  }
+  EXPECT_EQ(GatewayLog().find("Invalid Message Type[1194]"), std::string::npos);
+}
+
 TEST_F(ZubLinkTest, NewAddressesAreCheckedBeforeGaqIniIsWritten) {
   install.Write("gaq.ini", "[RSC]\nHOST1=10.0.0.1\n");
   Register();

@@ -15,7 +15,8 @@ constexpr uint16_t kSplcli = 40;
 constexpr size_t kFieldLimit = 24;
 constexpr int64_t kRectificationRateLimit = 2'140'000'000;  // a longer field is wrong as a whole
 
-constexpr std::array<std::string_view, 29> kErrorTexts = {
+// The texts of the error numbers, by number.
+constexpr std::array<std::string_view, 29> RectificationErrorTable = {
     "",
     "Invalid Buy/Sell flag",
     "Invalid Qty",
@@ -105,7 +106,7 @@ std::vector<std::string> SplitUpper(std::string_view line) {
 }  // namespace
 
 std::string_view RectificationErrorText(int number) {
-  return number > 0 && number < int(kErrorTexts.size()) ? kErrorTexts[size_t(number)] : std::string_view();
+  return number > 0 && number < int(RectificationErrorTable.size()) ? RectificationErrorTable[size_t(number)] : std::string_view();
 }
 
 int ParseRectificationLine(std::string_view line, const RectificationContext& context, TradeLogEntry& e) {

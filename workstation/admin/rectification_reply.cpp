@@ -61,11 +61,14 @@ int32_t ApplyRectificationReply(std::span<const std::byte> page, int quiet) {
     if (scripIndex < 0) continue;
     const std::string_view scripId = TradeText(ScripMaster().scripMaster[size_t(scripIndex)].ScripId);
     int32_t tradeIndex = -1;
+    char oldClientId[sizeof(TradeRecord::ClientId) + 1] = {};
     {
       // Written anyway when the wait fails: the box says so, as the workstation always did.
       platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex", PlainBox);
       tradeIndex = FindRectifiedTrade(scripId, uint32_t(e.tradeId), e.side);
       if (TradeRecord* t = TradeAt(tradeIndex)) {
+        const std::string_view old = TradeText(t->ClientId);
+        std::memcpy(oldClientId, old.data(), std::min(old.size(), sizeof oldClientId - 1));
         SetTradeText(t->ClientId, BoundedTrimmed(e.newClientId, sizeof e.newClientId));
         t->ClientType = e.newClientType;
         ++changed;
@@ -73,7 +76,7 @@ int32_t ApplyRectificationReply(std::span<const std::byte> page, int quiet) {
     }
     if (tradeIndex < 0 || quiet) continue;
     Rectification().repaintTradeRow(tradeIndex);
-    Rectification().refreshPositionWindows(tradeIndex);
+    Rectification().refreshPositionWindows(tradeIndex, oldClientId);
   }
   return changed;
 }

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "protocol/trade_rectification.h"
 #include "workstation/market/market_boxes.h"
 
 namespace {
@@ -62,6 +63,18 @@ void FreeTradeLog() {
   s.inFlight = -1;
 }
 
+int ExpandTradeLog() {
+  TradeLogStore& s = TradeLog();
+  try {
+    s.entries.resize(s.entries.size() + size_t(kTradeLogUsableEntries), BlankTradeLogEntry());
+  } catch (const std::bad_alloc&) {
+    Box("TradeLog Data : Memory Expansion Failure", "Error");
+    return 0;
+  }
+  s.lastIndex += kTradeLogUsableEntries;
+  return 1;
+}
+
 int32_t InitTradeLogRecords(int32_t start) {
   TradeLogStore& s = TradeLog();
   const int32_t end = std::min<int32_t>(start + kTradeLogUsableEntries, int32_t(s.entries.size()));
@@ -101,4 +114,16 @@ void SetEntryText(char* field, size_t size, std::string_view text) {
   const size_t n = std::min(text.size(), size - 1);
   std::memcpy(field, text.data(), n);
   std::memset(field + n, 0, size - n);
+}
+
+void KeepRectificationReply(TradeLogEntry& e, const protocol::TradeRectificationReply& reply) {
+  e.replyHour = reply.hour;
+  e.replyMinute = reply.minute;
+  e.replySecond = reply.second;
+  char shortText[sizeof reply.shortText + 1] = {};
+  std::memcpy(shortText, reply.shortText, sizeof reply.shortText);
+  SetEntryText(e.shortText, shortText);
+  char message[sizeof reply.hostMessage] = {};
+  std::memcpy(message, reply.hostMessage, sizeof message - 1);
+  SetEntryText(e.hostMessage, message);
 }

@@ -13,6 +13,10 @@
 
 #include "common/named_hook.h"
 
+namespace protocol {
+struct TradeRectificationReply;
+}
+
 #pragma pack(push, 1)
 struct TradeLogEntry {
   int32_t traderId;
@@ -77,6 +81,9 @@ void ResetTradeLog();
 // "GlobalAlloc for DataInfo Failed" (caption "error").
 int AllocTradeLog();
 void FreeTradeLog();
+// Grows the list by 1000 cleared entries; 0 after "TradeLog Data : Memory
+// Expansion Failure" (the list stays as it was).
+int ExpandTradeLog();
 // Clears 1000 entries from `start` (those that exist); returns start + 999.
 int32_t InitTradeLogRecords(int32_t start);
 // 1 after the error rows are allocated empty; 0 after "GlobalAlloc for ErrorInfo Failed".
@@ -97,3 +104,7 @@ template <size_t N>
 void SetEntryText(char (&field)[N], std::string_view text) {
   SetEntryText(field, N, text);
 }
+
+// The host's answer kept with its entry: the reply's time (hour, minute,
+// second and its fourth part) and message.
+void KeepRectificationReply(TradeLogEntry& entry, const protocol::TradeRectificationReply& reply);

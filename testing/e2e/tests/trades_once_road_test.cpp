@@ -9,7 +9,10 @@
 // file): kdp says so and offers to write again; with the folder usable again
 // the files hold every trade. And a trader's and an administrator's station
 // on one exchange: only the trader's books the trader's confirmation, and the
-// trader's rectification refreshes its windows with the administrator's on.
+// trader's rectification refreshes its windows with the administrator's on;
+// then the administrator rectifies a trade of the trader's client from the
+// admin trade view's panel, and the trader's windows follow the exchange's
+// notice of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +50,10 @@ constexpr int32_t kUnknownScrip = 999999;
 constexpr int64_t kHighestRectifiedRate = 214000;  // paise: a rectification line's rate x 100 stays within 21,400,000
 constexpr const char* kOtherClient = "CL02";
 constexpr size_t kHeader = 24, kRecord = 144;
+constexpr const char* kAdminView = "Admin Trade View";
+constexpr int kAdminViewCommand = 1418, kAdminList = 2421, kAdminReplyLine = 2424, kAdminClientCell = 5;
+constexpr int kPanelNewClient = 9100, kPanelRectify = 9102, kPanelStatus = 9111, kPanelSaveTrades = 9113;
+constexpr const char* kAdminClient = "CL03";
 
 const testdriver::Row* RowWith(const std::vector<testdriver::Row>& rows, size_t cell, const std::string& text) {
   for (const testdriver::Row& r : rows)
@@ -241,12 +249,74 @@ KDP_CHILD_ROLE(TradesOnceRoad) {
   return 0;
 }
 
+// The administrator rectifies the trader's fill of `order` from the admin
+// trade view's panel (its one row, CL03 typed, "&Rectify"): the
+// administrator's row shows CL03; at the trader's station, with CP DETAILS
+// of CL01 open, the trades window's row, the details and the client-wise
+// rows follow the exchange's notice. False with the reason in `why`.
+bool AdministratorRectifies(testdriver::Driver& boss, testdriver::Driver& desk, const std::function<void(bool)>& onAdmin,
+                            const std::string& fillNumber, int32_t lot, std::string& why) {
+  const testdriver::Target main("", "NARVWndClass", 0);
+  const testdriver::Target list{kAdminView, kAdminList};
+  const testdriver::Target details{std::string("Net Position Details - ") + kClientId + "*", kClientDetailsList};
+  std::string seen;
+  auto failed = [&](const std::string& reason) {
+    why = reason;
+    return false;
+  };
+  onAdmin(true);
+  if (!boss.Command(main, kAdminViewCommand) || !boss.WaitWindow({kAdminView, kAdminList}, e2e::RoadWait()))
+    return failed("no admin trade view: " + boss.Error());
+  // The list fills when the download ends ("Download Successful.", soon "Trades Occurred" for the
+  // live copy of the same fill, which the download already holds).
+  if (!WaitForRows(boss, list,
+                   [&](const std::vector<testdriver::Row>& rows) {
+                     return rows.size() == 1 && RowWith(rows, kAdminClientCell, kClientId);
+                   },
+                   seen))
+    return failed("the admin trade view does not list the trader's fill once (" +
+                  boss.Text({kAdminView, kAdminReplyLine}).value_or("?") + "):\n" + seen);
+  if (!boss.SelectRow(list, 0) || !boss.Type({kAdminView, kPanelNewClient}, kAdminClient) ||
+      !boss.Press({kAdminView, kPanelRectify}))
+    return failed(boss.Error());
+  if (!boss.WaitText({kAdminView, kPanelStatus}, "Selected : 1 Submitted : 1", e2e::RoadWait()))
+    return failed("the rectification was not accepted: " + boss.Text({kAdminView, kPanelStatus}).value_or("?"));
+  if (!WaitForRows(boss, list,
+                   [&](const std::vector<testdriver::Row>& rows) {
+                     return rows.size() == 1 && RowWith(rows, kAdminClientCell, kAdminClient);
+                   },
+                   seen))
+    return failed("the administrator's row does not show the new client:\n" + seen);
+  onAdmin(false);
+  if (!WaitForRows(desk, {kTrades, kTradesList},
+                   [&](const std::vector<testdriver::Row>& rows) {
+                     const testdriver::Row* r = RowWith(rows, kTradeNumberCell, fillNumber);
+                     return rows.size() == 3 && r && r->cells[kClientCell] == kAdminClient;
+                   },
+                   seen))
+    return failed("the trader's trades window does not follow the administrator's rectification:\n" + seen);
+  if (!WaitForRows(desk, details,
+                   [&](const std::vector<testdriver::Row>& rows) {
+                     return rows.size() == 1 && rows[0].cells.size() > kDetailsNetQtyCell &&
+                            rows[0].cells[kDetailsNetQtyCell] == std::to_string(lot);
+                   },
+                   seen))
+    return failed("CP DETAILS of the old client still holds the rectified trade:\n" + seen);
+  if (!WaitForRows(desk, {kClientWise, kClientWiseList},
+                   [&](const std::vector<testdriver::Row>& rows) { return rows.size() == 3 && RowWith(rows, 0, kAdminClient); },
+                   seen))
+    return failed("the trader's client-wise rows have no row of the new client:\n" + seen);
+  return true;
+}
+
 // A trader's and an administrator's station on one exchange: the older host
 // sends one confirmation of two fills on every logged-on link. The trader's
 // kdp fills its orders and lists both trades; the administrator's, which
 // knows none of the trader's orders, parks them and keeps them out of its
 // own book and client-wise window. The trader then moves one trade to another client with CP
-// DETAILS open, the administrator's session still up beside it.
+// DETAILS open, the administrator's session still up beside it. Last the
+// exchange fills a third order, on the client's account, and the
+// administrator rectifies it.
 KDP_CHILD_ROLE(TradesOnceTwoStationsRoad) {
   const fs::path folder = std::getenv("E2E_FOLDER");
   const std::string ns = std::getenv("KDP_NAMESPACE");
@@ -275,8 +345,10 @@ KDP_CHILD_ROLE(TradesOnceTwoStationsRoad) {
   const std::string code = std::to_string(pick->equity.code), qty = std::to_string(lot);
   const int64_t paise = pick->reference.price - 5 * pick->reference.tick;
   std::vector<std::string> orders;
-  for (int i = 0; i < 2; ++i) {
-    const std::string rested = ask("rest 1001 101 EQ " + code + " B " + qty + " " + Rupees(paise) + " " + kClientId);
+  for (int i = 0; i < 3; ++i) {
+    // The third rests on the client's account: an OWN trade could not be rectified.
+    const std::string rested = ask("rest 1001 101 EQ " + code + " B " + qty + " " + Rupees(paise) + " " + kClientId +
+                                   (i == 2 ? " CLIENT" : ""));
     ROAD_CHECK(rested.rfind("ok order ", 0) == 0, trader, "the exchange did not rest the order: " + rested);
     orders.push_back(rested.substr(9, rested.find(' ', 9) - 9));
   }
@@ -297,6 +369,9 @@ KDP_CHILD_ROLE(TradesOnceTwoStationsRoad) {
   adminOptions.feedPorts = trader.Staged().feedPorts;
   adminOptions.olderHost = true;
   adminOptions.traderId = "200";
+  // The new client is not in the administrator's short client list: the warning is answered Yes.
+  const fs::path savedTrades = admin.Folder() / "admin-trades.csv";
+  adminOptions.boxScript = "\"WARNING\" \"Client Code: *\" -> YES\nsave \"*\" -> \"" + savedTrades.string() + "\"\n";
   use(ns + "-a");
   ROAD_CHECK(admin.Start(adminOptions), admin, admin.Error());
   ROAD_CHECK(admin.WaitForLog("session ready"), admin, "the administrator's session did not become ready");
@@ -329,6 +404,47 @@ KDP_CHILD_ROLE(TradesOnceTwoStationsRoad) {
              boss.Error());
   const std::optional<std::vector<testdriver::Row>> adminRows = boss.Rows({kClientWise, kClientWiseList});
   ROAD_CHECK(adminRows && adminRows->empty(), admin, "the administrator's client-wise window holds the trader's fills");
+
+  // The exchange fills the third order; the trader lists it, and its lot is the client's again.
+  const std::string filled = ask("fill " + orders[2]);
+  ROAD_CHECK(filled.rfind("ok filled", 0) == 0, trader, "the exchange did not fill the third order: " + filled);
+  use(ns + "-t");
+  std::string fillNumber;
+  ROAD_CHECK(WaitForRows(desk, {kTrades, kTradesList},
+                         [&](const std::vector<testdriver::Row>& rows) {
+                           for (const testdriver::Row& r : rows)
+                             if (r.cells.size() > kTradeNumberCell && r.cells[kTradeNumberCell] != "880001" &&
+                                 r.cells[kTradeNumberCell] != "880003")
+                               fillNumber = r.cells[kTradeNumberCell];
+                           return rows.size() == 3 && !fillNumber.empty();
+                         },
+                         seen),
+             trader, "the trader's trades window does not list the exchange's fill:\n" + seen);
+  ROAD_CHECK(WaitForRows(desk, {std::string("Net Position Details - ") + kClientId + "*", kClientDetailsList},
+                         [&](const std::vector<testdriver::Row>& rows) {
+                           return rows.size() == 1 && rows[0].cells.size() > kDetailsNetQtyCell &&
+                                  rows[0].cells[kDetailsNetQtyCell] == std::to_string(2 * lot);
+                         },
+                         seen),
+             trader, "CP DETAILS of the client does not hold the exchange's fill:\n" + seen);
+  const auto onAdmin = [&](bool administrator) { use(administrator ? ns + "-a" : ns + "-t"); };
+  ROAD_CHECK(AdministratorRectifies(boss, desk, onAdmin, fillNumber, lot, why), admin,
+             why + "\n" + admin.Boxes() + "\n" + admin.KdpLog());
+  // "Sa&ve Trades": the rectification file's header and the rectified trade's line.
+  use(ns + "-a");
+  ROAD_CHECK(boss.Press({kAdminView, kPanelSaveTrades}), admin, boss.Error());
+  std::string saved;
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   saved = e2e::ReadText(savedTrades);
+                   return saved.find("\n101,B," + qty + "," + code + ",") != std::string::npos &&
+                          saved.find("," + fillNumber + "," + kAdminClient + ",CLIENT,") != std::string::npos;
+                 },
+                 e2e::RoadWait()),
+             admin, "the saved trades file:\n" + saved + "\n" + admin.Boxes());
+  ROAD_CHECK(saved.rfind("Trader Id,Buy/Sell,Quantity, Scrip Code,Rate,Order ID,Trade ID,Client Id,Client Type,Deal Code\n", 0) == 0,
+             admin, "the saved trades file's header:\n" + saved);
+  use(ns + "-a");
   ROAD_CHECK(admin.KdpRunning(), admin, "the administrator's kdp ended beside the trader's");
   use(ns + "-a");
   admin.Stop();

@@ -142,10 +142,11 @@ ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_
               "the next COUNT market orders (default 1, -1 every one) trade only TRADED (default 0); the rest rests "
               "as a limit order at the order's protection price, answered with status 135",
               1, 3, [this](const ControlWords&, std::string_view line) { return Script(line); }});
-  table_.Add({"rest", "rest MEMBER TRADER SEG SCRIP B|S QTY PRICE [CLIENT]",
+  table_.Add({"rest", "rest MEMBER TRADER SEG SCRIP B|S QTY PRICE [CLIENTID [OWN|CLIENT|INST|SPLCLI]]",
               "an order the user entered in an earlier session rests at PRICE without meeting the book (client "
-              "CL01 unless given); the pending-order download of the user's next log-on lists it",
-              7, 8, [this](const ControlWords& w, std::string_view) { return Rest(w); }});
+              "CL01 unless given, on the client's own account unless a client type is given: a CLIENT trade can "
+              "be rectified, an OWN one cannot); the pending-order download of the user's next log-on lists it",
+              7, 9, [this](const ControlWords& w, std::string_view) { return Rest(w); }});
   table_.Add({"return", "return ORDER [103|235]",
               "the host returns a resting or held order: the delete broadcast 10112 with status 103, or the order "
               "event 10117 with status 235 (the default)",
@@ -366,12 +367,21 @@ std::string ExchangeCommands::Rest(const ControlWords& w) {
     return "error \"" + std::string(w[6]) + "\" is not a price (rupees, at most " +
            (PriceUnit(*segment) == 100 ? "2" : "4") + " decimals)";
   }
-  const std::string client = w.size() == 8 ? std::string(w[7]) : std::string("CL01");
+  const std::string client = w.size() >= 8 ? std::string(w[7]) : std::string("CL01");
   if (client.size() > 12) return "error the client id \"" + client + "\" is longer than 12 characters";
+  // The account text whose client type the trade gives back.
+  std::string account = "P1";
+  if (w.size() == 9) {
+    if (w[8] == "CLIENT") account = "A1";
+    else if (w[8] == "SPLCLI") account = "G1";
+    else if (w[8] == "INST") account = "M1";
+    else if (w[8] != "OWN") return "error \"" + std::string(w[8]) + "\" is not a client type (OWN, CLIENT, INST or SPLCLI)";
+  }
   std::string answer;
   const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects&) {
     const std::optional<int64_t> order = engine.PlaceResting(*segment, user->member, user->trader, scrip, w[4][0],
-                                                             static_cast<int32_t>(quantity), price, client, error);
+                                                             static_cast<int32_t>(quantity), price, client, error,
+                                                             account);
     answer = order ? "ok order " + std::to_string(*order) + " rests" : "error " + error;
   });
   return ran ? answer : kNotRunning;

@@ -375,7 +375,8 @@ void HostEngine::PasswordChange(uint64_t connection, Session& session, const Hos
 
 std::optional<int64_t> HostEngine::PlaceResting(HostSegment segment, int32_t member, int32_t trader,
                                                 int64_t instrument, char side, int32_t quantity, int64_t price,
-                                                const std::string& client, std::string& error) {
+                                                const std::string& client, std::string& error,
+                                                const std::string& account) {
   if (!KnowsUser(member, trader)) {
     error = "the host knows no user " + std::to_string(member) + "/" + std::to_string(trader);
     return std::nullopt;
@@ -389,7 +390,7 @@ std::optional<int64_t> HostEngine::PlaceResting(HostSegment segment, int32_t mem
   facts.ordType = kOrdTypeLimit;
   facts.displayQty = quantity;
   facts.clientId = client.substr(0, 12);
-  facts.account = "P1";
+  facts.account = account;
   NewOrder order;
   order.orderId = nextOrderId_[Index(segment)]++;
   order.instrument = instrument;

@@ -217,7 +217,7 @@ class HostEngine {
                                       int32_t quantity, int64_t price, std::string& error, Effects& effects);
   std::optional<int64_t> PlaceResting(HostSegment segment, int32_t member, int32_t trader, int64_t instrument,
                                       char side, int32_t quantity, int64_t price, const std::string& client,
-                                      std::string& error);
+                                      std::string& error, const std::string& account = "P1");
   // A trader's limits in lakhs, as the limits download answers them.
   struct TraderLimitValues {
     int64_t grossBuy = kSampleGrossLimit;

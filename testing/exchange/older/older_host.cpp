@@ -409,6 +409,11 @@ std::vector<uint8_t> OlderHostSession::Unsolicited(int32_t code, std::vector<uin
   return Packet(kZubKeyUnsolicited, message, script, counters);
 }
 
+bool OlderHostSession::Addressed(const OlderHostNotice& notice) const {
+  if (!loggedOn_ || notice.memberId != memberId_) return false;
+  return std::find(notice.traderIds.begin(), notice.traderIds.end(), traderId_) != notice.traderIds.end();
+}
+
 std::vector<std::vector<uint8_t>> OlderHostSession::Release() {
   std::vector<std::vector<uint8_t>> out = std::move(held_);
   held_.clear();
@@ -713,6 +718,15 @@ void OlderHost::Loop() {
           if (broken) {
             Write("impossible length: link closed");
             closed = true;
+          }
+          // What the answers gave rise to follows them, on the sessions it names.
+          for (const std::unique_ptr<OlderHostService>& service : services_) {
+            for (const OlderHostNotice& notice : service->TakeNotices()) {
+              for (Link& l : links)
+                if (l.session->Addressed(notice))
+                  sendAll(l.fd, l.session->Unsolicited(notice.code, notice.message, script_, counters_));
+              Write("notice code " + std::to_string(notice.code) + " to member " + std::to_string(notice.memberId));
+            }
           }
         }
       }

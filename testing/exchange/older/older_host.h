@@ -105,6 +105,8 @@ class OlderHostSession {
 
   uint8_t SessionByte() const { return session_; }
   bool LoggedOn() const { return loggedOn_; }
+  // Whether a notice for the member's `traderIds` is this session's.
+  bool Addressed(const OlderHostNotice& notice) const;
   // Tests draw their own half.
   std::function<uint8_t()> drawHalf;
 

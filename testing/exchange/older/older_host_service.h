@@ -39,6 +39,15 @@ struct OlderHostAnswer {
 
 enum class OlderCommandResult { NotMine, Done, Bad };
 
+// An unsolicited message (workstation layout, key 0) for some of the host's
+// sessions: those of the member's traders named.
+struct OlderHostNotice {
+  int32_t code = 0;
+  std::vector<uint8_t> message;
+  int32_t memberId = 0;
+  std::vector<int32_t> traderIds;
+};
+
 class OlderHostService {
  public:
   virtual ~OlderHostService() = default;
@@ -59,6 +68,9 @@ class OlderHostService {
   // Called after a trader's log-on was accepted: what the host sends unasked
   // right behind the log-on reply (a start-of-day download).
   virtual void AfterLogon(const OlderHostAnswer& answer) { (void)answer; }
+  // The notices the service's answers gave rise to, handed to the host
+  // (which sends them after the request's own answer); taken once.
+  virtual std::vector<OlderHostNotice> TakeNotices() { return {}; }
   // One run-time command line ("zub VERB ..." with the "zub " removed, or a
   // bare line the exchange did not know). NotMine leaves `error` alone; Bad
   // sets it to the usage.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "common/exchange_clock.h"
 #include "protocol/trade_rectification.h"
@@ -49,13 +50,25 @@ class OlderRectificationService : public OlderHostService {
     std::vector<uint8_t> bytes(sizeof reply);
     std::memcpy(bytes.data(), &reply, sizeof reply);
     answer.reply(r.key, std::move(bytes), r.code);
+    if (a.status == 0 && notices_) Notify(r, q);
   }
+
+  std::vector<OlderHostNotice> TakeNotices() override { return std::exchange(pending_, {}); }
 
   OlderCommandResult Command(const std::string& line, std::string& error) override {
     std::istringstream in(line);
     std::string verb, kind;
     int32_t trade = 0;
     in >> verb;
+    if (verb == "rect-notice") {
+      in >> kind;
+      if (kind != "on" && kind != "off") {
+        error = "usage: rect-notice on|off";
+        return OlderCommandResult::Bad;
+      }
+      notices_ = kind == "on";
+      return OlderCommandResult::Done;
+    }
     if (verb != "rect-answer") return OlderCommandResult::NotMine;
     if (!(in >> trade >> kind) || (kind != "accept" && kind != "refuse" && kind != "neither")) {
       error = "usage: rect-answer TRADE accept|neither|refuse TEXT...";
@@ -70,7 +83,33 @@ class OlderRectificationService : public OlderHostService {
   }
 
  private:
+  // The accepted rectification, for the trade's trader and the member's administrators.
+  void Notify(const OlderHostRequest& r, const protocol::TradeRectificationRequest& q) {
+    protocol::AdminRectificationPage page{};
+    page.code = kNoticeCode;
+    page.count = 1;
+    protocol::AdminRectificationEntry& e = page.entries[0];
+    e.scripCode = q.scripCode;
+    e.tradeId = q.tradeNumber;
+    std::memcpy(e.newClientId, q.newClientId, sizeof e.newClientId - 1);
+    e.side = q.side;
+    e.statusText[0] = 'A';
+    e.newClientType = q.newClientType;
+    OlderHostNotice notice;
+    notice.code = kNoticeCode;
+    notice.message.resize(sizeof page);
+    std::memcpy(notice.message.data(), &page, sizeof page);
+    notice.memberId = r.memberId;
+    notice.traderIds = {q.traderId};
+    for (int32_t administrator : {0, 200})
+      if (administrator != q.traderId) notice.traderIds.push_back(administrator);
+    pending_.push_back(std::move(notice));
+  }
+
+  static constexpr int32_t kNoticeCode = 1194;
   std::map<int32_t, RectAnswer> answers_;
+  bool notices_ = true;
+  std::vector<OlderHostNotice> pending_;
 };
 
 }  // namespace

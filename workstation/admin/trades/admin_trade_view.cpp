@@ -19,6 +19,7 @@
 #include "workstation/admin/rectification_reply.h"
 #include "workstation/admin/trades/admin_trade_pages.h"
 #include "workstation/admin/trades/admin_trades_window.h"
+#include "workstation/admin/trades/rectification_panel.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/reply_routing.h"
 
@@ -375,6 +376,7 @@ void EndAdminTradeDownload(int32_t expected) {
   ShowAdminTradesReply("Download Successful.");
   ShowAdminTradesCount();
   ListAllAdminTrades();
+  EnableAdminTradeControls(true);
   s.services.toolbarButton(kAdminTradesToolbarButton, s.window && platform::IsWindowVisible(s.window), true);
   TakeQueuedAdminTrades();
   ResumeRiskMonitor();

@@ -16,6 +16,7 @@
 #include "platform/window/window.h"
 #include "workstation/admin/trades/admin_trade_sort.h"
 #include "workstation/admin/trades/admin_trade_view.h"
+#include "workstation/admin/trades/rectification_panel.h"
 #include "workstation/market/client_types.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/reply_routing.h"
@@ -108,6 +109,10 @@ LResult Notify(Hwnd dialog, LParam lParam) {
     SetCallbackText(info->item, r ? AdminTradeCellText(*r, info->item.iSubItem, trader) : std::string());
     return 0;
   }
+  if (header.code == NM_CLICK) {
+    AdminTradeListChanged(true);
+    return 0;
+  }
   if (header.code == LVN_COLUMNCLICK) {
     SortByHeader(reinterpret_cast<const NmListView*>(lParam)->iSubItem);
     return 0;
@@ -136,6 +141,7 @@ bool Initialise(Hwnd dialog) {
     s.services.showBox(dialog, "AppendMenu Failed", "MES", MB_OK);
   }
   RestoreWindowPosition(kPositionName, dialog);
+  if (!CreateRectificationPanel(dialog)) s.services.log("admin trade view: the rectification panel was not made");
   return true;
 }
 
@@ -201,6 +207,9 @@ intptr_t AdminTradesDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
       }
       return 0;
     case WM_NOTIFY: return Notify(dialog, lParam);
+    case kAdminRectificationReply:
+      HandleAdminRectificationReply(wParam, reinterpret_cast<const protocol::TradeRectificationReply*>(lParam));
+      return 1;
     case WM_MOUSEACTIVATE: SetFocus(dialog); return 0;
     case WM_DESTROY:
       SaveWindowPosition(kPositionName, dialog);
@@ -222,7 +231,7 @@ const DialogTemplate ADMINTRADES{
     "ADMINTRADES",
     "Admin Trade View",
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT,
-    DlgRect{0, 0, 470, 236},
+    DlgRect{0, 0, 470, 270},
     DialogFont{"System", 10},
     {dlg::ListView(kAdminTradesList, {4, 4, 462, 190}, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP),
      dlg::LText("Sort By", -1, {4, 202, 26, 10}),

@@ -8,11 +8,18 @@
 #include "ipc/private_messages.h"
 #include "platform/files/install_path.h"
 #include "platform/window/beep.h"
+#include "platform/window/dialog.h"
+#include "platform/window/window.h"
 #include "platform/window/message_box.h"
 #include "platform/kernel/named_mutex.h"
 #include "platform/window/message_loop.h"
 #include "workstation/admin/trades/admin_trade_view.h"
 #include "workstation/admin/trades/admin_trade_csv.h"
+#include "workstation/admin/trades/rectification_panel.h"
+#include "workstation/limits/shortclients/short_client_check.h"
+#include "workstation/market/scrip_master_state.h"
+#include "workstation/trades/batchrect/batch_rect_window.h"
+#include "workstation/trades/rectification/trades_rectification.h"
 #include "workstation/limits/riskmonitor/admin_client_pnl.h"
 #include "workstation/limits/riskmonitor/risk_monitor_command.h"
 #include "workstation/limits/riskmonitor/risk_tables.h"
@@ -37,6 +44,8 @@ namespace {
 constexpr int kRiskMonitorButton = 9307;
 constexpr int kAdminTradeSaveKind = 20;
 constexpr int kExportFolderMode = 2;
+constexpr int kRectificationSaveKind = 31;
+constexpr int16_t kPanelShortClientMode = 7;
 
 const TradeRecord* BookAdminTrade(AdminTradeRecord& record) {
   platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex");
@@ -183,10 +192,51 @@ void WireView() {
   SetChildWindowCreator("ADMINTRADES", CreateAdminTradeView);
 }
 
+std::optional<RectificationScrip> PanelScrip(int32_t code) {
+  const ScripMasterRecord* r = ScripAt(FindScripByCode(code));
+  if (!r) return std::nullopt;
+  return RectificationScrip{r->Segment, r->SpreadFlag != 0, std::string(TradeText(r->ScripId))};
+}
+
+// The rectification panel of the view: its checks, the batch window for the
+// administrator, the toolbar and the "Sa&ve Trades" file.
+void WireRectificationPanel() {
+  RectificationPanelState& panel = RectificationPanel();
+  panel.context.findScrip = PanelScrip;
+  RectificationPanelServices& p = panel.services;
+  p.checkShortClient = [](platform::Hwnd dialog, std::string_view id, std::string& resolved) {
+    const int answer = CheckShortClientList(dialog, id, kPanelShortClientMode, "CLIENT", kPanelNewClientId);
+    if (answer == kShortClientGoOn) resolved = ShortClientCheck().ResolvedClientId;
+    return answer;
+  };
+  // The checks' own look-up of a new client id is the panel's.
+  panel.context.checkShortClient = [](std::string_view id, std::string& resolved) {
+    return RectificationPanel().services.checkShortClient(RectificationPanel().panel, id, resolved);
+  };
+  p.openBatchWindow = [](platform::Hwnd mainWindow) {
+    // The batch window's answers are its own: the panel's flag is cleared.
+    HostLink().marks.adminBatchRectification = false;
+    BatchRectWindow().closed = [] {
+      if (!RectificationPanel().panel) return;
+      for (int id : {kPanelBatchUpload, kPanelRectify})
+        platform::EnableWindow(platform::GetDlgItem(RectificationPanel().panel, id), true);
+    };
+    TradesRectification().openBatchWindow(mainWindow);
+  };
+  p.enableToolbarButton = EnableToolbarButton;
+  p.chooseSaveFile = [](platform::Hwnd owner) {
+    std::string path;
+    ChooseSaveFile(owner, kRectificationSaveKind, path, kExportFolderMode);
+    return path;
+  };
+  p.scripKnown = [](int32_t code) { return FindScripByCode(code) >= 0; };
+}
+
 }  // namespace
 
 void WireAdminTrades() {
   WireView();
+  WireRectificationPanel();
   RiskMonitorCommandServices& c = RiskMonitorCommand();
   c.adminTradesPending = AdminTradesPending;
   c.startAdminTradeDownload = StartAdminTradeDownloadForRiskMonitor;

@@ -176,9 +176,9 @@ void WireClientPositions() {
   ClientPositionWindowServices& services = ClientPositionWindow().services;
   services.netPositionFile = NetPositionFile;
   SquareOffOpener() = PresetOrderEntry;
-  // The client a rectification in flight moves the trade from keeps its windows right too.
-  Rectification().refreshPositionWindows = [](int32_t tradeIndex) {
-    RefreshPositionWindows(tradeIndex, RectificationRequests().RectOldClientId);
+  // The client a rectification moves the trade from keeps its windows right too.
+  Rectification().refreshPositionWindows = [](int32_t tradeIndex, std::string_view oldClientId) {
+    RefreshPositionWindows(tradeIndex, std::string(oldClientId));
   };
   ClientPositions().riskMonitor.userTypeZero = [] { return HostLink().userCategory == 0; };
 

@@ -111,7 +111,10 @@ void WireRectification() {
     return answer;
   };
   trades.repaintTrade = RepaintTradeRow;
-  trades.refreshPositions = [](int32_t index) { Rectification().refreshPositionWindows(index); };
+  // The station's own requests remember the client the trade leaves.
+  trades.refreshPositions = [](int32_t index) {
+    Rectification().refreshPositionWindows(index, RectificationRequests().RectOldClientId);
+  };
   trades.openBatchWindow = [](platform::Hwnd mainWindow) {
     BatchRectWindowState& batch = BatchRectWindow();
     batch.context.traderId = HostLink().traderId;
@@ -124,7 +127,9 @@ void WireRectification() {
       resolved = ShortClientCheck().ResolvedClientId;
       return 0;
     };
-    batch.refreshPositions = [](int32_t index) { Rectification().refreshPositionWindows(index); };
+    batch.refreshPositions = [](int32_t index) {
+      Rectification().refreshPositionWindows(index, RectificationRequests().RectOldClientId);
+    };
     OpenBatchRectWindow(mainWindow);
   };
 

@@ -58,8 +58,8 @@ void WireScripPositions() {
   details.logonHeader = LogonHeader;
   // After the client-wise windows' refresh (wired before this).
   auto& refresh = Rectification().refreshPositionWindows;
-  refresh = [earlier = refresh.function()](int32_t tradeIndex) {
-    if (earlier) earlier(tradeIndex);
+  refresh = [earlier = refresh.function()](int32_t tradeIndex, std::string_view oldClientId) {
+    if (earlier) earlier(tradeIndex, oldClientId);
     RefreshNpDetailsAfterTradeChange(tradeIndex);
   };
   SetChildWindowCreator("MPOSITION", CreateScripPositionWindow);

@@ -213,6 +213,8 @@ void Initialise(Hwnd dialog) {
                                  client.right - client.left, 26, dialog, 0, 0, nullptr);
   TradeLog().count = 0;
   RegisterReceiver(kBatchRectReceiver, dialog);
+  // An administrator's answers come under the administrator's name.
+  if (IsAdministrator(HostLink())) RegisterReceiver(kAdminBatchRectReceiver, dialog);
 }
 
 void CloseErrorsWindow() {
@@ -246,6 +248,8 @@ void Destroyed(Hwnd dialog) {
   s.submitting = false;
   FreeTradeLog();
   RegisterReceiver(kBatchRectReceiver, 0);
+  if (ReceiverWindow(kAdminBatchRectReceiver) == dialog) RegisterReceiver(kAdminBatchRectReceiver, 0);
+  if (s.closed) s.closed();
 }
 
 void ToggleSelectAll() {
@@ -491,17 +495,7 @@ void HandleBatchRectReply(WParam wParam, const protocol::TradeRectificationReply
   const ListView list = List();
   if (row >= 0 && row < log.count) {
     TradeLogEntry& e = log.entries[size_t(row)];
-    const auto takeAnswer = [&] {
-      e.replyHour = reply->hour;
-      e.replyMinute = reply->minute;
-      e.replySecond = reply->second;
-      char shortText[5] = {};
-      std::memcpy(shortText, reply->shortText, sizeof reply->shortText);
-      SetEntryText(e.shortText, shortText);
-      char message[41] = {};
-      std::memcpy(message, reply->hostMessage, 40);
-      SetEntryText(e.hostMessage, message);
-    };
+    const auto takeAnswer = [&] { KeepRectificationReply(e, *reply); };
     if (reply->status > 0) {
       takeAnswer();
       list.Select(row, false);

@@ -51,6 +51,8 @@ struct BatchRectWindowState {
   NamedHook<void(uint32_t type)> beep{"BatchRectWindowState::beep"};
   NamedHook<std::optional<std::string>(platform::Hwnd owner)> chooseFile{"BatchRectWindowState::chooseFile"};
   NamedHook<void(int32_t tradeIndex)> refreshPositions{"BatchRectWindowState::refreshPositions"};  // for a trade whose scrip is known
+  // The window is gone (the administrator's panel gives its buttons back); may stay empty.
+  std::function<void()> closed;
 };
 BatchRectWindowState& BatchRectWindow();
 void ResetBatchRectWindow();

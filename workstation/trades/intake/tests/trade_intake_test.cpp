@@ -110,7 +110,8 @@ TEST_F(TradeIntakeTest, RectificationsChangeTheFirstMatchingTradeOnly) {
   ApplyTradeDownloadPage(Page({{.number = 1}, {.number = 1, .side = 'S'}, {.code = kCurrency, .number = 1}}));
   std::vector<int32_t> repainted;
   Rectification().repaintTradeRow = [&](int32_t index) { repainted.push_back(index); };
-  Rectification().refreshPositionWindows = [](int32_t) {};
+  std::vector<std::string> leftClients;
+  Rectification().refreshPositionWindows = [&](int32_t, std::string_view old) { leftClients.emplace_back(old); };
   const AdminRectificationPage page =
       RectPage({Rect(kEquity, 1, 'S', "  NEWC  ", 90), Rect(kUnknown, 1, 'B', "X", 40), Rect(kEquity, 9, 'B', "Y", 40)});
   EXPECT_EQ(ApplyRectificationReply(Bytes(page), 0), 1);
@@ -118,6 +119,8 @@ TEST_F(TradeIntakeTest, RectificationsChangeTheFirstMatchingTradeOnly) {
   EXPECT_EQ(uint16_t(TradeAt(1)->ClientType), 90);
   EXPECT_EQ(TradeText(TradeAt(0)->ClientId), "C1");
   EXPECT_EQ(repainted, std::vector<int32_t>{1});
+  // The notice names no request of this station: the refresh is told the client the trade left.
+  EXPECT_EQ(leftClients, std::vector<std::string>{"C1"});
 }
 
 TEST_F(TradeIntakeTest, RectificationPagesAreReadWithinTheirBounds) {
