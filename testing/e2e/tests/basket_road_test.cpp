@@ -10,15 +10,22 @@
 // to pass 50,000 rupees, protection 2.50 and a client is added: the exchange's
 // journal shows the basket's protected market orders, the second one after
 // the first one's answer, and the older host's notices reach Basket Entry.
-// The log-on's basket order download (from the older host) comes first; after
-// kdp closes and logs on again "Basket.Mas" holds "MYBKT1", "BktOrd." the
-// day's records, the download brings the basket orders back and "MYBKT1" is
-// listed again.
+// The exchange holds its first answer until kdp has logged the older host's
+// notice that came before it: the notice waits for the answer and the basket
+// goes on. The log-on's basket order download (from the older host) comes
+// first; after kdp closes and logs on again "Basket.Mas" holds "MYBKT1",
+// "BktOrd." the day's records, the download brings the basket orders back,
+// every filled scrip order shows its kind 'B' in "Fully Executed Orders" and
+// in the trades window, "MYBKT1" is listed again, and the panel's Refresh and
+// Save write the basket order's ".BKT" file, line for line the fills of the
+// exchange's journal. Last the older host's basket master download replaces
+// the system baskets and keeps the user baskets.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +34,7 @@
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
 namespace {
@@ -35,11 +43,49 @@ constexpr const char* kEntry = "Basket Entry";
 constexpr int kBasketList = 2539, kMultiplier = 2532, kValue = 2533, kBuy = 2534, kQty = 2536, kProtection = 2537,
               kClientId = 2548, kAdd = 2541, kStatus = 2565;
 constexpr const char* kProfile = "PROFILE YOUR BASKETS";
-constexpr int kProfileBaskets = 2572, kSelectAll = 421, kAddScrips = 2574, kBasketName = 2579, kSaveBasket = 2577,
+constexpr int kProfileBaskets = 2572, kProfileScrips = 2580, kSelectAll = 421, kAddScrips = 2574, kBasketName = 2579, kSaveBasket = 2577,
               kTotal = 1757, kReply = 909;
 constexpr const char* kAnswers =
     "\"WARNING\" \"Client Code: *is not present in Short Client List.*\" -> YES\n"
     "\"Message\" \"Do you Want to Create a new Basket ?\" -> YES\n";
+
+constexpr int kPanelOrderIds = 2542, kPanelRefresh = 2547, kPanelSave = 2607, kPanelOrderList = 2546;
+constexpr const char* kExecuted = "Fully Executed Orders";
+constexpr int kExecutedList = 2993, kExecutedOrderIdCell = 6;
+constexpr const char* kTrades = "Saudas";
+constexpr int kTradesList = 2998, kTradesCommand = 1418, kTradeOrderIdCell = 6;
+constexpr const char* kClient = "C001";
+
+// The scrip orders of the basket as the exchange's journal has them: order id
+// -> the scrip and what it traded on entry, in the order they came.
+struct ScripOrder {
+  std::string orderId, scrip;
+  long filled = 0;
+};
+std::vector<ScripOrder> BasketOrdersOf(const std::filesystem::path& journal) {
+  std::vector<ScripOrder> orders;
+  auto value = [](const std::string& line, const std::string& key) {
+    const size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + key.size() + 2;
+    return line.substr(from, line.find(' ', from) - from);
+  };
+  for (const std::string& line : orderroad::JournalLines(journal)) {
+    if (!orderroad::Has(line, "price=none")) continue;
+    const size_t answer = line.find(" -> ");
+    if (answer == std::string::npos) continue;
+    orders.push_back({value(line.substr(answer), "order"), value(line, "scrip"),
+                      std::atol(value(line.substr(answer), "filled").c_str())});
+  }
+  return orders;
+}
+
+bool ListsText(const std::vector<testdriver::Row>& rows, const std::string& text) {
+  for (const testdriver::Row& row : rows)
+    for (const std::string& cell : row.cells)
+      if (cell.find(text) != std::string::npos) return true;
+  return false;
+}
 
 int RunRoad(const std::string& role) {
   return e2e::RunRoad(role, std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 2) +
@@ -49,9 +95,18 @@ int RunRoad(const std::string& role) {
 KDP_CHILD_ROLE(BasketRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::filesystem::path journal = orderroad::Journal(run);
+  const std::string control = std::string("@bk-") + std::getenv("KDP_NAMESPACE");
+  auto ask = [&](const std::string& line) {
+    std::string error;
+    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
+  };
+  const std::filesystem::path bktFile = run.Folder() / "basket.BKT";
+  const std::string answers = std::string(kAnswers) + "save \"*\" -> \"" + bktFile.string() + "\"\n";
   std::string why;
-  // The trader's basket order of the day before this run: the older host lists its two scrip orders.
-  ROAD_CHECK(orderroad::StartOrderRoad(run, kAnswers, why, {"--command", "zub basket-order 101 900 7001 1 7002 2"},
+  // The trader's basket order of the day before this run: the older host lists its two scrip orders
+  // (after this run's basket orders, from 5001: it lists them by basket order id).
+  ROAD_CHECK(orderroad::StartOrderRoad(run, answers, why,
+                                       {"--command", "zub basket-order 101 9000 7001 1 7002 2", "--control", control},
                                        true, {}, true),
              run, why);
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
@@ -62,6 +117,10 @@ KDP_CHILD_ROLE(BasketRoad) {
   ROAD_CHECK(driver.Key(main, platform::VK_F10), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({kProfile, kProfileBaskets}, e2e::RoadWait()), run,
              "no basket profile: " + driver.Error() + "\n" + run.Boxes());
+  // The first basket's scrips are listed once the profile has loaded the baskets.
+  ROAD_CHECK(e2e::WaitUntil([&] { return !driver.Rows({kProfile, kProfileScrips}).value_or(std::vector<testdriver::Row>{}).empty(); },
+                            e2e::RoadWait()),
+             run, "the profile lists no scrip of the first basket");
   ROAD_CHECK(driver.Press({kProfile, kSelectAll}) && driver.Press({kProfile, kAddScrips}), run, driver.Error());
   ROAD_CHECK(driver.WaitText({kProfile, kTotal}, "100.00", e2e::RoadWait()), run,
              "no scrip profiled: \"" + driver.Text({kProfile, kReply}).value_or("?") + "\"");
@@ -117,7 +176,9 @@ KDP_CHILD_ROLE(BasketRoad) {
   ROAD_CHECK(e2e::WaitUntil([&] { return std::atof(driver.Text({kEntry, kValue}).value_or("0").c_str()) >= 50000; },
                             e2e::RoadWait()),
              run, std::to_string(units) + " units show " + driver.Text({kEntry, kValue}).value_or("?"));
-  ROAD_CHECK(driver.SetText({kEntry, kClientId}, "C001"), run, driver.Error());
+  ROAD_CHECK(driver.SetText({kEntry, kClientId}, kClient), run, driver.Error());
+  // The first answer stays at the exchange while the older host's notice of it goes.
+  ROAD_CHECK(ask("hold link EQ").rfind("ok", 0) == 0, run, "the exchange did not hold its links");
   ROAD_CHECK(driver.Press({kEntry, kAdd}), run, driver.Error());
   const std::optional<std::string> first = orderroad::WaitForJournalLine(journal, 0);
   ROAD_CHECK(first.has_value(), run,
@@ -125,6 +186,10 @@ KDP_CHILD_ROLE(BasketRoad) {
                  e2e::ReadText(journal.string()) + run.Boxes());
   ROAD_CHECK(orderroad::Has(*first, "price=none") && orderroad::Has(*first, "side=B"), run,
              "the first scrip order arrived as \"" + *first + "\"");
+  ROAD_CHECK(run.WaitForLog("held until its order's answer"), run,
+             "kdp did not hold the notice that came before its answer\n" +
+                 e2e::ReadText((run.Folder() / "zub.journal").string()));
+  ROAD_CHECK(ask("release EQ").rfind("ok", 0) == 0, run, "the exchange did not release its links");
   // The next scrip order follows the first one's answer.
   const std::optional<std::string> second = orderroad::WaitForJournalLine(journal, 1);
   ROAD_CHECK(second.has_value(), run, "the basket's second order did not follow: \"" +
@@ -136,6 +201,23 @@ KDP_CHILD_ROLE(BasketRoad) {
   }, e2e::RoadWait());
   ROAD_CHECK(noticed, run, "no basket order notice shown: \"" + driver.Text({kEntry, kStatus}).value_or("?") + "\"\n" +
                                e2e::ReadText((run.Folder() / "zub.journal").string()));
+  // The basket ends with its last answer (Basket Qty back to "1.00"), and a notice follows each order.
+  ROAD_CHECK(driver.WaitText({kEntry, kQty}, "1.00", e2e::RoadWait()), run,
+             "the basket did not end: \"" + driver.Text({kEntry, kStatus}).value_or("?") + "\"\n" +
+                 e2e::ReadText(journal.string()));
+  const std::vector<ScripOrder> sent = BasketOrdersOf(journal);
+  const bool allNoticed = e2e::WaitUntil([&] {
+    const std::string zub = e2e::ReadText((run.Folder() / "zub.journal").string());
+    size_t pushed = 0;
+    for (size_t at = zub.find("pushed code 1175"); at != std::string::npos; at = zub.find("pushed code 1175", at + 1))
+      ++pushed;
+    return pushed >= sent.size();
+  }, e2e::RoadWait());
+  ROAD_CHECK(allNoticed, run, "the older host did not notice every scrip order");
+  // What kdp shows of them: the last notice's text, after a short while to take it.
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Text({kEntry, kStatus}).value_or("").find("Order") != std::string::npos; },
+                            e2e::RoadWait()),
+             run, "no notice shown");
 
   // kdp closes and logs on again: "Basket.Mas" kept the profiled basket and
   // "BktOrd." the day's records; the download brings the basket orders back
@@ -163,6 +245,61 @@ KDP_CHILD_ROLE(BasketRoad) {
     return false;
   }, e2e::RoadWait());
   ROAD_CHECK(listedAgain, run, "\"MYBKT1\" is not listed after the restart: " + again.Error());
+
+  // The filled scrip orders were made again from the day's trades: each carries the basket kind 'B'.
+  std::vector<ScripOrder> filled;
+  for (const ScripOrder& o : sent)
+    if (o.filled > 0) filled.push_back(o);
+  ROAD_CHECK(!filled.empty(), run, "no scrip order of the basket traded:\n" + e2e::ReadText(journal.string()));
+  // The panel (shown by no code: its commands go to the window) chooses the
+  // first basket order listed, this run's (the older host lists the day's by
+  // id: 5001 before the sample's 9000); Refresh and Save write its ".BKT" file.
+  ROAD_CHECK(e2e::WaitUntil([&] { return !again.Rows({kEntry, kPanelOrderIds}).value_or(std::vector<testdriver::Row>{}).empty(); },
+                            e2e::RoadWait()),
+             run, "the panel lists no basket order");
+  ROAD_CHECK(again.Command({kEntry}, kPanelRefresh), run, again.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return again.Rows({kEntry, kPanelOrderList}).value_or(std::vector<testdriver::Row>{}).size() >= filled.size(); },
+                            e2e::RoadWait()),
+             run, "Refresh listed no scrip order: \"" + again.Text({kEntry, kStatus}).value_or("?") + "\"");
+  ROAD_CHECK(again.Command({kEntry}, kPanelSave), run, again.Error());
+  ROAD_CHECK(again.WaitText({kEntry, kStatus}, "Basket saved in file:" + bktFile.string(), e2e::RoadWait()), run,
+             "not saved: \"" + again.Text({kEntry, kStatus}).value_or("?") + "\"\n" + run.Boxes());
+  std::string golden;
+  for (const ScripOrder& o : filled)
+    golden += "B|" + std::to_string(o.filled) + "|" + std::to_string(o.filled) + "|" + o.scrip + "|0|" + kClient +
+              "|EOTODY|CLIENT|G|\n";
+  ROAD_CHECK(e2e::ReadText(bktFile.string()) == golden, run,
+             "the \".BKT\" file reads:\n" + e2e::ReadText(bktFile.string()) + "instead of:\n" + golden);
+
+  std::string seen;
+  auto allMarked = [&](size_t cell) {
+    return [&, cell](const std::vector<testdriver::Row>& rows) {
+      for (const ScripOrder& o : filled) {
+        bool found = false;
+        for (const testdriver::Row& row : rows) found = found || (row.cells.size() > cell && row.cells[cell] == o.orderId + "B");
+        if (!found) return false;
+      }
+      return true;
+    };
+  };
+  ROAD_CHECK(orderroad::WaitForRows(again, {kExecuted, kExecutedList}, allMarked(kExecutedOrderIdCell), seen), run,
+             "\"Fully Executed Orders\" lacks a basket order with its 'B':\n" + seen);
+  ROAD_CHECK(again.Command(main, kTradesCommand) && again.WaitWindow({kTrades}, e2e::RoadWait()), run, again.Error());
+  ROAD_CHECK(orderroad::WaitForRows(again, {kTrades, kTradesList}, allMarked(kTradeOrderIdCell), seen), run,
+             "the trades window lacks a basket trade with its 'B':\n" + seen);
+
+  // The older host's basket master download replaces the system baskets and keeps "MYBKT1".
+  ROAD_CHECK(ask("zub basket-master").rfind("ok", 0) == 0, run, "the older host did not send its basket master");
+  std::vector<testdriver::Row> baskets;
+  const bool replaced = e2e::WaitUntil([&] {
+    baskets = again.Rows({kEntry, kBasketList}).value_or(std::vector<testdriver::Row>{});
+    return ListsText(baskets, "HOSTBKT") && ListsText(baskets, "MYBKT1") && !ListsText(baskets, "FLAGSHIP");
+  }, e2e::RoadWait());
+  std::string names;
+  for (const testdriver::Row& row : baskets) names += (row.cells.empty() ? "" : row.cells[0]) + "\n";
+  ROAD_CHECK(replaced, run, "the basket master download left the list:\n" + names);
+  ROAD_CHECK(run.Boxes().find("Mismatch in no of downloaded records") == std::string::npos, run,
+             "the download's count did not match:\n" + run.Boxes());
   run.Stop();
   return 0;
 }

@@ -68,6 +68,8 @@ std::string OrderJournalLine(const char* segment, const HostMessageValues& in, c
     line << ' ' << answer->templateId;
     if (answer->fields.Has("TransactionStatus")) line << " status=" << answer->fields.Number("TransactionStatus");
     if (answer->fields.Has("OrderID")) line << " order=" << answer->fields.Number("OrderID");
+    // An execution response: what the order traded on entry.
+    if (answer->templateId == 10103 && answer->fields.Has("CumQty")) line << " filled=" << answer->fields.Number("CumQty");
   }
   return line.str();
 }

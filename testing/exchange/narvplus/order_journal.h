@@ -12,7 +12,8 @@
 // cancel order=ID; protection is the host's market protection as it came
 // (percent x 10^8: 2.50 % reads 250000000);
 // word is the workstation's order word (its order index in the low half). An
-// error answer reads "-> 10010 error=CODE", no answer "-> none". Texts lose
+// execution response adds filled=N (what the order traded on entry, as far as
+// its first fragment tells). An error answer reads "-> 10010 error=CODE", no answer "-> none". Texts lose
 // their blanks (written as '_'), so every value is one word.
 #pragma once
 

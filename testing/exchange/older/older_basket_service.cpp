@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "common/exchange_clock.h"
 #include "gaqd/messages/zub_packets.h"
@@ -63,7 +64,8 @@ int64_t Number(const std::map<std::string, std::string>& words, const char* key)
 
 class OlderBasketService : public OlderHostService {
  public:
-  explicit OlderBasketService(std::shared_ptr<OlderBasketBook> book) : book_(std::move(book)) {}
+  OlderBasketService(std::shared_ptr<OlderBasketBook> book, std::vector<int32_t> masterScrips)
+      : book_(std::move(book)), masterScrips_(std::move(masterScrips)) {}
 
   bool Answers(int32_t code) const override {
     return code == protocol::kBasketOrderDownloadCode || code == protocol::kBasketDeleteCode;
@@ -89,6 +91,7 @@ class OlderBasketService : public OlderHostService {
       book_->NewBasket();
       return OlderCommandResult::Done;
     }
+    if (verb == "basket-master") return MasterDownload(in, error);
     if (verb != "basket-order") return OlderCommandResult::NotMine;
     int32_t trader = 0;
     uint64_t basketOrderId = 0;
@@ -103,6 +106,8 @@ class OlderBasketService : public OlderHostService {
     book_->Add(orders);
     return OlderCommandResult::Done;
   }
+
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> TakePushes() override { return std::exchange(pushes_, {}); }
 
  private:
   void Download(const OlderHostRequest& r, const OlderHostAnswer& answer) {
@@ -151,7 +156,44 @@ class OlderBasketService : public OlderHostService {
     }
   }
 
+  // The basket master download (1176 notices, the 1177 end), handed to the host as pushes.
+  OlderCommandResult MasterDownload(std::istringstream& in, std::string& error) {
+    std::string word;
+    int32_t off = 0;
+    if (in >> word) {
+      if (word != "total-off" || !(in >> off) || !(in >> std::ws).eof()) {
+        error = "usage: basket-master [total-off N]";
+        return OlderCommandResult::Bad;
+      }
+    }
+    if (masterScrips_.empty()) {
+      error = "basket-master: this older host has no scrips for a basket";
+      return OlderCommandResult::Bad;
+    }
+    pushes_.clear();
+    for (size_t at = 0; at < masterScrips_.size(); at += protocol::kBasketMessageEntriesMax) {
+      protocol::BasketMasterNotice n{};
+      n.code = protocol::kBasketMasterCode;
+      n.basketId = kHostBasketId;
+      PutText(n.name, kHostBasketName);
+      n.indexMultiplier = 1;
+      const size_t count = std::min(masterScrips_.size() - at, size_t(protocol::kBasketMessageEntriesMax));
+      n.entryCount = int16_t(count);
+      for (size_t e = 0; e < count; ++e) n.entries[e] = {masterScrips_[at + e], kHostBasketShares};
+      pushes_.emplace_back(protocol::kBasketMasterCode, MessageBytes(n));
+    }
+    protocol::BasketMasterEnd end{};
+    end.code = protocol::kBasketMasterEndCode;
+    end.totalEntries = int32_t(masterScrips_.size()) + off;
+    pushes_.emplace_back(protocol::kBasketMasterEndCode, MessageBytes(end));
+    return OlderCommandResult::Done;
+  }
+
+  static constexpr uint32_t kHostBasketId = 3;
+  static constexpr int64_t kHostBasketShares = 10;
   std::shared_ptr<OlderBasketBook> book_;
+  std::vector<int32_t> masterScrips_;
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> pushes_;
 };
 
 }  // namespace
@@ -213,6 +255,9 @@ std::vector<BasketScripOrder> OlderBasketBook::Of(int32_t trader) const {
   std::vector<BasketScripOrder> mine;
   for (const BasketScripOrder& o : orders_)
     if (o.trader == trader || o.trader == 0) mine.push_back(o);
+  std::stable_sort(mine.begin(), mine.end(), [](const BasketScripOrder& a, const BasketScripOrder& b) {
+    return a.basketOrderId < b.basketOrderId;
+  });
   return mine;
 }
 
@@ -227,8 +272,9 @@ std::vector<BasketScripOrder> OlderBasketBook::Close(int32_t trader, uint64_t ba
   return closed;
 }
 
-std::unique_ptr<OlderHostService> MakeOlderBasketService(std::shared_ptr<OlderBasketBook> book) {
-  return std::make_unique<OlderBasketService>(std::move(book));
+std::unique_ptr<OlderHostService> MakeOlderBasketService(std::shared_ptr<OlderBasketBook> book,
+                                                         std::vector<int32_t> masterScrips) {
+  return std::make_unique<OlderBasketService>(std::move(book), std::move(masterScrips));
 }
 
 }  // namespace testexchange

@@ -11,6 +11,11 @@
 // command "basket-order TRADER BASKET_ORDER_ID ORDER_ID SCRIP [ORDER_ID SCRIP ...]"
 // (one basket order of a trader, its scrip orders open); "basket-new" makes
 // the next basket scrip order start a new basket order.
+//
+// "basket-master [total-off N]" sends the basket master download to the
+// logged-on links: the basket "HOSTBKT" (id 3, multiplier 1, ten shares of
+// each of the service's master scrips) in notices 1176 of up to four scrips,
+// then the end 1177 with the number of entries sent (off by N when asked).
 #pragma once
 
 #include <cstdint>
@@ -50,7 +55,8 @@ class OlderBasketBook {
   void Answered(const std::string& journalLine);
   void Add(const std::vector<BasketScripOrder>& orders);
   void NewBasket();
-  // The basket orders of a trader (theirs and the host's), in order.
+  // The basket orders of a trader (theirs and the host's), by basket order
+  // id, the scrip orders of each in the order they came.
   std::vector<BasketScripOrder> Of(int32_t trader) const;
   // Closes the trader's scrip orders of a basket order; those that were there, each with whether it was open.
   std::vector<BasketScripOrder> Close(int32_t trader, uint64_t basketOrderId);
@@ -67,7 +73,11 @@ class OlderBasketBook {
 std::vector<uint8_t> BasketScripNoticeBytes(int32_t code, const BasketScripOrder& order, int16_t error,
                                             const std::string& text);
 
+inline constexpr const char* kHostBasketName = "HOSTBKT";
+
+// `masterScrips`: the scrip codes of the basket master download (none: the
+// command is refused).
 std::unique_ptr<OlderHostService> MakeOlderBasketService(
-    std::shared_ptr<OlderBasketBook> book = std::make_shared<OlderBasketBook>());
+    std::shared_ptr<OlderBasketBook> book = std::make_shared<OlderBasketBook>(), std::vector<int32_t> masterScrips = {});
 
 }  // namespace testexchange

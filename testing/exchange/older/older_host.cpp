@@ -448,9 +448,18 @@ OlderCommandResult OlderHost::ServiceCommand(const std::string& line, std::strin
   std::lock_guard<std::mutex> lock(mutex_);
   for (const std::unique_ptr<OlderHostService>& service : services_) {
     const OlderCommandResult result = service->Command(line, error);
+    if (result == OlderCommandResult::Done) TakePushes(*service);
     if (result != OlderCommandResult::NotMine) return result;
   }
   return OlderCommandResult::NotMine;
+}
+
+void OlderHost::TakePushes(OlderHostService& service) {
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> taken = service.TakePushes();
+  if (taken.empty()) return;
+  for (auto& push : taken) pushes_.push_back(std::move(push));
+  const char c = 'p';
+  if (wake_[1] >= 0) (void)!::write(wake_[1], &c, 1);
 }
 
 OlderHost::~OlderHost() { Stop(); }
@@ -603,7 +612,10 @@ bool OlderHost::Command(const std::string& line, std::string& error) {
     rest += tail;
     for (const std::unique_ptr<OlderHostService>& service : services_) {
       const OlderCommandResult result = service->Command(rest, error);
-      if (result == OlderCommandResult::Done) return true;
+      if (result == OlderCommandResult::Done) {
+        TakePushes(*service);
+        return true;
+      }
       if (result == OlderCommandResult::Bad) return false;
     }
     error = "usage: zub refuse CODE | gap | hold | release | badlength | drop | logon STATUS | window N | "

@@ -169,6 +169,8 @@ class OlderHost {
  private:
   void Loop();
   void Write(const std::string& line);
+  // A service's command done: its pushes queued and the loop woken (lock held).
+  void TakePushes(OlderHostService& service);
 
   OlderHostOptions options_;
   uint16_t port_ = 0;

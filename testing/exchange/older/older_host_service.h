@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testexchange {
@@ -78,6 +79,11 @@ class OlderHostService {
     (void)line, (void)error;
     return OlderCommandResult::NotMine;
   }
+  // The unsolicited messages (code, workstation layout) a command asked for:
+  // the host takes them right after the command and sends them on every
+  // logged-on link. Commands run under the host's lock, so a service hands
+  // its pushes back here and never calls OlderHost::Push from a command.
+  virtual std::vector<std::pair<int32_t, std::vector<uint8_t>>> TakePushes() { return {}; }
 };
 
 // The services every older host starts with (older_host_services.cpp lists

@@ -231,6 +231,7 @@ int SendNextBasketOrder() {
     store.nextRecordToSend = i + 1;
     // An order that found no request slot gets no answer: the sending stops as on a refusal.
     if (SendOrderRequest(kConvertBasketAdd, order->ScripIndex, r.OrderIndex, 'A') < 0) return -1;
+    store.awaitedAnswer = r.OrderIndex;
     ++store.ordersSent;
     return 1;
   }
@@ -255,6 +256,18 @@ void FreeUnsentBasketOrders() {
     if (OrderAt(r.OrderIndex)) FreeOrderRecord(r.OrderIndex);
     r.Status = kBasketNoOrder;
     r.OrderIndex = -1;
+  }
+}
+
+void ForgetBasketOrder(int32_t orderIndex) {
+  BasketStoreState& s = BasketStore();
+  for (int32_t i = s.basketFirstRecord; i < s.count; ++i) {
+    BasketOrderRecord& r = s.records[size_t(i)];
+    if (r.Status != kBasketCreated || int32_t(r.OrderIndex) != orderIndex) continue;
+    if (BasketRecordHoldsItsOrder(r)) return;
+    r.Status = kBasketNoOrder;
+    r.OrderIndex = -1;
+    return;
   }
 }
 
@@ -289,8 +302,12 @@ int PlaceBasket() {
   return -1;
 }
 
-void HandleBasketOrderReply(uint64_t wParam, int32_t) {
+void HandleBasketOrderReply(uint64_t wParam, int32_t orderIndex) {
   BasketStoreState& s = BasketStore();
+  // A refused or failed answer freed the order's slot: its record names no order any more.
+  ForgetBasketOrder(orderIndex);
+  s.awaitedAnswer = -1;
+  HandleHeldBasketOrderNotices();
   if (wParam == 1174) {
     Refuse("Operation Failed -AOTC", false);
     FreeUnsentBasketOrders();

@@ -44,8 +44,19 @@ void StampOrder(int32_t orderIndex, const protocol::BasketScripNotice& n) {
 // with its order, of the notice's scrip, of its basket order (the first
 // notice of a basket order gives the records their basket order id).
 bool AnsweredBy(const BasketOrderRecord& r, const protocol::BasketScripNotice& n) {
-  return r.Status == kBasketCreated && r.ScripCode == n.scripCode && OrderAt(r.OrderIndex) != nullptr &&
+  return r.Status == kBasketCreated && r.ScripCode == n.scripCode && BasketRecordHoldsItsOrder(r) &&
          (r.BasketOrderId == n.basketOrderId || r.BasketOrderId == 0);
+}
+
+// The notice answers the order whose own answer the sending still waits for.
+bool ComesBeforeItsAnswer(const protocol::BasketScripNotice& n) {
+  const BasketStoreState& store = BasketStore();
+  if (store.awaitedAnswer < 0) return false;
+  for (int32_t i = 0; i < store.count; ++i) {
+    const BasketOrderRecord& r = store.records[size_t(i)];
+    if (AnsweredBy(r, n)) return int32_t(r.OrderIndex) == store.awaitedAnswer;
+  }
+  return false;
 }
 
 bool HasLiveOrder(const BasketOrderRecord& r) { return !IsKilledBasketStatus(r.Status) && OrderAt(r.OrderIndex); }
@@ -91,6 +102,12 @@ void HandleBasketOrderNotice(const uint8_t* message, size_t size) {
   BasketStoreState& store = BasketStore();
   protocol::BasketScripNotice n;
   if (!ReadNotice(message, size, n)) return;
+  if (ComesBeforeItsAnswer(n)) {
+    state.heldNotices.emplace_back(message, message + std::min(size, kNoticeSize));
+    state.hooks.programLog("basket order notice of scrip " + std::to_string(int32_t(n.scripCode)) +
+                           " held until its order's answer");
+    return;
+  }
   state.hooks.forwardToMessageScreen(2011, message, int(kNoticeSize));
   if (++state.noticesReceived == store.ordersToSend) {
     state.noticesReceived = 0;
@@ -144,6 +161,12 @@ void HandleBasketOrderNotice(const uint8_t* message, size_t size) {
   state.window.redraw();
   // What waited for the order: its parked trades, IOC kill and conversion to a limit order.
   if (acceptedOrder >= 0) DrainUnprocessedNotices(acceptedOrder);
+}
+
+void HandleHeldBasketOrderNotices() {
+  std::vector<std::vector<uint8_t>> held = std::move(BasketNotices().heldNotices);
+  BasketNotices().heldNotices.clear();
+  for (const std::vector<uint8_t>& notice : held) HandleBasketOrderNotice(notice.data(), notice.size());
 }
 
 void HandleBasketDeleteReply(platform::WParam wParam, const uint8_t* message, size_t size) {

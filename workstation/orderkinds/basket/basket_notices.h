@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "common/named_hook.h"
 #include "platform/kernel/message.h"
@@ -38,6 +39,8 @@ struct BasketNoticeHooks {
   NamedHook<uint16_t()> subTraderId{"BasketNoticeHooks::subTraderId"};
   // The request queued with the basket window waiting; the slot, -1 when none was free.
   NamedHook<int(const void* request, int length)> sendHostRequest{"BasketNoticeHooks::sendHostRequest"};
+  // A line of the program's log.
+  NamedHook<void(std::string_view line)> programLog{"BasketNoticeHooks::programLog"};
   // empty: the platform's message box
   DefaultingHook<int(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type)> showBox;
 };
@@ -48,6 +51,8 @@ struct BasketNoticeState {
   platform::Hwnd basketWindow = 0;
   platform::Hwnd mainWindow = 0;
   int32_t noticesReceived = 0;  // basket order notices of the basket being sent
+  // Notices of the order whose answer has not come yet (BasketStoreState::awaitedAnswer), as they came.
+  std::vector<std::vector<uint8_t>> heldNotices;
 };
 BasketNoticeState& BasketNotices();
 void ResetBasketNotices();
@@ -61,7 +66,12 @@ inline constexpr int kLogBasketDeleteRefused = 18;
 // 2005: a record per entry (status 84, no order); the entries stored.
 int HandleBasketOrderDownload(const uint8_t* message, size_t size);
 // 2011, 2012 (wParam 1130 or 1174), 2157.
+// A notice that comes before its order's own answer is held and handled
+// just after the answer (HandleHeldBasketOrderNotices), so either order of
+// arrival leaves the same records, order states and log.
 void HandleBasketOrderNotice(const uint8_t* message, size_t size);
+// The held notices handled, in the order they came (after the awaited answer).
+void HandleHeldBasketOrderNotices();
 void HandleBasketDeleteReply(platform::WParam wParam, const uint8_t* message, size_t size);
 void HandleBasketDeleteNotice(const uint8_t* message, size_t size);
 // The deletion of the record's whole basket order; 1 queued, 0 after "Cannot send Query. All Slots Full!!".

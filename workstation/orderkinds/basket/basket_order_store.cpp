@@ -125,6 +125,11 @@ BasketOrderRecord* AppendBasketOrderRecord() {
   return &r;
 }
 
+bool BasketRecordHoldsItsOrder(const BasketOrderRecord& record) {
+  const OrderRecord* o = OrderAt(record.OrderIndex);
+  return o && o->State != kOrderFree && o->ScripCode == record.ScripCode;
+}
+
 int CopyToKilledBasketOrders(int32_t recordIndex) {
   BasketStoreState& s = BasketStore();
   BasketOrderRecord* r = BasketRecordAt(recordIndex);

@@ -65,6 +65,8 @@ struct BasketStoreState {
   int32_t ordersToSend = 0;
   int32_t ordersSent = 0;
   int32_t basketSerial = 0;
+  // The order whose answer (AM_BASKET_ORDER_REPLY) the sending waits for, -1 none.
+  int32_t awaitedAnswer = -1;
 
   // The key snapshot: (exchange order id, scrip code) -> first record
   // holding it, of records with a status and an exchange order id.
@@ -89,6 +91,10 @@ int EnsureBasketRecord(int32_t index);
 BasketOrderRecord* BasketRecordAt(int32_t index);
 // Appends a zeroed record (order index -1) at the count; nullptr when the store cannot grow.
 BasketOrderRecord* AppendBasketOrderRecord();
+
+// The record's order slot still holds its order: not freed (by a refused or
+// failed answer) nor taken since by another order.
+bool BasketRecordHoldsItsOrder(const BasketOrderRecord& record);
 
 // The record's order copied to the next KilledBasketOrders copy (state 84);
 // the record's order index becomes the copy's. 0 when it has no order or

@@ -29,6 +29,7 @@
 #include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/scrip_master_loading.h"
 #include "workstation/shell/frame/child_windows.h"
+#include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/field_checks.h"
 #include "workstation/shell/ui/save_file_chooser.h"
@@ -101,6 +102,7 @@ void WireBasketHostLink() {
     AppendOrderLog(orderIndex, int16_t(event), uint16_t(error), text);
   };
   n.subTraderId = [] { return Logon().subTraderId; };
+  n.programLog = [](std::string_view line) { FrameLog(line); };
   n.sendHostRequest = [](const void* request, int length) {
     return SendHostRequest(request, length, 0, BasketNotices().basketWindow);
   };

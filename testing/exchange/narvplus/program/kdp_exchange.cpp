@@ -332,7 +332,13 @@ int main(int argc, char** argv) {
     zub.AddService(testexchange::MakeOlderOpenInterestService(std::move(contracts)));
   }
   zub.AddService(testexchange::MakeOlderTraderLimitsService(traders));
-  zub.AddService(testexchange::MakeOlderBasketService(baskets));
+  {
+    // The basket master download's basket: six equities past the staged system baskets' ten.
+    std::vector<int32_t> scrips;
+    const auto equities = testexchange::GenerateMarket(plan).equities;
+    for (size_t i = 10; i < equities.size() && scrips.size() < 6; ++i) scrips.push_back(equities[i].code);
+    zub.AddService(testexchange::MakeOlderBasketService(baskets, std::move(scrips)));
+  }
   // The older host hears of an order after the NARVPlus host has answered it.
   baskets->SetNotify([&zub](int32_t code, std::vector<uint8_t> message) {
     zub.Push(code, std::move(message), std::chrono::milliseconds(100));

@@ -128,5 +128,37 @@ TEST(OlderBasketService, ConsecutiveProtectedMarketAddsAreOneBasketOrderWithANot
   EXPECT_EQ(uint64_t(notices.back().basketOrderId), 5003u);
 }
 
+// "basket-master" hands the host the download of "HOSTBKT": notices of up
+// to four scrips of one basket, then the end with the entries sent.
+TEST(OlderBasketService, TheBasketMasterCommandHandsItsDownloadToTheHost) {
+  std::string error;
+  EXPECT_EQ(MakeOlderBasketService()->Command("basket-master", error), OlderCommandResult::Bad);  // no scrips
+  auto service = MakeOlderBasketService(std::make_shared<OlderBasketBook>(), {11, 12, 13, 14, 15, 16});
+  EXPECT_EQ(service->Command("basket-master total-off", error), OlderCommandResult::Bad);
+  EXPECT_EQ(service->Command("basket-master twice", error), OlderCommandResult::Bad);
+  EXPECT_TRUE(service->TakePushes().empty());
+  ASSERT_EQ(service->Command("basket-master", error), OlderCommandResult::Done);
+  const auto pushes = service->TakePushes();
+  ASSERT_EQ(pushes.size(), 3u);
+  EXPECT_TRUE(service->TakePushes().empty());
+  protocol::BasketMasterNotice first{}, second{};
+  std::memcpy(&first, pushes[0].second.data(), sizeof first);
+  std::memcpy(&second, pushes[1].second.data(), sizeof second);
+  EXPECT_EQ(pushes[0].first, protocol::kBasketMasterCode);
+  EXPECT_STREQ(first.name, kHostBasketName);
+  EXPECT_EQ(uint32_t(first.basketId), uint32_t(second.basketId));
+  EXPECT_EQ(int16_t(first.entryCount), 4);
+  EXPECT_EQ(int16_t(second.entryCount), 2);
+  EXPECT_EQ(int32_t(second.entries[1].scripCode), 16);
+  EXPECT_EQ(int64_t(second.entries[1].value), 10);
+  protocol::BasketMasterEnd end{};
+  std::memcpy(&end, pushes[2].second.data(), sizeof end);
+  EXPECT_EQ(pushes[2].first, protocol::kBasketMasterEndCode);
+  EXPECT_EQ(int32_t(end.totalEntries), 6);
+  ASSERT_EQ(service->Command("basket-master total-off -1", error), OlderCommandResult::Done);
+  std::memcpy(&end, service->TakePushes().back().second.data(), sizeof end);
+  EXPECT_EQ(int32_t(end.totalEntries), 5);
+}
+
 }  // namespace
 }  // namespace testexchange

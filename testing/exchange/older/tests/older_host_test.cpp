@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <thread>
+#include <utility>
 
 #include "gaqd/messages/zub_packets.h"
 #include "protocol/byte_reader.h"
@@ -373,6 +375,43 @@ TEST(OlderHostServices, TheHostOffersZubAndBareLinesToItsServices) {
   EXPECT_EQ(host.ServiceCommand("trade EQ 101", error), OlderCommandResult::NotMine);
   EXPECT_FALSE(host.Command("zub nothing", error));
   EXPECT_NE(error.find("usage: zub refuse"), std::string::npos);
+}
+
+// A service whose command sends something: "shout" pushes one 4242.
+class ShoutService : public OlderHostService {
+ public:
+  bool Answers(int32_t) const override { return false; }
+  void Answer(const OlderHostRequest&, const OlderHostAnswer&) override {}
+  OlderCommandResult Command(const std::string& line, std::string&) override {
+    if (line != "shout") return OlderCommandResult::NotMine;
+    Bytes m(4, 0);
+    protocol::StoreLe32(m.data(), 4242);
+    pushes.emplace_back(4242, std::move(m));
+    return OlderCommandResult::Done;
+  }
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> TakePushes() override { return std::exchange(pushes, {}); }
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> pushes;
+};
+
+// Commands run under the host's lock: what a service's command sends goes
+// back to the running host, which pushes it from its own loop.
+TEST(OlderHostServices, ACommandsPushesLeaveThroughTheRunningHost) {
+  OlderHost host;
+  host.AddService(std::make_unique<ShoutService>());
+  std::string error;
+  ASSERT_TRUE(host.Start(error)) << error;
+  EXPECT_TRUE(host.Command("zub shout", error)) << error;
+  EXPECT_EQ(host.ServiceCommand("shout", error), OlderCommandResult::Done);
+  auto pushed = [&] {
+    int n = 0;
+    for (const std::string& line : host.JournalLines()) n += line == "pushed code 4242";
+    return n;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (pushed() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(pushed(), 2);
+  host.Stop();
 }
 
 }  // namespace

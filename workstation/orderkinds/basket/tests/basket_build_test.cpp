@@ -11,7 +11,11 @@
 #include "workstation/orderkinds/basket/basket_notices.h"
 #include "workstation/orderkinds/basket/basket_order_store.h"
 #include "workstation/orderkinds/basket/basket_table.h"
+#include "protocol/baskets.h"
+#include "protocol/order_reply.h"
 #include "workstation/orders/book/order_requests.h"
+#include "workstation/orders/pending/pending_replies.h"
+#include "workstation/orders/pending/pending_state.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/trades/book/tests/trades_fixture.h"
 
@@ -274,6 +278,140 @@ TEST_F(BasketBuildTest, RepliesDriveTheSendingToItsEnd) {
     EXPECT_EQ(int32_t(BasketRecordAt(i)->OrderIndex), -1);
   }
   EXPECT_EQ(s.ordersToSend, 0);
+}
+
+// What a basket's first scrip order came to after its answer and its notice.
+struct ArrivalOutcome {
+  std::vector<uint16_t> statuses, orderStates;
+  std::vector<std::string> firstOrderLog;
+  int32_t ordersSent = 0, killed = 0;
+  bool operator==(const ArrivalOutcome&) const = default;
+};
+
+std::string Show(const ArrivalOutcome& o) {
+  std::string s = "statuses";
+  for (uint16_t v : o.statuses) s += " " + std::to_string(v);
+  s += ", order states";
+  for (uint16_t v : o.orderStates) s += " " + std::to_string(v);
+  s += ", log";
+  for (const std::string& e : o.firstOrderLog) s += " [" + e + "]";
+  return s + ", sent " + std::to_string(o.ordersSent) + ", killed " + std::to_string(o.killed);
+}
+
+// The scrip order's answer (the pending book) and the older host's 1175
+// notice travel apart and may come in either order: a notice before its
+// order's own answer is held until the answer was handled, so both orders
+// give the same records, order states and log, and the basket goes on.
+TEST_F(BasketBuildTest, AnAnswerAndItsNoticeGiveTheSameOutcomeInEitherOrder) {
+  Rates(kEquity, 0, 40'000);
+  Rates(kSpread, 0, 30'000);
+  const int32_t basket = Basket({{kEquity, 10}, {kSpread, 20}});
+  std::vector<std::pair<platform::WParam, platform::LParam>> posted;
+  std::vector<std::pair<int32_t, std::string>> log;
+  PendingHooks& ph = Pending().hooks;
+  ph.basketMessage = [&](platform::WParam w, platform::LParam l) { posted.emplace_back(w, l); };
+  auto logged = [&](int32_t order, int event, int error, std::string_view text) {
+    log.emplace_back(order, std::to_string(event) + "," + std::to_string(error) + "," + std::string(text));
+  };
+  ph.appendOrderLog = logged;
+  BasketNotices().hooks.appendOrderLog = logged;
+  // The window's message queue: the posted answers reach the basket window.
+  auto pump = [&] {
+    while (!posted.empty()) {
+      const auto [w, l] = posted.front();
+      posted.erase(posted.begin());
+      HandleBasketOrderReply(uint64_t(w), int32_t(l));
+    }
+  };
+  struct Case {
+    const char* name;
+    int16_t answerError, noticeError;
+    uint16_t firstStatus;
+    int32_t killed;
+  } const cases[] = {
+      {"accepted", 0, 0, kBasketAccepted, 0},
+      {"accepted, then rejected by its notice", 0, 5, kBasketRejected, 1},
+      // The answer refused the order and freed its slot: the late notice finds no record.
+      {"refused, with a late notice", 3, 5, kBasketNoOrder, 0},
+  };
+  int64_t orderId = 88000;
+  for (const Case& c : cases) {
+    ArrivalOutcome outcomes[2];
+    for (const bool noticeFirst : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (noticeFirst ? ", notice first" : ", answer first"));
+      const int32_t killedBefore = BasketStore().killedCount;
+      Entry(basket, 'B', 1.0, 2.5f);
+      ASSERT_EQ(PlaceBasket(), 1);
+      BasketStoreState& s = BasketStore();
+      const int32_t first = s.basketFirstRecord;
+      std::vector<int32_t> orders;
+      for (int32_t i = first; i < s.count; ++i) orders.push_back(int32_t(BasketRecordAt(i)->OrderIndex));
+      ASSERT_EQ(orders.size(), 2u);
+      ++orderId;
+      protocol::OrderReply reply{};
+      reply.code = 1025;
+      reply.actionAndIndex = uint32_t(orders[0] & 0xFFFF) | (20u << 16);
+      reply.errorCode = c.answerError;
+      reply.exchangeOrderId = orderId;
+      std::strcpy(reply.text, c.answerError == 0 ? "Order Added" : "Order Refused");
+      std::vector<uint8_t> answerBytes(sizeof reply);
+      std::memcpy(answerBytes.data(), &reply, sizeof reply);
+      protocol::BasketScripNotice notice{};
+      notice.code = protocol::kBasketOrderNoticeCode;
+      notice.basketOrderId = 5000 + uint64_t(orderId);
+      notice.exchangeOrderId = orderId;
+      notice.scripCode = kEquity;
+      notice.errorCode = c.noticeError;
+      std::strcpy(notice.text, c.noticeError == 0 ? " Order Accepted" : " Order Rejected");
+      std::vector<uint8_t> noticeBytes(sizeof notice);
+      std::memcpy(noticeBytes.data(), &notice, sizeof notice);
+      // The reply dispatcher's part: the answer frees the request's slot.
+      auto answer = [&] {
+        const int slot = OrderRequests().lastOrderRequestSlot;
+        PendingReplyInput in;
+        in.message = kPendingOrderReply;
+        in.kind = 1130;
+        in.reply = answerBytes.data();
+        in.slot = slot;
+        HandlePendingReply(in);
+        FreeRequestSlot(slot);
+        pump();
+      };
+      auto deliver = [&] {
+        HandleBasketOrderNotice(noticeBytes.data(), noticeBytes.size());
+        pump();
+      };
+      log.clear();
+      if (noticeFirst) {
+        deliver();
+        EXPECT_EQ(s.ordersSent, 1);  // held: the basket still waits for the answer
+        answer();
+      } else {
+        answer();
+        deliver();
+      }
+      ArrivalOutcome& o = outcomes[noticeFirst];
+      for (int32_t i = first; i < s.count; ++i) o.statuses.push_back(uint16_t(BasketRecordAt(i)->Status));
+      for (int32_t order : orders) o.orderStates.push_back(uint16_t(OrderAt(order)->State));
+      for (const auto& [order, line] : log)
+        if (order == orders[0]) o.firstOrderLog.push_back(line);
+      o.ordersSent = s.ordersSent;
+      o.killed = s.killedCount - killedBefore;
+      EXPECT_EQ(s.awaitedAnswer, orders[1]);  // the second order's answer is the one awaited now
+      EXPECT_EQ(uint16_t(BasketRecordAt(first)->Status), c.firstStatus) << Show(o);
+      EXPECT_EQ(o.killed, c.killed) << Show(o);
+      EXPECT_EQ(o.ordersSent, 2) << "the basket's second order was not sent: " << Show(o);
+      EXPECT_TRUE(BasketNotices().heldNotices.empty());
+      // The second order's answer ends the basket.
+      reply.actionAndIndex = uint32_t(orders[1] & 0xFFFF) | (20u << 16);
+      reply.errorCode = 0;
+      std::memcpy(answerBytes.data(), &reply, sizeof reply);
+      answer();
+      EXPECT_EQ(s.ordersToSend, 0);
+    }
+    EXPECT_EQ(outcomes[0], outcomes[1]) << c.name << "\nanswer first: " << Show(outcomes[0])
+                                        << "\nnotice first: " << Show(outcomes[1]);
+  }
 }
 
 }  // namespace
