@@ -37,7 +37,6 @@
 #include "platform/kernel/thread_queue.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
-#include "platform/window/window_class.h"
 #include "protocol/byte_reader.h"
 #include "protocol/start_word.h"
 #include "testing/exchange/narvplus/sample_references.h"
@@ -46,7 +45,6 @@
 #include "workstation/shell/hostlink/reply_dispatcher.h"
 #include "workstation/shell/hostlink/reply_routing.h"
 #include "workstation/shell/hostlink/request_path.h"
-#include "workstation/shell/hostlink/shared_objects.h"
 #include "workstation/shell/hostlink/ums_threads.h"
 
 namespace {
@@ -134,17 +132,7 @@ struct Chain {
       }
       return 0;
     };
-    platform::WndClass wc;
-    wc.lpfnWndProc = MainWindowProc;
-    wc.lpszClassName = ipc::kWorkstationClass;
-    wc.isPublic = true;
-    platform::RegisterClass(wc);
-    mainWindow = platform::CreateWindowEx(0, ipc::kWorkstationClass, "NARV", 0, 0, 0, 100, 100, 0, 0, 0, nullptr);
-    if (!mainWindow) return "no main window";
-    s.mainWindow = mainWindow;
-    StartUmsThreads();
-    if (CreateSharedObjects() != 1) return "the workstation's shared objects cannot be made";
-    InitRequestSlots();
+    if (std::string why = benchchain::StartWorkstationSide(MainWindowProc, mainWindow); !why.empty()) return why;
     RegisterReceiver(kPendingOrdersReceiver, kOrdersWindow);
     RegisterReceiver(kMainWindowReceiver, kLogonWindow);
 

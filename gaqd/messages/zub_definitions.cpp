@@ -35,6 +35,15 @@ const Layout kDownloadReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'L',
 const Layout kDownloadOver = {{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'L', 8, 4, "segment"}};
 const Layout kOddLotCancel = {
     {'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'L', 8, 4, "rowsubtrader"}, {'I', 12, 8, "orderid"}};
+// The odd-lot add (20001 buy, 20002 sell): the 64-byte order request and its answer.
+const Layout kOddLotAdd = {{'L', 0, 4, "code"},         {'L', 4, 4, "scripcode"},  {'L', 8, 4, "subtraderindex"},
+                           {'L', 12, 4, "quantity"},    {'L', 16, 4, "revealedqty"}, {'L', 20, 4, "rate"},
+                           {'I', 24, 8, "orderid"},     {'C', 32, 12, "clientid"}, {'S', 44, 2, "retention"},
+                           {'L', 46, 4, "kindtag"},     {'L', 50, 4, "hosttag"},   {'S', 54, 2, "clienttype"},
+                           {'I', 56, 8, "locationid"}};
+const Layout kOddLotAddReply = {{'L', 0, 4, "code"},   {'S', 4, 2, "orderindex"}, {'S', 6, 2, "highword"},
+                                {'S', 8, 2, "error"},  {'S', 10, 2, "rateadjust"}, {'I', 12, 8, "orderid"},
+                                {'F', 20, 3, "orderdate"}, {'F', 23, 3, "ordertime"}, {'C', 26, 40, "text"}};
 const Layout kDeeperMarket = {{'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'L', 8, 4, "segment"}};
 
 // ---- What later work needs from the older host ----
@@ -248,6 +257,8 @@ const std::map<int32_t, Entry>& Table() {
       {1170, {&kDownloadRequest, &kDownloadReply}},
       {1520, {nullptr, &kDownloadOver}},
       {1521, {nullptr, &kTradeConfirmPage}},
+      {20001, {&kOddLotAdd, &kOddLotAddReply}},
+      {20002, {&kOddLotAdd, &kOddLotAddReply}},
       {20005, {&kOddLotCancel, nullptr}},
       {20006, {&kOddLotCancel, nullptr}},
       {1110, {&kDeeperMarket, nullptr}},

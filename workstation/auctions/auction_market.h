@@ -20,6 +20,12 @@ struct AuctionMarketHooks {
   NamedHook<void()> enableMarketsCombo{"AuctionMarketHooks::enableMarketsCombo"};
   // Sends a request to the host for the auction details window; -1 refused.
   NamedHook<int(const uint8_t* bytes, size_t length, int conversion)> sendRequest{"AuctionMarketHooks::sendRequest"};
+  // The offer entry's single-order warning tests of an offer's quantity and
+  // value (rupees): 0 none, 1 quantity, 2 value, 3 both reached. The lot form
+  // counts a currency contract's quantity times its multiplier.
+  NamedHook<int(int32_t quantity, double value)> checkOfferWarningLimits{"AuctionMarketHooks::checkOfferWarningLimits"};
+  NamedHook<int(int32_t quantity, double value, int32_t scripIndex)> checkLotOfferWarningLimits{
+      "AuctionMarketHooks::checkLotOfferWarningLimits"};
 };
 AuctionMarketHooks& AuctionMarket();
 

@@ -81,6 +81,12 @@ constexpr std::array kListImages = {
     Picture{"Flag_HIGH", kL, kL, F::kOrders, G::kFlag, "", "Flag - High"},
 };
 
+// Bitmaps the windows' controls show.
+constexpr int kP = kWindowPictureSize;
+constexpr std::array kWindowPictures = {
+    Picture{"2037", kP, kP, F::kSession, G::kQuestion, "", "Batch orders: click for help"},
+};
+
 constexpr bool SameNumber(std::string_view file, int bitmap) {
   int value = 0;
   if (file.empty()) return false;
@@ -98,6 +104,8 @@ std::span<const Picture> ToolbarPictures() { return kToolbar; }
 std::span<const Picture> IconPictures() { return kIcons; }
 
 std::span<const Picture> ListPictures() { return kListImages; }
+
+std::span<const Picture> WindowPictures() { return kWindowPictures; }
 
 const Picture* FindToolbarPicture(int bitmap) {
   for (const Picture& p : kToolbar)

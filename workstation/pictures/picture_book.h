@@ -76,6 +76,10 @@ std::span<const Picture> IconPictures();
 // "Flag_LOW", "Flag_HIGH"), loaded as icons.
 inline constexpr int kListImageSize = 10;
 std::span<const Picture> ListPictures();
+// The pictures the windows' own controls load by bitmap number ("2037", the
+// batch order window's 16 x 16 help mark).
+inline constexpr int kWindowPictureSize = 16;
+std::span<const Picture> WindowPictures();
 // The toolbar picture for a bitmap number; nullptr when there is none.
 const Picture* FindToolbarPicture(int bitmap);
 

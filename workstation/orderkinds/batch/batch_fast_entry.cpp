@@ -76,15 +76,26 @@ class FastEntry {
   int Run(std::string_view line) {
     const std::vector<std::string> f = SplitAtBlanks(line);
     const int n = static_cast<int>(f.size());
-    using Step = bool (FastEntry::*)(const std::string&);
-    static constexpr Step kSteps[] = {&FastEntry::Side,   &FastEntry::Total,  &FastEntry::Revealed, &FastEntry::Scrip,
-                                      &FastEntry::Rate,   &FastEntry::Client, &FastEntry::OrderType};
     for (int i = 0; i < n && i < 7; ++i)
-      if (!(this->*kSteps[i])(f[static_cast<size_t>(i)])) return kFastEntryRefused;
+      if (!Field(i, f[static_cast<size_t>(i)])) return kFastEntryRefused;
     return End(n);
   }
 
  private:
+  // The line's fields in their order: side, total and revealed quantity,
+  // scrip, rate, client id, order type.
+  bool Field(int i, const std::string& t) {
+    switch (i) {
+      case 0: return Side(t);
+      case 1: return Total(t);
+      case 2: return Revealed(t);
+      case 3: return Scrip(t);
+      case 4: return Rate(t);
+      case 5: return Client(t);
+      default: return OrderType(t);
+    }
+  }
+
   bool Refuse(std::string_view text, int beep = kAsterisk) {
     if (beep == kAsterisk) BatchBeep(1, true);
     else if (beep == kScripBeeps) BatchBeep(3, false);

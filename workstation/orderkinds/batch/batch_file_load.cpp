@@ -10,6 +10,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
+#include "platform/window/resources.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "workstation/limits/admin/load_file_errors_box.h"
@@ -60,6 +61,19 @@ void SetCount(int id, int value) {
 void AddEntry(const std::string& entry) {
   if (const Hwnd box = BatchOrderWindow().loadErrors) ListBox(GetDlgItem(box, kBatchErrorsList)).AddString(entry);
 }
+
+// The wait cursor for the length of a load; the cursor shown before comes
+// back on every way out.
+class WaitCursorWhileLoading {
+ public:
+  WaitCursorWhileLoading() : before_(SetCursor(LoadCursor(0, IDC_WAIT))) {}
+  ~WaitCursorWhileLoading() { SetCursor(before_); }
+  WaitCursorWhileLoading(const WaitCursorWhileLoading&) = delete;
+  WaitCursorWhileLoading& operator=(const WaitCursorWhileLoading&) = delete;
+
+ private:
+  HCursor before_;
+};
 
 bool ReadWhole(const std::string& path, std::string& content) {
   std::ifstream in(path, std::ios::binary);
@@ -138,6 +152,7 @@ Hwnd CreateBatchLoadErrorsWindow() {
 int LoadBatchFileNamed(const std::string& path, bool* headerInvalid) {
   BatchOrderWindowState& w = BatchOrderWindow();
   if (headerInvalid) *headerInvalid = false;
+  const WaitCursorWhileLoading waiting;
   std::string content;
   if (!ReadWhole(path, content)) {
     w.hooks.box(w.mainWindow, "Failure finding specified file", kFileDialogCaption, MB_OK);

@@ -102,7 +102,7 @@ std::vector<DialogItem> Items() {
       dlg::EditText(kBatchMinutes, {90, 196, 16, 12}, edit | WS_DISABLED),
       dlg::EditText(kBatchSeconds, {108, 196, 16, 12}, edit | WS_DISABLED),
       dlg::PushButton("Set   &Time", kBatchSetTime, {128, 195, 50, 14}, WS_DISABLED),
-      dlg::CText("?", kBatchHelpIcon, {370, 196, 14, 12}, SS_NOTIFY),
+      dlg::Bitmap("#2037", kBatchHelpIcon, {370, 196, 14, 12}, SS_NOTIFY),
       dlg::LText("Reply :", -1, {4, 216, 24, 8}),
       dlg::EditText(kBatchReplyLine, {30, 214, 356, 12}, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER),
       dlg::Hidden(dlg::DefPushButton("ok", kBatchEnter, {0, 0, 1, 1})),

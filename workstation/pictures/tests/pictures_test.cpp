@@ -66,6 +66,26 @@ TEST(WorkstationPictures, EveryToolbarButtonHasItsPictureInTheInstallation) {
   EXPECT_EQ(pictures::ToolbarPictures().size(), kToolbarButtons.size());
 }
 
+// As the batch order window's help control loads it: "#2037", a bitmap by number.
+TEST(WorkstationPictures, TheWindowsBitmapsLoadByNumber) {
+  platform::ScopedWindowSystem windows;
+  platform::SetResourceFolder(kFolder.string());
+  ASSERT_EQ(pictures::WindowPictures().size(), 1u);
+  const platform::HBitmap bitmap = platform::LoadBitmap(1, platform::ResourceId(2037));
+  ASSERT_NE(bitmap, platform::HBitmap{0});
+  const platform::GdiObjectInfo info = platform::DescribeGdiObject(bitmap);
+  EXPECT_EQ(fs::path(info.image).filename(), "2037.png");
+  EXPECT_EQ(info.size.cx, pictures::kWindowPictureSize);
+  EXPECT_EQ(info.size.cy, pictures::kWindowPictureSize);
+  const QImage image(QString::fromStdString(info.image));
+  ASSERT_FALSE(image.isNull());
+  int opaque = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) > 0;
+  EXPECT_GT(opaque, image.width() * image.height() / 2);
+  platform::DeleteObject(bitmap);
+}
+
 TEST(WorkstationPictures, TheProgramIconAndTheMessageBoxIconsAreFound) {
   platform::ScopedWindowSystem windows;
   platform::SetResourceFolder(kFolder.string());

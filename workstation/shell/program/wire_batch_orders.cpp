@@ -6,10 +6,12 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
+#include "workstation/auctions/auction_market.h"
 #include "workstation/limits/windows/trade_limits_window.h"
 #include "workstation/orderkinds/batch/batch_order_table.h"
 #include "workstation/orderkinds/batch/batch_order_window.h"
 #include "workstation/orderkinds/batch/batch_submission_run.h"
+#include "workstation/orderkinds/batch/batch_warning_limits.h"
 #include "workstation/orderkinds/batch/batch_window_state.h"
 #include "workstation/orders/batch/batch_submission.h"
 #include "workstation/orders/pending/pending_state.h"
@@ -83,6 +85,9 @@ void WireReplies() {
     if (IsSessionAdministrator()) return DestroyBatchOrderWindow();
     if (const platform::Hwnd w = BatchOrderWindow().window) platform::PostMessage(w, kLimitsChangedMessage, 0, 0);
   };
+  // The auction offer entry tests its offers against the same warning limits.
+  AuctionMarket().checkOfferWarningLimits = CheckOrderWarningLimits;
+  AuctionMarket().checkLotOfferWarningLimits = CheckLotOrderWarningLimits;
   // A new market protection setting reaches the batch window's field too.
   Logon().hooks.showMarketProtection = [earlier = Logon().hooks.showMarketProtection.function()](std::string_view text) {
     if (earlier) earlier(text);

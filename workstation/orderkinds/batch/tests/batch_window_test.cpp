@@ -12,6 +12,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/messages.h"
+#include "platform/window/resources.h"
 #include "platform/window/timer.h"
 #include "platform/window/window.h"
 #include "workstation/market/broadcast/broadcast_log.h"
@@ -373,6 +374,39 @@ TEST_F(BatchWindowTest, ALoadFillsTheLoadErrorWindowAndItsOkClosesIt) {
   std::filesystem::remove(path);
 }
 
+// The wait cursor shows while a file loads; the cursor before comes back on
+// every way out: a missing file (its box under the wait cursor), a full table,
+// a good load.
+TEST_F(BatchWindowTest, ALoadShowsTheWaitCursorAndGivesThePreviousOneBack) {
+  const HCursor arrow = LoadCursor(0, IDC_ARROW);
+  const HCursor wait = LoadCursor(0, IDC_WAIT);
+  std::vector<HCursor> underBoxes;
+  BatchOrderWindow().hooks.box = [&](Hwnd, std::string_view, std::string_view, uint32_t) {
+    underBoxes.push_back(GetCursor());
+    return 1;
+  };
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / "w52_batch_cursor.DOT";
+  const auto load = [&](int lines) {
+    {
+      std::ofstream out(path);
+      for (int i = 0; i < lines; ++i) out << "B|100|100|500112|1250|C1|EOTODY|CLIENT|L|\n";
+    }
+    SetCursor(arrow);
+    const int result = LoadBatchFileNamed(path.string(), nullptr);
+    EXPECT_EQ(GetCursor(), arrow);
+    return result;
+  };
+  EXPECT_EQ(load(2), 1);
+  EXPECT_EQ(load(1000), 0);  // the capacity box
+  std::filesystem::remove(path);
+  SetCursor(arrow);
+  EXPECT_EQ(LoadBatchFileNamed(path.string(), nullptr), 0);  // "Failure finding specified file"
+  EXPECT_EQ(GetCursor(), arrow);
+  ASSERT_EQ(underBoxes.size(), 2u);
+  EXPECT_EQ(underBoxes[0], wait);
+  EXPECT_EQ(underBoxes[1], wait);
+}
+
 }  // namespace
 
 namespace {
@@ -433,6 +467,35 @@ TEST_F(BatchWindowTest, LimitsChangedListsTheBatchWarnings) {
   EXPECT_EQ(entries.Text(0), "2 : Warning:Order Qty exceeds Single Order Qty Limit");
   EXPECT_EQ(GetDlgItemText(box, 441), "2");
   EXPECT_EQ(GetDlgItemText(box, 444), "1");
+}
+
+}  // namespace
+
+namespace {
+
+// What a saved workspace reads and sets of the window: "Retain", the fast
+// entry's client type and "&Market Order" shown; "&Basket Order", "R&everse"
+// and the "% Executed" edit there but hidden (the last two disabled).
+TEST_F(BatchWindowTest, TheWorkspaceControlsAreThere) {
+  const Hwnd w = BatchOrderWindow().window;
+  ShowWindow(w, SW_SHOW);
+  for (int id : {kBatchRetainBox, kBatchFastClientType, kBatchMarketOrderBox}) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(GetDlgItem(w, id), 0u);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(w, id)));
+  }
+  for (int id : {kBatchBasketOrder, kBatchExecuted, kBatchReverse}) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(GetDlgItem(w, id), 0u);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(w, id)));
+  }
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(w, kBatchBasketOrder)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w, kBatchReverse)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w, kBatchExecuted)));
+  // The workspace's check states go both ways.
+  SendMessage(GetDlgItem(w, kBatchRetainBox), BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(SendMessage(GetDlgItem(w, kBatchRetainBox), BM_GETCHECK, 0, 0), BST_CHECKED);
+  ShowWindow(w, SW_HIDE);
 }
 
 }  // namespace

@@ -1,0 +1,267 @@
+// A batch run through the whole chain: 999 orders handed one by one to
+// SubmitBatchOrder (the record, the checks, the 1025 add into a request
+// slot), each sent when the answer to the one before has come back, through
+// the build's real Zelm and Gaqd and the test exchange's host (kdp-exchange)
+// on loopback; against the same 128-byte add sent 999 times through
+// SendHostRequest on the same link in the same run, each on the previous
+// answer. Counters: batch_order_us, bare_order_us and their ratio, which
+// stays near 1 when the batch adds nothing of its own to the host's pace.
+//
+//   build/bench/batch_run_chain_bench
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/host_chain.h"
+#include "common/exchange_clock.h"
+#include "ipc/private_messages.h"
+#include "ipc/request_slots.h"
+#include "platform/kernel/process_channel.h"
+#include "protocol/byte_reader.h"
+#include "testing/exchange/narvplus/sample_references.h"
+#include "testing/generators/master_generator.h"
+#include "workstation/market/market_data_tables.h"
+#include "workstation/market/scrip_master_state.h"
+#include "workstation/market/shared_maps.h"
+#include "workstation/orders/batch/batch_submission.h"
+#include "workstation/orders/book/order_requests.h"
+#include "workstation/orders/book/order_table.h"
+#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/reply_dispatcher.h"
+#include "workstation/shell/hostlink/reply_routing.h"
+#include "workstation/shell/hostlink/request_path.h"
+#include "workstation/shell/hostlink/ums_threads.h"
+#include "workstation/shell/logon/logon_state.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kOrders = 999;
+constexpr platform::Hwnd kOrdersWindow = 0x2000;  // the receivers' stand-ins: the answers are counted
+constexpr platform::Hwnd kLogonWindow = 0x2001;
+
+struct Seen {
+  bool linkUp = false;
+  uint64_t orderAnswers = 0;
+  uint64_t refusedOrders = 0;  // answers without the host's order id
+  uint64_t logonAnswers = 0;
+  int16_t logonStatus = -1;
+};
+Seen g_seen;
+
+platform::LResult MainWindowProc(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam, platform::LParam lParam) {
+  if (message == ipc::AM_CONNECTION_STATUS && static_cast<intptr_t>(wParam) == ipc::kLinkUp) g_seen.linkUp = true;
+  if (HandleHostLinkMessage(message, wParam, lParam)) return 0;
+  return platform::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+template <class Done>
+bool Pump(Done done) {
+  return benchchain::Pump(done, platform::seconds(10), platform::milliseconds(20));
+}
+
+struct Chain {
+  fs::path folder;
+  fs::path previous = fs::current_path();
+  pid_t exchange = -1;
+  platform::Process gateway, zelm;
+  platform::Hwnd mainWindow = 0;
+  int32_t rate = 0;
+  std::string error;
+
+  Chain() { error = Start(); }
+
+  std::string Start() {
+    folder = benchchain::EnterChainFolder("batchchainbench" + std::to_string(getpid()));
+    // The sample market's first equity, priced below its bids so that every order rests.
+    testexchange::MarketPlan plan;
+    const ExchangeDateTime now = ExchangeNow();
+    plan.date = {now.year, now.month, now.day};
+    const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
+    if (market.equities.empty()) return "no equity in the sample market";
+    const testexchange::GeneratedEquity& equity = market.equities.front();
+    int64_t reference = 0, tick = 5;
+    for (const auto& r : testexchange::SampleReferences(market, plan.seed))
+      if (r.segment == testexchange::HostSegment::kEquity && r.instrument == equity.code) reference = r.price, tick = r.tick;
+    if (reference == 0) return "the sample equity has no reference price";
+    rate = int32_t(std::max<int64_t>(reference - 100 * tick, tick));
+
+    uint16_t hostPort = 0;
+    if (std::string why = benchchain::StartExchange(folder, {}, exchange, hostPort); !why.empty()) return why;
+    if (std::string why = benchchain::StartGateway(folder, hostPort, gateway); !why.empty()) return why;
+
+    if (!platform::ProcessChannel::Instance().Start()) return "no cross-process channel";
+    ResetHostLink();
+    HostLinkState& s = HostLink();
+    s.memberId = benchchain::kMember;
+    s.traderId = benchchain::kTrader;
+    s.services.showBox = [](platform::Hwnd, std::string_view text, std::string_view, uint32_t) {
+      std::fprintf(stderr, "batch_run_chain_bench: box: %.*s\n", int(text.size()), text.data());
+      return 1;
+    };
+    s.services.log = [](std::string_view) {};
+    s.services.sendMessage = [](platform::Hwnd hwnd, uint32_t, platform::WParam, platform::LParam l) -> platform::LResult {
+      const auto* record = reinterpret_cast<const uint8_t*>(l);
+      if (!record) return 0;
+      if (hwnd == kOrdersWindow) {
+        ++g_seen.orderAnswers;
+        if (protocol::LoadLe64(record + 16) == 0) ++g_seen.refusedOrders;
+      }
+      if (hwnd == kLogonWindow && protocol::LoadLe32(record) == 1131) {
+        g_seen.logonStatus = int16_t(protocol::LoadLe16(record + 4));
+        ++g_seen.logonAnswers;
+      }
+      return 0;
+    };
+    if (std::string why = benchchain::StartWorkstationSide(MainWindowProc, mainWindow); !why.empty()) return why;
+    RegisterReceiver(kPendingOrdersReceiver, kOrdersWindow);
+    RegisterReceiver(kMainWindowReceiver, kLogonWindow);
+    if (std::string why = benchchain::LinkAndLogOn(
+            zelm, [] { return g_seen.linkUp; }, [] { return g_seen.logonAnswers > 0; },
+            [] { return g_seen.logonStatus; }, platform::seconds(20), platform::milliseconds(20));
+        !why.empty())
+      return why;
+
+    // What SubmitBatchOrder reads: the scrip, its touchline, the trader's settings file.
+    ScripMasterRecord scrip{};
+    scrip.ScripCode = equity.code;
+    scrip.Segment = 'E';
+    scrip.PartitionId = 1;
+    scrip.MarketLot = 1;
+    scrip.TickSize = int32_t(tick);
+    std::memset(scrip.ScripId, ' ', sizeof scrip.ScripId - 1);
+    std::memcpy(scrip.ScripId, equity.id.data(), std::min(equity.id.size(), sizeof scrip.ScripId - 1));
+    ResetScripMaster();
+    ScripMaster().scripMaster.push_back(scrip);
+    ScripMaster().scripCodeMap.push_back({equity.code, 0});
+    MarketDataTablesState& tables = MarketDataTables();
+    tables.createMapping = [](const std::string&, size_t size, MapFailure&) {
+      return std::make_unique<MemorySharedMapView>(size);
+    };
+    if (CreateTouchlineMap(tables, 1) != 1) return "no touchline table";
+    tables.Touchline()[0].LastTradedPrice = int32_t(reference);
+    fs::create_directories(folder / "PROFILE");
+    std::ofstream(folder / "PROFILE" / "KDPPRO1001101.ini")
+        << "[OE Settings]\nDPRonFlag=33\nDPR_1=5.0\nDPR_2=4.0\nDPR_3=3.0\nDPR_4=2.0\nDPR_5=1.0\n";
+    Logon().installFolder = folder;
+    BatchSubmit().showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return 6; };
+    ResetOrderTable();
+    OrderTable().services.showBox = [](std::string_view, std::string_view, uint32_t) { return 1; };
+    AllocOrderTable();
+    return {};
+  }
+
+  BatchOrderRow Row(int i) const {
+    BatchOrderRow row{};
+    std::memcpy(row.ScripId, ScripMaster().scripMaster[0].ScripId, sizeof row.ScripId - 1);
+    row.Side = 'B';
+    row.OrderType = 'L';
+    row.Rate = rate;
+    row.TotalQty = row.RevealedQty = 1;
+    std::memcpy(row.ClientId, "CLIENT01", 8);
+    row.Retention = 2;
+    row.ClientTypeCode = 30;
+    row.ScripIndex = 0;
+    row.RecordIndex = i;
+    return row;
+  }
+
+  ~Chain() {
+    benchchain::EndPrograms(zelm, gateway, exchange);
+    StopUmsThreads();
+    if (mainWindow) platform::DestroyWindow(mainWindow);
+    ResetHostLink();
+    std::error_code ec;
+    fs::current_path(previous, ec);
+    if (std::getenv("KDP_BENCH_KEEP")) {
+      std::fprintf(stderr, "batch_run_chain_bench: the chain's folder is kept: %s\n", folder.c_str());
+    } else {
+      fs::remove_all(folder, ec);
+    }
+  }
+};
+
+std::unique_ptr<Chain>& TheChain() {
+  static auto* chain = new std::unique_ptr<Chain>();
+  return *chain;
+}
+
+void BM_BatchRunOf999OrdersAgainstTheSameAddsAlone(benchmark::State& state) {
+  if (!TheChain()) TheChain() = std::make_unique<Chain>();
+  Chain& chain = *TheChain();
+  if (!chain.error.empty()) {
+    state.SkipWithError(chain.error.c_str());
+    return;
+  }
+  std::chrono::duration<double> batch{}, bare{};
+  for (auto _ : state) {
+    std::vector<uint8_t> sent;
+    auto start = Clock::now();
+    for (int i = 0; i < kOrders; ++i) {
+      const uint64_t want = g_seen.orderAnswers + 1;
+      if (SubmitBatchOrder(0, chain.Row(i)) != 1) {
+        state.SkipWithError("a batch order was not sent");
+        return;
+      }
+      const int slot = OrderRequests().lastOrderRequestSlot;
+      if (sent.empty()) {
+        const ipc::RequestSlot& s = HostLink().requestView->slots[slot];
+        sent.assign(s.message, s.message + std::min<uint32_t>(s.length, 128));
+      }
+      if (!Pump([want] { return g_seen.orderAnswers >= want; })) {
+        state.SkipWithError("no answer to a batch order");
+        return;
+      }
+      ReleaseRequestSlotRow(slot);
+    }
+    batch += Clock::now() - start;
+    if (sent.size() != 128) {
+      state.SkipWithError("the batch order is not a 128-byte add");
+      return;
+    }
+    start = Clock::now();
+    for (int i = 0; i < kOrders; ++i) {
+      const uint64_t want = g_seen.orderAnswers + 1;
+      if (SendHostRequest(sent.data(), int(sent.size()), kConvertOrderAdd, 0) < 0) {
+        state.SkipWithError("no free request slot");
+        return;
+      }
+      if (!Pump([want] { return g_seen.orderAnswers >= want; })) {
+        state.SkipWithError("no answer to a bare add");
+        return;
+      }
+    }
+    bare += Clock::now() - start;
+  }
+  if (g_seen.refusedOrders > 0) {
+    const std::string why = std::to_string(g_seen.refusedOrders) + " order answers carry no host order id";
+    state.SkipWithError(why.c_str());
+  }
+  const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1)) * kOrders;
+  state.counters["batch_order_us"] = batch.count() / n * 1e6;
+  state.counters["bare_order_us"] = bare.count() / n * 1e6;
+  state.counters["ratio"] = bare.count() > 0 ? batch.count() / bare.count() : 0;
+  state.SetItemsProcessed(int64_t(n));
+}
+BENCHMARK(BM_BatchRunOf999OrdersAgainstTheSameAddsAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  TheChain().reset();  // ends the programs
+  return 0;
+}

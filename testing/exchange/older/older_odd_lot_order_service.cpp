@@ -1,0 +1,91 @@
+#include "testing/exchange/older/older_odd_lot_order_service.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "common/exchange_clock.h"
+#include "protocol/order_reply.h"
+#include "protocol/order_request.h"
+
+namespace testexchange {
+namespace {
+
+constexpr int16_t kRejected = 16500;
+
+class OlderOddLotOrderService : public OlderHostService {
+ public:
+  bool Answers(int32_t code) const override {
+    return code == protocol::code::kOddLotAddBuy || code == protocol::code::kOddLotAddSell;
+  }
+
+  void Answer(const OlderHostRequest& r, const OlderHostAnswer& answer) override {
+    if (!r.loggedOn) {
+      answer.refuse(16054, "Trader not logged on");
+      return;
+    }
+    if (r.message.size() < sizeof(protocol::OrderRequest64)) {
+      answer.refuse(100, "Invalid message length");
+      return;
+    }
+    if (silentNext_) {
+      silentNext_ = false;
+      return;
+    }
+    protocol::OrderRequest64 q;
+    std::memcpy(&q, r.message.data(), sizeof q);
+    protocol::OrderReply64 a{};
+    a.code = r.code;
+    a.orderIndex = uint16_t(q.subTraderAndIndex & 0xFFFFu);
+    a.highWord = uint16_t(q.subTraderAndIndex >> 16);
+    const ExchangeDateTime now = ExchangeNow();
+    a.orderDate[0] = uint8_t(now.day), a.orderDate[1] = uint8_t(now.month), a.orderDate[2] = uint8_t(now.year - 1900);
+    a.orderTime[0] = uint8_t(now.hour), a.orderTime[1] = uint8_t(now.minute), a.orderTime[2] = uint8_t(now.second);
+    std::string text = "Odd Lot Order Accepted";
+    const int32_t quantity = q.quantity, rate = q.rate;
+    if (refuseNext_) {
+      refuseNext_ = false;
+      a.errorCode = kRejected;
+      text = "Odd Lot Order Rejected by NARV";
+    } else if (quantity <= 0) {
+      a.errorCode = kRejected;
+      text = "Invalid Odd Lot Quantity";
+    } else if (rate <= 0) {
+      a.errorCode = kRejected;
+      text = "Invalid Odd Lot Rate";
+    } else {
+      a.exchangeOrderId = ++lastOrderId_;
+    }
+    std::memcpy(a.text, text.data(), std::min(text.size(), sizeof a.text - 1));
+    std::vector<uint8_t> bytes(sizeof a);
+    std::memcpy(bytes.data(), &a, sizeof a);
+    answer.reply(r.key, std::move(bytes), r.code);
+  }
+
+  OlderCommandResult Command(const std::string& line, std::string& error) override {
+    std::istringstream in(line);
+    std::string verb, how;
+    in >> verb;
+    if (verb != "oddlot-order") return OlderCommandResult::NotMine;
+    in >> how;
+    if (how == "refuse") refuseNext_ = true;
+    else if (how == "silent") silentNext_ = true;
+    else {
+      error = "usage: oddlot-order refuse|silent";
+      return OlderCommandResult::Bad;
+    }
+    return OlderCommandResult::Done;
+  }
+
+ private:
+  int64_t lastOrderId_ = 3000000000000;
+  bool refuseNext_ = false;
+  bool silentNext_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<OlderHostService> MakeOlderOddLotOrderService() { return std::make_unique<OlderOddLotOrderService>(); }
+
+}  // namespace testexchange

@@ -1,0 +1,18 @@
+// The older host's odd-lot order adds (20001 buy, 20002 sell, the 64-byte
+// order request): each accepted add is answered with a new exchange order id,
+// the request's order index echoed and "Odd Lot Order Accepted"; a quantity
+// or rate of 0 or less is answered with an error and its text. Refused by the
+// host before log-on and for a request shorter than its layout.
+// Run-time commands: "oddlot-order refuse" (the next add answered as rejected)
+// and "oddlot-order silent" (the next add not answered at all).
+#pragma once
+
+#include <memory>
+
+#include "testing/exchange/older/older_host_service.h"
+
+namespace testexchange {
+
+std::unique_ptr<OlderHostService> MakeOlderOddLotOrderService();
+
+}  // namespace testexchange
