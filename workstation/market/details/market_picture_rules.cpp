@@ -85,3 +85,14 @@ void ApplyScripDetailEntry(std::span<const uint8_t> reply, size_t entry, Touchli
   t.BestSellRate = best.SellRate;
   t.BestSellQty = best.SellQty;
 }
+
+PriceMoveMark NextPriceMoveMark(const PriceMoveMark& mark, int32_t lastTraded, int32_t raisedHalfPercent,
+                                int32_t loweredHalfPercent) {
+  PriceMoveMark next = mark;
+  if (mark.state == -1) {
+    next = {1, lastTraded, loweredHalfPercent, raisedHalfPercent};
+    return next;
+  }
+  next.state = lastTraded < mark.lower || lastTraded > mark.upper ? 1 : 2;
+  return next;
+}

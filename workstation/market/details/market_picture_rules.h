@@ -52,3 +52,14 @@ int32_t ScripDetailEntryCode(std::span<const uint8_t> reply, size_t entry);
 // One entry into the scrip's records (the old last traded price moves to the previous one).
 void ApplyScripDetailEntry(std::span<const uint8_t> reply, size_t entry, TouchlineRecord& touchline,
                            ScripDetailRecord& detail);
+
+// The price-move mark of an administrator's position after a picture: state
+// -1 takes the last traded price as reference with the half-percent band
+// around it (prices: reference, lower, upper) and becomes 1; otherwise 1
+// when the price left the band, 2 while inside it.
+struct PriceMoveMark {
+  int16_t state = -1;
+  int32_t reference = 0, lower = 0, upper = 0;
+};
+PriceMoveMark NextPriceMoveMark(const PriceMoveMark& mark, int32_t lastTraded, int32_t raisedHalfPercent,
+                                int32_t loweredHalfPercent);
