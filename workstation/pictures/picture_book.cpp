@@ -81,6 +81,12 @@ constexpr std::array kListImages = {
     Picture{"Flag_HIGH", kL, kL, F::kOrders, G::kFlag, "", "Flag - High"},
 };
 
+constexpr int kB = kButtonImageSize;
+constexpr std::array kButtonImages = {
+    Picture{"REFRESH1", kB, kB, F::kMarket, G::kRefresh, "", "Scrip details: ask the market picture again"},
+    Picture{"VRXLINK1", kB, kB, F::kTools, G::kLink, "", "Scrip details: the scrip's research page"},
+};
+
 constexpr bool SameNumber(std::string_view file, int bitmap) {
   int value = 0;
   if (file.empty()) return false;
@@ -98,6 +104,8 @@ std::span<const Picture> ToolbarPictures() { return kToolbar; }
 std::span<const Picture> IconPictures() { return kIcons; }
 
 std::span<const Picture> ListPictures() { return kListImages; }
+
+std::span<const Picture> ButtonPictures() { return kButtonImages; }
 
 const Picture* FindToolbarPicture(int bitmap) {
   for (const Picture& p : kToolbar)

@@ -43,6 +43,8 @@ enum class Glyph : uint8_t {
   kColumnUp,    // list header: ascending sort
   kColumnDown,  // list header: descending sort
   kFlag,        // list row: a mark (colour from the family)
+  kRefresh,     // button: a circling arrow (ask again)
+  kLink,        // button: two chain links (a web page)
 };
 
 // The colour families of the tiles, by what the button opens.
@@ -76,6 +78,10 @@ std::span<const Picture> IconPictures();
 // "Flag_LOW", "Flag_HIGH"), loaded as icons.
 inline constexpr int kListImageSize = 10;
 std::span<const Picture> ListPictures();
+// The pictures of dialog buttons: "REFRESH1" ("&R" of the scrip details) and
+// "VRXLINK1" (their "&i", the research page), loaded as bitmaps.
+inline constexpr int kButtonImageSize = 16;
+std::span<const Picture> ButtonPictures();
 // The toolbar picture for a bitmap number; nullptr when there is none.
 const Picture* FindToolbarPicture(int bitmap);
 

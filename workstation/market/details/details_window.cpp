@@ -23,6 +23,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
+#include "platform/window/resources.h"
 #include "platform/window/styles.h"
 #include "platform/window/timer.h"
 #include "platform/window/window.h"
@@ -333,6 +334,15 @@ void InitDialog(Hwnd w, DetailsWindowKind kind) {
     auto& tips = s.week52TipWindows[static_cast<size_t>(kind)];
     tips[0] = AddControlTooltip(GetDlgItem(w, kDetails52WeekHigh), "Dt", RGB(255, 255, 255));
     tips[1] = AddControlTooltip(GetDlgItem(w, kDetails52WeekLow), "Dt", RGB(255, 255, 255));
+  }
+  // "&R" and "&i" show their pictures; a picture that does not load leaves a text button.
+  const std::pair<int, const char*> pictures[] = {{kDetailsRefreshButton, "REFRESH1"}, {kDetailsInfoButton, "VRXLINK1"}};
+  for (const auto& [id, name] : pictures) {
+    const Hwnd button = GetDlgItem(w, id);
+    const HBitmap bitmap = LoadBitmap(0, name);
+    if (!button || !bitmap) continue;
+    SetWindowLongPtr(button, GWL_STYLE, LongPtr(GetWindowStyle(button) | BS_BITMAP));
+    SendMessage(button, BM_SETIMAGE, IMAGE_BITMAP, static_cast<LParam>(bitmap));
   }
   SetFocus(GetDlgItem(w, kDetailsRefreshButton));
 }

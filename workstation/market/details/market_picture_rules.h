@@ -39,6 +39,22 @@ PictureRequestAction DecideMarketPictureRequest(const MarketPictureQueryState& s
 char PictureTickDirection(DetailsWindowKind window, bool scripDetailReply, int32_t lastTraded,
                           int32_t previousLastTraded, int32_t referenceClose, int32_t trades, char current);
 
+// One entry of the scrip detail reply, as the host lays it out (little-endian).
+#pragma pack(push, 1)
+struct ScripDetailEntry {
+  int32_t scripCode;
+  int32_t open, previousClose, high, low;
+  int32_t trades, volume, value, lastTradedQty, lastTradedPrice;
+  int32_t totalBuyQty, totalSellQty;
+  uint8_t valueUnit, flagA, unread, flagB;
+  int32_t lowerCircuit, upperCircuit, weightedAverage;
+  struct Level {
+    int32_t buyPrice, buyQty, sellPrice, sellQty;
+  } levels[5];
+};
+#pragma pack(pop)
+static_assert(sizeof(ScripDetailEntry) == 144);
+
 inline constexpr size_t kScripDetailReplyLength = 876;
 inline constexpr size_t kScripDetailEntryOffset = 12;
 inline constexpr size_t kScripDetailEntryLength = 144;

@@ -66,6 +66,21 @@ TEST(WorkstationPictures, EveryToolbarButtonHasItsPictureInTheInstallation) {
   EXPECT_EQ(pictures::ToolbarPictures().size(), kToolbarButtons.size());
 }
 
+TEST(WorkstationPictures, TheScripDetailsButtonPicturesLoadAsBitmaps) {
+  platform::ScopedWindowSystem windows;
+  platform::SetResourceFolder(kFolder.string());
+  for (const char* name : {"REFRESH1", "VRXLINK1"}) {
+    SCOPED_TRACE(name);
+    const platform::HBitmap bitmap = platform::LoadBitmap(0, name);
+    ASSERT_NE(bitmap, platform::HBitmap{0});
+    const platform::GdiObjectInfo info = platform::DescribeGdiObject(bitmap);
+    ASSERT_TRUE(fs::is_regular_file(info.image)) << info.image;
+    EXPECT_EQ(info.size.cx, pictures::kButtonImageSize);
+    EXPECT_EQ(info.size.cy, pictures::kButtonImageSize);
+    platform::DeleteObject(bitmap);
+  }
+}
+
 TEST(WorkstationPictures, TheProgramIconAndTheMessageBoxIconsAreFound) {
   platform::ScopedWindowSystem windows;
   platform::SetResourceFolder(kFolder.string());

@@ -48,7 +48,8 @@ int Draw(char* program, const fs::path& folder) {
     std::fprintf(stderr, "kdp_draw_pictures: cannot write %s\n", partial.c_str());
     return 1;
   }
-  for (auto set : {&pictures::ToolbarPictures, &pictures::IconPictures, &pictures::ListPictures})
+  for (auto set : {&pictures::ToolbarPictures, &pictures::IconPictures, &pictures::ListPictures,
+                   &pictures::ButtonPictures})
     for (const pictures::Picture& picture : (*set)())
       if (!Save(picture, folder, index)) return 1;
   index.close();
