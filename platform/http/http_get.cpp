@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "platform/ftp/curl_global.h"
 
@@ -40,6 +41,31 @@ bool IsLabelChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
 }
 
+// The connection to the server, made by libcurl and then left to us (no
+// request of its own), without a proxy and within `connect`; null with the
+// reason in `error`.
+std::unique_ptr<CURL, CurlDeleter> OpenTcpConnection(std::string_view host, int port,
+                                                     std::chrono::milliseconds connect, std::string& error) {
+  CurlGlobalInit();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) {
+    error = "no transfer handle";
+    return nullptr;
+  }
+  const std::string url = "http://" + std::string(host) + ":" + std::to_string(port) + "/";
+  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_PROXY, "");
+  curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, long(connect.count())));
+  if (const CURLcode code = curl_easy_perform(curl.get()); code != CURLE_OK) {
+    error = curl_easy_strerror(code);
+    return nullptr;
+  }
+  return curl;
+}
+
 }  // namespace
 
 std::string HttpGetRequestText(std::string_view host, std::string_view path) {
@@ -68,31 +94,13 @@ HttpFetchResult HttpGet(std::string_view host, int port, std::string_view path, 
     result.error = "not a host address or port";
     return result;
   }
-  CurlGlobalInit();
-  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-  if (!curl) {
-    result.status = HttpFetchStatus::kUnreachable;
-    result.error = "no transfer handle";
-    return result;
-  }
-  const std::string url = "http://" + std::string(host) + ":" + std::to_string(port) + "/";
-  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_PROXY, "");
-  curl_easy_setopt(curl.get(), CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS,
-                   std::max(1L, long(std::chrono::duration_cast<std::chrono::milliseconds>(limits.connect).count())));
-  if (const CURLcode code = curl_easy_perform(curl.get()); code != CURLE_OK) {
-    result.status = HttpFetchStatus::kUnreachable;
-    result.error = curl_easy_strerror(code);
-    return result;
-  }
+  std::unique_ptr<CURL, CurlDeleter> curl =
+      OpenTcpConnection(host, port, std::chrono::duration_cast<std::chrono::milliseconds>(limits.connect), result.error);
   curl_socket_t socket = CURL_SOCKET_BAD;
-  curl_easy_getinfo(curl.get(), CURLINFO_ACTIVESOCKET, &socket);
-  if (socket == CURL_SOCKET_BAD) {
+  if (curl) curl_easy_getinfo(curl.get(), CURLINFO_ACTIVESOCKET, &socket);
+  if (!curl || socket == CURL_SOCKET_BAD) {
     result.status = HttpFetchStatus::kUnreachable;
-    result.error = "no socket";
+    if (result.error.empty()) result.error = "no socket";
     return result;
   }
   const auto deadline = Steady::now() + std::chrono::duration_cast<Steady::duration>(limits.fetch);

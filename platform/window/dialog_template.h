@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -59,8 +60,9 @@ struct DialogTemplate {
                  std::vector<DialogItem> items)
       : name(name), caption(caption), style(style), rect(rect), font(font), items(std::move(items)) {}
 
-  std::string_view name;
-  std::string_view caption;
+  // Owned: a template built at run time may be named from a temporary.
+  std::string name;
+  std::string caption;
   uint32_t style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
   uint32_t exStyle = 0;
   DlgRect rect;  // position (relative to the owner's client area) and size; auto when cx < 0

@@ -85,6 +85,8 @@ constexpr std::array kListImages = {
 constexpr int kP = kWindowPictureSize;
 constexpr std::array kWindowPictures = {
     Picture{"2037", kP, kP, F::kSession, G::kQuestion, "", "Batch orders: click for help"},
+    Picture{"REFRESH1", kP, kP, F::kMarket, G::kRefresh, "", "Scrip details: ask the market picture again"},
+    Picture{"VRXLINK1", kP, kP, F::kTools, G::kLink, "", "Scrip details: the scrip's research page"},
 };
 
 constexpr bool SameNumber(std::string_view file, int bitmap) {
@@ -105,7 +107,12 @@ std::span<const Picture> IconPictures() { return kIcons; }
 
 std::span<const Picture> ListPictures() { return kListImages; }
 
-std::span<const Picture> WindowPictures() { return kWindowPictures; }
+// Bitmaps the windows' controls show.
+constexpr int kP = kWindowPictureSize;
+constexpr std::array kWindowPictures = {
+    Picture{"2037", kP, kP, F::kSession, G::kQuestion, "", "Batch orders: click for help"},
+    Picture{"REFRESH1", kP, kP, F::kMarket, G::kRefresh, "", "Scrip details: ask the market picture again"},
+    Picture{"VRXLINK1", kP, kP, F::kTools, G::kLink, "", "Scrip details: the scrip's research page"},
 
 const Picture* FindToolbarPicture(int bitmap) {
   for (const Picture& p : kToolbar)

@@ -43,6 +43,8 @@ enum class Glyph : uint8_t {
   kColumnUp,    // list header: ascending sort
   kColumnDown,  // list header: descending sort
   kFlag,        // list row: a mark (colour from the family)
+  kRefresh,     // button: a circling arrow (ask again)
+  kLink,        // button: two chain links (a web page)
 };
 
 // The colour families of the tiles, by what the button opens.
@@ -76,8 +78,9 @@ std::span<const Picture> IconPictures();
 // "Flag_LOW", "Flag_HIGH"), loaded as icons.
 inline constexpr int kListImageSize = 10;
 std::span<const Picture> ListPictures();
-// The pictures the windows' own controls load by bitmap number ("2037", the
-// batch order window's 16 x 16 help mark).
+// The 16 x 16 pictures the windows' own controls load: "2037" by number
+// (the batch order window's help mark), "REFRESH1" and "VRXLINK1" by name
+// ("&R" and "&i" of the scrip details).
 inline constexpr int kWindowPictureSize = 16;
 std::span<const Picture> WindowPictures();
 // The toolbar picture for a bitmap number; nullptr when there is none.

@@ -209,7 +209,7 @@ void DrawRow(const DrawItemStruct& item) {
       const BuyBackRow row = s.rows.rows[at];
       const int u = s.charWidth;
       SetBkMode(item.hDC, TRANSPARENT);
-      SetTextColor(item.hDC, s.hooks.textColour.Available() ? s.hooks.textColour() : RGB(0, 0, 0));
+      SetTextColor(item.hDC, TextColourOnWhite(s.hooks.textColour.Available() ? s.hooks.textColour() : RGB(0, 0, 0)));
       DrawText2(item.hDC, item.rcItem, 10, 10 + 20 * u, std::to_string(row.quantity), DT_LEFT);
       DrawText2(item.hDC, item.rcItem, 10 + 20 * u, 10 + 40 * u, BuyBackRateText(row.rate), DT_LEFT);
     }

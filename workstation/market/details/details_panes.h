@@ -6,7 +6,10 @@
 // unfolds one. This is the rule; the window moves its controls by it.
 #pragma once
 
+#include <array>
 #include <optional>
+#include <span>
+#include <string_view>
 
 inline constexpr int kBestFiveGroup = 9618;
 inline constexpr int kLastTradeGroup = 9617;
@@ -15,6 +18,40 @@ inline constexpr int kIndicativeGroup = 9616;
 inline constexpr int kFoldButton = 9647;    // "<"
 inline constexpr int kUnfoldButton = 9604;  // ">"
 inline constexpr int kMaxHiddenPanes = 3;
+inline constexpr int kScripBoxesGroup = 9620;      // the two scrip boxes and "5&L"
+inline constexpr int kDetailsButtonsGroup = 9621;  // "&R", "&i", "&Statistics", "&BuyBack"
+
+// The label of a field carries the field's id plus this, so a pane hides both.
+inline constexpr int kDetailsLabelIdOffset = 20000;
+constexpr int DetailsLabelId(int field) { return field + kDetailsLabelIdOffset; }
+
+struct DetailsPaneField {
+  std::string_view label;
+  int id;
+};
+
+struct DetailsPane {
+  int number;  // 1 indicative, 2 day range, 3 last trade
+  int group;
+  std::span<const DetailsPaneField> fields;
+  std::span<const int> buttons;  // shown and hidden with the pane ("&BuyBack" apart)
+};
+
+// The three panes, leftmost (3) first.
+std::span<const DetailsPane> DetailsPanes();
+const DetailsPane& DetailsPaneNumber(int number);
+
+// Where the panes lie, in dialog units: their left edges by pane number - 1,
+// their top, widths and height.
+struct DetailsPaneGeometry {
+  std::array<int, 3> left;
+  int top;
+  int width;
+  int lastWidth;  // pane 1
+  int gap;
+  int height;
+};
+inline constexpr DetailsPaneGeometry kDetailsPaneGeometry{{321, 249, 177}, 22, 70, 64, 2, 96};
 
 struct DetailsPaneStep {
   int count = 0;           // the new hidden-pane count

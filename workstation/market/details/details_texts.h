@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // "%8.2f" of hundredths, "%8.4f" of ten-thousandths for segment 'X';
 // empty for a value of 0 or below.
@@ -27,3 +28,16 @@ std::string DetailsChangeText(int32_t lastTraded, int32_t previousClose, int32_t
 std::string DetailsNetPositionText(int32_t buyQty, double buyValue, int32_t sellQty, double sellValue);
 // A circuit limit shown in red: more than 9 % away from a positive open.
 bool DetailsCircuitMarked(int32_t open, int32_t limit, bool lower);
+// A contract record's price: "%8.2f" / "%8.4f" whatever its sign.
+std::string DetailsSignedPriceText(int32_t value, char segment);
+// A contract record's change: against the same price as DetailsChangeText,
+// divided by its absolute value; empty when the last traded quantity is
+// below 1 or there is no price to compare with.
+std::string DetailsContractChangeText(int32_t lastTraded, int32_t previousClose, int32_t referenceClose,
+                                      int marketStatus, bool week52Loaded, int32_t lastTradedQty);
+// "Details -- " + the id as stored + "[code : name]" and the state: listing
+// state 1 " IPO", 2 " Relist", 3 (or phase 20 of an ordinary scrip) the PCAS
+// phase for a scrip, " Call Auction" for a contract; an aggregation level of 0
+// or above appended as "-- Aggregation Level: %d".
+std::string DetailsCaptionText(std::string_view id, int32_t code, std::string_view name, int listingState,
+                               int phase, int pcasPhase, bool contract, int aggregation);

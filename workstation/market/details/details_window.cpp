@@ -16,12 +16,14 @@
 #include "platform/window/beep.h"
 #include "platform/window/canvas.h"
 #include "platform/window/controls/basic.h"
+#include "platform/window/controls/tooltip.h"
 #include "platform/window/dialog.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
+#include "platform/window/resources.h"
 #include "platform/window/styles.h"
 #include "platform/window/timer.h"
 #include "platform/window/window.h"
@@ -40,6 +42,7 @@
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/session/session_state.h"
+#include "workstation/shell/ui/control_tooltip.h"
 #include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -94,88 +97,6 @@ std::string Trimmed(const char (&field)[N]) {
 
 std::string Number(int64_t value) { return value > 0 ? std::to_string(value) : std::string(); }
 
-// The fields of the three windows: control, classic label, advanced label.
-struct FieldLabel {
-  int id;
-  std::string_view classic;
-  std::string_view advanced;
-};
-
-constexpr std::array<FieldLabel, 17> kFields{{
-    {342, "Open", "OP"},       {343, "Close", "CL"},     {344, "High", "HI"},
-    {345, "Low", "LO"},        {1541, "LCktLm", "LC"},   {1542, "UCktLm", "UC"},
-    {346, "Volume", "VOL"},    {322, "Buy", "TBQ"},      {323, "Sell", "TSQ"},
-    {349, "Value", "VAL"},     {348, "Trades", "Trd"},   {9033, "OI", "OI  "},
-    {1509, "WtAvg ", "WAP"},   {339, "Rt", "LTP "},      {340, "Qty", "LTQ"},
-    {9351, "Indicative\nPrice", "TentP"},                {9352, "Indicative\nQty", "TentQ"},
-}};
-
-DialogTemplate MakeTemplate(DetailsWindowKind kind) {
-  const KindData& data = Data(kind);
-  const bool advanced = data.advanced;
-  std::vector<DialogItem> items;
-  const int top = advanced ? 22 : 0;
-  if (advanced) {
-    items.push_back(dlg::GroupBox("", 9620, {2, 0, 200, 20}));
-    items.push_back(dlg::ComboBox(kDetailsNameBox, {6, 6, 110, 120}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
-    items.push_back(dlg::ComboBox(kDetailsCodeBox, {120, 6, 50, 120}, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP));
-    items.push_back(dlg::CheckBox("5&L", kDetailsFiveLakhBox, {174, 7, 26, 10}));
-    items.push_back(dlg::GroupBox("", 9621, {204, 0, 190, 20}));
-  }
-  items.push_back(dlg::GroupBox(advanced ? "" : "Best Five Rate", advanced ? 9618 : -1, {2, top, 173, 81}));
-  items.push_back(dlg::LText("BQty", -1, {6, top + 11, 36, 8}));
-  items.push_back(dlg::LText("BRate", -1, {48, top + 11, 36, 8}));
-  items.push_back(dlg::LText("ORate", -1, {90, top + 11, 36, 8}));
-  items.push_back(dlg::LText("OQty", -1, {132, top + 11, 36, 8}));
-  items.push_back(dlg::ListBox(kDetailsBestFiveList, {2, top + 22, 172, 61},
-                               LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_TABSTOP));
-  items.push_back(dlg::Disabled(dlg::RadioButton("&Wt.Avg.", kDetailsWtAvgRadio, {60, top, 44, 10})));
-  items.push_back(dlg::Disabled(dlg::RadioButton("&Deeper ", kDetailsDeeperRadio, {108, top, 44, 10})));
-  // The fields in three columns right of the best five.
-  for (size_t i = 0; i < kFields.size(); ++i) {
-    const int column = static_cast<int>(i) / 6;
-    const int row = static_cast<int>(i) % 6;
-    const int x = 180 + column * 72;
-    const int y = top + 2 + row * 13;
-    const FieldLabel& f = kFields[i];
-    items.push_back(dlg::LText(advanced ? f.advanced : f.classic, -1, {x, y, 28, 12}));
-    items.push_back(dlg::EditText(f.id, {x + 28, y, 42, 12}, ES_READONLY | ES_AUTOHSCROLL));
-  }
-  items.push_back(dlg::LText("Change", -1, {180 + 144, top + 80, 28, 12}));
-  items.push_back(dlg::EditText(kDetailsChange, {180 + 172, top + 80, 42, 12}, ES_READONLY | ES_AUTOHSCROLL));
-  items.push_back(dlg::LText("Yield", -1, {180 + 144, top + 67, 28, 12}));
-  items.push_back(dlg::EditText(kDetailsYield, {180 + 172, top + 67, 42, 12}, ES_READONLY | ES_AUTOHSCROLL));
-  if (advanced) {
-    items.push_back(dlg::LText("NetPos", -1, {6, top + 84, 28, 12}));
-    items.push_back(dlg::EditText(kDetailsNetPosition, {34, top + 84, 80, 12}, ES_READONLY | ES_AUTOHSCROLL));
-    items.push_back(dlg::LText("52WH", -1, {118, top + 84, 20, 12}));
-    items.push_back(dlg::EditText(kDetails52WeekHigh, {138, top + 84, 40, 12}, ES_READONLY | ES_AUTOHSCROLL));
-    items.push_back(dlg::LText("52WL", -1, {182, top + 84, 20, 12}));
-    items.push_back(dlg::EditText(kDetails52WeekLow, {202, top + 84, 40, 12}, ES_READONLY | ES_AUTOHSCROLL));
-    items.push_back(dlg::PushButton("<", kFoldButton, {388, top, 8, 80}));
-    items.push_back(dlg::Hidden(dlg::PushButton(">", kUnfoldButton, {388, top, 8, 80})));
-  }
-  const int buttons = advanced ? 2 : top + 84;
-  const int bx = advanced ? 208 : 250;
-  items.push_back(dlg::PushButton("&R", kDetailsRefreshButton, {bx, buttons + (advanced ? 4 : 0), 20, 12}));
-  items.push_back(dlg::PushButton("&i", kDetailsInfoButton, {bx + 22, buttons + (advanced ? 4 : 0), 20, 12}));
-  items.push_back(
-      dlg::PushButton("&Statistics", kDetailsStatisticsButton, {bx + 44, buttons + (advanced ? 4 : 0), 50, 12}));
-  items.push_back(
-      dlg::PushButton("&BuyBack", kDetailsBuyBackButton, {bx + 96, buttons + (advanced ? 4 : 0), 40, 12}));
-  if (!advanced) {
-    items.push_back(dlg::GroupBox("Total Depth", -1, {250, top + 70, 138, 12}));
-    items.push_back(dlg::Hidden(dlg::PushButton("Mkt View", 9310, {0, 0, 10, 10})));
-  }
-  items.push_back(dlg::Hidden(dlg::DefPushButton("&Close", kDetailsCloseButton, {0, 0, 10, 10})));
-  const DialogFont font = kind == DetailsWindowKind::kSmallFont ? DialogFont{"MS Sans Serif", 8}
-                                                                : DialogFont{"System", 10};
-  return DialogTemplate{std::string(data.name), "Details", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
-                        DlgRect{0, 0, advanced ? (kind == DetailsWindowKind::kSmallFont ? 408 : 398) : 396,
-                                advanced ? (kind == DetailsWindowKind::kSmallFont ? 122 : 120) : 98},
-                        font, std::move(items)};
-}
-
 Hwnd WindowOf(DetailsWindowKind kind) { return DetailsWindows().windows[static_cast<size_t>(kind)]; }
 
 void EnableRequestButtons(bool enable) {
@@ -193,6 +114,7 @@ void ShowCurrent(bool focus) {
   ShowWindow(w, SW_SHOW);
   BringWindowToTop(w);
   DetailsWindows().shown = true;
+  DetailsWindows().hooks.setRepaintEntry(true, DetailsWindows().shownScrip);
   if (focus) SetFocus(w);
 }
 
@@ -222,10 +144,11 @@ void QueryFailed() {
 }
 
 // The dependants of a scrip whose records a reply changed, in their order.
-void AfterPicture(int32_t index, int32_t purpose) {
+void AfterPicture(int32_t index, int32_t purpose, bool scripDetailReply) {
   DetailsWindowsState& s = DetailsWindows();
+  if (purpose == 1) s.hooks.fillCommonOrderEntryBest5(index);
   if (purpose == 0 || s.shownScrip == index) RefreshScripDetails(index);
-  s.hooks.refreshDependants(index);
+  RefreshPictureDependants(index, scripDetailReply);
   EnableRequestButtons(true);
   if (purpose == 0) {
     if (const Hwnd w = CurrentDetailsWindow()) SetFocus(w);
@@ -254,6 +177,8 @@ bool EndedWithoutPicture(int32_t purpose, int16_t error) {
   if (error == kNoPictureError && s.query.lastPurpose == 0) {
     RefreshScripDetails(s.query.lastIndex);
     ShowCurrent(true);
+  } else if (error == kNoPictureError && s.query.lastPurpose == 1) {
+    s.hooks.fillCommonOrderEntryBest5(s.query.lastIndex);
   }
   EnableRequestButtons(true);
   if (const Hwnd w = CurrentDetailsWindow()) SetFocus(w);
@@ -286,7 +211,8 @@ void OnPictureReply(DetailsWindowKind kind, WParam wParam, LParam lParam) {
   const char before = WatchTouchline(index)->Trend;
   ApplyMarketPictureReply(bytes, length, index);
   ApplyTick(kind, false, index, before);
-  AfterPicture(index, purpose);
+  ApplyPictureSideEffects(index);
+  AfterPicture(index, purpose, false);
 }
 
 void OnScripDetailReply(DetailsWindowKind kind, WParam wParam, LParam lParam) {
@@ -312,6 +238,7 @@ void OnScripDetailReply(DetailsWindowKind kind, WParam wParam, LParam lParam) {
     ApplyScripDetailEntry(reply, e, *t, *d);
     if (WatchMarketSession() <= 3) t->ReferenceClose = t->Close;
     ApplyTick(kind, true, index, before);
+    ApplyPictureSideEffects(index);
     last = index;
   }
   if (last < 0) {
@@ -319,7 +246,7 @@ void OnScripDetailReply(DetailsWindowKind kind, WParam wParam, LParam lParam) {
     EndQuery();
     return;
   }
-  AfterPicture(last, purpose);
+  AfterPicture(last, purpose, true);
 }
 
 void SelectWindow(DetailsWindowKind kind) {
@@ -342,6 +269,7 @@ int AverageCharWidth(Hwnd w) {
 void SwitchView(uint32_t command) {
   DetailsWindowsState& s = DetailsWindows();
   if (const Hwnd old = CurrentDetailsWindow()) ShowWindow(old, SW_HIDE);
+  const DetailsWindowKind left = s.current;
   DetailsWindowKind next = s.current;
   switch (command) {
     case kLargeFontCommand: s.largeFont = true; s.classicView = false; next = DetailsWindowKind::kLargeFont; break;
@@ -361,6 +289,14 @@ void SwitchView(uint32_t command) {
   s.columnW1 = (wide ? 12 : 9) * c;
   s.columnW2 = (wide ? 13 : 10) * c;
   s.lastPainted = -1;
+  // Between the two advanced windows the folded panes go along.
+  if ((command == kLargeFontCommand || command == kSmallFontCommand) && Data(left).advanced && left != next) {
+    const int count = s.hiddenPanes[static_cast<size_t>(left)];
+    if (count != s.hiddenPanes[static_cast<size_t>(next)]) {
+      s.hiddenPanes[static_cast<size_t>(next)] = count;
+      FoldDetailsPanesTo(w, count);
+    }
+  }
   RefreshScripDetails(s.shownScrip < 0 ? 0 : s.shownScrip);
   ShowCurrent(true);
 }
@@ -394,15 +330,19 @@ void InitDialog(Hwnd w, DetailsWindowKind kind) {
   RestoreWindowPosition(Data(kind).positionKey, w);
   MarkMenus(w, kind);
   if (Data(kind).advanced) {
-    const ComboBox names(GetDlgItem(w, kDetailsNameBox));
-    const ComboBox codes(GetDlgItem(w, kDetailsCodeBox));
-    for (const ScripMasterRecord& scrip : ScripMaster().scripMaster) {
-      names.AddString(Trimmed(scrip.ScripId));
-      const int32_t code = scrip.ScripCode;
-      codes.AddString(std::to_string(code));
-    }
-    names.SetCurSel(0);
-    codes.SetCurSel(0);
+    FillDetailsScripBoxes(w);
+    auto& tips = s.week52TipWindows[static_cast<size_t>(kind)];
+    tips[0] = AddControlTooltip(GetDlgItem(w, kDetails52WeekHigh), "Dt", RGB(255, 255, 255));
+    tips[1] = AddControlTooltip(GetDlgItem(w, kDetails52WeekLow), "Dt", RGB(255, 255, 255));
+  }
+  // "&R" and "&i" show their pictures; a picture that does not load leaves a text button.
+  const std::pair<int, const char*> pictures[] = {{kDetailsRefreshButton, "REFRESH1"}, {kDetailsInfoButton, "VRXLINK1"}};
+  for (const auto& [id, name] : pictures) {
+    const Hwnd button = GetDlgItem(w, id);
+    const HBitmap bitmap = LoadBitmap(0, name);
+    if (!button || !bitmap) continue;
+    SetWindowLongPtr(button, GWL_STYLE, LongPtr(GetWindowStyle(button) | BS_BITMAP));
+    SendMessage(button, BM_SETIMAGE, IMAGE_BITMAP, static_cast<LParam>(bitmap));
   }
   SetFocus(GetDlgItem(w, kDetailsRefreshButton));
 }
@@ -410,16 +350,7 @@ void InitDialog(Hwnd w, DetailsWindowKind kind) {
 void HideDetails(Hwnd w) {
   ShowWindow(w, SW_HIDE);
   DetailsWindows().shown = false;
-}
-
-// "<" (1) folds one more pane, ">" (0) unfolds one: the arrows as the rule says.
-void ResizeDetailsPanes(Hwnd w, int direction) {
-  DetailsWindowsState& s = DetailsWindows();
-  const auto step = ResizeDetailsPanesStep(s.hiddenPanes, direction);
-  if (!step) return;
-  s.hiddenPanes = step->count;
-  ShowWindow(GetDlgItem(w, kFoldButton), step->foldShown ? SW_SHOW : SW_HIDE);
-  ShowWindow(GetDlgItem(w, kUnfoldButton), step->unfoldShown ? SW_SHOW : SW_HIDE);
+  DetailsWindows().hooks.setRepaintEntry(false, DetailsWindows().shownScrip);
 }
 
 void Command(Hwnd w, int id) {
@@ -439,8 +370,8 @@ void Command(Hwnd w, int id) {
       return;
     case kDetailsWtAvgRadio:
     case kDetailsDeeperRadio: InvalidateRect(GetDlgItem(w, kDetailsBestFiveList), nullptr, true); return;
-    case kFoldButton: ResizeDetailsPanes(w, 1); return;
-    case kUnfoldButton: ResizeDetailsPanes(w, 0); return;
+    case kFoldButton: ResizeDetailsPanes(1); return;
+    case kUnfoldButton: ResizeDetailsPanes(0); return;
     case IDCANCEL:
       if (IsWindowVisible(w)) {
         FocusVisibleWindowBelow(w);
@@ -471,10 +402,6 @@ void Destroy(Hwnd w, DetailsWindowKind kind) {
 }
 
 }  // namespace
-
-const DialogTemplate Details = MakeTemplate(DetailsWindowKind::kClassic);
-const DialogTemplate Details1 = MakeTemplate(DetailsWindowKind::kSmallFont);
-const DialogTemplate Details2 = MakeTemplate(DetailsWindowKind::kLargeFont);
 
 DetailsWindowsState& DetailsWindows() { return *StatePointer(); }
 void ResetDetailsWindows() { StatePointer() = std::make_unique<DetailsWindowsState>(); }
@@ -536,6 +463,8 @@ void RequestMarketPicture(int32_t index, int32_t purpose) {
       ShowCurrent(false);
       EnableRequestButtons(true);
       if (details) SetFocus(details);
+    } else {
+      s.hooks.fillCommonOrderEntryBest5(index);
     }
     return;
   }
@@ -560,7 +489,29 @@ void HideScripDetails() {
   if (const Hwnd w = CurrentDetailsWindow()) HideDetails(w);
 }
 
-void RefreshScripDetails(int32_t index) {
+namespace {
+
+void SetTipText(Hwnd tip, Hwnd control, const std::string& text) {
+  if (!tip || !control) return;
+  ToolInfo info;
+  info.hwnd = control;
+  info.uId = 0;
+  std::string buffer = text;
+  info.lpszText = buffer.data();
+  SendMessage(tip, TTM_UPDATETIPTEXT, 0, reinterpret_cast<LParam>(&info));
+}
+
+// The current advanced window's 52-week tips take the refresh's texts.
+void UpdateWeek52Tips(Hwnd w) {
+  DetailsWindowsState& s = DetailsWindows();
+  const auto& tips = s.week52TipWindows[static_cast<size_t>(s.current)];
+  SetTipText(tips[0], GetDlgItem(w, kDetails52WeekHigh), s.week52Tips[0]);
+  SetTipText(tips[1], GetDlgItem(w, kDetails52WeekLow), s.week52Tips[1]);
+}
+
+// The refresh of both kinds of record: a contract record differs in the
+// points RefreshContractDetails names.
+void Refresh(int32_t index, bool contract) {
   DetailsWindowsState& s = DetailsWindows();
   s.week52Tips = {"Dt", "Dt"};
   const ScripMasterRecord* scrip = Scrip(index);
@@ -572,47 +523,63 @@ void RefreshScripDetails(int32_t index) {
   const ScripDetailRecord d = *dp;
   const bool advanced = Data(s.current).advanced;
   const int32_t before = s.shownScrip;
+  if (contract && advanced) SelectDetailsScripBoxes(w, index);
   s.shownScrip = index;
   SetDlgItemText(w, kDetailsYield, "");
-  if (advanced && index != before) {
-    ComboBox(GetDlgItem(w, kDetailsNameBox)).SetCurSel(index);
-    ComboBox(GetDlgItem(w, kDetailsCodeBox)).SetCurSel(index);
-  }
+  if (advanced && index != before) SelectDetailsScripBoxes(w, index);
   const char segment = scrip->Segment;
   const int32_t code = scrip->ScripCode;
-  // Caption.
-  char head[128];
-  const std::string name = Trimmed(scrip->ScripName);
-  const char* state = t.PictureKind == 20 ? (t.PictureSession == 1   ? "[%ld : %s] PCAS - Order Entry"
-                                             : t.PictureSession == 2 ? "[%ld : %s] PCAS - Matching"
-                                                                     : "[%ld : %s] PCAS")
-                                          : "[%ld : %s]";
-  std::snprintf(head, sizeof head, state, static_cast<long>(code), name.c_str());
-  std::string caption = "Details -- " + std::string(scrip->ScripId, strnlen(scrip->ScripId, sizeof scrip->ScripId)) + head;
+  // The buy-back button, never while the day-range pane is folded.
+  const bool buyBack = DetailsBuyBackAllowed(index) &&
+                       (!advanced || s.hiddenPanes[static_cast<size_t>(s.current)] < 2);
+  ShowWindow(GetDlgItem(w, kDetailsBuyBackButton), buyBack ? SW_SHOW : SW_HIDE);
+  if (contract) EnableWindow(GetDlgItem(w, kDetailsBuyBackButton), DetailsBuyBackAllowed(index));
   const int16_t aggregation = d.DepthTag;
-  if (aggregation >= 0) caption += "-- Aggregation Level: " + std::to_string(aggregation);
-  SetWindowText(w, caption);
+  const int16_t phase = t.PictureKind;
+  const int16_t pcas = t.PictureSession;
+  SetWindowText(w, DetailsCaptionText(std::string(scrip->ScripId, strnlen(scrip->ScripId, sizeof scrip->ScripId)),
+                                      code, Trimmed(scrip->ScripName), DetailsListingState(index), phase, pcas,
+                                      contract, aggregation));
   // Fields.
+  const int32_t trades = d.NumberOfTrades;
+  const bool noTrades = contract && trades < 1;
   const auto price = [&](int id, int32_t v) { SetDlgItemText(w, id, DetailsPriceText(v, segment)); };
-  price(342, t.Open);
-  price(343, t.Close);
-  price(344, t.High);
-  price(345, t.Low);
-  price(kDetailsLowerCircuit, t.LowerCircuit);
-  price(kDetailsUpperCircuit, t.UpperCircuit);
-  s.circuitRed = {DetailsCircuitMarked(t.Open, t.LowerCircuit, true), DetailsCircuitMarked(t.Open, t.UpperCircuit, false)};
+  // A contract's traded figures show whatever their sign, " " before its first trade.
+  const auto traded = [&](int id, int32_t v) {
+    if (!contract) price(id, v);
+    else SetDlgItemText(w, id, noTrades ? " " : DetailsSignedPriceText(v, segment));
+  };
+  traded(342, t.Open);
+  if (contract) SetDlgItemText(w, 343, t.Close == 0 ? " " : DetailsSignedPriceText(t.Close, segment));
+  else price(343, t.Close);
+  traded(344, t.High);
+  traded(345, t.Low);
+  if (contract) {
+    SetDlgItemText(w, kDetailsLowerCircuit, DetailsSignedPriceText(t.LowerCircuit, segment));
+    SetDlgItemText(w, kDetailsUpperCircuit, DetailsSignedPriceText(t.UpperCircuit, segment));
+    s.circuitRed = {false, false};
+  } else {
+    price(kDetailsLowerCircuit, t.LowerCircuit);
+    price(kDetailsUpperCircuit, t.UpperCircuit);
+    s.circuitRed = {DetailsCircuitMarked(t.Open, t.LowerCircuit, true),
+                    DetailsCircuitMarked(t.Open, t.UpperCircuit, false)};
+  }
   InvalidateRect(GetDlgItem(w, kDetailsUpperCircuit), nullptr, true);
   SetDlgItemText(w, 346, Number(t.Volume));
   SetDlgItemText(w, 322, Number(t.TotalBuyQty));
   SetDlgItemText(w, 323, Number(t.TotalSellQty));
   SetDlgItemText(w, 349, t.TradedValue > 0 ? DetailsValueText(t.TradedValue, t.ValueUnit, segment) : "");
-  SetDlgItemText(w, 348, Number(d.NumberOfTrades));
+  SetDlgItemText(w, 348, Number(trades));
   SetDlgItemText(w, 9033, Number(t.OpenInterest));
-  price(1509, t.WeightedAvgPrice);
-  price(339, t.LastTradedPrice);
-  SetDlgItemText(w, 340, Number(t.LastTradedQty));
-  SetDlgItemText(w, 9351, t.IndicativePrice == 0 ? std::string() : DetailsPriceText(t.IndicativePrice, segment));
-  SetDlgItemText(w, 9352, t.IndicativeQty == 0 ? std::string() : std::to_string(t.IndicativeQty));
+  traded(1509, t.WeightedAvgPrice);
+  traded(339, t.LastTradedPrice);
+  if (noTrades) SetDlgItemText(w, 340, " ");
+  else if (contract) SetDlgItemText(w, 340, std::to_string(t.LastTradedQty));
+  else SetDlgItemText(w, 340, Number(t.LastTradedQty));
+  if (!contract) {
+    SetDlgItemText(w, 9351, t.IndicativePrice == 0 ? std::string() : DetailsPriceText(t.IndicativePrice, segment));
+    SetDlgItemText(w, 9352, t.IndicativeQty == 0 ? std::string() : std::to_string(t.IndicativeQty));
+  }
   const bool week52 = WatchWeek52Loaded();
   if (advanced) {
     const DetailsNetPosition net = s.hooks.netPosition(index);
@@ -631,19 +598,58 @@ void RefreshScripDetails(int32_t index) {
     };
     week(kDetails52WeekHigh, t.Week52High, t.Week52HighDate, s.week52Tips[0]);
     week(kDetails52WeekLow, t.Week52Low, t.Week52LowDate, s.week52Tips[1]);
+    UpdateWeek52Tips(w);
   }
   // Best five.
   const ListBox list(GetDlgItem(w, kDetailsBestFiveList));
   list.Reset();
   for (int k = 0; k < 5; ++k) list.AddData((static_cast<uintptr_t>(index) << 16) | static_cast<uintptr_t>(k));
+  const int32_t ltq = t.LastTradedQty;
   SetDlgItemText(w, kDetailsChange,
-                 DetailsChangeText(t.LastTradedPrice, t.Close, t.ReferenceClose, WatchMarketSession(), week52));
+                 contract ? DetailsContractChangeText(t.LastTradedPrice, t.Close, t.ReferenceClose,
+                                                      WatchMarketSession(), week52, ltq)
+                          : DetailsChangeText(t.LastTradedPrice, t.Close, t.ReferenceClose, WatchMarketSession(), week52));
   if (index != s.lastPainted) InvalidateRect(w, nullptr, true);
   s.lastPainted = index;
-  s.refreshPending = '0';
+  s.hooks.setRepaintEntry(s.shown, index);
 }
 
-std::string BestFiveCellText(int32_t index, int level, int column, bool deeper) {
+}  // namespace
+
+bool IsContractRecord(int32_t index) {
+  const ScripMasterRecord* scrip = Scrip(index);
+  if (!scrip) return false;
+  const char state = scrip->ContractState;
+  return state == 'N' || state == 'S' || state == 'c';
+}
+
+int DetailsListingState(int32_t index) {
+  const ScripMasterRecord* scrip = Scrip(index);
+  if (!scrip) return 0;
+  const int16_t state = scrip->InstrumentType;
+  return state >= 1 && state <= 3 ? state : 0;
+}
+
+// Our scrip masters carry no buy-back bar: buy-back may be asked for every scrip.
+bool DetailsBuyBackAllowed(int32_t index) { return Scrip(index) != nullptr; }
+
+void RefreshScripDetails(int32_t index) {
+  if (index < 0) {
+    DetailsWindows().week52Tips = {"Dt", "Dt"};
+    return;
+  }
+  if (IsContractRecord(index)) {
+    RefreshContractDetails(index);
+    return;
+  }
+  Refresh(index, false);
+}
+
+void RefreshContractDetails(int32_t index) { Refresh(index, true); }
+
+namespace {
+
+std::string CellText(int32_t index, int level, int column, bool deeper, bool contract) {
   const ScripMasterRecord* scrip = Scrip(index);
   const ScripDetailRecord* dp = WatchScripDetail(index);
   const TouchlineRecord* tp = WatchTouchline(index);
@@ -655,9 +661,6 @@ std::string BestFiveCellText(int32_t index, int level, int column, bool deeper) 
   const int32_t sellRate = useDeeper ? l.SellAuxPrice : l.SellRate;
   const int64_t buyQty = l.BuyQty;
   const int64_t sellQty = l.SellQty;
-  const int32_t session = WatchMarketSession();
-  const int16_t phase = tp->PictureKind;
-  const bool preOpen = session == 1 || session == 2 || phase == 20;
   const char segment = scrip->Segment;
   const auto rate = [&](int32_t v) {
     char text[32];
@@ -665,6 +668,18 @@ std::string BestFiveCellText(int32_t index, int level, int column, bool deeper) 
     else std::snprintf(text, sizeof text, "%.2f", v / 100.0);
     return std::string(text);
   };
+  if (contract) {  // a side with a quantity shows its rate whatever its sign
+    switch (column) {
+      case 0: return buyQty > 0 ? std::to_string(buyQty) : " ";
+      case 1: return buyQty > 0 ? rate(buyRate) : " ";
+      case 2: return sellQty > 0 ? rate(sellRate) : " ";
+      case 3: return sellQty > 0 ? std::to_string(sellQty) : " ";
+      default: return " ";
+    }
+  }
+  const int32_t session = WatchMarketSession();
+  const int16_t phase = tp->PictureKind;
+  const bool preOpen = session == 1 || session == 2 || phase == 20;
   switch (column) {
     case 0: return buyQty > 0 && (buyRate > 0 || preOpen) ? std::to_string(buyQty) : " ";
     case 1: return buyRate > 0 && buyQty > 0 ? rate(buyRate) : " ";
@@ -674,7 +689,12 @@ std::string BestFiveCellText(int32_t index, int level, int column, bool deeper) 
   }
 }
 
-void DrawBestFiveRow(const void* drawItem, int margin) {
+ColorRef RowTextColour() {
+  const DetailsHooks& h = DetailsWindows().hooks;
+  return TextColourOnWhite(h.textColour.Available() ? h.textColour() : RGB(0, 0, 0));
+}
+
+void DrawRow(const void* drawItem, int margin, bool contract) {
   const auto* item = static_cast<const DrawItemStruct*>(drawItem);
   const DetailsWindowsState& s = DetailsWindows();
   if (!item || !item->hDC) return;
@@ -690,14 +710,14 @@ void DrawBestFiveRow(const void* drawItem, int margin) {
   l.top -= margin;
   l.bottom += margin;
   SetBkMode(item->hDC, TRANSPARENT);
-  SetTextColor(item->hDC, s.hooks.textColour.Available() ? s.hooks.textColour() : RGB(0, 0, 0));
+  SetTextColor(item->hDC, RowTextColour());
   const int w1 = s.columnW1;
   const int w2 = s.columnW2;
   const auto cell = [&](int left, int right, int column, uint32_t align) {
     Rect r = l;
     r.left = l.left + left;
     r.right = l.left + right;
-    DrawText(item->hDC, BestFiveCellText(index, level, column, deeper), &r,
+    DrawText(item->hDC, CellText(index, level, column, deeper, contract), &r,
              align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   };
   int left = 0;
@@ -713,6 +733,19 @@ void DrawBestFiveRow(const void* drawItem, int margin) {
   right = left + w2;
   cell(left, right, 3, DT_RIGHT);
 }
+
+}  // namespace
+
+std::string BestFiveCellText(int32_t index, int level, int column, bool deeper) {
+  return CellText(index, level, column, deeper, false);
+}
+
+std::string ContractBestFiveCellText(int32_t index, int level, int column, bool deeper) {
+  return CellText(index, level, column, deeper, true);
+}
+
+void DrawBestFiveRow(const void* drawItem, int margin) { DrawRow(drawItem, margin, false); }
+void DrawContractBestFiveRow(const void* drawItem, int margin) { DrawRow(drawItem, margin, true); }
 
 intptr_t ClassicDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   return DetailsDlgProc(DetailsWindowKind::kClassic, w, message, wParam, lParam);
@@ -750,26 +783,37 @@ intptr_t DetailsDlgProc(DetailsWindowKind kind, Hwnd w, uint32_t message, WParam
     case WM_SYSCOMMAND:
       if (wParam == kLargeFontCommand || wParam == kSmallFontCommand || wParam == kClassicViewCommand ||
           wParam == kAdvancedViewCommand) {
-        const int hidden = s.hiddenPanes;
         SwitchView(static_cast<uint32_t>(wParam));
-        s.hiddenPanes = hidden;
         return 1;
       }
       return 0;
-    case WM_COMMAND: Command(w, LOWORD(wParam)); return 1;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kDetailsNameBox || LOWORD(wParam) == kDetailsCodeBox) {
+        DetailsScripBoxNotified(w, LOWORD(wParam), HIWORD(wParam));
+        return 1;
+      }
+      Command(w, LOWORD(wParam));
+      return 1;
     case WM_CLOSE: HideDetails(w); return 1;
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = 20;
+      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam))
+        m->itemHeight = m->CtlID == kDetailsBestFiveList ? 20 : 14;
       return 1;
-    case WM_DRAWITEM:
-      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam); item && item->CtlID == kDetailsBestFiveList) {
-        if (item->itemID == 0xFFFFFFFFu) {
-          DrawFocusOnBackground(*item, -1, Data(kind).advanced ? RGB(255, 255, 255) : GetSysColor(COLOR_WINDOW));
-        } else if (item->itemAction & ODA_DRAWENTIRE) {
-          DrawBestFiveRow(item, -2);
-        }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam);
+      if (!item) return 1;
+      if (item->CtlID == kDetailsNameBox) DrawScripIdItem(*item);
+      else if (item->CtlID == kDetailsCodeBox) DrawScripCodeItem(*item);
+      if (item->CtlID != kDetailsBestFiveList) return 1;
+      if (item->itemID == 0xFFFFFFFFu) {
+        DrawFocusOnBackground(*item, -1, Data(kind).advanced ? RGB(255, 255, 255) : GetSysColor(COLOR_WINDOW));
+      } else if (item->itemAction & ODA_DRAWENTIRE) {
+        const auto index = static_cast<int32_t>(static_cast<uint64_t>(item->itemData) >> 16);
+        if (IsContractRecord(index)) DrawContractBestFiveRow(item, -2);
+        else DrawBestFiveRow(item, -2);
       }
       return 1;
+    }
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORDLG: {
@@ -780,7 +824,7 @@ intptr_t DetailsDlgProc(DetailsWindowKind kind, Hwnd w, uint32_t message, WParam
         if ((id == kDetailsLowerCircuit && s.circuitRed[0]) || (id == kDetailsUpperCircuit && s.circuitRed[1]))
           SetTextColor(dc, kCircuitRed);
       }
-      return static_cast<intptr_t>(s.whiteBrush);
+      return static_cast<intptr_t>(DetailsListingState(s.shownScrip) == 3 ? s.lightBrush : s.whiteBrush);
     }
     case WM_MOUSEACTIVATE:
       BringWindowToTop(w);

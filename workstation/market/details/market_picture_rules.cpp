@@ -1,6 +1,7 @@
 #include "workstation/market/details/market_picture_rules.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "protocol/byte_reader.h"
 
@@ -50,38 +51,50 @@ int32_t ScripDetailEntryCode(std::span<const uint8_t> reply, size_t entry) {
 }
 
 void ApplyScripDetailEntry(std::span<const uint8_t> reply, size_t entry, TouchlineRecord& t, ScripDetailRecord& d) {
-  const size_t e = kScripDetailEntryOffset + entry * kScripDetailEntryLength;
-  if (e + kScripDetailEntryLength > reply.size()) return;
-  const uint8_t* b = reply.data();
-  t.Open = I32(reply, e + 4);
-  t.Close = I32(reply, e + 8);
-  t.High = I32(reply, e + 12);
-  t.Low = I32(reply, e + 16);
-  d.NumberOfTrades = I32(reply, e + 20);
-  t.Volume = I32(reply, e + 24);
-  t.TradedValue = I32(reply, e + 28);
-  t.LastTradedQty = I32(reply, e + 32);
+  const size_t at = kScripDetailEntryOffset + entry * kScripDetailEntryLength;
+  if (at + sizeof(ScripDetailEntry) > reply.size()) return;
+  ScripDetailEntry e;
+  std::memcpy(&e, reply.data() + at, sizeof e);
+  t.Open = int32_t(e.open);
+  t.Close = int32_t(e.previousClose);
+  t.High = int32_t(e.high);
+  t.Low = int32_t(e.low);
+  d.NumberOfTrades = int32_t(e.trades);
+  t.Volume = int32_t(e.volume);
+  t.TradedValue = int32_t(e.value);
+  t.LastTradedQty = int32_t(e.lastTradedQty);
   const int32_t previous = t.LastTradedPrice;
   t.PrevLastTradedPrice = previous;
-  t.LastTradedPrice = I32(reply, e + 36);
-  t.TotalBuyQty = I32(reply, e + 40);
-  t.TotalSellQty = I32(reply, e + 44);
-  t.ValueUnit = static_cast<char>(b[e + 48]);
-  t.FeedFlagA = static_cast<char>(b[e + 49]);
-  t.FeedFlagB = static_cast<char>(b[e + 51]);
-  t.LowerCircuit = I32(reply, e + 52);
-  t.UpperCircuit = I32(reply, e + 56);
-  t.WeightedAvgPrice = I32(reply, e + 60);
+  t.LastTradedPrice = int32_t(e.lastTradedPrice);
+  t.TotalBuyQty = int32_t(e.totalBuyQty);
+  t.TotalSellQty = int32_t(e.totalSellQty);
+  t.ValueUnit = static_cast<char>(e.valueUnit);
+  t.FeedFlagA = static_cast<char>(e.flagA);
+  t.FeedFlagB = static_cast<char>(e.flagB);
+  t.LowerCircuit = int32_t(e.lowerCircuit);
+  t.UpperCircuit = int32_t(e.upperCircuit);
+  t.WeightedAvgPrice = int32_t(e.weightedAverage);
   for (size_t level = 0; level < 5; ++level) {
-    const size_t at = e + 64 + 16 * level;
-    d.Depth[level].BuyRate = I32(reply, at);
-    d.Depth[level].BuyQty = I32(reply, at + 4);
-    d.Depth[level].SellRate = I32(reply, at + 8);
-    d.Depth[level].SellQty = I32(reply, at + 12);
+    const ScripDetailEntry::Level l = e.levels[level];
+    d.Depth[level].BuyRate = int32_t(l.buyPrice);
+    d.Depth[level].BuyQty = int32_t(l.buyQty);
+    d.Depth[level].SellRate = int32_t(l.sellPrice);
+    d.Depth[level].SellQty = int32_t(l.sellQty);
   }
   const DepthLevel best = d.Depth[0];
   t.BestBuyRate = best.BuyRate;
   t.BestBuyQty = best.BuyQty;
   t.BestSellRate = best.SellRate;
   t.BestSellQty = best.SellQty;
+}
+
+PriceMoveMark NextPriceMoveMark(const PriceMoveMark& mark, int32_t lastTraded, int32_t raisedHalfPercent,
+                                int32_t loweredHalfPercent) {
+  PriceMoveMark next = mark;
+  if (mark.state == -1) {
+    next = {1, lastTraded, loweredHalfPercent, raisedHalfPercent};
+    return next;
+  }
+  next.state = lastTraded < mark.lower || lastTraded > mark.upper ? 1 : 2;
+  return next;
 }

@@ -39,6 +39,22 @@ PictureRequestAction DecideMarketPictureRequest(const MarketPictureQueryState& s
 char PictureTickDirection(DetailsWindowKind window, bool scripDetailReply, int32_t lastTraded,
                           int32_t previousLastTraded, int32_t referenceClose, int32_t trades, char current);
 
+// One entry of the scrip detail reply, as the host lays it out (little-endian).
+#pragma pack(push, 1)
+struct ScripDetailEntry {
+  int32_t scripCode;
+  int32_t open, previousClose, high, low;
+  int32_t trades, volume, value, lastTradedQty, lastTradedPrice;
+  int32_t totalBuyQty, totalSellQty;
+  uint8_t valueUnit, flagA, unread, flagB;
+  int32_t lowerCircuit, upperCircuit, weightedAverage;
+  struct Level {
+    int32_t buyPrice, buyQty, sellPrice, sellQty;
+  } levels[5];
+};
+#pragma pack(pop)
+static_assert(sizeof(ScripDetailEntry) == 144);
+
 inline constexpr size_t kScripDetailReplyLength = 876;
 inline constexpr size_t kScripDetailEntryOffset = 12;
 inline constexpr size_t kScripDetailEntryLength = 144;
@@ -52,3 +68,14 @@ int32_t ScripDetailEntryCode(std::span<const uint8_t> reply, size_t entry);
 // One entry into the scrip's records (the old last traded price moves to the previous one).
 void ApplyScripDetailEntry(std::span<const uint8_t> reply, size_t entry, TouchlineRecord& touchline,
                            ScripDetailRecord& detail);
+
+// The price-move mark of an administrator's position after a picture: state
+// -1 takes the last traded price as reference with the half-percent band
+// around it (prices: reference, lower, upper) and becomes 1; otherwise 1
+// when the price left the band, 2 while inside it.
+struct PriceMoveMark {
+  int16_t state = -1;
+  int32_t reference = 0, lower = 0, upper = 0;
+};
+PriceMoveMark NextPriceMoveMark(const PriceMoveMark& mark, int32_t lastTraded, int32_t raisedHalfPercent,
+                                int32_t loweredHalfPercent);

@@ -70,7 +70,6 @@ TEST(WorkstationPictures, EveryToolbarButtonHasItsPictureInTheInstallation) {
 TEST(WorkstationPictures, TheWindowsBitmapsLoadByNumber) {
   platform::ScopedWindowSystem windows;
   platform::SetResourceFolder(kFolder.string());
-  ASSERT_EQ(pictures::WindowPictures().size(), 1u);
   const platform::HBitmap bitmap = platform::LoadBitmap(1, platform::ResourceId(2037));
   ASSERT_NE(bitmap, platform::HBitmap{0});
   const platform::GdiObjectInfo info = platform::DescribeGdiObject(bitmap);
@@ -84,6 +83,21 @@ TEST(WorkstationPictures, TheWindowsBitmapsLoadByNumber) {
     for (int x = 0; x < image.width(); ++x) opaque += qAlpha(image.pixel(x, y)) > 0;
   EXPECT_GT(opaque, image.width() * image.height() / 2);
   platform::DeleteObject(bitmap);
+}
+
+TEST(WorkstationPictures, TheScripDetailsButtonPicturesLoadAsBitmaps) {
+  platform::ScopedWindowSystem windows;
+  platform::SetResourceFolder(kFolder.string());
+  for (const char* name : {"REFRESH1", "VRXLINK1"}) {
+    SCOPED_TRACE(name);
+    const platform::HBitmap bitmap = platform::LoadBitmap(0, name);
+    ASSERT_NE(bitmap, platform::HBitmap{0});
+    const platform::GdiObjectInfo info = platform::DescribeGdiObject(bitmap);
+    ASSERT_TRUE(fs::is_regular_file(info.image)) << info.image;
+    EXPECT_EQ(info.size.cx, pictures::kWindowPictureSize);
+    EXPECT_EQ(info.size.cy, pictures::kWindowPictureSize);
+    platform::DeleteObject(bitmap);
+  }
 }
 
 TEST(WorkstationPictures, TheProgramIconAndTheMessageBoxIconsAreFound) {

@@ -310,6 +310,31 @@ void DrawFlag(QPainter& p, const QRectF& area, QColor colour) {
                            QPointF(area.left() + 2.5, area.top() + 5.5)}));
 }
 
+// An arrow circling three quarters round, its head at the top.
+void DrawRefresh(QPainter& p, const QRectF& area, QColor colour) {
+  const QRectF ring = area.adjusted(3, 3, -3, -3);
+  p.setPen(Stroke(colour, 1.8));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(ring, 90 * 16, 270 * 16);
+  p.setPen(Qt::NoPen);
+  p.setBrush(colour);
+  const double x = ring.center().x(), y = ring.top();
+  p.drawPolygon(QPolygonF({QPointF(x + 3.5, y), QPointF(x - 0.5, y - 3), QPointF(x - 0.5, y + 3)}));
+}
+
+// Two rounded links, crossed at the middle.
+void DrawLink(QPainter& p, const QRectF& area, QColor colour) {
+  p.setPen(Stroke(colour, 1.6));
+  p.setBrush(Qt::NoBrush);
+  const double w = area.width() * 0.55, h = area.height() * 0.32;
+  p.save();
+  p.translate(area.center());
+  p.rotate(-45);
+  p.drawRoundedRect(QRectF(-w + 1.5, -h / 2, w, h), h / 2, h / 2);
+  p.drawRoundedRect(QRectF(-1.5, -h / 2, w, h), h / 2, h / 2);
+  p.restore();
+}
+
 }  // namespace
 
 QImage DrawPicture(const Picture& picture) {
@@ -330,6 +355,8 @@ QImage DrawPicture(const Picture& picture) {
     case Glyph::kWarn: DrawWarn(p, area); break;
     case Glyph::kColumnUp: DrawColumnArrow(p, area, true); break;
     case Glyph::kColumnDown: DrawColumnArrow(p, area, false); break;
+    case Glyph::kRefresh: DrawRefresh(p, area, QColor(0x1e, 0x7a, 0x1e)); break;
+    case Glyph::kLink: DrawLink(p, area, QColor(0x1f, 0x4e, 0xa8)); break;
     case Glyph::kFlag:
       DrawFlag(p, area, picture.family == Family::kPositions ? QColor(0x00, 0x99, 0x00) : QColor(0xcc, 0x00, 0x00));
       break;

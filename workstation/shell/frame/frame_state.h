@@ -107,6 +107,10 @@ struct FrameParts {
   NamedHook<int()> allocateTimeAndSaleData{"FrameParts::allocateTimeAndSaleData"};
   // Timer 9401's last step while the market watch's entry is open: its changed rows repainted.
   NamedHook<void()> refreshTouchlineRows{"FrameParts::refreshTouchlineRows"};
+  // Commands 9647 (1, fold) and 9604 (0, unfold): the advanced scrip details' panes.
+  NamedHook<void(int direction)> resizeDetailsPanes{"FrameParts::resizeDetailsPanes"};
+  // Timer 9401's third step while the scrip details' entry is open and changed: the scrip shown refreshed.
+  NamedHook<void(int32_t index)> refreshScripDetails{"FrameParts::refreshScripDetails"};
   // On-line printing (1426): whether a slip printer was found.
   NamedHook<bool()> slipPrinterFound{"FrameParts::slipPrinterFound"};
 };
@@ -194,6 +198,7 @@ struct FrameState {
     char changed = '0';
   };
   std::array<RepaintEntry, 44> repaintTable{};
+  static constexpr size_t kScripDetailsRepaintEntry = 2;  // the scrip details' entry
 
   // What the scrip master loading keeps beside the scrip master.
   ScripLoadingState loading;

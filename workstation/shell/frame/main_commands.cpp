@@ -527,6 +527,8 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
     case 9307:
       if (adminTerminal) frame.parts.riskMonitorCommand(mainWindow);
       return;
+    case 9604: frame.parts.resizeDetailsPanes(0); return;
+    case 9647: frame.parts.resizeDetailsPanes(1); return;
     case 9292:
       MainToolbarCheck(9292, false);
       OpenReportPage(mainWindow, "/kdpreports/webapp.htm");

@@ -388,9 +388,12 @@ void PositionRefreshTimer() {
 
 void RepaintChangedMarketData() {
   // The windows behind the repaint table paint themselves once their
-  // subsystems exist; the option chain's mark is cleared here and the market
+  // subsystems exist; the scrip details refresh their scrip (which clears
+  // their mark), the option chain's mark is cleared here and the market
   // watch repaints its changed rows.
   FrameState& frame = Frame();
+  const FrameState::RepaintEntry& details = frame.repaintTable[FrameState::kScripDetailsRepaintEntry];
+  if (details.open == 1 && details.changed == '1') frame.parts.refreshScripDetails(details.scripIndex);
   constexpr size_t kOptionChainEntry = 5;
   if (platform::IsWindowVisible(ChildWindow("OPTIONCHAIN")) && frame.repaintTable[kOptionChainEntry].changed == '1')
     frame.repaintTable[kOptionChainEntry].changed = '0';

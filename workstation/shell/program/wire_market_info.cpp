@@ -2,13 +2,16 @@
 
 #include <utility>
 
+#include "ipc/private_messages.h"
 #include "platform/window/dialog.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/window.h"
 #include "workstation/market/broadcast/broadcast_log.h"
 #include "workstation/market/broadcast/broadcast_state.h"
 #include "workstation/market/broadcast/series_yield.h"
 #include "workstation/market/buyback/buy_back_window.h"
 #include "workstation/market/details/details_window.h"
+#include "workstation/market/scrip_master_state.h"
 #include "workstation/market/statistics/scrip_stats_window.h"
 #include "workstation/market/watch/list_interaction.h"
 #include "workstation/market/watch/row_actions.h"
@@ -18,8 +21,10 @@
 #include "workstation/orderkinds/stoploss/stop_loss_book.h"
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/fastentry/fast_order_window.h"
+#include "workstation/orders/fields/field_sets.h"
 #include "workstation/orders/pending/pending_rows.h"
 #include "workstation/shell/frame/child_windows.h"
+#include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/trades/book/net_positions.h"
 
@@ -51,6 +56,26 @@ void WireScripDetails() {
     return net;
   };
   details.textColour = [] { return static_cast<platform::ColorRef>(TouchlineColourOf(kForeground)); };
+  details.riskMonitorExists = [] { return ChildWindow("LIMITMONITOR") != 0; };
+  // The order entry's reference price when it shows the scrip (a code above
+  // the reserved ones), else the fast order entry's title when that shows it.
+  details.orderEntryReference = [](int32_t index) {
+    const auto& master = ScripMaster().scripMaster;
+    if (index < 0 || static_cast<size_t>(index) >= master.size()) return;
+    const int32_t code = master[static_cast<size_t>(index)].ScripCode;
+    constexpr int32_t kLowestScripCode = 100;
+    const platform::Hwnd entry = OrderEntryWindow().window;
+    if (entry && platform::IsWindowVisible(entry)) {
+      int32_t shown = -1;
+      platform::SendMessage(entry, ipc::AM_GET_ENTRY_SCRIP, 0, reinterpret_cast<platform::LParam>(&shown));
+      if (shown == index && code > kLowestScripCode) ShowOrderEntryReferencePrice(entry, code, 0);
+      return;
+    }
+    const FastOrderEntryState& fast = FastOrderEntry();
+    if (fast.FastOrderEntryWindow && platform::IsWindowVisible(fast.FastOrderEntryWindow) &&
+        fast.FastOrderScripIndex == index)
+      SetFastOrderEntryTitle(fast.FastOrderEntryWindow);
+  };
   for (std::string_view name : {kClassicDetailsName, kLargeFontDetailsName, kSmallFontDetailsName})
     SetChildWindowCreator(name, [name](platform::Hwnd main) { return CreateScripDetailsWindow(main, name); });
 
@@ -74,15 +99,19 @@ void WireScripDetails() {
   broadcast.detailsScrip = ShownDetailsScrip;
   broadcast.setDetailsText = SetDetailsText;
   broadcast.refreshScripDetails = RefreshScripDetails;
-  // A market-data record of the shown scrip marks the details for repainting.
+  // A market-data record of the shown scrip marks the details' repaint
+  // entry; timer 9401 refreshes them once a tick.
   auto scripWindows = broadcast.refreshScripWindows.function();
   broadcast.refreshScripWindows = [scripWindows](int32_t code, int32_t index, int32_t lastTradedPrice) {
     if (scripWindows) scripWindows(code, index, lastTradedPrice);
-    DetailsWindowsState& s = DetailsWindows();
-    if (index != s.shownScrip || !s.shown) return;
-    s.refreshPending = '1';
-    RefreshScripDetails(index);
+    FrameState::RepaintEntry& entry = Frame().repaintTable[FrameState::kScripDetailsRepaintEntry];
+    if (entry.open == 1 && entry.scripIndex == index) entry.changed = '1';
   };
+  details.setRepaintEntry = [](bool open, int32_t index) {
+    Frame().repaintTable[FrameState::kScripDetailsRepaintEntry] = {index, open ? 1 : 0, '0'};
+  };
+  Frame().parts.refreshScripDetails = RefreshScripDetails;
+  Frame().parts.resizeDetailsPanes = ResizeDetailsPanes;
 
   ListInteractionHooks& list = ListInteraction();
   list.detailsScrip = [] { return DetailsWindows().shownScrip; };

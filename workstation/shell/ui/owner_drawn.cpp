@@ -194,3 +194,9 @@ void InstallNoSpaceEditFilter(Hwnd edit) {
   WndProc previous = SubclassWindow(edit, NoSpaceEditProc);
   if (previous && previous != NoSpaceEditProc) WorkstationUi().previousEditProc = previous;
 }
+
+platform::ColorRef TextColourOnWhite(platform::ColorRef colour) {
+  const int light = (platform::GetRValue(colour) * 299 + platform::GetGValue(colour) * 587 +
+                     platform::GetBValue(colour) * 114) / 1000;
+  return light > 200 ? platform::RGB(0, 0, 0) : colour;
+}

@@ -10,6 +10,10 @@
 #include "platform/window/controls/common.h"
 #include "platform/window/types.h"
 
+// A text colour for rows on white: one too light to read there (the
+// touchline's white or yellow text) is drawn black.
+platform::ColorRef TextColourOnWhite(platform::ColorRef colour);
+
 // Frame painters: `margin` inflates the item rectangle (negative shrinks it).
 void DrawItemSelection(const platform::DrawItemStruct& item, int margin);
 void DrawItemFocus(const platform::DrawItemStruct& item, int margin);

@@ -48,4 +48,36 @@ TEST(DetailsTexts, NetPositionAndCircuitMarks) {
   EXPECT_FALSE(DetailsCircuitMarked(0, 1, true));
 }
 
+TEST(DetailsTexts, CaptionsByListingStateAndPhase) {
+  struct Case {
+    int listing, phase, pcas;
+    bool contract;
+    int aggregation;
+    const char* caption;
+  } cases[] = {
+      {0, 0, 0, false, -1, "Details -- ACC [500410 : ACC LTD]"},
+      {1, 0, 0, false, -1, "Details -- ACC [500410 : ACC LTD] IPO"},
+      {2, 0, 0, false, -1, "Details -- ACC [500410 : ACC LTD] Relist"},
+      {3, 0, 1, false, -1, "Details -- ACC [500410 : ACC LTD] PCAS - Order Entry"},
+      {0, 20, 2, false, -1, "Details -- ACC [500410 : ACC LTD] PCAS - Matching"},
+      {3, 0, 0, false, -1, "Details -- ACC [500410 : ACC LTD] PCAS"},
+      {3, 20, 1, true, -1, "Details -- ACC [500410 : ACC LTD] Call Auction"},
+      {0, 20, 1, true, -1, "Details -- ACC [500410 : ACC LTD]"},  // a contract's phase is not tested
+      {0, 0, 0, false, 2, "Details -- ACC [500410 : ACC LTD]-- Aggregation Level: 2"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DetailsCaptionText("ACC ", 500410, "ACC LTD", c.listing, c.phase, c.pcas, c.contract, c.aggregation),
+              c.caption);
+}
+
+TEST(DetailsTexts, ContractPricesAndChangeTakeAnySign) {
+  EXPECT_EQ(DetailsSignedPriceText(-250, 'F'), "   -2.50");
+  EXPECT_EQ(DetailsSignedPriceText(0, 'F'), "    0.00");
+  EXPECT_EQ(DetailsContractChangeText(-150, -100, 0, 3, false, 5), "-50.00 %");  // a spread below a negative close
+  EXPECT_EQ(DetailsContractChangeText(-50, -100, 0, 3, false, 5), "+50.00 %");
+  EXPECT_EQ(DetailsContractChangeText(10125, 10000, 0, 3, false, 0), "");  // no trade yet
+  EXPECT_EQ(DetailsContractChangeText(10125, 0, 0, 3, false, 5), "");
+  EXPECT_EQ(DetailsContractChangeText(10125, 10000, 9000, 4, true, 5), "+12.50 %");
+}
+
 }  // namespace

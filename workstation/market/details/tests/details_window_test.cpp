@@ -21,6 +21,7 @@
 #include "platform/window/window.h"
 #include "protocol/byte_reader.h"
 #include "testing/support/child_process.h"
+#include "workstation/market/buyback/buy_back_window.h"
 #include "workstation/market/details/details_window.h"
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_master_state.h"
@@ -270,6 +271,112 @@ TEST_F(DetailsWindowTest, TheViewCommandsMoveTheCurrentWindowAndTheChoiceIsWritt
   const std::string ini = SessionUserFile();
   EXPECT_EQ(GetPrivateProfileInt("MKT PIC", "VIEW", -1, ini.c_str()), 1);
   EXPECT_EQ(GetPrivateProfileInt("MKT PIC", "FONT", -1, ini.c_str()), 0);
+}
+
+TEST_F(DetailsWindowTest, TheArrowsFoldThePanesOneByOneAndTheFontSwitchKeepsThem) {
+  Frame().loading.detailBroadcastFlags[0] = 1;
+  RequestMarketPicture(0, 0);
+  const Hwnd w = CurrentDetailsWindow();
+  const auto shown = [&](int id) { return (GetWindowStyle(GetDlgItem(w, id)) & WS_VISIBLE) != 0; };
+  const auto width = [&] {
+    Rect r{};
+    GetWindowRect(w, &r);
+    return r.right - r.left;
+  };
+  int before = width();
+  // "<": the indicative pane, then the day range (with "&BuyBack"), then the last trade (with "&R").
+  const int hiddenAfter[] = {9606, kDetailsBuyBackButton, kDetailsRefreshButton};
+  const int labelHiddenAfter[] = {9606, 342, 339};
+  for (int press = 0; press < 3; ++press) {
+    SCOPED_TRACE(press);
+    SendMessage(w, WM_COMMAND, kFoldButton, 0);
+    EXPECT_EQ(DetailsWindows().hiddenPanes[static_cast<size_t>(DetailsWindowKind::kLargeFont)], press + 1);
+    EXPECT_FALSE(shown(hiddenAfter[press]));
+    EXPECT_FALSE(shown(DetailsLabelId(labelHiddenAfter[press])));
+    EXPECT_LT(width(), before);
+    before = width();
+    EXPECT_TRUE(shown(kUnfoldButton));
+    EXPECT_EQ(shown(kFoldButton), press < 2);
+  }
+  EXPECT_TRUE(shown(kDetailsBestFiveList));
+  SendMessage(w, WM_COMMAND, kFoldButton, 0);  // a fourth press does nothing
+  EXPECT_EQ(width(), before);
+  // ">" unfolds the last-trade pane first.
+  SendMessage(w, WM_COMMAND, kUnfoldButton, 0);
+  EXPECT_TRUE(shown(kDetailsRefreshButton) && shown(339));
+  EXPECT_FALSE(shown(342));
+  // The small-font window takes the folded count.
+  SendMessage(w, WM_SYSCOMMAND, kSmallFontCommand, 0);
+  const Hwnd small = CurrentDetailsWindow();
+  EXPECT_EQ(DetailsWindows().hiddenPanes[static_cast<size_t>(DetailsWindowKind::kSmallFont)], 2);
+  EXPECT_TRUE((GetWindowStyle(GetDlgItem(small, 339)) & WS_VISIBLE) != 0);
+  EXPECT_FALSE((GetWindowStyle(GetDlgItem(small, 342)) & WS_VISIBLE) != 0);
+  // The classic window has no panes: the main window's fold does nothing there.
+  SendMessage(small, WM_SYSCOMMAND, kClassicViewCommand, 0);
+  ResizeDetailsPanes(1);
+  EXPECT_EQ(DetailsWindows().hiddenPanes[static_cast<size_t>(DetailsWindowKind::kSmallFont)], 2);
+}
+
+TEST_F(DetailsWindowTest, TheBoxesSearchAsTheUserTypesAndForgetAfterTwoSeconds) {
+  ScopedManualClock clock;
+  const Hwnd w = CurrentDetailsWindow();
+  const auto type = [&](int box, const char* text) {
+    for (const char* c = text; *c; ++c) SendMessage(GetDlgItem(w, box), WM_CHAR, WParam(*c), 0);
+  };
+  const auto selected = [&](int box) { return int32_t(SendMessage(GetDlgItem(w, box), CB_GETCURSEL, 0, 0)); };
+  EXPECT_EQ(SendMessage(GetDlgItem(w, kDetailsNameBox), CB_GETCOUNT, 0, 0), 2);
+  type(kDetailsNameBox, "tc");  // upper-cased
+  EXPECT_EQ(DetailsWindows().shownScrip, 1);
+  EXPECT_EQ(selected(kDetailsCodeBox), 1);
+  clock->Advance(std::chrono::milliseconds(2100));
+  PumpMessages();
+  EXPECT_TRUE(DetailsWindows().typeAhead.name.empty());
+  CheckDlgButton(w, kDetailsFiveLakhBox, BST_CHECKED);
+  type(kDetailsCodeBox, "325");  // 500325 with "5&L"
+  EXPECT_EQ(DetailsWindows().shownScrip, 0);
+  EXPECT_EQ(selected(kDetailsNameBox), 0);
+  type(kDetailsCodeBox, "99999");  // the eighth character empties the buffer and is ignored
+  EXPECT_TRUE(DetailsWindows().typeAhead.code.empty());
+  type(kDetailsCodeBox, "112");  // a new search
+  EXPECT_EQ(DetailsWindows().shownScrip, 1);
+  // Picking in one box moves the other.
+  SendMessage(GetDlgItem(w, kDetailsCodeBox), CB_SETCURSEL, 0, 0);
+  SendMessage(w, WM_COMMAND, MAKEWPARAM(kDetailsCodeBox, CBN_SELENDOK), 0);
+  EXPECT_EQ(selected(kDetailsNameBox), 0);
+  EXPECT_EQ(DetailsWindows().shownScrip, 0);
+}
+
+TEST_F(DetailsWindowTest, ContractRecordsAndListingStatesHaveTheirOwnCaptionsAndRows) {
+  ScripMasterRecord& contract = ScripMaster().scripMaster[1];
+  contract.ContractState = 'S';
+  contract.InstrumentType = 3;
+  contract.Segment = 'F';
+  ScripDetailRecord& d = MarketDataTables().ScripDetail()[1];
+  d.Depth[0].BuyRate = -250;  // a spread's negative best buy
+  d.Depth[0].BuyQty = 10;
+  Touchline(1).Close = -100;
+  Frame().loading.detailBroadcastFlags[1] = 1;
+  RequestMarketPicture(1, 0);
+  EXPECT_EQ(GetWindowText(CurrentDetailsWindow()), "Details -- TCS[500112 : TCS] Call Auction");
+  EXPECT_EQ(Field(343), "   -1.00");
+  EXPECT_EQ(Field(339), " ");  // no trade yet
+  EXPECT_EQ(ContractBestFiveCellText(1, 0, 1, false), "-2.50");
+  EXPECT_EQ(BestFiveCellText(1, 0, 1, false), " ");
+  ScripMaster().scripMaster[0].InstrumentType = 1;
+  Frame().loading.detailBroadcastFlags[0] = 1;
+  RequestMarketPicture(0, 0);
+  EXPECT_EQ(GetWindowText(CurrentDetailsWindow()), "Details -- RELIANCE[500325 : RELIANCE] IPO");
+}
+
+TEST_F(DetailsWindowTest, ABroadcastMarksTheRepaintEntryAndTheTickRefreshesOnce) {
+  std::vector<std::pair<bool, int32_t>> entries;
+  DetailsWindows().hooks.setRepaintEntry = [&](bool open, int32_t index) { entries.emplace_back(open, index); };
+  Frame().loading.detailBroadcastFlags[0] = 1;
+  RequestMarketPicture(0, 0);
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back(), std::make_pair(true, int32_t{0}));
+  HideScripDetails();
+  EXPECT_EQ(entries.back(), std::make_pair(false, int32_t{0}));
 }
 
 }  // namespace

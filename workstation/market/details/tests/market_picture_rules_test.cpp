@@ -96,4 +96,21 @@ TEST(MarketPictureRules, ScripDetailEntriesAreBoundedAndReadByOffset) {
   EXPECT_EQ(level4Buy, 401);
 }
 
+TEST(MarketPictureRules, PriceMoveMarksTakeTheirBandAndTellWhenThePriceLeavesIt) {
+  const PriceMoveMark first = NextPriceMoveMark({}, 10000, 10050, 9950);
+  EXPECT_EQ(first.state, 1);
+  EXPECT_EQ(first.reference, 10000);
+  EXPECT_EQ(first.lower, 9950);
+  EXPECT_EQ(first.upper, 10050);
+  struct Case {
+    int32_t ltp;
+    int16_t state;
+  } cases[] = {{9950, 2}, {10050, 2}, {10020, 2}, {9949, 1}, {10051, 1}};
+  for (const Case& c : cases) {
+    const PriceMoveMark next = NextPriceMoveMark(first, c.ltp, 0, 0);
+    EXPECT_EQ(next.state, c.state) << c.ltp;
+    EXPECT_EQ(next.lower, 9950);  // the band stays
+  }
+}
+
 }  // namespace

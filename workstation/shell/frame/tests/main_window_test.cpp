@@ -519,3 +519,20 @@ TEST_F(MainWindowTest, CmLimitsOpenOnlyForTheAdministratorTerminalAndNotWhileADo
   EXPECT_EQ(boxes.find("TM/CM Request Processing in Progress Please Wait", first + 1), std::string::npos);
   EXPECT_NE(boxes.find("!Message!"), std::string::npos);
 }
+
+TEST_F(MainWindowTest, TheMarketUpdateTickRefreshesTheScripDetailsOnlyWhileTheirEntryIsOpenAndChanged) {
+  std::vector<int32_t> refreshed;
+  Frame().parts.refreshScripDetails = [&](int32_t index) { refreshed.push_back(index); };
+  FrameState::RepaintEntry& entry = Frame().repaintTable[FrameState::kScripDetailsRepaintEntry];
+  struct Case {
+    int32_t open;
+    char changed;
+    bool refreshes;
+  } cases[] = {{1, '1', true}, {1, '0', false}, {0, '1', false}};
+  for (const Case& c : cases) {
+    refreshed.clear();
+    entry = {7, c.open, c.changed};
+    RepaintChangedMarketData();
+    EXPECT_EQ(refreshed, c.refreshes ? std::vector<int32_t>{7} : std::vector<int32_t>{}) << c.open << c.changed;
+  }
+}
