@@ -107,12 +107,7 @@ std::span<const Picture> IconPictures() { return kIcons; }
 
 std::span<const Picture> ListPictures() { return kListImages; }
 
-// Bitmaps the windows' controls show.
-constexpr int kP = kWindowPictureSize;
-constexpr std::array kWindowPictures = {
-    Picture{"2037", kP, kP, F::kSession, G::kQuestion, "", "Batch orders: click for help"},
-    Picture{"REFRESH1", kP, kP, F::kMarket, G::kRefresh, "", "Scrip details: ask the market picture again"},
-    Picture{"VRXLINK1", kP, kP, F::kTools, G::kLink, "", "Scrip details: the scrip's research page"},
+std::span<const Picture> WindowPictures() { return kWindowPictures; }
 
 const Picture* FindToolbarPicture(int bitmap) {
   for (const Picture& p : kToolbar)
