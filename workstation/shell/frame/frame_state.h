@@ -107,6 +107,8 @@ struct FrameParts {
   NamedHook<int()> allocateTimeAndSaleData{"FrameParts::allocateTimeAndSaleData"};
   // Timer 9401's last step while the market watch's entry is open: its changed rows repainted.
   NamedHook<void()> refreshTouchlineRows{"FrameParts::refreshTouchlineRows"};
+  // The derivative chain's rows again from the touchline (repaint entry 5 marked).
+  NamedHook<void()> refreshOptionChain{"FrameParts::refreshOptionChain"};
   // On-line printing (1426): whether a slip printer was found.
   NamedHook<bool()> slipPrinterFound{"FrameParts::slipPrinterFound"};
 };

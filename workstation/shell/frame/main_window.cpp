@@ -388,12 +388,14 @@ void PositionRefreshTimer() {
 
 void RepaintChangedMarketData() {
   // The windows behind the repaint table paint themselves once their
-  // subsystems exist; the option chain's mark is cleared here and the market
-  // watch repaints its changed rows.
+  // subsystems exist: a marked option chain is refreshed while it shows, and
+  // the market watch repaints its changed rows.
   FrameState& frame = Frame();
   constexpr size_t kOptionChainEntry = 5;
-  if (platform::IsWindowVisible(ChildWindow("OPTIONCHAIN")) && frame.repaintTable[kOptionChainEntry].changed == '1')
+  if (platform::IsWindowVisible(ChildWindow("OPTIONCHAIN")) && frame.repaintTable[kOptionChainEntry].changed == '1') {
+    if (frame.parts.refreshOptionChain.Available()) frame.parts.refreshOptionChain();
     frame.repaintTable[kOptionChainEntry].changed = '0';
+  }
   constexpr size_t kTouchlineEntry = 0;
   if (frame.repaintTable[kTouchlineEntry].open == 1) frame.parts.refreshTouchlineRows();
 }
