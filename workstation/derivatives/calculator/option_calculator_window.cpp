@@ -176,7 +176,7 @@ void AssetChanged(int segment) {
   OptionCalculatorState& s = State();
   const int32_t row = SelectedAsset(segment);
   int32_t& last = segment == 1 ? s.lastCurrencyAsset : s.lastDerivativeAsset;
-  if (row < 0 || row == last || !s.inputsByHand) return;
+  if (row < 0 || row == last || !s.CalculatorInputsByHand) return;
   ResetCalculatorInputs();
   ShowAssetSpotPrice();
   last = row;
@@ -284,7 +284,7 @@ void ShowOrHide(Hwnd dialog, LParam lParam) {
   ShowWindow(dialog, SW_SHOW);
   SetFocus(Item(AssetBox(Segment())));
   if (lParam == 1) {
-    s.inputsByHand = false;
+    s.CalculatorInputsByHand = false;
     return;
   }
   const int32_t watched = s.hooks.marketWatchScrip.Available() ? s.hooks.marketWatchScrip() : -1;
@@ -329,7 +329,7 @@ bool TextChecksPass() {
       Status(c.message);
       SetText(c.id, c.reset);
       SetFocus(Item(c.id));
-      State().inputsByHand = true;
+      State().CalculatorInputsByHand = true;
       return false;
     }
     first = false;
@@ -343,7 +343,7 @@ void Calculate(LParam lParam) {
   OptionCalculatorState& s = State();
   if (lParam == 0) Status("");
   EmptyOutput(1);
-  if (s.checksOn && !TextChecksPass()) return;
+  if (s.CalculatorChecksOn && !TextChecksPass()) return;
   CalculatorInputs in;
   in.strike = Value(kCalcStrike);
   in.spot = Value(kCalcSpot);
@@ -361,12 +361,12 @@ void Calculate(LParam lParam) {
     return;
   }
   const int32_t model = style == 0 ? 1 : 0;
-  if (s.checksOn) {
+  if (s.CalculatorChecksOn) {
     if (const auto refusal = CheckCalculatorRanges(in)) {
       Status(refusal->message);
       SetFocus(Item(refusal->field));
       if (refusal->secondField != 0) SetFocus(Item(refusal->secondField));
-      s.inputsByHand = true;
+      s.CalculatorInputsByHand = true;
       return;
     }
   }
@@ -376,7 +376,7 @@ void Calculate(LParam lParam) {
   const CalculatorRow* rows[2] = {&result.call, &result.put};
   for (int r = 0; r < 2; ++r)
     for (int c = 0; c < 7; ++c) list.SetItemText(r, 1 + c, rows[r]->cells[c]);
-  if (s.inputsByHand) {
+  if (s.CalculatorInputsByHand) {
     const int segment = Segment();
     const int32_t row = SelectedAsset(segment);
     FindOptionPairPrices(segment == 1 ? row : DerivativeAssetId(0, row), segment);
@@ -392,7 +392,7 @@ void Calculate(LParam lParam) {
     list.SetItemText(0, 8, Text(kCalcCallPremium));
     list.SetItemText(1, 8, Text(kCalcPutPremium));
   }
-  s.inputsByHand = true;
+  s.CalculatorInputsByHand = true;
 }
 
 void SaveInterestRate() {
@@ -531,7 +531,7 @@ void LoadContractIntoOptionCalculator(int32_t index, int keepPlace) {
   if (s.window == 0 || index < 0 || size_t(index) >= m.scripMaster.size()) return;
   const ScripMasterRecord& c = m.scripMaster[size_t(index)];
   s.lastContract = index;
-  s.inputsByHand = false;
+  s.CalculatorInputsByHand = false;
   Status("");
   if (IsWindowVisible(s.window) && keepPlace == 0) {
     BringWindowToTop(s.window);
@@ -580,13 +580,9 @@ void LoadContractIntoOptionCalculator(int32_t index, int keepPlace) {
     if (dmy.size() >= 10) expiry = dmy.substr(6, 4) + "-" + dmy.substr(3, 2) + "-" + dmy.substr(0, 2);
   }
   SetExpiryPicker(expiry);
-  SetText(kCalcCallPremium, Format("%.2f", s.loadedCall));
-  SetText(kCalcPutPremium, Format("%.2f", s.loadedPut));
-  SetText(kCalcStrike, Format("%.2f", int32_t(c.StrikePrice) / 100.0));
-  SetText(kCalcSpot, Format("%.2f", spot));
-  SetMode(true);
-  ShowStoredInterestRate();
-  ShowTime();
+  s.loadedStrike = int32_t(c.StrikePrice) / 100.0;
+  s.loadedSpot = spot;
+  ShowLoadedContract();
   SendMessage(s.window, WM_COMMAND, WParam(kCalcCalculate), 1);
 }
 
@@ -642,6 +638,17 @@ double FindOptionPairPrices(int32_t assetKey, int segment) {
   return 0;
 }
 
+void ShowLoadedContract() {
+  const OptionCalculatorState& s = State();
+  SetText(kCalcCallPremium, Format("%.2f", s.loadedCall));
+  SetText(kCalcPutPremium, Format("%.2f", s.loadedPut));
+  SetText(kCalcStrike, Format("%.2f", s.loadedStrike));
+  SetText(kCalcSpot, Format("%.2f", s.loadedSpot));
+  SetMode(true);
+  ShowStoredInterestRate();
+  ShowTime();
+}
+
 void PassScripToOptionCalculator(int32_t index) {
   OptionCalculatorState& s = State();
   const auto& master = ScripMaster().scripMaster;
@@ -649,9 +656,9 @@ void PassScripToOptionCalculator(int32_t index) {
   const char kind = master[size_t(index)].Segment;
   if (kind == 'E' || kind == 'F') return;
   if (kind == 'X' && master[size_t(index)].ContractClass == 'F') return;
-  s.checksOn = false;
+  s.CalculatorChecksOn = false;
   LoadContractIntoOptionCalculator(index, 1);
-  s.checksOn = true;
+  s.CalculatorChecksOn = true;
 }
 
 void FocusWindowBehind(Hwnd window) {

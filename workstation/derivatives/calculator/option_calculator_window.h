@@ -32,11 +32,11 @@ struct OptionCalculatorHooks {
 struct OptionCalculatorState {
   platform::Hwnd window = 0;
   int32_t lastDerivativeAsset = -1, lastCurrencyAsset = -1;
-  bool inputsByHand = true;  // 0 right after a contract was loaded
-  bool checksOn = true;      // the input checks of Calculate run
+  bool CalculatorInputsByHand = true;  // 0 right after a contract was loaded
+  bool CalculatorChecksOn = true;      // the input checks of Calculate run
   // What `FindOptionPairPrices` found, and the loaded premiums with their sources.
   double callLtp = 0, putLtp = 0;
-  double loadedCall = 0, loadedPut = 0;
+  double loadedCall = 0, loadedPut = 0, loadedStrike = 0, loadedSpot = 0;
   int callSource = 0, putSource = 0;
   int32_t lastContract = -1;  // LastCalculatorContract
   std::string typeAhead;
@@ -59,6 +59,8 @@ void LoadContractIntoOptionCalculator(int32_t index, int keepPlace);
 // The listed call and put of the chosen strike and expiry: their premiums
 // into `callLtp`/`putLtp`; -1.0 when the derivative asset has no options.
 double FindOptionPairPrices(int32_t assetKey, int segment);
+// The loaded contract's premiums, strike and spot into the edits, in Premium mode.
+void ShowLoadedContract();
 // The market watch's selection moved to `index`: an option contract loads
 // with the checks off.
 void PassScripToOptionCalculator(int32_t index);

@@ -70,10 +70,10 @@ void Build(ChainTables& t, const ChainSources& s, bool byStrike, const std::stri
   const auto& table = ChainTable(s, t.segment);
   if (t.noOptions || t.firstRow < 0 || size_t(t.lastRow) >= table.size()) return;
   t.underlyingPrice = ChainUnderlyingPrice(s, t.segment, t.underlyingKey);
-  const size_t keys = byStrike ? t.expiries.size() : t.strikes.size();
+  const size_t keys = byStrike ? t.ChainExpiryList.size() : t.ChainStrikeList.size();
   for (size_t k = 0; k < keys; ++k) {
-    const std::string& wantExpiry = byStrike ? t.expiries[k] : expiry;
-    const int32_t wantStrike = byStrike ? strike : t.strikes[k];
+    const std::string& wantExpiry = byStrike ? t.ChainExpiryList[k] : expiry;
+    const int32_t wantStrike = byStrike ? strike : t.ChainStrikeList[k];
     for (int32_t r = t.firstRow; r <= t.lastRow; ++r) {
       const OptionChainEntry& e = table[size_t(r)];
       if (int32_t(e.StrikePrice) != wantStrike || TextOf(e.ExpiryText) != wantExpiry) continue;
@@ -106,8 +106,8 @@ int32_t ChainUnderlyingPrice(const ChainSources& s, int32_t segment, int32_t key
 void LoadChainLists(ChainTables& t, const ChainSources& s, int32_t segment, int32_t assetId, int32_t contractIndex) {
   t.segment = segment;
   t.assetId = assetId;
-  t.expiries.clear();
-  t.strikes.clear();
+  t.ChainExpiryList.clear();
+  t.ChainStrikeList.clear();
   t.rows.clear();
   t.callsInTheMoney = 0;
   t.selectedExpiry = 0;
@@ -128,18 +128,25 @@ void LoadChainLists(ChainTables& t, const ChainSources& s, int32_t segment, int3
   for (int32_t r = t.firstRow; r <= t.lastRow; ++r) {
     const OptionChainEntry& e = table[size_t(r)];
     if (int32_t(e.AssetCode) != assetId) continue;
-    t.expiries.emplace_back(TextOf(e.ExpiryText));
-    t.strikes.push_back(int32_t(e.StrikePrice));
+    t.ChainExpiryList.emplace_back(TextOf(e.ExpiryText));
+    t.ChainStrikeList.push_back(int32_t(e.StrikePrice));
   }
-  std::sort(t.expiries.begin(), t.expiries.end());
-  t.expiries.erase(std::unique(t.expiries.begin(), t.expiries.end()), t.expiries.end());
-  std::sort(t.strikes.begin(), t.strikes.end());
-  t.strikes.erase(std::unique(t.strikes.begin(), t.strikes.end()), t.strikes.end());
+  std::sort(t.ChainExpiryList.begin(), t.ChainExpiryList.end());
+  t.ChainExpiryList.erase(std::unique(t.ChainExpiryList.begin(), t.ChainExpiryList.end()), t.ChainExpiryList.end());
+  std::sort(t.ChainStrikeList.begin(), t.ChainStrikeList.end());
+  t.ChainStrikeList.erase(std::unique(t.ChainStrikeList.begin(), t.ChainStrikeList.end()), t.ChainStrikeList.end());
   if (const ScripMasterRecord* c = ScripOf(s.master, contractIndex)) {
     const std::string expiry(segment == kChainCurrency ? TextOf(c->ExRightsDate) : TextOf(c->RecordDate));
-    const auto at = std::find(t.expiries.begin(), t.expiries.end(), expiry);
-    if (at != t.expiries.end()) t.selectedExpiry = int32_t(at - t.expiries.begin());
+    const auto at = std::find(t.ChainExpiryList.begin(), t.ChainExpiryList.end(), expiry);
+    if (at != t.ChainExpiryList.end()) t.selectedExpiry = int32_t(at - t.ChainExpiryList.begin());
   }
+}
+
+void FreeChainLists(ChainTables& t) {
+  std::vector<std::string>().swap(t.ChainExpiryList);
+  std::vector<int32_t>().swap(t.ChainStrikeList);
+  std::vector<ChainRow>().swap(t.rows);
+  t.callsInTheMoney = 0;
 }
 
 void BuildChainByExpiry(ChainTables& t, const ChainSources& s, const std::string& expiry) {

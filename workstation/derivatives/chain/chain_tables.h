@@ -65,9 +65,9 @@ struct ChainTables {
   int32_t assetId = -1;
   bool noOptions = true;
   int32_t firstRow = -1, lastRow = -1;  // the asset's run in its option chain table
-  std::vector<std::string> expiries;    // distinct, sorted as text, as the table writes them
-  std::vector<int32_t> strikes;         // distinct, ascending, hundredths
-  int32_t selectedExpiry = 0;           // position in `expiries` of the load's expiry
+  std::vector<std::string> ChainExpiryList;    // distinct, sorted as text, as the table writes them
+  std::vector<int32_t> ChainStrikeList;        // distinct, ascending, hundredths
+  int32_t selectedExpiry = 0;           // position in `ChainExpiryList` of the load's expiry
   std::vector<ChainRow> rows;
   int32_t callsInTheMoney = 0;          // rows whose call is in or at the money
   int32_t underlyingPrice = 0;          // of the last build
@@ -87,6 +87,29 @@ void LoadChainLists(ChainTables& t, const ChainSources& s, int32_t segment, int3
 void BuildChainByExpiry(ChainTables& t, const ChainSources& s, const std::string& expiry);
 void BuildChainByStrike(ChainTables& t, const ChainSources& s, int32_t strike);
 void LoadChainFutures(ChainTables& t, const ChainSources& s, int32_t segment, int32_t assetId);
+
+// The segments' own names of the steps above.
+inline void LoadDerivativeChain(ChainTables& t, const ChainSources& s, int32_t assetId, int32_t contractIndex) {
+  LoadChainLists(t, s, kChainDerivative, assetId, contractIndex);
+}
+inline void LoadCurrencyChain(ChainTables& t, const ChainSources& s, int32_t assetId, int32_t contractIndex) {
+  LoadChainLists(t, s, kChainCurrency, assetId, contractIndex);
+}
+inline void LoadDerivativeFutures(ChainTables& t, const ChainSources& s, int32_t assetId) {
+  LoadChainFutures(t, s, kChainDerivative, assetId);
+}
+inline void LoadCurrencyFutures(ChainTables& t, const ChainSources& s, int32_t assetId) {
+  LoadChainFutures(t, s, kChainCurrency, assetId);
+}
+// The currency chain is the same walk: its rows carry their asset id.
+inline void BuildCurrencyChainByExpiry(ChainTables& t, const ChainSources& s, const std::string& expiry) {
+  BuildChainByExpiry(t, s, expiry);
+}
+inline void BuildCurrencyChainByStrike(ChainTables& t, const ChainSources& s, int32_t strike) {
+  BuildChainByStrike(t, s, strike);
+}
+// Releases the expiry list, the strike list and the option rows.
+void FreeChainLists(ChainTables& t);
 
 void FillChainCallHalf(ChainRow& row, const ChainSources& s, int32_t index);
 void FillChainPutHalf(ChainRow& row, const ChainSources& s, int32_t index);

@@ -1,6 +1,7 @@
 #include "workstation/derivatives/chain/option_chain_window.h"
 
 #include <cstdio>
+#include <new>
 
 #include "ipc/private_messages.h"
 #include "platform/window/controls/basic.h"
@@ -46,7 +47,12 @@ const DialogTemplate OPTIONCHAIN{
      dlg::PushButton("Option C&alculator", kChainCalculator, {288, 278, 70, 14}),
      dlg::Hidden(dlg::PushButton("&Future", kChainFutureOrder, {362, 278, 30, 14})),
      dlg::Hidden(dlg::PushButton("&Call", kChainCallOrder, {396, 278, 30, 14})),
-     dlg::Hidden(dlg::PushButton("&Put", kChainPutOrder, {430, 278, 30, 14}))}};
+     dlg::Hidden(dlg::PushButton("&Put", kChainPutOrder, {430, 278, 30, 14})),
+     // Controls of the template the window never shows.
+     dlg::Hidden(dlg::PushButton("Submi&t", 1970, {0, 0, 10, 10})), dlg::Hidden(dlg::PushButton("Close", 76, {0, 0, 10, 10})),
+     dlg::Hidden(dlg::LText("Underlying Value", -1, {0, 0, 10, 10})), dlg::Hidden(dlg::EditText(1977, {0, 0, 10, 10})),
+     dlg::Hidden(dlg::LText("LTP", -1, {0, 0, 10, 10})), dlg::Hidden(dlg::LText("Prem/DISC", -1, {0, 0, 10, 10})),
+     dlg::Hidden(dlg::EditText(8079, {0, 0, 10, 10}))}};
 
 namespace {
 
@@ -83,7 +89,7 @@ void ShowUnderlying() {
   SetDlgItemText(Window(), kChainUnderlying, t.rows.empty() ? std::string() : ChainUnderlyingText(t.segment, t.underlyingPrice));
 }
 
-void InsertOptionRows() {
+void InsertChainRows() {
   const ChainTables& t = State().tables;
   const ListView list = Options();
   list.DeleteAllItems();
@@ -111,10 +117,10 @@ void InsertFutureRows() {
 
 void BuildByExpiry(int position) {
   ChainTables& t = State().tables;
-  if (position < 0 || size_t(position) >= t.expiries.size()) return;
+  if (position < 0 || size_t(position) >= t.ChainExpiryList.size()) return;
   SetMiddleHeader(true);
-  BuildChainByExpiry(t, Sources(), t.expiries[size_t(position)]);
-  InsertOptionRows();
+  BuildChainByExpiry(t, Sources(), t.ChainExpiryList[size_t(position)]);
+  InsertChainRows();
   ShowUnderlying();
 }
 
@@ -122,10 +128,10 @@ void BuildByExpiry(int position) {
 // "72" stands for 72.00 and 72.50 alike, and long strikes do not fit a short read.
 void BuildByStrike(int position) {
   ChainTables& t = State().tables;
-  if (position < 0 || size_t(position) >= t.strikes.size()) return;
+  if (position < 0 || size_t(position) >= t.ChainStrikeList.size()) return;
   SetMiddleHeader(false);
-  BuildChainByStrike(t, Sources(), t.strikes[size_t(position)]);
-  InsertOptionRows();
+  BuildChainByStrike(t, Sources(), t.ChainStrikeList[size_t(position)]);
+  InsertChainRows();
   ShowUnderlying();
 }
 
@@ -136,10 +142,10 @@ void FillChoiceBoxes() {
   strikes.Reset();
   if (t.noOptions) return;
   expiries.AddString(kAll);
-  for (const std::string& e : t.expiries) expiries.AddString(ChainExpiryText(t.segment, e));
+  for (const std::string& e : t.ChainExpiryList) expiries.AddString(ChainExpiryText(t.segment, e));
   expiries.SetCurSel(1 + t.selectedExpiry);
   strikes.AddString(kAll);
-  for (int32_t s : t.strikes) strikes.AddString(ChainStrikeText(t.segment, s));
+  for (int32_t s : t.ChainStrikeList) strikes.AddString(ChainStrikeText(t.segment, s));
   strikes.SetCurSel(0);
 }
 
@@ -149,13 +155,26 @@ void Rebuild(int32_t contractIndex = -1) {
   const int32_t row = SelectedAssetRow();
   const int32_t assetId = DerivativeAssetId(segment, row);
   const ChainSources sources = Sources();
-  LoadChainLists(s.tables, sources, segment, assetId, contractIndex);
+  FreeChainLists(s.tables);
+  try {
+    if (segment == kChainCurrency)
+      LoadCurrencyChain(s.tables, sources, assetId, contractIndex);
+    else
+      LoadDerivativeChain(s.tables, sources, assetId, contractIndex);
+  } catch (const std::bad_alloc&) {
+    FreeChainLists(s.tables);
+    s.tables.noOptions = true;
+    MessageBox(Window(), "GlobalAlloc for Option Chain Failed", "error", MB_OK);
+  }
   CheckRadioButton(Window(), kChainFuture, kChainPut, kChainCall);
   Options().DeleteAllItems();
   SetDlgItemText(Window(), kChainUnderlying, "");
   FillChoiceBoxes();
   if (!s.tables.noOptions) BuildByExpiry(s.tables.selectedExpiry);
-  LoadChainFutures(s.tables, sources, segment, assetId);
+  if (segment == kChainCurrency)
+    LoadCurrencyFutures(s.tables, sources, assetId);
+  else
+    LoadDerivativeFutures(s.tables, sources, assetId);
   InsertFutureRows();
   s.builtAsset = row;
   s.builtSegment = segment;
@@ -174,7 +193,7 @@ void FillAssets(int segment) {
   box.SetCurSel(chosen);
 }
 
-LResult AssetBoxProc(Hwnd box, uint32_t message, WParam wParam, LParam lParam) {
+LResult ChainAssetComboProc(Hwnd box, uint32_t message, WParam wParam, LParam lParam) {
   const auto old = reinterpret_cast<WndProc>(GetProp(box, kOldProc));
   OptionChainState& s = State();
   AssetTypeAhead typeAhead{s.typeAhead, kTypeAheadTimer};
@@ -195,7 +214,7 @@ void InitDialog(Hwnd dialog) {
   s.window = dialog;
   s.tables.underlyingKey = -1;
   const Hwnd assets = Item(kChainAsset);
-  SetProp(assets, kOldProc, reinterpret_cast<uintptr_t>(SubclassWindow(assets, AssetBoxProc)));
+  SetProp(assets, kOldProc, reinterpret_cast<uintptr_t>(SubclassWindow(assets, ChainAssetComboProc)));
   const uint32_t extended = LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT | LVS_EX_FLATSB;
   const ListView options = Options();
   options.SetExtendedStyle(extended, extended);
@@ -209,7 +228,11 @@ void InitDialog(Hwnd dialog) {
                                           {"BQty", 75, true},      {"BRate", 75, true}, {"OQty", 75, true},
                                           {"ORate", 75, true},     {"Prem/Disc", 110, true}};
   futures.InsertColumns(futureColumns);
-  s.tables.futures.reserve(kMaxFutureChainRows);
+  try {
+    s.tables.futures.reserve(kMaxFutureChainRows);
+  } catch (const std::bad_alloc&) {
+    MessageBox(dialog, "GlobalAlloc for Future Chain Failed", "error", MB_OK);
+  }
   RestoreWindowPosition(kPositionName, dialog);
   const ComboBox segment(Item(kChainSegment));
   segment.AddString("Derivative");

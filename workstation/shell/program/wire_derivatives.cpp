@@ -7,12 +7,15 @@
 #include "platform/window/controls/basic.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/window.h"
 #include "workstation/derivatives/calculator/option_calculator_window.h"
 #include "workstation/derivatives/chain/option_chain_window.h"
+#include "workstation/derivatives/reference_price.h"
 #include "workstation/market/broadcast/broadcast_state.h"
 #include "workstation/market/details/details_window.h"
 #include "workstation/market/watch/row_actions.h"
+#include "workstation/market/watch/watch_queries.h"
 #include "workstation/market/watch/watch_state.h"
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/fastentry/fast_order_window.h"
@@ -26,7 +29,11 @@
 
 namespace {
 
-constexpr size_t kOptionChainRepaintEntry = 5;
+// The chain's mark: repaint table entry 5, '1' when a contract of its underlying changed.
+char& ChainDirty() {
+  constexpr size_t kOptionChainRepaintEntry = 5;
+  return Frame().repaintTable[kOptionChainRepaintEntry].changed;
+}
 
 void FollowToolbar(int command, bool checked) {
   CheckToolbarButton(command, checked);
@@ -119,7 +126,15 @@ void WireChain(FrameParts& parts) {
   auto scripWindows = broadcast.refreshScripWindows.function();
   broadcast.refreshScripWindows = [scripWindows](int32_t code, int32_t index, int32_t lastTradedPrice) {
     if (scripWindows) scripWindows(code, index, lastTradedPrice);
-    if (ChainShowsUnderlying(index)) Frame().repaintTable[kOptionChainRepaintEntry].changed = '1';
+    if (ChainShowsUnderlying(index)) ChainDirty() = '1';
+  };
+  // A market picture of a contract of the chain's underlying: its row (2127).
+  WatchQueryHooks& queries = WatchQueries().hooks;
+  auto otherWindows = queries.refreshOtherScripWindows.function();
+  queries.refreshOtherScripWindows = [otherWindows](int32_t index) {
+    if (otherWindows) otherWindows(index);
+    const platform::Hwnd chain = OptionChain().window;
+    if (chain != 0 && ChainShowsUnderlying(index)) platform::SendMessage(chain, kChainRowMessage, 0, index);
   };
   parts.refreshOptionChain = RefreshOptionChain;
   SetChildWindowCreator("OPTIONCHAIN", CreateOptionChainWindow);
@@ -128,6 +143,7 @@ void WireChain(FrameParts& parts) {
 }  // namespace
 
 void WireDerivatives(FrameParts& parts) {
+  ReferencePrices().morvalIndexValue = [] { return Broadcast().latestIndexValue; };
   WireCalculator();
   WireChain(parts);
 }
