@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -52,6 +54,15 @@ KDP_CHILD_ROLE(DerivativesRoad) {
   options.olderHost = true;
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+  // The day's price range file became the 52-week file, stamped with the date.
+  const ExchangeDateTime today = ExchangeNow();
+  char dateText[16];
+  std::snprintf(dateText, sizeof dateText, "%02d%02d%02d", today.day, today.month, today.year % 100);
+  const std::filesystem::path weekFile = run.Staged().masters / "52WHLC";
+  ROAD_CHECK(e2e::ReadText(weekFile.string()).rfind(std::string(dateText) + ",", 0) == 0, run,
+             "52WHLC does not begin with the date " + std::string(dateText) + ":\n" + e2e::ReadText(weekFile.string()));
+  ROAD_CHECK(!std::filesystem::exists(run.Staged().masters / ("DP" + std::string(dateText))), run,
+             "the day's price range file is still there");
   const std::string zubJournal = (run.Folder() / "zub.journal").string();
   ROAD_CHECK(e2e::WaitUntil([&] { return e2e::ReadText(zubJournal).find("code 1150 ") != std::string::npos; },
                             e2e::RoadWait()),
@@ -183,6 +194,10 @@ KDP_CHILD_ROLE(DerivativesRoad) {
                  std::fabs(std::atof(output->at(1).cells[1].c_str()) - 25.0) < 0.01,
              run, "the premiums do not give 25 % back: " + (output ? output->at(0).cells[1] : std::string()));
   run.Stop();
+  // At close the table went back to its file: the date alone on line 1, the lines after it.
+  const std::string written = e2e::ReadText(weekFile.string());
+  ROAD_CHECK(written.rfind(std::string(dateText) + "\n000001,I,2500000,", 0) == 0, run,
+             "52WHLC was not written at close:\n" + written);
   return 0;
 }
 

@@ -109,6 +109,8 @@ struct FrameParts {
   NamedHook<void()> refreshTouchlineRows{"FrameParts::refreshTouchlineRows"};
   // The derivative chain's rows again from the touchline (repaint entry 5 marked).
   NamedHook<void()> refreshOptionChain{"FrameParts::refreshOptionChain"};
+  // At close: the 52-week table back to "52WHLC", then released.
+  NamedHook<void()> save52WeekData{"FrameParts::save52WeekData"};
   // On-line printing (1426): whether a slip printer was found.
   NamedHook<bool()> slipPrinterFound{"FrameParts::slipPrinterFound"};
 };

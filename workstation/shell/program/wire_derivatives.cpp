@@ -1,5 +1,7 @@
 #include "workstation/shell/program/wire_derivatives.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "ipc/private_messages.h"
@@ -12,6 +14,9 @@
 #include "workstation/derivatives/calculator/option_calculator_window.h"
 #include "workstation/derivatives/chain/option_chain_window.h"
 #include "workstation/derivatives/reference_price.h"
+#include "workstation/derivatives/week52/week52_file.h"
+#include "workstation/market/market_data_tables.h"
+#include "workstation/market/scrip_master_state.h"
 #include "workstation/market/broadcast/broadcast_state.h"
 #include "workstation/market/details/details_window.h"
 #include "workstation/market/watch/row_actions.h"
@@ -140,9 +145,52 @@ void WireChain(FrameParts& parts) {
   SetChildWindowCreator("OPTIONCHAIN", CreateOptionChainWindow);
 }
 
+std::string TradingDateText() {
+  const SessionState& s = Session();
+  return Week52DateText(s.day, s.month, s.year);
+}
+
+// The 52-week file of the log-on: the day's price range file becomes
+// "52WHLC", which seeds the touchline and the ranked list; it is written
+// back at close.
+void WireWeek52(FrameParts& parts) {
+  SessionHooks& session = Session().hooks;
+  session.clearRankedScripListAndLoad52Week = [] {
+    Week52TableState& t = Week52Table();
+    ClearRankedScripList(t);
+    const std::string date = TradingDateText();
+    const std::filesystem::path folder = Frame().installFolder / "Master files";
+    const std::optional<std::filesystem::path> file = Prepare52WeekFile(folder, date);
+    if (!file) {
+      t.loaded = false;
+      platform::MessageBox(Frame().mainWindow, "Please download latest Daily Price Range [DP" + date + "] file from YEMRA",
+                           "! Warning !", platform::MB_OK);
+      return;
+    }
+    constexpr int32_t kMarketOpenStatus = 4;
+    const Week52Sources sources{ScripMaster(), MarketDataTables().Touchline(), Session().marketStatus < kMarketOpenStatus,
+                                {}};
+    if (Load52WeekFile(*file, t, sources) == Week52Load::kUnreadable)
+      platform::MessageBox(0, "52WHLC File cannot be read", "! File Error !", platform::MB_OK | platform::MB_ICONSTOP);
+  };
+  session.store52WeekCircuitFilters = [](int32_t row, int32_t lower, int32_t upper) {
+    Week52TableState& t = Week52Table();
+    if (!t.loaded || row < 0 || size_t(row) >= t.rows.size()) return;
+    t.rows[size_t(row)].lowerCircuit = lower;
+    t.rows[size_t(row)].upperCircuit = upper;
+  };
+  parts.save52WeekData = [] {
+    Week52TableState& t = Week52Table();
+    if (t.loaded && !Write52WeekFile(Frame().installFolder / "Master files" / "52WHLC", TradingDateText(), t))
+      platform::MessageBox(0, "52WHLC File cannot be updated", "! Error !", platform::MB_OK | platform::MB_ICONSTOP);
+    Free52WeekData(t);
+  };
+}
+
 }  // namespace
 
 void WireDerivatives(FrameParts& parts) {
+  WireWeek52(parts);
   ReferencePrices().morvalIndexValue = [] { return Broadcast().latestIndexValue; };
   WireCalculator();
   WireChain(parts);
