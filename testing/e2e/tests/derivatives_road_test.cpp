@@ -125,19 +125,20 @@ KDP_CHILD_ROLE(DerivativesRoad) {
   const testdriver::Target futures{"Derivative Chain", kFutureList};
   ROAD_CHECK(driver.Command(mainWindow, kChainCommand), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow(chain, e2e::RoadWait()), run, "no chain window: " + driver.Error());
-  std::optional<std::vector<testdriver::Row>> options;
-  ROAD_CHECK(e2e::WaitUntil([&] { return (options = driver.Rows(chain)) && !options->empty(); }, e2e::RoadWait()), run,
-             "the chain lists no options: " + driver.Error() + run.Boxes());
+  std::optional<std::vector<testdriver::Row>> optionRows;
+  ROAD_CHECK(e2e::WaitUntil([&] { return (optionRows = driver.Rows(chain)) && !optionRows->empty(); }, e2e::RoadWait()), run,
+             "the chain lists no optionRows: " + driver.Error() + run.Boxes());
   const std::set<uint32_t> moneyness = {kInTheMoney, kAtTheMoney, kOutOfTheMoney};
-  for (const testdriver::Row& row : *options) {
+  for (const testdriver::Row& row : *optionRows) {
     ROAD_CHECK(row.cells.size() == 13 && row.backColors.size() == 13, run, "an option row has no 13 cells");
     ROAD_CHECK(moneyness.count(row.backColors[0]) == 1 && moneyness.count(row.backColors[12]) == 1 &&
                    row.backColors[6] == 0xFFFFFF,
                run, "an option row is not coloured by moneyness: " + row.cells[6]);
   }
-  // Calls below the strikes of puts: the list's colours change along it.
-  ROAD_CHECK(options->front().backColors[0] != options->back().backColors[0] || options->size() == 1, run,
-             "every call of the chain has one colour");
+  // A call and a put of one strike are on opposite sides of the money unless both are at it.
+  for (const testdriver::Row& row : *optionRows)
+    ROAD_CHECK(row.backColors[0] != row.backColors[12] || row.backColors[0] == kAtTheMoney, run,
+               "the call and the put of " + row.cells[6] + " have one colour");
   std::optional<std::vector<testdriver::Row>> futureRows = driver.Rows(futures);
   ROAD_CHECK(futureRows && !futureRows->empty() && futureRows->front().cells.size() == 8, run,
              "the chain lists no futures: " + driver.Error());
@@ -150,23 +151,30 @@ KDP_CHILD_ROLE(DerivativesRoad) {
   ROAD_CHECK(expiryItems && expiryItems->size() >= 3 && expiryItems->front().cells.at(0) == "ALL", run,
              "the expiry box holds no expiries: " + driver.Error());
   ROAD_CHECK(driver.Choose(expiries, int(expiryItems->size()) - 1), run, driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return (options = driver.Rows(chain)) && !options->empty(); }, e2e::RoadWait()), run,
-             "the last expiry lists no options: " + driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return (optionRows = driver.Rows(chain)) && !optionRows->empty(); }, e2e::RoadWait()), run,
+             "the last expiry lists no optionRows: " + driver.Error());
   ROAD_CHECK(driver.SelectRow(chain, 0), run, driver.Error());
   ROAD_CHECK(driver.Press(testdriver::Target("Derivative Chain", kChainCalculatorButton)), run, driver.Error());
   const testdriver::Target calculator{"Option Calculator", kCalculatorOutput};
   ROAD_CHECK(driver.WaitWindow(calculator, e2e::RoadWait()), run, "no calculator: " + driver.Error());
-  std::optional<std::vector<testdriver::Row>> output;
-  ROAD_CHECK(e2e::WaitUntil([&] { return (output = driver.Rows(calculator)) && output->size() == 2 &&
-                                         output->at(0).cells.size() == 9 && !output->at(0).cells[2].empty(); },
+  // The call's strike, in Premium mode. (No feed runs here: the underlying
+  // has no price yet, so the loaded premiums meet the spot check.)
+  const std::string strike = optionRows->front().cells.at(6);
+  ROAD_CHECK(e2e::WaitUntil([&] {
+               const std::optional<std::string> text = driver.Text(testdriver::Target("Option Calculator", kStrikeEdit));
+               return text && std::atof(text->c_str()) == std::atof(strike.c_str());
+             },
                             e2e::RoadWait()),
-             run, "the calculator shows no loaded contract: " + driver.Error());
-
+             run, "the calculator did not take the call of " + strike + ": " + driver.Error());
+  std::optional<std::vector<testdriver::Row>> output;
   // By hand: Volatility mode at 25 % gives the exact Black-Scholes premiums,
   // and those premiums in Premium mode give 25 % back.
   const std::string title = "Option Calculator";
   auto set = [&](int id, const char* text) { return driver.SetText(testdriver::Target(title, id), text); };
   ROAD_CHECK(driver.Press(testdriver::Target(title, kVolatilityMode)), run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Enabled(testdriver::Target(title, kVolatilityEdit)).value_or(false); },
+                            e2e::RoadWait()),
+             run, "Volatility mode leaves the volatility disabled: " + driver.Error());
   ROAD_CHECK(set(kStrikeEdit, "100.00") && set(kSpotEdit, "100.00") && set(kRateEdit, "8.00") &&
                  set(kYieldEdit, "0.00") && set(kVolatilityEdit, "25.00"),
              run, driver.Error());
@@ -185,6 +193,9 @@ KDP_CHILD_ROLE(DerivativesRoad) {
                  std::fabs(BlackScholesPut(100, 100, 0.08, 0.25, years) - p) < 0.002,
              run, "not the Black-Scholes premiums: " + callPremium + " " + putPremium);
   ROAD_CHECK(driver.Press(testdriver::Target(title, kPremiumMode)), run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Enabled(testdriver::Target(title, kCallEdit)).value_or(false); },
+                            e2e::RoadWait()),
+             run, "Premium mode leaves the premiums disabled: " + driver.Error());
   ROAD_CHECK(set(kCallEdit, callPremium.c_str()) && set(kPutEdit, putPremium.c_str()), run, driver.Error());
   ROAD_CHECK(driver.Press(testdriver::Target(title, kCalculateButton)), run, driver.Error());
   ROAD_CHECK(driver.WaitText(testdriver::Target(title, kCalculatorStatus), "Output Calculated on Premium", e2e::RoadWait()),

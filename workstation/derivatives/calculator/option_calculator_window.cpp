@@ -164,7 +164,9 @@ void EmptyOutput(int firstColumn) {
 }
 
 void SetMode(bool premium) {
-  CheckRadioButton(Window(), kCalcVolatilityMode, kCalcPremiumMode, premium ? kCalcPremiumMode : kCalcVolatilityMode);
+  // The two modes' ids have the dividend yield's edit between them.
+  CheckDlgButton(Window(), kCalcVolatilityMode, premium ? BST_UNCHECKED : BST_CHECKED);
+  CheckDlgButton(Window(), kCalcPremiumMode, premium ? BST_CHECKED : BST_UNCHECKED);
   EnableWindow(Item(kCalcVolatility), !premium);
   EnableWindow(Item(kCalcCallPremium), premium);
   EnableWindow(Item(kCalcPutPremium), premium);

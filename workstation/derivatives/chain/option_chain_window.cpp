@@ -68,6 +68,11 @@ ListView Options() { return ListView(Item(kChainOptions)); }
 ListView Futures() { return ListView(Item(kChainFutures)); }
 ChainSources Sources() { return ChainSources{ScripMaster(), MarketDataTables().Touchline()}; }
 
+// "Future", "Call" and "Put" are one group whose ids are not in one range.
+void CheckKind(int kind) {
+  for (int id : {kChainFuture, kChainCall, kChainPut}) CheckDlgButton(Window(), id, id == kind ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void Alert(const char* text) { MessageBox(Window(), text, "Alert", MB_OK); }
 
 int Segment() { return ComboBox(Item(kChainSegment)).CurSel() == 1 ? 1 : 0; }
@@ -166,7 +171,7 @@ void Rebuild(int32_t contractIndex = -1) {
     s.tables.noOptions = true;
     MessageBox(Window(), "GlobalAlloc for Option Chain Failed", "error", MB_OK);
   }
-  CheckRadioButton(Window(), kChainFuture, kChainPut, kChainCall);
+  CheckKind(kChainCall);
   Options().DeleteAllItems();
   SetDlgItemText(Window(), kChainUnderlying, "");
   FillChoiceBoxes();
@@ -316,7 +321,7 @@ void OrderEntry() {
 }
 
 void HiddenOrder(int kind) {
-  CheckRadioButton(Window(), kChainFuture, kChainPut, kind);
+  CheckKind(kind);
   OrderEntry();
 }
 
@@ -442,11 +447,11 @@ void ClickOptions(const NmItemActivate& click, bool doubleClick) {
   }
   const int column = s.lastColumn;
   if (column >= 0 && column <= 5)
-    CheckRadioButton(Window(), kChainFuture, kChainPut, kChainCall);
+    CheckKind(kChainCall);
   else if (column >= 7 && column <= 12)
-    CheckRadioButton(Window(), kChainFuture, kChainPut, kChainPut);
+    CheckKind(kChainPut);
   else if (column == 6 && !doubleClick && Checked(kChainFuture))
-    CheckRadioButton(Window(), kChainFuture, kChainPut, kChainCall);
+    CheckKind(kChainCall);
   InvalidateRect(Window(), nullptr, true);
   if (doubleClick) MarketPicture();
 }
@@ -456,10 +461,10 @@ void ClickFutures(const NmItemActivate& click, bool doubleClick) {
   if (click.iItem >= 0) {
     s.lastRow = click.iItem;
     s.lastColumn = click.iSubItem;
-    CheckRadioButton(Window(), kChainFuture, kChainPut, kChainFuture);
+    CheckKind(kChainFuture);
   }
   if (doubleClick) {
-    CheckRadioButton(Window(), kChainFuture, kChainPut, kChainFuture);
+    CheckKind(kChainFuture);
     MarketPicture();
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <vector>
 
 #include "workstation/market/scrip_lookups.h"
@@ -148,7 +149,12 @@ Week52Load Load52WeekFile(const fs::path& file, Week52TableState& t, const Week5
   const std::vector<std::string> lines = Lines(file, readable);
   if (!readable) return Week52Load::kUnreadable;
   if (lines.size() <= 1) return Week52Load::kNoRows;
-  t.rows.assign(lines.size() - 1, WeekHighLowRecord{});
+  try {
+    t.rows.assign(lines.size() - 1, WeekHighLowRecord{});
+  } catch (const std::bad_alloc&) {
+    std::vector<WeekHighLowRecord>().swap(t.rows);
+    return Week52Load::kNoMemory;
+  }
   ClearRankedScripList(t);
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
     WeekHighLowRecord& r = t.rows[i];

@@ -35,7 +35,7 @@ std::string Week52DateText(int day, int month, int year);
 std::optional<std::filesystem::path> Prepare52WeekFile(const std::filesystem::path& masterFolder,
                                                       const std::string& dateText);
 
-enum class Week52Load { kLoaded, kNoRows, kUnreadable };
+enum class Week52Load { kLoaded, kNoRows, kUnreadable, kNoMemory };
 struct Week52Sources {
   ScripMasterState& master;
   std::span<TouchlineRecord> touchline;

@@ -170,8 +170,11 @@ void WireWeek52(FrameParts& parts) {
     constexpr int32_t kMarketOpenStatus = 4;
     const Week52Sources sources{ScripMaster(), MarketDataTables().Touchline(), Session().marketStatus < kMarketOpenStatus,
                                 {}};
-    if (Load52WeekFile(*file, t, sources) == Week52Load::kUnreadable)
+    const Week52Load load = Load52WeekFile(*file, t, sources);
+    if (load == Week52Load::kUnreadable)
       platform::MessageBox(0, "52WHLC File cannot be read", "! File Error !", platform::MB_OK | platform::MB_ICONSTOP);
+    else if (load == Week52Load::kNoMemory)
+      platform::MessageBox(0, "Memory 52 Week Allocation Failure", "! Error !", platform::MB_OK | platform::MB_ICONSTOP);
   };
   session.store52WeekCircuitFilters = [](int32_t row, int32_t lower, int32_t upper) {
     Week52TableState& t = Week52Table();
