@@ -118,3 +118,5 @@ void BM_BinomialImpliedVolatilityAgainstOnePricing(benchmark::State& state) {
 BENCHMARK(BM_BinomialImpliedVolatilityAgainstOnePricing)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

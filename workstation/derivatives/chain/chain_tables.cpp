@@ -170,7 +170,8 @@ void LoadChainFutures(ChainTables& t, const ChainSources& s, int32_t segment, in
 void FillChainCallHalf(ChainRow& row, const ChainSources& s, int32_t index) { FillHalf(row.call, s, index); }
 void FillChainPutHalf(ChainRow& row, const ChainSources& s, int32_t index) { FillHalf(row.put, s, index); }
 
-void FillFutureChainRow(FutureChainRow& row, const ChainSources& s, int32_t segment, int32_t index) {
+void FillFutureChainRow(FutureChainRow& row, const ChainSources& s, int32_t segment, int32_t index,
+                        int32_t underlyingPrice) {
   row = FutureChainRow{};
   row.index = index;
   const ScripMasterRecord* scrip = ScripOf(s.master, index);
@@ -201,7 +202,7 @@ void FillFutureChainRow(FutureChainRow& row, const ChainSources& s, int32_t segm
   if ((scrip->ContractState == 'N' || scrip->ContractState == 'c') && ltp > 0 && ltq > 0) {
     row.lastTradedPrice = ltp;
     const int32_t key = segment == kChainCurrency ? int32_t(scrip->UnderlyingCode) : int32_t(scrip->UnderlyingScripCode);
-    const int32_t underlying = ChainUnderlyingPrice(s, segment, key);
+    const int32_t underlying = underlyingPrice >= 0 ? underlyingPrice : ChainUnderlyingPrice(s, segment, key);
     if (underlying > 0) row.premium = ltp - underlying;
   }
 }
@@ -212,7 +213,16 @@ void RefreshChainRows(ChainTables& t, const ChainSources& s) {
       FillChainCallHalf(row, s, row.call.index);
       FillChainPutHalf(row, s, row.put.index);
     }
-  for (FutureChainRow& row : t.futures) FillFutureChainRow(row, s, t.segment, row.index);
+  // The futures of one asset share one underlying: its price is taken once.
+  int32_t underlying = -1;
+  for (FutureChainRow& row : t.futures) {
+    if (underlying < 0 && row.index >= 0 && size_t(row.index) < s.master.scripMaster.size()) {
+      const ScripMasterRecord& scrip = s.master.scripMaster[size_t(row.index)];
+      underlying = ChainUnderlyingPrice(
+          s, t.segment, t.segment == kChainCurrency ? int32_t(scrip.UnderlyingCode) : int32_t(scrip.UnderlyingScripCode));
+    }
+    FillFutureChainRow(row, s, t.segment, row.index, underlying);
+  }
 }
 
 std::string ChainStrikeText(int32_t segment, int32_t strike) {

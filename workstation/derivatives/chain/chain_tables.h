@@ -113,7 +113,9 @@ void FreeChainLists(ChainTables& t);
 
 void FillChainCallHalf(ChainRow& row, const ChainSources& s, int32_t index);
 void FillChainPutHalf(ChainRow& row, const ChainSources& s, int32_t index);
-void FillFutureChainRow(FutureChainRow& row, const ChainSources& s, int32_t segment, int32_t index);
+// `underlyingPrice` -1 looks the underlying's price up; a refresh passes the one it took.
+void FillFutureChainRow(FutureChainRow& row, const ChainSources& s, int32_t segment, int32_t index,
+                        int32_t underlyingPrice = -1);
 // Every row again from its stored indices; the moneyness of the build stays.
 void RefreshChainRows(ChainTables& t, const ChainSources& s);
 
