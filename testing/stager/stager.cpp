@@ -315,6 +315,27 @@ StagedInstallation StageInstallation(const StageOptions& given) {
         "999999,A,10000,0,0,9000,11000,12000,8000,01Feb2026,01Aug2026,UNKNOWN,0,0\n";
     if (!WriteText(r.masters / name, text, r.error)) return r;
   }
+  // The index master: MORVAL and three more indices, 32 bytes each.
+  {
+    struct Index {
+      uint32_t code;
+      const char* shortName;
+      const char* longName;
+    };
+    const Index indices[] = {{1, "MORVAL", "MORVAL SENSITIVE"}, {2, "MVL100", "MORVAL 100"},
+                             {3, "METAL", "METAL & MINING"}, {4, "BANKEX", "BANKING"}};
+    std::string bytes;
+    for (const Index& i : indices) {
+      std::string record(32, '\0');
+      std::memcpy(record.data(), &i.code, 4);
+      std::memcpy(record.data() + 4, i.shortName, std::min<size_t>(std::strlen(i.shortName), 6));
+      std::string longName(i.longName);
+      longName.resize(21, ' ');
+      std::memcpy(record.data() + 11, longName.data(), 21);
+      bytes += record;
+    }
+    if (!WriteText(r.masters / "SNPINDICES.Mas", bytes, r.error)) return r;
+  }
   // The system baskets the launcher would have downloaded.
   if (!WriteText(r.masters / "sysbas.Mas", testdownloads::SystemBasketMasterBytes(market), r.error)) return r;
   // The profile files an installation ships with, over that market.

@@ -111,6 +111,8 @@ struct FrameParts {
   NamedHook<void()> refreshOptionChain{"FrameParts::refreshOptionChain"};
   // At close: the 52-week table back to "52WHLC", then released.
   NamedHook<void()> save52WeekData{"FrameParts::save52WeekData"};
+  // Creation step 19, after the index window: "SNPINDICES.Mas" into the index master and rows.
+  NamedHook<void()> loadIndexMaster{"FrameParts::loadIndexMaster"};
   // On-line printing (1426): whether a slip printer was found.
   NamedHook<bool()> slipPrinterFound{"FrameParts::slipPrinterFound"};
 };

@@ -273,6 +273,7 @@ bool CreateWorkstation(platform::Hwnd mainWindow) {
   frame.currencyScreenMode = std::atoi(mode) == 2 ? 2 : 1;
   // 19.
   CreateChildWindow("INDEX");
+  if (frame.parts.loadIndexMaster.Available()) frame.parts.loadIndexMaster();
   Step();
   // 20.
   frame.parts.loadProfiles(mainWindow);

@@ -28,6 +28,8 @@
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/index_master.h"
+#include "workstation/shell/name_tables.h"
 #include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/toolbar.h"
@@ -194,7 +196,15 @@ void WireWeek52(FrameParts& parts) {
 
 void WireDerivatives(FrameParts& parts) {
   WireWeek52(parts);
+  // Code 1 is the broadcast's flagship value; codes 2 to 100 the index rows the master named.
   ReferencePrices().morvalIndexValue = [] { return Broadcast().latestIndexValue; };
+  ReferencePrices().indexValue = [](int32_t code) {
+    const auto& rows = NameTables().indexWindowRows;
+    if (code < 1 || size_t(code) > rows.size()) return 0;
+    const int32_t value = rows[size_t(code - 1)].value;
+    return value > 0 ? value : 0;
+  };
+  parts.loadIndexMaster = [] { LoadIndexMaster(ScripMaster(), Frame().installFolder / "Master files" / "SNPINDICES.Mas"); };
   WireCalculator();
   WireChain(parts);
 }
