@@ -303,6 +303,39 @@ StagedInstallation StageInstallation(const StageOptions& given) {
   r.masters = o.folder / "Master files";
   const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
   testexchange::WriteMasterFiles(market, r.masters);
+  // The day's price range file the launcher would have downloaded: an index
+  // line and a code the master does not hold, so the workstation's 52-week
+  // file is current without changing any scrip's figures.
+  {
+    char name[16];
+    std::snprintf(name, sizeof name, "DP%02d%02d%02d", date.day, date.month, date.year % 100);
+    const std::string text =
+        "DAILY PRICE RANGE FILE\n"
+        "000001,I,2500000,0,0,0,0,2600000,2100000,12Mar2026,03Jun2026,INDEX,0,0\n"
+        "999999,A,10000,0,0,9000,11000,12000,8000,01Feb2026,01Aug2026,UNKNOWN,0,0\n";
+    if (!WriteText(r.masters / name, text, r.error)) return r;
+  }
+  // The index master: MORVAL and three more indices, 32 bytes each.
+  {
+    struct Index {
+      uint32_t code;
+      const char* shortName;
+      const char* longName;
+    };
+    const Index indices[] = {{1, "MORVAL", "MORVAL SENSITIVE"}, {2, "MVL100", "MORVAL 100"},
+                             {3, "METAL", "METAL & MINING"}, {4, "BANKEX", "BANKING"}};
+    std::string bytes;
+    for (const Index& i : indices) {
+      std::string record(32, '\0');
+      std::memcpy(record.data(), &i.code, 4);
+      std::memcpy(record.data() + 4, i.shortName, std::min<size_t>(std::strlen(i.shortName), 6));
+      std::string longName(i.longName);
+      longName.resize(21, ' ');
+      std::memcpy(record.data() + 11, longName.data(), 21);
+      bytes += record;
+    }
+    if (!WriteText(r.masters / "SNPINDICES.Mas", bytes, r.error)) return r;
+  }
   // The system baskets the launcher would have downloaded.
   if (!WriteText(r.masters / "sysbas.Mas", testdownloads::SystemBasketMasterBytes(market), r.error)) return r;
   // The profile files an installation ships with, over that market.

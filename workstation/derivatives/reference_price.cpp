@@ -11,8 +11,17 @@ int32_t GetReferencePriceByIndex(std::span<const TouchlineRecord> touchlines, in
   return touchlines[size_t(index)].Close;
 }
 
+ReferencePriceHooks& ReferencePrices() {
+  static ReferencePriceHooks hooks;
+  return hooks;
+}
+
 int32_t GetReferencePrice(const ScripMasterState& master, std::span<const TouchlineRecord> touchlines,
                           int32_t scripCode) {
+  if (scripCode <= 0) return 0;
+  const ReferencePriceHooks& hooks = ReferencePrices();
+  if (scripCode == 1) return hooks.morvalIndexValue.Available() ? hooks.morvalIndexValue() : 0;
+  if (scripCode <= 100) return hooks.indexValue.Available() ? hooks.indexValue(scripCode) : 0;
   return GetReferencePriceByIndex(touchlines, FindScripByCode(master, scripCode));
 }
 

@@ -1,6 +1,5 @@
 #include "workstation/limits/admin/load_file_errors_box.h"
 
-#include "platform/files/atomic_rewrite.h"
 #include "platform/window/common_dialogs.h"
 #include "platform/window/controls/basic.h"
 #include "platform/window/dialog.h"
@@ -8,6 +7,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
+#include "workstation/derivatives/loaderrors/load_errors_file.h"
 
 using namespace platform;
 
@@ -36,7 +36,7 @@ void Close() {
   if (E().owner != 0 && IsWindowVisible(E().owner)) SetFocus(E().owner);
 }
 
-// "Save": the error lines into a text file of the administrator's choice.
+// "Save": the error lines into a comma-separated file of the administrator's choice.
 void Save() {
   char name[1024] = {};
   OpenFileName ofn;
@@ -47,11 +47,7 @@ void Save() {
   ofn.lpstrDefExt = "txt";
   ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
   if (!GetSaveFileName(&ofn) || name[0] == 0) return;
-  std::string text;
-  const ListBox list = Errors();
-  for (int i = 0; i < list.Count(); ++i) text += list.Text(i) + "\r\n";
-  if (ReplaceFileContents(name, text) != ReplaceOutcome::kReplaced)
-    MessageBox(E().box, std::string("Unable to write file : ") + name, "Error", MB_OK | MB_ICONSTOP);
+  SaveLoadErrors(E().box, E().form.list, name);
 }
 
 intptr_t LoadErrorsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "ipc/private_messages.h"
+#include "workstation/derivatives/loaderrors/load_errors_file.h"
 #include "ipc/ums_queue.h"
 #include "platform/window/beep.h"
 #include "platform/window/controls/common.h"
@@ -502,17 +503,7 @@ intptr_t LoadErrorsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam)
         case kLoadErrorsSaveButton: {
           const std::string path = s.services.chooseSaveFile(dialog);
           if (path.empty()) return 1;
-          std::ofstream out(path, std::ios::trunc);
-          if (!out) {
-            Box(dialog, "Save Option Exercise - File Open Failed", "Error");
-            return 1;
-          }
-          out << "Error Number,Error description\n";
-          for (const std::string& e : s.loadErrors) {
-            const size_t colon = e.find(" : ");
-            out << e.substr(0, colon) << ',' << (colon == std::string::npos ? "" : e.substr(colon + 3)) << '\n';
-          }
-          Box(dialog, "Error(s) Description saved in file : " + path, "MESSAGE");
+          SaveLoadErrors(s.loadErrors, path);
           return 1;
         }
         default:

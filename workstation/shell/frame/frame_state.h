@@ -111,6 +111,12 @@ struct FrameParts {
   NamedHook<void(int direction)> resizeDetailsPanes{"FrameParts::resizeDetailsPanes"};
   // Timer 9401's third step while the scrip details' entry is open and changed: the scrip shown refreshed.
   NamedHook<void(int32_t index)> refreshScripDetails{"FrameParts::refreshScripDetails"};
+  // The derivative chain's rows again from the touchline (repaint entry 5 marked).
+  NamedHook<void()> refreshOptionChain{"FrameParts::refreshOptionChain"};
+  // At close: the 52-week table back to "52WHLC", then released.
+  NamedHook<void()> save52WeekData{"FrameParts::save52WeekData"};
+  // Creation step 19, after the index window: "SNPINDICES.Mas" into the index master and rows.
+  NamedHook<void()> loadIndexMaster{"FrameParts::loadIndexMaster"};
   // On-line printing (1426): whether a slip printer was found.
   NamedHook<bool()> slipPrinterFound{"FrameParts::slipPrinterFound"};
 };

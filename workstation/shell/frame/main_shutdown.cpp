@@ -356,6 +356,8 @@ void DestroyMainWindow(platform::Hwnd mainWindow) {
   }
   // 9. An administrator's action log.
   frame.parts.saveAdminLogs();
+  // The 52-week table back to its file, stamped with the trading date.
+  if (frame.parts.save52WeekData.Available()) frame.parts.save52WeekData();
   // 13.
   if (frame.userCategory == 0 || frame.userCategory == 15) platform::KillTimer(mainWindow, kMarketRepaintTimer);
   // 14.

@@ -273,6 +273,7 @@ bool CreateWorkstation(platform::Hwnd mainWindow) {
   frame.currencyScreenMode = std::atoi(mode) == 2 ? 2 : 1;
   // 19.
   CreateChildWindow("INDEX");
+  if (frame.parts.loadIndexMaster.Available()) frame.parts.loadIndexMaster();
   Step();
   // 20.
   frame.parts.loadProfiles(mainWindow);
@@ -389,14 +390,16 @@ void PositionRefreshTimer() {
 void RepaintChangedMarketData() {
   // The windows behind the repaint table paint themselves once their
   // subsystems exist; the scrip details refresh their scrip (which clears
-  // their mark), the option chain's mark is cleared here and the market
-  // watch repaints its changed rows.
+  // their mark), a marked option chain is refreshed while it shows, and the
+  // market watch repaints its changed rows.
   FrameState& frame = Frame();
   const FrameState::RepaintEntry& details = frame.repaintTable[FrameState::kScripDetailsRepaintEntry];
   if (details.open == 1 && details.changed == '1') frame.parts.refreshScripDetails(details.scripIndex);
   constexpr size_t kOptionChainEntry = 5;
-  if (platform::IsWindowVisible(ChildWindow("OPTIONCHAIN")) && frame.repaintTable[kOptionChainEntry].changed == '1')
+  if (platform::IsWindowVisible(ChildWindow("OPTIONCHAIN")) && frame.repaintTable[kOptionChainEntry].changed == '1') {
+    if (frame.parts.refreshOptionChain.Available()) frame.parts.refreshOptionChain();
     frame.repaintTable[kOptionChainEntry].changed = '0';
+  }
   constexpr size_t kTouchlineEntry = 0;
   if (frame.repaintTable[kTouchlineEntry].open == 1) frame.parts.refreshTouchlineRows();
 }

@@ -33,6 +33,7 @@
 #include "workstation/shell/program/wire_order_checks.h"
 #include "workstation/shell/program/wire_orders.h"
 #include "workstation/shell/program/wire_pending_orders.h"
+#include "workstation/shell/program/wire_derivatives.h"
 #include "workstation/shell/program/wire_fast_orders.h"
 #include "workstation/shell/program/wire_odd_lot.h"
 #include "workstation/shell/program/wire_baskets.h"
@@ -226,6 +227,7 @@ int main(int argc, char** argv) {
   WirePendingOrders();
   WireOrderFields();
   WireFastOrders();
+  WireDerivatives(Frame().parts);
   WireOrderChecks();
   WireOddLot();
   WireBaskets(Frame().loading.allocateHooks);

@@ -15,7 +15,9 @@
 #include "ipc/private_messages.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/timer.h"
+#include "common/exchange_clock.h"
 #include "workstation/derivatives/open_interest_rows.h"
+#include "workstation/derivatives/openinterest/open_interest_log.h"
 #include "workstation/market/broadcast/broadcast_handlers.h"
 #include "workstation/market/broadcast/broadcast_log.h"
 #include "workstation/marketinfo/index_trend_feed.h"
@@ -67,7 +69,10 @@ void OpenLogonBroadcastLogs() {
   if (state.loggingOn && !rows.log) {
     const platform::ResolvedPath path = platform::ResolveInstallPath(
         "\\LogFiles\\Broadcast\\OIBCast.csv", platform::PathOrigin::kSystem, state.installFolder);
-    if (path.error.empty()) rows.log = std::fopen(path.path.string().c_str(), "a");
+    // An earlier day's log starts again; the day's own (a restart) keeps its lines.
+    const char* mode = OpenInterestLogMode(path.path, state.tradingDay, state.tradingMonth, state.tradingYear,
+                                           ExchangeClockSettingsFromEnvironment().utcOffsetSeconds);
+    if (path.error.empty()) rows.log = std::fopen(path.path.string().c_str(), mode);
   }
 }
 

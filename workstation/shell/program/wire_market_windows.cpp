@@ -5,6 +5,8 @@
 #include "ipc/private_messages.h"
 #include "platform/window/messages.h"
 #include "workstation/derivatives/open_interest_rows.h"
+#include "workstation/derivatives/ticker_marks.h"
+#include "workstation/market/scrip_master_state.h"
 #include "workstation/market/broadcast/broadcast_state.h"
 #include "workstation/market/openinterest/open_interest_window.h"
 #include "workstation/shell/ui/save_file_chooser.h"
@@ -109,9 +111,19 @@ void WireMarketWindows(FrameParts& parts, SessionHooks& session) {
   WireIndexTrendFeed();
   session.resetIndexTrend = ResetIndexTrend;
   session.completeIndexTrend = CompleteIndexTrend;
-  // 2276 is the index detail of the PCAS session; 2115 and 2174 belong to
-  // the index-future tickers, which are not built yet.
+  // 2276 is the index detail of the PCAS session; 2115 and 2174 are the
+  // host's index-future ticker lists (1226, 1227), which mark their contracts.
   session.tickerMessage = [](uint32_t message, const uint8_t* block) {
+    if (message == 2115 || message == 2174) {
+      const bool mini = message == 2174;
+      ForwardReplyToMessageScreen(int32_t(message), block,
+                                  mini ? kMiniIndexFutureTickerListBytes : kIndexFutureTickerListBytes);
+      if (mini)
+        MarkMiniIndexFutureTickerScrips(ScripMaster(), block);
+      else
+        MarkIndexFutureTickerScrips(ScripMaster(), block);
+      return;
+    }
     if (message != 2276) return;
     TakeIndexTrace();
     SetIndexFlag(Broadcast().latestIndexFlag);

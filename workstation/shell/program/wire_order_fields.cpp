@@ -19,11 +19,13 @@ void WireOrderFields() {
   // windows' scrips when a margin broadcast comes.
   fields.hooks.showScripMarginPercent = ShowScripMarginPercent;
   fields.hooks.showDerivativeMarginPercent = ShowDerivativeMarginPercent;
-  // Of the windows a market-data record refreshes, the order entry is built;
-  // the fast order entry, scrip details and option chain join here.
+  // Of the windows a market-data record refreshes, the order entry joins here.
   BroadcastWindowHooks& broadcast = Broadcast().hooks;
   broadcast.showReceivedMargins = ShowReceivedMargins;
-  broadcast.refreshScripWindows = [](int32_t /*code*/, int32_t index, int32_t lastTradedPrice) {
+  // The scrip details wired before keep their refresh: the order entry joins the chain.
+  auto scripWindows = broadcast.refreshScripWindows.function();
+  broadcast.refreshScripWindows = [scripWindows](int32_t code, int32_t index, int32_t lastTradedPrice) {
+    if (scripWindows) scripWindows(code, index, lastTradedPrice);
     RefreshOrderEntryForScrip(OrderEntryWindow().window, index, lastTradedPrice);
   };
   broadcast.orderEntryReferenceRate = [](int32_t underlyingCode, std::string_view text) {

@@ -1,3 +1,4 @@
+#include "workstation/derivatives/week52_table.h"
 #include "workstation/shell/program/wire_watch.h"
 
 #include "workstation/market/broadcast/broadcast_state.h"
@@ -24,9 +25,14 @@ platform::Hwnd CreateWatch(platform::Hwnd mainWindow) {
   WatchQueries().subTraderId = frame.subTraderId;
   WatchHooks& h = w.hooks;
   h.marketSession = [] { return MarketSessionState(); };
-  // The 52-week file, the ranked list and the index tables come with the index subsystem.
-  h.week52Loaded = [] { return false; };
-  h.rankedScrips = [] { return std::vector<int32_t>{}; };
+  // The 52-week file of the log-on and its ranked list.
+  h.week52Loaded = [] { return Week52Table().loaded; };
+  h.rankedScrips = [] {
+    std::vector<int32_t> ranked;
+    const Week52TableState& t = Week52Table();
+    for (int k = 0; k < t.rankedCount; ++k) ranked.push_back(t.ranked[size_t(k)].masterIndex);
+    return ranked;
+  };
   h.logonScripCode = [] { return 0; };
   h.restorePosition = [](platform::Hwnd window, std::string_view name) { RestoreWindowPosition(name, window); };
   h.savePosition = [](platform::Hwnd window, std::string_view name) { SaveWindowPosition(name, window); };
