@@ -63,6 +63,8 @@ AdminTradeViewServices DefaultServices() {
   v.beep = [] {};
   v.chooseSaveFile = [](platform::Hwnd) { return std::string(); };
   v.saveSource = [] { return AdminTradeSaveSource{}; };
+  v.openTradeFeed = [] {};
+  v.feedNewTrades = [] {};
   v.resumeRiskMonitor = [] {
     if (const platform::Hwnd main = AdminTradeView().services.mainWindow())
       platform::PostMessage(main, platform::WM_COMMAND, kRiskMonitorCommand, 0);
@@ -352,6 +354,10 @@ int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length) {
   WriteAdminTradeCsvBatch(lines);
   if (s.downloadOver && !s.reload) {
     for (size_t i = s.store.size() - size_t(added); i < s.store.size(); ++i) ListAdminTrade(i);
+    if (added > 0) {
+      s.services.feedNewTrades();
+      EnableTradeFeedButton(true);
+    }
     if (!page) ShowAdminTradesReply("Trades Occurred");
   } else if (page) {
     ShowAdminTradesReply("Downloading Trades.....");
@@ -375,6 +381,7 @@ void EndAdminTradeDownload(int32_t expected) {
   ShowAdminTradesReply("Download Successful.");
   ShowAdminTradesCount();
   ListAllAdminTrades();
+  EnableTradeFeedButton(true);
   s.services.toolbarButton(kAdminTradesToolbarButton, s.window && platform::IsWindowVisible(s.window), true);
   TakeQueuedAdminTrades();
   ResumeRiskMonitor();

@@ -68,6 +68,11 @@ struct AdminTradeViewServices {
   // The system menu's saves: the file chosen (ChooseSaveFile kind 20; empty: cancelled) and the header's session.
   NamedHook<std::string(platform::Hwnd owner)> chooseSaveFile{"AdminTradeViewServices::chooseSaveFile"};
   NamedHook<AdminTradeSaveSource()> saveSource{"AdminTradeViewServices::saveSource"};
+  // ---- The on-line trade feed ----
+  // "Trade &Feed" (3778): the feed window shown.
+  NamedHook<void()> openTradeFeed{"AdminTradeViewServices::openTradeFeed"};
+  // New trades were stored after the download: the running feed sends them.
+  NamedHook<void()> feedNewTrades{"AdminTradeViewServices::feedNewTrades"};
 };
 
 struct AdminTradeViewState {

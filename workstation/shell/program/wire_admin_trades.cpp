@@ -13,6 +13,7 @@
 #include "platform/window/message_loop.h"
 #include "workstation/admin/trades/admin_trade_view.h"
 #include "workstation/admin/trades/admin_trade_csv.h"
+#include "workstation/admin/tradefeed/trade_feed_window.h"
 #include "workstation/limits/riskmonitor/admin_client_pnl.h"
 #include "workstation/limits/riskmonitor/risk_monitor_command.h"
 #include "workstation/limits/riskmonitor/risk_tables.h"
@@ -91,6 +92,13 @@ bool FullReserve() {
   return value[0] == 'Y';
 }
 
+// The view and, with it, the on-line trade feed's window (hidden).
+platform::Hwnd CreateAdminTradesWindows(platform::Hwnd owner) {
+  const platform::Hwnd view = CreateAdminTradeView(owner);
+  if (view) CreateTradeFeedWindow(owner);
+  return view;
+}
+
 // The administrator's log-on: the earlier day's logs renamed, today's log
 // started afresh for a full trades download, then opened (with its header
 // when new); the view made.
@@ -110,7 +118,7 @@ void OpenAdminTradeFiles() {
   }
   if (!CreateAdminTradeCsv(folder, member, session.day, header))
     HostLinkLog("admin trade log not opened: " + AdminTradeCsv().lastError);
-  CreateAdminTradeView(Frame().mainWindow);
+  CreateAdminTradesWindows(Frame().mainWindow);
 }
 
 void WireView() {
@@ -180,19 +188,21 @@ void WireView() {
                          platform::MB_OK | platform::MB_ICONSTOP);
     platform::PostMessage(main, platform::WM_CLOSE, 0, 0);
   };
-  SetChildWindowCreator("ADMINTRADES", CreateAdminTradeView);
+  SetChildWindowCreator("ADMINTRADES", CreateAdminTradesWindows);
 }
 
 }  // namespace
 
 void WireAdminTrades() {
   WireView();
+  WireTradeFeed();
+  WireDeliveries();
   RiskMonitorCommandServices& c = RiskMonitorCommand();
   c.adminTradesPending = AdminTradesPending;
   c.startAdminTradeDownload = StartAdminTradeDownloadForRiskMonitor;
   Session().hooks.openAdminTradeFiles = OpenAdminTradeFiles;
   ClientPositionWindow().services.createAdminTradesWindows = [](platform::WParam) {
-    CreateAdminTradeView(Frame().mainWindow);
+    CreateAdminTradesWindows(Frame().mainWindow);
   };
   // The common message screen's copy of the member's trades (605, then 606);
   // 0: the step the copy used last.
@@ -200,7 +210,7 @@ void WireAdminTrades() {
     HostLinkState& link = HostLink();
     if (step == 0) step = link.adminTradeQueryStep != 0 ? link.adminTradeQueryStep : 605;
     link.adminTradeQueryStep = step;
-    if (!AdminTradeView().window) CreateAdminTradeView(Frame().mainWindow);
+    if (!AdminTradeView().window) CreateAdminTradesWindows(Frame().mainWindow);
     return SendAdminTradesQuery(step);
   };
   // A refused admin trade download gives the main toolbar's buttons back.
