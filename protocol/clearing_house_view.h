@@ -40,15 +40,30 @@ static_assert(offsetof(ClearingHouseViewEntry, settlementNumber) == 20);
 static_assert(offsetof(ClearingHouseViewEntry, time) == 24);
 static_assert(offsetof(ClearingHouseViewEntry, clientId) == 44);
 
+// The reply's head; a refusal's text follows it, terminated.
+struct ClearingHouseViewReply {
+  int32_t code;    // 50001
+  int16_t status;  // 0: accepted, the pages follow
+  uint8_t unused6[6];
+};
+static_assert(sizeof(ClearingHouseViewReply) == 12);
+
+struct ClearingHouseViewEnd {
+  int32_t code;   // 50002
+  int32_t count;  // records the host sent
+  int32_t unused8;
+};
+static_assert(sizeof(ClearingHouseViewEnd) == 12);
+
 #pragma pack(pop)
 
-inline constexpr size_t kClearingHouseViewReplyStatusAt = 4;
-inline constexpr size_t kClearingHouseViewReplyTextAt = 12;
+inline constexpr size_t kClearingHouseViewReplyStatusAt = offsetof(ClearingHouseViewReply, status);
+inline constexpr size_t kClearingHouseViewReplyTextAt = sizeof(ClearingHouseViewReply);
 inline constexpr size_t kClearingHouseViewEntriesAt = 12;
 inline constexpr size_t kClearingHouseViewEntriesPerPage = 14;
 inline constexpr size_t kClearingHouseViewPageLength =
     kClearingHouseViewEntriesAt + kClearingHouseViewEntriesPerPage * sizeof(ClearingHouseViewEntry);
 static_assert(kClearingHouseViewPageLength == 796);
-inline constexpr size_t kClearingHouseViewEndLength = 12;
+inline constexpr size_t kClearingHouseViewEndLength = sizeof(ClearingHouseViewEnd);
 
 }  // namespace protocol

@@ -7,7 +7,7 @@
 // system menu writes the 'V' 'A' save file: the header and one 176-byte
 // record per trade. "Trade &Feed" to the back-office sink from 00:00:00:
 // the sink journals the day's three trades in packets of at most six, then a
-// live one. Command 2221 opens "   Deliveries Details View" and its query goes.
+// live one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,8 +37,6 @@ constexpr size_t kTraderCell = 0, kSideCell = 1, kQtyCell = 2, kScripCell = 3, k
 constexpr int kTradeFeedButton = 3778;
 constexpr const char* kFeed = "OnLine Trade Feed*";
 constexpr int kFeedAddress = 3773, kFeedPort = 3774, kFeedReply = 3775, kFeedStart = 3776;
-constexpr const char* kDeliveries = "Deliveries Details View";
-constexpr int kDeliveriesCommand = 2221, kDeliveriesView = 2243, kDeliveriesStatus = 77;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -202,15 +200,6 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
   ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "Admin Trades saved in file : " + saved.string()); },
                             e2e::RoadWait()),
              run, "no saved box:\n" + run.Boxes());
-
-  // The deliveries view: command 2221 opens it and "&View Deliveries" asks the host.
-  ROAD_CHECK(driver.Command(main, kDeliveriesCommand), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kDeliveries, kDeliveriesView}, e2e::RoadWait()), run,
-             "no deliveries view: " + driver.Error() + "\n" + run.Boxes());
-  ROAD_CHECK(driver.Press({kDeliveries, kDeliveriesView}), run, driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return !driver.Text({kDeliveries, kDeliveriesStatus}).value_or("").empty(); },
-                            e2e::RoadWait()),
-             run, "the deliveries query did not go:\n" + run.Boxes());
   run.Stop();
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "workstation/admin/deliveries/deliveries_window.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -199,7 +200,7 @@ void TakeReply(WParam wParam, const uint8_t* reply) {
 void TakeEnd(const uint8_t* end) {
   DeliveriesState& s = Deliveries();
   s.services.toMessageScreen(kDeliveriesEnd, end, protocol::kClearingHouseViewEndLength);
-  const int32_t count = end ? int32_t(protocol::LoadLe32(end + 4)) : 0;
+  const int32_t count = end ? int32_t(protocol::LoadLe32(end + offsetof(protocol::ClearingHouseViewEnd, count))) : 0;
   const size_t stored = s.store.records.size();
   if (size_t(count) != stored)
     s.services.log("deliveries: " + std::to_string(stored) + " records stored, " + std::to_string(count) + " announced");
@@ -341,7 +342,7 @@ bool SendDeliveryQuery() {
   DeliveriesState& s = Deliveries();
   const Hwnd w = Window();
   if (!w) return false;
-  if (!s.store.Allocate()) {
+  if (!AllocDeliveryStore(s.store)) {
     s.services.showBox(w, "SDMemTrades Data : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -381,7 +382,7 @@ int ProcessSDMemViewQryData(const uint8_t* page, size_t length) {
   }
   int stored = 0;
   for (const DeliveryRecord& r : *records) {
-    if (!s.store.Add(r)) {
+    if (!AddDelivery(s.store, r)) {
       // What the store cannot hold is not stored past its end.
       s.services.log("deliveries: the store cannot grow past " + std::to_string(s.store.records.size()) + " records");
       s.services.showBox(Window(), "SDMemtrades Data : Memory Expansion Failure", "Error", MB_OK);

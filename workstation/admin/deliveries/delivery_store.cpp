@@ -29,31 +29,34 @@ std::string Text(const char (&field)[N]) {
 
 }  // namespace
 
-bool DeliveryStore::Allocate() {
-  records.clear();
-  room = 0;
+bool AllocDeliveryStore(DeliveryStore& store) {
+  store.records.clear();
+  store.room = 0;
   try {
     std::vector<DeliveryRecord> fresh;
     fresh.reserve(kDeliveryStoreBlock);
-    records.swap(fresh);
+    store.records.swap(fresh);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  room = kDeliveryStoreBlock;
+  store.room = kDeliveryStoreBlock;
   return true;
 }
 
-bool DeliveryStore::Add(const DeliveryRecord& record) {
-  if (records.size() >= room) {
-    if (room + kDeliveryStoreBlock > growthLimit) return false;
-    try {
-      records.reserve(room + kDeliveryStoreBlock);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    room += kDeliveryStoreBlock;
+bool ExpandDeliveryStore(DeliveryStore& store) {
+  if (store.room + kDeliveryStoreBlock > store.growthLimit) return false;
+  try {
+    store.records.reserve(store.room + kDeliveryStoreBlock);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  records.push_back(record);
+  store.room += kDeliveryStoreBlock;
+  return true;
+}
+
+bool AddDelivery(DeliveryStore& store, const DeliveryRecord& record) {
+  if (store.records.size() >= store.room && !ExpandDeliveryStore(store)) return false;
+  store.records.push_back(record);
   return true;
 }
 

@@ -30,11 +30,13 @@ struct DeliveryStore {
   std::vector<DeliveryRecord> records;
   size_t room = 0;
   size_t growthLimit = SIZE_MAX;  // records the store may reach (smaller in tests)
-  // Room for 100 records afresh; false when none could be had.
-  bool Allocate();
-  // One more record, growing first when needed; false (nothing stored) when it cannot grow.
-  bool Add(const DeliveryRecord& record);
 };
+// Room for 100 records afresh, none held; false when none could be had.
+bool AllocDeliveryStore(DeliveryStore& store);
+// Room for 100 records more; false when the store cannot grow.
+bool ExpandDeliveryStore(DeliveryStore& store);
+// One more record, the store grown first when full; false (nothing stored) when it cannot grow.
+bool AddDelivery(DeliveryStore& store, const DeliveryRecord& record);
 
 struct DeliveryQueryCheck {
   bool ok = false;

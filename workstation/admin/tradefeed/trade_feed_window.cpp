@@ -273,14 +273,19 @@ bool StartOnlineTradeFeed() {
   Reply("Connecting Please Wait......... ");
   EnableInputs(false);
   EnableItem(kTradeFeedStopButton, true);  // gives the connect up
-  s.connecting = s.connection.Begin({check.start.address, check.start.port}, w, kConnected);
-  if (s.connecting == 0) {
+  if (!ConnectTradeFeedSocket(check.start)) {
     s.services.log("trade feed: no worker for the connect");
     Reply("Connection Failed");
     ShowStopped();
     return false;
   }
   return true;
+}
+
+bool ConnectTradeFeedSocket(const TradeFeedStart& start) {
+  TradeFeedState& s = TradeFeed();
+  s.connecting = Window() ? s.connection.Begin({start.address, start.port}, Window(), kConnected) : 0;
+  return s.connecting != 0;
 }
 
 void SendTradeFeed(int from) {

@@ -18,6 +18,7 @@
 #include "platform/net/socket.h"
 #include "platform/window/dialog_template.h"
 #include "platform/window/types.h"
+#include "workstation/admin/tradefeed/trade_feed_checks.h"
 #include "workstation/admin/tradefeed/trade_feed_connection.h"
 #include "workstation/admin/tradefeed/trade_feed_packets.h"
 
@@ -62,6 +63,9 @@ platform::Hwnd CreateTradeFeedWindow(platform::Hwnd owner);
 void OpenTradeFeedWindow();
 // "&Start Feed": the checks, then the connect. False when a check failed or no worker started.
 bool StartOnlineTradeFeed();
+// The connect to the checked address and port, on a worker (its outcome
+// comes to the window); false when no worker could start.
+bool ConnectTradeFeedSocket(const TradeFeedStart& start);
 // Sends the store's trades from the feed's position (0: from the first one).
 void SendTradeFeed(int from);
 // The admin trade view's new trades: sent when the feed runs.
