@@ -1,8 +1,9 @@
 // The administrator's trades as they grow: 10,000 live trade notices (50010)
 // taken into admin trade stores that hold 1,000 and 100,000 downloaded
 // trades, against appending the same 10,000 records to a vector in the same
-// run (counter "ratio", which stays flat from 1k to 100k: the duplicate check
-// and the store do not look at what is there). And the on-line trade feed's
+// run (counter "ratio"; "take_ns" and "append_ns" per trade): the duplicate
+// check and the store do not look at what is there, so the cost of a trade
+// stays flat from 1k to 100k. And the on-line trade feed's
 // first pass over 100,000 trades (the packets built and sent on a loopback
 // connection) against sending the same bytes ready-made ("ratio").
 //
@@ -63,14 +64,16 @@ void BM_LiveTradesIntoStore(benchmark::State& state) {
   std::vector<std::vector<uint8_t>> live;
   for (int i = 0; i < kLive; ++i) live.push_back(Notice(50010, 10'000'000 + i, 1));
   double taken = 0, baseline = 0;
+  std::vector<AdminTradeRecord> plain;  // its room kept: the baseline is the appends alone
+  plain.reserve(kLive);
   for (auto _ : state) {
     state.PauseTiming();
     FillStore(downloaded);
+    plain.clear();
     state.ResumeTiming();
     const auto start = Clock::now();
     for (const auto& notice : live) TakeAdminTradeMessage(notice.data(), notice.size());
     const auto middle = Clock::now();
-    std::vector<AdminTradeRecord> plain;
     for (const auto& notice : live) {
       AdminTradeRecord r{};
       std::memcpy(&r, notice.data() + protocol::kAdminTradeEntriesAt, sizeof r);
@@ -82,6 +85,8 @@ void BM_LiveTradesIntoStore(benchmark::State& state) {
     baseline += std::chrono::duration<double>(end - middle).count();
   }
   state.counters["ratio"] = baseline > 0 ? taken / baseline : 0;
+  state.counters["take_ns"] = state.iterations() ? taken * 1e9 / double(state.iterations() * kLive) : 0;
+  state.counters["append_ns"] = state.iterations() ? baseline * 1e9 / double(state.iterations() * kLive) : 0;
 }
 BENCHMARK(BM_LiveTradesIntoStore)->Arg(1'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
