@@ -63,6 +63,7 @@ AdminTradeViewServices DefaultServices() {
   v.beep = [] {};
   v.chooseSaveFile = [](platform::Hwnd) { return std::string(); };
   v.saveSource = [] { return AdminTradeSaveSource{}; };
+  v.spreadColours = [] { return AdminTradeRowColours{}; };
   v.openTradeFeed = [] {};
   v.feedNewTrades = [] {};
   v.resumeRiskMonitor = [] {

@@ -88,7 +88,13 @@ LResult DrawCell(NmLvCustomDraw& draw) {
     case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: {
       const AdminTradeRecord* r = Record(draw.nmcd.lItemlParam);
-      if (!r || IsSpreadTrade(r->tradeFlags)) return CDRF_DODEFAULT;
+      if (!r) return CDRF_DODEFAULT;
+      if (IsSpreadTrade(r->tradeFlags)) {  // the trades window's colours
+        const AdminTradeRowColours c = AdminTradeView().services.spreadColours();
+        draw.clrTextBk = c.background;
+        draw.clrText = r->side == 'B' ? c.buy : c.sell;
+        return CDRF_NEWFONT;
+      }
       draw.clrTextBk = kWhite;
       draw.clrText = r->side == 'B' ? kBuyColour : kSellColour;
       return CDRF_NEWFONT;

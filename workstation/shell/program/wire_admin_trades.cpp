@@ -28,6 +28,7 @@
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/trades/book/trade_book.h"
 #include "workstation/trades/pipeline/other_bookings.h"
+#include "workstation/trades/window/trades_list.h"
 #include "workstation/trades/pipeline/trade_booking.h"
 #include "workstation/trades/pipeline/trade_thread.h"
 #include "workstation/trades/positions/client/client_position_stores.h"
@@ -187,6 +188,10 @@ void WireView() {
     platform::MessageBox(main, kAdminTradeLoggingFailedText, kAdminTradeLoggingCaption,
                          platform::MB_OK | platform::MB_ICONSTOP);
     platform::PostMessage(main, platform::WM_CLOSE, 0, 0);
+  };
+  v.spreadColours = [] {
+    const TradesColours c = TradesColoursOf(&Frame().loading.profiles);
+    return AdminTradeRowColours{c.background, c.buy, c.sell};
   };
   SetChildWindowCreator("ADMINTRADES", CreateAdminTradesWindows);
 }
