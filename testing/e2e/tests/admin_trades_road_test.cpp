@@ -5,7 +5,9 @@
 // is added as it comes ("Trades Occurred"), and the day's admin trade CSV log
 // holds its header and one line per trade. "S&ave Equity Trades" of the
 // system menu writes the 'V' 'A' save file: the header and one 176-byte
-// record per trade.
+// record per trade. "Trade &Feed" to the back-office sink from 00:00:00:
+// the sink journals the day's three trades in packets of at most six, then a
+// live one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +34,9 @@ constexpr const char* kView = "Admin Trade View";
 constexpr int kList = 2421, kReplyLine = 2424, kSaveEquityTrades = 2425;
 constexpr size_t kHeaderBytes = 24, kSaveRecordBytes = 176;
 constexpr size_t kTraderCell = 0, kSideCell = 1, kQtyCell = 2, kScripCell = 3, kTimeCell = 6;
+constexpr int kTradeFeedButton = 3778;
+constexpr const char* kFeed = "OnLine Trade Feed*";
+constexpr int kFeedAddress = 3773, kFeedPort = 3774, kFeedReply = 3775, kFeedStart = 3776;
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -50,6 +55,26 @@ std::vector<fs::path> AdminCsvFiles(const fs::path& exportFolder) {
 }
 
 size_t FieldCount(const std::string& line) { return size_t(std::count(line.begin(), line.end(), ',')) + 1; }
+
+// The sink's journal: its record lines, and whether every packet held at most six.
+struct SinkJournal {
+  std::vector<std::string> records;
+  bool packetsOfSix = true;
+  bool faults = false;
+};
+SinkJournal ReadSinkJournal(const fs::path& path) {
+  SinkJournal journal;
+  std::istringstream in(e2e::ReadText(path));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("record ", 0) == 0) journal.records.push_back(line);
+    if (line.rfind("fault ", 0) == 0) journal.faults = true;
+    if (line.rfind("packet ", 0) == 0) {
+      const size_t at = line.find(" count ");
+      if (at == std::string::npos || std::stoi(line.substr(at + 7)) > 6) journal.packetsOfSix = false;
+    }
+  }
+  return journal;
+}
 
 KDP_CHILD_ROLE(AdminTradesRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
@@ -132,12 +157,42 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
   while (std::getline(lines, line))
     ROAD_CHECK(FieldCount(line) == 23 && Has(line, "," + code + ",") && Has(line, ",11,"), run, "a log line: " + line);
 
+  // The on-line trade feed to the back office.
+  const fs::path sinkPort = run.Folder() / "backoffice.port", sinkJournal = run.Folder() / "backoffice.journal";
+  ROAD_CHECK(run.StartPeer("testing/peers/backoffice/kdp-backoffice-sink",
+                           {"--port-file", sinkPort.string(), "--journal", sinkJournal.string()}, "backoffice.out") > 0,
+             run, "the back-office sink did not start");
+  std::string portLine;
+  ROAD_CHECK(e2e::WaitUntil([&] { return !(portLine = e2e::ReadText(sinkPort)).empty(); }, e2e::RoadWait()), run,
+             "the sink wrote no port: " + e2e::ReadText(run.Folder() / "backoffice.out"));
+  const std::string port = Trimmed(portLine.substr(portLine.find(' ') + 1, portLine.find('\n') - portLine.find(' ') - 1));
+  ROAD_CHECK(driver.Press({kView, kTradeFeedButton}), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kFeed, kFeedStart}, e2e::RoadWait()), run, "no feed window: " + driver.Error());
+  ROAD_CHECK(driver.SetText({kFeed, kFeedAddress}, "127.0.0.1") && driver.SetText({kFeed, kFeedPort}, port) &&
+                 driver.Press({kFeed, kFeedStart}),
+             run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kFeed, kFeedReply}, "Total Trades Feeded = 3", e2e::RoadWait()), run,
+             "the first pass: " + driver.Text({kFeed, kFeedReply}).value_or("?") + "\n" + e2e::ReadText(sinkJournal));
+  SinkJournal journal;
+  ROAD_CHECK(e2e::WaitUntil([&] { return (journal = ReadSinkJournal(sinkJournal)).records.size() == 3; }, e2e::RoadWait()),
+             run, "the sink's journal:\n" + e2e::ReadText(sinkJournal));
+  ROAD_CHECK(journal.packetsOfSix && !journal.faults, run, "the sink's journal:\n" + e2e::ReadText(sinkJournal));
+  for (const std::string& record : journal.records)
+    ROAD_CHECK(Has(record, "trader=101 scrip=" + code + " "), run, "a fed record: " + record);
+  const std::string live = ask("admin-trade 101 EQ " + code + " S 3 " + price);
+  ROAD_CHECK(live.rfind("ok trade ", 0) == 0, run, "the exchange made no trade: " + live);
+  ROAD_CHECK(e2e::WaitUntil([&] { return (journal = ReadSinkJournal(sinkJournal)).records.size() == 4; }, e2e::RoadWait()),
+             run, "the live trade was not fed:\n" + e2e::ReadText(sinkJournal));
+  ROAD_CHECK(Has(journal.records.back(), "side=S qty=3 "), run, "the live record: " + journal.records.back());
+  ROAD_CHECK(driver.WaitText({kFeed, kFeedReply}, "Total Trades Feeded = 4", e2e::RoadWait()), run,
+             driver.Text({kFeed, kFeedReply}).value_or("?"));
+
   ROAD_CHECK(driver.Command({kView}, kSaveEquityTrades), run, driver.Error());
   std::string bytes;
   ROAD_CHECK(e2e::WaitUntil(
                  [&] {
                    bytes = e2e::ReadText(saved);
-                   return bytes.size() == kHeaderBytes + 3 * kSaveRecordBytes;
+                   return bytes.size() == kHeaderBytes + 4 * kSaveRecordBytes;
                  },
                  e2e::RoadWait()),
              run, "the save file holds " + std::to_string(bytes.size()) + " bytes\n" + run.Boxes());

@@ -494,11 +494,20 @@ void RoadRun::EndKdp() {
   if (kdp_ > 0 && !kdpAdopted_) waitpid(kdp_, nullptr, 0);
 }
 
+pid_t RoadRun::StartPeer(const fs::path& buildPath, const std::vector<std::string>& arguments,
+                         const std::string& outputName) {
+  const pid_t pid = Spawn(fs::path(KDP_BUILD_DIR) / buildPath, arguments, folder_, folder_ / outputName, {});
+  if (pid > 0) peers_.push_back(pid);
+  return pid;
+}
+
 void RoadRun::Stop() {
   if (stopped_) return;
   stopped_ = true;
   EndKdp();
-  for (pid_t* pid : {&launcher_, &downloadHost_}) {
+  std::vector<pid_t*> others{&launcher_, &downloadHost_};
+  for (pid_t& peer : peers_) others.push_back(&peer);
+  for (pid_t* pid : others) {
     if (*pid <= 0 || Reaped(*pid)) continue;
     kill(*pid, SIGTERM);
     if (!WaitUntil([&] { return Reaped(*pid); }, 5s)) {

@@ -126,6 +126,12 @@ class RoadRun {
   // rate, until the feed has ended by itself with 0.
   bool WaitForFeedEnd(std::chrono::milliseconds sending);
   std::string FeedOutput() const;
+  // A peer program of the test suite (its path under the build tree, e.g.
+  // "testing/peers/backoffice/kdp-backoffice-sink"), started in the run's
+  // folder with its output in `outputName` there and ended by Stop(); its
+  // pid, or -1 when it could not be started.
+  pid_t StartPeer(const std::filesystem::path& buildPath, const std::vector<std::string>& arguments,
+                  const std::string& outputName);
   const std::filesystem::path& Folder() const { return folder_; }
   int StagedEquities() const { return equities_; }
   uint32_t StagedSeed() const { return seed_; }
@@ -176,6 +182,7 @@ class RoadRun {
   pid_t launcher_ = -1;
   int launcherExit_ = -1;
   pid_t downloadHost_ = -1;
+  std::vector<pid_t> peers_;
   bool kdpAdopted_ = false;  // kdp is the launcher's child, not ours
   // How kdp was started, for RestartKdp().
   std::vector<std::pair<std::string, std::string>> kdpEnvironment_;

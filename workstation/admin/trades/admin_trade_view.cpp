@@ -64,6 +64,9 @@ AdminTradeViewServices DefaultServices() {
   v.beep = [] {};
   v.chooseSaveFile = [](platform::Hwnd) { return std::string(); };
   v.saveSource = [] { return AdminTradeSaveSource{}; };
+  v.spreadColours = [] { return AdminTradeRowColours{}; };
+  v.openTradeFeed = [] {};
+  v.feedNewTrades = [] {};
   v.resumeRiskMonitor = [] {
     if (const platform::Hwnd main = AdminTradeView().services.mainWindow())
       platform::PostMessage(main, platform::WM_COMMAND, kRiskMonitorCommand, 0);
@@ -353,6 +356,10 @@ int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length) {
   WriteAdminTradeCsvBatch(lines);
   if (s.downloadOver && !s.reload) {
     for (size_t i = s.store.size() - size_t(added); i < s.store.size(); ++i) ListAdminTrade(i);
+    if (added > 0) {
+      s.services.feedNewTrades();
+      EnableTradeFeedButton(true);
+    }
     if (!page) ShowAdminTradesReply("Trades Occurred");
   } else if (page) {
     ShowAdminTradesReply("Downloading Trades.....");
@@ -377,6 +384,7 @@ void EndAdminTradeDownload(int32_t expected) {
   ShowAdminTradesCount();
   ListAllAdminTrades();
   EnableAdminTradeControls(true);
+  EnableTradeFeedButton(true);
   s.services.toolbarButton(kAdminTradesToolbarButton, s.window && platform::IsWindowVisible(s.window), true);
   TakeQueuedAdminTrades();
   ResumeRiskMonitor();

@@ -27,6 +27,10 @@
 inline constexpr int32_t kAdminTradeEquitySubKind = 601;
 inline constexpr int32_t kAdminTradeMessageScreenKind = 605;  // the common message screen's copy
 
+struct AdminTradeRowColours {
+  platform::ColorRef background = 0xFFFFFF, buy = 0xFF0000, sell = 0x0000FF;  // white; blue, red
+};
+
 struct AdminTradeViewServices {
   NamedHook<platform::Hwnd()> mainWindow{"AdminTradeViewServices::mainWindow"};
   NamedHook<bool()> isAdministratorTerminal{"AdminTradeViewServices::isAdministratorTerminal"};  // trader 0 or 200, user type 0
@@ -68,6 +72,13 @@ struct AdminTradeViewServices {
   // The system menu's saves: the file chosen (ChooseSaveFile kind 20; empty: cancelled) and the header's session.
   NamedHook<std::string(platform::Hwnd owner)> chooseSaveFile{"AdminTradeViewServices::chooseSaveFile"};
   NamedHook<AdminTradeSaveSource()> saveSource{"AdminTradeViewServices::saveSource"};
+  // The trades window's colours, which a spread trade's row takes (background, buy text, sell text).
+  NamedHook<AdminTradeRowColours()> spreadColours{"AdminTradeViewServices::spreadColours"};
+  // ---- The on-line trade feed ----
+  // "Trade &Feed" (3778): the feed window shown.
+  NamedHook<void()> openTradeFeed{"AdminTradeViewServices::openTradeFeed"};
+  // New trades were stored after the download: the running feed sends them.
+  NamedHook<void()> feedNewTrades{"AdminTradeViewServices::feedNewTrades"};
 };
 
 struct AdminTradeViewState {

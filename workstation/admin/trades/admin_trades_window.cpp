@@ -89,7 +89,13 @@ LResult DrawCell(NmLvCustomDraw& draw) {
     case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: {
       const AdminTradeRecord* r = Record(draw.nmcd.lItemlParam);
-      if (!r || IsSpreadTrade(r->tradeFlags)) return CDRF_DODEFAULT;
+      if (!r) return CDRF_DODEFAULT;
+      if (IsSpreadTrade(r->tradeFlags)) {  // the trades window's colours
+        const AdminTradeRowColours c = AdminTradeView().services.spreadColours();
+        draw.clrTextBk = c.background;
+        draw.clrText = r->side == 'B' ? c.buy : c.sell;
+        return CDRF_NEWFONT;
+      }
       draw.clrTextBk = kWhite;
       draw.clrText = r->side == 'B' ? kBuyColour : kSellColour;
       return CDRF_NEWFONT;
@@ -167,6 +173,7 @@ void ShowOrHide(Hwnd dialog, WParam wParam) {
   List().DeleteAllItems();
   SetDlgItemText(dialog, kAdminTradesCountLine, "");
   SetDlgItemText(dialog, kAdminTradesReplyLine, "");
+  EnableTradeFeedButton(false);
   if (wParam != kAdminTradesDownloadHidden) SetForegroundWindow(dialog);
   if (!SendAdminTradeDownload()) {
     s.services.showBox(dialog, "Admin Trade Request Send error.\nPlease Relogin to KDP.", "Error", MB_OK);
@@ -198,6 +205,7 @@ intptr_t AdminTradesDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
         case kAdminTradesSortClient: SortByButton(5); return 1;
         case kAdminTradesSortScrip: SortByButton(3); return 1;
         case kAdminTradesSortTime: SortByButton(kAdminTradeTimeColumn); return 1;
+        case kAdminTradesFeedButton: AdminTradeView().services.openTradeFeed(); return 1;
         default: return 0;
       }
     case WM_SYSCOMMAND:
@@ -240,7 +248,8 @@ const DialogTemplate ADMINTRADES{
      dlg::PushButton("&Scrip", kAdminTradesSortScrip, {108, 200, 36, 14}),
      dlg::PushButton("&Time", kAdminTradesSortTime, {146, 200, 36, 14}),
      dlg::LText("", kAdminTradesCountLine, {188, 202, 60, 12}, SS_SUNKEN),
-     dlg::LText("", kAdminTradesReplyLine, {252, 202, 214, 12}, SS_SUNKEN)}};
+     dlg::LText("", kAdminTradesReplyLine, {252, 202, 214, 12}, SS_SUNKEN),
+     dlg::Disabled(dlg::PushButton("Trade &Feed", kAdminTradesFeedButton, {4, 218, 50, 14}))}};
 
 Hwnd CreateAdminTradeView(Hwnd owner) {
   AdminTradeViewState& s = AdminTradeView();
@@ -267,6 +276,10 @@ std::string AdminTradeCellText(const AdminTradeRecord& t, int column, int32_t lo
     case 11: return Format("%ld", long(t.dealCode));
     default: return {};
   }
+}
+
+void EnableTradeFeedButton(bool enable) {
+  if (const Hwnd w = Window()) EnableWindow(GetDlgItem(w, kAdminTradesFeedButton), enable);
 }
 
 void ShowAdminTradesReply(std::string_view text) {

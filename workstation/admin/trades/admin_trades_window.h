@@ -21,6 +21,7 @@ inline constexpr int kAdminTradesSortClient = 2415;
 inline constexpr int kAdminTradesSortScrip = 2416;
 inline constexpr int kAdminTradesSortTime = 2417;
 inline constexpr int kAdminTradesToolbarButton = 1418;
+inline constexpr int kAdminTradesFeedButton = 3778;  // "Trade &Feed"
 inline constexpr platform::WParam kAdminTradesDownloadHidden = 4;
 inline constexpr platform::WParam kSaveEquityTradesItem = 2425;
 inline constexpr platform::WParam kSaveDerivativeTradesItem = 2965;
@@ -38,5 +39,7 @@ void ListAllAdminTrades();
 // One new record listed at its sorted place.
 void ListAdminTrade(size_t index);
 void RepaintAdminTrade(size_t index);
+// "Trade &Feed" (3778): enabled once the download is over.
+void EnableTradeFeedButton(bool enable);
 // The system menu's save of the equity or the derivative trades (nothing before the download is over).
 void SaveAdminTradesFile(platform::Hwnd dialog, bool equity);

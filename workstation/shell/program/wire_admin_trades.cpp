@@ -15,6 +15,7 @@
 #include "platform/window/message_loop.h"
 #include "workstation/admin/trades/admin_trade_view.h"
 #include "workstation/admin/trades/admin_trade_csv.h"
+#include "workstation/admin/tradefeed/trade_feed_window.h"
 #include "workstation/admin/trades/rectification_panel.h"
 #include "workstation/limits/shortclients/short_client_check.h"
 #include "workstation/market/scrip_master_state.h"
@@ -34,6 +35,7 @@
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/trades/book/trade_book.h"
 #include "workstation/trades/pipeline/other_bookings.h"
+#include "workstation/trades/window/trades_list.h"
 #include "workstation/trades/pipeline/trade_booking.h"
 #include "workstation/trades/pipeline/trade_thread.h"
 #include "workstation/trades/positions/client/client_position_stores.h"
@@ -100,6 +102,13 @@ bool FullReserve() {
   return value[0] == 'Y';
 }
 
+// The view and, with it, the on-line trade feed's window (hidden).
+platform::Hwnd CreateAdminTradesWindows(platform::Hwnd owner) {
+  const platform::Hwnd view = CreateAdminTradeView(owner);
+  if (view) CreateTradeFeedWindow(owner);
+  return view;
+}
+
 // The administrator's log-on: the earlier day's logs renamed, today's log
 // started afresh for a full trades download, then opened (with its header
 // when new); the view made.
@@ -119,7 +128,7 @@ void OpenAdminTradeFiles() {
   }
   if (!CreateAdminTradeCsv(folder, member, session.day, header))
     HostLinkLog("admin trade log not opened: " + AdminTradeCsv().lastError);
-  CreateAdminTradeView(Frame().mainWindow);
+  CreateAdminTradesWindows(Frame().mainWindow);
 }
 
 void WireView() {
@@ -189,7 +198,11 @@ void WireView() {
                          platform::MB_OK | platform::MB_ICONSTOP);
     platform::PostMessage(main, platform::WM_CLOSE, 0, 0);
   };
-  SetChildWindowCreator("ADMINTRADES", CreateAdminTradeView);
+  v.spreadColours = [] {
+    const TradesColours c = TradesColoursOf(&Frame().loading.profiles);
+    return AdminTradeRowColours{c.background, c.buy, c.sell};
+  };
+  SetChildWindowCreator("ADMINTRADES", CreateAdminTradesWindows);
 }
 
 std::optional<RectificationScrip> PanelScrip(int32_t code) {
@@ -237,12 +250,14 @@ void WireRectificationPanel() {
 void WireAdminTrades() {
   WireView();
   WireRectificationPanel();
+  WireTradeFeed();
+  WireDeliveries();
   RiskMonitorCommandServices& c = RiskMonitorCommand();
   c.adminTradesPending = AdminTradesPending;
   c.startAdminTradeDownload = StartAdminTradeDownloadForRiskMonitor;
   Session().hooks.openAdminTradeFiles = OpenAdminTradeFiles;
   ClientPositionWindow().services.createAdminTradesWindows = [](platform::WParam) {
-    CreateAdminTradeView(Frame().mainWindow);
+    CreateAdminTradesWindows(Frame().mainWindow);
   };
   // The common message screen's copy of the member's trades (605, then 606);
   // 0: the step the copy used last.
@@ -250,7 +265,7 @@ void WireAdminTrades() {
     HostLinkState& link = HostLink();
     if (step == 0) step = link.adminTradeQueryStep != 0 ? link.adminTradeQueryStep : 605;
     link.adminTradeQueryStep = step;
-    if (!AdminTradeView().window) CreateAdminTradeView(Frame().mainWindow);
+    if (!AdminTradeView().window) CreateAdminTradesWindows(Frame().mainWindow);
     return SendAdminTradesQuery(step);
   };
   // A refused admin trade download gives the main toolbar's buttons back.

@@ -1,5 +1,9 @@
 // The administrator's trade view in the real workstation: the host link, the
-// trade book, the risk monitor and the collector's queue.
+// trade book, the risk monitor and the collector's queue; its on-line trade
+// feed (wire_trade_feed.cpp) and the deliveries view (wire_deliveries.cpp).
 #pragma once
 
 void WireAdminTrades();
+// Called by WireAdminTrades.
+void WireTradeFeed();
+void WireDeliveries();
