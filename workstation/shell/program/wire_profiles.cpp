@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "platform/window/message_loop.h"
+#include "workstation/admin/profiles/alerts_profile_window.h"
 #include "workstation/admin/profiles/client_profile_window.h"
 #include "workstation/admin/profiles/profiles_state.h"
 #include "workstation/admin/profiles/colour_profile_window.h"
 #include "workstation/admin/profiles/column_profile_window.h"
+#include "workstation/market/master_text.h"
 #include "workstation/market/profile_master_files.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/market/watch/watch_state.h"
@@ -114,10 +116,23 @@ void WireColumnProfile() {
   };
 }
 
+void WireAlertsProfile() {
+  AlertsProfileHooks& a = AlertsProfileSeams();
+  a.scripIds = [] {
+    std::vector<std::string> ids;
+    for (const ScripMasterRecord& scrip : ScripMaster().scripMaster) ids.emplace_back(TextOf(scrip.ScripId));
+    return ids;
+  };
+  a.alertsInForce = [] { return Frame().loading.profiles.alertsInfo; };
+  // The ticker's price alert check and the order deletion hold this table.
+  a.putAlertsInForce = [](const std::vector<AlertsInfoRecord>& rows) { Frame().loading.profiles.alertsInfo = rows; };
+}
+
 }  // namespace
 
 void WireProfiles() {
   WireColumnProfile();
+  WireAlertsProfile();
   ColourProfileSeams().coloursInForce = ColoursInForce;
   ColourProfileSeams().putColoursInForce = PutColoursInForce;
   SetChildWindowCreator("STATSTIC", CreateQueueStatusWindow);
