@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
 #include "workstation/admin/profiles/alerts_profile_window.h"
 #include "workstation/admin/profiles/client_profile_window.h"
 #include "workstation/admin/profiles/profiles_state.h"
@@ -11,6 +12,7 @@
 #include "workstation/market/master_text.h"
 #include "workstation/market/profile_master_files.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/market/watch/row_actions.h"
 #include "workstation/market/watch/watch_state.h"
 #include "workstation/admin/profiles/printer_font_window.h"
 #include "workstation/admin/profiles/profiles_window.h"
@@ -132,6 +134,13 @@ void WireAlertsProfile() {
 
 void WireProfiles() {
   WireColumnProfile();
+  // After the market watch's "Save &Profile..": the scrip profiling window saves
+  // the list it shows (9224 with lParam 1) and the column page shows the new order.
+  RowActions().profileSaved = [] {
+    if (const platform::Hwnd scrips = ChildWindow("NEWSCRIPPROFILE"); scrips != 0)
+      platform::SendMessage(scrips, platform::WM_COMMAND, 9224, 1);
+    RefreshColumnProfilePage();
+  };
   WireAlertsProfile();
   ColourProfileSeams().coloursInForce = ColoursInForce;
   ColourProfileSeams().putColoursInForce = PutColoursInForce;
