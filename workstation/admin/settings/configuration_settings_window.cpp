@@ -429,7 +429,7 @@ std::vector<DialogItem> Items() {
       dlg::LText("Market Report Frequency", -1, {12, 282, 90, 8}),
       dlg::EditText(kConfigReportFrequencyEdit, {104, 280, 20, 12}, ES_NUMBER),
       dlg::LText("x 10 Sec", -1, {128, 282, 40, 8}),
-      dlg::LText("Market Information Update Frequency", -1, {12, 298, 120, 8}),
+      dlg::LText("Market Information Update Frequency", -1, {12, 294, 100, 18}),
       dlg::ComboBox(kConfigUpdateFrequencyList, {136, 296, 64, 60}),
       dlg::LText("Location ID:", -1, {12, 316, 50, 8}),
       dlg::EditText(kConfigLocationIdEdit, {70, 314, 130, 12}, ES_NUMBER),

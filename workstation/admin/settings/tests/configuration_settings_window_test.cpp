@@ -73,6 +73,17 @@ class ConfigurationSettingsTest : public ::testing::Test {
     static char* argv[] = {program, nullptr};
     return StartDisplay(1, argv, DisplayMode::kOffscreen);
   }
+  static void Shoot(DisplaySession& display, const char* name) {
+    PumpMessages();
+    const char* env = std::getenv("KDP_SCREENSHOT_DIR");
+    const fs::path folder =
+        (env && *env ? fs::path(env) : fs::path(KDP_BUILD_DIR) / "screenshots" / "workstation_admin_settings_tests") /
+        name;
+    fs::create_directories(folder);
+    const auto written = display.WriteScreenshots(folder);
+    ASSERT_GE(written.size(), 1u);
+    for (const fs::path& file : written) EXPECT_GT(fs::file_size(file), 2000u);
+  }
   // Every field filled as a site would have it.
   static void Fill(Hwnd w) {
     int n = 1;
@@ -150,6 +161,7 @@ TEST_F(ConfigurationSettingsTest, SaveWritesEveryKeyInItsOrderAndPutsThePeriodsI
                            "LOCID1234007=1234567890123456", "AUTODOWNLOAD=1"})
     EXPECT_NE(user.find(line), std::string::npos) << line << "\n" << user;
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(w, kConfigSaveButton)));  // view mode again
+  Shoot(display, "configuration_settings");
   DestroyWindow(w);
   PumpMessages();
   EXPECT_EQ(ConfigurationSettingsWindow(), 0);
