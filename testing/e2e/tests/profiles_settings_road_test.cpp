@@ -12,6 +12,7 @@
 // the main window shows "Queue Status" with the positions the answers moved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,14 +42,53 @@ constexpr int kColoursButton = 1575, kColourWindows = 1555, kColourElements = 15
 constexpr int kColourSaveDef = 137;
 constexpr const char* kColumnProfiling = "Column Profiling";
 constexpr int kColumnsButton = 1577, kSelectedColumns = 1806, kRemoveColumn = 134, kColumnSaveDef = 137;
+constexpr const char* kAlertsProfile = "ALERTS PROFILE";
+constexpr int kAlertsButton = 1576, kOrderDeleteBox = 1568, kAlertsSaveDef = 137;
+constexpr const char* kConfigurationSettings = "Configuration Settings";
+constexpr int kSettingsButton = 9042, kChange = 9044, kSaveSettings = 9045, kUpdateFrequency = 8035;
+// The site keys in the order the window numbers their fields (8100 on).
+constexpr const char* kSiteKeys[] = {
+    "EQTHOST1", "EQTHOST2", "EQTHOST3", "EQTHOST4", "EQTPORT1", "EQTPORT2", "EQTPORT3", "EQTPORT4",
+    "Primary", "PortNo1", "Secondary", "PortNo2", "EQTMultiCastAdd", "EQTUDPPort", "EQTMultiCastAdd2",
+    "EQTUDPPort2", "DERHOST1", "DERHOST2", "DERHOST3", "DERHOST4", "DERPORT1", "DERPORT2", "DERPORT3",
+    "DERPORT4", "DERMultiCastAdd", "DERUDPPort", "QELHOST1", "QELHOST2", "QELHOST3", "QELHOST4", "QELPORT1",
+    "QELPORT2", "QELPORT3", "QELPORT4", "QELMultiCastAdd", "QELUDPPort", "GAQPort", "PrimaryYEMRA",
+    "SecondaryYEMRA"};
 constexpr const char* kAnswers =
     "colour \"*\" -> #ff8000\n"
+    "box \"Message\" -> OK\n"
     "box \"WARNING!!!\" \"Do you want to save this as Default\" -> YES\n"
     "box \"WARNING!!!\" \"Do you want to save as default \" -> YES\n";
 constexpr int kZelmWrite = 9402, kOtherRead = 9408;
 constexpr int kAdd = 1912, kSaveDef = 1916, kApply = 1918, kReply = 1920, kClientList = 2979;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool IsAddressKey(const std::string& key) {
+  return Contains(key, "HOST") || Contains(key, "MultiCast") || key == "Primary" || key == "Secondary" ||
+         Contains(key, "YEMRA");
+}
+
+bool Digits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The fields a site leaves without a value are filled, as its operator would
+// (the staged site names only the hosts the exchange serves).
+bool FillMissingSettings(testdriver::Driver& driver) {
+  for (size_t i = 0; i < std::size(kSiteKeys); ++i) {
+    const std::string key = kSiteKeys[i];
+    const testdriver::Target field{kConfigurationSettings, int(8100 + i)};
+    const std::string text = driver.Text(field).value_or("");
+    if (IsAddressKey(key)) {
+      if (std::count(text.begin(), text.end(), '.') == 3 && text.size() >= 7 && text != "0.0.0.0") continue;
+      if (!driver.SetText(field, "127.0.0.1")) return false;
+    } else if (!(Digits(text) && text.size() >= 4 && std::atoi(text.c_str()) > 0 && std::atoi(text.c_str()) <= 65535)) {
+      if (!driver.SetText(field, "6001")) return false;
+    }
+  }
+  return true;
+}
 
 // As the launcher leaves the user file when it downloads new release notes.
 bool NotesNotYetRead(const fs::path& userFile) {
@@ -150,6 +190,23 @@ KDP_CHILD_ROLE(ProfilesSettingsRoad) {
   ROAD_CHECK(!fs::exists(profile / "Column.rsp"), run, "Column.rsp is still there");
   ROAD_CHECK(driver.Close({kColumnProfiling}), run, driver.Error());
 
+  // "&Alerts": the first scrip's order delete confirmation, Save Def: in
+  // force and in default.apr, one 114-byte row per scrip.
+  ROAD_CHECK(driver.WaitWindow({"", kAlertsButton}, e2e::RoadWait()) && driver.Press({"", kAlertsButton}), run,
+             driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kAlertsProfile, kOrderDeleteBox}, e2e::RoadWait()) &&
+                 driver.Press({kAlertsProfile, kOrderDeleteBox}) && driver.Press({kAlertsProfile, kAlertsSaveDef}),
+             run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   const std::string apr = e2e::ReadText(profile / "default.apr");
+                   return apr.size() >= 114 && apr.size() % 114 == 0 && apr[80] == 1;
+                 },
+                 e2e::RoadWait()),
+             run, "default.apr lacks the first scrip's confirmation (" +
+                      std::to_string(e2e::ReadText(profile / "default.apr").size()) + " bytes)" + run.Boxes());
+  ROAD_CHECK(driver.Close({kAlertsProfile}), run, driver.Error());
+
   // A Limit order for ABC goes out for C001, with no question about the client.
   const testexchange::GeneratedMarket market = StagedMarket(run);
   const std::optional<Pick> pick = PickEquity(market, false);
@@ -192,6 +249,24 @@ KDP_CHILD_ROLE(ProfilesSettingsRoad) {
                  },
                  e2e::RoadWait()),
              run, "the queue positions did not move: " + again.DumpText({kQueueStatus}).value_or(again.Error()));
+
+  // "S&ettings": "Fast" saved; the restart box after the writes, the repaint timer at 100 ms.
+  ROAD_CHECK(again.Command(main, kProfilesCommand), run, again.Error());
+  ROAD_CHECK(again.WaitWindow({"", kSettingsButton}, e2e::RoadWait()) && again.Press({"", kSettingsButton}), run,
+             again.Error());
+  ROAD_CHECK(again.WaitWindow({kConfigurationSettings, kChange}, e2e::RoadWait()) &&
+                 again.Press({kConfigurationSettings, kChange}),
+             run, again.Error());
+  ROAD_CHECK(FillMissingSettings(again), run, again.Error());
+  ROAD_CHECK(again.Choose({kConfigurationSettings, kUpdateFrequency}, 2) &&
+                 again.Press({kConfigurationSettings, kSaveSettings}),
+             run, again.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return Contains(run.Boxes(), "Please Restart the NARV again."); }, e2e::RoadWait()),
+             run, "no restart box:\n" + run.Boxes());
+  ROAD_CHECK(Contains(e2e::ReadText(profile / "KDP.INI"), "MARKET UPDATE FREQUENCY=2"), run,
+             "the user file:\n" + e2e::ReadText(profile / "KDP.INI"));
+  ROAD_CHECK(e2e::WaitUntil([&] { return Contains(run.KdpLog(), "timer 9401 every 100 ms"); }, e2e::RoadWait()), run,
+             "the repaint timer was not set again");
   return 0;
 }
 

@@ -20,8 +20,7 @@ struct ProfilesHooks {
   NamedHook<void(int, bool)> checkToolbarButton{"ProfilesHooks::checkToolbarButton"};
   // After the client list's Apply: the order entry window fills its list anew (2083).
   NamedHook<void()> clientsApplied{"ProfilesHooks::clientsApplied"};
-  // The pages the profiles window opens that other pieces bring.
-  NamedHook<void()> openAlertsProfile{"ProfilesHooks::openAlertsProfile"};
+  // The configuration settings window (a settings window, not a profile page).
   NamedHook<void()> openConfigurationSettings{"ProfilesHooks::openConfigurationSettings"};
   // The main toolbar's button enabled or disabled.
   NamedHook<void(int, bool)> enableToolbarButton{"ProfilesHooks::enableToolbarButton"};

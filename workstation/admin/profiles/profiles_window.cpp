@@ -7,6 +7,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
+#include "workstation/admin/profiles/alerts_profile_window.h"
 #include "workstation/admin/profiles/colour_profile_window.h"
 #include "workstation/admin/profiles/column_profile_window.h"
 #include "workstation/admin/profiles/profiles_state.h"
@@ -47,6 +48,7 @@ void Hide(Hwnd w) {
   Toolbar(false);
   if (const Hwnd colours = ColourProfilePage(); colours != 0) DestroyWindow(colours);
   if (const Hwnd columns = ColumnProfilePage(); columns != 0) DestroyWindow(columns);
+  if (const Hwnd alerts = AlertsProfilePage(); alerts != 0) DestroyWindow(alerts);
   for (std::string_view name : {"NEWSCRIPPROFILE", "CLIENTPROFILE", "CONFIGURATIONSETTINGS"})
     if (const Hwnd editor = Child(name); editor != 0 && IsWindowVisible(editor)) ShowWindow(editor, SW_HIDE);
   DestroyWindow(w);
@@ -80,9 +82,7 @@ intptr_t ProfilesDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
           return 1;
         case kProfilesColumnsButton: OpenColumnProfilePage(GetWindow(w, GW_OWNER)); return 1;
         case kProfilesColoursButton: OpenColourProfilePage(GetWindow(w, GW_OWNER)); return 1;
-        case kProfilesAlertsButton:
-          if (Profiles().openAlertsProfile) Profiles().openAlertsProfile();
-          return 1;
+        case kProfilesAlertsButton: OpenAlertsProfilePage(GetWindow(w, GW_OWNER)); return 1;
         case kProfilesSettingsButton:
           if (Profiles().openConfigurationSettings) Profiles().openConfigurationSettings();
           return 1;

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/ini_file.h"
+#include "common/old_ini_file.h"
 #include "ipc/private_messages.h"
 #include "platform/window/controls/common.h"
 #include "platform/window/controls/toolbar.h"
@@ -248,16 +249,7 @@ void OpenLogonBox(platform::Hwnd mainWindow, bool focusMemberId) {
   }
   // An old "KDP.INI" in the installation folder hands its broadcast-log
   // choice on to the user file once.
-  const std::filesystem::path oldFile = frame.installFolder / "KDP.INI";
-  if (!frame.installFolder.empty() && std::filesystem::exists(oldFile)) {
-    const char value = ReadIniKeyChar(oldFile.c_str(), "BROADCASTLOG");
-    if (value != '2') {
-      const char text[2] = {value, 0};
-      UpdateIniValue("RSC", "BROADCASTLOG", text, frame.userFilePath.c_str());
-      std::error_code ignored;
-      std::filesystem::remove(oldFile, ignored);
-    }
-  }
+  if (!frame.installFolder.empty()) HandOnOldIniKey(frame.installFolder / "KDP.INI", "BROADCASTLOG", frame.userFilePath);
   const platform::Hwnd box = frame.logonBox;
   if (box == 0) return;
   if (Visible(box)) {

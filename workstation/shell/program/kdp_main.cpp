@@ -62,6 +62,7 @@
 #include "workstation/shell/program/wire_market_info.h"
 #include "workstation/shell/program/wire_market_windows.h"
 #include "workstation/shell/program/wire_session.h"
+#include "workstation/shell/program/wire_settings.h"
 #include "workstation/shell/program/wire_watch.h"
 #include "workstation/shell/program/wire_watch_queries.h"
 #include "workstation/shell/program/wire_watch_lists.h"
@@ -249,6 +250,7 @@ int main(int argc, char** argv) {
   WireRiskMonitor();
   WireAdminTrades();
   WireProfiles();
+  WireSettings();
   WireTraderAdmin();
   WireLimitsBatches();
   WireBatchSwLimits();

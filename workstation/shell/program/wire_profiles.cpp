@@ -3,12 +3,16 @@
 #include <cstring>
 
 #include "platform/window/message_loop.h"
+#include "platform/window/messages.h"
+#include "workstation/admin/profiles/alerts_profile_window.h"
 #include "workstation/admin/profiles/client_profile_window.h"
 #include "workstation/admin/profiles/profiles_state.h"
 #include "workstation/admin/profiles/colour_profile_window.h"
 #include "workstation/admin/profiles/column_profile_window.h"
+#include "workstation/market/master_text.h"
 #include "workstation/market/profile_master_files.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/market/watch/row_actions.h"
 #include "workstation/market/watch/watch_state.h"
 #include "workstation/admin/profiles/printer_font_window.h"
 #include "workstation/admin/profiles/profiles_window.h"
@@ -114,10 +118,30 @@ void WireColumnProfile() {
   };
 }
 
+void WireAlertsProfile() {
+  AlertsProfileHooks& a = AlertsProfileSeams();
+  a.scripIds = [] {
+    std::vector<std::string> ids;
+    for (const ScripMasterRecord& scrip : ScripMaster().scripMaster) ids.emplace_back(TextOf(scrip.ScripId));
+    return ids;
+  };
+  a.alertsInForce = [] { return Frame().loading.profiles.alertsInfo; };
+  // The ticker's price alert check and the order deletion hold this table.
+  a.putAlertsInForce = [](const std::vector<AlertsInfoRecord>& rows) { Frame().loading.profiles.alertsInfo = rows; };
+}
+
 }  // namespace
 
 void WireProfiles() {
   WireColumnProfile();
+  // After the market watch's "Save &Profile..": the scrip profiling window saves
+  // the list it shows (9224 with lParam 1) and the column page shows the new order.
+  RowActions().profileSaved = [] {
+    if (const platform::Hwnd scrips = ChildWindow("NEWSCRIPPROFILE"); scrips != 0)
+      platform::SendMessage(scrips, platform::WM_COMMAND, 9224, 1);
+    RefreshColumnProfilePage();
+  };
+  WireAlertsProfile();
   ColourProfileSeams().coloursInForce = ColoursInForce;
   ColourProfileSeams().putColoursInForce = PutColoursInForce;
   SetChildWindowCreator("STATSTIC", CreateQueueStatusWindow);

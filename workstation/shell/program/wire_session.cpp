@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/files/install_path.h"
+#include "workstation/admin/settings/configuration_settings_window.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "workstation/shell/frame/child_windows.h"
@@ -20,9 +21,8 @@ std::filesystem::path WorkingFolder() {
   return folder.empty() ? platform::InstallationFolder() : folder;
 }
 
-// What Yes asks for. The configuration settings window, which writes every
-// setting, is not in this version: the file is made empty, so the reads go on
-// with their defaults and the file can be filled in later.
+// What Yes asks for: the file is made (empty) where the library looks for it,
+// then the configuration settings window runs modally to fill every setting.
 bool MakeMissingFile(const char* path) {
   if (!path || !*path) return false;
   // Made where the library looks for it: in the folders as they are spelt on disk.
@@ -33,8 +33,10 @@ bool MakeMissingFile(const char* path) {
     FrameLog(std::string("cannot create ") + path + ": its settings take their defaults");
     return false;
   }
-  FrameLog("made an empty " + resolved.path.string() +
-           " (the configuration settings window is not built in this version)");
+  made.close();
+  FrameLog("made an empty " + resolved.path.string() + "; the configuration settings window fills it");
+  ConfigurationSettingsSeams().siteFile = [file = resolved.path.string()] { return file; };
+  RunConfigurationSettingsDialog();
   return true;
 }
 

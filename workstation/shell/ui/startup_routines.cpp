@@ -7,6 +7,8 @@
 
 #include "platform/files/install_path.h"
 #include "platform/window/message_box.h"
+#include "workstation/market/alerts_rows.h"
+#include "workstation/market/master_text.h"
 #include "workstation/market/profile_master_files.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
@@ -16,15 +18,6 @@
 using namespace platform;
 
 namespace {
-
-// Offsets of the alerts record: scrip id, the two alert prices and the fields
-// that travel with them.
-constexpr size_t kScripIdBytes = 40;
-struct AlertField {
-  size_t offset;
-  size_t size;
-};
-constexpr AlertField kAlertFields[] = {{40, 8}, {48, 8}, {56, 12}, {68, 4}, {72, 4}, {76, 4}, {80, 4}};
 
 void BackupTo(std::string_view copyName) {
   ResolvedPath site = ResolveInstallPath("NARV.INI");
@@ -50,8 +43,7 @@ void BackupSiteConfig() { BackupTo("NARV.OLD"); }
 void BackupSiteConfigForMulticast() { BackupTo("Mnarv.ini"); }
 
 int FindAlertsInfoById(const ProfileMasterState& profiles, std::string_view scripId) {
-  AlertsInfoRecord key{};
-  std::memcpy(key.Bytes, scripId.data(), std::min(scripId.size(), kScripIdBytes - 1));
+  const AlertsInfoRecord key = DefaultAlertsRow(scripId);
   int low = 0;
   int high = static_cast<int>(profiles.alertsInfo.size()) - 1;
   while (low <= high) {
@@ -65,36 +57,14 @@ int FindAlertsInfoById(const ProfileMasterState& profiles, std::string_view scri
 }
 
 int RealignAlertsInfo(const ScripMasterState& scrips, ProfileMasterState& profiles) {
-  const size_t count = scrips.scripMaster.size();
-  std::vector<AlertsInfoRecord> realigned;
   try {
-    realigned.assign(count, AlertsInfoRecord{});
+    std::vector<std::string_view> ids;
+    ids.reserve(scrips.scripMaster.size());
+    for (const ScripMasterRecord& scrip : scrips.scripMaster) ids.push_back(TextOf(scrip.ScripId));
+    profiles.alertsInfo = AlertsInScripOrder(ids, std::move(profiles.alertsInfo));
   } catch (const std::bad_alloc&) {
     MessageBox(HostLink().mainWindow, "Alerts Info : Memory Allocation Failure", "!Error!", MB_OK);
     return 0;
-  }
-  for (size_t i = 0; i < count; ++i) {
-    const char* id = scrips.scripMaster[i].ScripId;
-    std::string_view scripId(id, strnlen(id, sizeof scrips.scripMaster[i].ScripId));
-    AlertsInfoRecord& row = realigned[i];
-    int found = FindAlertsInfoById(profiles, scripId);
-    // The row carries its scrip's id as the master writes it.
-    std::memcpy(row.Bytes, scripId.data(), std::min(scripId.size(), kScripIdBytes - 1));
-    if (found < 0) {
-      const int32_t fifteen = 15;
-      std::memcpy(row.Bytes + 68, &fifteen, 4);
-      std::memcpy(row.Bytes + 72, &fifteen, 4);
-    } else {
-      const AlertsInfoRecord& stored = profiles.alertsInfo[static_cast<size_t>(found)];
-      for (const AlertField& field : kAlertFields) std::memcpy(row.Bytes + field.offset, stored.Bytes + field.offset, field.size);
-    }
-  }
-  // Row i of the store belongs to scrip master index i from here on.
-  if (profiles.alertsInfo.size() < count) profiles.alertsInfo.resize(count, AlertsInfoRecord{});
-  for (size_t i = 0; i < count; ++i) {
-    std::memcpy(profiles.alertsInfo[i].Bytes, realigned[i].Bytes, kScripIdBytes);
-    for (const AlertField& field : kAlertFields)
-      std::memcpy(profiles.alertsInfo[i].Bytes + field.offset, realigned[i].Bytes + field.offset, field.size);
   }
   return 1;
 }

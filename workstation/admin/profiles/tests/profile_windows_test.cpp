@@ -22,6 +22,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/msgbox_script.h"
 #include "platform/window/window.h"
+#include "workstation/admin/profiles/alerts_profile_window.h"
 #include "workstation/admin/profiles/client_profile_store.h"
 #include "workstation/admin/profiles/client_profile_window.h"
 #include "workstation/admin/profiles/colour_profile_window.h"
@@ -30,6 +31,7 @@
 #include "workstation/admin/profiles/profiles_state.h"
 #include "workstation/admin/profiles/release_notes_window.h"
 #include "workstation/limits/admin/load_file_errors_box.h"
+#include "workstation/market/alerts_rows.h"
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -304,6 +306,68 @@ TEST_F(ProfileWindowsTest, ColumnPageRemovesAColumnAndSaveDefPutsTheListInForce)
   h.touchlineCaptions = {};
   h.activeColumns = {};
   h.storeColumns = {};
+}
+
+TEST_F(ProfileWindowsTest, AlertsPageChecksItsFieldsAndOnlySaveDefPutsTheCopyInForce) {
+  DisplaySession display = Offscreen();
+  ASSERT_TRUE(display.Active());
+  std::vector<AlertsInfoRecord> inForce = {DefaultAlertsRow("ACC"), DefaultAlertsRow("RELIANCE")};
+  int told = 0;
+  AlertsProfileHooks& h = AlertsProfileSeams();
+  h.scripIds = [] { return std::vector<std::string>{"ACC", "RELIANCE"}; };
+  h.alertsInForce = [&] { return inForce; };
+  h.putAlertsInForce = [&](const std::vector<AlertsInfoRecord>& rows) {
+    inForce = rows;
+    ++told;
+  };
+  const Hwnd w = OpenAlertsProfilePage(0);
+  ASSERT_NE(w, 0);
+  EXPECT_EQ(GetWindowText(w), "ALERTS PROFILE");
+  EXPECT_EQ(ComboBox(GetDlgItem(w, kAlertsScripList)).Count(), 2);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(w, kAlertsBidBox)));
+  // Typing R picks RELIANCE; its 'Last Trade >' takes a refused value, then a good one.
+  SendMessage(GetDlgItem(w, kAlertsScripList), WM_CHAR, 'r', 0);
+  EXPECT_EQ(ComboBox(GetDlgItem(w, kAlertsScripList)).CurSel(), 1);
+  CheckDlgButton(w, kAlertsHighBox, BST_CHECKED);
+  SendMessage(w, WM_COMMAND, WParam(kAlertsHighBox), 0);
+  SetDlgItemText(w, kAlertsHighEdit, "12a");
+  SendMessage(w, WM_COMMAND, WParam(kAlertsHighEdit | (EN_KILLFOCUS << 16)), 0);
+  EXPECT_EQ(GetDlgItemText(w, kAlertsReplyLine), "Value Entered for 'Last Trade >' is INVALID");
+  // The press after a refused entry only clears the note: nothing is put in force.
+  SendMessage(w, WM_COMMAND, WParam(kAlertsSaveDefButton), 0);
+  EXPECT_EQ(told, 0);
+  SetDlgItemText(w, kAlertsHighEdit, "2500.5");
+  SendMessage(w, WM_COMMAND, WParam(kAlertsHighEdit | (EN_KILLFOCUS << 16)), 0);
+  EXPECT_EQ(GetDlgItemText(w, kAlertsReplyLine), "");
+  CheckDlgButton(w, kAlertsOrderDeleteBox, BST_CHECKED);
+  SendMessage(w, WM_COMMAND, WParam(kAlertsOrderDeleteBox), 0);
+  EXPECT_EQ(ReadAlertsRow(AlertsWorkingTable()[1]).highPrice, 2500.5);
+  EXPECT_EQ(ReadAlertsRow(inForce[1]).highPrice, 0);
+  Shoot(display, "alerts_profile");
+  SendMessage(w, WM_COMMAND, WParam(kAlertsSaveDefButton), 0);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(ReadAlertsRow(inForce[1]).highPrice, 2500.5);
+  EXPECT_EQ(ReadAlertsRow(inForce[1]).orderDeleteConfirm, 1u);
+  EXPECT_EQ(ReadAll(dir_ / "Profile" / "default.apr"), AlertsProfileFile::Bytes(inForce));
+  // Load of a file for another scrip master: ACC keeps its file row, RELIANCE is not in it.
+  AlertsRowValues acc = ReadAlertsRow(DefaultAlertsRow("ACC"));
+  acc.lowPrice = 99;
+  const std::vector<AlertsInfoRecord> other = {DefaultAlertsRow("ZEEL"), MakeAlertsRow(acc)};
+  std::ofstream(dir_ / "other.apr", std::ios::binary) << AlertsProfileFile::Bytes(other);
+  std::ofstream(dir_ / "script.txt") << "open \"*\" -> \"" << (dir_ / "other.apr").string() << "\"\n"
+                                     << "box \"WARNING!!!\" -> YES\n";
+  ResetMessageBoxScript();
+  SendMessage(w, WM_COMMAND, WParam(kAlertsLoadButton), 0);
+  EXPECT_EQ(ReadAlertsRow(AlertsWorkingTable()[0]).lowPrice, 99);
+  EXPECT_EQ(ReadAlertsRow(AlertsWorkingTable()[1]).highPrice, 0);
+  EXPECT_EQ(ReadAlertsRow(AlertsWorkingTable()[1]).bidDeviation, 15u);
+  EXPECT_EQ(GetDlgItemText(w, kAlertsHighEdit), "");
+  EXPECT_EQ(told, 1);  // Load puts nothing in force
+  SendMessage(w, WM_CLOSE, 0, 0);
+  EXPECT_EQ(AlertsProfilePage(), 0);
+  h.scripIds = {};
+  h.alertsInForce = {};
+  h.putAlertsInForce = {};
 }
 
 TEST(PrinterFontFamilyName, ByTheFamilyBitsOfPitchAndFamily) {

@@ -134,18 +134,20 @@ TEST_F(WireSessionTest, TheLogOnEnablesTheLockCommand) {
   EXPECT_EQ(platform::GetMenuState(menu, kLockWorkstationCommand, platform::MF_BYCOMMAND) & platform::MF_GRAYED, 0u);
 }
 
-TEST_F(WireSessionTest, AMissingSettingsFileAsksAndYesMakesItAnew) {
+TEST_F(WireSessionTest, AMissingSettingsFileAsksAndYesMakesItAnewForTheSettingsWindow) {
   const fs::path missing = folder_ / "Narv.ini";
   const std::string question = IniFileMissingText(folder_);
   EXPECT_EQ(question, "NARV.ini not present, either copy your old narv.ini in path " + folder_.string() +
                           " or create new one \nWould you like to create new NARV.ini");
   char value[16] = {};
   // No: the default text, result 0, no file.
-  Script("\"Narv.ini Error\" -> NO once\n\"Narv.ini Error\" -> YES\n");
+  Script("\"Narv.ini Error\" -> NO once\n\"Narv.ini Error\" -> YES\n"
+         "dialog \"Configuration Settings\" -> 9046\n");
   EXPECT_EQ(ReadIniValue("RSC", "SubTrdId", "0", value, sizeof value, missing.c_str()), 0);
   EXPECT_STREQ(value, "0");
   EXPECT_FALSE(fs::exists(missing));
-  // Yes: the file is made and read (empty, so the default again), result the size.
+  // Yes: the file is made, the settings window runs modally on it (closed
+  // here without a save), and the file is read (empty, so the default again).
   EXPECT_EQ(ReadIniValue("RSC", "SubTrdId", "0", value, sizeof value, missing.c_str()), 16) << Boxes();
   EXPECT_TRUE(fs::exists(missing));
   const std::string boxes = Boxes();
@@ -157,6 +159,8 @@ TEST_F(WireSessionTest, AMissingSettingsFileAsksAndYesMakesItAnew) {
   EXPECT_EQ(asked, 2u) << boxes;
   EXPECT_NE(boxes.find("buttons=YESNO"), std::string::npos) << boxes;
   EXPECT_NE(boxes.find("icon=EXCLAMATION"), std::string::npos) << boxes;
+  EXPECT_NE(boxes.find("caption=\"Configuration Settings\" template=\"CONFIGURATIONSETTINGS\" opened"), std::string::npos)
+      << boxes;
   // A file that exists is read without a question.
   std::ofstream(missing) << "[RSC]\nSubTrdId=7\n";
   EXPECT_EQ(ReadIniValue("RSC", "SubTrdId", "0", value, sizeof value, missing.c_str()), 16);

@@ -1,0 +1,29 @@
+# shellcheck shell=bash disable=SC2154
+# The demo's profiles step, sourced by scripts/demo after the trader's order
+# steps (its variables $log, and its functions snapshot, with "drive" the
+# window driver on kdp).
+#
+# The toolbar's Profiles button (1427) shows the strip of profile buttons;
+# each page is pictured and closed again: "&Alerts" (picture
+# profiles-1-alerts), "C&olumns" (profiles-2-columns), "&Colours"
+# (profiles-3-colours), "C&lients" (profiles-4-clients) and "S&ettings"
+# ("Configuration Settings", profiles-5-settings).
+
+profiles_page() {
+  local button="$1" caption="$2" picture="$3"
+  "${drive[@]}" press "" "$button" >>"$log/drive.out" 2>&1 &&
+    "${drive[@]}" wait-window "$caption" >>"$log/drive.out" 2>&1 || return 1
+  snapshot "$picture"
+  "${drive[@]}" close "$caption" >>"$log/drive.out" 2>&1 || true
+}
+
+profiles_step() {
+  "${drive[@]}" --class NARVWndClass command "" 1427 >>"$log/drive.out" 2>&1 &&
+    "${drive[@]}" wait-window "" 1576 >>"$log/drive.out" 2>&1 || return 1
+  profiles_page 1576 "ALERTS PROFILE" profiles-1-alerts || return 1
+  profiles_page 1577 "Column Profiling" profiles-2-columns || return 1
+  profiles_page 1575 "Colour Profiling" profiles-3-colours || return 1
+  profiles_page 1921 "Client Profiling" profiles-4-clients || return 1
+  profiles_page 9042 "Configuration Settings" profiles-5-settings || return 1
+  market="${market:-}; profiles: five pages pictured"
+}
