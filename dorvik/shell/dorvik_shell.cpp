@@ -5,6 +5,7 @@
 #include "dorvik/framework/load_report_file.h"
 #include "dorvik/reports/broker_query_dialog.h"
 #include "dorvik/reports/broker_query_texts.h"
+#include "dorvik/reports/convert_dialog.h"
 #include "dorvik/reports/munto_net_position_dialog.h"
 #include "dorvik/reports/net_position_dialog.h"
 #include "dorvik/reports/order_log_dialog.h"
@@ -48,7 +49,8 @@ const std::vector<BuiltReport>& BuiltReports() {
       {&PRNTBRKREP, BrokerQueryDialogProc},
       {&PRNTNETPOS, MuntoNetPositionDialogProc},
       {&PRNTQUOTELOG, QuoteLogDlgProc},
-      {&PRNTORDLOG, OrderLogDialogProc}};
+      {&PRNTORDLOG, OrderLogDialogProc},
+      {&CONVERT, ConvertDialogProc}};
   return built;
 }
 

@@ -331,6 +331,35 @@ std::vector<uint8_t> ConsolidatedOrderRecordBytes(const OrderLogFields& o) {
       .b;
 }
 
+std::vector<uint8_t> AdminTradeRecordBytes(AdminTradeLayout layout, const AdminTradeFields& a) {
+  const size_t size = layout == AdminTradeLayout::k144 ? 144 : layout == AdminTradeLayout::k168 ? 168 : 176;
+  RecordBytes r(size);
+  r.I32(0, a.memberId).I32(4, a.traderId).I32(8, a.scripCode).Text(12, Field(a.scripId, 12)).I32(24, a.tradeId)
+      .I32(28, a.rate).I32(32, a.quantity).I32(36, a.counterBrokerId).I32(40, a.counterTraderId)
+      .Text(44, Field(a.time, 9)).Text(59, Field(a.date, 11));
+  if (layout == AdminTradeLayout::k144) {
+    r.Text(74, Field(a.clientId, 12)).Byte(86, a.side).Byte(87, a.orderType).I64(88, a.orderNumber)
+        .Text(96, Field(a.instId, 10)).Text(106, Field(a.scripText, 14)).I32(120, a.value120);
+    return r.b;
+  }
+  r.Text(74, Field(a.orderTimeStamp, 20)).Text(94, Field(a.clientId, 12)).Byte(106, a.side).Byte(107, a.orderType)
+      .I64(108, a.orderNumber).Text(116, Field(a.instId, 10)).Text(126, Field(a.scripText, 14))
+      .I32(140, a.settlementType).I32(144, a.settlementNumber).Text(148, Field(a.scripGroup, 20));
+  if (layout == AdminTradeLayout::k176) r.I64(168, a.adminRowValue);
+  return r.b;
+}
+
+std::vector<uint8_t> AdminDeletionRecordBytes(const AdminDeletionFields& d) {
+  RecordBytes r(142);
+  r.I32(0, d.scripCode);
+  for (int i = 0; i < 4; ++i) r.I32(size_t(4 + 4 * i), d.values[i]);
+  r.I64(24, d.orderNumber).U16(32, uint16_t(d.retention)).U16(34, uint16_t(d.clientType)).Byte(36, d.orderType)
+      .Byte(37, d.side).Byte(38, char(d.hour)).Byte(39, char(d.minute)).Byte(40, char(d.second))
+      .Text(46, Field(d.clientId, 12)).Text(58, Field(d.scripId, 12)).Text(70, Field(d.text, 40))
+      .I32(110, d.rowValue110).I64(134, d.rowValue134);
+  return r.b;
+}
+
 namespace {
 
 std::string DatedName(const char* prefix, const FileHeaderFields& h, const char* suffix) {
@@ -523,6 +552,44 @@ GeneratedReportFile GenerateReportFile(const ReportFilePlan& plan) {
     h.type = 'B', h.kind = 'B';
     out.name = DatedName(plan.what == "munto-cb" ? "CB" : "BB", h, ".BIN");
     for (int n = 0; n < plan.records; ++n) records.push_back(BrokerQueryRecordBytes(BrokerQueryLayout::k142, query(n)));
+  } else if (plan.what == "admin-trades") {
+    // The administrator's trade save: buy and sell by turns, an odd lot
+    // every third trade, trader 101 and 102.
+    const auto before = [&](int y, int m, int d) {
+      return h.year != y ? h.year < y : h.month != m ? h.month < m : h.day < d;
+    };
+    const AdminTradeLayout layout = before(2009, 5, 22)   ? AdminTradeLayout::k144
+                                    : before(2010, 7, 24) ? AdminTradeLayout::k168
+                                                          : AdminTradeLayout::k176;
+    h.type = layout == AdminTradeLayout::k144 ? 'N' : 'V', h.kind = 'A';
+    out.name = DatedName("Admin", h, ".ADM");
+    for (int n = 0; n < plan.records; ++n) {
+      AdminTradeFields a;
+      a.memberId = h.memberId;
+      a.traderId = n % 2 ? 102 : h.traderId;
+      a.scripCode = plan.scripCode;
+      a.tradeId = 9001 + n;
+      a.quantity = 10 * (n + 1);
+      a.date = Date(h);
+      a.side = n % 2 ? 'S' : 'B';
+      a.orderType = n % 3 == 2 ? 'O' : 'L';
+      a.orderNumber = int64_t(h.memberId) * 100000000000000LL + int64_t(a.traderId) * 100000000000LL + 40 + n;
+      records.push_back(AdminTradeRecordBytes(layout, a));
+    }
+  } else if (plan.what == "admin-deletion-log") {
+    h.type = 'J', h.kind = 'J';
+    char name[48];
+    std::snprintf(name, sizeof name, "Adel%02d%02d%02d%03d.adl", h.day % 100, h.month % 100, h.year % 100,
+                  int(h.traderId));
+    out.name = name;
+    for (int n = 0; n < plan.records; ++n) {
+      AdminDeletionFields d;
+      d.scripCode = plan.scripCode;
+      d.orderNumber = int64_t(h.memberId) * 100000000000000LL + 7 + n;
+      d.side = n % 2 ? 'S' : 'B';
+      d.retention = int16_t(n % 5);
+      records.push_back(AdminDeletionRecordBytes(d));
+    }
   } else {
     return out;
   }
