@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dorvik/framework/load_report_file.h"
+#include "dorvik/reports/admin_log_dialog.h"
 #include "dorvik/reports/broker_query_dialog.h"
 #include "dorvik/reports/broker_query_texts.h"
 #include "dorvik/reports/convert_dialog.h"
@@ -50,7 +51,8 @@ const std::vector<BuiltReport>& BuiltReports() {
       {&PRNTNETPOS, MuntoNetPositionDialogProc},
       {&PRNTQUOTELOG, QuoteLogDlgProc},
       {&PRNTORDLOG, OrderLogDialogProc},
-      {&CONVERT, ConvertDialogProc}};
+      {&CONVERT, ConvertDialogProc},
+      {&PRNTADMINLOG, AdminLogDialogProc}};
   return built;
 }
 

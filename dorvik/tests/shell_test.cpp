@@ -49,7 +49,19 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   SendMessage(main, WM_COMMAND, 20008, 0);
   EXPECT_EQ(s.dialogs[3], 0u);
   EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates().size(), 8u);
+  EXPECT_EQ(StandInTemplates().size(), 7u);
+
+  // The admin log dialog is built: its caption set at creation, every
+  // section ticked, 25 records a page.
+  SendMessage(main, WM_COMMAND, 40037, 0);
+  const Hwnd adminLog = s.dialogs[15];
+  ASSERT_NE(adminLog, 0u);
+  EXPECT_EQ(DialogTemplateName(adminLog), "PRNTADMINLOG");
+  EXPECT_EQ(GetWindowText(adminLog), "Admin Log Printing");
+  EXPECT_EQ(GetDlgItemText(adminLog, 1239), "25");
+  for (int id : {1242, 1243, 1250, 1245}) EXPECT_EQ(IsDlgButtonChecked(adminLog, id), BST_CHECKED) << id;
+  SendMessage(adminLog, WM_COMMAND, 2, 0);  // Escape
+  EXPECT_FALSE(IsWindow(adminLog));
 
   // The convert dialog is built: "CONVERT", the format radios hidden until
   // an admin trade or order log file is chosen.

@@ -7,6 +7,7 @@
 // readers' tests.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -167,6 +168,25 @@ struct AdminDeletionFields {
 };
 std::vector<uint8_t> AdminDeletionRecordBytes(const AdminDeletionFields& d);
 
+// An administrators' action log ".adl": the 36-byte header of member,
+// counts and date, then `counts` entries of each section (trader limits,
+// scrip-wise, group-wise, general activities), built at their offsets. The
+// general activities hold password texts an outside file may carry
+// ("CHANGE PASSWORD" with "oldpw1"/"newpw1", "RESET PASSWORD" with "-" and
+// "newpw2"), so a report can be held to never print them.
+struct AdminLogPlan {
+  int32_t memberId = 1001;
+  std::array<int32_t, 4> counts{2, 2, 2, 3};
+  int day = 15, month = 12, year = 2026, hour = 17, minute = 30, second = 5;
+  std::vector<uint8_t> Bytes() const;
+};
+// One entry of each section, at their offsets.
+std::vector<uint8_t> TraderLimitsLogEntry(int32_t traderId, int hour, int minute, int second, int16_t actionCode,
+                                          std::string_view alias, std::string_view reply);
+std::vector<uint8_t> GeneralActivityLogEntry(int32_t traderId, std::string_view operation, std::string_view oldPassword,
+                                             std::string_view newPassword, int hour, int minute, int second,
+                                             std::string_view reply);
+
 // The golden records both sides check: kdp's writers must write exactly
 // these bytes from their inputs, and dorvik must read these fields back.
 // The day's equity trade of member 1001, trader 101 on 15-12-2026.
@@ -188,7 +208,8 @@ struct ReportFilePlan {
                       // "broker-query-sbin", "munto-cb", "munto-bb", "quote-log",
                       // "order-log" (with rectification and stop-loss events), "consolidated-orders",
                       // "admin-trades" (kind 'A': 'N' and 144 bytes before 22 May 2009, else 'V' and 168 bytes
-                      // before 24 July 2010, else 176), "admin-deletion-log" ('J','J')
+                      // before 24 July 2010, else 176), "admin-deletion-log" ('J','J'),
+                      // "admin-log" ("Ad...adl", `records` entries a section), "lending-admin-log" ("SAd...adl")
   FileHeaderFields header;
   int records = 2;
   size_t partialBytes = 0;

@@ -31,7 +31,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: kdp-gen-files FOLDER lending|lending-144|munto-ct|munto-bt|old-trades|broker-query-132|broker-query-142|"
-               "broker-query-160|broker-query-sbin|munto-cb|munto-bb|quote-log|order-log|consolidated-orders|admin-trades|admin-deletion-log\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
+               "broker-query-160|broker-query-sbin|munto-cb|munto-bb|quote-log|order-log|consolidated-orders|admin-trades|admin-deletion-log|admin-log|lending-admin-log\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
                "[--trader N] [--scrip CODE]\n");
   return 2;
 }
