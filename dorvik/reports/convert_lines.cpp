@@ -16,6 +16,10 @@
 #include "protocol/trade_rect_log_record.h"
 
 namespace dorvik {
+
+// kdp's trade rectification log record, as the conversion names it.
+using TradeRectRecord = ::TradeRectLogRecord;
+
 namespace {
 
 template <typename T>
@@ -91,6 +95,7 @@ void TradeLine144(std::string& out, const ConvertLayout& l, std::span<const uint
   const int64_t orderId = r.orderId;
   const int64_t order = FullOrderNumber(l, r.kind) ? orderId : DerivedTradeOrderNumber(orderId, l.header.traderId);
   const std::string stamp = BoundedText(r.orderTime);
+  const std::string scripText118 = BoundedText(r.isin);
   const RowValue first[] = {Num(r.scripCode), BoundedText(r.scripId), Num(static_cast<int32_t>(r.tradeNumber)),
                             Num(r.rate), Num(r.quantity), Num(r.confirmationWord), Num(r.secondWord),
                             BoundedText(r.tradeTime), BoundedText(r.tradeDate), BoundedText(r.clientId),
@@ -98,12 +103,12 @@ void TradeLine144(std::string& out, const ConvertLayout& l, std::span<const uint
   if (l.scripGroup)
     Line(out, "%ld|%s|%ld|%ld|%ld|%ld|%ld|%s|%s|%s|%c|%c|%I64d|%s|%s|%s|%s|%s|\r\n",
          {first[0], first[1], first[2], first[3], first[4], first[5], first[6], first[7], first[8], first[9], first[10],
-          first[11], first[12], first[13], BoundedText(r.isin), BoundedText(r.group),
+          first[11], first[12], first[13], scripText118, BoundedText(r.group),
           SettlementText(r.settlementNumber, r.financialYear), OrderTimeText(stamp)});
   else
     Line(out, "%ld|%s|%ld|%ld|%ld|%ld|%ld|%s|%s|%s|%c|%c|%I64d|%s|%s|%s|\r\n",
          {first[0], first[1], first[2], first[3], first[4], first[5], first[6], first[7], first[8], first[9], first[10],
-          first[11], first[12], first[13], BoundedText(r.isin), OrderTimeText(stamp)});
+          first[11], first[12], first[13], scripText118, OrderTimeText(stamp)});
 }
 
 void BrokerQueryLine132(std::string& out, const ConvertLayout& l, std::span<const uint8_t> bytes) {
@@ -122,9 +127,13 @@ void BrokerQueryLine160(std::string& out, const ConvertLayout& l, std::span<cons
   const int64_t orderNumber = r.orderNumber;
   const int64_t order = FullOrderNumber(l, r.kind) ? orderNumber : DerivedTradeOrderNumber(orderNumber, trader);
   const std::string time = OrderTimeText(BoundedText(r.orderTime));
+  // The two words at +32, one 64-bit field, written as its low and high halves.
+  const uint64_t entryWord32 = static_cast<uint32_t>(r.confirmationWord) |
+                               (uint64_t{static_cast<uint32_t>(r.secondConfirmationWord)} << 32);
   const RowValue first[] = {Num(static_cast<int32_t>(r.firstWord)), Num(trader), Num(r.scripCode),
-                            BoundedText(r.scripId), Num(r.rate), Num(r.quantity), Num(r.confirmationWord),
-                            Num(r.secondConfirmationWord), BoundedText(r.time), BoundedText(r.date),
+                            BoundedText(r.scripId), Num(r.rate), Num(r.quantity),
+                            Num(static_cast<int32_t>(entryWord32 & 0xFFFFFFFFu)),
+                            Num(static_cast<int32_t>(entryWord32 >> 32)), BoundedText(r.time), BoundedText(r.date),
                             BoundedText(r.clientId), order, Letter(r.kind), Letter(SideLetter(r.side, l.lendingFile)),
                             Num(static_cast<int32_t>(r.tradeNumber)), BoundedText(r.clientTypeName), BoundedText(r.isin)};
   if (l.scripGroup)
@@ -280,13 +289,14 @@ void AdminDeletionLine(std::string& out, std::span<const uint8_t> bytes) {
 }
 
 void TradeRectificationLine(std::string& out, std::span<const uint8_t> bytes) {
-  const auto r = Copy<TradeRectLogRecord>(bytes);
+  const auto r = Copy<TradeRectRecord>(bytes);
+  const std::string timeSuffix = BoundedText(r.shortText);
   Line(out, "%ld|%c|%ld|%ld|%ld|%I64d|%ld|%s|%s|%s|%s|%02d:%02d:%02d:%s|%s|\n",
        {Num(r.traderId), Letter(r.side), Num(r.quantity), Num(r.scripCode), Num(r.rate), Num(r.orderNumber),
         Num(r.tradeNumber), ClientCategoryName(static_cast<int16_t>(r.oldClientType)),
         ClientCategoryName(static_cast<int16_t>(r.newClientType)), BoundedText(r.oldClientId),
         BoundedText(r.newClientId), int64_t{r.replyHour}, int64_t{r.replyMinute}, int64_t{r.replySecond},
-        BoundedText(r.shortText), BoundedText(r.hostMessage)});
+        timeSuffix, BoundedText(r.hostMessage)});
 }
 
 }  // namespace
