@@ -256,6 +256,9 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
     if (e2e::ReadText(p).size() > kHeader) consolidatedFile = p;
   ROAD_CHECK(!consolidatedFile.empty(), run, "kdp's consolidated order file is missing");
   const size_t consolidatedRecords = (e2e::ReadText(consolidatedFile).size() - kHeader) / 142;
+  // The older host's twelve events come in two pages.
+  ROAD_CHECK(consolidatedRecords == 12, run,
+             "the consolidated file holds " + std::to_string(consolidatedRecords) + " orders, not the host's 12");
 
   // An action log ".adl" from the generator: four sections, password texts
   // in its general activities that no output may show.
