@@ -20,6 +20,7 @@
 #include "dorvik/framework/report_steps.h"
 #include "platform/window/message_box.h"
 #include "protocol/export_file_header.h"
+#include "protocol/order_log.h"
 
 namespace dorvikbench {
 
@@ -96,6 +97,37 @@ inline std::filesystem::path TradeFile(int64_t records, int clients) {
     r.orderId = 4321LL * 100000000000000LL + i;
     std::memcpy(r.clientTypeName, "CLIENT", 6);
     out.write(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+  return path;
+}
+
+// kdp's order file "Or..." of `records` order events over 997 scrips, its
+// order numbers those of `orderNumber(i)`; `each` sees every record written.
+inline std::filesystem::path OrderLogFile(const std::string& name, int64_t records,
+                                          const std::function<int64_t(int64_t)>& orderNumber,
+                                          const std::function<void(const protocol::OrderLogRecord&)>& each = {}) {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
+  const protocol::ExportFileHeader h = BenchHeader('N', 'O', 1001, 101, 15);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&h), sizeof h);
+  for (int64_t i = 0; i < records; ++i) {
+    protocol::OrderLogRecord r{};
+    r.scripCode = 500000 + static_cast<int32_t>((i * 7919) % 997);
+    std::snprintf(r.scripId, sizeof r.scripId, "SCRIP%d", static_cast<int>(r.scripCode % 997));
+    r.quantity = 1 + static_cast<int32_t>(i % 100);
+    r.limitRate = 10000 + static_cast<int32_t>(i % 5000);
+    r.orderNumber = orderNumber(i);
+    r.retention = static_cast<uint16_t>(i % 5);
+    r.orderType = 'L';
+    r.side = i % 2 ? 'S' : 'B';
+    r.time[0] = static_cast<uint8_t>(9 + i % 6), r.time[1] = static_cast<uint8_t>(i % 60);
+    r.time[2] = static_cast<uint8_t>((i / 60) % 60);
+    r.eventCode = static_cast<int16_t>(1 + i % 3);
+    std::snprintf(r.clientId, sizeof r.clientId, "C%07d", static_cast<int>((i * 31) % 100003));
+    std::snprintf(r.message, sizeof r.message, "ORDER %s", i % 3 ? "ACCEPTED" : "MODIFIED BY THE TRADER");
+    r.recordKind = 'N';
+    out.write(reinterpret_cast<const char*>(&r), sizeof r);
+    if (each) each(r);
   }
   return path;
 }

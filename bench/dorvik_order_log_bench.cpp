@@ -25,34 +25,15 @@ namespace fs = std::filesystem;
 using Key = std::tuple<int32_t, int, int64_t>;
 
 fs::path OrderLogFile(int64_t records, std::vector<Key>* keys) {
-  const fs::path path = fs::temp_directory_path() / ("dorvik_orderlog_bench_" + std::to_string(getpid()) + "_" +
-                                                     std::to_string(records) + ".101");
-  const protocol::ExportFileHeader h = dorvikbench::BenchHeader('N', 'O', 1001, 101, 15);
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&h), sizeof h);
   keys->clear();
-  for (int64_t i = 0; i < records; ++i) {
-    protocol::OrderLogRecord r{};
-    r.scripCode = 500000 + static_cast<int32_t>((i * 7919) % 997);
-    std::snprintf(r.scripId, sizeof r.scripId, "SCRIP%d", static_cast<int>(r.scripCode % 997));
-    r.quantity = 1 + static_cast<int32_t>(i % 100);
-    r.limitRate = 10000 + static_cast<int32_t>(i % 5000);
-    r.orderNumber = 1001LL * 100000000000000LL + (i * 104729) % records;
-    r.retention = static_cast<uint16_t>(i % 5);
-    r.orderType = 'L';
-    r.side = i % 2 ? 'S' : 'B';
-    r.time[0] = static_cast<uint8_t>(9 + i % 6), r.time[1] = static_cast<uint8_t>(i % 60);
-    r.time[2] = static_cast<uint8_t>((i / 60) % 60);
-    r.eventCode = static_cast<int16_t>(1 + i % 3);
-    std::snprintf(r.clientId, sizeof r.clientId, "C%07d", static_cast<int>((i * 31) % 100003));
-    std::snprintf(r.message, sizeof r.message, "ORDER %s", i % 3 ? "ACCEPTED" : "MODIFIED BY THE TRADER");
-    r.recordKind = 'N';
-    out.write(reinterpret_cast<const char*>(&r), sizeof r);
-    const int32_t code = r.scripCode;
-    const int64_t number = r.orderNumber;
-    keys->emplace_back(code, r.time[0] * 10000 + r.time[1] * 100 + r.time[2], number);
-  }
-  return path;
+  return dorvikbench::OrderLogFile(
+      "dorvik_orderlog_bench_" + std::to_string(getpid()) + "_" + std::to_string(records) + ".101", records,
+      [records](int64_t i) { return 1001LL * 100000000000000LL + (i * 104729) % records; },
+      [keys](const protocol::OrderLogRecord& r) {
+        const int32_t code = r.scripCode;
+        const int64_t number = r.orderNumber;
+        keys->emplace_back(code, r.time[0] * 10000 + r.time[1] * 100 + r.time[2], number);
+      });
 }
 
 void BM_OrderLogByScripCodeAgainstSortingTheKeys(benchmark::State& state) {

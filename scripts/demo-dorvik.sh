@@ -19,9 +19,13 @@
 # dorvik-8-prntbrkrep-loaded (F2's and F8's dialogs with their files
 # loaded), dorvik-9-prntquotelog and dorvik-10-prntordlog (Shift+F12's and
 # command 4049's dialogs), dorvik-11-prntordlog-loaded (the day's order file
-# "Or..." loaded, printed as the list of orders); the reports land as
-# Export/Trade/Normal/TRADES.TXT and NP.TXT, Export/BRK.TXT and
-# Export/Order/ORDERS.TXT.
+# "Or..." loaded, printed as the list of orders), dorvik-12-convert and
+# dorvik-13-convert-loaded (F9's dialog, then with the order file chosen and
+# its "OG....DAT" proposed; converted), dorvik-14-prntadminlog and
+# dorvik-15-prntadminlog-loaded (Ctrl+F1's dialog, then with a generated
+# ".adl" loaded and printed); the reports land as
+# Export/Trade/Normal/TRADES.TXT and NP.TXT, Export/BRK.TXT,
+# Export/Order/ORDERS.TXT and OG....DAT, and Export/ADMINLOG.TXT.
 
 dorvik_main="DORVIK32  REPORT PRINTER, VERSION 8.00"
 
@@ -53,7 +57,7 @@ dorvik_step() {
       --class NARVWndClass close "" || true
     for _ in $(seq 1 300); do kill -0 "$kdp" 2>/dev/null || break; sleep 0.1; done
   fi
-  local folder="$stage/Export/Trade/Normal" file="" f broker orders=""
+  local folder="$stage/Export/Trade/Normal" file="" f broker orders="" adminlog=""
   for f in $(ls -t "$stage/Export/Order"/Or* 2>/dev/null); do
     case "$f" in *.csv) continue ;; esac
     [ "$(stat -c %s "$f")" -gt 24 ] && { orders="$f"; break; }
@@ -76,6 +80,14 @@ open "LOAD BROKER QUERY FILE" -> "$broker"
 "PRINTING BRKQRY" "PRINTING COMPLETE" -> OK
 EOS
   [ -z "$orders" ] || echo "open \"LOAD ORDERLOG FILE*\" -> \"$orders\"" >>"$log/dorvik/boxes.script"
+  [ -z "$orders" ] || echo "open \"LOAD FILE \" -> \"$orders\"" >>"$log/dorvik/boxes.script"
+  adminlog=$("$build_dir/testing/generators/kdp-gen-files" "$stage/Export" admin-log --records 3) || return 1
+  cat >>"$log/dorvik/boxes.script" <<EOS
+open "LOAD ADMIN LOG FILE" -> "$adminlog"
+"DO YOU WISH TO CONTINUE" "File Name : *" -> YES
+"Success" "Printing Complete" -> OK
+"CONVERT" "CONVERSION COMPLETE" -> OK
+EOS
   KDP_DISPLAY=offscreen QT_QPA_PLATFORM=offscreen KDP_SCREENSHOT_DIR="$raw" KDP_INSPECT="$inspect" \
     KDP_MSGBOX_SCRIPT="$log/dorvik/boxes.script" KDP_MSGBOX_LOG="$log/dorvik/boxes.log" \
     ./dorvik32 2>>"$log/dorvik/dorvik32.log" &
@@ -126,7 +138,33 @@ EOS
     done
     echo "demo: the report printer printed $(basename "$orders") to $stage/Export/Order/ORDERS.TXT"
     "${d[@]}" command "$dorvik_main" 4049 || return 1
+    # F9: the same order file converted to its proposed "OG....DAT".
+    "${d[@]}" key "$dorvik_main" F9 && "${d[@]}" wait-window "CONVERT" 0 || return 1
+    dorvik_shot dorvik-12-convert
+    "${d[@]}" press "CONVERT" 1209 && "${d[@]}" wait-window "CONVERT - *" 0 || return 1
+    dorvik_shot dorvik-13-convert-loaded
+    "${d[@]}" press "CONVERT - *" 1151 || return 1
+    for _ in $(seq 1 100); do
+      grep -q 'text="CONVERSION COMPLETE"' "$log/dorvik/boxes.log" 2>/dev/null && break
+      sleep 0.1
+    done
+    echo "demo: the report printer converted $(basename "$orders") under $stage/Export/Order"
+    "${d[@]}" key "$dorvik_main" F9 || return 1
   fi
+  # Ctrl+F1: the generated action log, its four sections to "adminlog.txt".
+  "${d[@]}" key "$dorvik_main" Ctrl+F1 && "${d[@]}" wait-window "Admin Log Printing" 0 || return 1
+  dorvik_shot dorvik-14-prntadminlog
+  "${d[@]}" press "Admin Log Printing" 1234 && "${d[@]}" wait-window "Printing Admin Log - *" 0 &&
+    "${d[@]}" press "Printing Admin Log - *" 1237 && sleep 0.5 &&
+    "${d[@]}" set-text "Printing Admin Log - *" 1246 adminlog.txt || return 1
+  dorvik_shot dorvik-15-prntadminlog-loaded
+  "${d[@]}" press "Printing Admin Log - *" 1240 || return 1
+  for _ in $(seq 1 100); do
+    grep -q 'caption="Success"' "$log/dorvik/boxes.log" 2>/dev/null && break
+    sleep 0.1
+  done
+  echo "demo: the report printer printed $(basename "$adminlog") to $stage/Export/ADMINLOG.TXT"
+  "${d[@]}" key "$dorvik_main" Ctrl+F1 || return 1
   [ -n "$file" ] || { echo "demo: no trade file with records for the report printer"; return 1; }
   "${d[@]}" key "$dorvik_main" F1 && "${d[@]}" wait-window "TRADES PRINTING" 0 &&
     "${d[@]}" press "TRADES PRINTING" 1199 && "${d[@]}" wait-window "TRADES PRINTING - *" 0 &&

@@ -4,6 +4,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/messages.h"
 #include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/window.h"
 
 namespace dorvik {
@@ -29,6 +30,28 @@ void KeepOutputNameShort(Hwnd dialog, int edit, std::string& previous) {
   const std::string text = GetDlgItemText(dialog, edit);
   if (text.size() > 12) SetDlgItemText(dialog, edit, previous);
   else previous = text;
+}
+
+bool CommonReportDialogMessage(Hwnd dialog, uint32_t message, WParam wParam, int command, intptr_t* result) {
+  auto closeThroughMainWindow = [&] {
+    SendMessage(GetWindow(dialog, GW_OWNER), WM_COMMAND, static_cast<WParam>(command), 0);
+    *result = 1;
+    return true;
+  };
+  switch (message) {
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_CLICKACTIVE) {
+        BringWindowToTop(dialog);
+        SetFocus(dialog);
+      }
+      *result = 0;
+      return true;
+    case WM_CLOSE: return closeThroughMainWindow();
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDCANCEL) return closeThroughMainWindow();
+      return false;
+    default: return false;
+  }
 }
 
 int DialogReportUi::Box(std::string_view text, std::string_view caption, uint32_t flags, bool owned) {

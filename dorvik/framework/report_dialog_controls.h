@@ -3,6 +3,7 @@
 // the ui a run raises its boxes and Reply texts through.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -34,6 +35,13 @@ Choice CheckedChoice(platform::Hwnd dialog, std::initializer_list<std::pair<int,
     if (IsChecked(dialog, id)) return choice;
   return otherwise;
 }
+
+// The answer every report dialog gives to a click (it rises to the top), to
+// its close box and to Escape (both ask the main window to close it through
+// the dialog's toolbar `command`). True when `message` was one of them, with
+// the procedure's result in `*result`.
+bool CommonReportDialogMessage(platform::Hwnd dialog, uint32_t message, platform::WParam wParam, int command,
+                               intptr_t* result);
 
 // Boxes owned by the dialog when the run says so (else by nobody), Reply
 // texts in field `reply`, and `busy` to switch the dialog's controls.

@@ -1,6 +1,7 @@
 #include "dorvik/framework/report_rules.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace dorvik {
@@ -45,6 +46,19 @@ const ClientCategoryTable& ClientCategories() {
       {"NPS", 75, 76},  {"QFI", 89, 90},    {"HNI", 28, 28}, {"BCO", 29, 29},
   }};
   return table;
+}
+
+std::string ClientCategoryName(int16_t code) {
+  const ClientCategory& row = ClientCategories()[static_cast<size_t>(FindClientCategory(code))];
+  const void* end = std::memchr(row.name, 0, sizeof row.name);
+  return std::string(row.name, end ? static_cast<size_t>(static_cast<const char*>(end) - row.name) : sizeof row.name);
+}
+
+bool HeaderDatedBefore(const protocol::ExportFileHeader& h, int year, int month, int day) {
+  const int y = h.century * 100 + h.year;
+  if (y != year) return y < year;
+  if (h.month != month) return h.month < month;
+  return h.day < day;
 }
 
 int FindClientCategory(int16_t code) {

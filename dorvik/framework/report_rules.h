@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "protocol/export_file_header.h"
@@ -35,6 +36,12 @@ using ClientCategoryTable = std::array<ClientCategory, kClientCategoryCount>;
 const ClientCategoryTable& ClientCategories();
 // The first row whose first or second code is `code`; 1 ("CLIENT") when none.
 int FindClientCategory(int16_t code);
+// The name of the category FindClientCategory gives for `code`.
+std::string ClientCategoryName(int16_t code);
+
+// True for a header dated before year-month-day (the year formed from the
+// century and year fields).
+bool HeaderDatedBefore(const protocol::ExportFileHeader& header, int year, int month, int day);
 
 // The amount rounded to a whole number by its first two decimals, halves
 // away from zero (12.49 12, 12.5 13, -12.5 -13); saturates at the bounds.

@@ -130,26 +130,15 @@ void Print(Hwnd dialog) {
   ResetDialog(dialog);
 }
 
-void CloseThroughMainWindow(Hwnd dialog) {
-  SendMessage(GetWindow(dialog, GW_OWNER), WM_COMMAND, kBrokerQueryCommand, 0);
-}
-
 }  // namespace
 
 intptr_t BrokerQueryDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  intptr_t result = 0;
+  if (CommonReportDialogMessage(dialog, message, wParam, kBrokerQueryCommand, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
       ResetDialog(dialog);
       return 0;  // the focus is set
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_CLICKACTIVE) {
-        BringWindowToTop(dialog);
-        SetFocus(dialog);
-      }
-      return 0;
-    case WM_CLOSE:
-      CloseThroughMainWindow(dialog);
-      return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kBqToFile: ShowOutName(dialog, true); return 1;
@@ -163,7 +152,6 @@ intptr_t BrokerQueryDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
           EnableAll(dialog, true);
           ResetDialog(dialog);
           return 1;
-        case IDCANCEL: CloseThroughMainWindow(dialog); return 1;
         default: return 0;
       }
     default:

@@ -160,16 +160,12 @@ void Print(Hwnd dialog) {
 }  // namespace
 
 intptr_t MuntoNetPositionDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  const auto closeThroughMainWindow = [&] {
-    SendMessage(GetWindow(dialog, GW_OWNER), WM_COMMAND, static_cast<WParam>(kMuntoNetPositionCommand), 0);
-  };
+  intptr_t result = 0;
+  if (CommonReportDialogMessage(dialog, message, wParam, kMuntoNetPositionCommand, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
       ResetDialog(dialog, kMuntoNetPositionPrinting);
       return 0;
-    case WM_CLOSE:
-      closeThroughMainWindow();
-      return 1;
     case WM_DESTROY:
       Loaded().reset();
       return 0;
@@ -192,8 +188,6 @@ intptr_t MuntoNetPositionDialogProc(Hwnd dialog, uint32_t message, WParam wParam
       } else if (id == kMnpCancel) {
         SetDlgItemText(dialog, kMnpReply, "");
         ResetDialog(dialog, kMuntoNetPositionPrinting);
-      } else if (id == IDCANCEL) {
-        closeThroughMainWindow();
       } else {
         return 0;
       }

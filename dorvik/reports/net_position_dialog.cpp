@@ -187,22 +187,12 @@ void Print(const PositionDialog& d, Hwnd dialog) {
 }
 
 intptr_t PositionDialogProc(const PositionDialog& d, Hwnd dialog, uint32_t message, WParam wParam) {
-  const auto closeThroughMainWindow = [&] {
-    SendMessage(GetWindow(dialog, GW_OWNER), WM_COMMAND, static_cast<WParam>(d.command), 0);
-  };
+  intptr_t result = 0;
+  if (CommonReportDialogMessage(dialog, message, wParam, d.command, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
       ResetDialog(d, dialog);
       return 0;
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_CLICKACTIVE) {
-        BringWindowToTop(dialog);
-        SetFocus(dialog);
-      }
-      return 0;
-    case WM_CLOSE:
-      closeThroughMainWindow();
-      return 1;
     case WM_DESTROY:
       Loaded(d).reset();
       return 0;
@@ -216,8 +206,7 @@ intptr_t PositionDialogProc(const PositionDialog& d, Hwnd dialog, uint32_t messa
       else if (id == d.cancel) {
         SetDlgItemText(dialog, d.reply, "");
         ResetDialog(d, dialog);
-      } else if (id == IDCANCEL) closeThroughMainWindow();
-      else return 0;
+      } else return 0;
       return 1;
     }
     default:

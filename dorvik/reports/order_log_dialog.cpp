@@ -135,27 +135,16 @@ void Print(Hwnd dialog) {
   SetFocus(GetDlgItem(dialog, kOlLoadFile));
 }
 
-void CloseThroughMainWindow(Hwnd dialog) {
-  SendMessage(GetWindow(dialog, GW_OWNER), WM_COMMAND, kOrderLogCommand, 0);
-}
-
 }  // namespace
 
 intptr_t OrderLogDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  intptr_t result = 0;
+  if (CommonReportDialogMessage(dialog, message, wParam, kOrderLogCommand, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
       ResetDialog(dialog);
       SetFocus(GetDlgItem(dialog, kOlLoadFile));
       return 0;
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_CLICKACTIVE) {
-        BringWindowToTop(dialog);
-        SetFocus(dialog);
-      }
-      return 0;
-    case WM_CLOSE:
-      CloseThroughMainWindow(dialog);
-      return 1;
     case WM_DESTROY:
       Loaded().reset();
       return 0;
@@ -166,7 +155,6 @@ intptr_t OrderLogDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
         case kOlLoadFile: LoadFile(dialog); return 1;
         case kOlPrint: Print(dialog); return 1;
         case kOlCancel: ResetDialog(dialog); return 1;
-        case IDCANCEL: CloseThroughMainWindow(dialog); return 1;
         default: return 0;
       }
     default:

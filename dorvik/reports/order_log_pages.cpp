@@ -140,7 +140,6 @@ std::string LimitRateText(const OrderEvent& e) {
 
 std::string TriggerText(const OrderEvent& e) { return e.triggerRate == 0 ? std::string("-") : std::to_string(e.triggerRate); }
 
-std::string CategoryName(int16_t code) { return BoundedText(ClientCategories()[FindClientCategory(code)].name); }
 
 RowValue Char(char c) { return int64_t{static_cast<unsigned char>(c)}; }
 
@@ -159,27 +158,27 @@ void RecordLines(ReportWriter& out, const OrderEvent& e, OrderReport report, boo
       out.Row(wide ? "|%2c|%11s|%9ld|%9ld|%10s|%10s|%8s|%11I64d%c|%11s|%7s|%7s|%1c|%-23s|\n"
                    : "|%2c|%11s|%9ld|%9ld|%10s|%10s|%8s|%18I64d%c|%11s|%7s|%7s|%1c|\n",
               {side, e.scripId, int64_t{e.quantity}, int64_t{e.revealedQty}, LimitRateText(e), TriggerText(e), time,
-               order, Char(e.orderType), e.clientId, CategoryName(e.clientType), RetentionText(e.retention), action,
+               order, Char(e.orderType), e.clientId, ClientCategoryName(e.clientType), RetentionText(e.retention), action,
                inline_});
       break;
     case OrderReport::kClientRectification:
       out.Row(wide ? "|%2c|%11s|%9ld|%9s|%8s|%11I64d%c|%8ld|%6s|%12s|%12s|%1c|%-31s|\n"
                    : "|%2c|%11s|%9ld|%9s|%8s|%18I64d%c|%8ld|%6s|%12s|%12s|%1c|\n",
               {side, e.scripId, int64_t{e.quantity}, std::to_string(e.limitRate), time, order, Char(e.orderType),
-               int64_t{e.tradeId}, CategoryName(e.clientType), e.clientId, e.newClientId, action, inline_});
+               int64_t{e.tradeId}, ClientCategoryName(e.clientType), e.clientId, e.newClientId, action, inline_});
       break;
     case OrderReport::kInstRectification:
       out.Row(wide ? "|%2c|%11s|%9ld|%9s|%8s|%11I64d%c|%8ld|%10s|%10s|%12s|%1c|%-31s|\n"
                    : "|%2c|%11s|%9ld|%9s|%8s|%17I64d%c|%8ld|%10s|%10s|%12s|%1c|\n",
               {side, e.scripId, int64_t{e.quantity}, std::to_string(e.limitRate), time, order, Char(e.orderType),
-               int64_t{e.tradeId}, CategoryName(e.clientType), CategoryName(e.newClientType), e.clientId, action,
+               int64_t{e.tradeId}, ClientCategoryName(e.clientType), ClientCategoryName(e.newClientType), e.clientId, action,
                inline_});
       break;
     case OrderReport::kConsolidated:
       out.Row(wide ? "|%3ld|%2c|%11s|%9ld|%9ld|%10s|%10s|%8s|%11I64d%1c|%11s|%6s|%6s|%1c|%-23s|\n"
                    : "|%3ld|%2c|%11s|%9ld|%9ld|%10s|%10s|%8s|%17I64d%1c|%11s|%6s|%6s|%1c|\n",
               {int64_t{e.traderId}, side, e.scripId, int64_t{e.quantity}, int64_t{e.revealedQty}, LimitRateText(e),
-               TriggerText(e), e.timeText, order, Char(e.orderType), e.clientId, CategoryName(e.clientType),
+               TriggerText(e), e.timeText, order, Char(e.orderType), e.clientId, ClientCategoryName(e.clientType),
                RetentionText(e.retention), action, inline_});
       break;
   }

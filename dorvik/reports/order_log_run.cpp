@@ -20,14 +20,6 @@ using platform::MB_OK;
 
 constexpr bool kOwned = true;
 
-// The header's date before year-month-day (the year as century and year).
-bool DatedBefore(const protocol::ExportFileHeader& h, int year, int month, int day) {
-  const int y = h.century * 100 + h.year;
-  if (y != year) return y < year;
-  if (h.month != month) return h.month < month;
-  return h.day < day;
-}
-
 const char* FileTypeText(const OrderLogFile& loaded, OrderReport report) {
   if (loaded.consolidated) return kConsolidatedFileType;
   switch (report) {
@@ -81,7 +73,7 @@ bool CheckOrderLogFile(const std::filesystem::path& path, const std::string& nam
   loaded->name = name;
   loaded->lendingFile = lendingFile;
   loaded->consolidated = consolidated;
-  loaded->oldLayout = !consolidated && !lendingFile && DatedBefore(h, 2003, 11, 22);
+  loaded->oldLayout = !consolidated && !lendingFile && HeaderDatedBefore(h, 2003, 11, 22);
   loaded->oldFile = Reports().oldLayout[static_cast<size_t>(CutoverSelector::kOrderLog)];
   loaded->header = h;
   return true;
@@ -103,7 +95,7 @@ RunResult RunOrderLogReport(const OrderLogFile* loaded, const OrderLogOptions& o
   ui.Busy(true);
   ui.Reply(kOrderInProgress);
   const OrderReport report = loaded->consolidated ? OrderReport::kConsolidated : options.report;
-  if (report == OrderReport::kInstRectification && !loaded->lendingFile && DatedBefore(loaded->header, 2007, 5, 26))
+  if (report == OrderReport::kInstRectification && !loaded->lendingFile && HeaderDatedBefore(loaded->header, 2007, 5, 26))
     return reset(kInstRectificationMissing, "ERROR", MB_ICONEXCLAMATION);
   if ((report == OrderReport::kClientRectification || report == OrderReport::kInstRectification) &&
       loaded->oldLayout)

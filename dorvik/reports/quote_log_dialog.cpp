@@ -129,26 +129,15 @@ void Print(Hwnd dialog) {
   ResetQuoteLogDialog(dialog);
 }
 
-void CloseThroughMainWindow(Hwnd dialog) {
-  SendMessage(GetWindow(dialog, GW_OWNER), WM_COMMAND, kQuoteLogCommand, 0);
-}
-
 }  // namespace
 
 intptr_t QuoteLogDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  intptr_t result = 0;
+  if (CommonReportDialogMessage(dialog, message, wParam, kQuoteLogCommand, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
       ResetQuoteLogDialog(dialog);
       return 0;  // the focus is set
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_CLICKACTIVE) {
-        BringWindowToTop(dialog);
-        SetFocus(dialog);
-      }
-      return 0;
-    case WM_CLOSE:
-      CloseThroughMainWindow(dialog);
-      return 1;
     case WM_DESTROY:
       State() = {};
       return 0;
@@ -159,7 +148,6 @@ intptr_t QuoteLogDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
         case kQlLoadFile: LoadFile(dialog); return 1;
         case kQlPrint: Print(dialog); return 1;
         case kQlCancel: ResetQuoteLogDialog(dialog); return 1;
-        case IDCANCEL: CloseThroughMainWindow(dialog); return 1;
         default: return 0;
       }
     default:

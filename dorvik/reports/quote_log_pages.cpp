@@ -51,7 +51,6 @@ void PageHeader(ReportWriter& out, const protocol::ExportFileHeader& h, int page
 
 std::string RateText(int32_t rate) { return rate == 0 ? std::string("-") : std::to_string(rate); }
 
-std::string CategoryName(int16_t code) { return BoundedText(ClientCategories()[FindClientCategory(code)].name); }
 
 void QuoteLines(ReportWriter& out, const Quote& q) {
   const std::string reply = q.replyMessage.substr(0, q.replyMessage.find('\n'));
@@ -59,11 +58,11 @@ void QuoteLines(ReportWriter& out, const Quote& q) {
   const RowValue action = int64_t{static_cast<unsigned char>(QuoteActionLetter(q.actionCode))};
   out.Row("|%8ld|%11s|%3s|%9ld|%9ld|%8s|%11s|%10s|%02d:%02d:%02d|%18I64d|%1c|%-24s|\n",
           {int64_t{q.scripCode}, q.scripId, std::string("Bid"), int64_t{q.bidQuantity}, int64_t{q.bidRevealedQty},
-           RateText(q.bidRate), q.bidClientId, CategoryName(q.bidClientType), int64_t{q.hour}, int64_t{q.minute},
+           RateText(q.bidRate), q.bidClientId, ClientCategoryName(q.bidClientType), int64_t{q.hour}, int64_t{q.minute},
            int64_t{q.second}, q.quoteId, action, first});
   out.Row("|%8s|%11s|%3s|%9ld|%9ld|%8s|%11s|%10s|%8s|%18s|%1c|%-24s|\n",
           {kBlank, kBlank, std::string("Off"), int64_t{q.offerQuantity}, int64_t{q.offerRevealedQty},
-           RateText(q.offerRate), q.offerClientId, CategoryName(q.offerClientType), kBlank, kBlank, int64_t{' '},
+           RateText(q.offerRate), q.offerClientId, ClientCategoryName(q.offerClientType), kBlank, kBlank, int64_t{' '},
            second});
   QuoteUnderline(out);
 }

@@ -155,18 +155,11 @@ void Print(Hwnd dialog) {
 }  // namespace
 
 intptr_t TradesDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  intptr_t result = 0;
+  if (CommonReportDialogMessage(dialog, message, wParam, kTradesCommand, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
       ResetDialog(dialog);
-      return 1;
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_CLICKACTIVE) {
-        BringWindowToTop(dialog);
-        SetFocus(dialog);
-      }
-      return 0;
-    case WM_CLOSE:
-      SendMessage(GetWindow(dialog, GW_OWNER), WM_COMMAND, kTradesCommand, 0);
       return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -178,9 +171,6 @@ intptr_t TradesDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
         case kLoadFile: LoadFile(dialog); return 1;
         case kPrint: Print(dialog); return 1;
         case kCancelPrint: ResetDialog(dialog); return 1;
-        case IDCANCEL:
-          SendMessage(GetWindow(dialog, GW_OWNER), WM_COMMAND, kTradesCommand, 0);
-          return 1;
         default: return 0;
       }
     default:

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "dorvik/framework/load_report_file.h"
+#include "dorvik/reports/admin_log_dialog.h"
 #include "dorvik/reports/broker_query_dialog.h"
 #include "dorvik/reports/broker_query_texts.h"
+#include "dorvik/reports/convert_dialog.h"
 #include "dorvik/reports/munto_net_position_dialog.h"
 #include "dorvik/reports/net_position_dialog.h"
 #include "dorvik/reports/order_log_dialog.h"
@@ -48,7 +50,9 @@ const std::vector<BuiltReport>& BuiltReports() {
       {&PRNTBRKREP, BrokerQueryDialogProc},
       {&PRNTNETPOS, MuntoNetPositionDialogProc},
       {&PRNTQUOTELOG, QuoteLogDlgProc},
-      {&PRNTORDLOG, OrderLogDialogProc}};
+      {&PRNTORDLOG, OrderLogDialogProc},
+      {&CONVERT, ConvertDialogProc},
+      {&PRNTADMINLOG, AdminLogDialogProc}};
   return built;
 }
 

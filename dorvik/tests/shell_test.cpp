@@ -49,7 +49,34 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   SendMessage(main, WM_COMMAND, 20008, 0);
   EXPECT_EQ(s.dialogs[3], 0u);
   EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates().size(), 9u);
+  EXPECT_EQ(StandInTemplates().size(), 7u);
+
+  // The admin log dialog is built: its caption set at creation, every
+  // section ticked, 25 records a page.
+  SendMessage(main, WM_COMMAND, 40037, 0);
+  const Hwnd adminLog = s.dialogs[15];
+  ASSERT_NE(adminLog, 0u);
+  EXPECT_EQ(DialogTemplateName(adminLog), "PRNTADMINLOG");
+  EXPECT_EQ(GetWindowText(adminLog), "Admin Log Printing");
+  EXPECT_EQ(GetDlgItemText(adminLog, 1239), "25");
+  for (int id : {1242, 1243, 1250, 1245}) EXPECT_EQ(IsDlgButtonChecked(adminLog, id), BST_CHECKED) << id;
+  SendMessage(adminLog, WM_COMMAND, 2, 0);  // Escape
+  EXPECT_FALSE(IsWindow(adminLog));
+
+  // The convert dialog is built: "CONVERT", the format radios hidden until
+  // an admin trade or order log file is chosen.
+  SendMessage(main, WM_COMMAND, 20014, 0);
+  const Hwnd convert = s.dialogs[9];
+  ASSERT_NE(convert, 0u);
+  EXPECT_EQ(DialogTemplateName(convert), "CONVERT");
+  EXPECT_EQ(GetWindowText(convert), "CONVERT");
+  for (int id : {5056, 1220, 1221, 1222, 1232, 1261}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(convert, id))) << id;
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(convert, 1151)));
+  SendMessage(convert, WM_COMMAND, 1151, 0);  // Convert with no file chosen
+  EXPECT_EQ(GetDlgItemText(convert, 1228), "The input file is required for processing.");
+  SendMessage(convert, WM_CLOSE, 0, 0);
+  EXPECT_EQ(s.dialogs[9], 0u);
+  EXPECT_FALSE(IsWindow(convert));
 
   // The MUNTO net position dialog is built: its own template and caption.
   SendMessage(main, WM_COMMAND, 20016, 0);

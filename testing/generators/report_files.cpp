@@ -331,6 +331,104 @@ std::vector<uint8_t> ConsolidatedOrderRecordBytes(const OrderLogFields& o) {
       .b;
 }
 
+std::vector<uint8_t> AdminTradeRecordBytes(AdminTradeLayout layout, const AdminTradeFields& a) {
+  const size_t size = layout == AdminTradeLayout::k144 ? 144 : layout == AdminTradeLayout::k168 ? 168 : 176;
+  RecordBytes r(size);
+  r.I32(0, a.memberId).I32(4, a.traderId).I32(8, a.scripCode).Text(12, Field(a.scripId, 12)).I32(24, a.tradeId)
+      .I32(28, a.rate).I32(32, a.quantity).I32(36, a.counterBrokerId).I32(40, a.counterTraderId)
+      .Text(44, Field(a.time, 9)).Text(59, Field(a.date, 11));
+  if (layout == AdminTradeLayout::k144) {
+    r.Text(74, Field(a.clientId, 12)).Byte(86, a.side).Byte(87, a.orderType).I64(88, a.orderNumber)
+        .Text(96, Field(a.instId, 10)).Text(106, Field(a.scripText, 14)).I32(120, a.value120);
+    return r.b;
+  }
+  r.Text(74, Field(a.orderTimeStamp, 20)).Text(94, Field(a.clientId, 12)).Byte(106, a.side).Byte(107, a.orderType)
+      .I64(108, a.orderNumber).Text(116, Field(a.instId, 10)).Text(126, Field(a.scripText, 14))
+      .I32(140, a.settlementType).I32(144, a.settlementNumber).Text(148, Field(a.scripGroup, 20));
+  if (layout == AdminTradeLayout::k176) r.I64(168, a.adminRowValue);
+  return r.b;
+}
+
+std::vector<uint8_t> AdminDeletionRecordBytes(const AdminDeletionFields& d) {
+  RecordBytes r(142);
+  r.I32(0, d.scripCode);
+  for (int i = 0; i < 4; ++i) r.I32(size_t(4 + 4 * i), d.values[i]);
+  r.I64(24, d.orderNumber).U16(32, uint16_t(d.retention)).U16(34, uint16_t(d.clientType)).Byte(36, d.orderType)
+      .Byte(37, d.side).Byte(38, char(d.hour)).Byte(39, char(d.minute)).Byte(40, char(d.second))
+      .Text(46, Field(d.clientId, 12)).Text(58, Field(d.scripId, 12)).Text(70, Field(d.text, 40))
+      .I32(110, d.rowValue110).I64(134, d.rowValue134);
+  return r.b;
+}
+
+std::vector<uint8_t> TraderLimitsLogEntry(int32_t traderId, int hour, int minute, int second, int16_t actionCode,
+                                          std::string_view alias, std::string_view reply) {
+  RecordBytes r(122);
+  r.I32(0, traderId).Text(4, Field(alias, 12));
+  static const char kFlags[] = "YNYNNYYNYNYNNYNYN";
+  r.Text(16, std::string_view(kFlags, 17));
+  r.Byte(33, char(hour)).Byte(34, char(minute)).Byte(35, char(second)).U16(42, uint16_t(actionCode));
+  for (int i = 0; i < 7; ++i) r.I32(size_t(46 + 4 * i), 10 * (i + 1) + traderId);
+  r.Text(74, Field(reply, 48));
+  return r.b;
+}
+
+std::vector<uint8_t> GeneralActivityLogEntry(int32_t traderId, std::string_view operation, std::string_view oldPassword,
+                                             std::string_view newPassword, int hour, int minute, int second,
+                                             std::string_view reply) {
+  RecordBytes r(100);
+  r.I32(0, traderId).Text(4, Field(operation, 20)).Text(24, Field(oldPassword, 11)).Text(35, Field(newPassword, 11));
+  r.Byte(46, char(hour)).Byte(47, char(minute)).Byte(48, char(second)).Text(52, Field(reply, 48));
+  return r.b;
+}
+
+std::vector<uint8_t> AdminLogPlan::Bytes() const {
+  RecordBytes h(36);
+  h.I32(0, memberId);
+  for (int i = 0; i < 4; ++i) h.I32(size_t(4 + 4 * i), counts[size_t(i)]);
+  const int date[7] = {day, month, year / 100, year % 100, hour, minute, second};
+  for (int i = 0; i < 7; ++i) h.U16(size_t(20 + 2 * i), uint32_t(date[i]));
+  std::vector<uint8_t> out = h.b;
+  auto append = [&](const std::vector<uint8_t>& e) { out.insert(out.end(), e.begin(), e.end()); };
+  static const int16_t kCodes[] = {1, 9, 11, 16, 19, 2};
+  for (int n = 0; n < counts[0]; ++n)
+    append(TraderLimitsLogEntry(n % 3 == 1 ? 1 : 3, 9 + n % 3, 5 * n % 60, n % 60, kCodes[n % 6],
+                                n % 2 ? "-" : "ABCDEFGHIJK", "TRADER LIMITS SET FOR THE TRADER AT ONCE"));
+  for (int n = 0; n < counts[1]; ++n) {
+    RecordBytes r(88);
+    r.I32(0, 101 + n % 2).I32(4, 500010 + n).I32(8, 1000 * (n + 1)).I32(12, 500 * (n + 1)).Text(16, "SCRIP")
+        .Byte(28, char(10)).Byte(29, char(n % 60)).Byte(30, char(0)).U16(36, uint16_t(kCodes[n % 6]))
+        .Text(40, Field(n % 2 ? "SCRIP LIMIT\nSECOND LINE" : "SCRIP LIMIT SET", 48));
+    append(r.b);
+  }
+  for (int n = 0; n < counts[2]; ++n) {
+    RecordBytes r(84);
+    r.I32(0, 101 + n % 2);
+    const double buy = 12.5 + n, sell = 7.4 + n;
+    uint64_t bits;
+    std::memcpy(&bits, &buy, 8);
+    r.I64(4, int64_t(bits));
+    std::memcpy(&bits, &sell, 8);
+    r.I64(12, int64_t(bits));
+    r.Byte(20, char(11)).Byte(21, char(n % 60)).Text(26, n % 2 ? "B" : "A").Text(29, "GROUP LIMIT SET")
+        .U16(80, uint16_t(kCodes[n % 6]));
+    append(r.b);
+  }
+  struct General {
+    int32_t trader;
+    const char *operation, *oldPassword, *newPassword;
+  };
+  static const General kGeneral[] = {{101, "SUSPEND", "-", "-"},
+                                     {0, "CHANGE PASSWORD", "oldpw1", "newpw1"},
+                                     {200, "RESET PASSWORD", "-", "newpw2"},
+                                     {-1, "ACTIVATE ALL", "", ""}};
+  for (int n = 0; n < counts[3]; ++n) {
+    const General& g = kGeneral[n % 4];
+    append(GeneralActivityLogEntry(g.trader, g.operation, g.oldPassword, g.newPassword, 12, n % 60, 0,
+                                   "DONE BY THE ADMINISTRATOR"));
+  }
+  return out;
+}
+
 namespace {
 
 std::string DatedName(const char* prefix, const FileHeaderFields& h, const char* suffix) {
@@ -523,6 +621,56 @@ GeneratedReportFile GenerateReportFile(const ReportFilePlan& plan) {
     h.type = 'B', h.kind = 'B';
     out.name = DatedName(plan.what == "munto-cb" ? "CB" : "BB", h, ".BIN");
     for (int n = 0; n < plan.records; ++n) records.push_back(BrokerQueryRecordBytes(BrokerQueryLayout::k142, query(n)));
+  } else if (plan.what == "admin-trades") {
+    // The administrator's trade save: buy and sell by turns, an odd lot
+    // every third trade, trader 101 and 102.
+    const auto before = [&](int y, int m, int d) {
+      return h.year != y ? h.year < y : h.month != m ? h.month < m : h.day < d;
+    };
+    const AdminTradeLayout layout = before(2009, 5, 22)   ? AdminTradeLayout::k144
+                                    : before(2010, 7, 24) ? AdminTradeLayout::k168
+                                                          : AdminTradeLayout::k176;
+    h.type = layout == AdminTradeLayout::k144 ? 'N' : 'V', h.kind = 'A';
+    out.name = DatedName("Admin", h, ".ADM");
+    for (int n = 0; n < plan.records; ++n) {
+      AdminTradeFields a;
+      a.memberId = h.memberId;
+      a.traderId = n % 2 ? 102 : h.traderId;
+      a.scripCode = plan.scripCode;
+      a.tradeId = 9001 + n;
+      a.quantity = 10 * (n + 1);
+      a.date = Date(h);
+      a.side = n % 2 ? 'S' : 'B';
+      a.orderType = n % 3 == 2 ? 'O' : 'L';
+      a.orderNumber = int64_t(h.memberId) * 100000000000000LL + int64_t(a.traderId) * 100000000000LL + 40 + n;
+      records.push_back(AdminTradeRecordBytes(layout, a));
+    }
+  } else if (plan.what == "admin-log" || plan.what == "lending-admin-log") {
+    // No ExportFileHeader: the action log's own.
+    AdminLogPlan log;
+    log.memberId = h.memberId;
+    log.counts = {plan.records, plan.records, plan.what == "admin-log" ? plan.records : 0, plan.records};
+    log.day = h.day, log.month = h.month, log.year = h.year;
+    char name[48];
+    std::snprintf(name, sizeof name, "%sAd%02d%02d%02d%03d.adl", plan.what == "admin-log" ? "" : "S", h.day % 100,
+                  h.month % 100, h.year % 100, int(h.traderId));
+    out.name = name;
+    out.bytes = log.Bytes();
+    return out;
+  } else if (plan.what == "admin-deletion-log") {
+    h.type = 'J', h.kind = 'J';
+    char name[48];
+    std::snprintf(name, sizeof name, "Adel%02d%02d%02d%03d.adl", h.day % 100, h.month % 100, h.year % 100,
+                  int(h.traderId));
+    out.name = name;
+    for (int n = 0; n < plan.records; ++n) {
+      AdminDeletionFields d;
+      d.scripCode = plan.scripCode;
+      d.orderNumber = int64_t(h.memberId) * 100000000000000LL + 7 + n;
+      d.side = n % 2 ? 'S' : 'B';
+      d.retention = int16_t(n % 5);
+      records.push_back(AdminDeletionRecordBytes(d));
+    }
   } else {
     return out;
   }

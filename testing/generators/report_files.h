@@ -7,6 +7,7 @@
 // readers' tests.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -133,6 +134,59 @@ struct OrderLogFields {
 std::vector<uint8_t> OrderLogRecordBytes(const OrderLogFields& o, bool oldLayout = false);
 std::vector<uint8_t> ConsolidatedOrderRecordBytes(const OrderLogFields& o);
 
+// An admin trade record: the old 144-byte layout, the 168-byte layout of
+// files dated before 24 July 2010, kdp's 176-byte layout.
+enum class AdminTradeLayout { k144, k168, k176 };
+struct AdminTradeFields {
+  int32_t memberId = 1001, traderId = 101, scripCode = 500010;
+  std::string scripId = "SCRIP";
+  int32_t tradeId = 9001, rate = 12345, quantity = 10, counterBrokerId = 0, counterTraderId = 0;
+  std::string time = "10:15:20", date = "2026/12/15";
+  std::string orderTimeStamp = "2026-12-15:10:15:19";  // 168 and 176
+  std::string clientId = "C1001";
+  char side = 'B', orderType = 'L';
+  int64_t orderNumber = 1001LL * 100000000000000LL + 101LL * 100000000000LL + 42;
+  std::string instId = "CLIENT", scripText = "INE000A01011";
+  int32_t value120 = 77;                           // 144
+  int32_t settlementType = 1, settlementNumber = 245;  // 168 and 176
+  std::string scripGroup = "A";
+  int64_t adminRowValue = 123456789012LL;          // 176
+};
+std::vector<uint8_t> AdminTradeRecordBytes(AdminTradeLayout layout, const AdminTradeFields& a);
+
+// An entry of the administrator's pending-order deletion log (142 bytes).
+struct AdminDeletionFields {
+  int32_t scripCode = 500010;
+  int32_t values[4] = {100, 50, 12345, 0};
+  int64_t orderNumber = 1001LL * 100000000000000LL + 7;
+  int16_t retention = 3, clientType = 0;
+  char orderType = 'L', side = 'S';
+  int hour = 11, minute = 5, second = 9;
+  std::string clientId = "C1001", scripId = "SCRIP", text = "DELETED BY ADMIN";
+  int32_t rowValue110 = 101;
+  int64_t rowValue134 = 5000000001LL;
+};
+std::vector<uint8_t> AdminDeletionRecordBytes(const AdminDeletionFields& d);
+
+// An administrators' action log ".adl": the 36-byte header of member,
+// counts and date, then `counts` entries of each section (trader limits,
+// scrip-wise, group-wise, general activities), built at their offsets. The
+// general activities hold password texts an outside file may carry
+// ("CHANGE PASSWORD" with "oldpw1"/"newpw1", "RESET PASSWORD" with "-" and
+// "newpw2"), so a report can be held to never print them.
+struct AdminLogPlan {
+  int32_t memberId = 1001;
+  std::array<int32_t, 4> counts{2, 2, 2, 3};
+  int day = 15, month = 12, year = 2026, hour = 17, minute = 30, second = 5;
+  std::vector<uint8_t> Bytes() const;
+};
+// One entry of each section, at their offsets.
+std::vector<uint8_t> TraderLimitsLogEntry(int32_t traderId, int hour, int minute, int second, int16_t actionCode,
+                                          std::string_view alias, std::string_view reply);
+std::vector<uint8_t> GeneralActivityLogEntry(int32_t traderId, std::string_view operation, std::string_view oldPassword,
+                                             std::string_view newPassword, int hour, int minute, int second,
+                                             std::string_view reply);
+
 // The golden records both sides check: kdp's writers must write exactly
 // these bytes from their inputs, and dorvik must read these fields back.
 // The day's equity trade of member 1001, trader 101 on 15-12-2026.
@@ -152,7 +206,10 @@ bool WriteReportFile(const std::filesystem::path& path, const std::vector<uint8_
 struct ReportFilePlan {
   std::string what;   // "lending", "lending-144", "munto-ct", "munto-bt", "old-trades", "broker-query-132", "broker-query-142", "broker-query-160",
                       // "broker-query-sbin", "munto-cb", "munto-bb", "quote-log",
-                      // "order-log" (with rectification and stop-loss events), "consolidated-orders"
+                      // "order-log" (with rectification and stop-loss events), "consolidated-orders",
+                      // "admin-trades" (kind 'A': 'N' and 144 bytes before 22 May 2009, else 'V' and 168 bytes
+                      // before 24 July 2010, else 176), "admin-deletion-log" ('J','J'),
+                      // "admin-log" ("Ad...adl", `records` entries a section), "lending-admin-log" ("SAd...adl")
   FileHeaderFields header;
   int records = 2;
   size_t partialBytes = 0;

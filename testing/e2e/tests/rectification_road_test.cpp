@@ -5,17 +5,23 @@
 // and submits both. The older host accepts the first (the trade's client id
 // changes in "Saudas") and refuses the second (its row stays in the batch
 // list); at the log-off the day's rectification CSV and both binary logs hold
-// the two answers, the refusal with the host's text. And the WH-FI window's
+// the two answers, the refusal with the host's text, and dorvik32's Convert
+// turns the export copy into one CR LF line per answer. And the WH-FI window's
 // download and conversion against the older host.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/window/messages.h"
 #include "testing/driver/driver.h"
+#include "testing/e2e/tests/dorvik_road.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
@@ -144,6 +150,38 @@ KDP_CHILD_ROLE(RectificationRoad) {
   ROAD_CHECK(fs::file_size(dayLog, ec) == 28u + 2u * 156u, run, "day log " + dayLog.string());
   const fs::path copy = OneFile(folder / "Export", "TrdRect", "1001.101");
   ROAD_CHECK(!copy.empty() && fs::file_size(copy, ec) == 24u + 2u * 156u, run, "no export copy of the day log");
+
+  // dorvik32's F9 converts the export copy: its proposed "TG..." name, one
+  // CR LF line per answer, the accepted and the refused.
+  const fs::path script = run.Folder() / "dorvik_boxes.script", boxes = run.Folder() / "dorvik_boxes.log";
+  std::ofstream(script) << "open \"LOAD FILE \" -> " << dorvikroad::Quoted(copy) << "\n";
+  dorvikroad::Dorvik dorvik = dorvikroad::StartDorvik(
+      folder, {{"KDP_MSGBOX_SCRIPT", script.string()}, {"KDP_MSGBOX_LOG", boxes.string()},
+               {"KDP_INSPECT", (run.Folder() / "dorvik_inspect").string()}, {"KDP_DISPLAY", "offscreen"},
+               {"QT_QPA_PLATFORM", "offscreen"}});
+  ROAD_CHECK(dorvik.process.Valid(), run, dorvik.error);
+  testdriver::Driver reports(dorvik.process.Id(), (run.Folder() / "dorvik_inspect").string());
+  const char* kReportMain = "DORVIK32  REPORT PRINTER, VERSION 8.00";
+  ROAD_CHECK(reports.WaitWindow({kReportMain}, e2e::RoadWait()) && reports.Key({kReportMain}, platform::VK_F9) &&
+                 reports.WaitWindow({"CONVERT"}, e2e::RoadWait()) && reports.Press({"CONVERT", 1209}) &&
+                 reports.WaitWindow({"CONVERT - *"}, e2e::RoadWait()),
+             run, reports.Error());
+  const std::optional<std::string> outName = reports.Text({"CONVERT - *", 1153});
+  ROAD_CHECK(outName && outName->rfind("TG", 0) == 0, run, "the proposed name is " + outName.value_or("none"));
+  ROAD_CHECK(reports.Press({"CONVERT - *", 1151}) &&
+                 e2e::WaitUntil([&] { return e2e::ReadText(boxes).find("text=\"CONVERSION COMPLETE\"") != std::string::npos; },
+                                e2e::RoadWait()),
+             run, "the rectification file did not convert:\n" + e2e::ReadText(boxes));
+  std::string upper = *outName;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string lines = e2e::ReadText(copy.parent_path() / upper);
+  ROAD_CHECK(dorvikroad::Count(lines, "\r\n") == 2 && dorvikroad::Count(lines, "\n") == 2 &&
+                 lines.find("|CL02|") != std::string::npos && lines.find("Trade Rectified") != std::string::npos &&
+                 lines.find("|REJ1|") != std::string::npos,
+             run, upper + " does not hold the two answers:\n" + lines);
+  ROAD_CHECK(reports.Close({kReportMain}) &&
+                 dorvik.process.Wait(std::chrono::duration_cast<platform::Duration>(e2e::RoadWait())),
+             run, "dorvik32 did not end with its main window");
   return 0;
 }
 

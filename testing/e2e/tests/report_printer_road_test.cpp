@@ -13,7 +13,9 @@
 // and scrip-wise positions of the same trades; Ctrl+F2 and F11 print a
 // generated "STR..." and "CT..." file, Shift+F12 a generated quote log
 // "Qo...", "Order Log Printing" kdp's order file of the day and the older
-// host's consolidated orders downloaded in "TRBRDNLD". The shell: a
+// host's consolidated orders downloaded in "TRBRDNLD"; F9 converts both
+// order files to CR LF pipe lines and Ctrl+F1 prints a generated ".adl"
+// with no password text in any output. The shell: a
 // second start ends at once, the toggles open and close their dialogs, the
 // stand-ins name themselves as the list beside this test says.
 #include <gtest/gtest.h>
@@ -254,8 +256,24 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
     if (e2e::ReadText(p).size() > kHeader) consolidatedFile = p;
   ROAD_CHECK(!consolidatedFile.empty(), run, "kdp's consolidated order file is missing");
   const size_t consolidatedRecords = (e2e::ReadText(consolidatedFile).size() - kHeader) / 142;
+  // The older host's twelve events come in two pages.
+  ROAD_CHECK(consolidatedRecords == 12, run,
+             "the consolidated file holds " + std::to_string(consolidatedRecords) + " orders, not the host's 12");
+
+  // An action log ".adl" from the generator: four sections, password texts
+  // in its general activities that no output may show.
+  const testexchange::AdminLogPlan adminLogPlan;
+  const fs::path adminLogFile = exportFolder / "Ad151226101.adl";
+  {
+    const std::vector<uint8_t> bytes = adminLogPlan.Bytes();
+    ROAD_CHECK(testexchange::WriteReportFile(adminLogFile, bytes), run, "cannot write " + adminLogFile.string());
+  }
 
   std::ofstream(script) << "open \"LOAD MUNTO TRADES FILE\" -> " << Quoted(muntoFile) << "\n"
+                        << "open \"LOAD FILE \" -> " << Quoted(orderFile) << " once\n"
+                        << "open \"LOAD FILE \" -> " << Quoted(consolidatedFile) << " once\n"
+                        << "open \"LOAD ADMIN LOG FILE\" -> " << Quoted(adminLogFile) << "\n"
+                        << "\"DO YOU WISH TO CONTINUE\" \"File Name : *\" -> YES\n"
                         << "open \"LOAD ORDERLOG FILE*\" -> " << Quoted(orderFile) << " once\n"
                         << "open \"LOAD ORDERLOG FILE*\" -> " << Quoted(consolidatedFile) << " once\n"
                         << "open \"LOAD QUOTELOG FILE*\" -> " << Quoted(quoteFile) << "\n"
@@ -524,6 +542,74 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
     ROAD_CHECK(driver.Command({kMain}, 4049) &&
                    e2e::WaitUntil([&] { return !driver.Find({orders}).has_value(); }, wait),
                run, "4049 did not close the order log dialog");
+  }
+
+  // F9 "Convert": kdp's order file to its "OG....DAT" and the consolidated
+  // orders to "COL....DAT", one line per order event or record, each ending
+  // CR LF.
+  {
+    auto convert = [&](const fs::path& input, size_t records, const char* prefix) -> std::string {
+      const size_t before = Count(e2e::ReadText(boxes), "text=\"CONVERSION COMPLETE\"");
+      if (!driver.Press({"CONVERT", 1209}) ||
+          !e2e::WaitUntil([&] { return driver.Enabled({"CONVERT*", 1209}) == std::optional<bool>(false); }, wait))
+        return "the file did not load: " + driver.Error();
+      const std::optional<std::string> outName = driver.Text({"CONVERT*", 1153});
+      if (!outName || outName->rfind(prefix, 0) != 0) return "the proposed name is " + outName.value_or("none");
+      if (!driver.Press({"CONVERT*", 1151}) ||
+          !e2e::WaitUntil([&] { return Count(e2e::ReadText(boxes), "text=\"CONVERSION COMPLETE\"") > before; }, wait))
+        return "no CONVERSION COMPLETE:\n" + e2e::ReadText(boxes);
+      std::string upper = *outName;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      const std::string lines = e2e::ReadText(input.parent_path() / upper);
+      const bool crlf = !lines.empty() && Count(lines, "\n") == Count(lines, "\r\n");
+      if (Count(lines, "\r\n") != records || !crlf)
+        return upper + " does not hold " + std::to_string(records) + " CR LF lines:\n" + lines;
+      return "";
+    };
+    ROAD_CHECK(driver.Key({kMain}, platform::VK_F9) && driver.WaitWindow({"CONVERT"}, wait), run, driver.Error());
+    std::string failed = convert(orderFile, orderEvents, "OG");
+    ROAD_CHECK(failed.empty(), run, "the order file's conversion: " + failed);
+    ROAD_CHECK(driver.WaitWindow({"CONVERT"}, wait), run, "the convert dialog did not reset");
+    failed = convert(consolidatedFile, consolidatedRecords, "COL");
+    ROAD_CHECK(failed.empty(), run, "the consolidated orders' conversion: " + failed);
+    ROAD_CHECK(driver.Key({kMain}, platform::VK_F9) &&
+                   e2e::WaitUntil([&] { return !driver.Find({"CONVERT*"}).has_value(); }, wait),
+               run, "F9 did not close the convert dialog");
+  }
+
+  // Ctrl+F1 "Admin Log Printing": the four sections of the ".adl", one page
+  // each, the "RESET PASSWORD" row, and no password text in the report, the
+  // boxes or the log.
+  {
+    const char* adminLog = "Admin Log Printing";
+    uint32_t ctrlF1 = 0, control = 0;
+    ROAD_CHECK(testdriver::ParseKey("Ctrl+F1", &ctrlF1, &control), run, "no Ctrl+F1");
+    ROAD_CHECK(driver.Key({kMain}, ctrlF1, control) && driver.WaitWindow({adminLog}, wait), run,
+               driver.Error());
+    ROAD_CHECK(driver.Press({adminLog, 1234}) &&
+                   e2e::WaitUntil([&] { return driver.Find({"Printing Admin Log - Ad151226101.adl"}).has_value(); }, wait),
+               run, "the action log did not load: " + e2e::ReadText(boxes));
+    const char* loaded = "Printing Admin Log - Ad151226101.adl";
+    ROAD_CHECK(driver.Press({loaded, 1237}) &&
+                   e2e::WaitUntil([&] { return driver.Visible({loaded, 1246}).value_or(false); }, wait) &&
+                   driver.SetText({loaded, 1246}, "adminlog.txt") && driver.Press({loaded, 1240}),
+               run, driver.Error());
+    ROAD_CHECK(e2e::WaitUntil([&] { return e2e::ReadText(boxes).find("caption=\"Success\"") != std::string::npos; },
+                              wait),
+               run, "the action log did not print:\n" + e2e::ReadText(boxes));
+    const std::string printedLog = e2e::ReadText(exportFolder / "ADMINLOG.TXT");
+    ROAD_CHECK(Count(printedLog, "Page:") == 4 && printedLog.find("RESET PASSWORD") != std::string::npos &&
+                   printedLog.find("Genaral Activities Log") != std::string::npos,
+               run, "ADMINLOG.TXT does not hold the four sections:\n" + printedLog);
+    for (const char* secret : {"oldpw1", "newpw1", "newpw2"})
+      ROAD_CHECK(printedLog.find(secret) == std::string::npos &&
+                     e2e::ReadText(boxes).find(secret) == std::string::npos &&
+                     e2e::ReadText(install / "LogFiles" / "dorvik32.log").find(secret) == std::string::npos,
+                 run, std::string("a stored password reached an output: ") + secret);
+    ROAD_CHECK(driver.Key({kMain}, ctrlF1, control) &&
+                   e2e::WaitUntil([&] { return !driver.Find({adminLog}).has_value() && !driver.Find({loaded}).has_value(); },
+                                  wait),
+               run, "Ctrl+F1 did not close the admin log dialog");
   }
 
   // The lending scheme's file prints both halves, without the header check.

@@ -203,28 +203,42 @@ class OlderTradeDownloadService : public OlderHostService {
       }
       return sent;
     }
+    // The earlier day's order log: twelve events in pages of eight, of the
+    // logged-on trader (the second word): an add, a modify and a cancel,
+    // odd-lot events, the stop-loss events 9 to 14 (no limit rate, a
+    // trigger), a market add and an unknown code.
+    static constexpr uint16_t kEvents[kOrderLogEntries] = {1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 7, 16};
     std::vector<protocol::OrderLogDownloadEntry> entries;
-    for (uint32_t n = 1; n <= 2; ++n) {
+    int32_t sent = 0;
+    for (uint32_t n = 1; n <= kOrderLogEntries; ++n) {
       protocol::OrderLogDownloadEntry e{};
+      e.secondWord = uint32_t(traderId);
       e.scripCode = scripCode_;
-      e.quantity = 5;
-      e.limitRate = 20000;
-      e.orderNumber = 3000000000LL + n;
+      e.eventCode = kEvents[n - 1];
+      const bool stopLoss = e.eventCode >= 9 && e.eventCode <= 14;
+      e.quantity = 5 * int32_t(n);
+      e.limitRate = stopLoss ? 0 : 20000 + int32_t(n);
+      e.triggerRate = stopLoss ? 19900 + int32_t(n) : 0;
+      e.orderNumber = 3000000000LL + (stopLoss ? 100 : n);
       e.retention = 3;
       e.clientType = 30;
-      e.eventCode = uint16_t(n);
       Put(e.clientId, "C1001");
-      e.kind = 'L';
-      e.side = 'S';
+      e.kind = stopLoss ? 'P' : e.eventCode == 4 ? 'O' : 'L';
+      e.side = n % 2 ? 'S' : 'B';
       e.day = d.day, e.month = d.month, e.year = d.year;
       e.hour = 9, e.minute = 30, e.second = uint8_t(n);
-      Put(e.hostMessage, "Order accepted");
+      Put(e.hostMessage, e.eventCode == 3 ? "Order cancelled" : "Order accepted");
       entries.push_back(e);
+      if (entries.size() == size_t(protocol::kOrderLogPageEntries) || n == kOrderLogEntries) {
+        SendPage(1182, entries, answer);
+        sent += int32_t(entries.size());
+        entries.clear();
+      }
     }
-    SendPage(1182, entries, answer);
-    return int32_t(entries.size());
+    return sent;
   }
 
+  static constexpr uint32_t kOrderLogEntries = 12;
   static constexpr uint32_t kBrokerQueryEntries = 104;
   static constexpr uint32_t kBrokerQueryOddSide = 50;
 

@@ -31,7 +31,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: kdp-gen-files FOLDER lending|lending-144|munto-ct|munto-bt|old-trades|broker-query-132|broker-query-142|"
-               "broker-query-160|broker-query-sbin|munto-cb|munto-bb|quote-log|order-log|consolidated-orders\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
+               "broker-query-160|broker-query-sbin|munto-cb|munto-bb|quote-log|order-log|consolidated-orders|admin-trades|admin-deletion-log|admin-log|lending-admin-log\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
                "[--trader N] [--scrip CODE]\n");
   return 2;
 }
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
       if (!date) return Usage();
       plan.header.day = date->day, plan.header.month = date->month, plan.header.year = date->year;
     } else if (!((arg == "--records" && number(0, 10000000, plan.records)) ||
-                 (arg == "--partial" && number(0, 159, plan.partialBytes)) ||
+                 (arg == "--partial" && number(0, 175, plan.partialBytes)) ||
                  (arg == "--member" && number(1, 9999, plan.header.memberId)) ||
                  (arg == "--trader" && number(1, 999, plan.header.traderId)) ||
                  (arg == "--scrip" && number(1, 999999999, plan.scripCode)))) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "protocol/admin_log_file.h"
 #include "protocol/byte_reader.h"
 #include "workstation/limits/admin/trader_limit_tables.h"
 
@@ -125,21 +126,16 @@ std::vector<uint8_t> FileHeader(int32_t member, const std::array<int32_t, kStore
 
 std::optional<FileCounts> ReadFileHeader(std::span<const uint8_t> bytes, size_t offset) {
   if (bytes.size() < offset + kFileHeaderSize) return std::nullopt;
-  const uint8_t* h = bytes.data() + offset;
+  const std::optional<protocol::AdminLogLayout> layout =
+      protocol::ReadAdminLogLayout(bytes.subspan(offset), bytes.size() - offset);
+  if (!layout) return std::nullopt;
   FileCounts f;
-  f.member = static_cast<int32_t>(protocol::LoadLe32(h));
-  uint64_t need = offset + kFileHeaderSize;
-  for (int i = 0; i < 4; ++i) {
-    const int32_t n = static_cast<int32_t>(protocol::LoadLe32(h + 4 + 4 * i));
-    if (n < 0) return std::nullopt;
-    f.counts[kFileSections[i]] = n;
-    need += static_cast<uint64_t>(n) * kEntrySize[kFileSections[i]];
-  }
-  if (need > bytes.size()) return std::nullopt;
-  f.day = protocol::LoadLe16(h + 20);
-  f.month = protocol::LoadLe16(h + 22);
-  f.century = protocol::LoadLe16(h + 24);
-  f.year2 = protocol::LoadLe16(h + 26);
+  f.member = layout->memberId;
+  for (size_t i = 0; i < protocol::kAdminLogSections; ++i) f.counts[kFileSections[i]] = layout->counts[i];
+  f.day = layout->day;
+  f.month = layout->month;
+  f.century = layout->century;
+  f.year2 = layout->year;
   return f;
 }
 

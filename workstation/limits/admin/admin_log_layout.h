@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol/admin_log_file.h"
 #include "workstation/limits/admin/admin_action_log.h"
 
 struct TraderLimitRecord;
@@ -18,13 +19,17 @@ struct TraderLimitRecord;
 namespace admin_log {
 
 enum Store : int { kTraderWise = 0, kScripWise, kGroupWise, kGeneral, kCurrencyScripWise, kStoreCount };
-inline constexpr size_t kEntrySize[kStoreCount] = {122, 88, 84, 100, 116};
+// The file's four entries are protocol::kAdminLogEntrySize; the currency
+// scrip-wise entry is kdp's own.
+inline constexpr size_t kEntrySize[kStoreCount] = {protocol::kAdminLogEntrySize[0], protocol::kAdminLogEntrySize[1],
+                                                   protocol::kAdminLogEntrySize[2], protocol::kAdminLogEntrySize[3],
+                                                   116};
 inline constexpr const char* kStoreName[kStoreCount] = {"TrdWiseLmtLog", "SCWiseLmtLog", "GrpWiseLmtLog",
                                                         "GenActLog", "CurrSCWiseLmtLog"};
 // The order of the sections in the .adf and .adl files.
 inline constexpr Store kFileSections[4] = {kTraderWise, kScripWise, kGroupWise, kGeneral};
 inline constexpr size_t kStoreGrowth = 50;
-inline constexpr size_t kFileHeaderSize = 36;
+inline constexpr size_t kFileHeaderSize = protocol::kAdminLogHeaderSize;
 inline constexpr size_t kAdfEntriesAt = 40;
 inline constexpr size_t kJournalHeader = 12;
 inline constexpr size_t kTextLength = 47;

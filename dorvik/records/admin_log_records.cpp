@@ -1,0 +1,83 @@
+#include "dorvik/records/admin_log_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "dorvik/records/trade_records.h"
+
+namespace dorvik {
+namespace {
+
+template <typename T>
+T Copy(std::span<const uint8_t> bytes) {
+  T value{};
+  std::memcpy(&value, bytes.data(), std::min(bytes.size(), sizeof(T)));
+  return value;
+}
+
+std::string Reply(const char (&field)[48]) {
+  std::string text = BoundedText(field);
+  const size_t cut = text.find_first_of("\r\n");
+  if (cut != std::string::npos) text.resize(cut);
+  return text.substr(0, 47);
+}
+
+}  // namespace
+
+std::string PasswordColumn(const char* field, size_t width) {
+  const std::string text = BoundedText(field, width);
+  return text.empty() || text == "-" ? text : std::string(8, '*');
+}
+
+AdminLogEntry DecodeAdminLogEntry(AdminLogSection section, std::span<const uint8_t> record) {
+  AdminLogEntry e;
+  switch (section) {
+    case kTraderLimits: {
+      const auto r = Copy<TrdWiseLmtLog>(record);
+      e.traderId = r.traderId;
+      e.hour = r.hour, e.minute = r.minute, e.second = r.second;
+      e.actionCode = r.actionCode;
+      e.reply = Reply(r.replyText);
+      e.alias = BoundedText(r.alias).substr(0, 11);
+      std::copy(std::begin(r.flags), std::end(r.flags), e.flags.begin());
+      for (size_t i = 0; i < e.limits.size(); ++i) e.limits[i] = r.limits[i];
+      break;
+    }
+    case kScripLimits: {
+      const auto r = Copy<SCWiseLmtLog>(record);
+      e.traderId = r.traderId;
+      e.hour = r.hour, e.minute = r.minute, e.second = r.second;
+      e.actionCode = r.actionCode;
+      e.reply = Reply(r.replyText);
+      e.scripCode = r.scripCode;
+      e.buyQty = r.buyLimit;
+      e.sellQty = r.sellLimit;
+      e.scripId = BoundedText(r.scripId).substr(0, 11);
+      break;
+    }
+    case kGroupLimits: {
+      const auto r = Copy<GrpWiseLmtLog>(record);
+      e.traderId = r.traderId;
+      e.hour = r.hour, e.minute = r.minute, e.second = r.second;
+      e.actionCode = r.actionCode;
+      e.reply = Reply(r.replyText);
+      e.buyValue = r.buyLimit;
+      e.sellValue = r.sellLimit;
+      e.groupName = BoundedText(r.groupName).substr(0, 2);
+      break;
+    }
+    case kGeneralActivities: {
+      const auto r = Copy<GenActLog>(record);
+      e.traderId = r.traderId;
+      e.hour = r.hour, e.minute = r.minute, e.second = r.second;
+      e.reply = Reply(r.replyText);
+      e.operation = BoundedText(r.operation);
+      e.oldPasswordColumn = PasswordColumn(r.oldPassword, sizeof r.oldPassword);
+      e.newPasswordColumn = PasswordColumn(r.newPassword, sizeof r.newPassword);
+      break;
+    }
+  }
+  return e;
+}
+
+}  // namespace dorvik
