@@ -21,7 +21,8 @@ constexpr uint32_t kReadOnly = ES_READONLY | ES_AUTOHSCROLL;
 // A label (its id the field's label id) and its field, on one row.
 void LabelledField(std::vector<DialogItem>& items, std::string_view label, int id, int x, int y, int labelWidth,
                    int fieldWidth) {
-  items.push_back(dlg::LText(label, DetailsLabelId(id), {x, y + 1, labelWidth, 8}));
+  const int lines = label.find('\n') == std::string_view::npos ? 1 : 2;
+  items.push_back(dlg::LText(label, DetailsLabelId(id), {x, y + 1, labelWidth, 8 * lines}));
   items.push_back(dlg::EditText(id, {x + labelWidth, y, fieldWidth, 11}, kReadOnly));
 }
 
@@ -41,8 +42,8 @@ std::vector<DialogItem> ClassicItems() {
   items.push_back(dlg::ListBox(kDetailsBestFiveList, {2, 22, 172, 61}, kBestFiveStyle));
   items.push_back(dlg::Disabled(dlg::RadioButton("&Wt.Avg.", kDetailsWtAvgRadio, {70, 0, 40, 9})));
   items.push_back(dlg::Disabled(dlg::RadioButton("&Deeper ", kDetailsDeeperRadio, {114, 0, 40, 9})));
-  LabelledField(items, "Indicative\nPrice", 9351, 2, 84, 36, 48);
-  LabelledField(items, "Indicative\nQty", 9352, 90, 84, 34, 50);
+  LabelledField(items, "Indicative\nPrice", 9351, 2, 83, 36, 48);
+  LabelledField(items, "Indicative\nQty", 9352, 90, 83, 34, 50);
   items.push_back(dlg::GroupBox("Last Trade", -1, {175, 0, 142, 28}));
   LabelledField(items, "Rt", 339, 179, 7, 16, 48);
   LabelledField(items, "Qty", 340, 179, 17, 16, 48);

@@ -23,6 +23,7 @@
 #include "testing/support/child_process.h"
 #include "workstation/market/buyback/buy_back_window.h"
 #include "workstation/market/details/details_window.h"
+#include "workstation/market/details/tests/details_scrips.h"
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/market/watch/watch_state.h"
@@ -37,15 +38,6 @@ namespace {
 constexpr int32_t kCode = 500325;
 constexpr int32_t kOtherCode = 500112;
 
-ScripMasterRecord DetailsScrip(int32_t code, const char* id) {
-  ScripMasterRecord r{};
-  r.ScripCode = code;
-  r.MarketLot = 1;
-  std::memcpy(r.ScripId, id, std::strlen(id));
-  std::memcpy(r.ScripName, id, std::strlen(id));
-  r.Segment = 'E';
-  return r;
-}
 
 void Put32(std::vector<uint8_t>& b, size_t at, int32_t v) { protocol::StoreLe32(b.data() + at, static_cast<uint32_t>(v)); }
 void Put16(std::vector<uint8_t>& b, size_t at, int16_t v) { protocol::StoreLe16(b.data() + at, static_cast<uint16_t>(v)); }

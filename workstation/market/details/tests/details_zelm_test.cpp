@@ -23,6 +23,7 @@
 #include "testing/peers/fake_zelm.h"
 #include "testing/support/child_process.h"
 #include "workstation/market/details/details_window.h"
+#include "workstation/market/details/tests/details_scrips.h"
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/market/watch/watch_state.h"
@@ -43,15 +44,6 @@ constexpr Hwnd kMainWindow = 0x1001;
 constexpr int32_t kCode = 500325;
 constexpr int32_t kOtherCode = 500112;
 
-ScripMasterRecord Scrip(int32_t code, const char* id) {
-  ScripMasterRecord r{};
-  r.ScripCode = code;
-  r.MarketLot = 1;
-  std::memcpy(r.ScripId, id, std::strlen(id));
-  std::memcpy(r.ScripName, id, std::strlen(id));
-  r.Segment = 'E';
-  return r;
-}
 
 class DetailsZelmTest : public ::testing::Test {
  protected:
@@ -88,8 +80,8 @@ class DetailsZelmTest : public ::testing::Test {
     zelm_.SetWorkstationThread(mainThread_);
 
     ScripMasterState& m = ScripMaster();
-    m.scripMaster.push_back(Scrip(kCode, "RELIANCE"));
-    m.scripMaster.push_back(Scrip(kOtherCode, "TCS"));
+    m.scripMaster.push_back(DetailsScrip(kCode, "RELIANCE"));
+    m.scripMaster.push_back(DetailsScrip(kOtherCode, "TCS"));
     for (size_t i = 0; i < m.scripMaster.size(); ++i) m.scripMaster[i].MasterIndex = static_cast<int32_t>(i);
     m.scripCodeMap = {{kOtherCode, 1}, {kCode, 0}};
     MarketDataTables().showBox = [](Hwnd, std::string_view, std::string_view, uint32_t) { return 1; };
