@@ -187,7 +187,7 @@ void SaveAs(Hwnd w) {
 
 void SaveDef(Hwnd w) {
   if (TakeInvalidNote()) return;
-  if (MessageBox(w, "Do you want to save this as Default", "WARNING!!!", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (MessageBox(w, "Do you want to save this as Default", "WARNING!!!", MB_YESNO) != IDYES) return;
   if (H().putAlertsInForce) H().putAlertsInForce(gWorking);
   const ResolvedPath path = ResolveInstallPath("Profile\\default.apr");
   if (!path.ok() || !WriteTable(path.path.string()))
