@@ -130,9 +130,15 @@ TEST_F(TradeDownloadServiceTest, AFileIsItsReplyItsPagesAndItsEnd) {
   ASSERT_EQ(service_->Command("trade-file-short", error), OlderCommandResult::Done);
   sent_.clear();
   AskFile('O');
-  ASSERT_EQ(sent_.size(), 3u);
-  EXPECT_EQ(As<protocol::BrokerQueryFilePageHead>(sent_[1]).entryCount, 2);
-  EXPECT_EQ(As<protocol::BrokerQueryFileEnd>(sent_[2]).totalRecords, 3);
+  // Twelve order events in pages of eight, the trader at +4; the short end
+  // promises one more.
+  ASSERT_EQ(sent_.size(), 4u);
+  EXPECT_EQ(As<protocol::BrokerQueryFilePageHead>(sent_[1]).entryCount, 8);
+  EXPECT_EQ(As<protocol::BrokerQueryFilePageHead>(sent_[2]).entryCount, 4);
+  EXPECT_EQ(As<protocol::BrokerQueryFileEnd>(sent_[3]).totalRecords, 13);
+  protocol::OrderLogDownloadEntry first;
+  std::memcpy(&first, sent_[1].message.data() + 8, sizeof first);
+  EXPECT_EQ(uint32_t(first.secondWord), 101u);
 
   ASSERT_EQ(service_->Command("trade-file-refuse No file for that date", error), OlderCommandResult::Done);
   sent_.clear();
