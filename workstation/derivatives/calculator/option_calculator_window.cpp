@@ -65,7 +65,6 @@ const DialogTemplate OPTIONCALCULATOR{
 namespace {
 
 constexpr const char* kPositionName = "OPTIONCAL";
-constexpr uintptr_t kTypeAheadTimer = 9898;
 constexpr const char* kOldProc = "CalcOldProc";
 constexpr size_t kTypeAheadLength = 39;
 constexpr ListColumnSpec kColumns[] = {{"Type", 40, true},  {"Volatility", 50, true}, {"Premium", 60, true},
@@ -186,18 +185,10 @@ void AssetChanged(int segment) {
 
 LResult AssetBoxProc(Hwnd box, uint32_t message, WParam wParam, LParam lParam) {
   const auto old = reinterpret_cast<WndProc>(GetProp(box, kOldProc));
-  OptionCalculatorState& s = State();
-  AssetTypeAhead typeAhead{s.typeAhead, kTypeAheadTimer};
-  if (message == WM_CHAR) {
-    Status("");
-    const bool selected = TypeAheadKey(typeAhead, box, uint32_t(wParam));
-    s.typeAhead = typeAhead.prefix;
-    if (selected) AssetChanged(GetDlgCtrlID(box) == kCalcCurrencyAsset ? 1 : 0);
-  } else if (message == WM_TIMER && wParam == kTypeAheadTimer) {
-    TypeAheadTimer(typeAhead, box);
-    s.typeAhead.clear();
-    return 0;
-  }
+  if (message == WM_CHAR) Status("");
+  const TypeAheadResult r = TypeAheadMessage(State().typeAhead, box, message, wParam);
+  if (r == TypeAheadResult::kHandled) return 0;
+  if (r == TypeAheadResult::kSelected) AssetChanged(GetDlgCtrlID(box) == kCalcCurrencyAsset ? 1 : 0);
   return old ? CallWindowProc(old, box, message, wParam, lParam) : DefWindowProc(box, message, wParam, lParam);
 }
 
@@ -669,21 +660,20 @@ void FocusWindowBehind(Hwnd window) {
   if (next != 0) SetFocus(next);
 }
 
-bool TypeAheadKey(AssetTypeAhead& t, Hwnd box, uint32_t character) {
-  if (t.prefix.size() >= kTypeAheadLength) return false;
+TypeAheadResult TypeAheadMessage(AssetTypeAhead& t, Hwnd box, uint32_t message, WParam wParam) {
+  if (message == WM_TIMER && wParam == t.timer) {
+    KillTimer(box, t.timer);
+    t.prefix.clear();
+    return TypeAheadResult::kHandled;
+  }
+  if (message != WM_CHAR || t.prefix.size() >= kTypeAheadLength) return TypeAheadResult::kPass;
   if (t.prefix.empty()) SetTimer(box, t.timer, 2000, nullptr);
-  t.prefix.push_back(char(std::toupper(int(character & 0xFF))));
+  t.prefix.push_back(char(std::toupper(int(wParam & 0xFF))));
   const ComboBox combo(box);
   for (int i = 0; i < combo.Count(); ++i) {
-    const std::string name = combo.Text(i);
-    if (name.compare(0, t.prefix.size(), t.prefix) != 0) continue;
-    if (combo.CurSel() == i) return false;
-    return combo.SetCurSel(i) >= 0;
+    if (combo.Text(i).compare(0, t.prefix.size(), t.prefix) != 0) continue;
+    if (combo.CurSel() == i) return TypeAheadResult::kPass;
+    return combo.SetCurSel(i) >= 0 ? TypeAheadResult::kSelected : TypeAheadResult::kPass;
   }
-  return false;
-}
-
-void TypeAheadTimer(AssetTypeAhead& t, Hwnd box) {
-  KillTimer(box, t.timer);
-  t.prefix.clear();
+  return TypeAheadResult::kPass;
 }

@@ -29,6 +29,11 @@ struct OptionCalculatorHooks {
   NamedHook<void(const char* file, int context)> showHelp{"OptionCalculatorHooks::showHelp"};
 };
 
+struct AssetTypeAhead {
+  std::string prefix;
+  uintptr_t timer = 0;
+};
+
 struct OptionCalculatorState {
   platform::Hwnd window = 0;
   int32_t lastDerivativeAsset = -1, lastCurrencyAsset = -1;
@@ -39,7 +44,7 @@ struct OptionCalculatorState {
   double loadedCall = 0, loadedPut = 0, loadedStrike = 0, loadedSpot = 0;
   int callSource = 0, putSource = 0;
   int32_t lastContract = -1;  // LastCalculatorContract
-  std::string typeAhead;
+  AssetTypeAhead typeAhead{{}, 9898};
   OptionCalculatorHooks hooks;
 };
 
@@ -79,10 +84,7 @@ void FocusWindowBehind(platform::Hwnd window);
 // The type-ahead both derivative windows give their asset lists: a typed key
 // extends a prefix of up to 39 characters (emptied two seconds after its
 // first key) and selects the first name that begins with it.
-struct AssetTypeAhead {
-  std::string prefix;
-  uintptr_t timer = 0;
-};
-// True when the key selected a new row of `box`; `names(i)` is item i's name.
-bool TypeAheadKey(AssetTypeAhead& t, platform::Hwnd box, uint32_t character);
-void TypeAheadTimer(AssetTypeAhead& t, platform::Hwnd box);
+enum class TypeAheadResult { kPass, kSelected, kHandled };
+// A message of an asset box: kSelected when a key selected a new row,
+// kHandled when the message ends here (the prefix's timer), else kPass.
+TypeAheadResult TypeAheadMessage(AssetTypeAhead& t, platform::Hwnd box, uint32_t message, platform::WParam wParam);

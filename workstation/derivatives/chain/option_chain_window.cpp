@@ -57,7 +57,6 @@ const DialogTemplate OPTIONCHAIN{
 namespace {
 
 constexpr const char* kPositionName = "OPTIONCHAIN";
-constexpr uintptr_t kTypeAheadTimer = 9899;
 constexpr const char* kOldProc = "ChainOldProc";
 constexpr const char* kAll = "ALL";
 
@@ -200,17 +199,9 @@ void FillAssets(int segment) {
 
 LResult ChainAssetComboProc(Hwnd box, uint32_t message, WParam wParam, LParam lParam) {
   const auto old = reinterpret_cast<WndProc>(GetProp(box, kOldProc));
-  OptionChainState& s = State();
-  AssetTypeAhead typeAhead{s.typeAhead, kTypeAheadTimer};
-  if (message == WM_CHAR) {
-    const bool selected = TypeAheadKey(typeAhead, box, uint32_t(wParam));
-    s.typeAhead = typeAhead.prefix;
-    if (selected) Rebuild();
-  } else if (message == WM_TIMER && wParam == kTypeAheadTimer) {
-    TypeAheadTimer(typeAhead, box);
-    s.typeAhead.clear();
-    return 0;
-  }
+  const TypeAheadResult r = TypeAheadMessage(State().typeAhead, box, message, wParam);
+  if (r == TypeAheadResult::kHandled) return 0;
+  if (r == TypeAheadResult::kSelected) Rebuild();
   return old ? CallWindowProc(old, box, message, wParam, lParam) : DefWindowProc(box, message, wParam, lParam);
 }
 

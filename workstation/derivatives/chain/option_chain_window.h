@@ -38,7 +38,7 @@ struct OptionChainState {
   ChainTables tables;
   int32_t builtAsset = -1, builtSegment = -1;  // of the last rebuild
   int lastRow = -1, lastColumn = -1;           // the last clicked cell
-  std::string typeAhead;
+  AssetTypeAhead typeAhead{{}, 9899};
   OptionChainHooks hooks;
 };
 
