@@ -67,9 +67,10 @@ std::string OrderJournalLine(const char* segment, const HostMessageValues& in, c
   } else {
     line << ' ' << answer->templateId;
     if (answer->fields.Has("TransactionStatus")) line << " status=" << answer->fields.Number("TransactionStatus");
-    if (answer->fields.Has("OrderID")) line << " order=" << answer->fields.Number("OrderID");
-    // An execution response: what the order traded on entry.
+    // An execution response: what the order traded on entry. The order id
+    // stays the line's last word, which the roads read to its end.
     if (answer->templateId == 10103 && answer->fields.Has("CumQty")) line << " filled=" << answer->fields.Number("CumQty");
+    if (answer->fields.Has("OrderID")) line << " order=" << answer->fields.Number("OrderID");
   }
   return line.str();
 }

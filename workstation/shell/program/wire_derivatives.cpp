@@ -145,6 +145,18 @@ void WireChain(FrameParts& parts) {
   };
   parts.refreshOptionChain = RefreshOptionChain;
   SetChildWindowCreator("OPTIONCHAIN", CreateOptionChainWindow);
+  // The scrip details' picture of a scrip the chain concerns: a contract's
+  // row (2127), or the underlying's own value; the chain's mark is then spent.
+  DetailsWindows().hooks.chainPicture = [](int32_t index, bool) {
+    const OptionChainState& chain = OptionChain();
+    if (chain.window == 0 || !ChainShowsUnderlying(index)) return;
+    const ScripMasterRecord& r = ScripMaster().scripMaster[size_t(index)];
+    if (r.Segment != 'X' && int32_t(r.ScripCode) == chain.tables.underlyingKey)
+      ShowChainUnderlyingPrice(chain.tables.underlyingKey, 0);
+    else
+      platform::SendMessage(chain.window, kChainRowMessage, 0, index);
+    ChainDirty() = '0';
+  };
 }
 
 std::string TradingDateText() {
