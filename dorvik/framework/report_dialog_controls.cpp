@@ -54,6 +54,29 @@ bool CommonReportDialogMessage(Hwnd dialog, uint32_t message, WParam wParam, int
   }
 }
 
+intptr_t AnswerReportDialog(Hwnd dialog, uint32_t message, WParam wParam, int command, void (*open)(Hwnd dialog),
+                            void (*close)(Hwnd dialog), std::initializer_list<ReportDialogButton> buttons) {
+  intptr_t result = 0;
+  if (CommonReportDialogMessage(dialog, message, wParam, command, &result)) return result;
+  switch (message) {
+    case WM_INITDIALOG:
+      open(dialog);
+      return 0;
+    case WM_DESTROY:
+      if (close) close(dialog);
+      return 0;
+    case WM_COMMAND:
+      for (const ReportDialogButton& button : buttons)
+        if (LOWORD(wParam) == button.id) {
+          button.action(dialog);
+          return 1;
+        }
+      return 0;
+    default:
+      return 0;
+  }
+}
+
 int DialogReportUi::Box(std::string_view text, std::string_view caption, uint32_t flags, bool owned) {
   return MessageBox(owned ? dialog_ : 0, text, caption, flags);
 }

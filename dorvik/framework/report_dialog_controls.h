@@ -43,6 +43,20 @@ Choice CheckedChoice(platform::Hwnd dialog, std::initializer_list<std::pair<int,
 bool CommonReportDialogMessage(platform::Hwnd dialog, uint32_t message, platform::WParam wParam, int command,
                                intptr_t* result);
 
+// A button of a report dialog (or a radio choice) and what its click does.
+struct ReportDialogButton {
+  int id;
+  void (*action)(platform::Hwnd dialog);
+};
+
+// A report dialog's whole procedure: the common answers above, then `open`
+// on WM_INITDIALOG (it sets the focus), `close` on WM_DESTROY (none when
+// nullptr), and a button's action on its WM_COMMAND (answered 1); anything
+// else is answered 0.
+intptr_t AnswerReportDialog(platform::Hwnd dialog, uint32_t message, platform::WParam wParam, int command,
+                            void (*open)(platform::Hwnd dialog), void (*close)(platform::Hwnd dialog),
+                            std::initializer_list<ReportDialogButton> buttons);
+
 // Boxes owned by the dialog when the run says so (else by nobody), Reply
 // texts in field `reply`, and `busy` to switch the dialog's controls.
 class DialogReportUi : public ReportUi {

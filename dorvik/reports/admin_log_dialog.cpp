@@ -127,28 +127,18 @@ void Print(Hwnd dialog) {
 }  // namespace
 
 intptr_t AdminLogDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  intptr_t result = 0;
-  if (CommonReportDialogMessage(dialog, message, wParam, kAdminLogCommand, &result)) return result;
-  switch (message) {
-    case WM_INITDIALOG:
-      Cancel(dialog);
-      SetFocus(GetDlgItem(dialog, kAlLoadFile));
-      return 0;
-    case WM_DESTROY:
-      Loaded().reset();
-      return 0;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case kAlToFile: ShowOutName(dialog, true); return 1;
-        case kAlToPrinter: ShowOutName(dialog, false); return 1;
-        case kAlLoadFile: LoadFile(dialog); return 1;
-        case kAlPrint: Print(dialog); return 1;
-        case kAlCancel: Cancel(dialog); return 1;
-        default: return 0;
-      }
-    default:
-      return 0;
-  }
+  return AnswerReportDialog(
+      dialog, message, wParam, kAdminLogCommand,
+      [](Hwnd d) {
+        Cancel(d);
+        SetFocus(GetDlgItem(d, kAlLoadFile));
+      },
+      [](Hwnd) { Loaded().reset(); },
+      {{kAlToFile, [](Hwnd d) { ShowOutName(d, true); }},
+       {kAlToPrinter, [](Hwnd d) { ShowOutName(d, false); }},
+       {kAlLoadFile, LoadFile},
+       {kAlPrint, Print},
+       {kAlCancel, Cancel}});
 }
 
 }  // namespace dorvik

@@ -132,32 +132,22 @@ void Print(Hwnd dialog) {
 
 }  // namespace
 
-intptr_t BrokerQueryDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  intptr_t result = 0;
-  if (CommonReportDialogMessage(dialog, message, wParam, kBrokerQueryCommand, &result)) return result;
-  switch (message) {
-    case WM_INITDIALOG:
-      ResetDialog(dialog);
-      return 0;  // the focus is set
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case kBqToFile: ShowOutName(dialog, true); return 1;
-        case kBqToPrinter: ShowOutName(dialog, false); return 1;
-        case kBqOutName:
-          if (HIWORD(wParam) == EN_CHANGE) KeepOutputNameShort(dialog, kBqOutName, State().previousOutName);
-          return 1;
-        case kBqLoadFile: LoadFile(dialog); return 1;
-        case kBqPrint: Print(dialog); return 1;
-        case kBqCancel:
-          EnableAll(dialog, true);
-          ResetDialog(dialog);
-          return 1;
-        default: return 0;
-      }
-    default:
-      (void)lParam;
-      return 0;
+intptr_t BrokerQueryDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  if (message == WM_COMMAND && LOWORD(wParam) == kBqOutName) {
+    if (HIWORD(wParam) == EN_CHANGE) KeepOutputNameShort(dialog, kBqOutName, State().previousOutName);
+    return 1;
   }
+  return AnswerReportDialog(dialog, message, wParam, kBrokerQueryCommand,
+                            ResetDialog,  // the focus is set
+                            nullptr,
+                            {{kBqToFile, [](Hwnd d) { ShowOutName(d, true); }},
+                             {kBqToPrinter, [](Hwnd d) { ShowOutName(d, false); }},
+                             {kBqLoadFile, LoadFile},
+                             {kBqPrint, Print},
+                             {kBqCancel, [](Hwnd d) {
+                                EnableAll(d, true);
+                                ResetDialog(d);
+                              }}});
 }
 
 }  // namespace dorvik

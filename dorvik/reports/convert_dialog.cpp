@@ -140,26 +140,14 @@ void Convert(Hwnd dialog) {
 }  // namespace
 
 intptr_t ConvertDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  intptr_t result = 0;
-  if (CommonReportDialogMessage(dialog, message, wParam, kConvertCommand, &result)) return result;
-  switch (message) {
-    case WM_INITDIALOG:
-      HideFormats(dialog);
-      ResetConvertDialog(dialog);
-      return 0;  // the focus is set
-    case WM_DESTROY:
-      Chosen().reset();
-      return 0;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case kCvLoadFile: LoadFile(dialog); return 1;
-        case kCvConvert: Convert(dialog); return 1;
-        case kCvCancel: Cancel(dialog); return 1;
-        default: return 0;
-      }
-    default:
-      return 0;
-  }
+  return AnswerReportDialog(
+      dialog, message, wParam, kConvertCommand,
+      [](Hwnd d) {
+        HideFormats(d);
+        ResetConvertDialog(d);  // the focus is set
+      },
+      [](Hwnd) { Chosen().reset(); },
+      {{kCvLoadFile, LoadFile}, {kCvConvert, Convert}, {kCvCancel, Cancel}});
 }
 
 }  // namespace dorvik

@@ -138,28 +138,18 @@ void Print(Hwnd dialog) {
 }  // namespace
 
 intptr_t OrderLogDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  intptr_t result = 0;
-  if (CommonReportDialogMessage(dialog, message, wParam, kOrderLogCommand, &result)) return result;
-  switch (message) {
-    case WM_INITDIALOG:
-      ResetDialog(dialog);
-      SetFocus(GetDlgItem(dialog, kOlLoadFile));
-      return 0;
-    case WM_DESTROY:
-      Loaded().reset();
-      return 0;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case kOlToFile: ShowOutName(dialog, true); return 1;
-        case kOlToPrinter: ShowOutName(dialog, false); return 1;
-        case kOlLoadFile: LoadFile(dialog); return 1;
-        case kOlPrint: Print(dialog); return 1;
-        case kOlCancel: ResetDialog(dialog); return 1;
-        default: return 0;
-      }
-    default:
-      return 0;
-  }
+  return AnswerReportDialog(
+      dialog, message, wParam, kOrderLogCommand,
+      [](Hwnd d) {
+        ResetDialog(d);
+        SetFocus(GetDlgItem(d, kOlLoadFile));
+      },
+      [](Hwnd) { Loaded().reset(); },
+      {{kOlToFile, [](Hwnd d) { ShowOutName(d, true); }},
+       {kOlToPrinter, [](Hwnd d) { ShowOutName(d, false); }},
+       {kOlLoadFile, LoadFile},
+       {kOlPrint, Print},
+       {kOlCancel, ResetDialog}});
 }
 
 }  // namespace dorvik
