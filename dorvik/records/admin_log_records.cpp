@@ -22,6 +22,15 @@ std::string Reply(const char (&field)[48]) {
   return text.substr(0, 47);
 }
 
+// What every section's record begins its entry with: the trader, the time
+// and the reply.
+template <typename Record>
+void DecodeCommon(const Record& r, AdminLogEntry& e) {
+  e.traderId = r.traderId;
+  e.hour = r.hour, e.minute = r.minute, e.second = r.second;
+  e.reply = Reply(r.replyText);
+}
+
 }  // namespace
 
 std::string PasswordColumn(const char* field, size_t width) {
@@ -34,10 +43,8 @@ AdminLogEntry DecodeAdminLogEntry(AdminLogSection section, std::span<const uint8
   switch (section) {
     case kTraderLimits: {
       const auto r = Copy<TrdWiseLmtLog>(record);
-      e.traderId = r.traderId;
-      e.hour = r.hour, e.minute = r.minute, e.second = r.second;
+      DecodeCommon(r, e);
       e.actionCode = r.actionCode;
-      e.reply = Reply(r.replyText);
       e.alias = BoundedText(r.alias).substr(0, 11);
       std::copy(std::begin(r.flags), std::end(r.flags), e.flags.begin());
       for (size_t i = 0; i < e.limits.size(); ++i) e.limits[i] = r.limits[i];
@@ -45,10 +52,8 @@ AdminLogEntry DecodeAdminLogEntry(AdminLogSection section, std::span<const uint8
     }
     case kScripLimits: {
       const auto r = Copy<SCWiseLmtLog>(record);
-      e.traderId = r.traderId;
-      e.hour = r.hour, e.minute = r.minute, e.second = r.second;
+      DecodeCommon(r, e);
       e.actionCode = r.actionCode;
-      e.reply = Reply(r.replyText);
       e.scripCode = r.scripCode;
       e.buyQty = r.buyLimit;
       e.sellQty = r.sellLimit;
@@ -57,10 +62,8 @@ AdminLogEntry DecodeAdminLogEntry(AdminLogSection section, std::span<const uint8
     }
     case kGroupLimits: {
       const auto r = Copy<GrpWiseLmtLog>(record);
-      e.traderId = r.traderId;
-      e.hour = r.hour, e.minute = r.minute, e.second = r.second;
+      DecodeCommon(r, e);
       e.actionCode = r.actionCode;
-      e.reply = Reply(r.replyText);
       e.buyValue = r.buyLimit;
       e.sellValue = r.sellLimit;
       e.groupName = BoundedText(r.groupName).substr(0, 2);
@@ -68,9 +71,7 @@ AdminLogEntry DecodeAdminLogEntry(AdminLogSection section, std::span<const uint8
     }
     case kGeneralActivities: {
       const auto r = Copy<GenActLog>(record);
-      e.traderId = r.traderId;
-      e.hour = r.hour, e.minute = r.minute, e.second = r.second;
-      e.reply = Reply(r.replyText);
+      DecodeCommon(r, e);
       e.operation = BoundedText(r.operation);
       e.oldPasswordColumn = PasswordColumn(r.oldPassword, sizeof r.oldPassword);
       e.newPasswordColumn = PasswordColumn(r.newPassword, sizeof r.newPassword);
