@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/host_chain.h"
+#include "bench/order_desk.h"
 #include "common/exchange_clock.h"
 #include "ipc/private_messages.h"
 #include "ipc/request_slots.h"
@@ -90,20 +91,8 @@ struct Chain : benchchain::HostChain {
     scrip.TickSize = int32_t(tick);
     std::memset(scrip.ScripId, ' ', sizeof scrip.ScripId - 1);
     std::memcpy(scrip.ScripId, equity.id.data(), std::min(equity.id.size(), sizeof scrip.ScripId - 1));
-    ResetScripMaster();
-    ScripMaster().scripMaster.push_back(scrip);
-    ScripMaster().scripCodeMap.push_back({equity.code, 0});
-    MarketDataTablesState& tables = MarketDataTables();
-    tables.createMapping = [](const std::string&, size_t size, MapFailure&) {
-      return std::make_unique<MemorySharedMapView>(size);
-    };
-    if (CreateTouchlineMap(tables, 1) != 1) return "no touchline table";
-    tables.Touchline()[0].LastTradedPrice = int32_t(reference);
-    fs::create_directories(folder / "PROFILE");
-    std::ofstream(folder / "PROFILE" / "KDPPRO1001101.ini")
-        << "[OE Settings]\nDPRonFlag=33\nDPR_1=5.0\nDPR_2=4.0\nDPR_3=3.0\nDPR_4=2.0\nDPR_5=1.0\n";
-    Logon().installFolder = folder;
-    BatchSubmit().showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return 6; };
+    benchdesk::OneScripMaster(scrip);
+    if (!benchdesk::PrepareBatchSubmit(folder, int32_t(reference))) return "no touchline table";
     ResetOrderTable();
     OrderTable().services.showBox = [](std::string_view, std::string_view, uint32_t) { return 1; };
     AllocOrderTable();
@@ -111,18 +100,9 @@ struct Chain : benchchain::HostChain {
   }
 
   BatchOrderRow Row(int i) const {
-    BatchOrderRow row{};
-    std::memcpy(row.ScripId, ScripMaster().scripMaster[0].ScripId, sizeof row.ScripId - 1);
-    row.Side = 'B';
-    row.OrderType = 'L';
-    row.Rate = rate;
-    row.TotalQty = row.RevealedQty = 1;
-    std::memcpy(row.ClientId, "CLIENT01", 8);
-    row.Retention = 2;
-    row.ClientTypeCode = 30;
-    row.ScripIndex = 0;
-    row.RecordIndex = i;
-    return row;
+    const char* id = ScripMaster().scripMaster[0].ScripId;
+    return benchdesk::BatchLimitRow(i, std::string_view(id, sizeof ScripMasterRecord::ScripId - 1), 'B', rate, 1,
+                                    "CLIENT01");
   }
 };
 
