@@ -58,15 +58,9 @@ bool Pump(Done done) {
 
 struct Chain : benchchain::HostChain {
   int32_t rate = 0;
-  std::string error;
-
-  Chain() { error = Start(); }
-
   std::string Start() {
     // The sample market's first equity, priced below its bids so that every order rests.
-    testexchange::MarketPlan plan;
-    const ExchangeDateTime now = ExchangeNow();
-    plan.date = {now.year, now.month, now.day};
+    const testexchange::MarketPlan plan = benchchain::TodaysMarketPlan();
     const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
     if (market.equities.empty()) return "no equity in the sample market";
     const testexchange::GeneratedEquity& equity = market.equities.front();
@@ -106,18 +100,10 @@ struct Chain : benchchain::HostChain {
   }
 };
 
-std::unique_ptr<Chain>& TheChain() {
-  static auto* chain = new std::unique_ptr<Chain>();
-  return *chain;
-}
-
 void BM_BatchRunOf999OrdersAgainstTheSameAddsAlone(benchmark::State& state) {
-  if (!TheChain()) TheChain() = std::make_unique<Chain>();
-  Chain& chain = *TheChain();
-  if (!chain.error.empty()) {
-    state.SkipWithError(chain.error.c_str());
-    return;
-  }
+  Chain* started = benchchain::StartedChain<Chain>(state);
+  if (!started) return;
+  Chain& chain = *started;
   std::chrono::duration<double> batch{}, bare{};
   for (auto _ : state) {
     std::vector<uint8_t> sent;
@@ -176,6 +162,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  TheChain().reset();  // ends the programs
+  benchchain::TheChain<Chain>().reset();  // ends the programs
   return 0;
 }

@@ -6,6 +6,7 @@
 // KDP_EXCHANGE_PROGRAM.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,12 +20,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/gateway_road.h"
+#include "common/exchange_clock.h"
 #include "ipc/private_messages.h"
 #include "ipc/window_names.h"
 #include "platform/kernel/clock.h"
@@ -35,6 +38,7 @@
 #include "platform/window/window_class.h"
 #include "protocol/byte_reader.h"
 #include "protocol/start_word.h"
+#include "testing/generators/master_generator.h"
 #include "platform/kernel/process_channel.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/reply_dispatcher.h"
@@ -97,6 +101,14 @@ inline std::string ReadText(const std::filesystem::path& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The sample market's plan for today, as the test exchange generates it.
+inline testexchange::MarketPlan TodaysMarketPlan() {
+  testexchange::MarketPlan plan;
+  const ExchangeDateTime now = ExchangeNow();
+  plan.date = {now.year, now.month, now.day};
+  return plan;
 }
 
 // The chain's folder in the temporary folder, named `name` (also the
@@ -279,6 +291,7 @@ struct HostChain {
   platform::Process gateway, zelm;
   platform::Hwnd mainWindow = 0;
   const char* benchName = "";
+  std::string error;  // why the chain did not start; empty when it is up
 
   HostChain() = default;
   HostChain(const HostChain&) = delete;
@@ -341,5 +354,29 @@ struct HostChain {
     }
   }
 };
+
+// The chain of the run, of type C (a HostChain with `std::string Start()`),
+// for every benchmark of it; reset at the end of main, which ends the programs.
+template <class C>
+std::unique_ptr<C>& TheChain() {
+  static auto* chain = new std::unique_ptr<C>();
+  return *chain;
+}
+
+// The chain of the run, started at the first call; null, and `state`
+// skipped with why, when it did not start.
+template <class C>
+C* StartedChain(benchmark::State& state) {
+  std::unique_ptr<C>& chain = TheChain<C>();
+  if (!chain) {
+    chain = std::make_unique<C>();
+    chain->error = chain->Start();
+  }
+  if (!chain->error.empty()) {
+    state.SkipWithError(chain->error.c_str());
+    return nullptr;
+  }
+  return chain.get();
+}
 
 }  // namespace benchchain

@@ -64,15 +64,9 @@ bool Pump(Done done) {
 struct Chain : benchchain::HostChain {
   int32_t scrip = 0;
   int32_t restingRate = 0;
-  std::string error;
-
-  Chain() { error = Start(); }
-
   std::string Start() {
     // The test host, equity segment only; an order below its counterparty's bids rests.
-    testexchange::MarketPlan plan;
-    const ExchangeDateTime now = ExchangeNow();
-    plan.date = {now.year, now.month, now.day};
+    const testexchange::MarketPlan plan = benchchain::TodaysMarketPlan();
     for (const auto& r : testexchange::SampleReferences(testexchange::GenerateMarket(plan), plan.seed)) {
       if (r.segment != HostSegment::kEquity) continue;
       scrip = int32_t(r.instrument);
@@ -91,18 +85,10 @@ struct Chain : benchchain::HostChain {
   }
 };
 
-std::unique_ptr<Chain>& TheChain() {
-  static auto* chain = new std::unique_ptr<Chain>();
-  return *chain;
-}
-
 void BM_OrderThroughTheWholeChain(benchmark::State& state) {
-  if (!TheChain()) TheChain() = std::make_unique<Chain>();
-  Chain& chain = *TheChain();
-  if (!chain.error.empty()) {
-    state.SkipWithError(chain.error.c_str());
-    return;
-  }
+  Chain* started = benchchain::StartedChain<Chain>(state);
+  if (!started) return;
+  Chain& chain = *started;
   benchnet::TwoHopRelay relay;
   if (!relay.Ok()) {
     state.SkipWithError("no loopback relay");
@@ -151,6 +137,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  TheChain().reset();  // ends the programs
+  benchchain::TheChain<Chain>().reset();  // ends the programs
   return 0;
 }

@@ -68,10 +68,6 @@ uint16_t OlderHostPort(const fs::path& folder) {
 
 struct Chain : benchchain::HostChain {
   platform::Hwnd batchWindow = 0;
-  std::string error;
-
-  Chain() { error = Start(); }
-
   std::string Start() {
     if (std::string why = StartPrograms("swsubmitbench", OlderHostPort); !why.empty()) return why;
     benchchain::WorkstationSide side;
@@ -132,18 +128,10 @@ struct Chain : benchchain::HostChain {
   }
 };
 
-std::unique_ptr<Chain>& TheChain() {
-  static auto* chain = new std::unique_ptr<Chain>();
-  return *chain;
-}
-
 void BM_ScripWiseBatchAgainstBareRoundTrips(benchmark::State& state) {
-  if (!TheChain()) TheChain() = std::make_unique<Chain>();
-  Chain& chain = *TheChain();
-  if (!chain.error.empty()) {
-    state.SkipWithError(chain.error.c_str());
-    return;
-  }
+  Chain* started = benchchain::StartedChain<Chain>(state);
+  if (!started) return;
+  Chain& chain = *started;
   std::chrono::steady_clock::duration windowTime{}, bareTime{};
   for (auto _ : state) {
     state.PauseTiming();
@@ -180,6 +168,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  TheChain().reset();  // ends the programs
+  benchchain::TheChain<Chain>().reset();  // ends the programs
   return 0;
 }
