@@ -158,10 +158,4 @@ BENCHMARK(BM_BatchRunOf999OrdersAgainstTheSameAddsAlone)->Unit(benchmark::kMilli
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  benchchain::TheChain<Chain>().reset();  // ends the programs
-  return 0;
-}
+int main(int argc, char** argv) { return benchchain::RunBenchmarksThenEndChain<Chain>(argc, argv); }

@@ -379,4 +379,14 @@ C* StartedChain(benchmark::State& state) {
   return chain.get();
 }
 
+// The benchmarks' main: runs them, then ends the chain of the run (its programs).
+template <class C>
+int RunBenchmarksThenEndChain(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  TheChain<C>().reset();
+  return 0;
+}
+
 }  // namespace benchchain

@@ -133,10 +133,4 @@ BENCHMARK(BM_OrderThroughTheWholeChain)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  benchchain::TheChain<Chain>().reset();  // ends the programs
-  return 0;
-}
+int main(int argc, char** argv) { return benchchain::RunBenchmarksThenEndChain<Chain>(argc, argv); }
