@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/host_chain.h"
+#include "bench/order_desk.h"
 #include "common/exchange_clock.h"
 #include "ipc/private_messages.h"
 #include "ipc/request_slots.h"
@@ -48,46 +49,18 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kOrders = 999;
-constexpr platform::Hwnd kOrdersWindow = 0x2000;  // the receivers' stand-ins: the answers are counted
-constexpr platform::Hwnd kLogonWindow = 0x2001;
-
-struct Seen {
-  bool linkUp = false;
-  uint64_t orderAnswers = 0;
-  uint64_t refusedOrders = 0;  // answers without the host's order id
-  uint64_t logonAnswers = 0;
-  int16_t logonStatus = -1;
-};
-Seen g_seen;
-
-platform::LResult MainWindowProc(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam, platform::LParam lParam) {
-  if (message == ipc::AM_CONNECTION_STATUS && static_cast<intptr_t>(wParam) == ipc::kLinkUp) g_seen.linkUp = true;
-  if (HandleHostLinkMessage(message, wParam, lParam)) return 0;
-  return platform::DefWindowProc(hwnd, message, wParam, lParam);
-}
+using benchchain::g_seen;
 
 template <class Done>
 bool Pump(Done done) {
   return benchchain::Pump(done, platform::seconds(10), platform::milliseconds(20));
 }
 
-struct Chain {
-  fs::path folder;
-  fs::path previous = fs::current_path();
-  pid_t exchange = -1;
-  platform::Process gateway, zelm;
-  platform::Hwnd mainWindow = 0;
+struct Chain : benchchain::HostChain {
   int32_t rate = 0;
-  std::string error;
-
-  Chain() { error = Start(); }
-
   std::string Start() {
-    folder = benchchain::EnterChainFolder("batchchainbench" + std::to_string(getpid()));
     // The sample market's first equity, priced below its bids so that every order rests.
-    testexchange::MarketPlan plan;
-    const ExchangeDateTime now = ExchangeNow();
-    plan.date = {now.year, now.month, now.day};
+    const testexchange::MarketPlan plan = benchchain::TodaysMarketPlan();
     const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
     if (market.equities.empty()) return "no equity in the sample market";
     const testexchange::GeneratedEquity& equity = market.equities.front();
@@ -97,41 +70,11 @@ struct Chain {
     if (reference == 0) return "the sample equity has no reference price";
     rate = int32_t(std::max<int64_t>(reference - 100 * tick, tick));
 
-    uint16_t hostPort = 0;
-    if (std::string why = benchchain::StartExchange(folder, {}, exchange, hostPort); !why.empty()) return why;
-    if (std::string why = benchchain::StartGateway(folder, hostPort, gateway); !why.empty()) return why;
-
-    if (!platform::ProcessChannel::Instance().Start()) return "no cross-process channel";
-    ResetHostLink();
-    HostLinkState& s = HostLink();
-    s.memberId = benchchain::kMember;
-    s.traderId = benchchain::kTrader;
-    s.services.showBox = [](platform::Hwnd, std::string_view text, std::string_view, uint32_t) {
-      std::fprintf(stderr, "batch_run_chain_bench: box: %.*s\n", int(text.size()), text.data());
-      return 1;
-    };
-    s.services.log = [](std::string_view) {};
-    s.services.sendMessage = [](platform::Hwnd hwnd, uint32_t, platform::WParam, platform::LParam l) -> platform::LResult {
-      const auto* record = reinterpret_cast<const uint8_t*>(l);
-      if (!record) return 0;
-      if (hwnd == kOrdersWindow) {
-        ++g_seen.orderAnswers;
-        if (protocol::LoadLe64(record + 16) == 0) ++g_seen.refusedOrders;
-      }
-      if (hwnd == kLogonWindow && protocol::LoadLe32(record) == 1131) {
-        g_seen.logonStatus = int16_t(protocol::LoadLe16(record + 4));
-        ++g_seen.logonAnswers;
-      }
-      return 0;
-    };
-    if (std::string why = benchchain::StartWorkstationSide(MainWindowProc, mainWindow); !why.empty()) return why;
-    RegisterReceiver(kPendingOrdersReceiver, kOrdersWindow);
-    RegisterReceiver(kMainWindowReceiver, kLogonWindow);
-    if (std::string why = benchchain::LinkAndLogOn(
-            zelm, [] { return g_seen.linkUp; }, [] { return g_seen.logonAnswers > 0; },
-            [] { return g_seen.logonStatus; }, platform::seconds(20), platform::milliseconds(20));
-        !why.empty())
-      return why;
+    if (std::string why = StartPrograms("batchchainbench"); !why.empty()) return why;
+    benchchain::WorkstationSide side;
+    side.benchName = "batch_run_chain_bench";
+    side.countedReceiver = kPendingOrdersReceiver;
+    if (std::string why = StartWorkstation(side); !why.empty()) return why;
 
     // What SubmitBatchOrder reads: the scrip, its touchline, the trader's settings file.
     ScripMasterRecord scrip{};
@@ -142,20 +85,8 @@ struct Chain {
     scrip.TickSize = int32_t(tick);
     std::memset(scrip.ScripId, ' ', sizeof scrip.ScripId - 1);
     std::memcpy(scrip.ScripId, equity.id.data(), std::min(equity.id.size(), sizeof scrip.ScripId - 1));
-    ResetScripMaster();
-    ScripMaster().scripMaster.push_back(scrip);
-    ScripMaster().scripCodeMap.push_back({equity.code, 0});
-    MarketDataTablesState& tables = MarketDataTables();
-    tables.createMapping = [](const std::string&, size_t size, MapFailure&) {
-      return std::make_unique<MemorySharedMapView>(size);
-    };
-    if (CreateTouchlineMap(tables, 1) != 1) return "no touchline table";
-    tables.Touchline()[0].LastTradedPrice = int32_t(reference);
-    fs::create_directories(folder / "PROFILE");
-    std::ofstream(folder / "PROFILE" / "KDPPRO1001101.ini")
-        << "[OE Settings]\nDPRonFlag=33\nDPR_1=5.0\nDPR_2=4.0\nDPR_3=3.0\nDPR_4=2.0\nDPR_5=1.0\n";
-    Logon().installFolder = folder;
-    BatchSubmit().showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return 6; };
+    benchdesk::OneScripMaster(scrip);
+    if (!benchdesk::PrepareBatchSubmit(folder, int32_t(reference))) return "no touchline table";
     ResetOrderTable();
     OrderTable().services.showBox = [](std::string_view, std::string_view, uint32_t) { return 1; };
     AllocOrderTable();
@@ -163,53 +94,22 @@ struct Chain {
   }
 
   BatchOrderRow Row(int i) const {
-    BatchOrderRow row{};
-    std::memcpy(row.ScripId, ScripMaster().scripMaster[0].ScripId, sizeof row.ScripId - 1);
-    row.Side = 'B';
-    row.OrderType = 'L';
-    row.Rate = rate;
-    row.TotalQty = row.RevealedQty = 1;
-    std::memcpy(row.ClientId, "CLIENT01", 8);
-    row.Retention = 2;
-    row.ClientTypeCode = 30;
-    row.ScripIndex = 0;
-    row.RecordIndex = i;
-    return row;
-  }
-
-  ~Chain() {
-    benchchain::EndPrograms(zelm, gateway, exchange);
-    StopUmsThreads();
-    if (mainWindow) platform::DestroyWindow(mainWindow);
-    ResetHostLink();
-    std::error_code ec;
-    fs::current_path(previous, ec);
-    if (std::getenv("KDP_BENCH_KEEP")) {
-      std::fprintf(stderr, "batch_run_chain_bench: the chain's folder is kept: %s\n", folder.c_str());
-    } else {
-      fs::remove_all(folder, ec);
-    }
+    const char* id = ScripMaster().scripMaster[0].ScripId;
+    return benchdesk::BatchLimitRow(i, std::string_view(id, sizeof ScripMasterRecord::ScripId - 1), 'B', rate, 1,
+                                    "CLIENT01");
   }
 };
 
-std::unique_ptr<Chain>& TheChain() {
-  static auto* chain = new std::unique_ptr<Chain>();
-  return *chain;
-}
-
 void BM_BatchRunOf999OrdersAgainstTheSameAddsAlone(benchmark::State& state) {
-  if (!TheChain()) TheChain() = std::make_unique<Chain>();
-  Chain& chain = *TheChain();
-  if (!chain.error.empty()) {
-    state.SkipWithError(chain.error.c_str());
-    return;
-  }
+  Chain* started = benchchain::StartedChain<Chain>(state);
+  if (!started) return;
+  Chain& chain = *started;
   std::chrono::duration<double> batch{}, bare{};
   for (auto _ : state) {
     std::vector<uint8_t> sent;
     auto start = Clock::now();
     for (int i = 0; i < kOrders; ++i) {
-      const uint64_t want = g_seen.orderAnswers + 1;
+      const uint64_t want = g_seen.answers + 1;
       if (SubmitBatchOrder(0, chain.Row(i)) != 1) {
         state.SkipWithError("a batch order was not sent");
         return;
@@ -219,7 +119,7 @@ void BM_BatchRunOf999OrdersAgainstTheSameAddsAlone(benchmark::State& state) {
         const ipc::RequestSlot& s = HostLink().requestView->slots[slot];
         sent.assign(s.message, s.message + std::min<uint32_t>(s.length, 128));
       }
-      if (!Pump([want] { return g_seen.orderAnswers >= want; })) {
+      if (!Pump([want] { return g_seen.answers >= want; })) {
         state.SkipWithError("no answer to a batch order");
         return;
       }
@@ -232,12 +132,12 @@ void BM_BatchRunOf999OrdersAgainstTheSameAddsAlone(benchmark::State& state) {
     }
     start = Clock::now();
     for (int i = 0; i < kOrders; ++i) {
-      const uint64_t want = g_seen.orderAnswers + 1;
+      const uint64_t want = g_seen.answers + 1;
       if (SendHostRequest(sent.data(), int(sent.size()), kConvertOrderAdd, 0) < 0) {
         state.SkipWithError("no free request slot");
         return;
       }
-      if (!Pump([want] { return g_seen.orderAnswers >= want; })) {
+      if (!Pump([want] { return g_seen.answers >= want; })) {
         state.SkipWithError("no answer to a bare add");
         return;
       }
@@ -258,10 +158,4 @@ BENCHMARK(BM_BatchRunOf999OrdersAgainstTheSameAddsAlone)->Unit(benchmark::kMilli
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  TheChain().reset();  // ends the programs
-  return 0;
-}
+int main(int argc, char** argv) { return benchchain::RunBenchmarksThenEndChain<Chain>(argc, argv); }

@@ -56,19 +56,8 @@ struct Workstation {
     scrip.TickSize = 5;
     std::memcpy(scrip.ScripId, "ABC", 3);
     benchdesk::OneScripMaster(scrip);
-    MarketDataTablesState& tables = MarketDataTables();
-    tables.createMapping = [](const std::string&, size_t size, MapFailure&) {
-      return std::make_unique<MemorySharedMapView>(size);
-    };
-    if (CreateTouchlineMap(tables, 1) != 1) return;
-    tables.Touchline()[0].LastTradedPrice = 10000;
-    // The trader's settings file as the workstation reads it at every row.
     folder = std::filesystem::temp_directory_path() / ("batch-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder / "PROFILE");
-    std::ofstream(folder / "PROFILE" / "KDPPRO1001101.ini")
-        << "[OE Settings]\nDPRonFlag=33\nDPR_1=5.0\nDPR_2=4.0\nDPR_3=3.0\nDPR_4=2.0\nDPR_5=1.0\n";
-    Logon().installFolder = folder;
-    BatchSubmit().showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return 6; };
+    if (!benchdesk::PrepareBatchSubmit(folder, 10000)) return;
     ok = zelm.Open();
   }
   ~Workstation() {
@@ -82,20 +71,7 @@ Workstation& Shared() {
   return *workstation;
 }
 
-BatchOrderRow Row(int i) {
-  BatchOrderRow row{};
-  std::memcpy(row.ScripId, "ABC", 3);
-  row.Side = i % 2 ? 'S' : 'B';
-  row.OrderType = 'L';
-  row.Rate = 10000 + (i % 50);
-  row.TotalQty = row.RevealedQty = 10;
-  std::memcpy(row.ClientId, "CL01", 4);
-  row.Retention = 2;
-  row.ClientTypeCode = 30;
-  row.ScripIndex = 0;
-  row.RecordIndex = i;
-  return row;
-}
+BatchOrderRow Row(int i) { return benchdesk::BatchLimitRow(i, "ABC", i % 2 ? 'S' : 'B', 10000 + (i % 50), 10, "CL01"); }
 
 void BM_BatchOfTenThousandRowsAgainstSendHostRequest(benchmark::State& state) {
   Workstation& w = Shared();

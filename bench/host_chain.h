@@ -6,23 +6,28 @@
 // KDP_EXCHANGE_PROGRAM.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/gateway_road.h"
+#include "common/exchange_clock.h"
 #include "ipc/private_messages.h"
 #include "ipc/window_names.h"
 #include "platform/kernel/clock.h"
@@ -33,7 +38,11 @@
 #include "platform/window/window_class.h"
 #include "protocol/byte_reader.h"
 #include "protocol/start_word.h"
+#include "testing/generators/master_generator.h"
+#include "platform/kernel/process_channel.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/reply_dispatcher.h"
+#include "workstation/shell/hostlink/reply_routing.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/hostlink/shared_objects.h"
 #include "workstation/shell/hostlink/ums_threads.h"
@@ -43,11 +52,63 @@ namespace benchchain {
 inline constexpr int32_t kMember = 1001;
 inline constexpr int32_t kTrader = 101;
 
+// The receivers' stand-ins: the answers reaching them are counted.
+inline constexpr platform::Hwnd kCountedWindow = 0x2000;
+inline constexpr platform::Hwnd kLogonWindow = 0x2001;
+
+// What the main window and the stand-ins were told, read by the benchmark's loop.
+struct Seen {
+  bool linkUp = false;
+  uint64_t answers = 0;        // records handed to kCountedWindow
+  uint64_t refusedOrders = 0;  // order answers without the host's order id: the host never took them
+  uint64_t logonAnswers = 0;
+  int16_t logonStatus = -1;
+};
+inline Seen g_seen;
+
+// The main window's procedure: notes the link coming up, hands the rest to the host link.
+inline platform::LResult MainWindowProc(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam,
+                                        platform::LParam lParam) {
+  if (message == ipc::AM_CONNECTION_STATUS && static_cast<intptr_t>(wParam) == ipc::kLinkUp) g_seen.linkUp = true;
+  if (HandleHostLinkMessage(message, wParam, lParam)) return 0;
+  return platform::DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// Notes the log-on's answer (a 1131 record handed to kLogonWindow).
+inline void NoteLogonAnswer(platform::Hwnd hwnd, const uint8_t* record) {
+  if (hwnd == kLogonWindow && record && protocol::LoadLe32(record) == 1131) {
+    g_seen.logonStatus = int16_t(protocol::LoadLe16(record + 4));
+    ++g_seen.logonAnswers;
+  }
+}
+
+// The receivers' stand-ins for an order chain: every record handed to
+// kCountedWindow is an order answer, counted, and refused when it carries no
+// host order id; the log-on's answer is noted.
+inline platform::LResult CountOrderAnswers(platform::Hwnd hwnd, uint32_t, platform::WParam, platform::LParam l) {
+  const auto* record = reinterpret_cast<const uint8_t*>(l);
+  if (!record) return 0;
+  if (hwnd == kCountedWindow) {
+    ++g_seen.answers;
+    if (protocol::LoadLe64(record + 16) == 0) ++g_seen.refusedOrders;
+  }
+  NoteLogonAnswer(hwnd, record);
+  return 0;
+}
+
 inline std::string ReadText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The sample market's plan for today, as the test exchange generates it.
+inline testexchange::MarketPlan TodaysMarketPlan() {
+  testexchange::MarketPlan plan;
+  const ExchangeDateTime now = ExchangeNow();
+  plan.date = {now.year, now.month, now.day};
+  return plan;
 }
 
 // The chain's folder in the temporary folder, named `name` (also the
@@ -207,6 +268,125 @@ inline void EndPrograms(platform::Process& zelm, platform::Process& gateway, pid
       waitpid(exchange, nullptr, 0);
     }
   }
+}
+
+// How a bench's workstation side is made (HostChain::StartWorkstation).
+struct WorkstationSide {
+  const char* benchName = "";  // in front of the boxes it prints and of the kept folder's line
+  int32_t trader = kTrader;    // linked and logged on
+  bool idsInSlots = true;      // the host link's member and trader ids set, so the request slots carry them
+  std::string_view countedReceiver;  // the receiver kCountedWindow stands in for, if any
+  platform::Duration limit = platform::seconds(20);
+  platform::Duration slice = platform::milliseconds(20);
+  platform::LResult (*sendMessage)(platform::Hwnd, uint32_t, platform::WParam, platform::LParam) = CountOrderAnswers;
+};
+
+// The chain of a bench: its folder, the exchange, the gateway, Zelm and the
+// workstation's side in this process. Ending it ends the programs and
+// leaves the folder (kept when KDP_BENCH_KEEP is set).
+struct HostChain {
+  std::filesystem::path folder;
+  std::filesystem::path previous = std::filesystem::current_path();
+  pid_t exchange = -1;
+  platform::Process gateway, zelm;
+  platform::Hwnd mainWindow = 0;
+  const char* benchName = "";
+  std::string error;  // why the chain did not start; empty when it is up
+
+  HostChain() = default;
+  HostChain(const HostChain&) = delete;
+  HostChain& operator=(const HostChain&) = delete;
+
+  // The folder `folderName` followed by this process's id, the exchange and
+  // the gateway; `olderHostPort`, when given, reads the exchange's port file
+  // for the older host's port, which the gateway's site file names too.
+  std::string StartPrograms(const std::string& folderName,
+                            uint16_t (*olderHostPort)(const std::filesystem::path&) = nullptr) {
+    folder = EnterChainFolder(folderName + std::to_string(getpid()));
+    uint16_t hostPort = 0;
+    if (std::string why = StartExchange(folder, {}, exchange, hostPort); !why.empty()) return why;
+    uint16_t olderPort = 0;
+    if (olderHostPort) {
+      olderPort = olderHostPort(folder);
+      if (olderPort == 0) return "kdp-exchange names no older host port";
+    }
+    return StartGateway(folder, hostPort, gateway, olderPort);
+  }
+
+  // The workstation's side (its objects, threads, request slots and main
+  // window, the receivers' stand-ins), then Zelm linked for the trader and
+  // the log-on through the request path like every request.
+  std::string StartWorkstation(const WorkstationSide& side) {
+    benchName = side.benchName;
+    if (!platform::ProcessChannel::Instance().Start()) return "no cross-process channel";
+    ResetHostLink();
+    HostLinkState& s = HostLink();
+    if (side.idsInSlots) {
+      s.memberId = kMember;
+      s.traderId = side.trader;
+    }
+    s.services.showBox = [name = std::string(side.benchName)](platform::Hwnd, std::string_view text, std::string_view,
+                                                               uint32_t) {
+      std::fprintf(stderr, "%s: box: %.*s\n", name.c_str(), int(text.size()), text.data());
+      return 1;
+    };
+    s.services.log = [](std::string_view) {};
+    s.services.sendMessage = side.sendMessage;
+    if (std::string why = StartWorkstationSide(MainWindowProc, mainWindow); !why.empty()) return why;
+    if (!side.countedReceiver.empty()) RegisterReceiver(side.countedReceiver, kCountedWindow);
+    RegisterReceiver(kMainWindowReceiver, kLogonWindow);
+    return LinkAndLogOn(
+        zelm, [] { return g_seen.linkUp; }, [] { return g_seen.logonAnswers > 0; }, [] { return g_seen.logonStatus; },
+        side.limit, side.slice, side.trader);
+  }
+
+  ~HostChain() {
+    EndPrograms(zelm, gateway, exchange);
+    StopUmsThreads();
+    if (mainWindow) platform::DestroyWindow(mainWindow);
+    ResetHostLink();
+    std::error_code ec;
+    std::filesystem::current_path(previous, ec);
+    if (std::getenv("KDP_BENCH_KEEP")) {
+      std::fprintf(stderr, "%s: the chain's folder is kept: %s\n", benchName, folder.c_str());
+    } else if (!folder.empty()) {
+      std::filesystem::remove_all(folder, ec);
+    }
+  }
+};
+
+// The chain of the run, of type C (a HostChain with `std::string Start()`),
+// for every benchmark of it; reset at the end of main, which ends the programs.
+template <class C>
+std::unique_ptr<C>& TheChain() {
+  static auto* chain = new std::unique_ptr<C>();
+  return *chain;
+}
+
+// The chain of the run, started at the first call; null, and `state`
+// skipped with why, when it did not start.
+template <class C>
+C* StartedChain(benchmark::State& state) {
+  std::unique_ptr<C>& chain = TheChain<C>();
+  if (!chain) {
+    chain = std::make_unique<C>();
+    chain->error = chain->Start();
+  }
+  if (!chain->error.empty()) {
+    state.SkipWithError(chain->error.c_str());
+    return nullptr;
+  }
+  return chain.get();
+}
+
+// The benchmarks' main: runs them, then ends the chain of the run (its programs).
+template <class C>
+int RunBenchmarksThenEndChain(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  TheChain<C>().reset();
+  return 0;
 }
 
 }  // namespace benchchain

@@ -52,25 +52,7 @@ namespace {
 namespace fs = std::filesystem;
 using testexchange::HostSegment;
 
-constexpr platform::Hwnd kOrdersWindow = 0x2000;  // the receivers' stand-ins: the answers are counted
-constexpr platform::Hwnd kLogonWindow = 0x2001;
-
-// What the main window was told, read by the benchmark's loop.
-struct Seen {
-  bool linkUp = false;
-  uint64_t orderAnswers = 0;
-  uint64_t refusedOrders = 0;  // answers without the host's order id: the host never took them
-  uint64_t logonAnswers = 0;
-  int16_t logonStatus = -1;
-  int32_t lastCode = 0;
-};
-Seen g_seen;
-
-platform::LResult MainWindowProc(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam, platform::LParam lParam) {
-  if (message == ipc::AM_CONNECTION_STATUS && static_cast<intptr_t>(wParam) == ipc::kLinkUp) g_seen.linkUp = true;
-  if (HandleHostLinkMessage(message, wParam, lParam)) return 0;
-  return platform::DefWindowProc(hwnd, message, wParam, lParam);
-}
+using benchchain::g_seen;
 
 // Runs this thread's messages until `done`, for at most 10 s.
 template <class Done>
@@ -79,25 +61,12 @@ bool Pump(Done done) {
 }
 
 // The chain, up and logged on, for every benchmark of the run.
-struct Chain {
-  fs::path folder;
-  fs::path previous = fs::current_path();
-  pid_t exchange = -1;
-  platform::Process gateway, zelm;
-  platform::Hwnd mainWindow = 0;
+struct Chain : benchchain::HostChain {
   int32_t scrip = 0;
   int32_t restingRate = 0;
-  std::string error;
-
-  Chain() { error = Start(); }
-
   std::string Start() {
-    folder = benchchain::EnterChainFolder("chainbench" + std::to_string(getpid()));
-
     // The test host, equity segment only; an order below its counterparty's bids rests.
-    testexchange::MarketPlan plan;
-    const ExchangeDateTime now = ExchangeNow();
-    plan.date = {now.year, now.month, now.day};
+    const testexchange::MarketPlan plan = benchchain::TodaysMarketPlan();
     for (const auto& r : testexchange::SampleReferences(testexchange::GenerateMarket(plan), plan.seed)) {
       if (r.segment != HostSegment::kEquity) continue;
       scrip = int32_t(r.instrument);
@@ -105,70 +74,21 @@ struct Chain {
       break;
     }
     if (scrip == 0) return "no equity in the sample market";
-    uint16_t hostPort = 0;
-    if (std::string why = benchchain::StartExchange(folder, {}, exchange, hostPort); !why.empty()) return why;
-    if (std::string why = benchchain::StartGateway(folder, hostPort, gateway); !why.empty()) return why;
-
-    // The workstation's side: its objects, threads, request slots and main window.
-    if (!platform::ProcessChannel::Instance().Start()) return "no cross-process channel";
-    ResetHostLink();
-    HostLinkState& s = HostLink();
-    s.services.showBox = [](platform::Hwnd, std::string_view text, std::string_view, uint32_t) {
-      std::fprintf(stderr, "request_chain_bench: box: %.*s\n", int(text.size()), text.data());
-      return 1;
-    };
-    s.services.log = [](std::string_view) {};
-    s.services.sendMessage = [](platform::Hwnd hwnd, uint32_t, platform::WParam, platform::LParam l) -> platform::LResult {
-      const auto* record = reinterpret_cast<const uint8_t*>(l);
-      if (!record) return 0;
-      g_seen.lastCode = int32_t(protocol::LoadLe32(record));
-      if (hwnd == kOrdersWindow) {
-        ++g_seen.orderAnswers;
-        if (protocol::LoadLe64(record + 16) == 0) ++g_seen.refusedOrders;
-      }
-      if (hwnd == kLogonWindow && g_seen.lastCode == 1131) {
-        g_seen.logonStatus = int16_t(protocol::LoadLe16(record + 4));
-        ++g_seen.logonAnswers;
-      }
-      return 0;
-    };
-    if (std::string why = benchchain::StartWorkstationSide(MainWindowProc, mainWindow); !why.empty()) return why;
-    RegisterReceiver(kPendingOrdersReceiver, kOrdersWindow);
-    RegisterReceiver(kMainWindowReceiver, kLogonWindow);
-
-    // Zelm, linked for the trader, and the log-on through the request path like every request.
-    return benchchain::LinkAndLogOn(
-        zelm, [] { return g_seen.linkUp; }, [] { return g_seen.logonAnswers > 0; }, [] { return g_seen.logonStatus; },
-        platform::seconds(10), platform::milliseconds(50));
-  }
-
-  ~Chain() {
-    benchchain::EndPrograms(zelm, gateway, exchange);
-    StopUmsThreads();
-    if (mainWindow) platform::DestroyWindow(mainWindow);
-    ResetHostLink();
-    std::error_code ec;
-    fs::current_path(previous, ec);
-    if (std::getenv("KDP_BENCH_KEEP")) {
-      std::fprintf(stderr, "request_chain_bench: the chain's folder is kept: %s\n", folder.c_str());
-    } else {
-      fs::remove_all(folder, ec);
-    }
+    if (std::string why = StartPrograms("chainbench"); !why.empty()) return why;
+    benchchain::WorkstationSide side;
+    side.benchName = "request_chain_bench";
+    side.idsInSlots = false;
+    side.countedReceiver = kPendingOrdersReceiver;
+    side.limit = platform::seconds(10);
+    side.slice = platform::milliseconds(50);
+    return StartWorkstation(side);
   }
 };
 
-std::unique_ptr<Chain>& TheChain() {
-  static auto* chain = new std::unique_ptr<Chain>();
-  return *chain;
-}
-
 void BM_OrderThroughTheWholeChain(benchmark::State& state) {
-  if (!TheChain()) TheChain() = std::make_unique<Chain>();
-  Chain& chain = *TheChain();
-  if (!chain.error.empty()) {
-    state.SkipWithError(chain.error.c_str());
-    return;
-  }
+  Chain* started = benchchain::StartedChain<Chain>(state);
+  if (!started) return;
+  Chain& chain = *started;
   benchnet::TwoHopRelay relay;
   if (!relay.Ok()) {
     state.SkipWithError("no loopback relay");
@@ -179,12 +99,12 @@ void BM_OrderThroughTheWholeChain(benchmark::State& state) {
   std::chrono::steady_clock::duration chainTime{}, relayTime{};
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    const uint64_t want = g_seen.orderAnswers + 1;
+    const uint64_t want = g_seen.answers + 1;
     if (SendHostRequest(order.data(), int(order.size()), 0, 0) < 0) {
       state.SkipWithError("no free request slot");
       break;
     }
-    if (!Pump([want] { return g_seen.orderAnswers >= want; })) {
+    if (!Pump([want] { return g_seen.answers >= want; })) {
       state.SkipWithError("no order answer");
       break;
     }
@@ -213,10 +133,4 @@ BENCHMARK(BM_OrderThroughTheWholeChain)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  TheChain().reset();  // ends the programs
-  return 0;
-}
+int main(int argc, char** argv) { return benchchain::RunBenchmarksThenEndChain<Chain>(argc, argv); }

@@ -39,21 +39,14 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kAdministrator = 200;
 constexpr int kRecords = 1000;
-constexpr platform::Hwnd kBareWindow = 0x2000;  // the bare requests' receiver: its answers are counted
-constexpr platform::Hwnd kLogonWindow = 0x2001;
+using benchchain::g_seen;
 
-struct Seen {
-  bool linkUp = false;
-  uint64_t bareAnswers = 0;
-  uint64_t logonAnswers = 0;
-  int16_t logonStatus = -1;
-};
-Seen g_seen;
-
-platform::LResult MainWindowProc(platform::Hwnd hwnd, uint32_t message, platform::WParam wParam, platform::LParam lParam) {
-  if (message == ipc::AM_CONNECTION_STATUS && static_cast<intptr_t>(wParam) == ipc::kLinkUp) g_seen.linkUp = true;
-  if (HandleHostLinkMessage(message, wParam, lParam)) return 0;
-  return platform::DefWindowProc(hwnd, message, wParam, lParam);
+// The bare requests' and the log-on's answers are counted; the window's reach it.
+platform::LResult CountBareAnswers(platform::Hwnd hwnd, uint32_t message, platform::WParam w, platform::LParam l) {
+  if (hwnd == benchchain::kCountedWindow) ++g_seen.answers;
+  benchchain::NoteLogonAnswer(hwnd, reinterpret_cast<const uint8_t*>(l));
+  return hwnd == benchchain::kCountedWindow || hwnd == benchchain::kLogonWindow ? 0
+                                                                               : platform::SendMessage(hwnd, message, w, l);
 }
 
 template <class Done>
@@ -73,52 +66,15 @@ uint16_t OlderHostPort(const fs::path& folder) {
   return 0;
 }
 
-struct Chain {
-  fs::path folder;
-  fs::path previous = fs::current_path();
-  pid_t exchange = -1;
-  platform::Process gateway, zelm;
-  platform::Hwnd mainWindow = 0, batchWindow = 0;
-  std::string error;
-
-  Chain() { error = Start(); }
-
+struct Chain : benchchain::HostChain {
+  platform::Hwnd batchWindow = 0;
   std::string Start() {
-    folder = benchchain::EnterChainFolder("swsubmitbench" + std::to_string(getpid()));
-    uint16_t hostPort = 0;
-    if (std::string why = benchchain::StartExchange(folder, {}, exchange, hostPort); !why.empty()) return why;
-    const uint16_t olderPort = OlderHostPort(folder);
-    if (olderPort == 0) return "kdp-exchange names no older host port";
-    if (std::string why = benchchain::StartGateway(folder, hostPort, gateway, olderPort); !why.empty()) return why;
-
-    if (!platform::ProcessChannel::Instance().Start()) return "no cross-process channel";
-    ResetHostLink();
-    HostLinkState& s = HostLink();
-    s.traderId = kAdministrator;
-    s.memberId = benchchain::kMember;
-    s.services.showBox = [](platform::Hwnd, std::string_view text, std::string_view, uint32_t) {
-      std::fprintf(stderr, "sw_limits_submit_bench: box: %.*s\n", int(text.size()), text.data());
-      return 1;
-    };
-    s.services.log = [](std::string_view) {};
-    // The bare requests' and the log-on's answers are counted; the window's reach it.
-    s.services.sendMessage = [](platform::Hwnd hwnd, uint32_t message, platform::WParam w,
-                                platform::LParam l) -> platform::LResult {
-      const auto* record = reinterpret_cast<const uint8_t*>(l);
-      if (hwnd == kBareWindow) ++g_seen.bareAnswers;
-      if (hwnd == kLogonWindow && record && protocol::LoadLe32(record) == 1131) {
-        g_seen.logonStatus = int16_t(protocol::LoadLe16(record + 4));
-        ++g_seen.logonAnswers;
-      }
-      return hwnd == kBareWindow || hwnd == kLogonWindow ? 0 : platform::SendMessage(hwnd, message, w, l);
-    };
-    if (std::string why = benchchain::StartWorkstationSide(MainWindowProc, mainWindow); !why.empty()) return why;
-    RegisterReceiver(kMainWindowReceiver, kLogonWindow);
-    if (std::string why = benchchain::LinkAndLogOn(
-            zelm, [] { return g_seen.linkUp; }, [] { return g_seen.logonAnswers > 0; },
-            [] { return g_seen.logonStatus; }, platform::seconds(20), platform::milliseconds(20), kAdministrator);
-        !why.empty())
-      return why;
+    if (std::string why = StartPrograms("swsubmitbench", OlderHostPort); !why.empty()) return why;
+    benchchain::WorkstationSide side;
+    side.benchName = "sw_limits_submit_bench";
+    side.trader = kAdministrator;
+    side.sendMessage = CountBareAnswers;
+    if (std::string why = StartWorkstation(side); !why.empty()) return why;
 
     BatchLimitsServices& b = BatchLimitsServiceHooks();
     b.memberId = [] { return benchchain::kMember; };
@@ -136,13 +92,6 @@ struct Chain {
 
   ~Chain() {
     if (batchWindow) platform::DestroyWindow(batchWindow);
-    benchchain::EndPrograms(zelm, gateway, exchange);
-    StopUmsThreads();
-    if (mainWindow) platform::DestroyWindow(mainWindow);
-    ResetHostLink();
-    std::error_code ec;
-    fs::current_path(previous, ec);
-    if (!std::getenv("KDP_BENCH_KEEP")) fs::remove_all(folder, ec);
   }
 
   std::string Status() const { return platform::GetDlgItemText(batchWindow, kBatchStatusLine); }
@@ -167,30 +116,22 @@ struct Chain {
 
   // The same number of bare set requests, each waiting for its answer.
   bool BareRoundTrips() {
-    RegisterReceiver(kLoadScripLimitsReceiver, kBareWindow);
+    RegisterReceiver(kLoadScripLimitsReceiver, benchchain::kCountedWindow);
     SetScripLimitBatchFlag(true);
     for (int i = 1; i <= kRecords; ++i) {
       const auto request = BuildScripLimitsSetRequest(benchchain::kTrader, 500000 + i, 100, -1, 'A', 0);
-      const uint64_t want = g_seen.bareAnswers + 1;
+      const uint64_t want = g_seen.answers + 1;
       if (SendHostRequest(request.data(), int(request.size()), 0, 0) < 0) return false;
-      if (!Pump([want] { return g_seen.bareAnswers >= want; })) return false;
+      if (!Pump([want] { return g_seen.answers >= want; })) return false;
     }
     return true;
   }
 };
 
-std::unique_ptr<Chain>& TheChain() {
-  static auto* chain = new std::unique_ptr<Chain>();
-  return *chain;
-}
-
 void BM_ScripWiseBatchAgainstBareRoundTrips(benchmark::State& state) {
-  if (!TheChain()) TheChain() = std::make_unique<Chain>();
-  Chain& chain = *TheChain();
-  if (!chain.error.empty()) {
-    state.SkipWithError(chain.error.c_str());
-    return;
-  }
+  Chain* started = benchchain::StartedChain<Chain>(state);
+  if (!started) return;
+  Chain& chain = *started;
   std::chrono::steady_clock::duration windowTime{}, bareTime{};
   for (auto _ : state) {
     state.PauseTiming();
@@ -223,10 +164,4 @@ BENCHMARK(BM_ScripWiseBatchAgainstBareRoundTrips)->UseRealTime()->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  TheChain().reset();  // ends the programs
-  return 0;
-}
+int main(int argc, char** argv) { return benchchain::RunBenchmarksThenEndChain<Chain>(argc, argv); }
