@@ -28,6 +28,7 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/reply_dispatcher.h"
+#include "workstation/shell/hostlink/tests/host_link_pump.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/hostlink/shared_objects.h"
 #include "workstation/shell/hostlink/ums_threads.h"
@@ -150,18 +151,7 @@ class BuyBackWindowTest : public ::testing::Test {
   }
 
   bool Pump(const std::function<bool()>& done) {
-    const TimePoint deadline = Now() + seconds(20);
-    while (!done()) {
-      Message m;
-      if (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-        if (m.hwnd == 0 || m.hwnd == kMainWindow) HandleHostLinkMessage(m.message, m.wParam, m.lParam);
-        else DispatchMessage(&m);
-        continue;
-      }
-      if (Now() >= deadline) return done();
-      ThreadQueue::Current().Wait(std::min(deadline, Now() + milliseconds(20)));
-    }
-    return true;
+    return hostlinktest::PumpAsMainWindow(kMainWindow, done, seconds(20));
   }
 
   std::pair<int, std::vector<uint8_t>> Waiting() {

@@ -32,6 +32,7 @@
 #include "workstation/orders/validation/order_validation.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/reply_dispatcher.h"
+#include "workstation/shell/hostlink/tests/host_link_pump.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/hostlink/shared_objects.h"
 #include "workstation/shell/hostlink/ums_threads.h"
@@ -184,19 +185,7 @@ class OddLotGrabTest : public ::testing::Test {
 
   // Runs the main window's share of the messages until `done` or 20 s.
   bool Pump(const std::function<bool()>& done) {
-    const TimePoint deadline = Now() + seconds(20);
-    while (!done()) {
-      Message m;
-      if (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
-        if (m.hwnd == 0 || m.hwnd == kMainWindow) HandleHostLinkMessage(m.message, m.wParam, m.lParam);
-        else DispatchMessage(&m);
-        continue;
-      }
-      if (Now() >= deadline) return done();
-      // Timers are made when the queue is looked at: wake at least every 20 ms.
-      ThreadQueue::Current().Wait(std::min(deadline, Now() + milliseconds(20)));
-    }
-    return true;
+    return hostlinktest::PumpAsMainWindow(kMainWindow, done, seconds(20));
   }
 
   // The one request waiting in the slots: its slot number 1..5 and bytes.
