@@ -93,7 +93,6 @@ class BuyBackWindowTest : public ::testing::Test {
     ResetScripMaster();
     ResetBuyBackWindow();
 
-    mainThread_ = CurrentThreadId();
     HostLinkState& link = HostLink();
     link.mainWindow = kMainWindow;
     link.zelmWindow = 0x1002;
@@ -104,15 +103,7 @@ class BuyBackWindowTest : public ::testing::Test {
     };
     link.services.beep = [] {};
     link.services.log = [](std::string_view) {};
-    link.services.postMessage = [this](Hwnd hwnd, uint32_t message, WParam w, LParam l) {
-      return hwnd != kMainWindow || PostThreadMessage(mainThread_, message, w, l);
-    };
-    StartUmsThreads();
-    ASSERT_EQ(CreateSharedObjects(), 1);
-    InitRequestSlots();
-    InitCmwSlots();
-    ASSERT_TRUE(zelm_.Open()) << zelm_.Error();
-    zelm_.SetWorkstationThread(mainThread_);
+    ASSERT_EQ(hostlinktest::ConnectToFakeZelm(zelm_, kMainWindow), "");
 
     ScripMasterState& m = ScripMaster();
     m.scripMaster.push_back(BuyBackScrip(kEquityCode, "RELIANCE", 'E'));
@@ -181,7 +172,6 @@ class BuyBackWindowTest : public ::testing::Test {
 
   ScopedWindowSystem windows_;
   testpeers::FakeZelm zelm_;
-  ThreadId mainThread_ = 0;
   Hwnd window_ = 0;
   Hwnd details_ = 0;
   std::vector<std::string> boxes_;

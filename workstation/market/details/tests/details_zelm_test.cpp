@@ -63,22 +63,13 @@ class DetailsZelmTest : public ::testing::Test {
     ResetWatch();
     ResetMarketDataTables();
     ResetDetailsWindows();
-    mainThread_ = CurrentThreadId();
     HostLinkState& link = HostLink();
     link.mainWindow = kMainWindow;
     link.zelmWindow = 0x1002;
     link.services.showBox = [](Hwnd, std::string_view, std::string_view, uint32_t) { return 1; };
     link.services.beep = [] {};
     link.services.log = [](std::string_view) {};
-    link.services.postMessage = [this](Hwnd hwnd, uint32_t message, WParam w, LParam l) {
-      return hwnd != kMainWindow || PostThreadMessage(mainThread_, message, w, l);
-    };
-    StartUmsThreads();
-    ASSERT_EQ(CreateSharedObjects(), 1);
-    InitRequestSlots();
-    InitCmwSlots();
-    ASSERT_TRUE(zelm_.Open()) << zelm_.Error();
-    zelm_.SetWorkstationThread(mainThread_);
+    ASSERT_EQ(hostlinktest::ConnectToFakeZelm(zelm_, kMainWindow), "");
 
     ScripMasterState& m = ScripMaster();
     m.scripMaster.push_back(DetailsScrip(kCode, "RELIANCE"));
@@ -137,7 +128,6 @@ class DetailsZelmTest : public ::testing::Test {
 
   ScopedWindowSystem windows_;
   testpeers::FakeZelm zelm_;
-  ThreadId mainThread_ = 0;
   std::filesystem::path folder_, previous_;
   std::vector<std::string> boxes_;
 };

@@ -121,7 +121,6 @@ class OddLotGrabTest : public ::testing::Test {
     ResetOddLotGrabState();
     ResetOrderValidation();
 
-    mainThread_ = CurrentThreadId();
     HostLinkState& link = HostLink();
     link.mainWindow = kMainWindow;
     link.zelmWindow = 0x1002;
@@ -131,16 +130,7 @@ class OddLotGrabTest : public ::testing::Test {
     };
     link.services.beep = [] {};
     link.services.log = [](std::string_view) {};
-    link.services.postMessage = [this](Hwnd hwnd, uint32_t message, WParam w, LParam l) {
-      // Zelm is not woken: the test reads the slots itself.
-      return hwnd != kMainWindow || PostThreadMessage(mainThread_, message, w, l);
-    };
-    StartUmsThreads();
-    ASSERT_EQ(CreateSharedObjects(), 1);
-    InitRequestSlots();
-    InitCmwSlots();
-    ASSERT_TRUE(zelm_.Open()) << zelm_.Error();
-    zelm_.SetWorkstationThread(mainThread_);
+    ASSERT_EQ(hostlinktest::ConnectToFakeZelm(zelm_, kMainWindow), "");
 
     ScripMasterState& m = ScripMaster();
     m.scripMaster.push_back(Record(kAbcCode, "ABC", 'E'));
@@ -241,7 +231,6 @@ class OddLotGrabTest : public ::testing::Test {
 
   ScopedWindowSystem windows_;
   testpeers::FakeZelm zelm_;
-  ThreadId mainThread_ = 0;
   Hwnd window_ = 0;
   int pushed_ = 0;
   std::vector<std::string> boxes_;
