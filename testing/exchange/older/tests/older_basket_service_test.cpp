@@ -114,8 +114,10 @@ TEST(OlderBasketService, ConsecutiveProtectedMarketAddsAreOneBasketOrderWithANot
     const int64_t order = notices[i].exchangeOrderId;
     EXPECT_EQ(basket, expected[i].basket) << i;
     EXPECT_EQ(order, expected[i].order) << i;
-    EXPECT_EQ(notices[i].scripCode, expected[i].scrip) << i;
-    EXPECT_EQ(notices[i].errorCode, expected[i].error) << i;
+    const int32_t scrip = notices[i].scripCode;
+    const int16_t error = notices[i].errorCode;
+    EXPECT_EQ(scrip, expected[i].scrip) << i;
+    EXPECT_EQ(error, expected[i].error) << i;
   }
   // The accepted ones are the day's basket orders of the download; "basket-new" starts another.
   auto service = MakeOlderBasketService(book);

@@ -139,7 +139,7 @@ TEST_F(AdminTradeViewTest, TheRiskMonitorWaitsForTheDownloadThenTheCollectedTrad
   EXPECT_EQ(int32_t(r->subKind), 601);
   EXPECT_FALSE(collectorOver);
 
-  const uint8_t accepted[8] = {0x54, 0xc3, 0, 0, 0, 0, 0, 0};
+  const uint8_t accepted[52] = {0x54, 0xc3, 0, 0, 0, 0, 0, 0};  // a whole answer, as the host sends it
   TakeAdminTradeDownloadAnswer(accepted);
   EXPECT_EQ(resumed, 0);
   // An online trade arrives while the download runs: collected, not read yet.
@@ -179,7 +179,8 @@ TEST_F(AdminTradeViewTest, AFailedDownloadLetsTheRiskMonitorGoOnOnceAndIsAskedAg
     StartAdminTradeDownloadForRiskMonitor();
     if (c.refusedByHost) {
       EXPECT_EQ(resumed, 0) << c.what;
-      const uint8_t refused[8] = {0x54, 0xc3, 0, 0, 1, 0, 0, 0};
+      // A whole answer: its status and kind, and an empty host text behind them.
+      const uint8_t refused[52] = {0x54, 0xc3, 0, 0, 1, 0, 0, 0};
       TakeAdminTradeDownloadAnswer(refused);
       EXPECT_TRUE(collectorOver) << c.what;
     }
