@@ -184,7 +184,8 @@ TEST_F(DeliveriesWindowTest, ChecksRefusalsAndAnEmptyAnswer) {
 
   slotFree_ = true;
   View();
-  uint8_t refused[60] = {};
+  // A reply reaches the window in a whole reply slot, its text after the status.
+  uint8_t refused[protocol::kClearingHouseViewPageLength] = {};
   const int16_t status = 1;
   std::memcpy(refused + 4, &status, 2);
   std::strcpy(reinterpret_cast<char*>(refused + 12), "No Records Found");

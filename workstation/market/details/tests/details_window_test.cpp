@@ -161,7 +161,7 @@ TEST_F(DetailsWindowTest, APictureReplyFillsTheWindowWithItsFirstEntry) {
   const Hwnd w = CurrentDetailsWindow();
   EXPECT_TRUE(IsWindowVisible(w));
   EXPECT_EQ(GetWindowText(w), "Details -- RELIANCE[500325 : RELIANCE]");
-  EXPECT_EQ(Touchline(0).LastTradedPrice, 10150);
+  EXPECT_EQ(int32_t(Touchline(0).LastTradedPrice), 10150);
   EXPECT_EQ(Field(339), "  101.50");
   EXPECT_EQ(Field(342), "  100.00");
   EXPECT_EQ(Field(349), "1234.56  L");
@@ -224,9 +224,9 @@ TEST_F(DetailsWindowTest, ScripDetailRepliesTakeEveryEntryAndTheWindowsTickRule)
       Touchline(i).Trend = '-';
     }
     Deliver(kScripDetailReplyMessage, DetailReply({kCode, 999999, kOtherCode}, 10100));
-    EXPECT_EQ(Touchline(0).LastTradedPrice, 10100);
-    EXPECT_EQ(Touchline(1).LastTradedPrice, 10100);
-    EXPECT_EQ(Touchline(1).PrevLastTradedPrice, 10200);
+    EXPECT_EQ(int32_t(Touchline(0).LastTradedPrice), 10100);
+    EXPECT_EQ(int32_t(Touchline(1).LastTradedPrice), 10100);
+    EXPECT_EQ(int32_t(Touchline(1).PrevLastTradedPrice), 10200);
     EXPECT_EQ(Touchline(1).Trend, c.trend);
   }
 }

@@ -144,8 +144,8 @@ TEST_F(DetailsZelmTest, AnUnaskedScripDetailReplyIsAppliedAndARefusedQueryEndsAs
   const uint64_t before = HostLink().repliesDispatched;
   ASSERT_TRUE(zelm_.WriteReply(1, reply, false));
   ASSERT_TRUE(Pump([&] { return HostLink().repliesDispatched > before; }));
-  EXPECT_EQ(Touchline(0).LastTradedPrice, 4321);
-  EXPECT_EQ(Touchline(1).LastTradedPrice, 4322);
+  EXPECT_EQ(int32_t(Touchline(0).LastTradedPrice), 4321);
+  EXPECT_EQ(int32_t(Touchline(1).LastTradedPrice), 4322);
 
   // A market picture query leaves through a slot; Zelm refuses it.
   RequestMarketPicture(1, 0);

@@ -115,7 +115,7 @@ class BasketPanelTest : public TradesTest {
     std::vector<uint64_t> ids;
     for (LResult i = 0; i < Items(kBasketPanelOrderIds); ++i) {
       const auto entry = SendDlgItemMessage(window_, kBasketPanelOrderIds, CB_GETITEMDATA, WParam(i), 0);
-      ids.push_back(BasketStore().clients[size_t(entry)].BasketOrderId);
+      ids.push_back(uint64_t(BasketStore().clients[size_t(entry)].BasketOrderId));
     }
     return ids;
   }

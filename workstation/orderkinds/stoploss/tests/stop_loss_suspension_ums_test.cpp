@@ -78,8 +78,8 @@ TEST_F(StopLossSuspensionTest, FakeZelmsSuspensionReturnsTheScripsStopLossOrders
   ASSERT_TRUE(hostlinktest::PumpMainWindow([&] { return StopLossAt(pending)->state == SlReturned; },
                                            platform::seconds(30)));
   EXPECT_EQ(zelm.Wait(std::chrono::seconds(20)), 0);
-  EXPECT_EQ(StopLossAt(triggered)->state, SlReturned);
-  EXPECT_EQ(StopLossAt(other)->state, SlPending);
+  EXPECT_EQ(int16_t(StopLossAt(triggered)->state), SlReturned);
+  EXPECT_EQ(int16_t(StopLossAt(other)->state), SlPending);
   EXPECT_EQ(StopLossBook().rows, std::vector<int32_t>{other});
   EXPECT_EQ(StopLossBook().returnedRows, (std::vector<int32_t>{pending, triggered}));
   // The returned-order book had it too, copying it to the message screen; this window did not.
