@@ -13,6 +13,7 @@
 #include "platform/window/window.h"
 #include "workstation/derivatives/calculator/option_calculator_window.h"
 #include "workstation/derivatives/chain/option_chain_window.h"
+#include "workstation/derivatives/option_expiry_dates.h"
 #include "workstation/derivatives/reference_price.h"
 #include "workstation/derivatives/week52/week52_file.h"
 #include "workstation/market/market_data_tables.h"
@@ -215,6 +216,10 @@ void WireDerivatives(FrameParts& parts) {
     if (code < 1 || size_t(code) > rows.size()) return 0;
     const int32_t value = rows[size_t(code - 1)].value;
     return value > 0 ? value : 0;
+  };
+  // Once the contract masters are in: each underlying's option expiries.
+  Frame().loading.loadHooks.optionExpiryDates = [] {
+    if (LoadOptionExpiryDate(ScripMaster())) CollectOptionExpiryDates(ScripMaster());
   };
   parts.loadIndexMaster = [] { LoadIndexMaster(ScripMaster(), Frame().installFolder / "Master files" / "SNPINDICES.Mas"); };
   WireCalculator();
