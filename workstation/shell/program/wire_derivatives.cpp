@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ipc/private_messages.h"
+#include "platform/files/install_path.h"
 #include "platform/files/profile.h"
 #include "platform/window/controls/basic.h"
 #include "platform/window/dialog.h"
@@ -160,6 +161,12 @@ void WireChain(FrameParts& parts) {
   };
 }
 
+// A file of the "Master files" folder under the installation, in its spelling on disk.
+std::filesystem::path MasterFile(const std::string& name) {
+  return platform::ResolveInstallPath(name, platform::PathOrigin::kSystem, Frame().installFolder).path;
+}
+std::filesystem::path WeekFile() { return MasterFile("\\Master files\\52WHLC"); }
+
 std::string TradingDateText() {
   const SessionState& s = Session();
   return Week52DateText(s.day, s.month, s.year);
@@ -174,8 +181,8 @@ void WireWeek52(FrameParts& parts) {
     Week52TableState& t = Week52Table();
     ClearRankedScripList(t);
     const std::string date = TradingDateText();
-    const std::filesystem::path folder = Frame().installFolder / "Master files";
-    const std::optional<std::filesystem::path> file = Prepare52WeekFile(folder, date);
+    const std::optional<std::filesystem::path> file =
+        Prepare52WeekFile(MasterFile("\\Master files\\DP" + date), WeekFile(), date);
     if (!file) {
       t.loaded = false;
       platform::MessageBox(Frame().mainWindow, "Please download latest Daily Price Range [DP" + date + "] file from YEMRA",
@@ -199,7 +206,7 @@ void WireWeek52(FrameParts& parts) {
   };
   parts.save52WeekData = [] {
     Week52TableState& t = Week52Table();
-    if (t.loaded && !Write52WeekFile(Frame().installFolder / "Master files" / "52WHLC", TradingDateText(), t))
+    if (t.loaded && !Write52WeekFile(WeekFile(), TradingDateText(), t))
       platform::MessageBox(0, "52WHLC File cannot be updated", "! Error !", platform::MB_OK | platform::MB_ICONSTOP);
     Free52WeekData(t);
   };
@@ -221,7 +228,7 @@ void WireDerivatives(FrameParts& parts) {
   Frame().loading.loadHooks.optionExpiryDates = [] {
     if (LoadOptionExpiryDate(ScripMaster())) CollectOptionExpiryDates(ScripMaster());
   };
-  parts.loadIndexMaster = [] { LoadIndexMaster(ScripMaster(), Frame().installFolder / "Master files" / "SNPINDICES.Mas"); };
+  parts.loadIndexMaster = [] { LoadIndexMaster(ScripMaster(), MasterFile("\\Master files\\SNPINDICES.Mas")); };
   WireCalculator();
   WireChain(parts);
 }
