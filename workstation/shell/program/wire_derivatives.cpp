@@ -1,6 +1,7 @@
 #include "workstation/shell/program/wire_derivatives.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -190,8 +191,12 @@ void WireWeek52(FrameParts& parts) {
       return;
     }
     constexpr int32_t kMarketOpenStatus = 4;
+    // Index codes set their index rows' previous close once the index master named the rows.
+    std::function<void(int32_t, int32_t)> indexPreviousClose;
+    if (NameTables().indexMasterLoaded)
+      indexPreviousClose = [](int32_t code, int32_t close) { Week52Table().hooks.indexPreviousClose(code, close); };
     const Week52Sources sources{ScripMaster(), MarketDataTables().Touchline(), Session().marketStatus < kMarketOpenStatus,
-                                {}};
+                                indexPreviousClose};
     const Week52Load load = Load52WeekFile(*file, t, sources);
     if (load == Week52Load::kUnreadable)
       platform::MessageBox(0, "52WHLC File cannot be read", "! File Error !", platform::MB_OK | platform::MB_ICONSTOP);
