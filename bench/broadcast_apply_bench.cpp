@@ -135,9 +135,9 @@ void BM_OpenInterestRecords(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
   MakeScripMaster(rows);
   ResetOpenInterestRows();
-  OpenInterestRowsState& table = OpenInterestRows();
+  OpenPositionTable& table = OpenInterestRows();
   for (int i = 0; i < rows; ++i) {
-    OpenInterestRow row{};
+    OpenPositionRecord row{};
     row.scripCode = kFirstCode + i;
     row.masterIndex = i;
     AppendOpenInterestRow(table, row);

@@ -234,6 +234,13 @@ const Layout kOpenInterestPage =
                  {{'L', 0, 4, "scripcode"}, {'L', 4, 4, "openinterest"}, {'I', 8, 8, "value"},
                   {'L', 16, 4, "change"}, {'F', 20, 12, "spare20"}}));
 
+// The index-future ticker lists: the index-future list (1226) and the mini
+// list (1227), up to 50 contract codes each.
+const Layout kIndexFutureTickerList = Join({{'L', 0, 4, "code"}, {'S', 4, 2, "count"}, {'F', 6, 2, "spare6"}},
+                                           Entries(8, 4, 50, {{'L', 0, 4, "scripcode"}}));
+const Layout kMiniIndexFutureTickerList = Join({{'L', 0, 4, "code"}, {'S', 4, 2, "count"}, {'F', 6, 6, "spare6"}},
+                                               Entries(12, 4, 50, {{'L', 0, 4, "scripcode"}}));
+
 const Layout kNone;
 
 struct Entry {
@@ -301,6 +308,8 @@ const std::map<int32_t, Entry>& Table() {
       {1179, {&kBasketDelete, &kBasketDeleteReply, &kBasketScripNotice}},
       {1149, {&kOpenInterestQuery, &kOpenInterestReply, &kOpenInterestPage}},
       {1150, {nullptr, &kCountEnd}},
+      {1226, {nullptr, &kIndexFutureTickerList}},
+      {1227, {nullptr, &kMiniIndexFutureTickerList}},
   };
   return table;
 }

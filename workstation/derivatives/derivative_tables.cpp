@@ -13,19 +13,19 @@ std::unique_ptr<T>& Instance() {
 
 Week52TableState& Week52Table() { return *Instance<Week52TableState>(); }
 void ResetWeek52Table() { Instance<Week52TableState>() = std::make_unique<Week52TableState>(); }
-OpenInterestRowsState& OpenInterestRows() { return *Instance<OpenInterestRowsState>(); }
-void ResetOpenInterestRows() { Instance<OpenInterestRowsState>() = std::make_unique<OpenInterestRowsState>(); }
+OpenPositionTable& OpenInterestRows() { return *Instance<OpenPositionTable>(); }
+void ResetOpenInterestRows() { Instance<OpenPositionTable>() = std::make_unique<OpenPositionTable>(); }
 
-OpenInterestRowsState::~OpenInterestRowsState() {
+OpenPositionTable::~OpenPositionTable() {
   if (log) std::fclose(log);
 }
 
-int32_t FindOpenInterestRow(const OpenInterestRowsState& state, int32_t scripCode) {
+int32_t FindOpenInterestRow(const OpenPositionTable& state, int32_t scripCode) {
   const auto it = state.byCode.find(scripCode);
   return it == state.byCode.end() ? -1 : it->second;
 }
 
-int32_t AppendOpenInterestRow(OpenInterestRowsState& state, const OpenInterestRow& row) {
+int32_t AppendOpenInterestRow(OpenPositionTable& state, const OpenPositionRecord& row) {
   const auto at = static_cast<int32_t>(state.rows.size());
   state.rows.push_back(row);
   state.byCode[int32_t(row.scripCode)] = at;

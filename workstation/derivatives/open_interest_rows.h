@@ -1,4 +1,4 @@
-// The open interest window's rows: one 80-byte row per scrip that an open
+// The open interest window's rows: one 92-byte record per contract that an open
 // interest broadcast named, appended in arrival order and found again by its
 // scrip code through an index (never by a walk of the rows). What the open
 // interest window does with a row (filter, list, redraw, room for more)
@@ -13,7 +13,7 @@
 #include "common/named_hook.h"
 
 #pragma pack(push, 1)
-struct OpenInterestRow {
+struct OpenPositionRecord {
   int32_t scripCode;
   int64_t openInterest;  // x the lot multiplier for currency (64 bits: the product passes 32)
   double valueLakhs;     // the 64-bit value / 10,000,000
@@ -26,7 +26,7 @@ struct OpenInterestRow {
   int32_t volumeLots;
 };
 #pragma pack(pop)
-static_assert(sizeof(OpenInterestRow) == 92);
+static_assert(sizeof(OpenPositionRecord) == 92);
 
 struct OpenInterestHooks {
   NamedHook<bool(int32_t row)> matchesFilter{"OpenInterestHooks::matchesFilter"};
@@ -36,19 +36,19 @@ struct OpenInterestHooks {
   NamedHook<bool()> expandRows{"OpenInterestHooks::expandRows"};
 };
 
-struct OpenInterestRowsState {
+struct OpenPositionTable {
   OpenInterestHooks hooks;
-  std::vector<OpenInterestRow> rows;
+  std::vector<OpenPositionRecord> rows;
   std::unordered_map<int32_t, int32_t> byCode;  // scrip code -> row
   bool full = false;  // the table could not grow: new scrips are left out
   std::FILE* log = nullptr;                     // "LogFiles/Broadcast/OIBCast.csv" when open
-  ~OpenInterestRowsState();
+  ~OpenPositionTable();
 };
 
-OpenInterestRowsState& OpenInterestRows();
+OpenPositionTable& OpenInterestRows();
 void ResetOpenInterestRows();
 
 // The row of that scrip code, or -1.
-int32_t FindOpenInterestRow(const OpenInterestRowsState& state, int32_t scripCode);
+int32_t FindOpenInterestRow(const OpenPositionTable& state, int32_t scripCode);
 // Appends a row and indexes it; its number.
-int32_t AppendOpenInterestRow(OpenInterestRowsState& state, const OpenInterestRow& row);
+int32_t AppendOpenInterestRow(OpenPositionTable& state, const OpenPositionRecord& row);

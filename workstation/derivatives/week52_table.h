@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/named_hook.h"
+
 struct WeekHighLowRecord {
   int32_t scripCode = 0;
   char marker = 0;           // field 1, carried
@@ -32,7 +34,14 @@ struct RankedScripEntry {
 };
 inline constexpr int kRankedScrips = 10;
 
+// What the load hands to the index value table: an index code's previous
+// close for its row (FindIndexWindowRow's), once the index master is loaded.
+struct Week52Hooks {
+  NamedHook<void(int32_t indexCode, int32_t previousClose)> indexPreviousClose{"Week52Hooks::indexPreviousClose"};
+};
+
 struct Week52TableState {
+  Week52Hooks hooks;
   bool loaded = false;  // the 52-week data flag
   std::vector<WeekHighLowRecord> rows;
   std::array<RankedScripEntry, kRankedScrips> ranked{};

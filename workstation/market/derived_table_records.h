@@ -18,6 +18,14 @@ struct OptionChainEntry {
   char ExpiryCycle;
 };
 
+// One expiry of one underlying's options: the option expiry date table holds
+// each underlying's distinct expiries as one run of rows.
+struct OptionExpiryEntry {
+  uint32_t UnderlyingCode;
+  char ExpiryText[11];  // year first, as the option chain holds it
+  char Kind;            // the expiry cycle byte of the first chain row with that expiry
+};
+
 struct ScripSearchRecord {
   int32_t AssetCode;
   int32_t ReferenceScripCode;

@@ -110,6 +110,7 @@ struct ScripMasterState {
 
   // Derived tables.
   std::vector<OptionChainEntry> optionChain;          // equity derivatives
+  std::vector<OptionExpiryEntry> optionExpiryDates;   // each underlying's expiries, one run each
   std::vector<OptionChainEntry> currencyOptionChain;
   std::vector<ScripSearchRecord> dervScripSearch;
   std::vector<ScripSearchRecord> currencyScripSearch;

@@ -1,10 +1,15 @@
 // The derivatives road with every real program: once the session is ready,
 // the older host's open interest download (pages of 25 and their end, sent
 // behind the log-on reply) stands in the open interest window, which Shift+F3
-// shows with every downloaded contract and its figures. The derivative chain
+// shows with every downloaded contract and its figures; a broadcast adds a
+// contract the download lacked, and "OIBCast.csv" logs each new contract once
+// ("Q" downloaded, "B" broadcast). The host's two index-future ticker lists
+// mark their known contracts. The derivative chain
 // lists an underlying's options in moneyness colours and its futures; a call
 // row goes to the option calculator, which prices by hand against exact
-// Black-Scholes and inverts its own premiums back to their volatility.
+// Black-Scholes and inverts its own premiums back to their volatility. The
+// day's price range file ranks twelve scrips: the market watch opens with the
+// ten best in rank order.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -20,6 +27,7 @@
 #include "common/exchange_clock.h"
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/exchange/control_server.h"
 #include "testing/generators/master_generator.h"
 #include "testing/support/child_process.h"
 
@@ -42,6 +50,30 @@ double BlackScholesPut(double s, double k, double r, double sigma, double t) {
   return BlackScholesCall(s, k, r, sigma, t) - s + k * std::exp(-r * t);
 }
 constexpr size_t kDownloadedContracts = 30;  // the older host's download: the market's first 30
+constexpr int kMarketWatchCommand = 1405, kTouchlineList = 8036;
+constexpr int kRankedScrips = 12;  // ranks 12 down to 1 on the market's first twelve equities
+
+// The day's price range file with the twelve ranked equities after the
+// stager's lines: each with a previous close, circuits and 52-week figures.
+bool RankTwelveEquities(const std::filesystem::path& dayFile, const testexchange::GeneratedMarket& market) {
+  if (market.equities.size() < size_t(kRankedScrips)) return false;
+  std::ofstream out(dayFile, std::ios::app);
+  for (int k = 0; k < kRankedScrips; ++k) {
+    const int32_t close = 10000 + 100 * k;
+    char line[160];
+    std::snprintf(line, sizeof line, "%06d,A,%d,0,0,%d,%d,%d,%d,02Jan2026,03Mar2026,RANKED,%d,0\n",
+                  market.equities[size_t(k)].code, close, close * 9 / 10, close * 11 / 10, close * 2, close / 2,
+                  kRankedScrips - k);
+    out << line;
+  }
+  return bool(out);
+}
+
+std::string DateText(const ExchangeDateTime& day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d%02d%02d", day.day, day.month, day.year % 100);
+  return text;
+}
 
 int RunRoad(const std::string& role) {
   return e2e::RunRoad(role, std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 2) +
@@ -50,31 +82,45 @@ int RunRoad(const std::string& role) {
 
 KDP_CHILD_ROLE(DerivativesRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
-  e2e::RoadOptions options;
-  options.olderHost = true;
-  ROAD_CHECK(run.Start(options), run, run.Error());
-  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
-  // The day's price range file became the 52-week file, stamped with the date.
-  const ExchangeDateTime today = ExchangeNow();
-  char dateText[16];
-  std::snprintf(dateText, sizeof dateText, "%02d%02d%02d", today.day, today.month, today.year % 100);
-  const std::filesystem::path weekFile = run.Staged().masters / "52WHLC";
-  ROAD_CHECK(e2e::ReadText(weekFile.string()).rfind(std::string(dateText) + ",", 0) == 0, run,
-             "52WHLC does not begin with the date " + std::string(dateText) + ":\n" + e2e::ReadText(weekFile.string()));
-  ROAD_CHECK(!std::filesystem::exists(run.Staged().masters / ("DP" + std::string(dateText))), run,
-             "the day's price range file is still there");
-  const std::string zubJournal = (run.Folder() / "zub.journal").string();
-  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::ReadText(zubJournal).find("code 1150 ") != std::string::npos; },
-                            e2e::RoadWait()),
-             run, "the older host sent no open interest download:\n" + e2e::ReadText(zubJournal));
-
   testexchange::MarketPlan plan;
   const ExchangeDateTime now = ExchangeNow();
   plan.date = {now.year, now.month, now.day};
   plan.equities = run.StagedEquities();
   plan.seed = run.StagedSeed();
   const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
-  ROAD_CHECK(market.derivativeContracts.size() >= kDownloadedContracts, run, "the staged market has too few contracts");
+  const std::string dateText = DateText(now);
+  const std::string control = std::string("@dv-") + std::getenv("KDP_NAMESPACE");
+  e2e::RoadOptions options;
+  options.olderHost = true;
+  options.exchangeArguments = {"--control", control};
+  options.beforeKdp = [&] { return RankTwelveEquities(run.Staged().masters / ("DP" + dateText), market); };
+  ROAD_CHECK(run.Start(options), run, run.Error());
+  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+  auto ask = [&](const std::string& line) {
+    std::string error;
+    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
+  };
+  // The day's price range file became the 52-week file, stamped with the date.
+  const std::filesystem::path weekFile = run.Staged().masters / "52WHLC";
+  ROAD_CHECK(e2e::ReadText(weekFile.string()).rfind(dateText + ",", 0) == 0, run,
+             "52WHLC does not begin with the date " + dateText + ":\n" + e2e::ReadText(weekFile.string()));
+  ROAD_CHECK(!std::filesystem::exists(run.Staged().masters / ("DP" + dateText)), run,
+             "the day's price range file is still there");
+  const std::string zubJournal = (run.Folder() / "zub.journal").string();
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::ReadText(zubJournal).find("code 1150 ") != std::string::npos; },
+                            e2e::RoadWait()),
+             run, "the older host sent no open interest download:\n" + e2e::ReadText(zubJournal));
+
+  ROAD_CHECK(market.derivativeContracts.size() > kDownloadedContracts, run, "the staged market has too few contracts");
+
+  // The index-future ticker lists (1226, 1227) mark the contracts kdp knows.
+  const std::string c0 = std::to_string(market.derivativeContracts[0].code);
+  const std::string c1 = std::to_string(market.derivativeContracts[1].code);
+  ROAD_CHECK(ask("zub tickers index " + c0 + " 99999 " + c1).rfind("ok", 0) == 0, run, "no index-future ticker list");
+  ROAD_CHECK(run.WaitForLog("index-future ticker list: 2 contracts marked"), run, "the ticker list marked no contracts");
+  ROAD_CHECK(ask("zub tickers mini " + c1).rfind("ok", 0) == 0, run, "no mini index-future ticker list");
+  ROAD_CHECK(run.WaitForLog("mini index-future ticker list: 1 contracts marked"), run,
+             "the mini ticker list marked no contract");
 
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target mainWindow{"", "NARVWndClass", 0};
@@ -118,6 +164,48 @@ KDP_CHILD_ROLE(DerivativesRoad) {
                "contract " + std::to_string(c.code) + " value " + it->second[5] + ", not " + value);
   }
   ROAD_CHECK(run.Boxes().find("Mismatch in no. of records") == std::string::npos, run, "the download's count did not match");
+
+  // A broadcast names a contract the download lacked and a downloaded one:
+  // the first is listed after the download's, the second changes in place.
+  const testexchange::GeneratedContract& extra = market.derivativeContracts[kDownloadedContracts];
+  const std::filesystem::path script = run.Folder() / "openinterest.feed";
+  {
+    std::ofstream out(script);
+    out << "openinterest 1949 $c" << kDownloadedContracts << " 4000 $c0 2000\n";
+  }
+  ROAD_CHECK(run.StartFeed({"--script", script.string()}), run, run.Error());
+  ROAD_CHECK(run.WaitForFeedEnd(std::chrono::seconds(1)), run, "the feed did not end: " + run.FeedOutput());
+  const std::string extraCode = std::to_string(extra.code);
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   listed();
+                   return rows && rows->size() == kDownloadedContracts + 1 && byCode.count(extraCode) == 1;
+                 },
+                 e2e::RoadWait()),
+             run, "the broadcast's contract " + extraCode + " is not listed:\n" + dump());
+  const std::string lots = extra.marketLot > 0 ? std::to_string(4000 / extra.marketLot) : "-";
+  ROAD_CHECK(byCode[extraCode][2] == lots, run, "contract " + extraCode + " shows " + byCode[extraCode][2] + ", not " + lots);
+  // "OIBCast.csv": one "Q" line per downloaded contract, then the "B" line; the update logs nothing.
+  const std::filesystem::path oiLog = run.Staged().folder / "LogFiles" / "Broadcast" / "OIBCast.csv";
+  std::vector<std::string> logged;
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   logged.clear();
+                   std::istringstream in(e2e::ReadText(oiLog));
+                   for (std::string line; std::getline(in, line);)
+                     if (!line.empty() && line.rfind("SerID_l", 0) != 0) logged.push_back(line);
+                   return logged.size() == kDownloadedContracts + 1;
+                 },
+                 e2e::RoadWait()),
+             run, "OIBCast.csv holds " + std::to_string(logged.size()) + " lines:\n" + e2e::ReadText(oiLog).substr(0, 3000));
+  for (size_t k = 0; k < kDownloadedContracts; ++k) {
+    const std::string& line = logged[k];
+    ROAD_CHECK(line.rfind(std::to_string(market.derivativeContracts[k].code) + "," + std::to_string(1000 * (k + 1)) + ",", 0) == 0 &&
+                   line.size() > 2 && line.substr(line.size() - 2) == ",Q",
+               run, "OIBCast.csv line " + std::to_string(k) + ": " + line);
+  }
+  ROAD_CHECK(logged.back().rfind(extraCode + ",4000,", 0) == 0 && logged.back().substr(logged.back().size() - 2) == ",B", run,
+             "OIBCast.csv's last line: " + logged.back());
 
   // Ctrl+Shift+F4: the chain of the first underlying, its option rows in
   // moneyness colours and its future rows with their premium column.
@@ -204,10 +292,37 @@ KDP_CHILD_ROLE(DerivativesRoad) {
   ROAD_CHECK(output && output->size() == 2 && std::fabs(std::atof(output->at(0).cells[1].c_str()) - 25.0) < 0.01 &&
                  std::fabs(std::atof(output->at(1).cells[1].c_str()) - 25.0) < 0.01,
              run, "the premiums do not give 25 % back: " + (output ? output->at(0).cells[1] : std::string()));
+  // The market watch opens with the ten best-ranked scrips, rank 1 first.
+  ROAD_CHECK(driver.Command(mainWindow, kMarketWatchCommand), run, driver.Error());
+  const testdriver::Target watch{"Advance Touchline -- MW # 1*", kTouchlineList};
+  std::optional<std::vector<testdriver::Row>> watchRows;
+  auto rankedFirst = [&] {
+    watchRows = driver.Rows(watch);
+    if (!watchRows || watchRows->size() < 10) return false;
+    for (int rank = 1; rank <= 10; ++rank) {
+      const testexchange::GeneratedEquity& e = market.equities[size_t(kRankedScrips - rank)];
+      const std::vector<std::string>& cells = (*watchRows)[size_t(rank - 1)].cells;
+      if (std::find(cells.begin(), cells.end(), e.id) == cells.end() &&
+          std::find(cells.begin(), cells.end(), std::to_string(e.code)) == cells.end())
+        return false;
+    }
+    return true;
+  };
+  auto watchDump = [&] {
+    std::string text = watchRows ? std::string() : "no rows: " + driver.Error();
+    if (watchRows)
+      for (const testdriver::Row& row : *watchRows) {
+        for (const std::string& cell : row.cells) text += cell + "|";
+        text += "\n";
+      }
+    return text;
+  };
+  ROAD_CHECK(e2e::WaitUntil(rankedFirst, e2e::RoadWait()), run,
+             "the market watch does not open with the ranked scrips:\n" + watchDump());
   run.Stop();
   // At close the table went back to its file: the date alone on line 1, the lines after it.
   const std::string written = e2e::ReadText(weekFile.string());
-  ROAD_CHECK(written.rfind(std::string(dateText) + "\n000001,I,2500000,", 0) == 0, run,
+  ROAD_CHECK(written.rfind(dateText + "\n000001,I,2500000,", 0) == 0, run,
              "52WHLC was not written at close:\n" + written);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "testing/exchange/older/older_host_service.h"
 #include "testing/exchange/older/older_member_limits_service.h"
 #include "testing/exchange/older/older_odd_lot_order_service.h"
+#include "testing/exchange/older/older_ticker_list_service.h"
 #include "testing/exchange/older/older_trade_download_service.h"
 #include "testing/exchange/older/older_rectification_service.h"
 #include "testing/exchange/older/older_wh_fi_service.h"
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderWhFiService());
   services.push_back(MakeOlderBuyBackService());
   services.push_back(MakeOlderOddLotOrderService());
+  services.push_back(MakeOlderTickerListService());
   return services;
 }
 

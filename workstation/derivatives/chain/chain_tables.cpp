@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 #include "workstation/derivatives/reference_price.h"
 #include "workstation/market/master_text.h"
@@ -112,6 +113,7 @@ void LoadChainLists(ChainTables& t, const ChainSources& s, int32_t segment, int3
   t.callsInTheMoney = 0;
   t.selectedExpiry = 0;
   t.firstRow = t.lastRow = -1;
+  t.allocationFailure = {};
   const auto& table = ChainTable(s, segment);
   for (size_t r = 0; r < table.size(); ++r) {
     if (int32_t(table[r].AssetCode) != assetId) continue;
@@ -120,6 +122,24 @@ void LoadChainLists(ChainTables& t, const ChainSources& s, int32_t segment, int3
   }
   t.noOptions = t.firstRow < 0;
   if (t.noOptions) {
+    t.underlyingKey = assetId;
+    return;
+  }
+  // Each list has room for one entry per chain row of the asset.
+  const size_t rows = size_t(t.lastRow - t.firstRow + 1);
+  auto room = [&](auto& list, std::string_view failure) {
+    try {
+      list.reserve(rows);
+      return true;
+    } catch (const std::bad_alloc&) {
+      t.allocationFailure = failure;
+      return false;
+    }
+  };
+  if (!room(t.ChainExpiryList, kChainExpiryListFailure) || !room(t.ChainStrikeList, kChainStrikeListFailure) ||
+      !room(t.rows, kChainRowsFailure)) {
+    FreeChainLists(t);
+    t.noOptions = true;
     t.underlyingKey = assetId;
     return;
   }

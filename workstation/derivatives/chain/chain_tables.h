@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ipc/market_tables.h"
@@ -73,7 +74,14 @@ struct ChainTables {
   int32_t underlyingPrice = 0;          // of the last build
   std::vector<FutureChainRow> futures;
   bool byStrike = false;
+  // The box text of the list the last load could not make room for (the
+  // chain then has no options); empty after a good load.
+  std::string_view allocationFailure;
 };
+
+inline constexpr std::string_view kChainExpiryListFailure = "GlobalAlloc for Dist Date Failed";
+inline constexpr std::string_view kChainStrikeListFailure = "GlobalAlloc for Dist SP Failed";
+inline constexpr std::string_view kChainRowsFailure = "GlobalAlloc for Option Chain Failed";
 
 char ClassifyMoneyness(int64_t strike, int64_t price, char kind);
 

@@ -168,8 +168,10 @@ void Rebuild(int32_t contractIndex = -1) {
   } catch (const std::bad_alloc&) {
     FreeChainLists(s.tables);
     s.tables.noOptions = true;
-    MessageBox(Window(), "GlobalAlloc for Option Chain Failed", "error", MB_OK);
+    s.tables.allocationFailure = kChainRowsFailure;
   }
+  if (!s.tables.allocationFailure.empty())
+    MessageBox(Window(), std::string(s.tables.allocationFailure), "error", MB_OK);
   CheckKind(kChainCall);
   Options().DeleteAllItems();
   SetDlgItemText(Window(), kChainUnderlying, "");

@@ -23,7 +23,7 @@ int32_t TouchlineVolume(int32_t index) {
 
 // A currency contract counts in contracts and multiplies them out; the other
 // derivatives count in units and divide by the market lot (when there is one).
-void FillRow(OpenInterestRow& row, int32_t index, const OpenInterestFigures& entry) {
+void FillRow(OpenPositionRecord& row, int32_t index, const OpenInterestFigures& entry) {
   const ScripMasterRecord& s = ScripMaster().scripMaster[static_cast<size_t>(index)];
   const int32_t volume = TouchlineVolume(index);
   const int32_t marketLot = s.MarketLot;
@@ -53,7 +53,7 @@ void FillRow(OpenInterestRow& row, int32_t index, const OpenInterestFigures& ent
 
 // The download's figures stand in the touchline too (the broadcast receiver
 // has already put a broadcast's there).
-void CopyToTouchline(const OpenInterestRow& row) {
+void CopyToTouchline(const OpenPositionRecord& row) {
   const std::span<TouchlineRecord> touchline = MarketDataTables().Touchline();
   if (static_cast<size_t>(row.masterIndex) >= touchline.size()) return;
   TouchlineRecord& t = touchline[static_cast<size_t>(row.masterIndex)];
@@ -62,7 +62,7 @@ void CopyToTouchline(const OpenInterestRow& row) {
   t.OpenInterestChange = static_cast<int32_t>(row.change);
 }
 
-void LogNewRow(const OpenInterestRowsState& rows, const OpenInterestRow& row, OpenInterestSource source) {
+void LogNewRow(const OpenPositionTable& rows, const OpenPositionRecord& row, OpenInterestSource source) {
   if (!rows.log) return;
   const ScripMasterRecord& s = ScripMaster().scripMaster[static_cast<size_t>(row.masterIndex)];
   const long unit = s.Segment == 'X' ? static_cast<long>(s.LotMultiplier) : static_cast<long>(s.MarketLot);
@@ -79,12 +79,12 @@ void LogNewRow(const OpenInterestRowsState& rows, const OpenInterestRow& row, Op
 
 }  // namespace
 
-int32_t ApplyOpenInterestEntry(OpenInterestRowsState& rows, const OpenInterestFigures& entry,
+int32_t ApplyOpenInterestEntry(OpenPositionTable& rows, const OpenInterestFigures& entry,
                                OpenInterestSource source) {
   const bool download = source == OpenInterestSource::kDownload;
   const int32_t found = FindOpenInterestRow(rows, entry.scripCode);
   if (found >= 0 && IsScrip(rows.rows[static_cast<size_t>(found)].masterIndex)) {
-    OpenInterestRow& row = rows.rows[static_cast<size_t>(found)];
+    OpenPositionRecord& row = rows.rows[static_cast<size_t>(found)];
     const int32_t index = row.masterIndex;
     FillRow(row, index, entry);
     if (download) CopyToTouchline(row);
@@ -94,7 +94,7 @@ int32_t ApplyOpenInterestEntry(OpenInterestRowsState& rows, const OpenInterestFi
   }
   const int32_t index = FindScripByCode(ScripMaster(), entry.scripCode);
   if (!IsScrip(index) || rows.full) return -1;
-  OpenInterestRow row{};
+  OpenPositionRecord row{};
   FillRow(row, index, entry);
   if (download) CopyToTouchline(row);
   const int32_t at = AppendOpenInterestRow(rows, row);
@@ -132,7 +132,7 @@ OpenInterestFigures OpenInterestPageEntry(std::span<const uint8_t> page, int32_t
   return f;
 }
 
-void WriteOpenInterestLogHeader(const OpenInterestRowsState& rows) {
+void WriteOpenInterestLogHeader(const OpenPositionTable& rows) {
   if (!rows.log) return;
   std::fprintf(rows.log, "%s, %s, %s, %s, %s, %s, %s, %s, %s, %s,%s\n", "SerID_l", "Qty", "OIval", "OIChg", "NofCont",
                "ChgCont", "TLTTV", "TTVCont", "TTQ", "Mlot", "Q/B");

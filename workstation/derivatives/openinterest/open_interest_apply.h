@@ -23,7 +23,7 @@ struct OpenInterestFigures {
 // The scrip master index of the contract (its details window may show it),
 // or -1 when the entry was skipped (unknown contract, or a new one while the
 // table is full).
-int32_t ApplyOpenInterestEntry(OpenInterestRowsState& rows, const OpenInterestFigures& entry,
+int32_t ApplyOpenInterestEntry(OpenPositionTable& rows, const OpenInterestFigures& entry,
                                OpenInterestSource source);
 
 // The host's download page (unsolicited 1149): a 12-byte head whose second
@@ -37,4 +37,4 @@ int32_t OpenInterestPageCount(std::span<const uint8_t> page);
 OpenInterestFigures OpenInterestPageEntry(std::span<const uint8_t> page, int32_t entry);
 
 // Writes the header line before a download page's lines.
-void WriteOpenInterestLogHeader(const OpenInterestRowsState& rows);
+void WriteOpenInterestLogHeader(const OpenPositionTable& rows);

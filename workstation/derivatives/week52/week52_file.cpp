@@ -117,9 +117,7 @@ std::string Week52DateText(int day, int month, int year) {
   return text;
 }
 
-std::optional<fs::path> Prepare52WeekFile(const fs::path& masterFolder, const std::string& dateText) {
-  const fs::path dayFile = masterFolder / ("DP" + dateText);
-  const fs::path weekFile = masterFolder / "52WHLC";
+std::optional<fs::path> Prepare52WeekFile(const fs::path& dayFile, const fs::path& weekFile, const std::string& dateText) {
   std::error_code error;
   const bool dayFound = fs::is_regular_file(dayFile, error);
   bool current = false;

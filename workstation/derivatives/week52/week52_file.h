@@ -29,10 +29,12 @@ int AddRankedScrip(Week52TableState& t, int32_t masterIndex, int32_t rank);
 // "DDMMYY" of a date.
 std::string Week52DateText(int day, int month, int year);
 
-// The file to load at log-on, after the day file is adopted (renamed to
-// 52WHLC and stamped) or dropped, and a stale 52WHLC deleted; nothing when
-// neither a day file nor a current 52WHLC is there.
-std::optional<std::filesystem::path> Prepare52WeekFile(const std::filesystem::path& masterFolder,
+// The file to load at log-on, after the day file ("DP" and the date text)
+// is adopted (renamed to the 52-week file and stamped) or dropped, and a
+// stale 52-week file deleted; nothing when neither a day file nor a current
+// 52-week file is there.
+std::optional<std::filesystem::path> Prepare52WeekFile(const std::filesystem::path& dayFile,
+                                                      const std::filesystem::path& weekFile,
                                                       const std::string& dateText);
 
 enum class Week52Load { kLoaded, kNoRows, kUnreadable, kNoMemory };

@@ -51,17 +51,17 @@ constexpr Column kColumns[6] = {{"Series ID", 100, LVCFMT_RIGHT},   {"Series Cod
                                 {"OI", 80, LVCFMT_RIGHT},           {"Change In OI", 120, LVCFMT_RIGHT},
                                 {"Day's TTV", 120, LVCFMT_RIGHT},   {"OI Value(In Lakh)", 120, LVCFMT_RIGHT}};
 
-OpenInterestRowsState& Rows() { return OpenInterestRows(); }
+OpenPositionTable& Rows() { return OpenInterestRows(); }
 Hwnd Item(int id) { return GetDlgItem(OpenInterestWindow().window, id); }
 ListView List() { return ListView(Item(kOiList)); }
 
-const ScripMasterRecord* ScripOf(const OpenInterestRow& row) {
+const ScripMasterRecord* ScripOf(const OpenPositionRecord& row) {
   const auto& master = ScripMaster().scripMaster;
   if (row.masterIndex < 0 || static_cast<size_t>(row.masterIndex) >= master.size()) return nullptr;
   return &master[static_cast<size_t>(row.masterIndex)];
 }
 
-const OpenInterestRow* RowAt(int32_t row) {
+const OpenPositionRecord* RowAt(int32_t row) {
   if (row < 0 || static_cast<size_t>(row) >= Rows().rows.size()) return nullptr;
   return &Rows().rows[static_cast<size_t>(row)];
 }
@@ -95,7 +95,10 @@ OpenInterestFilter CurrentFilter() {
   const ComboBox underlying(Item(kOiUnderlying));
   const int at = underlying.CurSel();
   const size_t entry = at < 0 ? 0 : underlying.ItemData(at);
-  if (entry < w.assets.size()) f.underlying = w.assets[entry];
+  if (entry < w.assets.size())
+    f.underlying = w.assets[entry];
+  else
+    f.underlying.name = "ALL";  // no underlying list: the box narrows nothing
   return f;
 }
 
@@ -127,13 +130,40 @@ void FillUnderlyings() {
   box.SetCurSel(0);
 }
 
+// The underlying list; without room for it the underlying box is disabled
+// and keeps no list (the rows are still listed, unfiltered by underlying).
+bool AllocateOpenInterestAssets() {
+  OpenInterestWindowState& w = OpenInterestWindow();
+  try {
+    w.assets = BuildOpenInterestAssets(ScripMaster());
+    return true;
+  } catch (const std::bad_alloc&) {
+    w.assets.clear();
+    EnableWindow(Item(kOiUnderlying), false);
+    MessageBox(0, "OI_ASSETSCRIPSEARCH Search : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
+    return false;
+  }
+}
+
+// The rows' first block (500 rows).
+bool AllocateOpenPositionData() {
+  try {
+    Rows().rows.reserve(kOiRowsPerGrowth);
+    return true;
+  } catch (const std::bad_alloc&) {
+    // The rows are one growable block with no lock step: only the allocation can fail.
+    MessageBox(0, "Open Position : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
+    return false;
+  }
+}
+
 // The window is made before the masters are read: the underlying box takes
 // them the first time it is shown after they came.
 void TakeUnderlyings() {
   OpenInterestWindowState& w = OpenInterestWindow();
   const ScripMasterState& master = ScripMaster();
   if (w.assets.size() == master.dervScripSearch.size() + master.currencyUnderlyings.size() + 1) return;
-  w.assets = BuildOpenInterestAssets(master);
+  if (!AllocateOpenInterestAssets()) return;
   FillUnderlyings();
   RefillOpenInterestList();
 }
@@ -220,21 +250,16 @@ void InitDialog(Hwnd dialog) {
   OpenInterestWindowState& w = OpenInterestWindow();
   w.window = dialog;
   RestoreWindowPosition("OIDLG", dialog);
-  w.assets = BuildOpenInterestAssets(ScripMaster());
-  try {
-    Rows().rows.reserve(kOiRowsPerGrowth);
-  } catch (const std::bad_alloc&) {
-    // The rows are one growable block with no lock step: only the allocation can fail.
-    MessageBox(0, "Open Position : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
-    return;
-  }
+  if (!AllocateOpenPositionData()) return;
+  const bool underlyings = AllocateOpenInterestAssets();
   CheckRadioButton(dialog, kOiQuantity, kOiContract, kOiContract);
   FillBox(kOiInstrument, {"ALL", "FUTURE", "OPTION"});
   FillBox(kOiAssetKind, {"ALL", "CURR", "INDEX", "STOCK"});
   FillBox(kOiOptionType, {"ALL", "CALL", "PUT"});
-  FillUnderlyings();
-  const Hwnd underlyings = Item(kOiUnderlying);
-  SetProp(underlyings, kOldProc, reinterpret_cast<uintptr_t>(SubclassWindow(underlyings, OpenInterestUnderlyingSearchProc)));
+  if (underlyings) FillUnderlyings();
+  const Hwnd underlyingBox = Item(kOiUnderlying);
+  SetProp(underlyingBox, kOldProc,
+          reinterpret_cast<uintptr_t>(SubclassWindow(underlyingBox, OpenInterestUnderlyingSearchProc)));
   const ListView list = List();
   list.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP,
                         LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
@@ -306,7 +331,7 @@ OpenInterestWindowState& OpenInterestWindow() {
 Hwnd CreateOpenInterestWindow(Hwnd mainWindow) { return CreateDialog(OIDLG, mainWindow, OpenInterestDlgProc); }
 
 bool MatchesOpenInterestFilter(int32_t row) {
-  const OpenInterestRow* r = RowAt(row);
+  const OpenPositionRecord* r = RowAt(row);
   const ScripMasterRecord* s = r ? ScripOf(*r) : nullptr;
   return s && OpenInterestScripPasses(CurrentFilter(), *s, ScripMaster());
 }
@@ -328,7 +353,7 @@ int RedrawOpenPositionRow(int32_t row) {
 }
 
 bool ExpandOpenPositionData() {
-  std::vector<OpenInterestRow>& rows = Rows().rows;
+  std::vector<OpenPositionRecord>& rows = Rows().rows;
   try {
     rows.reserve(rows.capacity() + kOiRowsPerGrowth);
     return true;
@@ -352,7 +377,7 @@ void RefillOpenInterestList() {
 
 void RecomputeOpenInterestVolumes() {
   const std::span<TouchlineRecord> touchline = MarketDataTables().Touchline();
-  for (OpenInterestRow& row : Rows().rows) {
+  for (OpenPositionRecord& row : Rows().rows) {
     const ScripMasterRecord* s = ScripOf(row);
     if (!s || static_cast<size_t>(row.masterIndex) >= touchline.size()) continue;
     const int32_t volume = touchline[static_cast<size_t>(row.masterIndex)].Volume;
@@ -405,8 +430,8 @@ void EndOpenInterestDownload() {
 }
 
 int CompareOpenPositionRows(LParam a, LParam b, LParam column) {
-  const OpenInterestRow* x = RowAt(static_cast<int32_t>(a));
-  const OpenInterestRow* y = RowAt(static_cast<int32_t>(b));
+  const OpenPositionRecord* x = RowAt(static_cast<int32_t>(a));
+  const OpenPositionRecord* y = RowAt(static_cast<int32_t>(b));
   if (!x || !y) return 0;
   int order = 0;
   auto by = [&order](auto left, auto right) { order = left < right ? -1 : (right < left ? 1 : 0); };
@@ -440,7 +465,7 @@ void MarkOpenPositionSortColumn() {
 }
 
 std::string OpenInterestCellText(int32_t row, int column, bool contracts) {
-  const OpenInterestRow* r = RowAt(row);
+  const OpenPositionRecord* r = RowAt(row);
   if (!r) return {};
   const ScripMasterRecord* s = ScripOf(*r);
   // In contracts a figure needs the contract's trading unit ("-" without one).

@@ -12,6 +12,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/timer.h"
 #include "platform/window/window.h"
+#include "workstation/derivatives/option_expiry_dates.h"
 #include "workstation/derivatives/reference_price.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/orders/fields/currency_selection.h"
@@ -63,12 +64,17 @@ std::vector<size_t> ActiveFutureRows(int32_t assetCode) {
   return rows;
 }
 
-// A year-first expiry text as a number that orders by date; a text that is
-// no date goes after every date.
-int64_t ExpiryDateKey(const std::string& yearFirst) {
-  char year[16] = {}, month[16] = {}, day[16] = {};
-  if (std::sscanf(yearFirst.c_str(), "%15[^-]-%15[^-]-%15[^-]", year, month, day) != 3) return INT64_MAX;
-  return std::atoll(year) * 10000 + std::atoll(month) * 100 + std::atoll(day);
+std::string_view ExpiryTextOfRow(int32_t row) {
+  const auto& table = Master().optionExpiryDates;
+  return row >= 0 && size_t(row) < table.size() ? FieldText(table[size_t(row)].ExpiryText) : std::string_view();
+}
+
+// The first row of the series range with that expiry text, or -1.
+int32_t OptionExpiryRowOf(std::string_view expiry) {
+  const OrderEntryFieldsState& s = OrderEntryFields();
+  for (int32_t i = std::max(s.seriesFirst, 0); s.seriesFirst >= 0 && i <= s.seriesLast; ++i)
+    if (ExpiryTextOfRow(i) == expiry) return i;
+  return -1;
 }
 
 std::string Reversed(std::string_view text) {
@@ -106,6 +112,13 @@ void TakeContractOfUnderlying(platform::Hwnd window, int32_t code) {
 }
 
 }  // namespace
+
+int32_t OptionExpiryRowAt(int32_t position) {
+  const OrderEntryFieldsState& s = OrderEntryFields();
+  const int64_t row = int64_t(s.seriesFirst) + position;
+  if (s.seriesFirst < 0 || position < 0 || row > s.seriesLast || size_t(row) >= Master().optionExpiryDates.size()) return -1;
+  return int32_t(row);
+}
 
 void ReverseDateText(std::string& text) {
   if (text.empty()) return;
@@ -197,28 +210,17 @@ void FillExpiryCombo(platform::Hwnd window, int32_t index) {
   const ScripMasterRecord* r = ScripAt(Master(), index);
   if (!r) return;
   if (IsOption(r->Segment)) {
-    s.optionExpiries.clear();
-    s.optionExpiryUnderlying = r->UnderlyingCode;
+    // The underlying's run of the option expiry date table is the series range.
+    int32_t firstExpiry = -1, lastExpiry = -1;
+    if (OptionExpiryRun(Master(), r->UnderlyingCode, firstExpiry, lastExpiry)) {
+      for (int32_t i = firstExpiry; i <= lastExpiry; ++i) expiries.AddString(Reversed(ExpiryTextOfRow(i)));
+      s.seriesFirst = firstExpiry;
+      s.seriesLast = lastExpiry;
+    }
     const int32_t searchRow = UnderlyingRowOf(*r);
     int32_t first = 0, last = -1;
     FreeStrikeList();
     if (searchRow >= 0 && ChainRange(*SearchRow(searchRow), first, last)) {
-      const auto& chain = Master().optionChain;
-      for (int32_t i = first; i <= last; ++i) {
-        const std::string expiry(FieldText(chain[size_t(i)].ExpiryText));
-        if (std::find(s.optionExpiries.begin(), s.optionExpiries.end(), expiry) == s.optionExpiries.end()) {
-          s.optionExpiries.push_back(expiry);
-        }
-      }
-      // The chain holds an underlying's rows by strike and kind: its expiries
-      // are put in date order here.
-      std::stable_sort(s.optionExpiries.begin(), s.optionExpiries.end(),
-                       [](const std::string& a, const std::string& b) { return ExpiryDateKey(a) < ExpiryDateKey(b); });
-      for (const std::string& expiry : s.optionExpiries) expiries.AddString(Reversed(expiry));
-      if (!s.optionExpiries.empty()) {
-        s.seriesFirst = 0;
-        s.seriesLast = int32_t(s.optionExpiries.size()) - 1;
-      }
       if (AllocStrikeList(last - first)) FillStrikeCombo(window, index, searchRow, 'A');
     } else {
       ComboBox(GetDlgItem(window, kOrderEntryStrikeCombo)).Reset();
@@ -248,8 +250,8 @@ void FillStrikeCombo(platform::Hwnd window, int32_t indexOrRow, int32_t searchRo
     expiry = std::string(FieldText(r->RecordDate));
     calls = r->Segment == 'C';
   } else {
-    if (indexOrRow < 0 || size_t(indexOrRow) >= s.optionExpiries.size()) return;
-    expiry = s.optionExpiries[size_t(indexOrRow)];
+    if (indexOrRow < 0 || size_t(indexOrRow) >= Master().optionExpiryDates.size()) return;
+    expiry = std::string(ExpiryTextOfRow(indexOrRow));
     calls = InstrumentRowSegment(s.DervInstrumentRow) == 'C';
   }
   ScripSearchRecord* row =
@@ -317,8 +319,8 @@ void ShowDerivativeSelection(platform::Hwnd window, int32_t index) {
       ++count;
     }
   } else {
-    auto at = std::find(s.optionExpiries.begin(), s.optionExpiries.end(), expiry);
-    if (at != s.optionExpiries.end()) expiries.SetCurSel(int(at - s.optionExpiries.begin()));
+    const int32_t row = OptionExpiryRowOf(expiry);
+    if (row >= 0) expiries.SetCurSel(int(row - s.seriesFirst));
     for (size_t i = 0; i < s.strikeList.size(); ++i) {
       if (s.strikeList[i].strike == r->StrikePrice) {
         ComboBox(GetDlgItem(window, kOrderEntryStrikeCombo)).SetCurSel(int(i));
@@ -350,8 +352,9 @@ void SelectFutureExpiry(platform::Hwnd window, int32_t position) {
 
 void SelectOptionExpiry(platform::Hwnd window, int32_t position) {
   OrderEntryFieldsState& s = OrderEntryFields();
-  int32_t row = position;
-  if (row < 0 || size_t(row) >= s.optionExpiries.size()) row = 0;
+  // A position past the range takes the range's first expiry.
+  int32_t row = s.seriesFirst + position;
+  if (position < 0 || row > s.seriesLast) row = s.seriesFirst;
   ComboBox underlyings(GetDlgItem(window, kOrderEntryUnderlyingCombo));
   const int selected = underlyings.CurSel();
   const int32_t searchRow = selected >= 0 ? int32_t(underlyings.ItemData(selected)) : -1;

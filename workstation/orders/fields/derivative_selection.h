@@ -29,6 +29,9 @@ void FreeStrikeList();
 void ShowDerivativeSelection(platform::Hwnd window, int32_t index);
 void SelectFutureExpiry(platform::Hwnd window, int32_t position);
 void SelectOptionExpiry(platform::Hwnd window, int32_t position);
+// The option expiry date table's row at a position of the expiry combo
+// (within the series range), or -1.
+int32_t OptionExpiryRowAt(int32_t position);
 void SelectOrderEntryContract(platform::Hwnd window, int32_t scripCode);
 int32_t AtTheMoneyStrikeCode(int32_t strikeGap, int32_t searchRow);
 // Reverses the three "-" parts of a date text in place; a text beginning

@@ -152,11 +152,9 @@ struct OrderEntryFieldsState {
   std::string underlyingTyped; // up to 39
 
   // ---- Derivative series ----
+  // First and last rows of the underlying's future series or, for options,
+  // of its run in the option expiry date table.
   int32_t seriesFirst = -1, seriesLast = -1;
-  // The option expiries of the underlying the expiry combo shows, in date
-  // order ("YYYY-MM-DD"), and whose they are.
-  std::vector<std::string> optionExpiries;
-  int32_t optionExpiryUnderlying = -1;
   std::vector<StrikeListEntry> strikeList;
   size_t strikeListCapacity = 0;  // entries allocated; 0 without a list
   bool strikeListAllocated = false;

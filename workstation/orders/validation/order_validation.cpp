@@ -23,6 +23,7 @@
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/entry/order_submission.h"
+#include "workstation/orders/fields/derivative_selection.h"
 #include "workstation/orders/fields/order_entry_controls.h"
 #include "workstation/orders/fields/order_entry_fields_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
@@ -175,9 +176,12 @@ bool DerivativeSelectionAgrees(const ScripMasterRecord& scrip, int nameCombo) {
     return false;
   }
   const int strikePosition = ComboBox(GetDlgItem(w, kOrderEntryStrikeCombo)).CurSel();
-  if (expiryPosition < 0 || static_cast<size_t>(expiryPosition) >= f.optionExpiries.size()) return false;
+  const int32_t expiryRow = OptionExpiryRowAt(expiryPosition);
+  if (expiryRow < 0 || static_cast<size_t>(expiryRow) >= master.optionExpiryDates.size()) return false;
   if (strikePosition < 0 || static_cast<size_t>(strikePosition) >= f.strikeList.size()) return false;
-  return scrip.UnderlyingCode == underlying.AssetCode && expiry == f.optionExpiries[static_cast<size_t>(expiryPosition)] &&
+  const OptionExpiryEntry& option = master.optionExpiryDates[static_cast<size_t>(expiryRow)];
+  return scrip.UnderlyingCode == underlying.AssetCode && int32_t(option.UnderlyingCode) == underlying.AssetCode &&
+         expiry == FieldText(option.ExpiryText) &&
          scrip.StrikePrice == f.strikeList[static_cast<size_t>(strikePosition)].strike;
 }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "ipc/shared_objects.h"
-#include "platform/files/install_path.h"
 #include "platform/kernel/diagnostics.h"
 #include "platform/window/inspect.h"
 #include "ipc/broadcast_intake.h"
@@ -15,9 +14,6 @@
 #include "ipc/private_messages.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/timer.h"
-#include "common/exchange_clock.h"
-#include "workstation/derivatives/open_interest_rows.h"
-#include "workstation/derivatives/openinterest/open_interest_log.h"
 #include "workstation/market/broadcast/broadcast_handlers.h"
 #include "workstation/market/broadcast/broadcast_log.h"
 #include "workstation/marketinfo/index_trend_feed.h"
@@ -56,8 +52,7 @@ void TakeLogonDay(BroadcastState& state) {
   state.tradingYear = 1900 + s.year;
 }
 
-// The first broadcast log of the day (BROADCASTLOG 'Y' in the user file) and,
-// beside it, the open interest log.
+// The first broadcast log of the day (BROADCASTLOG 'Y' in the user file).
 void OpenLogonBroadcastLogs() {
   BroadcastState& state = Broadcast();
   TakeLogonDay(state);
@@ -65,15 +60,6 @@ void OpenLogonBroadcastLogs() {
   ReadIniValue("RSC", "BROADCASTLOG", "N", value, sizeof value, Frame().userFilePath.string().c_str());
   state.loggingOn = value[0] == 'Y';
   OpenFirstBroadcastLog(state);
-  OpenInterestRowsState& rows = OpenInterestRows();
-  if (state.loggingOn && !rows.log) {
-    const platform::ResolvedPath path = platform::ResolveInstallPath(
-        "\\LogFiles\\Broadcast\\OIBCast.csv", platform::PathOrigin::kSystem, state.installFolder);
-    // An earlier day's log starts again; the day's own (a restart) keeps its lines.
-    const char* mode = OpenInterestLogMode(path.path, state.tradingDay, state.tradingMonth, state.tradingYear,
-                                           ExchangeClockSettingsFromEnvironment().utcOffsetSeconds);
-    if (path.error.empty()) rows.log = std::fopen(path.path.string().c_str(), mode);
-  }
 }
 
 // The log-on reply's index: its short name and value into the index block,

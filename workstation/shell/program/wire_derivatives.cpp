@@ -1,10 +1,12 @@
 #include "workstation/shell/program/wire_derivatives.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "ipc/private_messages.h"
+#include "platform/files/install_path.h"
 #include "platform/files/profile.h"
 #include "platform/window/controls/basic.h"
 #include "platform/window/dialog.h"
@@ -13,6 +15,7 @@
 #include "platform/window/window.h"
 #include "workstation/derivatives/calculator/option_calculator_window.h"
 #include "workstation/derivatives/chain/option_chain_window.h"
+#include "workstation/derivatives/option_expiry_dates.h"
 #include "workstation/derivatives/reference_price.h"
 #include "workstation/derivatives/week52/week52_file.h"
 #include "workstation/market/market_data_tables.h"
@@ -159,6 +162,12 @@ void WireChain(FrameParts& parts) {
   };
 }
 
+// A file of the "Master files" folder under the installation, in its spelling on disk.
+std::filesystem::path MasterFile(const std::string& name) {
+  return platform::ResolveInstallPath(name, platform::PathOrigin::kSystem, Frame().installFolder).path;
+}
+std::filesystem::path WeekFile() { return MasterFile("\\Master files\\52WHLC"); }
+
 std::string TradingDateText() {
   const SessionState& s = Session();
   return Week52DateText(s.day, s.month, s.year);
@@ -173,8 +182,8 @@ void WireWeek52(FrameParts& parts) {
     Week52TableState& t = Week52Table();
     ClearRankedScripList(t);
     const std::string date = TradingDateText();
-    const std::filesystem::path folder = Frame().installFolder / "Master files";
-    const std::optional<std::filesystem::path> file = Prepare52WeekFile(folder, date);
+    const std::optional<std::filesystem::path> file =
+        Prepare52WeekFile(MasterFile("\\Master files\\DP" + date), WeekFile(), date);
     if (!file) {
       t.loaded = false;
       platform::MessageBox(Frame().mainWindow, "Please download latest Daily Price Range [DP" + date + "] file from YEMRA",
@@ -182,8 +191,12 @@ void WireWeek52(FrameParts& parts) {
       return;
     }
     constexpr int32_t kMarketOpenStatus = 4;
+    // Index codes set their index rows' previous close once the index master named the rows.
+    std::function<void(int32_t, int32_t)> indexPreviousClose;
+    if (NameTables().indexMasterLoaded)
+      indexPreviousClose = [](int32_t code, int32_t close) { Week52Table().hooks.indexPreviousClose(code, close); };
     const Week52Sources sources{ScripMaster(), MarketDataTables().Touchline(), Session().marketStatus < kMarketOpenStatus,
-                                {}};
+                                indexPreviousClose};
     const Week52Load load = Load52WeekFile(*file, t, sources);
     if (load == Week52Load::kUnreadable)
       platform::MessageBox(0, "52WHLC File cannot be read", "! File Error !", platform::MB_OK | platform::MB_ICONSTOP);
@@ -198,7 +211,7 @@ void WireWeek52(FrameParts& parts) {
   };
   parts.save52WeekData = [] {
     Week52TableState& t = Week52Table();
-    if (t.loaded && !Write52WeekFile(Frame().installFolder / "Master files" / "52WHLC", TradingDateText(), t))
+    if (t.loaded && !Write52WeekFile(WeekFile(), TradingDateText(), t))
       platform::MessageBox(0, "52WHLC File cannot be updated", "! Error !", platform::MB_OK | platform::MB_ICONSTOP);
     Free52WeekData(t);
   };
@@ -216,7 +229,11 @@ void WireDerivatives(FrameParts& parts) {
     const int32_t value = rows[size_t(code - 1)].value;
     return value > 0 ? value : 0;
   };
-  parts.loadIndexMaster = [] { LoadIndexMaster(ScripMaster(), Frame().installFolder / "Master files" / "SNPINDICES.Mas"); };
+  // Once the contract masters are in: each underlying's option expiries.
+  Frame().loading.loadHooks.optionExpiryDates = [] {
+    if (LoadOptionExpiryDate(ScripMaster())) CollectOptionExpiryDates(ScripMaster());
+  };
+  parts.loadIndexMaster = [] { LoadIndexMaster(ScripMaster(), MasterFile("\\Master files\\SNPINDICES.Mas")); };
   WireCalculator();
   WireChain(parts);
 }

@@ -1,10 +1,14 @@
 #include "workstation/shell/program/wire_market_windows.h"
 
 #include <cstring>
+#include <string>
 
+#include "common/exchange_clock.h"
 #include "ipc/private_messages.h"
+#include "platform/files/install_path.h"
 #include "platform/window/messages.h"
 #include "workstation/derivatives/open_interest_rows.h"
+#include "workstation/derivatives/openinterest/open_interest_log.h"
 #include "workstation/derivatives/ticker_marks.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/market/broadcast/broadcast_state.h"
@@ -67,6 +71,22 @@ platform::Hwnd CreateTimeAndSale(platform::Hwnd mainWindow) {
   return CreateTimeAndSaleWindow(mainWindow);
 }
 
+// The open interest log "OIBCast.csv", opened with the window: a file last
+// written on an earlier exchange day starts again, the day's own (a restart)
+// keeps its lines.
+platform::Hwnd CreateOpenInterestWindowAndLog(platform::Hwnd mainWindow) {
+  OpenPositionTable& rows = OpenInterestRows();
+  if (!rows.log) {
+    const platform::ResolvedPath path = platform::ResolveInstallPath(
+        "\\LogFiles\\Broadcast\\OIBCast.csv", platform::PathOrigin::kSystem, Frame().installFolder);
+    const ExchangeClockSettings clock = ExchangeClockSettingsFromEnvironment();
+    const ExchangeDateTime today = ExchangeNow();
+    const char* mode = OpenInterestLogMode(path.path, today.day, today.month, today.year, clock.utcOffsetSeconds);
+    if (path.error.empty()) rows.log = std::fopen(path.path.string().c_str(), mode);
+  }
+  return CreateOpenInterestWindow(mainWindow);
+}
+
 // The open interest window owns the rows' list: the broadcasts filter, list,
 // redraw and grow through it; toolbar button 2963 follows it.
 void WireOpenInterestWindow() {
@@ -92,7 +112,7 @@ void WireOpenInterestWindow() {
     if (b.detailsScrip && b.refreshScripDetails && b.detailsScrip() == index) b.refreshScripDetails(index);
   };
   HostLink().hooks.openInterestEnd = EndOpenInterestDownload;
-  SetChildWindowCreator("OIDLG", CreateOpenInterestWindow);
+  SetChildWindowCreator("OIDLG", CreateOpenInterestWindowAndLog);
 }
 
 }  // namespace
@@ -118,10 +138,10 @@ void WireMarketWindows(FrameParts& parts, SessionHooks& session) {
       const bool mini = message == 2174;
       ForwardReplyToMessageScreen(int32_t(message), block,
                                   mini ? kMiniIndexFutureTickerListBytes : kIndexFutureTickerListBytes);
-      if (mini)
-        MarkMiniIndexFutureTickerScrips(ScripMaster(), block);
-      else
-        MarkIndexFutureTickerScrips(ScripMaster(), block);
+      const int marked = mini ? MarkMiniIndexFutureTickerScrips(ScripMaster(), block)
+                              : MarkIndexFutureTickerScrips(ScripMaster(), block);
+      FrameLog(std::string(mini ? "mini index-future" : "index-future") + " ticker list: " + std::to_string(marked) +
+               " contracts marked");
       return;
     }
     if (message != 2276) return;

@@ -71,20 +71,20 @@ TEST(Week52Ranks, TwelveRanksKeepTheTenBestInOrderAndTiesInFileOrder) {
 TEST_F(Week52Folder, TheFileChoiceOfItsFourCases) {
   const fs::path day = folder_ / "DP161226", week = folder_ / "52WHLC";
   // Neither: nothing to load.
-  EXPECT_FALSE(Prepare52WeekFile(folder_, "161226"));
+  EXPECT_FALSE(Prepare52WeekFile(folder_ / "DP161226", folder_ / "52WHLC", "161226"));
   // A stale 52WHLC alone is deleted.
   Write(week, "151226\n000501,A,1,0,0,0,0,0,0,,,,0,0\n");
-  EXPECT_FALSE(Prepare52WeekFile(folder_, "161226"));
+  EXPECT_FALSE(Prepare52WeekFile(folder_ / "DP161226", folder_ / "52WHLC", "161226"));
   EXPECT_FALSE(fs::exists(week));
   // The day file alone becomes 52WHLC, stamped.
   Write(day, "HEADER OF THE DAY FILE\n000501,A,1,0,0,0,0,0,0,,,,0,0\n");
-  ASSERT_EQ(Prepare52WeekFile(folder_, "161226"), week);
+  ASSERT_EQ(Prepare52WeekFile(folder_ / "DP161226", folder_ / "52WHLC", "161226"), week);
   EXPECT_FALSE(fs::exists(day));
   EXPECT_EQ(Read(week), "161226,OF THE DAY FILE\n000501,A,1,0,0,0,0,0,0,,,,0,0\n");
   // A current 52WHLC alone loads; with a new day file that one is dropped.
-  EXPECT_EQ(Prepare52WeekFile(folder_, "161226"), week);
+  EXPECT_EQ(Prepare52WeekFile(folder_ / "DP161226", folder_ / "52WHLC", "161226"), week);
   Write(day, "NEW\n");
-  EXPECT_EQ(Prepare52WeekFile(folder_, "161226"), week);
+  EXPECT_EQ(Prepare52WeekFile(folder_ / "DP161226", folder_ / "52WHLC", "161226"), week);
   EXPECT_FALSE(fs::exists(day));
   EXPECT_NE(Read(week).find("000501"), std::string::npos);
 }

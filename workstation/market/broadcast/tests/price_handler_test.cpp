@@ -57,16 +57,16 @@ TEST_F(PriceTest, OpenInterestRowsOnePerScripWithTheirLogLine) {
                 {42, 1, 1, 1, {}},
                 {-1, 1, 1, 1, {}},
                 {kFirstCode + 3, 5, 0, 2, {}}});
-  const OpenInterestRowsState& rows = OpenInterestRows();
+  const OpenPositionTable& rows = OpenInterestRows();
   ASSERT_EQ(rows.rows.size(), 2u);
-  const OpenInterestRow& equity = rows.rows[0];
+  const OpenPositionRecord& equity = rows.rows[0];
   EXPECT_EQ(Value(equity.scripCode), kFirstCode + 2);
   EXPECT_EQ(Value(equity.openInterest), 600) << "the second entry updates the row";
   EXPECT_DOUBLE_EQ(Value(equity.valueLakhs), 20.0);
   EXPECT_EQ(Value(equity.openInterestLots), 12);
   EXPECT_EQ(Value(equity.volumeLots), 20);
   EXPECT_STREQ(equity.scripId, "SCRIP2");
-  const OpenInterestRow& currency = rows.rows[1];
+  const OpenPositionRecord& currency = rows.rows[1];
   EXPECT_EQ(Value(currency.openInterest), 5000);
   EXPECT_EQ(Value(currency.openInterestLots), 5);
   EXPECT_EQ(Value(currency.change), 2000);
@@ -88,7 +88,7 @@ TEST_F(PriceTest, CurrencyOpenInterestInUnitsIsNotCutTo32Bits) {
   Scrip(3).LotMultiplier = 100'000;
   Touchline(3).Volume = 2'000'000;
   OpenInterest({{kFirstCode + 3, 3'000'000, 0, -40'000, {}}});
-  const OpenInterestRow& currency = OpenInterestRows().rows.at(0);
+  const OpenPositionRecord& currency = OpenInterestRows().rows.at(0);
   EXPECT_EQ(Value(currency.openInterest), int64_t{300'000'000'000});
   EXPECT_EQ(Value(currency.change), int64_t{-4'000'000'000});
   EXPECT_EQ(Value(currency.volume), int64_t{200'000'000'000});

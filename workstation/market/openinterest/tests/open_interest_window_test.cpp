@@ -64,7 +64,7 @@ class OpenInterestWindowTest : public ::testing::Test {
       std::snprintf(r.ScripId, sizeof r.ScripId, "%s", c.id);
       const auto index = static_cast<int32_t>(master.scripMaster.size());
       master.scripMaster.push_back(r);
-      OpenInterestRow row{};
+      OpenPositionRecord row{};
       row.scripCode = c.code;
       row.masterIndex = index;
       row.openInterest = 5000;
@@ -166,7 +166,7 @@ TEST_F(OpenInterestWindowTest, CellsInContractsOrQuantityAndNewRowsTheBroadcasts
   EXPECT_EQ(OpenInterestCellText(3, 2, true), "100");
   EXPECT_EQ(OpenInterestCellText(0, 5, true), "      12.50");
   // A row listed later is found by its number; one never listed is not.
-  OpenInterestRow row = OpenInterestRows().rows[0];
+  OpenPositionRecord row = OpenInterestRows().rows[0];
   row.scripCode = 805;
   const int32_t at = AppendOpenInterestRow(OpenInterestRows(), row);
   EXPECT_EQ(RedrawOpenPositionRow(at), -1);
@@ -266,7 +266,7 @@ TEST_F(OpenInterestWindowTest, DownloadPageUpdatesKnownContractsAndAddsNewOnes) 
 
   EXPECT_EQ(counted, std::vector<int32_t>{3});
   EXPECT_EQ(forwarded, std::vector<int32_t>{4029});
-  const std::vector<OpenInterestRow>& rows = OpenInterestRows().rows;
+  const std::vector<OpenPositionRecord>& rows = OpenInterestRows().rows;
   ASSERT_EQ(rows.size(), 5u);
   const int64_t updated = rows[0].openInterest;
   const int32_t updatedLots = rows[0].openInterestLots;

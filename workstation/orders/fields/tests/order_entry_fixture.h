@@ -14,6 +14,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/window.h"
 #include "testing/generators/master_generator.h"
+#include "workstation/derivatives/option_expiry_dates.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/tests/market_test_support.h"
 #include "workstation/orders/fields/field_sets.h"
@@ -36,6 +37,9 @@ struct LoadedMarket {
     market = testexchange::GenerateMarket(plan);
     testexchange::WriteMasterFiles(market, install.Masters());
     markettest::Prepare(state, install, boxes);
+    loading.loadHooks.optionExpiryDates = [this] {
+      if (LoadOptionExpiryDate(state)) CollectOptionExpiryDates(state);
+    };
     EXPECT_TRUE(LoadMasterFilesAtStartup(state, loading));
   }
 };

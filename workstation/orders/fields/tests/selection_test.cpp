@@ -27,6 +27,7 @@ class SelectionTest : public OrderEntryWindowTest {
     OrderEntryWindowTest::SetUp();
     ScripMasterState& m = Market().state;
     chain = m.optionChain;
+    expiryDates = m.optionExpiryDates;
     search = m.dervScripSearch;
     contracts = m.currencyContracts;
     underlyings = m.currencyUnderlyings;
@@ -34,6 +35,7 @@ class SelectionTest : public OrderEntryWindowTest {
   void TearDown() override {
     ScripMasterState& m = Market().state;
     m.optionChain = chain;
+    m.optionExpiryDates = expiryDates;
     m.dervScripSearch = search;
     m.currencyContracts = contracts;
     m.currencyUnderlyings = underlyings;
@@ -64,6 +66,7 @@ class SelectionTest : public OrderEntryWindowTest {
     return -1;
   }
   std::vector<OptionChainEntry> chain;
+  std::vector<OptionExpiryEntry> expiryDates;
   std::vector<ScripSearchRecord> search;
   std::vector<CurrencyContractRecord> contracts;
   std::vector<CurrencyUnderlyingRecord> underlyings;
@@ -258,6 +261,9 @@ TEST_F(SelectionTest, OptionExpiriesAreListedInDateOrderWhateverTheChainsOrder) 
     std::memset(e.ExpiryText, 0, sizeof e.ExpiryText);
     std::memcpy(e.ExpiryText, swapped.data(), std::min(swapped.size(), sizeof e.ExpiryText));
   }
+  // The expiry table is made from the chain as the loading makes it.
+  ASSERT_TRUE(LoadOptionExpiryDate(m));
+  CollectOptionExpiryDates(m);
   const int32_t call = FindScripByCode(m, m.optionChain[size_t(family.FirstOptionRow)].CallCode);
   ASSERT_GE(call, 0);
   FillExpiryCombo(window, call);
