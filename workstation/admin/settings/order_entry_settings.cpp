@@ -133,7 +133,8 @@ FastOrderEntrySettings ReadFastOrderEntrySettings(const OrderEntrySettingsFiles&
   s.marketProtection = protection;
   s.keyStrokes = ReadListKey("Key Strokes", KeyStrokesList(), user);
   s.defaultFocus = ReadListKey("Default Focus", DefaultFocusList(), user);
-  ReadPriceReasonabilityRanges(files.perTraderFile, s);
+  // The bands are the trader's: known once one is logged on.
+  if (!files.perTraderFile.empty()) ReadPriceReasonabilityRanges(files.perTraderFile, s);
   return s;
 }
 

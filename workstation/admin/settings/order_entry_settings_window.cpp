@@ -356,7 +356,7 @@ DialogItem Edit(int id, DlgRect r, uint32_t style = 0) { return dlg::EditText(id
 
 std::vector<DialogItem> Items() {
   std::vector<DialogItem> items = {
-      dlg::GroupBox("Fast Order Entry Settings", kFastEntryGroup, {4, 2, 250, 146}),
+      dlg::GroupBox("Fast Order Entry Settings", kFastEntryGroup, {4, 2, 250, 160}),
       dlg::LText("Default Order Entry :", -1, {10, 14, 90, 8}),
       dlg::ComboBox(kFoeOrderEntryTypeList, {104, 12, 70, 60}),
       dlg::LText("Default Qty (Lot):", -1, {10, 30, 90, 8}),
@@ -372,15 +372,15 @@ std::vector<DialogItem> Items() {
       dlg::ComboBox(kFoeClientTypeList, {104, 92, 60, 60}),
       dlg::LText("Client ID:", -1, {10, 110, 90, 8}),
       Edit(kFoeClientIdEdit, {104, 108, 70, 12}, ES_UPPERCASE),
-      dlg::LText("Keystroke to Submit Order :", -1, {10, 126, 90, 8}),
+      dlg::LText("Keystroke to Submit Order :", -1, {10, 126, 94, 8}),
       dlg::ComboBox(kFoeKeyStrokesList, {104, 124, 70, 60}),
-      dlg::LText("Default Focus:", -1, {180, 126, 50, 8}),
-      dlg::ComboBox(kFoeDefaultFocusList, {180, 108, 68, 60}),
-      dlg::GroupBox("Price Protection", kPriceProtectionGroup, {258, 2, 200, 146}),
+      dlg::LText("Default Focus:", -1, {10, 142, 90, 8}),
+      dlg::ComboBox(kFoeDefaultFocusList, {104, 140, 70, 60}),
+      dlg::GroupBox("Price Protection", kPriceProtectionGroup, {258, 2, 200, 160}),
       dlg::GroupBox("Market Order", kMarketOrderGroup, {262, 12, 192, 24}),
       dlg::LText("Market Protection:", -1, {268, 22, 70, 8}),
       Edit(kFoeMarketProtectionEdit, {340, 20, 30, 12}),
-      dlg::GroupBox("Limit Order (Price Reasonability Alert)", kLimitOrderGroup, {262, 38, 192, 108}),
+      dlg::GroupBox("Limit Order (Price Reasonability Alert)", kLimitOrderGroup, {262, 38, 192, 120}),
       dlg::LText("LTP", -1, {268, 48, 50, 8}),
       dlg::LText("PRA", -1, {330, 48, 30, 8}),
       dlg::LText("New PRA", -1, {370, 48, 40, 8}),
@@ -393,21 +393,21 @@ std::vector<DialogItem> Items() {
     items.push_back(Edit(kFoeNewBandBase + i, {370, y, 30, 12}));
   }
   const std::vector<DialogItem> rest = {
-      dlg::LText("To stop alert click on ->", kFoeAlertNote, {268, 130, 100, 8}),
-      dlg::PushButton("St&op", kFoeAlertButton, {370, 128, 40, 14}),
-      dlg::GroupBox("Single Order Limits", kLimitsGroup, {4, 150, 250, 44}),
-      dlg::CheckBox("Value", kFoeValueBox, {10, 162, 60, 10}),
-      Edit(kFoeValueEdit, {104, 160, 70, 12}),
-      dlg::CheckBox("Qty (Absolute)", kFoeQtyBox, {10, 178, 80, 10}),
-      Edit(kFoeQtyEdit, {104, 176, 70, 12}),
-      dlg::GroupBox("Check for Short Client ", kShortClientGroup, {258, 150, 200, 44}),
-      dlg::CheckBox("Warning", kFoeWarningBox, {268, 164, 60, 10}),
-      dlg::CheckBox("Not Allowed", kFoeNotAllowedBox, {332, 164, 60, 10}),
-      dlg::PushButton("A&pply", kFoeLimitsApplyButton, {400, 162, 50, 14}),
-      dlg::LText("", kFoeStatusLine, {4, 200, 300, 10}),
-      dlg::DefPushButton("&Modify", kFoeModifyButton, {310, 198, 46, 14}),
-      dlg::PushButton("&Close", kFoeCloseButton, {360, 198, 46, 14}),
-      dlg::PushButton("&Help", kFoeHelpButton, {410, 198, 46, 14}),
+      dlg::LText("To stop alert click on ->", kFoeAlertNote, {268, 140, 100, 8}),
+      dlg::PushButton("St&op", kFoeAlertButton, {370, 138, 40, 14}),
+      dlg::GroupBox("Single Order Limits", kLimitsGroup, {4, 164, 250, 44}),
+      dlg::CheckBox("Value", kFoeValueBox, {10, 176, 60, 10}),
+      Edit(kFoeValueEdit, {104, 174, 70, 12}),
+      dlg::CheckBox("Qty (Absolute)", kFoeQtyBox, {10, 192, 80, 10}),
+      Edit(kFoeQtyEdit, {104, 190, 70, 12}),
+      dlg::GroupBox("Check for Short Client ", kShortClientGroup, {258, 164, 200, 44}),
+      dlg::CheckBox("Warning", kFoeWarningBox, {268, 178, 60, 10}),
+      dlg::CheckBox("Not Allowed", kFoeNotAllowedBox, {332, 178, 60, 10}),
+      dlg::PushButton("A&pply", kFoeLimitsApplyButton, {400, 176, 50, 14}),
+      dlg::LText("", kFoeStatusLine, {4, 214, 300, 10}),
+      dlg::DefPushButton("&Modify", kFoeModifyButton, {310, 212, 46, 14}),
+      dlg::PushButton("&Close", kFoeCloseButton, {360, 212, 46, 14}),
+      dlg::PushButton("&Help", kFoeHelpButton, {410, 212, 46, 14}),
   };
   items.insert(items.end(), rest.begin(), rest.end());
   return items;
@@ -433,7 +433,7 @@ void ResetOrderEntrySettings() {
 const DialogTemplate FASTOECONFIG{"FASTOECONFIG",
                                   "Order Entry Settings",
                                   WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                                  DlgRect{0, 0, 462, 216},
+                                  DlgRect{0, 0, 462, 230},
                                   DialogFont{"MS Sans Serif", 8},
                                   Items()};
 
