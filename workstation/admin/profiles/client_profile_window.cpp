@@ -365,6 +365,9 @@ const DialogTemplate CLIENTPROFILE{
 Hwnd ClientProfilingWindow() { return gWindow; }
 
 void LoadDefaultClientProfile() {
+  ClientProfileStore& store = ClientProfiles();
+  store.memoryFailure = [](std::string_view text) { MessageBox(0, text, "Error", MB_OK | MB_ICONERROR); };
+  if (!store.AllocateStore()) return;
   const ResolvedPath path = ResolveInstallPath(kDefaultFile);
   if (!path.ok()) return;
   // A missing file leaves the list empty without a word.

@@ -75,7 +75,7 @@ void SelectColour(Hwnd w) {
 
 void Load(Hwnd w) {
   EnableProfilePageButtons(w, false, 2);
-  const std::optional<std::string> path = ChooseProfilePageFile(w, kColourFilter);
+  const std::optional<std::string> path = ChooseProfilePageFile(w, kColourFilter, "LoadString For Colours Profile Failed");
   if (!path) {
     // The dialog said why.
   } else if (const std::optional<std::string> contents = ReadWholeFile(*path)) {

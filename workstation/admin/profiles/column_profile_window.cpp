@@ -80,11 +80,11 @@ void Remove(Hwnd w) {
 void Load(Hwnd w) {
   Reply(w, "");
   EnableProfilePageButtons(w, false, 1);
-  const std::optional<std::string> path = ChooseProfilePageFile(w, kColumnFilter);
+  const std::optional<std::string> path = ChooseProfilePageFile(w, kColumnFilter, "LoadString For Column Profile Failed");
   if (!path) {
     // The dialog said why.
   } else if (const std::optional<std::string> bytes = ReadWholeFile(*path)) {
-    gProfile->Load(*bytes);
+    if (!gProfile->Load(*bytes)) MessageBox(w, "File read Failed", "Error", MB_OK);
     FillColumnProfileList(w);
   } else {
     MessageBox(w, "Error Creating File", "!Error!", MB_OK | MB_ICONSTOP);
