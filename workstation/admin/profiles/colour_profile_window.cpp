@@ -19,6 +19,7 @@
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "workstation/admin/profiles/profiles_state.h"
+#include "workstation/market/profile_master_files.h"
 #include "workstation/admin/profiles/profiles_window.h"
 #include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -94,7 +95,7 @@ bool WriteTable(const std::string& path) {
 
 void SaveDef(Hwnd w) {
   if (MessageBox(w, "Do you want to save this as Default", "WARNING!!!", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  const ResolvedPath path = ResolveInstallPath("Profile\\default.cpr");
+  const ResolvedPath path = ResolveInstallPath("Profile\\" + std::string(ColourProfileFile));
   if (!path.ok() || !WriteTable(path.path.string())) {
     MessageBox(w, "File cannot be opened", "", MB_OK);
     return;

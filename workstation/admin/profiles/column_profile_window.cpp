@@ -19,6 +19,7 @@
 #include "platform/window/window.h"
 #include "workstation/admin/profiles/column_profile.h"
 #include "workstation/admin/profiles/profiles_state.h"
+#include "workstation/market/profile_master_files.h"
 #include "workstation/admin/profiles/profiles_window.h"
 #include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -105,7 +106,7 @@ void SaveDef(Hwnd w) {
     SetFocus(w);
     return;
   }
-  const ResolvedPath path = ResolveInstallPath("Profile\\default.clp");
+  const ResolvedPath path = ResolveInstallPath("Profile\\" + std::string(ColumnProfileFile));
   if (!path.ok() || !Write(path.path)) {
     MessageBox(w, "Error Creating File", "!Error!", MB_OK | MB_ICONSTOP);
     return;

@@ -28,6 +28,8 @@ namespace {
 
 constexpr ColorRef kGreen = 0x00FF00, kRed = 0x0000FF, kBlack = 0;
 constexpr uint32_t kWmDevModeChange = 0x001B;
+// The selected font, one record, as OK writes it (readers compare the name without regard to case).
+constexpr const char* PrinterFontFile = "Profile\\font.sel";
 
 Hwnd gWindow = 0;
 HBrush gBrush = 0;
@@ -142,7 +144,7 @@ void Test(Hwnd w) {
 // Written aside and renamed: a failed write keeps the font stored before.
 void Ok(Hwnd w) {
   const PrinterFontRecord record = Selected() ? *Selected() : PrinterFontRecord{};
-  const ResolvedPath path = ResolveInstallPath("Profile\\font.sel");
+  const ResolvedPath path = ResolveInstallPath(PrinterFontFile);
   const std::string_view bytes(reinterpret_cast<const char*>(&record), sizeof record);
   if (!path.ok() || ReplaceFileContents(path.path, bytes) != ReplaceOutcome::kReplaced)
     MessageBox(w, "Couldn't Open Font.sel file", "ERROR", MB_OK);
