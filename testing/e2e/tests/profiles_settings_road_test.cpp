@@ -248,6 +248,7 @@ KDP_CHILD_ROLE(ProfilesSettingsRoad) {
   // The order window shows the applied protection; a client not in the list is refused.
   ROAD_CHECK(TrimRight(driver.Text({kOrderEntry, kOrderEntryProtection}).value_or("")) == "2.5", run,
              "the order entry's protection: " + driver.Text({kOrderEntry, kOrderEntryProtection}).value_or(driver.Error()));
+  ROAD_CHECK(WaitForAnswer(driver), run, "the answer to the order for ABC did not reach the order entry");
   ROAD_CHECK(EnterBuy(driver, {.quantity = "10", .rate = Rupees(pick->reference.price), .client = "ZZZ"}), run,
              driver.Error());
   ROAD_CHECK(e2e::WaitUntil([&] { return Contains(run.Boxes(), "Client Code: \\\"ZZZ\\\" is not present"); },
