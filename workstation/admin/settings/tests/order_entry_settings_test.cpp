@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/window/msgbox_script.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,8 +31,15 @@ class OrderEntrySettingsFilesTest : public ::testing::Test {
     fs::create_directories(dir_ / "PROFILE");
     files_.userFile = (dir_ / "PROFILE" / "KDP.INI").string();
     files_.perTraderFile = (dir_ / "PROFILE" / "KDPPRO1001101.ini").string();
+    // The refusals beep: their transcript goes to this test's folder.
+    ::setenv("KDP_MSGBOX_LOG", (dir_ / "boxes.txt").c_str(), 1);
+    platform::ResetMessageBoxScript();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    ::unsetenv("KDP_MSGBOX_LOG");
+    platform::ResetMessageBoxScript();
+    fs::remove_all(dir_);
+  }
   void User(const std::string& text) { std::ofstream(files_.userFile) << text; }
   void Trader(const std::string& text) { std::ofstream(files_.perTraderFile) << text; }
 
