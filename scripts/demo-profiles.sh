@@ -6,8 +6,9 @@
 # The toolbar's Profiles button (1427) shows the strip of profile buttons;
 # each page is pictured and closed again: "&Alerts" (picture
 # profiles-1-alerts), "C&olumns" (profiles-2-columns), "&Colours"
-# (profiles-3-colours), "C&lients" (profiles-4-clients) and "S&ettings"
-# ("Configuration Settings", profiles-5-settings).
+# (profiles-3-colours), "C&lients" (profiles-4-clients), "S&ettings"
+# ("Configuration Settings", profiles-5-settings) and "O&rder" ("Order Entry
+# Settings", profiles-6-order).
 
 profiles_page() {
   local button="$1" caption="$2" picture="$3"
@@ -25,5 +26,6 @@ profiles_step() {
   profiles_page 1575 "Colour Profiling" profiles-3-colours || return 1
   profiles_page 1921 "Client Profiling" profiles-4-clients || return 1
   profiles_page 9042 "Configuration Settings" profiles-5-settings || return 1
-  market="${market:-}; profiles: five pages pictured"
+  profiles_page 9150 "Order Entry Settings" profiles-6-order || return 1
+  market="${market:-}; profiles: six pages pictured"
 }

@@ -160,7 +160,7 @@ std::vector<StagedKey> StagedKeys(const StageOptions& o, const std::filesystem::
   t.Add(user, "FOE Settings", "Rev.Qty", "100.00");
   t.Add(user, "FOE Settings", "Retention Type", "EOS");
   t.Add(user, "FOE Settings", "Client Type", "CLIENT");
-  t.Add(user, "FOE Settings", "Client Id", "");
+  t.Add(user, "FOE Settings", "Client Id", "C0001");
   t.Add(user, "FOE Settings", "Market Protection", "1.0");
   t.Add(user, "FOE Settings", "Key Strokes", "Enter + Ctrl");
   t.Add(user, "FOE Settings", "Default Focus", "Scrip Id");
@@ -172,7 +172,8 @@ std::vector<StagedKey> StagedKeys(const StageOptions& o, const std::filesystem::
   t.Add(trader, "OE Settings", "CLWarning", o.shortClientWarning ? "1" : "0");
   t.Add(trader, "OE Settings", "CLIENT NOT ALLOWED", "N");
   t.Add(trader, "OE Settings", "Market Protection", "1.0");
-  for (int i = 1; i <= 5; ++i) t.Add(trader, "OE Settings", "DPR_" + std::to_string(i), "20.00");
+  // The price reasonability bands as the settings window writes them (below 5 .. above 5000).
+  for (int i = 1; i <= 5; ++i) t.Add(trader, "OE Settings", "DPR_" + std::to_string(i), std::to_string(6 - i) + ".0");
   t.Add(trader, "OE Settings", "DPRonFlag", "44");  // price reasonability alert off
   // The fast order entry's own settings, with a client so its orders go out as they are.
   t.Add(trader, "FOE Settings", "Order Entry Type", "Normal");

@@ -74,7 +74,7 @@ int CompareAlertsInfo(const AlertsInfoRecord& left, const AlertsInfoRecord& righ
 
 void OpenColourProfile(ScripMasterState& state, ProfileMasterState& profiles) {
   std::string bytes;
-  if (!ReadWholeFile(ProfileFile(state, "default.cpr"), bytes)) {
+  if (!ReadWholeFile(ProfileFile(state, ColourProfileFile), bytes)) {
     ShowBox(state, "Error in opening default.cpr", "Error", platform::MB_OK | platform::MB_ICONERROR);
     return;
   }
@@ -113,7 +113,7 @@ void OpenColourProfile(ScripMasterState& state, ProfileMasterState& profiles) {
 }
 
 bool SaveDefaultColourProfile(ScripMasterState& state, const ProfileMasterState& profiles) {
-  fs::path path = ProfileFile(state, "default.cpr");
+  fs::path path = ProfileFile(state, ColourProfileFile);
   if (!fs::exists(path)) std::ofstream(path, std::ios::binary).close();
   std::fstream out(path, std::ios::in | std::ios::out | std::ios::binary);
   if (!out) {

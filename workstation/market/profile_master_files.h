@@ -55,6 +55,11 @@ struct ProfileMasterState {
 // The text at the start of an alerts record, in locale order.
 int CompareAlertsInfo(const AlertsInfoRecord& left, const AlertsInfoRecord& right);
 
+// The default profiles in the installation's Profile folder: the colour
+// table (text, 100 values) and the touchline's columns (u16 values to the end mark).
+inline constexpr std::string_view ColourProfileFile = "default.cpr";
+inline constexpr std::string_view ColumnProfileFile = "default.clp";
+
 // default.cpr into the colour table; the time-and-sale reset flag of the user
 // INI applies the time-and-sale defaults once and rewrites the file.
 void OpenColourProfile(ScripMasterState& state, ProfileMasterState& profiles);

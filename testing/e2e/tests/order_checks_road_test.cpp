@@ -48,7 +48,8 @@ KDP_CHILD_ROLE(OrderChecksRoad) {
   const fs::path settings = run.Staged().folder / "PROFILE" / "KDPPRO1001101.ini";
   std::string text = e2e::ReadText(settings);
   for (const auto& [from, to] : {std::pair<std::string, std::string>{"DPRonFlag=44", "DPRonFlag=33"},
-                                 {"=20.00", "=5.0"}}) {
+                                 {"DPR_2=4.0", "DPR_2=5.0"}, {"DPR_3=3.0", "DPR_3=5.0"},
+                                 {"DPR_4=2.0", "DPR_4=5.0"}, {"DPR_5=1.0", "DPR_5=5.0"}}) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
       text.replace(at, from.size(), to);
   }

@@ -125,9 +125,9 @@ KDP_CHILD_ROLE(OrdersFastSettingRoad) {
   e2e::RoadOptions options;
   options.exchangeArguments = {"--journal", Journal(run).string(), "--equities", "12", "--seed", "1"};
   options.boxScript = kOrderQuestionAnswers;
-  // The trader's own settings say "Fast" before kdp starts.
+  // The order entry settings (the user file's) say "Fast" before kdp starts.
   options.beforeKdp = [&run] {
-    const fs::path file = run.Staged().folder / "PROFILE" / "KDPPRO1001101.ini";
+    const fs::path file = run.Staged().folder / "PROFILE" / "KDP.INI";
     if (!fs::exists(file)) {
       std::FILE* f = std::fopen(file.c_str(), "w");
       if (!f) return false;

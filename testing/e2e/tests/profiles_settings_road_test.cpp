@@ -58,7 +58,12 @@ constexpr const char* kAnswers =
     "colour \"*\" -> #ff8000\n"
     "box \"Message\" -> OK\n"
     "box \"WARNING!!!\" \"Do you want to save this as Default\" -> YES\n"
-    "box \"WARNING!!!\" \"Do you want to save as default \" -> YES\n";
+    "box \"WARNING!!!\" \"Do you want to save as default \" -> YES\n"
+    "box \"Info\" \"Order Entry Profile Setting Applied Successfully.!!\" -> OK\n"
+    "box \"ERROR!\" \"Client Code: *is not present in Short Client List.*\" -> OK\n";
+constexpr const char* kOrderEntrySettings = "Order Entry Settings";
+constexpr int kOrderButton = 9150, kModifyApply = 9153, kMarketProtection = 9152, kNotAllowedBox = 9185;
+constexpr int kOrderEntryProtection = 204;
 constexpr int kZelmWrite = 9402, kOtherRead = 9408;
 constexpr int kAdd = 1912, kSaveDef = 1916, kApply = 1918, kReply = 1920, kClientList = 2979;
 
@@ -207,6 +212,27 @@ KDP_CHILD_ROLE(ProfilesSettingsRoad) {
                       std::to_string(e2e::ReadText(profile / "default.apr").size()) + " bytes)" + run.Boxes());
   ROAD_CHECK(driver.Close({kAlertsProfile}), run, driver.Error());
 
+  // "O&rder": a market protection of 2.5 and "Not Allowed" applied.
+  ROAD_CHECK(driver.WaitWindow({"", kOrderButton}, e2e::RoadWait()) && driver.Press({"", kOrderButton}), run,
+             driver.Error());
+  ROAD_CHECK(driver.WaitWindow({kOrderEntrySettings, kModifyApply}, e2e::RoadWait()) &&
+                 WaitEnabled(driver, {kOrderEntrySettings, kModifyApply}) &&
+                 driver.Press({kOrderEntrySettings, kModifyApply}),
+             run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Text({kOrderEntrySettings, kModifyApply}).value_or("") == "&Apply"; },
+                            e2e::RoadWait()),
+             run, "\"&Modify\" did not edit: " + driver.DumpText({kOrderEntrySettings}).value_or(driver.Error()));
+  ROAD_CHECK(driver.SetText({kOrderEntrySettings, kMarketProtection}, "2.5") &&
+                 driver.Press({kOrderEntrySettings, kNotAllowedBox}) && driver.Press({kOrderEntrySettings, kModifyApply}),
+             run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return Contains(run.Boxes(), "Order Entry Profile Setting Applied Successfully.!!"); },
+                            e2e::RoadWait()),
+             run, "no applied box:\n" + run.Boxes() + driver.DumpText({kOrderEntrySettings}).value_or(driver.Error()));
+  const std::string traderFile = e2e::ReadText(profile / "KDPPRO1001101.ini");
+  ROAD_CHECK(Contains(traderFile, "Market Protection=2.5") && Contains(traderFile, "CLIENT NOT ALLOWED=Y"), run,
+             "the trader's file:\n" + traderFile);
+  ROAD_CHECK(driver.Close({kOrderEntrySettings}), run, driver.Error());
+
   // A Limit order for ABC goes out for C001, with no question about the client.
   const testexchange::GeneratedMarket market = StagedMarket(run);
   const std::optional<Pick> pick = PickEquity(market, false);
@@ -219,6 +245,16 @@ KDP_CHILD_ROLE(ProfilesSettingsRoad) {
   ROAD_CHECK(line && Has(*line, "client=C001") && Has(*line, "qty=10"), run,
              "the order for ABC: " + e2e::ReadText(journal) + "\nstatus: " + Status(driver));
   ROAD_CHECK(!Contains(run.Boxes(), "Client Code: \"ABC\""), run, "the applied client was asked about:\n" + run.Boxes());
+  // The order window shows the applied protection; a client not in the list is refused.
+  ROAD_CHECK(TrimRight(driver.Text({kOrderEntry, kOrderEntryProtection}).value_or("")) == "2.5", run,
+             "the order entry's protection: " + driver.Text({kOrderEntry, kOrderEntryProtection}).value_or(driver.Error()));
+  ROAD_CHECK(WaitForAnswer(driver), run, "the answer to the order for ABC did not reach the order entry");
+  ROAD_CHECK(EnterBuy(driver, {.quantity = "10", .rate = Rupees(pick->reference.price), .client = "ZZZ"}), run,
+             driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return Contains(run.Boxes(), "Client Code: \\\"ZZZ\\\" is not present"); },
+                            e2e::RoadWait()),
+             run, "the unlisted client was not refused:\n" + run.Boxes());
+  ROAD_CHECK(JournalLines(journal).size() == 1, run, "the unlisted client's order went out:\n" + e2e::ReadText(journal));
 
   // The next start, with a '*' in the argument: no notes, ABC in force from
   // default.ctp, and the queue status window on a mouse release.

@@ -197,7 +197,7 @@ void SaveDef(Hwnd w) {
 void Load(Hwnd w) {
   if (TakeInvalidNote()) return;
   EnableProfilePageButtons(w, false, 0);
-  if (const std::optional<std::string> path = ChooseProfilePageFile(w, kAlertsFilter)) {
+  if (const std::optional<std::string> path = ChooseProfilePageFile(w, kAlertsFilter, "LoadString For Alerts Profile Failed")) {
     if (const std::optional<std::string> bytes = ReadWholeFile(*path)) {
       try {
         // Every scrip the file does not cover gets the default row.

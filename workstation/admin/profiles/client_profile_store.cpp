@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -19,6 +20,30 @@ void CopyTexts(const ShortClientRecord& from, ShortClientListRow& to) {
   std::memcpy(to.Type, from.Type, sizeof to.Type);
 }
 
+constexpr size_t kFirstRows = 99, kMoreRows = 100;
+
+// One more free row in `rows`, the table enlarged by a block when it has none.
+template <typename Row>
+bool Room(std::vector<Row>& rows) {
+  if (rows.size() < rows.capacity()) return true;
+  try {
+    rows.reserve(rows.capacity() == 0 ? kFirstRows : rows.capacity() + kMoreRows);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+template <typename Row>
+bool Allocate(std::vector<Row>& rows) {
+  try {
+    rows.reserve(std::max(rows.capacity(), kFirstRows));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 ShortClientRecord NewRecord() {
   ShortClientRecord r{};
   r.Link = -1;
@@ -30,6 +55,28 @@ ShortClientRecord NewRecord() {
 ClientProfileStore& ClientProfiles() {
   static ClientProfileStore store(ShortClients());
   return store;
+}
+
+bool ClientProfileStore::AllocateStore() {
+  auto refuse = [this](std::string_view text) {
+    if (memoryFailure) memoryFailure(text);
+    return false;
+  };
+  if (!Allocate(lists_.shortClients) || !Allocate(rows_)) return refuse("Short Client : Memory Allocation Failure");
+  if (!Allocate(lists_.linkedClients)) return refuse("Short Client Update : Memory Allocation Failure");
+  return true;
+}
+
+bool ClientProfileStore::RoomForClient() {
+  if (Room(lists_.shortClients) && Room(rows_)) return true;
+  if (memoryFailure) memoryFailure("Short Client: Memory Expansion Failure");
+  return false;
+}
+
+bool ClientProfileStore::RoomForAppliedValues() {
+  if (Room(lists_.linkedClients)) return true;
+  if (memoryFailure) memoryFailure("Short Client: Memory Expansion Failure");
+  return false;
 }
 
 void ClientProfileStore::List(int32_t record) {
@@ -47,6 +94,7 @@ void ClientProfileStore::LoadDefault(std::string_view contents) {
   for (const ClientFileLine& line : SplitClientFileLines(contents)) {
     ShortClientRecord row;
     if (line.tooLong || !ClientLineTaken(ParseClientLine(line.text, taken, row))) continue;
+    if (!RoomForClient()) break;
     row.State = SCS_LOADED;
     records.push_back(row);
     taken.Add(row);
@@ -74,6 +122,7 @@ ClientFileLoad ClientProfileStore::LoadFile(std::string_view contents) {
       ++(ClientLineTaken(result) ? load.warnings : load.errors);
     }
     if (!ClientLineTaken(result)) continue;
+    if (!RoomForClient()) break;
     row.State = SCS_LOADED;
     records.push_back(row);
     taken.Add(row);
@@ -123,6 +172,7 @@ ClientEditOutcome ClientProfileStore::Add(const ClientFields& fields) {
   ClientFields taken;
   ClientEditOutcome outcome = Check(fields, taken);
   if (!outcome.done) return outcome;
+  if (!RoomForClient()) return Refused("", ClientEditField::kNone);
   ShortClientRecord r = NewRecord();
   SetClientField(r.ShortId, taken.shortId);
   SetClientField(r.ClientId, taken.completeId);
@@ -154,6 +204,10 @@ ClientEditOutcome ClientProfileStore::Change(const std::vector<int>& selected, c
   if (!outcome.done) {
     lists_.shortClients[index].State = was;
     return outcome;
+  }
+  if ((was == SCS_APPLIED || was == SCS_CHANGED) && lists_.shortClients[index].Link < 0 && !RoomForAppliedValues()) {
+    lists_.shortClients[index].State = was;
+    return Refused("", ClientEditField::kNone);
   }
   ShortClientRecord& r = lists_.shortClients[index];
   if (was == SCS_APPLIED || was == SCS_CHANGED) {

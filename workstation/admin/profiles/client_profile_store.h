@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,14 @@ class ClientProfileStore {
  public:
   explicit ClientProfileStore(ShortClientLists& lists) : lists_(lists) {}
 
+  // The store's room: 99 rows at first, 100 more whenever no free row is
+  // left. A refused allocation is told with its text (the window's boxes
+  // captioned "Error") and the operation that needed the row is abandoned.
+  std::function<void(std::string_view text)> memoryFailure;
+  // The start-up allocation of the record table, the list rows and the
+  // applied-values table; false: the window has no store.
+  bool AllocateStore();
+
   const std::vector<ShortClientListRow>& Rows() const { return rows_; }
   const std::vector<ShortClientRecord>& Records() const { return lists_.shortClients; }
   const std::vector<ShortClientRecord>& AppliedValues() const { return lists_.linkedClients; }
@@ -82,6 +91,9 @@ class ClientProfileStore {
 
  private:
   ClientEditOutcome Check(const ClientFields& fields, ClientFields& taken) const;
+  // Room for one more record and list row (false: told and abandoned).
+  bool RoomForClient();
+  bool RoomForAppliedValues();
   void List(int32_t record);
   void RemoveRow(size_t row);
 

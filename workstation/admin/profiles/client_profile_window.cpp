@@ -32,7 +32,8 @@ namespace {
 constexpr int kClientFilterKind = 17;
 constexpr int kLoadErrorsListId = 440, kLoadErrorsTotalId = 441, kLoadErrorsCountId = 442, kLoadErrorsOkId = 443;
 constexpr int kLoadErrorsWarningsId = 444;
-constexpr const char* kDefaultFile = "Profile\\default.ctp";
+// The client list loaded at start-up and written by Save Def.
+constexpr const char* ClientProfileFile = "Profile\\default.ctp";
 
 Hwnd gWindow = 0;
 bool gLoadErrorsOpen = false;
@@ -177,7 +178,7 @@ void SaveAs(Hwnd w) {
 
 void SaveDef(Hwnd w) {
   EnableButtons(w, false);
-  const ResolvedPath path = ResolveInstallPath(kDefaultFile);
+  const ResolvedPath path = ResolveInstallPath(ClientProfileFile);
   if (!path.ok() || !WriteClientFile(path.path))
     MessageBox(w, "Failure finding specified file", "Client Profile", MB_OK);
   else
@@ -365,7 +366,10 @@ const DialogTemplate CLIENTPROFILE{
 Hwnd ClientProfilingWindow() { return gWindow; }
 
 void LoadDefaultClientProfile() {
-  const ResolvedPath path = ResolveInstallPath(kDefaultFile);
+  ClientProfileStore& store = ClientProfiles();
+  store.memoryFailure = [](std::string_view text) { MessageBox(0, text, "Error", MB_OK | MB_ICONERROR); };
+  if (!store.AllocateStore()) return;
+  const ResolvedPath path = ResolveInstallPath(ClientProfileFile);
   if (!path.ok()) return;
   // A missing file leaves the list empty without a word.
   if (const std::optional<std::string> contents = ReadWholeFile(path.path)) ClientProfiles().LoadDefault(*contents);

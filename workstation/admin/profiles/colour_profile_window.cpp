@@ -19,6 +19,7 @@
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "workstation/admin/profiles/profiles_state.h"
+#include "workstation/market/profile_master_files.h"
 #include "workstation/admin/profiles/profiles_window.h"
 #include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -75,7 +76,7 @@ void SelectColour(Hwnd w) {
 
 void Load(Hwnd w) {
   EnableProfilePageButtons(w, false, 2);
-  const std::optional<std::string> path = ChooseProfilePageFile(w, kColourFilter);
+  const std::optional<std::string> path = ChooseProfilePageFile(w, kColourFilter, "LoadString For Colours Profile Failed");
   if (!path) {
     // The dialog said why.
   } else if (const std::optional<std::string> contents = ReadWholeFile(*path)) {
@@ -94,7 +95,7 @@ bool WriteTable(const std::string& path) {
 
 void SaveDef(Hwnd w) {
   if (MessageBox(w, "Do you want to save this as Default", "WARNING!!!", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  const ResolvedPath path = ResolveInstallPath("Profile\\default.cpr");
+  const ResolvedPath path = ResolveInstallPath("Profile\\" + std::string(ColourProfileFile));
   if (!path.ok() || !WriteTable(path.path.string())) {
     MessageBox(w, "File cannot be opened", "", MB_OK);
     return;

@@ -50,13 +50,16 @@ ColumnEditOutcome ColumnProfile::AddAll() {
   return {true, "All the Available Columns have been added", 0};
 }
 
-void ColumnProfile::Load(std::string_view bytes) {
+bool ColumnProfile::Load(std::string_view bytes) {
   columns_.clear();
-  for (size_t at = 0; at + 1 < bytes.size() && columns_.size() + 1 < kColumnListSlots; at += 2) {
+  size_t at = 0;
+  for (; at + 1 < bytes.size() && columns_.size() + 1 < kColumnListSlots; at += 2) {
     const int16_t value = int16_t(uint16_t(uint8_t(bytes[at])) | uint16_t(uint8_t(bytes[at + 1])) << 8);
-    if (value == -1) break;
+    if (value == -1) return true;
     if (value >= 0 && size_t(value) < captions_.size()) columns_.push_back(uint16_t(value));
   }
+  // A lone last byte is a value cut short.
+  return !(at < bytes.size() && at + 1 == bytes.size() && columns_.size() + 1 < kColumnListSlots);
 }
 
 std::string ColumnProfile::FileBytes() const {

@@ -40,7 +40,8 @@ class ColumnProfile {
   ColumnEditOutcome Remove(int selected);  // -1: none selected
   ColumnEditOutcome AddAll();
   // A file's values: those not below the column count are dropped; reading ends at the end mark or the file's end.
-  void Load(std::string_view bytes);
+  // False when the last value was cut short (the values before it are taken).
+  bool Load(std::string_view bytes);
   // The file's bytes (the list and its end mark).
   std::string FileBytes() const;
 

@@ -19,6 +19,7 @@
 #include "platform/window/window.h"
 #include "workstation/admin/profiles/column_profile.h"
 #include "workstation/admin/profiles/profiles_state.h"
+#include "workstation/market/profile_master_files.h"
 #include "workstation/admin/profiles/profiles_window.h"
 #include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -80,11 +81,11 @@ void Remove(Hwnd w) {
 void Load(Hwnd w) {
   Reply(w, "");
   EnableProfilePageButtons(w, false, 1);
-  const std::optional<std::string> path = ChooseProfilePageFile(w, kColumnFilter);
+  const std::optional<std::string> path = ChooseProfilePageFile(w, kColumnFilter, "LoadString For Column Profile Failed");
   if (!path) {
     // The dialog said why.
   } else if (const std::optional<std::string> bytes = ReadWholeFile(*path)) {
-    gProfile->Load(*bytes);
+    if (!gProfile->Load(*bytes)) MessageBox(w, "File read Failed", "Error", MB_OK);
     FillColumnProfileList(w);
   } else {
     MessageBox(w, "Error Creating File", "!Error!", MB_OK | MB_ICONSTOP);
@@ -105,7 +106,7 @@ void SaveDef(Hwnd w) {
     SetFocus(w);
     return;
   }
-  const ResolvedPath path = ResolveInstallPath("Profile\\default.clp");
+  const ResolvedPath path = ResolveInstallPath("Profile\\" + std::string(ColumnProfileFile));
   if (!path.ok() || !Write(path.path)) {
     MessageBox(w, "Error Creating File", "!Error!", MB_OK | MB_ICONSTOP);
     return;

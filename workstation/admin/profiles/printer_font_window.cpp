@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "ipc/private_messages.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr ColorRef kGreen = 0x00FF00, kRed = 0x0000FF, kBlack = 0;
 constexpr uint32_t kWmDevModeChange = 0x001B;
+// The selected font, one record, as OK writes it (readers compare the name without regard to case).
+constexpr const char* PrinterFontFile = "Profile\\font.sel";
 
 Hwnd gWindow = 0;
 HBrush gBrush = 0;
@@ -36,29 +39,63 @@ int gFamilyWidth = 16 * 6, gFaceWidth = 22 * 6;
 PrinterFontRecord* Selected() { return Profiles().selectedPrinterFont ? Profiles().selectedPrinterFont() : nullptr; }
 PrinterDc* Printer() { return Profiles().printerDc ? Profiles().printerDc() : nullptr; }
 
-void FillList(Hwnd w) {
-  ListBox list(GetDlgItem(w, kPrinterFontList));
-  while (list.Count() > 0) list.DeleteString(0);
-  gFonts.clear();
-  if (!gBrush) gBrush = CreateSolidBrush(kGreen);
-  PrinterDc* dc = Printer();
-  if (!dc) return;
-  // The first pass only has to find faces; the second reports every face and character set.
-  if (EnumPrinterFaceNames(*dc).empty()) return;
-  for (const EnumeratedFont& f : EnumPrinterFonts(*dc)) {
-    gFonts.push_back({f.fontType, f.logFont, f.textMetric});
-    list.AddData(gFonts.size() - 1);
-  }
-}
+// Each failure box of the drawing is shown once per list.
+bool gDrawFailureShown = false;
 
 void EmptyList(Hwnd w) {
   ListBox list(GetDlgItem(w, kPrinterFontList));
   while (list.Count() > 0) list.DeleteString(0);
   gFonts.clear();
+  gFonts.shrink_to_fit();
 }
 
-void Draw(const DrawItemStruct& item) {
-  if (item.itemData >= gFonts.size() || item.itemID == 0xFFFFFFFFu) return;
+// The list could not be built: the blocks and the brush are given up, the
+// selected font stays as it was and the window is hidden.
+void GiveUpList(Hwnd w) {
+  EmptyList(w);
+  if (gBrush) DeleteObject(gBrush);
+  gBrush = 0;
+  MessageBox(w, "Cannot allocate memory ,Default font selected", "PRINTER FONT SELECTION", MB_OK | MB_ICONSTOP);
+  ShowWindow(w, SW_HIDE);
+}
+
+void FillList(Hwnd w) {
+  EmptyList(w);
+  gDrawFailureShown = false;
+  if (!gBrush) gBrush = CreateSolidBrush(kGreen);
+  PrinterDc* dc = Printer();
+  if (!dc) return;
+  try {
+    // The first pass only has to find faces (none: the printer could not be
+    // asked); the second reports every face and character set.
+    if (EnumPrinterFaceNames(*dc).empty()) return GiveUpList(w);
+    const std::vector<EnumeratedFont> fonts = EnumPrinterFonts(*dc);
+    if (fonts.empty()) return GiveUpList(w);
+    gFonts.reserve(fonts.size());
+    ListBox list(GetDlgItem(w, kPrinterFontList));
+    for (const EnumeratedFont& f : fonts) {
+      gFonts.push_back({f.fontType, f.logFont, f.textMetric});
+      list.AddData(gFonts.size() - 1);
+    }
+  } catch (const std::bad_alloc&) {
+    GiveUpList(w);
+  }
+}
+
+void DrawFailure(Hwnd w, std::string_view text, std::string_view caption) {
+  if (gDrawFailureShown) return;
+  gDrawFailureShown = true;
+  MessageBox(w, text, caption, MB_OK);
+}
+
+void Draw(Hwnd w, const DrawItemStruct& item) {
+  if (item.itemID == 0xFFFFFFFFu) return;
+  // The printer's text is set to its own font before drawing; without the printer it cannot be.
+  PrinterDc* dc = Printer();
+  if (!dc) return DrawFailure(w, "SelectObject failed", "***");
+  dc->SelectFont(PrinterFont{});
+  // An item whose record is gone (the list was emptied under it).
+  if (item.itemData >= gFonts.size()) return DrawFailure(w, "GlobalLock failed", "get font");
   const PrinterFontRecord& font = gFonts[item.itemData];
   Rect row = item.rcItem;
   FillRect(item.hDC, &row, gBrush);
@@ -107,7 +144,7 @@ void Test(Hwnd w) {
 // Written aside and renamed: a failed write keeps the font stored before.
 void Ok(Hwnd w) {
   const PrinterFontRecord record = Selected() ? *Selected() : PrinterFontRecord{};
-  const ResolvedPath path = ResolveInstallPath("Profile\\font.sel");
+  const ResolvedPath path = ResolveInstallPath(PrinterFontFile);
   const std::string_view bytes(reinterpret_cast<const char*>(&record), sizeof record);
   if (!path.ok() || ReplaceFileContents(path.path, bytes) != ReplaceOutcome::kReplaced)
     MessageBox(w, "Couldn't Open Font.sel file", "ERROR", MB_OK);
@@ -152,7 +189,7 @@ intptr_t PrinterFontDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lPar
       return 1;
     case WM_DRAWITEM:
       if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam); item && item->CtlID == kPrinterFontList)
-        Draw(*item);
+        Draw(w, *item);
       return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {

@@ -39,10 +39,16 @@ void EscapeProfileWindow(platform::Hwnd window) {
   platform::PostMessage(window, platform::WM_CLOSE, 0, 0);
 }
 
-std::optional<std::string> ChooseProfilePageFile(platform::Hwnd page, std::string_view filterText) {
+std::optional<std::string> ChooseProfilePageFile(platform::Hwnd page, std::string_view filterText,
+                                                 std::string_view filterFailure) {
   FileDialogBlock block;
   FillOpenFileName(kLoadFileCommand, block);
   const std::string filter = MakeDialogFilter(filterText);
+  // A filter of one part only (no separator after its pattern) cannot be shown.
+  if (filter.size() < 3 || filter.find('\0') == filter.size() - 2) {
+    platform::MessageBox(page, filterFailure, "Error", platform::MB_OK);
+    return std::nullopt;
+  }
   const platform::ResolvedPath folder = platform::ResolveInstallPath("Profile");
   const std::string start = folder.ok() ? folder.path.string() : std::string();
   block.ofn.hwndOwner = page;

@@ -46,8 +46,10 @@ void EnableProfilePageButtons(platform::Hwnd page, bool enable, int kind);
 
 // A profile page's open-file dialog with its filter ("Colour Files(*.cpr)|*.cpr|"),
 // starting in the Profile folder, the shared flag set while it is up; the
-// chosen path, or none (a cancel or an error has been shown).
-std::optional<std::string> ChooseProfilePageFile(platform::Hwnd page, std::string_view filter);
+// chosen path, or none (a cancel or an error has been shown). A filter that
+// cannot be made into the dialog's list shows `filterFailure` (caption "Error").
+std::optional<std::string> ChooseProfilePageFile(platform::Hwnd page, std::string_view filter,
+                                                 std::string_view filterFailure);
 // A page shown on top, the profiles window's buttons waiting for it.
 void ShowProfilePage(platform::Hwnd page);
 // WM_CLOSE of a page: refused while a page's file dialog is up; otherwise the

@@ -570,7 +570,7 @@ Hwnd CreateFastOrderEntryWindow(Hwnd mainWindow) { return CreateDialog(FASTORDER
 
 void ApplyFastOrderEntrySettings() {
   FastOrderEntryState& s = FastOrderEntry();
-  if (s.hooks.settingsFile) s.settings = LoadFastOrderSettings(s.hooks.settingsFile());
+  if (s.hooks.liveSettings) s.settings = s.hooks.liveSettings();
   s.FastOrderRefCode = -1;
   s.clientId = s.settings.clientId;
   s.clientType = s.settings.clientType;

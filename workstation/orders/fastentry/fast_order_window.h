@@ -47,7 +47,8 @@ struct FastOrderHooks {
   NamedHook<TradedPosition(int32_t scripIndex)> netPosition{"FastOrderHooks::netPosition"};  // the trade book's totals
   NamedHook<void(int32_t scripIndex)> requestMarketPicture{"FastOrderHooks::requestMarketPicture"};
   NamedHook<platform::Hwnd()> orderEntryWindow{"FastOrderHooks::orderEntryWindow"};    // for the switch to normal entry
-  NamedHook<std::string()> settingsFile{"FastOrderHooks::settingsFile"};           // the trader's KDPPRO file
+  // The order entry settings in force (the settings window's live record).
+  NamedHook<FastOrderSettings()> liveSettings{"FastOrderHooks::liveSettings"};
   // The trade-to-trade group's warning of the order desk: 1 go on, 0 refused.
   NamedHook<int(std::string& groupText, platform::Hwnd window)> checkTradeToTradeGroup{
       "FastOrderHooks::checkTradeToTradeGroup"};
@@ -105,7 +106,7 @@ platform::Hwnd CreateFastOrderEntryWindow(platform::Hwnd mainWindow);
 intptr_t FastOrderEntryDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                                platform::LParam lParam);
 
-// Reads the trader's "FOE Settings" and puts them into force.
+// Takes the order entry settings in force (FastOrderHooks::liveSettings) and puts them into force.
 void ApplyFastOrderEntrySettings();
 void ClearFastOrderFields();
 // The control's tool tip with its text of the form (white tip, black text).

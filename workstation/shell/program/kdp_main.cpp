@@ -63,6 +63,7 @@
 #include "workstation/shell/program/wire_market_windows.h"
 #include "workstation/shell/program/wire_session.h"
 #include "workstation/shell/program/wire_settings.h"
+#include "workstation/shell/program/wire_order_entry_settings.h"
 #include "workstation/shell/program/wire_watch.h"
 #include "workstation/shell/program/wire_watch_queries.h"
 #include "workstation/shell/program/wire_watch_lists.h"
@@ -251,6 +252,7 @@ int main(int argc, char** argv) {
   WireAdminTrades();
   WireProfiles();
   WireSettings();
+  WireOrderEntrySettings();
   WireTraderAdmin();
   WireLimitsBatches();
   WireBatchSwLimits();

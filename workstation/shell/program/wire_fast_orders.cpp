@@ -23,6 +23,7 @@
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/logon/logon_state.h"
+#include "workstation/shell/program/wire_order_entry_settings.h"
 #include "workstation/shell/session/session_state.h"
 
 namespace {
@@ -95,9 +96,8 @@ void WireFastOrders() {
   };
   hooks.checkDynamicPriceRange = [](double rate, int32_t scripIndex) { return CheckPriceReasonability(rate, scripIndex); };
   hooks.orderEntryWindow = [] { return OrderEntryWindow().window; };
-  hooks.settingsFile = [] {
-    return FastOrderSettingsFile(SessionInstallFolder().string(), HostLink().memberId, HostLink().traderId);
-  };
+  // Its settings: the order entry settings window's live record.
+  hooks.liveSettings = LiveFastOrderSettings;
   OrderEntryWindow().hooks.focusFastOrderEntry = [] { FocusFastOrderEntry(); };
   // A market-data update marks the form's best rates; the main window's
   // repaint timer (9401) shows them again.

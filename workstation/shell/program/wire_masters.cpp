@@ -17,7 +17,7 @@ void LoadStartupProfiles(ScripMasterState& scrips, ProfileMasterState& profiles)
   LoadColumnMaster(scrips, profiles);
   profiles.touchlineColumnCount = 0;
   CountColumnsPerWindow(profiles);
-  LoadColumnProfile(scrips, profiles, "default.clp");
+  LoadColumnProfile(scrips, profiles, ColumnProfileFile);
   LoadAlertsProfile(scrips, profiles, "Profile\\default.apr");
   // Row i of the alert store belongs to scrip master index i from here on,
   // also when the profile could not be read (every scrip then gets a fresh row).

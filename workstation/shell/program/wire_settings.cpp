@@ -7,6 +7,9 @@
 #include "workstation/admin/profiles/profiles_window.h"
 #include "workstation/admin/settings/client_warning_file.h"
 #include "workstation/admin/settings/configuration_settings_window.h"
+#include "workstation/admin/settings/order_entry_settings_window.h"
+#include "platform/window/dialog.h"
+#include "platform/window/messages.h"
 #include "workstation/market/broadcast/broadcast_state.h"
 #include "workstation/market/watch/movers.h"
 #include "workstation/market/watch/touchline_window.h"
@@ -25,8 +28,16 @@ ClientWarningFiles WarningFiles() {
   files.installFolder = Frame().installFolder;
   files.memberId = HostLink().memberId;
   files.traderId = HostLink().traderId;
-  files.warningBox = [] { return uint16_t(Session().orderEntryWarnings.shortClientWarning != 0 ? 1 : 0); };
-  files.status = [](std::string_view text) { FrameLog("client warning file: " + std::string(text)); };
+  // The Order Entry Settings window's Warning box and status line.
+  files.warningBox = [] {
+    const platform::Hwnd w = OrderEntrySettings().window;
+    if (w == 0) return uint16_t(Session().orderEntryWarnings.shortClientWarning != 0 ? 1 : 0);
+    return uint16_t(platform::IsDlgButtonChecked(w, kFoeWarningBox) == platform::BST_CHECKED ? 1 : 0);
+  };
+  files.status = [](std::string_view text) {
+    FrameLog("client warning file: " + std::string(text));
+    if (const platform::Hwnd w = OrderEntrySettings().window; w != 0) platform::SetDlgItemText(w, kFoeStatusLine, text);
+  };
   return files;
 }
 

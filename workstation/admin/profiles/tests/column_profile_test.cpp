@@ -16,11 +16,22 @@ ColumnProfile Profile() {
 TEST(ColumnProfile, AFileShowsItsColumnsInOrderAndDropsUnknownOnes) {
   ColumnProfile p = Profile();
   const char bytes[] = {3, 0, 0, 0, 40, 0, 7, 0, char(0xFF), char(0xFF), 1, 0};
-  p.Load(std::string_view(bytes, sizeof bytes));
+  EXPECT_TRUE(p.Load(std::string_view(bytes, sizeof bytes)));
   EXPECT_EQ(p.SelectedCaptions(), (std::vector<std::string>{"C3", "C0", "C7"}));
   EXPECT_EQ(p.FileBytes(), std::string("\x03\x00\x00\x00\x07\x00\xFF\xFF", 8));
   EXPECT_EQ(p.Slots().size(), kColumnListSlots);
   EXPECT_EQ(p.Slots()[3], kColumnListEnd);
+}
+
+TEST(ColumnProfile, AValueCutShortIsAFailedReadAndTheValuesBeforeItStay) {
+  ColumnProfile p = Profile();
+  const char torn[] = {3, 0, 5, 0, 6};
+  EXPECT_FALSE(p.Load(std::string_view(torn, sizeof torn)));
+  EXPECT_EQ(p.Columns(), (std::vector<uint16_t>{3, 5}));
+  const char whole[] = {3, 0, 5, 0};  // no end mark: the file's end ends the reading
+  EXPECT_TRUE(p.Load(std::string_view(whole, sizeof whole)));
+  EXPECT_TRUE(p.Load(std::string_view()));
+  EXPECT_TRUE(p.Columns().empty());
 }
 
 TEST(ColumnProfile, AddRemoveAndAddAllWithTheirRefusals) {

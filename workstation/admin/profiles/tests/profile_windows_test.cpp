@@ -225,6 +225,49 @@ TEST_F(ProfileWindowsTest, PrinterFontChosenTestedAndStored) {
   Profiles().selectedPrinterFont = {};
 }
 
+TEST_F(ProfileWindowsTest, PrinterFontDrawingWithoutItsPrinterOrItsRecordSaysSoOnce) {
+  DisplaySession display = Offscreen();
+  ASSERT_TRUE(display.Active());
+  PrintSettings settings;
+  settings.folder = dir_ / "print";
+  fs::create_directories(settings.folder);
+  PrinterDc printer("KDP Print", {}, settings);
+  PrinterFontRecord selected{};
+  PrinterDc* current = &printer;
+  Profiles().printerDc = [&] { return current; };
+  Profiles().selectedPrinterFont = [&] { return &selected; };
+  const Hwnd w = CreatePrinterFontWindow(0);
+  ASSERT_NE(w, 0);
+  PumpMessages();
+  auto draw = [&](uintptr_t data) {
+    DrawItemStruct item;
+    item.CtlID = kPrinterFontList;
+    item.itemData = data;
+    SendMessage(w, WM_DRAWITEM, kPrinterFontList, LParam(&item));
+  };
+  auto count = [&](const std::string& text) {
+    const std::string boxes = ReadAll(dir_ / "boxes.txt");
+    size_t n = 0;
+    for (size_t at = boxes.find(text); at != std::string::npos; at = boxes.find(text, at + 1)) ++n;
+    return n;
+  };
+  // A record the list no longer holds.
+  draw(100000);
+  draw(100001);
+  EXPECT_EQ(count("caption=\"get font\" text=\"GlobalLock failed\""), 1u) << ReadAll(dir_ / "boxes.txt");
+  // The printer gone: its font cannot be set (told once per list).
+  SendMessage(w, WM_CLOSE, 0, 0);
+  SendMessage(w, 1165, 0, 0);
+  current = nullptr;
+  draw(0);
+  draw(0);
+  EXPECT_EQ(count("caption=\"***\" text=\"SelectObject failed\""), 1u) << ReadAll(dir_ / "boxes.txt");
+  DestroyWindow(w);
+  PumpMessages();
+  Profiles().printerDc = {};
+  Profiles().selectedPrinterFont = {};
+}
+
 TEST_F(ProfileWindowsTest, ColourPageEditsACopyAndSaveDefPutsItInForce) {
   DisplaySession display = Offscreen();
   ASSERT_TRUE(display.Active());

@@ -72,7 +72,7 @@ class FastOrderWindowTest : public orderdesk::OrderDeskTest {
     FastOrderHooks& hooks = FastOrderEntry().hooks;
     hooks.loggedIn = [] { return true; };
     hooks.segmentLoggedIn = [](int segment) { return Logon().segmentLogonFlags[size_t(segment)] != 0; };
-    hooks.settingsFile = [this] { return (folder_ / "foe.ini").string(); };
+    hooks.liveSettings = [this] { return LoadFastOrderSettings((folder_ / "foe.ini").string()); };
     hooks.showBox = [this](Hwnd, std::string_view text, std::string_view, uint32_t) {
       boxes_.emplace_back(text);
       return answer_;
