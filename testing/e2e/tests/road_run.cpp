@@ -20,6 +20,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "testing/support/child_process.h"
+#include "testing/support/test_waits.h"
 #include "testing/downloads/download_tree.h"
 #include "testing/support/network_namespace.h"
 
@@ -84,7 +85,7 @@ uint16_t OlderHostPort(const std::string& lines) {
 std::chrono::milliseconds RoadWait() {
   const char* value = std::getenv("KDP_E2E_WAIT_MS");
   const long ms = value ? std::atol(value) : 0;
-  return std::chrono::milliseconds(ms > 0 ? ms : 45'000);
+  return testsupport::ScaledTestWait(std::chrono::milliseconds(ms > 0 ? ms : 45'000));
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

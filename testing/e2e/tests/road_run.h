@@ -28,7 +28,8 @@
 
 namespace e2e {
 
-// The bound of every wait for the road (KDP_E2E_WAIT_MS, default 45 s).
+// The bound of every wait for the road (KDP_E2E_WAIT_MS, default 45 s, times
+// KDP_TEST_WAIT_SCALE).
 std::chrono::milliseconds RoadWait();
 
 // Polls (real time, 20 ms steps) until `done` holds or `limit` has passed.

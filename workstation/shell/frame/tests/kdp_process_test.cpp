@@ -28,6 +28,7 @@
 #include "platform/window/window.h"
 #include "testing/stager/stager.h"
 #include "testing/support/child_process.h"
+#include "testing/support/test_waits.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::string ReadFile(const fs::path& path) {
 // Polls (real time, bounded) until `done` holds.
 template <class Done>
 bool WaitFor(Done done, std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
+  const auto end = std::chrono::steady_clock::now() + testsupport::ScaledTestWait(limit);
   while (!done()) {
     if (std::chrono::steady_clock::now() >= end) return false;
     std::this_thread::sleep_for(10ms);
