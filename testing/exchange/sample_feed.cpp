@@ -370,13 +370,22 @@ void SampleFeed::Step(std::vector<Instrument>& instruments) {
   }
 }
 
+std::vector<SampleFeed::Instrument> SampleFeed::PicturedEquities() const {
+  std::vector<Instrument> pictured;
+  pictured.reserve(equities_.size());
+  for (const Instrument& i : equities_)
+    if (unpictured_ == 0 || i.code != unpictured_) pictured.push_back(i);
+  return pictured;
+}
+
 void SampleFeed::FillFeed1() {
   Step(equities_);
   Step(contracts_);
   auto& out = pending_[0];
   for (auto chunk : Chunks(equities_, 29)) out.push_back({1, Touchlines(chunk, random_)});
-  for (auto chunk : Chunks(equities_, 6)) out.push_back({1, Pictures(chunk, random_)});
-  auto extended = Chunks(equities_, 6);
+  const std::vector<Instrument> pictured = PicturedEquities();
+  for (auto chunk : Chunks(pictured, 6)) out.push_back({1, Pictures(chunk, random_)});
+  auto extended = Chunks(pictured, 6);
   if (!extended.empty()) out.push_back({1, Extended(extended[static_cast<size_t>(cycle_) % extended.size()], random_)});
   if (!equities_.empty()) {
     out.push_back({1, Auction(Chunks(equities_, 10).front(), random_)});
@@ -442,7 +451,8 @@ void SampleFeed::FillFeed3() {
 
 void SampleFeed::FillFeed4() {
   auto& out = pending_[3];
-  for (auto chunk : Chunks(equities_, 6)) out.push_back({4, Pcas(chunk, random_, 2020, false, 3)});
+  const std::vector<Instrument> pictured = PicturedEquities();
+  for (auto chunk : Chunks(pictured, 6)) out.push_back({4, Pcas(chunk, random_, 2020, false, 3)});
   out.push_back({4, Time(2001)});
   out.push_back({4, IndexDetail(2011, std::vector<Instrument>(equities_.begin(), equities_.begin() + std::min<size_t>(5, equities_.size())))});
   if (cycle_ % 10 == 1) {  // the first cycle and every tenth
@@ -535,6 +545,7 @@ std::optional<std::vector<FeedDatagram>> SampleFeed::Push(int32_t code, int32_t 
   switch (kind) {
     case Kind::kEquity:
       now.push_back({1, Touchlines(one, random_)});
+      if (code == unpictured_) break;
       now.push_back({1, Pictures(one, random_)});
       now.push_back({4, Pcas(one, random_, 2020, false, 3)});
       break;

@@ -94,6 +94,11 @@ class SampleFeed {
   // already made for those feeds is dropped, as Push does).
   std::vector<FeedDatagram> SetMarketSession(int16_t session);
   int16_t MarketSession() const { return marketSession_; }
+  // Leaves the equity `code` out of every market picture (1906, 1916 and the
+  // QEL 2020) from the next cycle on, its touchlines still going out: a
+  // workstation holds no picture of it and must ask the exchange for one.
+  // 0 pictures every equity again.
+  void LeaveUnpictured(int32_t code) { unpictured_ = code; }
 
  private:
   enum class Kind { kEquity, kContract, kSpread, kCurrency, kCurrencySpread };
@@ -103,6 +108,8 @@ class SampleFeed {
   void FillFeed2();
   void FillFeed3();
   void FillFeed4();
+  // The equities the pictures carry: all but the one left unpictured.
+  std::vector<Instrument> PicturedEquities() const;
 
   std::mt19937 random_;
   std::vector<Instrument> equities_, contracts_, spreads_, currency_, currencySpreads_;
@@ -113,6 +120,7 @@ class SampleFeed {
   static constexpr size_t kWatchedEvery = 100;
   size_t watchedContract_ = SIZE_MAX;
   int16_t marketSession_ = 3;
+  int32_t unpictured_ = 0;
   int nextFeed_ = 0;
   uint64_t sent_ = 0;
   int cycle_ = 0;

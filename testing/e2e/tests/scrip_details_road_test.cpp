@@ -1,9 +1,11 @@
-// The scrip details window with every real program and no feed, so no scrip
-// is pictured by the broadcast: the window driver shows the market watch
-// (1405), selects its first row and presses Enter; the exchange is asked one
-// market picture and the large-font details window shows "Details -- ..."
+// The scrip details window with every real program. Before the feed starts
+// no scrip is pictured by the broadcast: the window driver shows the market
+// watch (1405), selects its first row and presses Enter; the exchange is asked
+// one market picture and the large-font details window shows "Details -- ..."
 // with the exchange's last traded price and five best-five rows. "&R" within
-// the two seconds that follow sends nothing more; "&BuyBack" lists the older
+// the two seconds that follow sends nothing more. The feed then starts and
+// pictures every scrip but that one (kdp-feed --unpictured), so it goes on
+// being asked of the exchange. "&BuyBack" lists the older
 // host's 25 sample orders, and an end record counting one order more than
 // came gives the mismatch box. "<" three times folds every pane and leaves
 // ">" alone at the right edge; ">" three times brings them back.
@@ -11,7 +13,9 @@
 // scrip's hourly statistics with the exact request, lists its rows and
 // "S&ave HourlyStatistics" writes them; a stalled server ends the next fetch
 // after its bounded wait (KDP_WAIT_REPORT_FETCH_MS) as "Data not available "
-// while kdp goes on answering, and the rows stay. The classic view (system
+// while kdp goes on answering, and the rows stay. The watch's second row,
+// which the feed pictures, opens without a query, its "LTP" moving between
+// dumps; the first row is asked again. The classic view (system
 // command 9613) becomes the current window and shows the same scrip. After
 // two seconds "&R" asks again, and a picture the exchange holds ends after
 // the bounded wait (KDP_WAIT_MARKET_PICTURE_MS) as "Query For Market Picture
@@ -153,6 +157,16 @@ KDP_CHILD_ROLE(ScripDetailsRoad) {
   ROAD_CHECK(driver.WaitWindow(details, e2e::RoadWait()), run, driver.Error());
   ROAD_CHECK(e2e::EquityPicturesAsked(ask("pictures")) == 1, run, "\"&R\" within 2 s asked again: " + ask("pictures"));
 
+  // The feed from now on pictures every scrip but the one shown.
+  auto shownCode = [&] {
+    const std::string title = driver.Text(details).value_or("");
+    const size_t at = title.find('[');
+    return at == std::string::npos ? -1 : std::atoi(title.c_str() + at + 1);
+  };
+  const int32_t unpictured = shownCode();
+  ROAD_CHECK(unpictured > 0, run, "no scrip code in " + driver.Text(details).value_or(""));
+  ROAD_CHECK(run.StartFeed({"--unpictured", std::to_string(unpictured)}), run, run.Error());
+
   // "&BuyBack": the older host's 25 sample orders listed in "Buy Back for <id>[<code>]".
   ROAD_CHECK(driver.Press(testdriver::Target("Details -- *", kBuyBackButton)), run, driver.Error());
   ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
@@ -198,10 +212,8 @@ KDP_CHILD_ROLE(ScripDetailsRoad) {
 
   // "&Statistics": the exact request, the rows listed and saved.
   const testdriver::Target statistics("Details -- *", kStatisticsButton);
-  const std::string shownTitle = driver.Text(details).value_or("");
-  const size_t codeAt = shownTitle.find('[');
-  const int32_t code = codeAt == std::string::npos ? -1 : std::atoi(shownTitle.c_str() + codeAt + 1);
-  ROAD_CHECK(code > 0, run, "no scrip code in " + shownTitle);
+  const int32_t code = shownCode();
+  ROAD_CHECK(code == unpictured, run, "the details left scrip " + std::to_string(unpictured));
   ROAD_CHECK(driver.Press(statistics), run, driver.Error());
   ROAD_CHECK(run.WaitForScreen([&](const auto& s) { return ListItems(s, "Hourly Statistics -- ", kStatisticsList) == "6"; }),
              run, "no statistics window listing six rows; boxes: " + run.Boxes());
@@ -229,6 +241,46 @@ KDP_CHILD_ROLE(ScripDetailsRoad) {
              "the rows did not stay after the stalled fetch");
   ROAD_CHECK(reports.SetMode("normal"), run, "the report server did not go back to normal");
 
+  // The second row, which the feed pictures, opens without a query once the
+  // feed has been round it a few times (its pictures go out with its
+  // touchlines), and its "LTP" moves between dumps.
+  const int asked = e2e::EquityPicturesAsked(ask("pictures"));
+  std::vector<std::string> secondRow;
+  int turns = 0;
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   const std::vector<std::vector<std::string>> rows = e2e::ListRowCells(run.Screen(), caption, kTouchlineList);
+                   if (rows.size() < 2 || rows[1] == secondRow) return false;
+                   secondRow = rows[1];
+                   return ++turns > 3;
+                 },
+                 e2e::RoadWait()),
+             run, "the feed did not move the watch's second row");
+  const std::string unpicturedTitle = driver.Text(details).value_or("");
+  ROAD_CHECK(driver.SelectRow(list, 1) && driver.Key(list, platform::VK_RETURN), run, driver.Error());
+  std::string firstLtp;
+  ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
+    const platform::InspectRecord* w = ShownDetails(s);
+    const platform::InspectRecord* ltp = ShownDetails(s, kLastTradedPrice);
+    if (!w || !ltp || w->Field("text") == unpicturedTitle) return false;
+    firstLtp = ltp->Field("text");
+    return firstLtp.find('.') != std::string::npos;
+  }),
+             run, "Enter on the second row did not show its details");
+  ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
+    const platform::InspectRecord* ltp = ShownDetails(s, kLastTradedPrice);
+    return ltp && ltp->Field("text") != firstLtp;
+  }),
+             run, "the pictured scrip's \"LTP\" did not move from " + firstLtp);
+  ROAD_CHECK(e2e::EquityPicturesAsked(ask("pictures")) == asked, run,
+             "the pictured scrip was asked of the exchange: " + ask("pictures"));
+  // Enter on the first row again: still unpictured, it is asked of the exchange.
+  ROAD_CHECK(driver.SelectRow(list, 0) && driver.Key(list, platform::VK_RETURN), run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::EquityPicturesAsked(ask("pictures")) == asked + 1; }, e2e::RoadWait()),
+             run, "Enter on the unpictured row asked no picture: " + ask("pictures"));
+  ROAD_CHECK(e2e::WaitUntil([&] { return shownCode() == unpictured; }, e2e::RoadWait()), run,
+             "Enter on the first row did not show it again: " + driver.Text(details).value_or(""));
+
   // The classic view becomes current and shows the same scrip.
   const std::string title = driver.Text(details).value_or("");
   ROAD_CHECK(driver.Command(details, kClassicView), run, driver.Error());
@@ -241,12 +293,12 @@ KDP_CHILD_ROLE(ScripDetailsRoad) {
   // Once the two seconds are over "&R" asks again; a picture the exchange
   // holds ends after the bounded wait as a failed query, "&R" enabled again.
   const testdriver::Target refresh("Details -- *", kRefreshButton);
-  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Press(refresh) && e2e::EquityPicturesAsked(ask("pictures")) >= 2; },
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Press(refresh) && e2e::EquityPicturesAsked(ask("pictures")) >= asked + 2; },
                             e2e::RoadWait()),
              run, "\"&R\" never asked again: " + ask("pictures"));
-  ROAD_CHECK(e2e::EquityPicturesAsked(ask("pictures")) == 2, run, "more than one picture asked: " + ask("pictures"));
+  ROAD_CHECK(e2e::EquityPicturesAsked(ask("pictures")) == asked + 2, run, "more than one picture asked: " + ask("pictures"));
   ROAD_CHECK(ask("picture EQ hold 1").rfind("ok", 0) == 0, run, "the exchange took no hold");
-  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Press(refresh) && e2e::EquityPicturesAsked(ask("pictures")) >= 3; },
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Press(refresh) && e2e::EquityPicturesAsked(ask("pictures")) >= asked + 3; },
                             e2e::RoadWait()),
              run, "the held picture was not asked: " + ask("pictures"));
   ROAD_CHECK(e2e::WaitUntil([&] { return run.Boxes().find("Query For Market Picture Failed") != std::string::npos; },
@@ -254,6 +306,7 @@ KDP_CHILD_ROLE(ScripDetailsRoad) {
              run, "the held picture did not end as a failure");
   ROAD_CHECK(e2e::WaitUntil([&] { return driver.Enabled(refresh).value_or(false); }, e2e::RoadWait()), run,
              "\"&R\" stayed disabled after the failure");
+
   // [MKT PIC] keeps the classic view at exit, and the next log-on opens the classic window.
   ROAD_CHECK(run.RestartKdp(), run, run.Error());
   const std::string ini = e2e::ReadText(run.Staged().folder / "PROFILE" / "KDP.INI");

@@ -2,7 +2,7 @@
 //
 //   kdp-feed [--site FILE] [--rate N] [--count N] [--seconds S] [--interface A]
 //            [--demo] [--seed N] [--equities N] [--control PATH|@NAME]
-//            [--script FILE]
+//            [--script FILE] [--unpictured CODE]
 //
 // Sends the sample market's datagrams to the four feeds of the site file
 // (default ".\NARV.INI" of the working folder), at N datagrams a second
@@ -18,8 +18,10 @@
 // commands there. --script sends the steps of a script file instead (its
 // format is feed_script.h: sessions, time broadcasts, news, index, open
 // interest and margin lists, stretches of the moving market, pauses), at the
-// rate, and ends after its last step.
+// rate, and ends after its last step. --unpictured leaves the equity CODE out
+// of every market picture, so a workstation must ask the exchange for it.
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,7 +47,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kdp-feed [--site FILE] [--rate N] [--count N] [--seconds S] [--interface A]\n"
                "                [--demo] [--seed N] [--equities N] [--control PATH|@NAME]\n"
-               "                [--script FILE]\n");
+               "                [--script FILE] [--unpictured CODE]\n");
   return 2;
 }
 
@@ -85,7 +87,7 @@ uint64_t RunScript(const testexchange::FeedScript& script, testexchange::FeedSen
 
 int main(int argc, char** argv) {
   std::string site, control, scriptFile;
-  double rate = 200, count = 0, seconds = 0, seed = 1, equities = -1;
+  double rate = 200, count = 0, seconds = 0, seed = 1, equities = -1, unpictured = 0;
   bool demo = false;
   std::optional<uint32_t> interface = testexchange::SenderInterface();
   for (int i = 1; i < argc; ++i) {
@@ -116,6 +118,8 @@ int main(int argc, char** argv) {
       if (!Number(value, seed)) return Usage();
     } else if (arg == "--equities") {
       if (!Number(value, equities)) return Usage();
+    } else if (arg == "--unpictured") {
+      if (!Number(value, unpictured) || unpictured > INT32_MAX) return Usage();
     } else {
       return Usage();
     }
@@ -142,6 +146,7 @@ int main(int argc, char** argv) {
   plan.seed = static_cast<uint32_t>(seed);
   const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
   testexchange::SampleFeed feed(market, plan.seed);
+  feed.LeaveUnpictured(static_cast<int32_t>(unpictured));
 
   testexchange::FeedScript script;
   if (!scriptFile.empty()) {

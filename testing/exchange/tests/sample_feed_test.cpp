@@ -102,6 +102,40 @@ TEST(FeedSampleMarket, CarriesTheMixAMarketWatchShows) {
   EXPECT_EQ(units, (std::set<char>{'C', 'L'}));
 }
 
+// An equity left unpictured keeps its touchlines but is in no market picture
+// of either equity feed, nor in a price pushed for it; the rest are pictured.
+TEST(FeedSampleMarket, AnEquityLeftUnpicturedIsInNoPictureButKeepsItsTouchlines) {
+  const GeneratedMarket market = Small();
+  SampleFeed feed(market, 1);
+  const int32_t left = market.equities.front().code;
+  feed.LeaveUnpictured(left);
+  // Entries and first codes of the pictures (1906 on feed 1, 2020 on feed 4);
+  // the touchline entries of feed 1.
+  size_t pictured1906 = 0, pictured2020 = 0, touchlineDatagrams = 0;
+  std::set<int32_t> firstCodes;
+  for (const FeedDatagram& d : feed.Cycle()) {
+    const uint32_t code = protocol::LoadBe32(d.bytes.data());
+    if (d.feed == 1 && code == 1906) {
+      pictured1906 += protocol::LoadBe16(d.bytes.data() + 8);
+      firstCodes.insert(int32_t(protocol::LoadBe32(d.bytes.data() + 12)));
+    } else if (d.feed == 4 && code == 2020) {
+      pictured2020 += protocol::LoadBe16(d.bytes.data() + 26);
+      firstCodes.insert(int32_t(protocol::LoadBe32(d.bytes.data() + 28)));
+    } else if (d.feed == 1 && code == 1901) {
+      ++touchlineDatagrams;
+    }
+  }
+  EXPECT_EQ(pictured1906, market.equities.size() - 1);
+  EXPECT_EQ(pictured2020, market.equities.size() - 1);
+  EXPECT_EQ(touchlineDatagrams, (market.equities.size() + 28) / 29);
+  EXPECT_FALSE(firstCodes.contains(left));
+  EXPECT_TRUE(firstCodes.contains(market.equities[1].code));
+  const std::optional<std::vector<FeedDatagram>> pushed = feed.Push(left, 12345, 10, false);
+  ASSERT_TRUE(pushed.has_value());
+  ASSERT_EQ(pushed->size(), 1u);
+  EXPECT_EQ(protocol::LoadBe32(pushed->front().bytes.data()), 1901u);
+}
+
 TEST(FeedTargets, OnlyFeedsWithAPortAndAGroupAreSent) {
   const auto path = std::filesystem::temp_directory_path() / ("kdp_feed_site_" + std::to_string(getpid()) + ".ini");
   std::ofstream(path) << "[RSC]\nEQTUDPPort=41001\nEQTMultiCastAdd=239.1.1.1\n"
