@@ -1,9 +1,14 @@
 // Push buttons, check boxes, radio buttons and group boxes.
+#include <QIcon>
+#include <QPixmap>
+
 #include "platform/qt/control_colors.h"
+#include "platform/qt/image_source.h"
 #include "platform/qt/input_relay.h"
 #include "platform/qt/native_views.h"
 #include "platform/qt/qt_convert.h"
 #include "platform/qt/renderer.h"
+#include "platform/window/gdi.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
@@ -20,8 +25,20 @@ PushButtonView::PushButtonView(Renderer& renderer, Hwnd hwnd, QWidget* parent)
 }
 
 void PushButtonView::Refresh() {
-  widget_->setText(ToQString(GetWindowText(hwnd_)));
   uint32_t style = GetWindowStyle(hwnd_);
+  // A bitmap button shows its picture alone, as the model draws it; one whose
+  // picture cannot be found shows its text.
+  const auto image = static_cast<HGdiObj>(SendMessage(hwnd_, BM_GETIMAGE, IMAGE_BITMAP, 0));
+  const GdiObjectInfo info = (style & BS_BITMAP) && image ? DescribeGdiObject(image) : GdiObjectInfo{};
+  const QImage picture = info.kind == GdiKind::kBitmap ? LoadImageByName(info.image, false) : QImage();
+  if (!picture.isNull()) {
+    widget_->setText(QString());
+    widget_->setIcon(QIcon(QPixmap::fromImage(picture)));
+    widget_->setIconSize(picture.size());
+  } else {
+    widget_->setIcon(QIcon());
+    widget_->setText(ToQString(GetWindowText(hwnd_)));
+  }
   widget_->setDefault((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
   LResult state = SendMessage(hwnd_, BM_GETSTATE, 0, 0);
   widget_->setDown((state & BST_PUSHED) != 0);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
+#include <unistd.h>
+
+#include <filesystem>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +19,8 @@
 #include "platform/qt/sample/sample_dialog.h"
 #include "platform/qt/tests/renderer_fixture.h"
 #include "platform/window/dialog.h"
+#include "platform/window/gdi.h"
+#include "platform/window/styles.h"
 #include "platform/window/messages.h"
 #include "platform/window/menu.h"
 #include "platform/window/paint.h"
@@ -83,6 +89,29 @@ TEST_F(RendererTest, ModelChangesReachTheWidgets) {
   Settle();
   EXPECT_EQ(renderer_->WidgetOf(dialog), nullptr);
   EXPECT_EQ(renderer_->WidgetOf(status), nullptr);
+}
+
+// A bitmap push button shows its picture and no text; a picture that cannot
+// be found leaves the text.
+TEST_F(RendererTest, ABitmapButtonShowsItsPictureInsteadOfItsText) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("kdp_button_" + std::to_string(::getpid()) + ".png");
+  QImage picture(16, 16, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+  Hwnd dialog = ShowSample();
+  const Hwnd ok = GetDlgItem(dialog, IDOK), cancel = GetDlgItem(dialog, IDCANCEL);
+  for (const Hwnd button : {ok, cancel}) SetWindowLongPtr(button, GWL_STYLE, LongPtr(GetWindowStyle(button) | BS_BITMAP));
+  SendMessage(ok, BM_SETIMAGE, IMAGE_BITMAP, static_cast<LParam>(MakeBitmapHandle(file.string(), {16, 16})));
+  SendMessage(cancel, BM_SETIMAGE, IMAGE_BITMAP, static_cast<LParam>(MakeBitmapHandle("no such picture.bmp", {16, 16})));
+  Settle();
+  auto* shown = Widget<QPushButton>(ok);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->text().isEmpty());
+  EXPECT_FALSE(shown->icon().isNull());
+  EXPECT_EQ(shown->iconSize(), QSize(16, 16));
+  EXPECT_EQ(Widget<QPushButton>(cancel)->text().toStdString(), GetWindowText(cancel));
+  EXPECT_TRUE(Widget<QPushButton>(cancel)->icon().isNull());
+  std::filesystem::remove(file);
 }
 
 TEST_F(RendererTest, CloseBoxAsksTheWindowToClose) {
