@@ -109,5 +109,10 @@ void WireOrderEntrySettings() {
                          "NARV Help", platform::MB_OK);
   };
   Logon().hooks.showMarketProtectionSetting = ShowMarketProtectionSetting;
-  SetChildWindowCreator("FASTOECONFIG", [](platform::Hwnd mainWindow) { return CreateOrderEntrySettingsWindow(mainWindow); });
+  // The main window shows the single-order limits in force as soon as it has made the window.
+  SetChildWindowCreator("FASTOECONFIG", [](platform::Hwnd mainWindow) {
+    const platform::Hwnd window = CreateOrderEntrySettingsWindow(mainWindow);
+    if (window != 0) ShowSingleOrderLimitSettings(window);
+    return window;
+  });
 }
