@@ -204,31 +204,12 @@ int64_t MuntoTransactionNumber(const Trade& trade) {
   return trade.orderType == 'O' ? trade.orderNumber - 10000000 : trade.orderNumber;
 }
 
-int CompareMuntoTrades(const Trade& a, const Trade& b, MuntoSort key) {
-  int c = 0;
-  switch (key) {
-    case MuntoSort::kTime:
-      c = OrderText(a.tradeTime, b.tradeTime);
-      return c ? c : OrderText(a.clientId, b.clientId);
-    case MuntoSort::kScripCode:
-      c = Order(a.scripCode, b.scripCode);
-      return c ? c : OrderText(a.clientId, b.clientId);
-    case MuntoSort::kScripId:
-      c = OrderText(a.scripId, b.scripId);
-      return c ? c : OrderText(a.clientId, b.clientId);
-    case MuntoSort::kClientId:
-      c = OrderText(a.clientId, b.clientId);
-      return c ? c : OrderText(a.scripId, b.scripId);
-    case MuntoSort::kDays:
-      c = Order(a.lendingDays, b.lendingDays);
-      return c ? c : OrderText(a.scripId, b.scripId);
-    case MuntoSort::kTrader:  // not offered for trades
-    case MuntoSort::kNone: return 0;
-  }
-  return 0;
-}
+namespace {
 
-int CompareMuntoQuery(const BrokerQueryEntry& a, const BrokerQueryEntry& b, MuntoSort key) {
+// The sort keys and their second keys, for both records (the trader only
+// for the broker query's).
+template <class Entry>
+int CompareMuntoEntries(const Entry& a, const Entry& b, MuntoSort key) {
   int c = 0;
   switch (key) {
     case MuntoSort::kTime:
@@ -244,14 +225,25 @@ int CompareMuntoQuery(const BrokerQueryEntry& a, const BrokerQueryEntry& b, Munt
       c = OrderText(a.clientId, b.clientId);
       return c ? c : OrderText(a.scripId, b.scripId);
     case MuntoSort::kTrader:
-      c = Order(a.traderId, b.traderId);
-      return c ? c : OrderText(a.scripId, b.scripId);
+      if constexpr (requires { a.traderId; }) {
+        c = Order(a.traderId, b.traderId);
+        return c ? c : OrderText(a.scripId, b.scripId);
+      }
+      return 0;
     case MuntoSort::kDays:
       c = Order(a.lendingDays, b.lendingDays);
       return c ? c : OrderText(a.scripId, b.scripId);
     case MuntoSort::kNone: return 0;
   }
   return 0;
+}
+
+}  // namespace
+
+int CompareMuntoTrades(const Trade& a, const Trade& b, MuntoSort key) { return CompareMuntoEntries(a, b, key); }
+
+int CompareMuntoQuery(const BrokerQueryEntry& a, const BrokerQueryEntry& b, MuntoSort key) {
+  return CompareMuntoEntries(a, b, key);
 }
 
 void SortMuntoTrades(std::vector<Trade>& trades, MuntoSort key) {

@@ -14,30 +14,28 @@ RowValue Text(const std::string& s) { return s; }
 const RowValue kEmpty = std::string();
 const RowValue kBlank = std::string(" ");
 
-std::string Repeat(std::string_view piece, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += piece;
-  return s;
-}
-
 // --- Touchlines ---
 
-std::string TouchlineRule(char c) {
-  auto piece = [c](int width) { return "|" + std::string(static_cast<size_t>(width), c); };
-  return piece(11) + piece(11) + piece(5) + Repeat(piece(8), 6) + Repeat(piece(9), 2) + piece(10) + "|\n";
-}
+// The rules above and below the headings, and the closing rule.
+constexpr const char* kTouchlineRule =
+    "|-----------" "|-----------" "|-----" "|--------" "|--------" "|--------" "|--------" "|--------" "|--------"
+    "|---------" "|---------" "|----------" "|\n";
+constexpr const char* kTouchlineClosingRule =
+    "|___________" "|___________" "|_____" "|________" "|________" "|________" "|________" "|________" "|________"
+    "|_________" "|_________" "|__________" "|\n";
 
 void TouchlinePageHeader(ReportWriter& out, const MuntoTouchlineFile& file, bool lendingFile, int page) {
-  out.Row("%51s%19s%2d\n", {Text(std::string(18, ' ') + std::string(OrganisationName(lendingFile)) + " <MUNTO TOUCHLINES>"),
+  out.Row("%51s%19s%2d\n", {Text(lendingFile ? "                  ZAG SHARE HOLDING LTD. <MUNTO TOUCHLINES>"
+                                        : "                  KUDRIN STOCK EXCHANGE LTD. <MUNTO TOUCHLINES>"),
                             Text("Page"), Num(page)});
   out.Row("\n         %s             %s             %s\n",
           {Text(file.headerTexts[0]), Text(file.headerTexts[1]), Text(file.headerTexts[2])});
-  out.Raw(TouchlineRule('-'));
+  out.Raw(kTouchlineRule);
   out.Raw("| ScripId   | ScripCode | Day | L_Rate | L_Qty  |  Lend  | B_Rate | B_Qty  | Borrow | StdRate | WeighAv "
           "|Trd Volume|\n");
   out.Raw("|           |           |     |        |        | Yield  |        |        |  Yield |         |         "
           "|          |\n");
-  out.Raw(TouchlineRule('-'));
+  out.Raw(kTouchlineRule);
 }
 
 // A rate column in ten-thousandths, blank when zero.
@@ -116,8 +114,7 @@ void LimitsPages(const std::vector<Record>& records, int linesPerPage, Header he
 // --- Break-up ---
 
 constexpr const char* kBreakupUnderline =
-    "|_______|___|______|______|______|______|______|_______|_______|_______|_______|_______|_______|_______|_________|"
-    "_________|\n";
+    "|_______|___|______|______|______|______|______|_______|_______|_______|_______|_______|_______|_______|_________|_________|\n";
 
 void BreakupHeader(ReportWriter& out, bool lendingFile, int page, const std::string& runDate,
                    const std::string& brokerNumber) {
@@ -125,7 +122,7 @@ void BreakupHeader(ReportWriter& out, bool lendingFile, int page, const std::str
                                      Text(runDate), Text("Page:"), Num(page)});
   out.Raw("MUNTO (R) BreakUp  Details  Report");
   out.Row(" %35s%7s\n\n", {Text("Cl. No.  :"), Text(brokerNumber)});
-  out.Raw(" " + std::string(122, '_') + "\n");
+  out.Raw(" __________________________________________________________________________________________________________________________\n");
   out.Raw("| Scrip |Day|Client|  Clientwise Breakup       |       | Total |       | Total | Total | Total |  Net  |  "
           "Gross  |  Gross  |\n");
   out.Raw("| Code  |   |Type  | L.M. | B.M. | L.F. | B.F. |  GP   |  L.M. |  GS   |  B.M. | B.F.  | L.F.  | Postn.|  "
@@ -170,7 +167,7 @@ void PrintCftTouchlines(ReportWriter& out, const MuntoTouchlineFile& file, bool 
   TouchlinePageHeader(out, file, lendingFile, page);
   for (const MuntoTouchlineRecord& r : file.scrips) {
     if (counter == linesPerPage) {
-      out.Raw(TouchlineRule('_'));
+      out.Raw(kTouchlineClosingRule);
       out.Raw("\f");
       TouchlinePageHeader(out, file, lendingFile, ++page);
       counter = 0;
@@ -178,7 +175,7 @@ void PrintCftTouchlines(ReportWriter& out, const MuntoTouchlineFile& file, bool 
     TouchlineLine(out, r);
     ++counter;
   }
-  out.Raw(TouchlineRule('_'));
+  out.Raw(kTouchlineClosingRule);
   out.Raw("\f");
 }
 

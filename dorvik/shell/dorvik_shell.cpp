@@ -53,10 +53,10 @@ const std::vector<BuiltReport>& BuiltReports() {
       {&PRNTBRKREP, BrokerQueryDialogProc},
       {&PRNTCFRS, MuntoDlgProc, CreateMuntoDialog},
       {&PRNTNETPOS, MuntoNetPositionDialogProc},
-      {&PRNTQUOTELOG, QuoteLogDlgProc},
+      {&PRNTQUOTELOG, QuoteLogDlgProc, CreateQuoteLogDialog},
       {&PRNTORDLOG, OrderLogDialogProc},
       {&CONVERT, ConvertDialogProc},
-      {&PRNTADMINLOG, AdminLogDialogProc}};
+      {&PRNTADMINLOG, AdminLogDialogProc, CreateAdminLogDialog}};
   return built;
 }
 
