@@ -23,9 +23,11 @@
 # dorvik-13-convert-loaded (F9's dialog, then with the order file chosen and
 # its "OG....DAT" proposed; converted), dorvik-14-prntadminlog and
 # dorvik-15-prntadminlog-loaded (Ctrl+F1's dialog, then with a generated
-# ".adl" loaded and printed); the reports land as
+# ".adl" loaded and printed), dorvik-16-prntcfrs and dorvik-17-prntcfrs-loaded
+# (F10's MUNTO dialog, then with a generated "CT..." trades file loaded and
+# printed with its net position); the reports land as
 # Export/Trade/Normal/TRADES.TXT and NP.TXT, Export/BRK.TXT,
-# Export/Order/ORDERS.TXT and OG....DAT, and Export/ADMINLOG.TXT.
+# Export/Order/ORDERS.TXT and OG....DAT, Export/ADMINLOG.TXT and Export/MUNTO.TXT.
 
 dorvik_main="DORVIK32  REPORT PRINTER, VERSION 8.00"
 
@@ -57,7 +59,7 @@ dorvik_step() {
       --class NARVWndClass close "" || true
     for _ in $(seq 1 300); do kill -0 "$kdp" 2>/dev/null || break; sleep 0.1; done
   fi
-  local folder="$stage/Export/Trade/Normal" file="" f broker orders="" adminlog=""
+  local folder="$stage/Export/Trade/Normal" file="" f broker orders="" adminlog="" munto=""
   for f in $(ls -t "$stage/Export/Order"/Or* 2>/dev/null); do
     case "$f" in *.csv) continue ;; esac
     [ "$(stat -c %s "$f")" -gt 24 ] && { orders="$f"; break; }
@@ -87,6 +89,11 @@ open "LOAD ADMIN LOG FILE" -> "$adminlog"
 "DO YOU WISH TO CONTINUE" "File Name : *" -> YES
 "Success" "Printing Complete" -> OK
 "CONVERT" "CONVERSION COMPLETE" -> OK
+EOS
+  munto=$("$build_dir/testing/generators/kdp-gen-files" "$stage/Export" munto-ct --records 9) || return 1
+  cat >>"$log/dorvik/boxes.script" <<EOS
+open "LOAD MUNTO TRADES FILE" -> "$munto"
+"MUNTO*" "*COMPLETED" -> OK
 EOS
   KDP_DISPLAY=offscreen QT_QPA_PLATFORM=offscreen KDP_SCREENSHOT_DIR="$raw" KDP_INSPECT="$inspect" \
     KDP_MSGBOX_SCRIPT="$log/dorvik/boxes.script" KDP_MSGBOX_LOG="$log/dorvik/boxes.log" \
@@ -165,6 +172,22 @@ EOS
   done
   echo "demo: the report printer printed $(basename "$adminlog") to $stage/Export/ADMINLOG.TXT"
   "${d[@]}" key "$dorvik_main" Ctrl+F1 || return 1
+  # F10: the MUNTO dialog, then a generated "CT..." trades list with its net
+  # position to "munto.txt".
+  "${d[@]}" key "$dorvik_main" F10 && "${d[@]}" wait-window "MUNTO TRADES PRINTING" 0 || return 1
+  dorvik_shot dorvik-16-prntcfrs
+  "${d[@]}" press "MUNTO TRADES PRINTING" 4002 && "${d[@]}" wait-window "MUNTO TRADES PRINTING  *" 0 &&
+    "${d[@]}" press "MUNTO TRADES PRINTING  *" 4007 && sleep 0.5 &&
+    "${d[@]}" set-text "MUNTO TRADES PRINTING  *" 4008 munto.txt &&
+    "${d[@]}" press "MUNTO TRADES PRINTING  *" 4015 || return 1
+  dorvik_shot dorvik-17-prntcfrs-loaded
+  "${d[@]}" press "MUNTO TRADES PRINTING  *" 4003 || return 1
+  for _ in $(seq 1 100); do
+    grep -q 'text=" TRADES PRINTING COMPLETED"' "$log/dorvik/boxes.log" 2>/dev/null && break
+    sleep 0.1
+  done
+  echo "demo: the report printer printed $(basename "$munto") to $stage/Export/MUNTO.TXT"
+  "${d[@]}" key "$dorvik_main" F10 || return 1
   [ -n "$file" ] || { echo "demo: no trade file with records for the report printer"; return 1; }
   "${d[@]}" key "$dorvik_main" F1 && "${d[@]}" wait-window "TRADES PRINTING" 0 &&
     "${d[@]}" press "TRADES PRINTING" 1199 && "${d[@]}" wait-window "TRADES PRINTING - *" 0 &&

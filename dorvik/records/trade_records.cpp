@@ -68,6 +68,7 @@ void TakeSharedTradeFields(const Record& r, Trade& t) {
 // The fields dorvik's own broker query layouts (132 and 142 bytes) share by name.
 template <class Record, class Entry>
 void TakeSharedBrokerQueryFields(const Record& r, Entry& e) {
+  e.entryWord0 = r.entryWord0;
   e.traderId = r.traderId;
   e.scripCode = r.scripCode;
   e.scripId = BoundedText(r.scripId);

@@ -218,6 +218,7 @@ struct BrokerQueryEntry {
   int32_t settlementNumber = 0;
   int8_t lendingDays = 0;
   std::string settlementFyear;
+  int32_t entryWord0 = 0;  // the record's first word (132 and 142 bytes)
 };
 
 BrokerQueryEntry DecodeBrokerQuery(std::span<const uint8_t> record, int recordSize);

@@ -141,4 +141,6 @@ intptr_t AdminLogDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
        {kAlCancel, Cancel}});
 }
 
+Hwnd CreateAdminLogDialog(Hwnd owner) { return CreateDialog(PRNTADMINLOG, owner, AdminLogDialogProc); }
+
 }  // namespace dorvik

@@ -37,4 +37,7 @@ extern const platform::DialogTemplate PRNTADMINLOG;
 intptr_t AdminLogDialogProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                             platform::LParam lParam);
 
+// The admin log dialog, modeless, owned by `owner`; 0 when it cannot be made.
+platform::Hwnd CreateAdminLogDialog(platform::Hwnd owner);
+
 }  // namespace dorvik

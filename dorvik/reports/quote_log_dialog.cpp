@@ -155,4 +155,6 @@ intptr_t QuoteLogDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
   }
 }
 
+Hwnd CreateQuoteLogDialog(Hwnd owner) { return CreateDialog(PRNTQUOTELOG, owner, QuoteLogDlgProc); }
+
 }  // namespace dorvik

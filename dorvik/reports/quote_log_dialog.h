@@ -36,4 +36,7 @@ extern const platform::DialogTemplate PRNTQUOTELOG;
 intptr_t QuoteLogDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
                             platform::LParam lParam);
 
+// The quote log dialog, modeless, owned by `owner`; 0 when it cannot be made.
+platform::Hwnd CreateQuoteLogDialog(platform::Hwnd owner);
+
 }  // namespace dorvik

@@ -7,6 +7,7 @@
 #include "dorvik/reports/broker_query_dialog.h"
 #include "dorvik/reports/broker_query_texts.h"
 #include "dorvik/reports/convert_dialog.h"
+#include "dorvik/reports/munto_dialog.h"
 #include "dorvik/reports/munto_net_position_dialog.h"
 #include "dorvik/reports/net_position_dialog.h"
 #include "dorvik/reports/order_log_dialog.h"
@@ -37,10 +38,12 @@ namespace {
 
 constexpr HInstance kProgramInstance = 1;
 
-// The report dialogs built in this version: template and procedure.
+// The report dialogs built in this version: template and procedure, and
+// the dialog's own creator where it has one.
 struct BuiltReport {
   const DialogTemplate* dialog;
   DlgProc procedure;
+  Hwnd (*create)(Hwnd owner) = nullptr;
 };
 const std::vector<BuiltReport>& BuiltReports() {
   static const std::vector<BuiltReport> built = {
@@ -48,11 +51,12 @@ const std::vector<BuiltReport>& BuiltReports() {
       {&PRNTNP, NetPositionDialogProc},
       {&PRNTNPRET, SlbPositionDialogProc},
       {&PRNTBRKREP, BrokerQueryDialogProc},
+      {&PRNTCFRS, MuntoDlgProc, CreateMuntoDialog},
       {&PRNTNETPOS, MuntoNetPositionDialogProc},
-      {&PRNTQUOTELOG, QuoteLogDlgProc},
+      {&PRNTQUOTELOG, QuoteLogDlgProc, CreateQuoteLogDialog},
       {&PRNTORDLOG, OrderLogDialogProc},
       {&CONVERT, ConvertDialogProc},
-      {&PRNTADMINLOG, AdminLogDialogProc}};
+      {&PRNTADMINLOG, AdminLogDialogProc, CreateAdminLogDialog}};
   return built;
 }
 
@@ -69,8 +73,9 @@ Hwnd CreateReportDialog(size_t row) {
   ShellState& s = Shell();
   const ReportRow& r = ReportTable()[row];
   const BuiltReport* built = FindBuiltReport(row);
-  const Hwnd dialog = built ? CreateDialog(*built->dialog, s.mainWindow, built->procedure)
-                            : CreateStandInDialog(row, s.mainWindow);
+  const Hwnd dialog = !built         ? CreateStandInDialog(row, s.mainWindow)
+                      : built->create ? built->create(s.mainWindow)
+                                      : CreateDialog(*built->dialog, s.mainWindow, built->procedure);
   if (dialog) return dialog;
   const std::string name = r.templateName;
   if (name == "PRNTBRKREP") MessageBox(0, kBrkRepCreationFailed, "", MB_OK);

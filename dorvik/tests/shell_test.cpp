@@ -49,7 +49,7 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   SendMessage(main, WM_COMMAND, 20008, 0);
   EXPECT_EQ(s.dialogs[3], 0u);
   EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates().size(), 7u);
+  EXPECT_EQ(StandInTemplates().size(), 6u);
 
   // The admin log dialog is built: its caption set at creation, every
   // section ticked, 25 records a page.

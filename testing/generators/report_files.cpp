@@ -451,6 +451,62 @@ char SideOf(const std::string& what, int n) {
   return n % 2 ? 'S' : 'B';
 }
 
+std::string MuntoTextName(const std::string& what, const FileHeaderFields& h) {
+  if (what == "munto-cft") return DatedName("CTL", h, ".CFT");
+  if (what == "munto-breakup") return DatedName("CBrkUp", h, ".DAT");
+  return DatedName("CTrdLim", h, what == "munto-trader-limits" ? ".trd" : ".tsl");
+}
+
+// The lending program's '|'-separated text files, CR LF lines: touchlines
+// (a "BC" scrip, zero columns, a lending period above 127), the "(R)"
+// break-up (76 numbers a scrip, tabs before some, codes out of order, a
+// negative net position), the trader-wise limits (the rights words of
+// every column) and the scrip-wise limits.
+std::string MuntoText(const ReportFilePlan& plan, const FileHeaderFields& h) {
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d/%02d/%04d", h.day % 100, h.month % 100, h.year % 10000);
+  std::string text;
+  auto line = [&](const std::string& l) { text += l + "\r\n"; };
+  const std::string member = std::to_string(h.memberId), trader = std::to_string(h.traderId);
+  if (plan.what == "munto-cft") {
+    line(std::string("MUNTO TOUCHLINES|") + date + "|15:31:02|");
+    for (int n = 0; n < plan.records; ++n) {
+      const int code = plan.scripCode + (plan.records - n) * 3;
+      const bool bc = n % 4 == 1, empty = n % 4 == 2;
+      line("SCRIP" + std::to_string(n + 1) + "|" + std::to_string(code) + "|" + std::to_string(empty ? 0 : 12000 + n) +
+           "|" + std::to_string(100 * n) + "|" + std::to_string(empty ? 0 : 850 + n) + "|" + std::to_string(12500 + n) +
+           "|" + std::to_string(50 * n) + "|" + std::to_string(900) + "|" + std::to_string(empty ? 0 : 123456) + "|" +
+           std::to_string(121234 + n) + "|" + std::to_string(empty ? 0 : 1000 * (n + 1)) + "|" +
+           (bc ? "BC" : "OK") + "|" + std::to_string(n % 3 == 2 ? 200 : 7 * (n % 3 + 1)) + "|");
+    }
+  } else if (plan.what == "munto-breakup") {
+    for (int n = 0; n < plan.records; ++n) {
+      std::string l = std::to_string(plan.scripCode + ((n * 7) % 5) * 11) + "|";
+      for (int g = 0; g < 5; ++g) {
+        const char* gap = n % 2 ? "\t" : "";
+        l += std::string(gap) + std::to_string(7 * (g + 1)) + "|0|0|";
+        for (int c = 0; c < 2; ++c)
+          l += std::to_string(c + 2) + "|" + std::to_string(10 * (g + 1) + n) + "|" + std::to_string(5 * g) + "|" +
+               std::to_string(c * 3) + "|" + std::to_string(n) + "|";
+      }
+      for (int t = 0; t < 10; ++t) l += std::to_string(t == 6 ? -500 : 100 * (t + 1) + n) + "|";
+      line(l);
+    }
+  } else if (plan.what == "munto-trader-limits") {
+    line("Binary Limits|" + member + "|" + date + "|" + trader + "|");
+    static const int32_t kRights[] = {0, 0x1FFFFFFF, 0x1FFF7FFF, 0x600000C0, 0x8000};
+    for (int n = 0; n < plan.records; ++n)
+      line(std::to_string(h.traderId + n) + "|TRADER " + std::to_string(n + 1) + "|" + std::to_string(kRights[n % 5]) +
+           "|" + std::to_string(500000 + n) + "|" + std::to_string(400000 + n) + "|");
+  } else {
+    line("Scripwise Limits|" + member + "|" + date + "|" + trader + "|");
+    for (int n = 0; n < plan.records; ++n)
+      line("SCRIP" + std::to_string(n + 1) + "|" + std::to_string(plan.scripCode + n) + "|" +
+           std::to_string(1000 * (n + 1)) + "|" + std::to_string(2000 * (n + 1)) + "|");
+  }
+  return text;
+}
+
 }  // namespace
 
 GeneratedReportFile GenerateReportFile(const ReportFilePlan& plan) {
@@ -656,6 +712,12 @@ GeneratedReportFile GenerateReportFile(const ReportFilePlan& plan) {
                   h.month % 100, h.year % 100, int(h.traderId));
     out.name = name;
     out.bytes = log.Bytes();
+    return out;
+  } else if (plan.what == "munto-cft" || plan.what == "munto-breakup" || plan.what == "munto-trader-limits" ||
+             plan.what == "munto-scrip-limits") {
+    out.name = MuntoTextName(plan.what, h);
+    const std::string text = MuntoText(plan, h);
+    out.bytes.assign(text.begin(), text.end());
     return out;
   } else if (plan.what == "admin-deletion-log") {
     h.type = 'J', h.kind = 'J';

@@ -209,7 +209,9 @@ struct ReportFilePlan {
                       // "order-log" (with rectification and stop-loss events), "consolidated-orders",
                       // "admin-trades" (kind 'A': 'N' and 144 bytes before 22 May 2009, else 'V' and 168 bytes
                       // before 24 July 2010, else 176), "admin-deletion-log" ('J','J'),
-                      // "admin-log" ("Ad...adl", `records` entries a section), "lending-admin-log" ("SAd...adl")
+                      // "admin-log" ("Ad...adl", `records` entries a section), "lending-admin-log" ("SAd...adl"),
+                      // the MUNTO text files "munto-cft" ("CTL....CFT"), "munto-breakup" ("CBrkUp....DAT"),
+                      // "munto-trader-limits" ("CTrdLim....trd"), "munto-scrip-limits" ("CTrdLim....tsl")
   FileHeaderFields header;
   int records = 2;
   size_t partialBytes = 0;

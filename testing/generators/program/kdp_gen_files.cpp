@@ -15,7 +15,9 @@
 // (a quote log "Qo...", header 'N' 'Q', 126-byte quotes), "order-log" (an
 // order log "Or..." with odd-lot, stop-loss and rectification events; 112-byte
 // records when dated before 22 November 2003), "consolidated-orders" ("Bo...BIN"
-// of two traders). The
+// of two traders), the MUNTO text files "munto-cft" (touchlines "CTL....CFT"),
+// "munto-breakup" ("(R)" break-up "CBrkUp....DAT"), "munto-trader-limits" and
+// "munto-scrip-limits" ("CTrdLim....trd" and ".tsl"). The
 // 132-byte files ("old-trades", "broker-query-132") are dated 21 May 2009,
 // the last day of the old layouts, unless --date says otherwise; the others
 // the exchange day. --partial adds that many bytes of a cut record at the end.
@@ -31,7 +33,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: kdp-gen-files FOLDER lending|lending-144|munto-ct|munto-bt|old-trades|broker-query-132|broker-query-142|"
-               "broker-query-160|broker-query-sbin|munto-cb|munto-bb|quote-log|order-log|consolidated-orders|admin-trades|admin-deletion-log|admin-log|lending-admin-log\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
+               "broker-query-160|broker-query-sbin|munto-cb|munto-bb|quote-log|order-log|consolidated-orders|admin-trades|admin-deletion-log|admin-log|lending-admin-log|\n       munto-cft|munto-breakup|munto-trader-limits|munto-scrip-limits\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
                "[--trader N] [--scrip CODE]\n");
   return 2;
 }

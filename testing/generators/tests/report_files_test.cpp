@@ -2,6 +2,8 @@
 // sizes with a cut last record, the lending sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "testing/generators/report_files.h"
 
 namespace testexchange {
@@ -40,6 +42,40 @@ TEST(ReportFiles, EachSampleHasItsNameTypeAndSize) {
   ReportFilePlan unknown;
   unknown.what = "nothing";
   EXPECT_TRUE(GenerateReportFile(unknown).bytes.empty());
+}
+
+TEST(ReportFiles, MuntoTextFilesHaveTheirNamesAndOneLineARecord) {
+  const struct {
+    const char* what;
+    const char* name;
+    size_t lines;  // with line 1 where the file has one
+    const char* first;
+  } cases[] = {
+      {"munto-cft", "CTL210509.CFT", 4, "MUNTO TOUCHLINES|21/05/2009|15:31:02|"},
+      {"munto-breakup", "CBrkUp210509.DAT", 3, nullptr},
+      {"munto-trader-limits", "CTrdLim210509.trd", 4, "Binary Limits|1001|21/05/2009|101|"},
+      {"munto-scrip-limits", "CTrdLim210509.tsl", 4, "Scripwise Limits|1001|21/05/2009|101|"},
+  };
+  for (const auto& c : cases) {
+    ReportFilePlan plan;
+    plan.what = c.what;
+    plan.header.day = 21, plan.header.month = 5, plan.header.year = 2009;
+    plan.records = 3;
+    const GeneratedReportFile file = GenerateReportFile(plan);
+    EXPECT_EQ(file.name, c.name);
+    const std::string text(file.bytes.begin(), file.bytes.end());
+    size_t lines = 0;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+    EXPECT_EQ(lines, c.lines) << c.what;
+    if (c.first) {
+      EXPECT_EQ(text.substr(0, text.find("\r\n")), c.first) << c.what;
+    }
+  }
+  ReportFilePlan breakup;
+  breakup.what = "munto-breakup";
+  breakup.records = 1;
+  const std::vector<uint8_t> b = GenerateReportFile(breakup).bytes;
+  EXPECT_EQ(std::count(b.begin(), b.end(), '|'), 76);
 }
 
 TEST(ReportFiles, LendingRecordsLendThenBorrow) {
