@@ -165,33 +165,12 @@ LResult Notify(const NmHdr& header, LParam lParam) {
 void ChooseInList(Hwnd w, int id, uint32_t code) {
   DeeperMarketState& s = DeeperMarket();
   const ComboBox list(GetDlgItem(w, id));
-  int chosen = s.lastApplied;
-  bool force = false;
-  switch (code) {
-    case CBN_SELENDOK:
-      chosen = list.CurSel() < 0 ? 0 : list.CurSel();
-      if (chosen != s.lastPick) EmptyDepth(w);
-      break;
-    case CBN_SELENDCANCEL:
-      if (list.IsDropped()) s.remembered = list.CurSel();
-      return;
-    case CBN_SELCHANGE:
-      chosen = list.CurSel() < 0 ? 0 : list.CurSel();
-      s.lastPick = chosen;
-      force = chosen == s.lastApplied;
-      break;
-    case CBN_CLOSEUP:
-      if (s.remembered < 0) return;
-      chosen = s.remembered;
-      s.remembered = -1;
-      break;
-    default: return;
-  }
-  if (chosen == s.lastApplied && !force) return;
-  SelectInLists(chosen);
-  s.lastApplied = chosen;
-  s.current = chosen;
-  const auto data = static_cast<int32_t>(list.ItemData(chosen));
+  const ScripListStep step = ChooseScripListPosition(s.choice, code, list.CurSel(), list.IsDropped());
+  if (step.otherPick) EmptyDepth(w);
+  if (!step.apply) return;
+  SelectInLists(step.position);
+  s.current = step.position;
+  const auto data = static_cast<int32_t>(list.ItemData(step.position));
   if (IsScrip(data)) ShowInHelp(data);
 }
 
@@ -263,8 +242,8 @@ void TypeAhead(Hwnd list, char typed) {
     ComboBox(GetDlgItem(w, codeList ? kDeeperScripList : kDeeperCodeList)).SetCurSel(step.scrip);
     s.current = step.scrip;
   }
-  if (s.current != s.lastPick) EmptyDepth(w);
-  s.lastPick = s.current;
+  if (s.current != s.choice.lastPick) EmptyDepth(w);
+  s.choice.lastPick = s.current;
 }
 
 }  // namespace

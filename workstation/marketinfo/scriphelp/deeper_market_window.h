@@ -18,6 +18,7 @@
 #include "platform/window/dialog_template.h"
 #include "workstation/marketinfo/scriphelp/deeper_market_rows.h"
 #include "workstation/marketinfo/scriphelp/scrip_help_search.h"
+#include "workstation/marketinfo/scriphelp/scrip_list_choice.h"
 
 inline constexpr int kDeeperScripList = 1341;
 inline constexpr int kDeeperCodeList = 1342;
@@ -39,7 +40,7 @@ inline constexpr uint32_t kDeeperPricePointShade = 0xE0E0E0;
 struct DeeperMarketState {
   platform::Hwnd window = 0;
   int32_t current = 0;  // the scrip last chosen or asked for
-  int lastApplied = 0, lastPick = 0, remembered = -1;
+  ScripListChoice choice;
   HelpTypeAhead typeAhead;  // the scrip id (prefix 0) and code (prefix 1) lists
   DeeperMarketRows rows;
   bool waiting = false;

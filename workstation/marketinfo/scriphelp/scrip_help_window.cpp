@@ -138,7 +138,7 @@ void ReshowCurrent() {
   const int position = codes.CurSel();
   if (position < 0) return;
   SelectInScripLists(position);
-  s.lastApplied = position;
+  s.choice.lastApplied = position;
   s.current = static_cast<int32_t>(codes.ItemData(position));
   ShowAndSelect(s.current);
 }
@@ -177,28 +177,10 @@ void Toggle(Hwnd w) {
 void ChooseInScripList(Hwnd w, int id, uint32_t code) {
   ScripHelpState& s = ScripHelp();
   const ComboBox list(GetDlgItem(w, id));
-  int chosen = s.lastApplied;
-  bool force = false;
-  switch (code) {
-    case CBN_SELENDOK: chosen = list.CurSel() < 0 ? 0 : list.CurSel(); break;
-    case CBN_SELENDCANCEL:
-      if (list.IsDropped()) s.remembered = list.CurSel();
-      return;
-    case CBN_SELCHANGE:
-      chosen = list.CurSel() < 0 ? 0 : list.CurSel();
-      force = chosen == s.lastApplied;
-      break;
-    case CBN_CLOSEUP:
-      if (s.remembered < 0) return;
-      chosen = s.remembered;
-      s.remembered = -1;
-      break;
-    default: return;
-  }
-  if (chosen == s.lastApplied && !force) return;
-  SelectInScripLists(chosen);
-  s.lastApplied = chosen;
-  const auto data = static_cast<int32_t>(list.ItemData(chosen));
+  const ScripListStep step = ChooseScripListPosition(s.choice, code, list.CurSel(), list.IsDropped());
+  if (!step.apply) return;
+  SelectInScripLists(step.position);
+  const auto data = static_cast<int32_t>(list.ItemData(step.position));
   if (!IsScrip(data)) return;
   s.current = data;
   ShowAndSelect(data);
@@ -352,7 +334,7 @@ void InitDialog(Hwnd w) {
   for (const int32_t i : s.isinIndex) isins.AddData(static_cast<uintptr_t>(i));
   SelectInScripLists(0);
   s.current = 0;
-  s.lastApplied = 0;
+  s.choice.lastApplied = 0;
   SelectScripInHelp(0);
   const ScripHelpGeneralInfo info = BuildScripHelpGeneralInfo(master);
   SetText(kHelpScripCountBox, info.scripCount);

@@ -15,6 +15,7 @@
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 #include "workstation/marketinfo/scriphelp/scrip_help_search.h"
+#include "workstation/marketinfo/scriphelp/scrip_list_choice.h"
 #include "workstation/marketinfo/scriphelp/var_rate_download.h"
 
 inline constexpr int kHelpScripIdList = 176;
@@ -69,8 +70,7 @@ struct ScripHelpState {
   ScripHelpHooks hooks;
   platform::Hwnd window = 0;
   int32_t current = 0;           // the scrip shown
-  int lastApplied = 0;           // the last list position applied
-  int remembered = -1;           // a drop-down closed without a choice
+  ScripListChoice choice;        // the last position applied, a drop-down closed without a choice
   std::vector<int32_t> isinIndex;
   bool visible = false;
   HelpTypeAhead typeAhead;

@@ -10,7 +10,7 @@
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/frame/main_commands.h"
-#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/session/session_state.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void OpenDeeperMarket() {
 
 void WireScripHelp() {
   ScripHelpHooks& h = ScripHelp().hooks;
-  h.loggedOn = [] { return HostLink().sessionStarted; };
+  h.loggedOn = [] { return SegmentLoggedOn(0) || SegmentLoggedOn(1) || SegmentLoggedOn(2); };
   h.openReportPage = [](const std::string& pathAndQuery) { OpenReportPage(Frame().mainWindow, pathAndQuery); };
   h.openOrderEntry = [] {
     const platform::Hwnd entry = OrderEntryWindow().window;
