@@ -5,11 +5,16 @@
 // "VAR EM %", and a second download whose end says 124 gives the mismatch
 // box. Command 120 sends the deeper market query (1110): "Deeper Market
 // View" lists ten sorted rows a side, price points on grey, the host's time
-// and the totals; a refused query shows the host's text.
+// and the totals; a refused query shows the host's text. Three headlines of
+// the feed stand newest first in "News Headlines" (1420) below "ALL VRX
+// NEWS"; a double click names a headline's page by its news id, and the
+// first row the announcements page of the member and trader.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,7 @@ constexpr int kScripHelpCommand = 130, kDeeperMarketCommand = 120;
 constexpr int kHelpCodeList = 178, kHelpLotEquity = 1911, kHelpGroup = 1908, kHelpStatus = 1909;
 constexpr int kHelpVar = 1990, kHelpElm = 1991;
 constexpr int kDepthList = 1346, kDepthStatus = 1345, kTotalBuy = 1349, kTotalSell = 1354, kRefresh = 1344;
+constexpr int kNewsCommand = 1420, kHeadlineList = 453;
 constexpr uint32_t kGrey = 0xE0E0E0, kWhite = 0xFFFFFF;
 constexpr const char* kMismatch = "Mismatch in downloaded and received number of records in VAR Rate Download,";
 
@@ -52,6 +58,7 @@ KDP_CHILD_ROLE(ScripHelpRoad) {
   e2e::RoadOptions options;
   options.olderHost = true;
   options.exchangeArguments = {"--control", control};
+  setenv("KDP_REPORT_SERVER", "127.0.0.1", 1);  // the pages are named, never fetched
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
 
@@ -119,6 +126,36 @@ KDP_CHILD_ROLE(ScripHelpRoad) {
              "the refusal's text is not shown: " + driver.Error());
   ROAD_CHECK(e2e::WaitUntil([&] { return (rows = driver.Rows(depth)) && rows->empty(); }, e2e::RoadWait()), run,
              "the depth list was not emptied");
+
+  // Three headlines of the feed, newest first below "ALL VRX NEWS".
+  const std::filesystem::path script = run.Folder() / "news.feed";
+  std::ofstream(script) << "news 1902 114 id=701 Board meeting on results\n"
+                           "news 1902 114 id=702 Dividend declared\n"
+                           "news 2004 114 id=703 Call auction notice\n";
+  ROAD_CHECK(run.StartFeed({"--script", script.string()}), run, run.Error());
+  ROAD_CHECK(run.WaitForFeedEnd(std::chrono::milliseconds(100)), run, "the feed did not end:\n" + run.FeedOutput());
+  ROAD_CHECK(driver.Command(mainWindow, kNewsCommand), run, driver.Error());
+  const testdriver::Target headlines{"News Headlines", kHeadlineList};
+  ROAD_CHECK(driver.WaitWindow({"News Headlines"}, e2e::RoadWait()), run, "no news window: " + driver.Error());
+  const std::vector<std::string> listed = {"ALL VRX NEWS", "Call auction notice", "Dividend declared",
+                                           "Board meeting on results"};
+  auto texts = [&] {
+    std::vector<std::string> out;
+    if ((rows = driver.Rows(headlines)))
+      for (const testdriver::Row& row : *rows) out.push_back(row.cells.empty() ? "" : row.cells[0]);
+    return out;
+  };
+  ROAD_CHECK(e2e::WaitUntil([&] { return texts() == listed; }, e2e::RoadWait()), run,
+             "the headlines are not listed newest first: " + std::to_string(texts().size()) + " rows");
+  ROAD_CHECK(driver.DoubleClickRow(headlines, 2), run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return run.Boxes().find(":3000/kdpreports/exchangeAnn_news.aspx?id=702") !=
+                                         std::string::npos; },
+                            e2e::RoadWait()),
+             run, "the headline's page was not named:\n" + run.Boxes());
+  ROAD_CHECK(driver.DoubleClickRow(headlines, 0), run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return run.Boxes().find("/kdpreports/exchangeAnn.aspx?&memid=") != std::string::npos; },
+                            e2e::RoadWait()),
+             run, "the announcements page was not named:\n" + run.Boxes());
   run.Stop();
   return 0;
 }
