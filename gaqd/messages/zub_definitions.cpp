@@ -44,7 +44,7 @@ const Layout kOddLotAdd = {{'L', 0, 4, "code"},         {'L', 4, 4, "scripcode"}
 const Layout kOddLotAddReply = {{'L', 0, 4, "code"},   {'S', 4, 2, "orderindex"}, {'S', 6, 2, "highword"},
                                 {'S', 8, 2, "error"},  {'S', 10, 2, "rateadjust"}, {'I', 12, 8, "orderid"},
                                 {'F', 20, 3, "orderdate"}, {'F', 23, 3, "ordertime"}, {'C', 26, 40, "text"}};
-const Layout kDeeperMarket = {{'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'L', 8, 4, "segment"}};
+const Layout kDeeperMarket = {{'L', 0, 4, "code"}, {'L', 4, 4, "reserved"}, {'L', 8, 4, "scripcode"}};
 
 // ---- What later work needs from the older host ----
 
@@ -241,6 +241,26 @@ const Layout kIndexFutureTickerList = Join({{'L', 0, 4, "code"}, {'S', 4, 2, "co
 const Layout kMiniIndexFutureTickerList = Join({{'L', 0, 4, "code"}, {'S', 4, 2, "count"}, {'F', 6, 6, "spare6"}},
                                                Entries(12, 4, 50, {{'L', 0, 4, "scripcode"}}));
 
+// The VaR rate download: pages of at most 60 rates (1285) and the end with
+// the total (1286), both unasked; the 50-byte reply to a request for it.
+const Layout kScripHelpReply = {{'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"}, {'F', 10, 40, "spare10"}};
+// Sixty rates of four fields would pass the 200 a list may hold: the host
+// sends each rate as two 64-bit words (code and VaR, extreme loss margin and
+// segment), turned whole both ways.
+const Layout kScripHelpPage = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+                                   Entries(12, 16, 60, {{'I', 0, 8, "codevar"}, {'I', 8, 8, "elmsegment"}}));
+const Layout kScripHelpEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "total"}, {'F', 8, 4, "spare8"}};
+
+// The deeper market reply of a scrip: five entries of price points and levels.
+const Layout kDeeperMarketReply =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "error"}, {'C', 8, 44, "text"}, {'L', 52, 4, "scripcode"},
+          {'F', 56, 40, "spare56"}, {'L', 96, 4, "totalbuy"}, {'L', 100, 4, "totalsell"}, {'F', 104, 32, "time"}},
+         Entries(136, 60, 5,
+                 {{'L', 0, 4, "buypointrate"}, {'I', 4, 8, "buypointqty"}, {'F', 12, 8, "spare12"},
+                  {'L', 20, 4, "sellpointrate"}, {'I', 24, 8, "sellpointqty"}, {'F', 32, 8, "spare32"},
+                  {'L', 40, 4, "buyrate"}, {'L', 44, 4, "buyqty"}, {'L', 48, 4, "sellrate"}, {'L', 52, 4, "sellqty"},
+                  {'F', 56, 4, "spare56"}}));
+
 const Layout kNone;
 
 struct Entry {
@@ -268,7 +288,7 @@ const std::map<int32_t, Entry>& Table() {
       {20002, {&kOddLotAdd, &kOddLotAddReply}},
       {20005, {&kOddLotCancel, nullptr}},
       {20006, {&kOddLotCancel, nullptr}},
-      {1110, {&kDeeperMarket, nullptr}},
+      {1110, {&kDeeperMarket, &kDeeperMarketReply}},
       {20010, {&kOddLotRefresh, &kOddLotRefreshReply, &kOddLotBook}},
       {20500, {nullptr, &kOddLotBookEnd}},
       {20015, {&kOddLotGrab, &kOddLotGrabReply}},
@@ -280,6 +300,8 @@ const std::map<int32_t, Entry>& Table() {
       {1183, {nullptr, &kTradeFileEnd}},
       {2204, {&kBuyBackQuery, &kBuyBackReply, &kBuyBackRecord}},
       {2205, {nullptr, &kBuyBackEnd}},
+      {1285, {nullptr, &kScripHelpReply, &kScripHelpPage}},
+      {1286, {nullptr, &kScripHelpEnd}},
       {26001, {&kWhTrades, &kWhTradesReply, &kWhTradePage}},
       {26002, {nullptr, &kWhTradeEnd}},
       {26004, {&kWhFiSubmit, &kWhFiSubmitReply}},

@@ -1,6 +1,7 @@
 #include "testing/exchange/feed_script.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -151,6 +152,15 @@ bool ParseLine(Parser& p, std::vector<ScriptStep>& steps, int& feed) {
   } else if (verb == "news") {
     int64_t type = 0;
     if (!p.Number(type)) return false;
+    // An optional "id=N": the headline's news id (0 without).
+    uint32_t newsId = 0;
+    if (p.More() && w[p.at].rfind("id=", 0) == 0) {
+      char* end = nullptr;
+      const unsigned long id = std::strtoul(w[p.at].c_str() + 3, &end, 10);
+      if (end == w[p.at].c_str() + 3 || *end != '\0' || id > UINT32_MAX) return p.Fail("bad news id " + w[p.at]);
+      newsId = static_cast<uint32_t>(id);
+      ++p.at;
+    }
     std::string text;
     for (; p.More(); ++p.at) text += (text.empty() ? "" : " ") + w[p.at];
     if (code == 1902) {
@@ -158,12 +168,14 @@ bool ParseLine(Parser& p, std::vector<ScriptStep>& steps, int& feed) {
       r.code = 1902;
       r.word4 = 1;
       r.entries[0].word0 = I16(type);
+      r.entries[0].word4 = static_cast<int32_t>(newsId);
       std::memcpy(r.entries[0].text, text.data(), std::min(text.size(), sizeof r.entries[0].text));
       add(EncodeInPlace(r));
     } else if (code == 2004) {
       ipc::PcasNewsRecord r{};
       r.code = 2004;
       r.tickerWord = I16(type);
+      r.word32 = static_cast<int32_t>(newsId);
       std::memcpy(r.text, text.data(), std::min(text.size(), sizeof r.text));
       add(EncodeInPlace(r));
     } else {

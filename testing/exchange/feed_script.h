@@ -11,7 +11,7 @@
 //                                      COUNT time broadcasts (default 1) from that
 //                                      time, each STEP_MS (may be negative) after the last
 //   index 1947|1948|2011|2012 VALUE    index detail / all indices with one entry
-//   news 1902|2004 TYPE TEXT...        a headline of that message type
+//   news 1902|2004 TYPE [id=N] TEXT... a headline of that message type (news id N, 0 without)
 //   openinterest 1949 CODE OI [CODE OI ...]
 //   margins 2016 CODE SEGMENT FIRST SECOND [CODE SEGMENT FIRST SECOND ...]
 //                                      SEGMENT 'E' for equity, another letter for derivatives

@@ -1,9 +1,11 @@
 #include "testing/exchange/older/older_buy_back_service.h"
+#include "testing/exchange/older/older_deeper_market_service.h"
 #include "testing/exchange/older/older_host_service.h"
 #include "testing/exchange/older/older_member_limits_service.h"
 #include "testing/exchange/older/older_odd_lot_order_service.h"
 #include "testing/exchange/older/older_ticker_list_service.h"
 #include "testing/exchange/older/older_trade_download_service.h"
+#include "testing/exchange/older/older_var_rate_service.h"
 #include "testing/exchange/older/older_rectification_service.h"
 #include "testing/exchange/older/older_wh_fi_service.h"
 
@@ -19,6 +21,8 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderBuyBackService());
   services.push_back(MakeOlderOddLotOrderService());
   services.push_back(MakeOlderTickerListService());
+  services.push_back(MakeOlderVarRateService());
+  services.push_back(MakeOlderDeeperMarketService());
   return services;
 }
 

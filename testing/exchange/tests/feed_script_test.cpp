@@ -64,6 +64,18 @@ TEST(FeedScript, EachStepIsItsDatagram) {
   EXPECT_EQ(s[10].kind, ScriptStep::Kind::kWait);
 }
 
+// A headline's news id, when the line gives one, at the record's id field.
+TEST(FeedScript, AHeadlineCarriesItsNewsId) {
+  const FeedScript script =
+      ParseFeedScript("news 1902 114 id=701 Board meeting\nnews 2004 114 id=703 Call auction\n", Market());
+  ASSERT_TRUE(script.ok()) << script.error;
+  ASSERT_EQ(script.steps.size(), 2u);
+  EXPECT_EQ(Be32(script.steps[0].datagram.bytes, 12), 701);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(script.steps[0].datagram.bytes.data()) + 16, 13), "Board meeting");
+  EXPECT_EQ(Be32(script.steps[1].datagram.bytes, 32), 703);
+  EXPECT_FALSE(ParseFeedScript("news 1902 114 id=x Board\n", Market()).ok());
+}
+
 // The workstation reads an index entry's current value 20 bytes into it.
 TEST(FeedScript, AnIndexValueIsItsEntrysCurrentValue) {
   const FeedScript script = ParseFeedScript("index 1947 1250000\nindex 1948 1234500\nindex 2011 1250100\n", Market());

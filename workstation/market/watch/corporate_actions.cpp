@@ -57,8 +57,8 @@ bool Number(std::string_view text, int& value) {
 
 const CorpActionPurpose& Purpose(size_t entry) { return Watch().purposes[entry]; }
 
-CorporateActionRow& AddRow(CorporateActionTable& rows, int& count, size_t purposeEntry) {
-  CorporateActionRow& row = rows[static_cast<size_t>(count++)];
+CorporateActionLine& AddRow(CorporateActionTable& rows, int& count, size_t purposeEntry) {
+  CorporateActionLine& row = rows[static_cast<size_t>(count++)];
   Put(row.name, Field(Purpose(purposeEntry).purpose));
   row.kind = static_cast<uint32_t>(Purpose(purposeEntry).category);
   return row;
@@ -77,8 +77,14 @@ std::string_view Segment(std::string_view purpose, size_t p) {
 
 }  // namespace
 
+CorporateActionRowTable& CorporateActionRows() {
+  static CorporateActionRowTable table{};
+  return table;
+}
+
 std::string ReverseDateParts(std::string_view date) {
   if (date.empty()) return {};
+  if (date.front() == ' ') return {};
   const std::vector<std::string_view> parts = Parts(date);
   if (parts.size() != 3) return std::string(date);
   return std::string(parts[2]) + "-" + std::string(parts[1]) + "-" + std::string(parts[0]);
@@ -117,7 +123,7 @@ int BuildScripCorporateActionRows(int32_t scrip, CorporateActionTable& rows) {
   for (const Kind& k : kinds) {
     const std::string_view segment = Segment(purpose, p);
     if (segment.empty() || segment.front() != k.letter) continue;
-    CorporateActionRow& row = AddRow(rows, count, k.entry);
+    CorporateActionLine& row = AddRow(rows, count, k.entry);
     if (k.letter == 'B') {
       Put(row.start, date(Field(s->BookClosureStart)));
       Put(row.end, date(Field(s->BookClosureEnd)));
@@ -135,7 +141,7 @@ int BuildScripCorporateActionRows(int32_t scrip, CorporateActionTable& rows) {
   if (count == 0 && !purpose.empty() && purpose.front() != ' ') {
     const size_t dash = purpose.find('-');
     const std::string_view copy = purpose.substr(0, dash == std::string_view::npos ? purpose.size() : dash + 1);
-    CorporateActionRow& row = AddRow(rows, count, 3);
+    CorporateActionLine& row = AddRow(rows, count, 3);
     Put(row.start, "-");
     Put(row.end, "-");
     if (copy.size() > 3) Put(row.purpose, copy.substr(3));
@@ -145,41 +151,110 @@ int BuildScripCorporateActionRows(int32_t scrip, CorporateActionTable& rows) {
   for (const auto& [text, entry] : exDates) {
     if (TrimmedBlanks(text).empty() || IsExpiryOnOrAfterToday(text, scrip) != 1) continue;
     if (static_cast<size_t>(count) >= rows.size()) break;
-    CorporateActionRow& row = AddRow(rows, count, entry);
+    CorporateActionLine& row = AddRow(rows, count, entry);
     Put(row.start, date(TrimmedBlanks(text)));
   }
   return count;
 }
 
-void FillCorporateActionTable(CorporateActionTable& rows) { std::memset(rows.data(), 0, sizeof rows); }
+namespace {
 
-int BuildCorporateActionLines(int32_t scrip, CorporateActionTable& rows) {
+// A stored date into a row's field, day first.
+template <size_t N, size_t M>
+void PutDate(char (&field)[N], const char (&stored)[M]) {
+  PutCorporateActionText(field, ReverseDateParts(Field(stored)));
+}
+
+void FillRecordDateRow(CorporateActionRow& row, const ScripMasterRecord& s) {
+  PutCorporateActionText(row.purpose, TrimmedBlanks(Field(s.RecordPurpose)));
+  PutDate(row.exDate, s.RecordDateText);  // the record-date action's ex-date
+  PutCorporateActionText(row.bookClosureStart, "-");
+  PutCorporateActionText(row.bookClosureEnd, "-");
+  PutDate(row.recordDate, s.RecordDate);
+  PutDate(row.noDeliveryStart, s.ExBonusDate);  // where the file's loader keeps its no-delivery period
+  PutDate(row.noDeliveryEnd, s.ExRightsDate);
+}
+
+void FillBookClosureRow(CorporateActionRow& row, const ScripMasterRecord& s) {
+  PutCorporateActionText(row.purpose, TrimmedBlanks(Field(s.Purpose)));
+  PutDate(row.exDate, s.ExDividendDate);  // the book-closure action's ex-date
+  PutDate(row.bookClosureStart, s.BookClosureStart);
+  PutDate(row.bookClosureEnd, s.BookClosureEnd);
+  PutCorporateActionText(row.recordDate, "-");
+  PutDate(row.noDeliveryStart, s.NoDeliveryStart);
+  PutDate(row.noDeliveryEnd, s.NoDeliveryEnd);
+}
+
+bool ExDateQualifies(std::string_view stored, int32_t scrip) {
+  if (stored.empty() || stored.front() == ' ') return false;
+  return IsExpiryOnOrAfterToday(TrimmedBlanks(stored), scrip) == 1;
+}
+
+CorporateActionLine& AddLine(CorporateActionTable& lines, int& count, size_t labelEntry) {
+  return AddRow(lines, count, labelEntry);
+}
+
+constexpr size_t kBookClosureLabel = 0, kRecordDateLabel = 1, kRdExDateLabel = 7, kBcExDateLabel = 8;
+
+}  // namespace
+
+void FillCorporateActionTable(int32_t scrip) {
+  CorporateActionRowTable& rows = CorporateActionRows();
+  rows[0] = CorporateActionRow{};
+  rows[1] = CorporateActionRow{};
+  const auto& master = ScripMaster().scripMaster;
+  if (scrip < 0 || static_cast<size_t>(scrip) >= master.size()) return;
+  const ScripMasterRecord* s = &master[static_cast<size_t>(scrip)];
+  switch (s->CorpActionMarks) {
+    case 1: FillRecordDateRow(rows[0], *s); break;
+    case 2: FillBookClosureRow(rows[0], *s); break;
+    case 3:
+      FillBookClosureRow(rows[0], *s);
+      FillRecordDateRow(rows[1], *s);
+      break;
+    default: break;
+  }
+}
+
+int BuildCorporateActionLines(int32_t scrip, CorporateActionTable& lines) {
+  std::memset(lines.data(), 0, sizeof lines);
   const ScripMasterRecord* s = WatchScrip(scrip);
   if (!s) return 0;
+  const CorporateActionRowTable& rows = CorporateActionRows();
   int count = 0;
-  const std::string_view bcStart = TrimmedBlanks(Field(s->BookClosureStart));
-  if (!bcStart.empty()) {
-    CorporateActionRow& row = AddRow(rows, count, 0);
-    Put(row.start, bcStart);
-    Put(row.end, TrimmedBlanks(Field(s->BookClosureEnd)));
-    Put(row.purpose, TrimmedBlanks(Field(s->Purpose)));
-  }
-  const std::string_view record = TrimmedBlanks(Field(s->RecordDate));
-  if (!record.empty()) {
-    CorporateActionRow& row = AddRow(rows, count, 1);
-    Put(row.start, record);
-    Put(row.purpose, TrimmedBlanks(Field(s->RecordPurpose)));
-  }
-  const std::string_view noDelivery = TrimmedBlanks(Field(s->NoDeliveryStart));
-  if (!noDelivery.empty()) {
-    CorporateActionRow& row = AddRow(rows, count, 2);
-    Put(row.start, noDelivery);
-    Put(row.end, TrimmedBlanks(Field(s->NoDeliveryEnd)));
-  }
-  const std::string_view exDividend = TrimmedBlanks(Field(s->ExDividendDate));
-  if (!exDividend.empty() && count < 4) {
-    CorporateActionRow& row = AddRow(rows, count, 4);
-    Put(row.start, exDividend);
+  auto bookClosure = [&](const CorporateActionRow& row) {
+    CorporateActionLine& line = AddLine(lines, count, kBookClosureLabel);
+    PutCorporateActionText(line.start, Field(row.bookClosureStart));
+    PutCorporateActionText(line.end, Field(row.bookClosureEnd));
+    PutCorporateActionText(line.purpose, Field(row.purpose));
+  };
+  auto recordDate = [&](const CorporateActionRow& row) {
+    CorporateActionLine& line = AddLine(lines, count, kRecordDateLabel);
+    PutCorporateActionText(line.start, Field(row.recordDate));
+    PutCorporateActionText(line.purpose, Field(row.purpose));
+  };
+  auto exDate = [&](std::string_view stored, size_t label) {
+    if (!ExDateQualifies(stored, scrip)) return;
+    CorporateActionLine& line = AddLine(lines, count, label);
+    PutCorporateActionText(line.start, ReverseDateParts(TrimmedBlanks(stored)));
+  };
+  const std::string_view bcExDate = Field(s->ExDividendDate), rdExDate = Field(s->RecordDateText);
+  switch (s->CorpActionMarks) {
+    case 1:
+      recordDate(rows[0]);
+      exDate(rdExDate, kRdExDateLabel);
+      break;
+    case 2:
+      bookClosure(rows[0]);
+      exDate(bcExDate, kBcExDateLabel);
+      break;
+    case 3:
+      bookClosure(rows[0]);
+      recordDate(rows[1]);
+      exDate(bcExDate, kBcExDateLabel);
+      exDate(rdExDate, kRdExDateLabel);
+      break;
+    default: break;
   }
   return count;
 }
@@ -198,13 +273,13 @@ ScripInfoText BuildScripInfoText(int32_t scrip) {
   CorporateActionTable rows{};
   int count = 0;
   if (ScripMaster().corpActFlag == '1') {
-    FillCorporateActionTable(rows);
+    FillCorporateActionTable(scrip);
     count = BuildCorporateActionLines(scrip, rows);
   } else {
     count = BuildScripCorporateActionRows(scrip, rows);
   }
   for (int i = 0; i < count; ++i) {
-    const CorporateActionRow& r = rows[static_cast<size_t>(i)];
+    const CorporateActionLine& r = rows[static_cast<size_t>(i)];
     const std::string name(Field(r.name)), start(Field(r.start)), end(Field(r.end)), purpose(Field(r.purpose));
     char text[256];
     if (r.kind == 0) {

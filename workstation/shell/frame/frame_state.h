@@ -119,6 +119,8 @@ struct FrameParts {
   NamedHook<void()> loadIndexMaster{"FrameParts::loadIndexMaster"};
   // On-line printing (1426): whether a slip printer was found.
   NamedHook<bool()> slipPrinterFound{"FrameParts::slipPrinterFound"};
+  // Command 120: the deeper market view asks for the scrip of the order entry or its own.
+  NamedHook<void()> deeperMarket{"FrameParts::deeperMarket"};
 };
 
 // A companion program the start-up began.

@@ -380,6 +380,7 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
     case 115:
     case 1408: OpenChildWindow("RETURNEDORDERS", static_cast<platform::WParam>(command)); return;
     case 119: OpenChildWindow("OPTIONCALCULATOR", static_cast<platform::WParam>(command)); return;
+    case 120: frame.parts.deeperMarket(); return;
     case 121:
     case 1409: OpenChildWindow("EXECUTEDORDERS", static_cast<platform::WParam>(command)); return;
     case 122:

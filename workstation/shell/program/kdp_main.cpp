@@ -34,6 +34,8 @@
 #include "workstation/shell/program/wire_orders.h"
 #include "workstation/shell/program/wire_pending_orders.h"
 #include "workstation/shell/program/wire_derivatives.h"
+#include "workstation/shell/program/wire_news.h"
+#include "workstation/shell/program/wire_scrip_help.h"
 #include "workstation/shell/program/wire_fast_orders.h"
 #include "workstation/shell/program/wire_odd_lot.h"
 #include "workstation/shell/program/wire_baskets.h"
@@ -230,6 +232,8 @@ int main(int argc, char** argv) {
   WireOrderFields();
   WireFastOrders();
   WireDerivatives(Frame().parts);
+  WireScripHelp();
+  WireNews();
   WireOrderChecks();
   WireOddLot();
   WireBaskets(Frame().loading.allocateHooks);
