@@ -16,6 +16,14 @@ profiles_page() {
     "${drive[@]}" wait-window "$caption" >>"$log/drive.out" 2>&1 || return 1
   snapshot "$picture"
   "${drive[@]}" close "$caption" >>"$log/drive.out" 2>&1 || true
+  # The close is the page's own work: the strip's buttons come back once it
+  # is done (bounded: five seconds).
+  local _try
+  for _try in $(seq 1 50); do
+    [ "$("${drive[@]}" enabled "" 1576 2>/dev/null)" = "1" ] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 profiles_step() {
