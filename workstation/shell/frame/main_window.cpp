@@ -145,7 +145,7 @@ void HandleCmwSync(platform::LParam lParam) {
   if (lParam == 1) {
     MainToolbarCheck(1425, false);
     MainToolbarEnable(1425, true);
-    HostLink().workspaceLoadAck = '1';
+    HostLink().workspaceLoadAck.Set();
     return;
   }
   for (int button : {1418, 9307, 1423, 1424}) {
