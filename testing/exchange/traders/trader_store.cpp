@@ -19,7 +19,13 @@ std::vector<StoredTrader> SampleTraders() {
   collateral.trader = 150;
   collateral.alias = "KDPCOLLAT";
   collateral.userCategory = kCollateralOperatorCategory;
-  return {trader, admin, collateral};
+  // A trader without the lending program's right.
+  StoredTrader noLending;
+  noLending.member = 1001;
+  noLending.trader = 102;
+  noLending.alias = "KDPNOSLB";
+  noLending.rights &= ~kLendingRight;
+  return {trader, admin, collateral, noLending};
 }
 
 TraderStore::TraderStore(std::vector<StoredTrader> traders) : traders_(std::move(traders)) {}

@@ -31,6 +31,8 @@ struct StoredTrader {
   int16_t userCategory = 0;                       // the log-on's user category: 15 a collateral operator
 };
 
+// The rights word's bit for the lending program (toolbar command 8030).
+inline constexpr uint32_t kLendingRight = 0x100000;
 // The rights word's active bit: a trader whose bit is clear is suspended.
 inline constexpr uint32_t kActiveRight = 1u << 23;
 inline bool IsSuspended(const StoredTrader& t) { return (t.rights & kActiveRight) == 0; }

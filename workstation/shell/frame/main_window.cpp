@@ -550,6 +550,7 @@ platform::LResult HandleMainMessage(platform::Hwnd hwnd, uint32_t message, platf
     case 1825: case 2066: case 2067: case 2068: case 2072:
       return 0;
     case ipc::kMainWorkspaceRestoreEnded:
+      frame.parts.workspaceRestoreEnded();
       if (frame.messageScreenState == 2 && !frame.dotNetInstallerFound) frame.parts.showMessageOfTheDay(1);
       return 0;
     case ipc::AM_CMW_SYNC:
