@@ -34,6 +34,7 @@ using platform::InspectRecord;
 constexpr int kTouchlineCommand = 1405, kOrderEntryCommand = 1406, kTimeAndSaleCommand = 8085, kTradesCommand = 1418;
 constexpr int kSaveWorkspaceButton = 9005, kLendingCommand = 8030, kHigh = 8093;
 constexpr int kKeepClientBox = 2303, kClientField = 207;
+constexpr int kLogonDetailsOk = 424;  // its OK loads the workspace of a category-0 trader
 constexpr const char* kLoading = " Please wait...Loading Workspace";
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -62,6 +63,13 @@ struct Screen {
     for (size_t i = size_t(at) + 1; i < records.size() && records[i].depth > records[size_t(at)].depth; ++i)
       if (records[i].kind == kind && records[i].Field("id") == id) return &records[i];
     return nullptr;
+  }
+  // "TEMPLATE:visible" of the top-level windows, for a failure's message.
+  std::string Windows() const {
+    std::string list;
+    for (const InspectRecord& r : records)
+      if (r.kind == "window" && r.depth == 0) list += r.Field("template") + ":" + r.Field("visible") + " ";
+    return list;
   }
   std::string Caption(const std::string& name) const {
     const int at = Window(name);
@@ -92,10 +100,26 @@ std::string SavedPairs() {
 
 Screen Dump(e2e::RoadRun& run) { return Screen{run.Screen()}; }
 
+bool SaveEnabled(const std::vector<InspectRecord>& r) {
+  for (const InspectRecord& record : r)
+    if (record.kind == "button" && record.Field("command") == std::to_string(kSaveWorkspaceButton))
+      return Has(record.Field("state"), "enabled");
+  return false;
+}
+
+// The log-on details window's OK: the saved workspace is loaded, and 9005 is enabled at its end.
+bool TakeLogonDetails(e2e::RoadRun& run, testdriver::Driver& driver) {
+  if (!run.WaitForScreen([](const std::vector<InspectRecord>& r) { return Screen{r}.Visible("LOGONDETAILS"); }))
+    return false;
+  const std::string caption = Screen{run.Screen()}.Caption("LOGONDETAILS");
+  if (caption.empty() || !driver.Press({caption, kLogonDetailsOk})) return false;
+  return run.WaitForScreen(SaveEnabled);
+}
+
 bool Restored(const Screen& s) {
-  const InspectRecord* keep = s.Below("ORDERENTRY", "window", std::to_string(kKeepClientBox));
-  const InspectRecord* client = s.Below("ORDERENTRY", "window", std::to_string(kClientField));
-  return s.Visible("TOUCHLINE") && s.Visible("ORDERENTRY") && s.Visible("TNSALES") && s.Visible("TRADESINFO") &&
+  const InspectRecord* keep = s.Below("OrderEntry", "window", std::to_string(kKeepClientBox));
+  const InspectRecord* client = s.Below("OrderEntry", "window", std::to_string(kClientField));
+  return s.Visible("TOUCHLINE") && s.Visible("OrderEntry") && s.Visible("TNSALES") && s.Visible("TRADESINFO") &&
          keep && keep->Field("check") == "1" && client && Has(client->Field("text"), "CL01");
 }
 
@@ -108,30 +132,31 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   ROAD_CHECK(run.WaitForLog("session ready"), run, "the session did not become ready");
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main{"", "NARVWndClass", 0};
+  ROAD_CHECK(TakeLogonDetails(run, driver), run, "the log-on details' OK did not end in 9005 enabled: " + driver.Error());
 
   // The four windows, the kept client and "High".
   for (int command : {kTouchlineCommand, kOrderEntryCommand, kTimeAndSaleCommand, kTradesCommand})
     ROAD_CHECK(driver.Command(main, command), run, driver.Error());
   ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) {
     const Screen s{r};
-    return s.Visible("TOUCHLINE") && s.Visible("ORDERENTRY") && s.Visible("TNSALES") && s.Visible("TRADESINFO");
+    return s.Visible("TOUCHLINE") && s.Visible("OrderEntry") && s.Visible("TNSALES") && s.Visible("TRADESINFO");
   }),
-             run, "the four windows did not open");
+             run, "the four windows did not open: " + Dump(run).Windows());
   Screen screen = Dump(run);
-  const std::string entry = screen.Caption("ORDERENTRY"), tns = screen.Caption("TNSALES");
+  const std::string entry = screen.Caption("OrderEntry"), tns = screen.Caption("TNSALES");
   ROAD_CHECK(driver.Press({entry, kKeepClientBox}), run, driver.Error());
   ROAD_CHECK(driver.SetText({entry, kClientField}, "CL01"), run, driver.Error());
   ROAD_CHECK(driver.Command({tns}, kHigh), run, driver.Error());
-  ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) {
-    const InspectRecord* keep = Screen{r}.Below("ORDERENTRY", "window", std::to_string(kKeepClientBox));
-    return keep && keep->Field("check") == "1";
-  }),
-             run, "the keep box was not ticked");
-
   // The save.
   ROAD_CHECK(driver.Command(main, kSaveWorkspaceButton), run, driver.Error());
   ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "Workspace Profiled Saved Successfully"); }, e2e::RoadWait()),
-             run, "the save did not say so:\n" + run.Boxes());
+             run, "the save did not say so: " + [&] {
+               std::string f;
+               for (const InspectRecord& record : run.Screen())
+                 if (record.kind == "button" && (record.Field("command") == "9005" || record.Field("command") == "1406"))
+                   f += record.Field("command") + ":" + record.Field("state") + " ";
+               return f;
+             }());
   const std::string saved = e2e::ReadText(WorkspaceFile(run));
   ROAD_CHECK(saved.rfind(SavedPairs(), 0) == 0, run, "the saved pairs:\n" + saved);
   ROAD_CHECK(Has(saved, "\r\nOEClient=Y\tCL01\r\n") && Has(saved, "\r\nTnSTimer=Y\t1\r\n") &&
@@ -144,7 +169,7 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
              "the lending program was not handed the log-on:\n" + Transcript(run));
   const std::string lending = Transcript(run);
   const size_t start = lending.find("Lenbo32 start show 2\n"), open = lending.find("Lenbo32 AM_SLB_OPEN\n"),
-               shown = lending.find("Lenbo32 WM_SHOWWINDOW 1\n"),
+               shown = lending.find("Lenbo32 WM_SHOWWINDOW 1\n", open),
                details = lending.find(
                    "Lenbo32 AM_SLB_DETAILS member=1001 trader=101 password-bytes=none handover=matches\n"),
                loggedOn = lending.find(
@@ -166,8 +191,10 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   ROAD_CHECK(run.RestartKdp(), run, run.Error());
   ROAD_CHECK(Has(Transcript(run), "Lenbo32 AM_SLB_CLOSE"), run, "the lending program was not told to close");
   ROAD_CHECK(run.WaitForLog("session ready"), run, "the second session did not become ready");
+  testdriver::Driver restored(run.KdpPid(), (run.Folder() / "inspect").string());
+  ROAD_CHECK(TakeLogonDetails(run, restored), run, "the second log-on details: " + restored.Error());
   ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) { return Restored(Screen{r}); }), run,
-             "the workspace was not restored");
+             "the workspace was not restored: " + Dump(run).Windows());
   ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) {
     const Screen s{r};
     const InspectRecord* high = s.Below("TNSALES", "menu", std::to_string(kHigh));
@@ -177,7 +204,6 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
     return false;
   }),
              run, "9005 was not enabled again, or the time and sale lost \"High\"");
-  testdriver::Driver restored(run.KdpPid(), (run.Folder() / "inspect").string());
   ROAD_CHECK(e2e::WaitUntil(
                  [&] {
                    const std::string caption = restored.Text(main).value_or("");
@@ -194,7 +220,14 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   std::ofstream(WorkspaceFile(run), std::ios::binary) << edited;
   setenv("KDP_WAIT_WORKSPACE_WINDOW_MS", "6000", 1);
   ROAD_CHECK(run.RestartKdp(), run, run.Error());
+  ROAD_CHECK(run.WaitForLog("session ready"), run, "the third session did not become ready");
   testdriver::Driver third(run.KdpPid(), (run.Folder() / "inspect").string());
+  {
+    ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) { return Screen{r}.Visible("LOGONDETAILS"); }),
+               run, "no log-on details");
+    const std::string caption = Screen{run.Screen()}.Caption("LOGONDETAILS");
+    ROAD_CHECK(!caption.empty() && third.Press({caption, kLogonDetailsOk}), run, third.Error());
+  }
   ROAD_CHECK(e2e::WaitUntil([&] { return Has(third.Text(main).value_or(""), kLoading); }, e2e::RoadWait()), run,
              "the caption never said it was loading: " + third.Text(main).value_or(""));
   ROAD_CHECK(run.WaitForLog("COLLADDITION did not acknowledge"), run, "the restore did not give the window up");

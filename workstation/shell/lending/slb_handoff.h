@@ -24,8 +24,11 @@
 #include "platform/kernel/message.h"
 #include "platform/kernel/process.h"
 
-inline constexpr std::string_view kSlbProgram = "Lenbo32.exe";
-inline constexpr std::string_view kSlbArgument = "./SLB.ini";
+// The program's command line: the program (found in the installation folder
+// only) and its one argument.
+inline constexpr std::string_view kSlbCommandLine = "Lenbo32.exe ./SLB.ini";
+inline constexpr std::string_view kSlbProgram = kSlbCommandLine.substr(0, kSlbCommandLine.find(' '));
+inline constexpr std::string_view kSlbArgument = kSlbCommandLine.substr(kSlbCommandLine.find(' ') + 1);
 inline constexpr std::string_view kSlbWindowClass = "SLBWndClass";
 inline constexpr uint32_t kSlbRight = 0x100000;  // the log-on reply's rights word
 inline constexpr int kSlbCommand = 8030;

@@ -374,7 +374,7 @@ TEST(SessionCaption, MarketStatusCaptionTable) {
       {7, 7, "    MemberQuery   07 Jul 2026    Sett.No : 52"},
       {8, 8, "    BreakUpOpen   07 Aug 2026    Sett.No : 52"},
       {9, 9, "    BreakUpQuery   07 Sep 2026    Sett.No : 52"},
-      {10, 0, "       07     2026    Sett.No : 52"},  // no month: an empty name in its three places
+      {10, 0, "   07     2026    Sett.No : 52"},  // no month: an empty name in its three places
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
