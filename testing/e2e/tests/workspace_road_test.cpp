@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "testing/driver/driver.h"
+#include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
 
@@ -190,8 +191,10 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   // A fresh kdp: the four windows again, the trades window through the thread.
   ROAD_CHECK(run.RestartKdp(), run, run.Error());
   ROAD_CHECK(Has(Transcript(run), "Lenbo32 AM_SLB_CLOSE"), run, "the lending program was not told to close");
-  ROAD_CHECK(run.WaitForLog("session ready"), run, "the second session did not become ready");
   testdriver::Driver restored(run.KdpPid(), (run.Folder() / "inspect").string());
+  std::string why;
+  ROAD_CHECK(e2e::LogOnThroughBox(run, restored, why), run, why);
+  ROAD_CHECK(run.WaitForLog("session ready"), run, "the second session did not become ready");
   ROAD_CHECK(TakeLogonDetails(run, restored), run, "the second log-on details: " + restored.Error());
   ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) { return Restored(Screen{r}); }), run,
              "the workspace was not restored: " + Dump(run).Windows());
@@ -220,8 +223,9 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   std::ofstream(WorkspaceFile(run), std::ios::binary) << edited;
   setenv("KDP_WAIT_WORKSPACE_WINDOW_MS", "6000", 1);
   ROAD_CHECK(run.RestartKdp(), run, run.Error());
-  ROAD_CHECK(run.WaitForLog("session ready"), run, "the third session did not become ready");
   testdriver::Driver third(run.KdpPid(), (run.Folder() / "inspect").string());
+  ROAD_CHECK(e2e::LogOnThroughBox(run, third, why), run, why);
+  ROAD_CHECK(run.WaitForLog("session ready"), run, "the third session did not become ready");
   {
     ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) { return Screen{r}.Visible("LOGONDETAILS"); }),
                run, "no log-on details");

@@ -316,7 +316,10 @@ void WorkspaceRestoreThread(size_t first) {
     ApplyThreadOptions(entry);
     if (!step->wait) continue;
     if (!ack.WaitSet(timeout, ws.stopRestore) && !ws.stopRestore.load()) {
-      Log(ws.tables.windows[entry].name + " did not acknowledge in " +
+      std::string name = ws.tables.windows[entry].name;  // as the file's line had it, "[NAME]"
+      if (!name.empty() && name.front() == '[') name.erase(0, 1);
+      if (!name.empty() && name.back() == ']') name.pop_back();
+      Log(name + " did not acknowledge in " +
           std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count()) +
           " ms: going on without it");
     }
