@@ -250,6 +250,7 @@ KDP_CHILD_ROLE(WorkspaceRoadNoLending) {
   options.olderHost = true;
   options.lendingStub = true;
   options.traderId = "102";
+  options.exchangeArguments = {"--trader-without-lending", "102"};
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready"), run, "the session did not become ready");
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());

@@ -19,13 +19,7 @@ std::vector<StoredTrader> SampleTraders() {
   collateral.trader = 150;
   collateral.alias = "KDPCOLLAT";
   collateral.userCategory = kCollateralOperatorCategory;
-  // A trader without the lending program's right.
-  StoredTrader noLending;
-  noLending.member = 1001;
-  noLending.trader = 102;
-  noLending.alias = "KDPNOSLB";
-  noLending.rights &= ~kLendingRight;
-  return {trader, admin, collateral, noLending};
+  return {trader, admin, collateral};
 }
 
 TraderStore::TraderStore(std::vector<StoredTrader> traders) : traders_(std::move(traders)) {}
@@ -157,6 +151,16 @@ bool TraderStore::ExpireLimitsPassword(int32_t administrator) {
     found = true;
   }
   return found;
+}
+
+void TraderStore::AddTraderWithoutLending(int32_t member, int32_t trader) {
+  std::lock_guard lock(mutex_);
+  StoredTrader t;
+  t.member = member;
+  t.trader = trader;
+  t.alias = "TRD" + std::to_string(trader);
+  t.rights &= ~kLendingRight;
+  traders_.push_back(t);
 }
 
 void TraderStore::AddTraders(int32_t member, int count) {

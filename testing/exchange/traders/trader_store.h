@@ -83,6 +83,8 @@ class TraderStore {
   bool ExpireLimitsPassword(int32_t administrator);
   // Adds `count` traders to the member (ids from 300 on, aliases "TRD<id>").
   void AddTraders(int32_t member, int count);
+  // One more trader of the sample password whose rights lack the lending program's.
+  void AddTraderWithoutLending(int32_t member, int32_t trader);
   // The limits download's end tells the count plus this (a miscount).
   void SetLimitsCountOffset(int offset);
   int LimitsCountOffset() const;
