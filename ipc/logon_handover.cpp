@@ -23,12 +23,12 @@ void Wipe(std::string& text) {
 
 }  // namespace
 
-std::filesystem::path LogonHandoverPath(const std::filesystem::path& installationFolder) {
-  return installationFolder / std::filesystem::path(std::string(kLogonHandoverFile));
+std::filesystem::path LogonHandoverPath(const std::filesystem::path& installationFolder, std::string_view file) {
+  return installationFolder / std::filesystem::path(std::string(file));
 }
 
 bool WriteLogonHandover(const std::filesystem::path& installationFolder, const LogonHandover& handover,
-                        std::string* error) {
+                        std::string* error, std::string_view file) {
   if (!OneLine(handover.memberId) || !OneLine(handover.traderId) || !OneLine(handover.password)) {
     SetError(error, "a hand-over field holds a line end");
     return false;
@@ -40,7 +40,7 @@ bool WriteLogonHandover(const std::filesystem::path& installationFolder, const L
     SetError(error, "the hand-over is too long");
     return false;
   }
-  const std::filesystem::path path = LogonHandoverPath(installationFolder);
+  const std::filesystem::path path = LogonHandoverPath(installationFolder, file);
   std::error_code ec;
   std::filesystem::remove(path, ec);
   std::string problem;
@@ -50,14 +50,15 @@ bool WriteLogonHandover(const std::filesystem::path& installationFolder, const L
   return ok;
 }
 
-bool DiscardLogonHandover(const std::filesystem::path& installationFolder) {
+bool DiscardLogonHandover(const std::filesystem::path& installationFolder, std::string_view file) {
   std::error_code ec;
-  return std::filesystem::remove(LogonHandoverPath(installationFolder), ec);
+  return std::filesystem::remove(LogonHandoverPath(installationFolder, file), ec);
 }
 
-std::optional<LogonHandover> TakeLogonHandover(const std::filesystem::path& installationFolder, std::string* error) {
+std::optional<LogonHandover> TakeLogonHandover(const std::filesystem::path& installationFolder, std::string* error,
+                                               std::string_view file) {
   SetError(error, "");
-  platform::PrivateFileRead read = platform::ReadPrivateFileOnce(LogonHandoverPath(installationFolder),
+  platform::PrivateFileRead read = platform::ReadPrivateFileOnce(LogonHandoverPath(installationFolder, file),
                                                                   kLogonHandoverMaxBytes);
   if (read.status == platform::PrivateReadStatus::kMissing) return std::nullopt;  // none handed over: the box asks
   if (!read.ok()) {

@@ -31,20 +31,27 @@ struct LogonHandover {
   std::string password;
 };
 
-// The token's path in an installation folder.
-std::filesystem::path LogonHandoverPath(const std::filesystem::path& installationFolder);
+// The lending program's token: the same form, written by kdp for the program it
+// started, taken by that program (kdp removes one left untaken).
+inline constexpr std::string_view kSlbLogonHandoverFile = "PROFILE/slblogon.token";
+
+// The token's path in an installation folder (`file`: the token's name in it).
+std::filesystem::path LogonHandoverPath(const std::filesystem::path& installationFolder,
+                                        std::string_view file = kLogonHandoverFile);
 
 // Writes the token (mode 0600, created anew: an existing file is replaced only
 // by an exclusive create after removal). False with `error` when it fails or
 // a field cannot be written on one line.
 bool WriteLogonHandover(const std::filesystem::path& installationFolder, const LogonHandover& handover,
-                        std::string* error = nullptr);
+                        std::string* error = nullptr, std::string_view file = kLogonHandoverFile);
 
 // Removes a token that was not taken (true when there was one).
-bool DiscardLogonHandover(const std::filesystem::path& installationFolder);
+bool DiscardLogonHandover(const std::filesystem::path& installationFolder,
+                          std::string_view file = kLogonHandoverFile);
 
 // Takes the token: opens it without following a link, removes it at once,
 // checks owner and mode, reads and parses it. nullopt when there is none or it
 // is refused (`error` says why; never the password).
 std::optional<LogonHandover> TakeLogonHandover(const std::filesystem::path& installationFolder,
-                                               std::string* error = nullptr);
+                                               std::string* error = nullptr,
+                                               std::string_view file = kLogonHandoverFile);

@@ -1,7 +1,9 @@
 // The log-in block handed to the outside lending program in TSLogIn_mapfile,
-// under TSLogDetail_semaphore. The outside program reads the password as
-// plain text in this block: that is its contract, and the block is the only
-// place the workstation writes it.
+// under TSLogDetail_semaphore. The suite keeps passwords out of shared
+// objects: kdp writes the member and trader ids here and leaves the password
+// bytes zero. The password reaches only the program kdp started, through the
+// one-time private token "PROFILE/slblogon.token" in the launcher's form
+// (ipc/logon_handover.h); a lending program must take it from there.
 #pragma once
 
 #include <cstddef>

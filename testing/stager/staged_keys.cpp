@@ -215,12 +215,14 @@ std::vector<StagedKey> StagedKeys(const StageOptions& o, const std::filesystem::
   t.Add(gaq, "RSC", "GAQ_STATE", "01");
 
   // ---- The stubs' settings ---------------------------------------------------
-  if (o.zelm == Companion::kStub || o.kolvin == Companion::kStub || o.gaqd == Companion::kStub) {
+  if (StagesAnyStub(o)) {
     const std::string stub = kStubSettingsFileName;
     t.Add(stub, "Stub", "Transcript", transcript.string());
     t.Add(stub, "Stub", "ZelmVersion", std::to_string(o.stub.zelmVersion));
     t.Add(stub, "Stub", "KolvinVersion", std::to_string(o.stub.kolvinVersion));
     t.Add(stub, "Stub", "ZelmConnect", o.stub.zelmConnect);
+    t.Add(stub, "Stub", "SlbAppear", o.stub.slbAppear);
+    t.Add(stub, "Stub", "SlbHang", o.stub.slbHang ? "1" : "0");
   }
   return keys;
 }

@@ -108,6 +108,7 @@ std::string Validate(const StageOptions& o) {
   if (!o.downloadServer.empty() && !IsIpv4(o.downloadServer))
     return "download server \"" + o.downloadServer + "\" is not an address";
   if (o.kdp == Companion::kStub) return "there is no kdp stub: stage kdp as real or missing";
+  if (o.lending == Companion::kReal) return "the lending program is outside the suite: stage its stub or nothing";
   if (o.equities < 1 || o.equities > 1000000) return "equities must be 1 to 1,000,000";
   if (o.stub.zelmConnect != "" && o.stub.zelmConnect != "up" && o.stub.zelmConnect != "down")
     return "the Zelm stub's connect answer must be \"up\", \"down\" or empty";
@@ -210,6 +211,12 @@ std::string DateText(const testexchange::MasterDate& d) {
 
 }  // namespace
 
+bool StagesAnyStub(const StageOptions& o) {
+  for (Companion c : {o.zelm, o.kolvin, o.gaqd, o.lending})
+    if (c == Companion::kStub) return true;
+  return false;
+}
+
 StagedInstallation StageInstallation(const StageOptions& given) {
   StagedInstallation r;
   StageOptions o = given;
@@ -254,8 +261,9 @@ StagedInstallation StageInstallation(const StageOptions& given) {
       {o.zelm, o.source / "Sub Systems" / "Zelm", o.stubs / "kdp-stub-zelm", o.folder / "Sub Systems" / "Zelm", "Zelm"},
       {o.kolvin, o.source / "Sub Systems" / "Kolvin", o.stubs / "kdp-stub-kolvin",
        o.folder / "Sub Systems" / "Kolvin", "Kolvin"},
+      {o.lending, {}, o.stubs / "kdp-stub-lending", o.folder / "Lenbo32", "Lenbo32"},
   };
-  fs::path* placed[] = {&r.kdp, &r.gaqd, &r.zelm, &r.kolvin};
+  fs::path* placed[] = {&r.kdp, &r.gaqd, &r.zelm, &r.kolvin, &r.lending};
   for (size_t i = 0; i < std::size(programs); ++i) {
     if (!PlaceProgram(programs[i], *placed[i], r.error)) return r;
   }
@@ -349,7 +357,7 @@ StagedInstallation StageInstallation(const StageOptions& given) {
   r.settlementDay = settlementFiles.today;
 
   // Settings files.
-  const bool anyStub = o.zelm == Companion::kStub || o.kolvin == Companion::kStub || o.gaqd == Companion::kStub;
+  const bool anyStub = StagesAnyStub(o);
   if (anyStub) {
     r.transcript = o.stub.transcript.empty() ? o.folder / "LogFiles" / "stub-transcript.txt"
                                              : fs::absolute(o.stub.transcript, ec);
@@ -378,6 +386,7 @@ StagedInstallation StageInstallation(const StageOptions& given) {
     r.environment.push_back({"KDP_STUB_ZELM_VERSION", std::to_string(o.stub.zelmVersion)});
     r.environment.push_back({"KDP_STUB_KOLVIN_VERSION", std::to_string(o.stub.kolvinVersion)});
     if (!o.stub.zelmConnect.empty()) r.environment.push_back({"KDP_STUB_ZELM_CONNECT", o.stub.zelmConnect});
+    if (!o.stub.slbPassword.empty()) r.environment.push_back({"KDP_STUB_SLB_PASSWORD", o.stub.slbPassword});
   }
   std::string env = "# Made by the stager: the settings the programs of this installation expect.\n";
   for (const auto& [name, value] : r.environment) env += "export " + name + "=" + ShellQuoted(value) + "\n";

@@ -56,6 +56,11 @@ struct StubBehaviour {
   int32_t kolvinVersion = 11;  // what the Kolvin stub writes on AM_KOLVINVERCHK
   std::filesystem::path transcript;  // empty: "<folder>/LogFiles/stub-transcript.txt"
   std::string zelmConnect;           // AM_CONNECT_REQ answer of the Zelm stub: "up", "down" or "" (none)
+  // The lending stub: its window "late", "never" or at once (""); hanging on
+  // its close notice; the password its hand-over is compared with.
+  std::string slbAppear;
+  bool slbHang = false;
+  std::string slbPassword;
 };
 
 struct StageOptions {
@@ -102,6 +107,8 @@ struct StageOptions {
   Companion zelm = Companion::kReal;
   Companion kolvin = Companion::kReal;
   Companion gaqd = Companion::kReal;
+  // "Lenbo32" beside kdp: the stub or nothing (the lending program is outside the suite).
+  Companion lending = Companion::kMissing;
   StubBehaviour stub;
 
   // The masters, for the exchange date: "yyyy-mm-dd", or empty for the
@@ -113,13 +120,16 @@ struct StageOptions {
   testexchange::SettlementScenario settlement = testexchange::SettlementScenario::kToday;
 };
 
+// True when any program is staged as its stub (the stubs' transcript and settings are made).
+bool StagesAnyStub(const StageOptions& options);
+
 struct StagedInstallation {
   std::filesystem::path folder;
   std::filesystem::path siteFile;   // <folder>/Narv.ini: kdp's command-line argument
   std::filesystem::path userFile;   // <folder>/PROFILE/KDP.INI
   std::filesystem::path gaqIni;     // <folder>/gaq.ini
   std::filesystem::path masters;    // <folder>/Master files
-  std::filesystem::path kdp, gaqd, zelm, kolvin;  // empty when that program was left out
+  std::filesystem::path kdp, gaqd, zelm, kolvin, lending;  // empty when that program was left out
   std::filesystem::path transcript; // the stubs' transcript file (empty without stubs)
   std::filesystem::path environmentFile;  // <folder>/stage.env: "export NAME='value'" lines of `environment`
   std::array<uint16_t, 4> feedPorts{};     // the UDP ports staged for the four feeds (0: feed left out)

@@ -191,6 +191,10 @@ bool RoadRun::Start(const RoadOptions& options) {
   stage.broadcastLog = options.broadcastLog;
   stage.memberId = options.memberId;
   stage.traderId = options.traderId;
+  if (options.lendingStub) {
+    stage.lending = teststager::Companion::kStub;
+    stage.stub.slbPassword = kSamplePassword;
+  }
   for (size_t i = 0; i < stage.feeds.size(); ++i) {
     if (options.feedPorts[i] != 0) stage.feeds[i].port = options.feedPorts[i];
   }

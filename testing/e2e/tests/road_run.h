@@ -78,6 +78,9 @@ struct RoadOptions {
   // The feeds' UDP ports to stage (another run's Staged().feedPorts, so one
   // feed reaches both workstations); 0: free ones.
   std::array<uint16_t, 4> feedPorts{};
+  // The lending program's stub staged as "Lenbo32" beside kdp (its transcript
+  // is Staged().transcript), expecting the sample password in its hand-over.
+  bool lendingStub = false;
   // The user the installation is staged for (the log-on defaults).
   std::string memberId = "1001";
   std::string traderId = "101";

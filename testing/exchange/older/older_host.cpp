@@ -263,6 +263,12 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
           break;
         }
       }
+      for (const std::unique_ptr<OlderHostService>& service : services_) {
+        if (const std::optional<uint32_t> rights = service->Rights(memberId_, trader)) {
+          protocol::StoreLe32(m.data() + 12, *rights);
+          break;
+        }
+      }
       // The order rate (the window limit) travels as it lies, big-endian.
       protocol::StoreBe16(m.data() + 544, uint16_t(script.window));
       reply(kZubKeyLogon, std::move(m), 1131);

@@ -66,6 +66,12 @@ class OlderHostService {
     (void)memberId, (void)traderId;
     return std::nullopt;
   }
+  // The log-on's rights word (+12) when the service keeps the traders;
+  // nullopt leaves it 0.
+  virtual std::optional<uint32_t> Rights(int32_t memberId, int32_t traderId) {
+    (void)memberId, (void)traderId;
+    return std::nullopt;
+  }
   // Called after a trader's log-on was accepted: what the host sends unasked
   // right behind the log-on reply (a start-of-day download).
   virtual void AfterLogon(const OlderHostAnswer& answer) { (void)answer; }

@@ -55,6 +55,11 @@ class OlderTraderLimitsService : public OlderHostService {
     return t ? std::optional<int16_t>(t->userCategory) : std::nullopt;
   }
 
+  std::optional<uint32_t> Rights(int32_t member, int32_t trader) override {
+    const std::optional<StoredTrader> t = store_->Find(member, trader);
+    return t ? std::optional<uint32_t>(t->rights) : std::nullopt;
+  }
+
   void Answer(const OlderHostRequest& r, const OlderHostAnswer& answer) override {
     if (!r.loggedOn) {
       answer.refuse(16054, "Trader not logged on");

@@ -153,6 +153,16 @@ bool TraderStore::ExpireLimitsPassword(int32_t administrator) {
   return found;
 }
 
+void TraderStore::AddTraderWithoutLending(int32_t member, int32_t trader) {
+  std::lock_guard lock(mutex_);
+  StoredTrader t;
+  t.member = member;
+  t.trader = trader;
+  t.alias = "TRD" + std::to_string(trader);
+  t.rights &= ~kLendingRight;
+  traders_.push_back(t);
+}
+
 void TraderStore::AddTraders(int32_t member, int count) {
   std::lock_guard lock(mutex_);
   int32_t next = 300;

@@ -31,6 +31,8 @@ struct StoredTrader {
   int16_t userCategory = 0;                       // the log-on's user category: 15 a collateral operator
 };
 
+// The rights word's bit for the lending program (toolbar command 8030).
+inline constexpr uint32_t kLendingRight = 0x100000;
 // The rights word's active bit: a trader whose bit is clear is suspended.
 inline constexpr uint32_t kActiveRight = 1u << 23;
 inline bool IsSuspended(const StoredTrader& t) { return (t.rights & kActiveRight) == 0; }
@@ -81,6 +83,8 @@ class TraderStore {
   bool ExpireLimitsPassword(int32_t administrator);
   // Adds `count` traders to the member (ids from 300 on, aliases "TRD<id>").
   void AddTraders(int32_t member, int count);
+  // One more trader of the sample password whose rights lack the lending program's.
+  void AddTraderWithoutLending(int32_t member, int32_t trader);
   // The limits download's end tells the count plus this (a miscount).
   void SetLimitsCountOffset(int offset);
   int LimitsCountOffset() const;

@@ -78,6 +78,9 @@ StubSettings ReadStubSettings(const std::string& folder) {
   s.zelmVersion = VersionSetting(kZelmVersionVariable, "ZelmVersion", file, s.zelmVersion);
   s.kolvinVersion = VersionSetting(kKolvinVersionVariable, "KolvinVersion", file, s.kolvinVersion);
   s.zelmConnect = Setting(kZelmConnectVariable, "ZelmConnect", file);
+  s.slbAppear = Setting(kSlbAppearVariable, "SlbAppear", file);
+  s.slbHang = Setting(kSlbHangVariable, "SlbHang", file) == "1";
+  s.slbPassword = Setting(kSlbPasswordVariable, "SlbPassword", file);
   return s;
 }
 

@@ -12,6 +12,12 @@
 //   KDP_STUB_KOLVIN_VERSION  / KolvinVersion  what AM_KOLVINVERCHK answers (11)
 //   KDP_STUB_ZELM_CONNECT    / ZelmConnect    AM_CONNECT_REQ answer: "up" (link
 //                                             ready), "down" (no link), else none
+//   KDP_STUB_SLB_APPEAR      / SlbAppear      the lending stub's window: "late"
+//                                             (after 3 s), "never", else at once
+//   KDP_STUB_SLB_HANG        / SlbHang        "1": the lending stub hangs on its
+//                                             close notice (10 s)
+//   KDP_STUB_SLB_PASSWORD    / SlbPassword    what the lending stub's hand-over
+//                                             is compared with
 //
 // Transcript lines: "<program> <event> [numbers]\n", one write each on a file
 // opened for appending, so the lines of several stubs interleave whole.
@@ -29,6 +35,9 @@ inline constexpr const char* kTranscriptVariable = "KDP_STUB_TRANSCRIPT";
 inline constexpr const char* kZelmVersionVariable = "KDP_STUB_ZELM_VERSION";
 inline constexpr const char* kKolvinVersionVariable = "KDP_STUB_KOLVIN_VERSION";
 inline constexpr const char* kZelmConnectVariable = "KDP_STUB_ZELM_CONNECT";
+inline constexpr const char* kSlbAppearVariable = "KDP_STUB_SLB_APPEAR";
+inline constexpr const char* kSlbHangVariable = "KDP_STUB_SLB_HANG";
+inline constexpr const char* kSlbPasswordVariable = "KDP_STUB_SLB_PASSWORD";
 inline constexpr const char* kStubSettingsFile = "StubCompanions.ini";
 inline constexpr const char* kStubSettingsSection = "Stub";
 
@@ -41,6 +50,9 @@ struct StubSettings {
   int32_t zelmVersion = 16;
   int32_t kolvinVersion = 11;
   std::string zelmConnect;  // "up", "down" or empty
+  std::string slbAppear;    // "late", "never" or empty
+  bool slbHang = false;
+  std::string slbPassword;
 };
 
 // Reads the settings: each from its variable when set, else from the file in

@@ -44,7 +44,7 @@ std::unique_ptr<CollateralWindowState> MakeState() {
   v.checkToolbarButton = CheckToolbarButton;
   v.enableToolbarButton = EnableToolbarButton;
   v.mainWindow = [] { return HostLink().mainWindow; };
-  v.setWindowReady = [] {};
+  v.setWindowReady = [] { HostLink().workspaceLoadAck.Set(); };
   v.forwardToMessageScreen = [](int32_t code, const void* m, int length) { ForwardReplyToMessageScreen(code, m, length); };
   v.tradingDate = [](int& day, int& month, int& year) { day = 1, month = 1, year = 2000; };
   v.exportPath = [](const std::string& name) { return ResolveInstallPath("Export\\" + name).path; };

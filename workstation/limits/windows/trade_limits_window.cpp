@@ -61,7 +61,7 @@ std::unique_ptr<TradeLimitsWindowState> MakeState() {
   v.sendCapitalInfoQuery = SendCapitalInfoQuery;
   v.setCapitalInfoRequester = SetCapitalInfoRequester;
   v.clearCmLimitRows = [] {};
-  v.markWindowReady = [] {};
+  v.markWindowReady = [] { HostLink().workspaceLoadAck.Set(); };
   v.sendHostRequest = [](const void* message, int length, Hwnd replyWindow) {
     return SendHostRequest(message, length, 0, replyWindow);
   };

@@ -2,33 +2,9 @@
 
 #include <cstdio>
 
-#include "workstation/shell/frame/main_window.h"
-#include "workstation/shell/hostlink/host_link_state.h"
-#include "workstation/shell/session/session_state.h"
+#include "workstation/shell/session/logon_reply.h"
 
-namespace {
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-}
-
-const char* MarketSessionText(int32_t code) {
-  static constexpr const char* kTexts[] = {
-      " Pre-open / Order Entry ", "  Pre-open / Matching  ", "    Continuous  ",  "    Closing  ",
-      "    PostClosing  ",        "    Trading Halted  ",    "    MemberQuery  ", "    BrkUpOpening  ",
-      "    BrkUpQuery  "};
-  return code >= 1 && code <= 9 ? kTexts[code - 1] : "  ";
-}
-
-std::string SessionChangeTitle(int32_t code) {
-  const SessionState& s = Session();
-  const HostLinkState& link = HostLink();
-  char head[96], tail[64];
-  std::snprintf(head, sizeof head, "NARV - Version %d.%02d    Mem/Trader-[%ld/%ld]", kProgramVersion, kProgramRelease,
-                static_cast<long>(link.memberId), static_cast<long>(link.traderId));
-  const char* month = s.month >= 1 && s.month <= 12 ? kMonths[s.month - 1] : "   ";
-  std::snprintf(tail, sizeof tail, "%02d %3s %04d    Sett.No : %d", s.day, month, 1900 + s.year,
-                s.settlement.settlementNumber);
-  return std::string(head) + MarketSessionText(code) + tail;
-}
+std::string SessionChangeTitle(int32_t code) { return MarketStatusCaption(code); }
 
 AuctionWindowCaptions AuctionCaptionsFor(std::string_view status) {
   const std::string s(status);

@@ -6,10 +6,8 @@
 #include <string>
 #include <string_view>
 
-// " Pre-open / Order Entry " .. "    BrkUpQuery  " for 1..9, "  " otherwise.
-const char* MarketSessionText(int32_t code);
-// "NARV - Version 68.00    Mem/Trader-[m/t]" + the session text +
-// "dd Mon yyyy    Sett.No : n" from the session's trading date and settlement.
+// The main window's title after a market or PCAS session change: the one
+// market status title (MarketStatusCaption) for the session `code`.
 std::string SessionChangeTitle(int32_t code);
 // The status of auction session 41..45 for the current auction number text.
 std::string AuctionSessionStatus(int32_t code, std::string_view auctionText);

@@ -11,6 +11,7 @@
 #include "platform/window/window.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 
 namespace {
 
@@ -187,6 +188,8 @@ intptr_t PlaceholderDialogProc(platform::Hwnd dialog, uint32_t message, platform
         platform::BringWindowToTop(dialog);
         platform::SetFocus(dialog);
       }
+      // A stand-in downloads nothing: a saved workspace's restore goes on at once.
+      HostLink().workspaceLoadAck.Set();
       return 1;
     case platform::WM_CLOSE:
       platform::ShowWindow(dialog, platform::SW_HIDE);

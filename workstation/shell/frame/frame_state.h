@@ -86,6 +86,13 @@ struct FrameParts {
   NamedHook<void(int kind)> showMessageOfTheDay{"FrameParts::showMessageOfTheDay"};  // message 3025
   NamedHook<bool()> isRequestPending{"FrameParts::isRequestPending"};  // close step 7
   NamedHook<void(platform::Hwnd mainWindow)> closeSlbProgram{"FrameParts::closeSlbProgram"};  // close step 1
+  NamedHook<void()> lendingProgramCommand{"FrameParts::lendingProgramCommand"};  // 8030
+  // Destruction step 19: the lending program's handle closed with the companions'.
+  NamedHook<void()> releaseLendingProgram{"FrameParts::releaseLendingProgram"};
+  // Message 3025, before the message of the day: the caption back, 8090 and 9005 enabled.
+  NamedHook<void()> workspaceRestoreEnded{"FrameParts::workspaceRestoreEnded"};
+  // Destruction step 9: the workspace restore thread stopped (asked, woken, joined a bounded time).
+  NamedHook<void()> stopWorkspaceRestore{"FrameParts::stopWorkspaceRestore"};
   // The administrators' action log files, written as the main window is destroyed.
   NamedHook<void()> saveAdminLogs{"FrameParts::saveAdminLogs"};
   // Close step 4: the pending list saved without asking (SavePendingOrders, mode 1).

@@ -301,6 +301,10 @@ void ToggleOnlinePrinting(platform::Hwnd mainWindow) {
   MainToolbarEnable(1426, true);
 }
 
+// The command's opening (and any download it starts) has ended: the
+// workspace restore thread may ask for the next window.
+static void AcknowledgeWorkspaceStep() { HostLink().workspaceLoadAck.Set(); }
+
 void HandleMainCommand(platform::Hwnd mainWindow, int command) {
   FrameState& frame = Frame();
   // 1: a disabled button's command is ignored, from the keyboard too.
@@ -374,9 +378,13 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       } else {
         OpenChildWindow("TRADESINFO", static_cast<platform::WParam>(command));
       }
+      AcknowledgeWorkspaceStep();
       return;
     case 110:
-    case 1420: OpenChildWindow("LIST1", static_cast<platform::WParam>(command)); return;
+    case 1420:
+      AcknowledgeWorkspaceStep();
+      OpenChildWindow("LIST1", static_cast<platform::WParam>(command));
+      return;
     case 115:
     case 1408: OpenChildWindow("RETURNEDORDERS", static_cast<platform::WParam>(command)); return;
     case 119: OpenChildWindow("OPTIONCALCULATOR", static_cast<platform::WParam>(command)); return;
@@ -404,7 +412,12 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       OpenChildWindow("PROFILES", static_cast<platform::WParam>(command));
       return;
     case 130:
-    case 1428: OpenChildWindow("SCRIPHELP", static_cast<platform::WParam>(command)); return;
+    case 1428:
+      OpenChildWindow("SCRIPHELP", static_cast<platform::WParam>(command));
+      AcknowledgeWorkspaceStep();
+      return;
+    case 147:
+    case 1435: AcknowledgeWorkspaceStep(); return;
     case 131:
       if (frame.clockBox != 0) platform::SendMessage(frame.clockBox, ipc::AM_SHOW_HIDE, 0, 0);
       return;
@@ -432,7 +445,10 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       return;
     case 151:
     case 1438:
-      if (frame.userCategory == 0) return;
+      if (frame.userCategory == 0) {
+        AcknowledgeWorkspaceStep();
+        return;
+      }
       CreateChildWindow("SIXSEVEN");
       OpenChildWindow("SIXSEVEN", static_cast<platform::WParam>(command));
       return;
@@ -445,6 +461,7 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       if (ChildWindow("TRADELIMIT") == 0) {
         CreateChildWindow("TRADELIMIT");
         OpenChildWindow("TRADELIMIT", static_cast<platform::WParam>(command));
+        AcknowledgeWorkspaceStep();
       } else if (Visible(ChildWindow("TRADELIMIT"))) {
         ShowInFront(ChildWindow("TRADELIMIT"));
       } else {
@@ -481,7 +498,10 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       CreateChildWindow("TRBRDNLD");
       OpenChildWindow("TRBRDNLD", 0);
       return;
-    case 2963: OpenChildWindow("OIDLG", static_cast<platform::WParam>(command)); return;
+    case 2963:
+      OpenChildWindow("OIDLG", static_cast<platform::WParam>(command));
+      AcknowledgeWorkspaceStep();
+      return;
     case 2979:
       MainToolbarCheck(2979, false);
       OpenReportPage(mainWindow, "/kdpreports/HomePage.aspx?&memid=" + std::to_string(frame.memberId) +
@@ -493,6 +513,7 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       CreateChildWindow("TNSALES");
       OpenChildWindow("TNSALES", static_cast<platform::WParam>(command));
       return;
+    case 8030: frame.parts.lendingProgramCommand(); return;
     case 9005:
       frame.parts.saveWorkspace(mainWindow);
       return;
@@ -528,7 +549,9 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       return;
     default:
       // Commands of subsystems not yet built (auctions, risk monitor, reports
-      // by scrip, the lending program, on-line printing) do nothing here.
+      // by scrip, on-line printing) do nothing here; a saved workspace's
+      // restore that asked for one goes on at once.
+      AcknowledgeWorkspaceStep();
       return;
   }
 }

@@ -354,7 +354,9 @@ void DestroyMainWindow(platform::Hwnd mainWindow) {
     std::fclose(frame.broadcastSummary);
     frame.broadcastSummary = nullptr;
   }
-  // 9. An administrator's action log.
+  // 9.
+  frame.parts.stopWorkspaceRestore();
+  // An administrator's action log.
   frame.parts.saveAdminLogs();
   // The 52-week table back to its file, stamped with the trading date.
   if (frame.parts.save52WeekData.Available()) frame.parts.save52WeekData();
@@ -376,6 +378,7 @@ void DestroyMainWindow(platform::Hwnd mainWindow) {
   // The record of their ids stays for the next start only while one runs.
   if (stillRunning == 0) RemoveCompanionRecord(frame.installFolder);
   frame.companions.clear();
+  frame.parts.releaseLendingProgram();
   // 20.
   Record(StopUmsThreads() ? "worker threads stopped: collector, trade, monitor"
                           : "worker threads still running: left to end with the process");

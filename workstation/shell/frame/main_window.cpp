@@ -145,7 +145,7 @@ void HandleCmwSync(platform::LParam lParam) {
   if (lParam == 1) {
     MainToolbarCheck(1425, false);
     MainToolbarEnable(1425, true);
-    HostLink().workspaceLoadAck = '1';
+    HostLink().workspaceLoadAck.Set();
     return;
   }
   for (int button : {1418, 9307, 1423, 1424}) {
@@ -550,6 +550,7 @@ platform::LResult HandleMainMessage(platform::Hwnd hwnd, uint32_t message, platf
     case 1825: case 2066: case 2067: case 2068: case 2072:
       return 0;
     case ipc::kMainWorkspaceRestoreEnded:
+      frame.parts.workspaceRestoreEnded();
       if (frame.messageScreenState == 2 && !frame.dotNetInstallerFound) frame.parts.showMessageOfTheDay(1);
       return 0;
     case ipc::AM_CMW_SYNC:

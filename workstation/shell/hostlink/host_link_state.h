@@ -33,6 +33,7 @@
 #include "platform/kernel/shared_memory.h"
 #include "platform/kernel/thread.h"
 #include "protocol/order_request.h"
+#include "workstation/shell/hostlink/workspace_load_ack.h"
 
 using HostLinkBoxFunction = std::function<int(platform::Hwnd owner, std::string_view text,
                                               std::string_view caption, uint32_t type)>;
@@ -198,7 +199,7 @@ struct HostLinkState {
   platform::NamedMutex g_hAdminMutex;
 
   // ---- Request path ---------------------------------------------------------------------
-  int lastRequestSlot = -1;
+  std::atomic<int> lastRequestSlot{-1};  // also read by the workspace restore thread
   std::atomic<int32_t> replyArrived{0};
   std::atomic<int32_t> downloadEndArrived{0};
   std::atomic<int32_t> rrmArrived{0};
@@ -256,7 +257,7 @@ struct HostLinkState {
   uint64_t repliesDispatched = 0;
   ReplyRoutingMarks marks;
   bool auctionAnswerFlag = false;
-  char workspaceLoadAck = '1';
+  WorkspaceLoadAck workspaceLoadAck;
   bool brokerQueryDone = false;
 
   // ---- Other-message dispatcher -----------------------------------------------------------------

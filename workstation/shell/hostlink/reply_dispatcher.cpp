@@ -52,7 +52,7 @@ void BrokerQueryAnswer(HostLinkState& s, const uint8_t* record, uint32_t handedA
   }
   SendTo(s, kBrokerQueryReceiver, 1206, 0, 0);
   s.brokerQueryDone = true;
-  s.workspaceLoadAck = '1';
+  s.workspaceLoadAck.Set();
 }
 
 void HandOn(HostLinkState& s, uint32_t handedAs, int32_t code, const uint8_t* record) {

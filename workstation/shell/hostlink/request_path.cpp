@@ -201,7 +201,7 @@ int CopyToMessageScreen(int kind, const void* data, std::string_view text, int l
   slot.kind = static_cast<uint16_t>(kind);
   slot.textFlag = static_cast<uint16_t>(textFlag);
   switch (kind) {
-    case ipc::kCmwRequest: slot.reference = static_cast<uint32_t>(s.lastRequestSlot); break;
+    case ipc::kCmwRequest: slot.reference = static_cast<uint32_t>(s.lastRequestSlot.load()); break;
     case ipc::kCmwFirstReplyCopy: slot.reference = static_cast<uint32_t>(s.CurrentReplySlot); break;
     case ipc::kCmwOtherMessage: slot.reference = static_cast<uint32_t>(s.currentOuqEntry); break;
     default: slot.reference = 0; break;

@@ -69,6 +69,7 @@
 #include "workstation/shell/program/wire_watch.h"
 #include "workstation/shell/program/wire_watch_queries.h"
 #include "workstation/shell/program/wire_watch_lists.h"
+#include "workstation/shell/program/wire_workspace.h"
 #include "workstation/shell/session/logon_details_window.h"
 #include "workstation/shell/session/main_window_replies.h"
 #include "workstation/shell/session/session_state.h"
@@ -261,6 +262,7 @@ int main(int argc, char** argv) {
   WireLimitsBatches();
   WireBatchSwLimits();
   WireScripWiseLimits();
+  WireWorkspace(Frame().parts, Session().hooks);
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;

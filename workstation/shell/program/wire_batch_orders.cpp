@@ -51,7 +51,7 @@ void WireWindow() {
 void WireRun() {
   BatchRunHooks& h = BatchRun().hooks;
   h.submit = [](platform::Hwnd w, BatchOrderRecord record) { return SubmitBatchOrder(w, record); };
-  h.lastSlot = [] { return HostLink().lastRequestSlot; };
+  h.lastSlot = [] { return HostLink().lastRequestSlot.load(); };
   h.slotStatus = [](int slot) {
     HostLinkState& s = HostLink();
     if (!s.requestView || slot < 0 || slot >= ipc::kSlotCount) return 'B';

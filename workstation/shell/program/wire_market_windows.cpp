@@ -106,7 +106,7 @@ void WireOpenInterestWindow() {
   };
   w.countDownloaded = [](int32_t entries) { HostLink().openInterestReceived += entries; };
   w.resetDownloaded = [] { HostLink().openInterestReceived = 0; };
-  w.workspaceStepDone = [] { HostLink().workspaceLoadAck = '1'; };
+  w.workspaceStepDone = [] { HostLink().workspaceLoadAck.Set(); };
   w.refreshScripDetails = [](int32_t index) {
     const BroadcastWindowHooks& b = Broadcast().hooks;
     if (b.detailsScrip && b.refreshScripDetails && b.detailsScrip() == index) b.refreshScripDetails(index);

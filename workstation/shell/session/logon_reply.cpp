@@ -20,6 +20,7 @@
 #include "platform/window/timer.h"
 #include "platform/window/window.h"
 #include "protocol/byte_reader.h"
+#include "workstation/shell/frame/main_window.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/logon/connection_status_box.h"
 #include "workstation/shell/logon/logon_box.h"
@@ -47,8 +48,6 @@ using namespace platform;
 constexpr uint32_t kTimerMarketWatch = 9401;
 constexpr int kConfigBroadcastLogBox = 8029;
 constexpr int kLockCommand = 1765;
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::string_view kDefaultAdminNotice =
     "Trading limit settings and other administrator features have moved from the administrator terminal to the "
     "exchange's web risk-management system.";
@@ -373,26 +372,38 @@ const char* MarketStatusText(int32_t status) {
   return kTexts[status - 1];
 }
 
-std::string SessionCaptionBlock() {
-  SessionState& s = Session();
-  HostLinkState& link = HostLink();
-  char block[160];
-  const char* month = s.month >= 1 && s.month <= 12 ? kMonths[s.month - 1] : "   ";
-  std::snprintf(block, sizeof block, " Mem/Trader-[%ld/%ld]%s %02d %3s %04d    Sett.No : %d",
-                static_cast<long>(link.memberId), static_cast<long>(link.traderId), MarketStatusText(s.marketStatus),
-                s.day, month, 1900 + s.year, s.settlement.settlementNumber);
-  return block;
+std::string MarketStatusCaption(int32_t status) {
+  const SessionState& s = Session();
+  const HostLinkState& link = HostLink();
+  static constexpr const char* kMonthNames[13] = {"",    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char date[64];
+  std::snprintf(date, sizeof date, " %02d %3s %04d    Sett.No : %d", s.day, kMonthNames[s.month <= 12 ? s.month : 0],
+                1900 + s.year, s.settlement.settlementNumber);
+  char title[192];
+  std::snprintf(title, sizeof title, "%sVersion %d.%02d    Mem/Trader-[%ld/%ld]%s%s", "NARV - ", kProgramVersion,
+                kProgramRelease, static_cast<long>(link.memberId), static_cast<long>(link.traderId),
+                MarketStatusText(status), date);
+  return title;
 }
 
-void AppendSessionCaption() {
+std::string SessionCaptionBlock() {
+  const std::string title = MarketStatusCaption(Session().marketStatus);
+  return title.substr(title.find("    Mem/Trader-["));
+}
+
+void UpdateMarketStatusCaption() {
   const Hwnd main = MainWindow();
-  char title[101] = {};
+  char title[151] = {};
   if (GetWindowText(main, title, sizeof title) == 0 && GetWindowTextLength(main) != 0) {
-    HostLinkBox("GetWindowText Failed", "", 0, main);
+    HostLinkBox("GetWindowText Failed", "Message", 0, 0);
     return;
   }
-  SetWindowText(main, std::string(title) + SessionCaptionBlock());
+  SetWindowText(main, MarketStatusCaption(Session().marketStatus));
 }
+
+// The log-on's caption is the one title of the market status.
+void AppendSessionCaption() { UpdateMarketStatusCaption(); }
 
 // ---- Link states ----------------------------------------------------------------------------------
 

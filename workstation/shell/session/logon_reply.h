@@ -21,6 +21,13 @@ void GeneralDownloadsOver();
 
 // " Pre-open / Order Entry " ... for 1 to 9, "  " otherwise.
 const char* MarketStatusText(int32_t status);
-// The caption's session block appended to the main window's title.
+// The main window's one title: "NARV - Version 68.00    Mem/Trader-[m/t]",
+// the session text of `status` and " dd Mon yyyy    Sett.No : n".
+std::string MarketStatusCaption(int32_t status);
+// The title for the current market status set as the main window's caption
+// ("GetWindowText Failed" when the caption cannot be read).
+void UpdateMarketStatusCaption();
+// The log-on's caption: the same title.
 void AppendSessionCaption();
+// The title from "    Mem/Trader-[" on.
 std::string SessionCaptionBlock();

@@ -117,7 +117,7 @@ void ContinueAuctionDownload() {
     EnableToolbarButton(1432, true);
     EnableToolbarButton(1434, true);
   }
-  link.workspaceLoadAck = '1';
+  link.workspaceLoadAck.Set();
   if (ui.touchlineDisabledForAuction) {
     ui.touchlineDisabledForAuction = false;
     Hwnd touchline = ui.findWindow ? ui.findWindow(kToolbarTouchlineName) : 0;

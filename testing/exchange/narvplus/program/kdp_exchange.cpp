@@ -167,6 +167,7 @@ int main(int argc, char** argv) {
   testexchange::AuctionHostOptions auction;
   bool auctionHost = true, auctionPortGiven = false;
   long long seconds = 0, seed = 1, equities = -1, sessionMode = -1;
+  int32_t withoutLending = 0;  // a trader of member 1001 added without the lending right
   std::array<bool, testexchange::kHostSegmentCount> portGiven{}, hostPortGiven{};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -176,6 +177,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--no-stdin") {
       readInput = false;
+      continue;
+    }
+    if (arg == "--trader-without-lending" && i + 1 < argc) {
+      withoutLending = std::atoi(argv[++i]);
       continue;
     }
     if (arg == "--no-zub") {
@@ -314,6 +319,7 @@ int main(int argc, char** argv) {
 
   // One trader store for every host: a reset on one is the password on all.
   auto traders = std::make_shared<testexchange::TraderStore>();
+  if (withoutLending > 0) traders->AddTraderWithoutLending(1001, withoutLending);
   options.engine.traders = traders;
   testexchange::NarvPlusHost host(options);
   std::string error;

@@ -45,13 +45,13 @@ TEST_F(SessionTest, SessionChangesMoveTheSessionTheCaptionAndTheTicker) {
     int row, count;       // a row's count so far
   };
   const std::string head = "NARV - Version 68.00    Mem/Trader-[1001/101]";
-  const std::string tail = "15 Mar 2024    Sett.No : 52";
+  const std::string tail = " 15 Mar 2024    Sett.No : 52";
   const std::vector<Case> cases = {
       {"1905 to 3", [](SessionTest& t) { t.Session1905(3); }, 3, head + "    Continuous  " + tail, 1, 4, 1},
       {"1905 to 3 again: counted only", [](SessionTest& t) { t.Session1905(3); }, 3, "", 2, 4, 2},
       {"1905 with 12: counted, ignored", [](SessionTest& t) { t.Session1905(12); }, 3, "", 2, 4, 3},
       {"2002 of kind 20: only the scrip-level session", [](SessionTest& t) { t.Pcas2002(5, 20); }, 3, "", 2, 17, 0},
-      {"2002 to 8", [](SessionTest& t) { t.Pcas2002(8, 1); }, 8, head + "    BrkUpOpening  " + tail, 3, 17, 1},
+      {"2002 to 8", [](SessionTest& t) { t.Pcas2002(8, 1); }, 8, head + "    BreakUpOpen  " + tail, 3, 17, 1},
       {"52002: counted only",
        [](SessionTest& t) {
          ipc::PcasSessionRecord r{};

@@ -55,7 +55,7 @@ TEST_F(HostLinkTest, FiveRequestsFillTheSlotsAndTheSixthFindsNoFreeSession) {
   EXPECT_EQ(SendHostRequest(sixth.data(), 128, 0, kRequestingDialog), -1);
   EXPECT_EQ(recorder_.Statuses(), std::vector<std::string>{"77:No Free Sessions"});
   EXPECT_EQ(recorder_.beeps, 1);
-  EXPECT_EQ(HostLink().lastRequestSlot, -1);
+  EXPECT_EQ(HostLink().lastRequestSlot.load(), -1);
   EXPECT_EQ(zelm.Wait(std::chrono::seconds(20)), 0);
 
   // A freed slot is the next one taken.

@@ -348,6 +348,41 @@ TEST_F(SessionHostCountTest, CircuitFiltersReachTheTouchlineOfKnownScrips) {
   ResetMarketDataTables();
 }
 
+// The one title of the main window for every market status and month.
+TEST(SessionCaption, MarketStatusCaptionTable) {
+  ResetSession();
+  ResetHostLink();
+  HostLink().memberId = 1001;
+  HostLink().traderId = 101;
+  Session().day = 7;
+  Session().year = 126;
+  Session().settlement.settlementNumber = 52;
+  const std::string head = "NARV - Version 68.00    Mem/Trader-[1001/101]";
+  struct Case {
+    int32_t status;
+    uint8_t month;
+    std::string rest;
+  };
+  const std::vector<Case> cases = {
+      {0, 1, "   07 Jan 2026    Sett.No : 52"},
+      {1, 2, " Pre-open / Order Entry  07 Feb 2026    Sett.No : 52"},
+      {2, 3, "  Pre-open / Matching   07 Mar 2026    Sett.No : 52"},
+      {3, 12, "    Continuous   07 Dec 2026    Sett.No : 52"},  // three blanks before the day
+      {4, 4, "    Closing   07 Apr 2026    Sett.No : 52"},
+      {5, 5, "    PostClosing   07 May 2026    Sett.No : 52"},
+      {6, 6, "    Trading Halted   07 Jun 2026    Sett.No : 52"},
+      {7, 7, "    MemberQuery   07 Jul 2026    Sett.No : 52"},
+      {8, 8, "    BreakUpOpen   07 Aug 2026    Sett.No : 52"},
+      {9, 9, "    BreakUpQuery   07 Sep 2026    Sett.No : 52"},
+      {10, 0, "   07     2026    Sett.No : 52"},  // no month: an empty name in its three places
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    Session().month = c.month;
+    EXPECT_EQ(MarketStatusCaption(c.status), head + c.rest);
+  }
+}
+
 TEST(SessionCaption, MarketStatusTexts) {
   EXPECT_STREQ(MarketStatusText(1), " Pre-open / Order Entry ");
   EXPECT_STREQ(MarketStatusText(9), "    BreakUpQuery  ");

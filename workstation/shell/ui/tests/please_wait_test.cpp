@@ -78,14 +78,14 @@ TEST_F(UiPleaseWait, AnAuctionDownloadThatCannotBeSentPutsTheButtonsAndTheFlagBa
   EnableToolbarButton(1434, false);
   HostLink().userCategory = 0;
   HostLink().traderId = 101;
-  HostLink().workspaceLoadAck = '0';
+  HostLink().workspaceLoadAck.Clear();
   WorkstationUi().auction.scripMasterLoaded = [] { return false; };
   WorkstationUi().auction.sendScripMasterQuery = [] { return -1; };
   ContinueAuctionDownload();
   EXPECT_NE(Transcript().find("caption=\"Error\" text=\"PostMessage To Download failed\""), std::string::npos) << Transcript();
   EXPECT_TRUE(WorkstationToolbar().IsEnabled(1432));
   EXPECT_TRUE(WorkstationToolbar().IsEnabled(1434));
-  EXPECT_EQ(HostLink().workspaceLoadAck, '1');
+  EXPECT_TRUE(HostLink().workspaceLoadAck.IsSet());
 
   // With the auction scrip master loaded the wait window is made anew and the
   // pending offers download is asked of the main window.
