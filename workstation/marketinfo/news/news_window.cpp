@@ -90,7 +90,7 @@ void CategoryReply(WParam wParam, LParam lParam) {
       EnableToolbarButton(kNewsToolbarButton, true);
     }
   }
-  HostLink().workspaceLoadAck = '1';
+  HostLink().workspaceLoadAck.Set();
 }
 
 void InitDialog(Hwnd w) {

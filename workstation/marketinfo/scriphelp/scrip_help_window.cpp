@@ -66,7 +66,7 @@ void SetText(int id, const std::string& text) {
   if (ScripHelp().window) SetDlgItemText(ScripHelp().window, id, text);
 }
 
-void StepDone() { HostLink().workspaceLoadAck = '1'; }
+void StepDone() { HostLink().workspaceLoadAck.Set(); }
 
 // The two margin boxes of `window` (the order entry's or this one's) from the
 // scrip's rates: an equity's own, a contract's from its search row.
