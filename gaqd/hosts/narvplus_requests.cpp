@@ -90,6 +90,9 @@ int NarvPlusHostLinks::MapAndSend(TraderSlot& slot, Segment segment, int32_t fla
     case 50004:
       slot.downloadLastSeq = -1;
       slot.requestParam[3] = FrameWord(slot, 12);
+      // Each segment's download counts its own trades: the end of the next
+      // segment's download must not carry the trades of the one before.
+      slot.downloadTradeCount = 0;
       if (!linkReady) {
         RefuseRequest(slot, l, code);
         return 0;

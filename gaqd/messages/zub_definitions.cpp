@@ -260,6 +260,35 @@ const Layout kDeeperMarketReply =
                   {'L', 20, 4, "sellpointrate"}, {'I', 24, 8, "sellpointqty"}, {'F', 32, 8, "spare32"},
                   {'L', 40, 4, "buyrate"}, {'L', 44, 4, "buyqty"}, {'L', 48, 4, "sellrate"}, {'L', 52, 4, "sellqty"},
                   {'F', 56, 4, "spare56"}}));
+// The administrator's trade download of the odd-lot market (50004 kind 604):
+// the request, its answer, the pages of eight trades and the end (50005).
+const Layout kAdminTradeRequest = {{'L', 0, 4, "code"}, {'L', 4, 4, "kind"}, {'F', 8, 3, "spare8"}};
+const Layout kAdminTradeReply = {
+    {'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 2, "spare6"}, {'L', 8, 4, "kind"}, {'C', 12, 40, "text"}};
+const Layout kAdminTradePage =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'L', 8, 4, "kind"}},
+         Entries(12, 120, 8,
+                 {{'L', 0, 4, "reserved"},   {'L', 4, 4, "traderid"},   {'L', 8, 4, "scripcode"},
+                  {'L', 12, 4, "tradeid"},   {'L', 16, 4, "rate"},      {'L', 20, 4, "cumqty"},
+                  {'L', 24, 4, "leavesqty"}, {'L', 28, 4, "quantity"},  {'C', 32, 20, "tradetime"},
+                  {'F', 52, 20, "spare52"},  {'C', 72, 12, "clientid"}, {'F', 84, 8, "kindside"},
+                  {'I', 92, 8, "orderid"},   {'L', 100, 4, "confirm"},  {'L', 104, 4, "flags"},
+                  {'S', 108, 2, "timeinforce"}, {'S', 110, 2, "spare110"}, {'L', 112, 4, "orderword1"},
+                  {'L', 116, 4, "orderword2"}}));
+const Layout kAdminTradeEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'L', 8, 4, "kind"}, {'F', 12, 4, "spare12"}};
+
+// The member's delivery records (50001): the query, its answer, the pages of
+// fourteen records and the end (50002).
+const Layout kDeliveriesRequest = {{'L', 0, 4, "code"},       {'S', 4, 2, "zero"},     {'S', 6, 2, "subtrader"},
+                                   {'L', 8, 4, "scripcode"},  {'S', 12, 2, "settlement"}, {'F', 14, 2, "spare14"}};
+const Layout kDeliveriesReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 6, "spare6"}, {'C', 12, 40, "text"}};
+const Layout kDeliveriesPage =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+         Entries(12, 56, 14,
+                 {{'L', 0, 4, "scripcode"}, {'L', 4, 4, "extra1"}, {'L', 8, 4, "memberid"}, {'L', 12, 4, "quantity"},
+                  {'L', 16, 4, "extra2"}, {'S', 20, 2, "settlement"}, {'F', 22, 2, "spare22"}, {'C', 24, 20, "time"},
+                  {'C', 44, 12, "clientid"}}));
+const Layout kDeliveriesEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'L', 8, 4, "spare8"}};
 
 const Layout kNone;
 
@@ -294,6 +323,10 @@ const std::map<int32_t, Entry>& Table() {
       {20015, {&kOddLotGrab, &kOddLotGrabReply}},
       {20016, {&kOddLotGrab, &kOddLotGrabReply}},
       {1847, {&kRectification, &kRectificationReply}},
+      {50004, {&kAdminTradeRequest, &kAdminTradeReply, &kAdminTradePage}},
+      {50005, {nullptr, &kAdminTradeEnd}},
+      {50001, {&kDeliveriesRequest, &kDeliveriesReply, &kDeliveriesPage}},
+      {50002, {nullptr, &kDeliveriesEnd}},
       {1194, {nullptr, &kRectificationNotice}},
       {1181, {&kTradeFileDates, &kTradeFileDatesReply}},
       {1182, {&kTradeFile, &kTradeFileReply, &kTradeFilePage}},

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "ipc/private_messages.h"
 #include "ipc/ums_queue.h"
@@ -39,11 +40,19 @@ constexpr platform::WParam kRiskMonitorCommand = 9307;
 constexpr uint32_t kLogonDone = 0x8000 + 2001;
 constexpr uintptr_t kCsvFlushTimer = 14;
 constexpr uint32_t kCsvFlushMs = 2000;
+constexpr uintptr_t kBookTimer = 15;
+constexpr uint32_t kBookMs = 500;
+constexpr size_t kBookPerTick = 1000;
 
 AdminTradeViewServices DefaultServices() {
   AdminTradeViewServices v;
   v.mainWindow = [] { return platform::Hwnd{0}; };
   v.isAdministratorTerminal = [] { return false; };
+  v.downloadSegments = [] {
+    AdminDownloadSegments on;
+    on.equity = true;
+    return on;
+  };
   v.sendRequest = [](const void*, int, platform::Hwnd) { return -1; };
   v.book = [](AdminTradeRecord&) -> const TradeRecord* { return nullptr; };
   v.tradeToPnl = [](const TradeRecord&, int32_t) {};
@@ -115,7 +124,8 @@ bool AdminTradeViewMessage(platform::Hwnd hwnd, uint32_t message, platform::WPar
       if (data) TakeAdminTradeMessage(data, ipc::kUmsMessageSize);
       return true;
     case kDownloadEnd:
-      EndAdminTradeDownload(data ? int32_t(protocol::LoadLe32(data + 4)) : 0);
+      EndAdminTradeDownload(data ? int32_t(protocol::LoadLe32(data + 4)) : 0,
+                            data ? int32_t(protocol::LoadLe32(data + 8)) : 0);
       return true;
     case kRectificationNotice:
       if (data) ApplyAdminRectificationPage(data, kRectificationPageSize);
@@ -137,12 +147,14 @@ bool AdminTradeViewMessage(platform::Hwnd hwnd, uint32_t message, platform::WPar
       return true;
     case platform::WM_TIMER:
       if (wParam == kCsvFlushTimer) FlushAdminTradeLog();
+      if (wParam == kBookTimer) HandAdminTradesToBook();
       return true;
     case ipc::AM_ADMIN_TUQ_READY:
       TakeQueuedAdminTrades();
       return true;
     case platform::WM_DESTROY:
       platform::KillTimer(hwnd, kCsvFlushTimer);
+      platform::KillTimer(hwnd, kBookTimer);
       if (AdminTradeView().window == hwnd) {
         if (AdminTradeView().downloadOver && !CloseAdminTradeCsv()) AdminTradeView().services.log("admin trade log: the close failed");
         AdminTradeView().window = 0;
@@ -208,13 +220,49 @@ bool SendAdminTradesQuery(int32_t kind) {
   return true;
 }
 
-bool SendAdminTradeDownload() {
+int32_t FirstAdminDownloadKind(const AdminDownloadSegments& on) {
+  if (on.equity) return kAdminTradeEquitySubKind;
+  return NextAdminDownloadKind(kAdminTradeEquitySubKind, on);
+}
+
+int32_t NextAdminDownloadKind(int32_t kind, const AdminDownloadSegments& on) {
+  // Each later segment in its fixed order, when it is on.
+  const std::pair<int32_t, bool> order[] = {{kAdminTradeDerivativeSubKind, on.derivatives},
+                                            {kAdminTradeCurrencySubKind, on.currency},
+                                            {kAdminTradeOddLotSubKind, on.oddLot}};
+  for (const auto& [next, isOn] : order)
+    if (next > kind && isOn) return next;
+  return 0;
+}
+
+namespace {
+
+// Asks for one segment's trades; the download runs.
+bool SendAdminTradeSegment(int32_t kind) {
   AdminTradeViewState& s = AdminTradeView();
-  if (!SendAdminTradesQuery(kAdminTradeEquitySubKind)) return false;
+  if (!SendAdminTradesQuery(kind)) return false;
+  s.segmentKind = kind;
   s.downloading = true;
   s.downloadOver = false;
   s.services.setDownloadOver(false);
   return true;
+}
+
+void FinishAdminTradeDownload();
+
+}  // namespace
+
+bool SendAdminTradeDownload() {
+  AdminTradeViewState& s = AdminTradeView();
+  const int32_t first = FirstAdminDownloadKind(s.services.downloadSegments());
+  if (first == 0) {
+    s.services.log("admin trade download: no segment is on: nothing to download");
+    s.segmentKind = 0;
+    s.segmentReceived = 0;
+    FinishAdminTradeDownload();
+    return true;
+  }
+  return SendAdminTradeSegment(first);
 }
 
 namespace {
@@ -246,7 +294,7 @@ bool AskDownloadError(std::string_view text) {
     return false;
   }
   if (answer == platform::IDRETRY) {
-    if (!SendAdminTradeDownload()) AbandonAdminTradeDownload();
+    if (!SendAdminTradeSegment(s.segmentKind)) AbandonAdminTradeDownload();
     return false;
   }
   return true;
@@ -293,13 +341,19 @@ std::string_view DownloadMismatchText(int32_t kind) {
 void TakeAdminTradeDownloadAnswer(const uint8_t* reply) {
   AdminTradeViewState& s = AdminTradeView();
   const int16_t status = int16_t(protocol::LoadLe16(reply + 4));
-  const int32_t kind = int32_t(protocol::LoadLe32(reply + 8));
+  int32_t kind = int32_t(protocol::LoadLe32(reply + 8));
   if (kind >= kAdminTradeMessageScreenKind) return;  // the common message screen's copy
+  if (kind == 0) kind = s.segmentKind;
   if (status == 0) return;  // "Admin trade download initiated": the pages follow
   char hostText[41] = {};
   std::memcpy(hostText, reply + 12, sizeof hostText - 1);
   s.services.log("admin trade download failed: status " + std::to_string(status) + ": " + hostText);
   if (!AskDownloadError(DownloadFailureText(kind))) return;
+  // Ignore: the download goes on with the next segment; after the last it
+  // ends without its trades (the next showing asks again).
+  if (const int32_t next = NextAdminDownloadKind(kind, s.services.downloadSegments())) {
+    if (SendAdminTradeSegment(next)) return;
+  }
   ShowAdminTradesReply(hostText);
   AbandonAdminTradeDownload();
 }
@@ -344,16 +398,11 @@ int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length) {
     s.firstOfTrade.emplace(std::make_tuple(trade, scrip, side), s.store.size() - 1);
     ++added;
     QueueAdminTradeCsvLine(lines, s.store.back());
-    const TradeRecord* booked = s.services.book(s.store.back());
-    if (!booked) {
-      ++s.unbooked;
-      s.services.log("admin trade " + std::to_string(r.tradeNumber) + " of scrip " + std::to_string(r.scripCode) +
-                     " not booked");
-      continue;
-    }
-    s.services.tradeToPnl(*booked, r.traderId);
   }
   WriteAdminTradeCsvBatch(lines);
+  // Once the download is over a new trade reaches the trade book at once;
+  // the download's own trades go at its end and with timer 15.
+  if (s.downloadOver && added > 0) HandAdminTradesToBook();
   if (s.downloadOver && !s.reload) {
     for (size_t i = s.store.size() - size_t(added); i < s.store.size(); ++i) ListAdminTrade(i);
     if (added > 0) {
@@ -369,15 +418,34 @@ int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length) {
   return added;
 }
 
-void EndAdminTradeDownload(int32_t expected) {
+void EndAdminTradeDownload(int32_t expected, int32_t kind) {
   AdminTradeViewState& s = AdminTradeView();
+  if (kind == kAdminTradeMessageScreenKind || kind == kAdminTradeMessageScreenKind + 1) return;
+  if (kind == 0) kind = s.segmentKind;
   if (expected != 0 && expected != s.segmentReceived) {
-    s.services.log("admin trade download: " + std::to_string(s.segmentReceived) + " trades received, " +
-                   std::to_string(expected) + " announced");
+    s.services.log("admin trade download of " + std::to_string(kind) + ": " + std::to_string(s.segmentReceived) +
+                   " trades received, " + std::to_string(expected) + " announced");
     // Retry asks again; what is stored stays (it is booked), the pages' repeats are skipped.
-    if (!AskDownloadError(DownloadMismatchText(kAdminTradeEquitySubKind))) return;
+    if (!AskDownloadError(DownloadMismatchText(kind))) return;
   }
+  // An end with no segment asked for (no download ran) has no next one.
+  if (const int32_t next = kind != 0 ? NextAdminDownloadKind(kind, s.services.downloadSegments()) : 0) {
+    if (SendAdminTradeSegment(next)) return;
+    s.services.log("admin trade download: segment " + std::to_string(next) + " could not be asked for");
+  }
+  FinishAdminTradeDownload();
+}
+
+namespace {
+
+// After the last segment: the list filled, the controls on, the trades handed
+// to the trade book (then by timer 15), the collected trades taken.
+void FinishAdminTradeDownload() {
+  AdminTradeViewState& s = AdminTradeView();
   MarkDownloadOver();
+  HandAdminTradesToBook();
+  if (s.window && !platform::SetTimer(s.window, kBookTimer, kBookMs, nullptr))
+    s.services.log("admin trade view: the trade book's timer could not be set");
   s.reload = false;
   s.services.beep();
   ShowAdminTradesReply("Download Successful.");
@@ -389,6 +457,8 @@ void EndAdminTradeDownload(int32_t expected) {
   TakeQueuedAdminTrades();
   ResumeRiskMonitor();
 }
+
+}  // namespace
 
 int32_t TakeQueuedAdminTrades() {
   AdminTradeViewState& s = AdminTradeView();
@@ -409,6 +479,25 @@ int32_t TakeQueuedAdminTrades() {
     added += TakeAdminTradeMessage(message, sizeof message);
   }
   return added;
+}
+
+size_t HandAdminTradesToBook() {
+  AdminTradeViewState& s = AdminTradeView();
+  size_t handed = 0;
+  for (; s.nextToBook < s.store.size() && handed < kBookPerTick; ++handed) {
+    const size_t index = s.nextToBook++;
+    AdminTradeRecord& r = s.store[index];
+    const int32_t trader = r.traderId;
+    const TradeRecord* booked = s.services.book(r);
+    if (!booked) {
+      ++s.unbooked;
+      s.services.log("admin trade " + std::to_string(uint32_t(s.store[index].tradeNumber)) + " of scrip " +
+                     std::to_string(int32_t(s.store[index].scripCode)) + " not booked");
+      continue;
+    }
+    s.services.tradeToPnl(*booked, trader);
+  }
+  return handed;
 }
 
 void ProcessAdminTradePages() {

@@ -1,9 +1,11 @@
 // The administrator's trade view "ADMINTRADES", as far as the risk monitor
 // needs it: the page store of the member's trades, its download (50004 for
-// the equity segment, ended by 50005), and the online trades of the member's
-// traders (50010, collected in TUQ while the download runs). Every new trade
-// is booked as a "Trd Id-" row of the trade book, fed to the administrator's
-// client profit and loss, and offered to the risk monitor's tables.
+// each segment that is on, each ended by 50005), and the online trades of the
+// member's traders (50010, collected in TUQ while the download runs). Every
+// stored trade is booked as a "Trd Id-" row of the trade book (the download's
+// at its end and by timer 15, later ones at once), fed to the
+// administrator's client profit and loss, and offered to the risk monitor's
+// tables.
 // The view is a hidden window of the main thread; its messages come from the
 // host link's dispatchers.
 #pragma once
@@ -25,15 +27,29 @@
 #include "workstation/trades/pipeline/other_bookings.h"
 
 inline constexpr int32_t kAdminTradeEquitySubKind = 601;
+inline constexpr int32_t kAdminTradeDerivativeSubKind = 602;
+inline constexpr int32_t kAdminTradeCurrencySubKind = 603;
+inline constexpr int32_t kAdminTradeOddLotSubKind = 604;
 inline constexpr int32_t kAdminTradeMessageScreenKind = 605;  // the common message screen's copy
 
 struct AdminTradeRowColours {
   platform::ColorRef background = 0xFFFFFF, buy = 0xFF0000, sell = 0x0000FF;  // white; blue, red
 };
 
+// The segments whose trades the download asks for: those the session is
+// logged on to, and the odd-lot market when it is connected.
+struct AdminDownloadSegments {
+  bool equity = false, derivatives = false, currency = false, oddLot = false;
+};
+// The first segment kind to download (601 to 604), or 0 when none is on.
+int32_t FirstAdminDownloadKind(const AdminDownloadSegments& on);
+// The kind that follows `kind` in the download, or 0 when `kind` was the last.
+int32_t NextAdminDownloadKind(int32_t kind, const AdminDownloadSegments& on);
+
 struct AdminTradeViewServices {
   NamedHook<platform::Hwnd()> mainWindow{"AdminTradeViewServices::mainWindow"};
   NamedHook<bool()> isAdministratorTerminal{"AdminTradeViewServices::isAdministratorTerminal"};  // trader 0 or 200, user type 0
+  NamedHook<AdminDownloadSegments()> downloadSegments{"AdminTradeViewServices::downloadSegments"};
   // Queues a request (SendHostRequest): its slot, or -1.
   NamedHook<int(const void* request, int length, platform::Hwnd owner)> sendRequest{"AdminTradeViewServices::sendRequest"};
   // Books one store record into the trade book: the booked row, or nullptr.
@@ -91,7 +107,9 @@ struct AdminTradeViewState {
   bool reload = true;             // the member's trades are still to be downloaded
   bool downloading = false;
   bool downloadOver = false;
-  int32_t segmentReceived = 0;    // trades the download's pages carried
+  size_t nextToBook = 0;          // the next store record to hand to the trade book
+  int32_t segmentKind = 0;        // the segment being downloaded (601 to 604)
+  int32_t segmentReceived = 0;    // trades the segment's pages carried
   int32_t rectificationReceived = 0;  // entries of the rectification download's pages (1195)
   int sortColumn = 6;             // the list's order: Time ascending at first
   bool sortAscending = true;
@@ -130,19 +148,26 @@ void StartAdminTradeDownloadForRiskMonitor();
 // message screen's copy (605, 606), owned by the view; false, with "Cannot
 // send Query. All Slots Full!!", when no slot was free.
 bool SendAdminTradesQuery(int32_t kind);
-// The download of the equity segment (SendAdminTradesQuery 601, the download running); false when not sent.
+// The download's first segment (SendAdminTradesQuery of FirstAdminDownloadKind,
+// the download running); false when not sent. With no segment on, the
+// download ends at once with no trades.
 bool SendAdminTradeDownload();
 // The host's answer to the request (50004 reply: i16 status at +4).
 void TakeAdminTradeDownloadAnswer(const uint8_t* reply);
 // One download page or online notice: the trades new to the store, booked. Their number.
 int32_t TakeAdminTradeMessage(const uint8_t* message, size_t length);
-// The end of the download (50005 with the announced count; 0: not checked):
-// the list filled, then the collected online trades follow.
-void EndAdminTradeDownload(int32_t expected = 0);
+// The end of a segment (50005 with the announced count, 0: not checked, and
+// the segment's kind, 0: the one asked for): the next segment is asked for;
+// after the last the list is filled, then the collected online trades follow.
+void EndAdminTradeDownload(int32_t expected = 0, int32_t kind = 0);
 // The download request failed (the reply dispatcher's 1174).
 void FailAdminTradeRequest();
 // The online trades collected in TUQ, once the download is over.
 int32_t TakeQueuedAdminTrades();
+// Timer 15 (every 500 ms after the download): the store's records not yet
+// handed to the trade book, in store order, at most 1000; each booked one
+// goes on to the administrator's profit and loss. The number handed.
+size_t HandAdminTradesToBook();
 // For each batch of new trades: the risk monitor's tables, while not built.
 void ProcessAdminTradePages();
 

@@ -180,6 +180,7 @@ void ShowOrHide(Hwnd dialog, WParam wParam) {
     if (const Hwnd main = s.services.mainWindow()) PostMessage(main, WM_CLOSE, 0, 0);
     return;
   }
+  if (!s.downloading) return;  // no segment was on: the download is over already
   s.services.toolbarButton(kAdminTradesToolbarButton, IsWindowVisible(dialog), false);
   ShowAdminTradesReply("Please Wait....");
 }

@@ -71,6 +71,8 @@ struct HostLinkHooks {
   NamedHook<void(uint32_t handedAs, int32_t code, const uint8_t* reply)> downloadReply{"HostLinkHooks::downloadReply"};
   // 1520 with a personal download kind recorded, and 1197 for traders once the reply has arrived too.
   NamedHook<void(int32_t code, const uint8_t* message)> completeDownloadStep{"HostLinkHooks::completeDownloadStep"};
+  // 1520 while the personal download kind is 51: the end of one trader's pending orders (ADMINORDDEL).
+  NamedHook<void(const uint8_t* message)> endAdminPendingOrderDownload{"HostLinkHooks::endAdminPendingOrderDownload"};
   // Handlers of notices that belong to other Parts of the workstation.
   NamedHook<void(const uint8_t* message)> showRrmNotice{"HostLinkHooks::showRrmNotice"};  // 1920
   NamedHook<void(const uint8_t* message)> showPositionLimitNotice{"HostLinkHooks::showPositionLimitNotice"};  // 1921

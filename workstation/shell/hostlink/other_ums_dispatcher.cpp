@@ -18,6 +18,9 @@
 
 namespace {
 
+// The personal download kind of the administrator's pending orders, one trader at a time.
+constexpr int32_t kAdminPendingOrderDownloadKind = 51;
+
 using platform::LParam;
 using platform::WParam;
 
@@ -351,7 +354,10 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
       return true;  // received and dropped
     case 1520:
       s.downloadEndArrived = 1;
-      if (s.personalDownloadKind != 0) {
+      if (s.personalDownloadKind == kAdminPendingOrderDownloadKind) {
+        ForwardReplyToMessageScreen(1151, message, 12);
+        s.hooks.endAdminPendingOrderDownload(message);
+      } else if (s.personalDownloadKind != 0) {
         ForwardReplyToMessageScreen(1151, message, 12);
         s.hooks.completeDownloadStep(code, message);
       }

@@ -135,6 +135,13 @@ void WireView() {
   AdminTradeViewServices& v = AdminTradeView().services;
   v.mainWindow = [] { return Frame().mainWindow; };
   v.isAdministratorTerminal = [] { return IsAdministratorTerminal(HostLink()); };
+  v.downloadSegments = [] {
+    const auto& flags = Logon().segmentLogonFlags;
+    AdminDownloadSegments on;
+    on.equity = flags[0] != 0, on.derivatives = flags[1] != 0, on.currency = flags[2] != 0;
+    on.oddLot = Session().OddLotMarketOff == 0;
+    return on;
+  };
   v.sendRequest = [](const void* request, int length, platform::Hwnd owner) {
     return SendHostRequest(request, length, 0, owner);
   };
@@ -252,6 +259,7 @@ void WireAdminTrades() {
   WireRectificationPanel();
   WireTradeFeed();
   WireDeliveries();
+  WireDeletionLog();
   RiskMonitorCommandServices& c = RiskMonitorCommand();
   c.adminTradesPending = AdminTradesPending;
   c.startAdminTradeDownload = StartAdminTradeDownloadForRiskMonitor;

@@ -396,7 +396,7 @@ void EnableBatchRectControls(bool enable) {
     EnableWindow(GetDlgItem(w, id), enable);
 }
 
-void AddBatchRectItem(int32_t entryIndex) {
+void AddBatchRectEntry(int32_t entryIndex) {
   TradeLogStore& log = TradeLog();
   if (entryIndex < 0 || size_t(entryIndex) >= log.entries.size()) return;
   List().InsertCallbackItem(entryIndex, LParam(entryIndex));
@@ -437,7 +437,7 @@ int LoadRectificationFile() {
     EnableBatchRectControls(true);
     return 0;
   }
-  for (int32_t i = 0; i < TradeLog().count; ++i) AddBatchRectItem(i);
+  for (int32_t i = 0; i < TradeLog().count; ++i) AddBatchRectEntry(i);
   s.errorsWindow = CreateDialog(LoadTradeFileTemplate, s.mainWindow, LoadTradeFileDlgProc);
   if (s.errorsWindow) {
     SetDlgItemInt(s.errorsWindow, kLoadErrorsTotal, uint32_t(result.records), false);

@@ -65,7 +65,7 @@ intptr_t LoadTradeFileDlgProc(platform::Hwnd dialog, uint32_t message, platform:
                               platform::LParam lParam);
 
 int LoadRectificationFile();
-void AddBatchRectItem(int32_t entryIndex);
+void AddBatchRectEntry(int32_t entryIndex);
 void EnableBatchRectControls(bool enable);
 void SubmitBatchRectification();
 // Message 2137: wParam 1130 a reply, 1174 the request failed.

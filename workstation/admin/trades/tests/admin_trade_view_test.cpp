@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "ipc/ums_queue.h"
+#include "platform/window/message_box.h"
 #include "workstation/admin/rectification_reply.h"
 #include "protocol/admin_trades.h"
 #include "workstation/admin/trades/admin_trade_pages.h"
@@ -325,6 +326,113 @@ TEST_F(AdminTradeViewTest, TheRectificationDownloadEndsWhenItsCountHoldsAndClose
   AdminTradeViewMessage(view, 2059, 1130, reinterpret_cast<platform::LParam>(two.data()));
   EXPECT_EQ(boxes, std::vector<std::string>{
                        "Client Rectification : Error: Mismatch in no of downloaded records.\nPlease Relogin to KDP."});
+}
+
+TEST(AdminDownloadKinds, EachSegmentFollowsInItsOrderWhenItIsOn) {
+  struct Case {
+    bool equity, derivatives, currency, oddLot;
+    std::vector<int32_t> kinds;  // the download's segments in order
+  } cases[] = {
+      {true, true, true, true, {601, 602, 603, 604}},
+      {true, false, false, false, {601}},
+      {true, false, true, false, {601, 603}},
+      {false, true, false, true, {602, 604}},
+      {false, false, true, false, {603}},
+      {false, false, false, true, {604}},
+      {true, false, false, true, {601, 604}},
+      {false, false, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    const AdminDownloadSegments on{c.equity, c.derivatives, c.currency, c.oddLot};
+    std::vector<int32_t> kinds;
+    for (int32_t k = FirstAdminDownloadKind(on); k != 0 && kinds.size() < 5; k = NextAdminDownloadKind(k, on))
+      kinds.push_back(k);
+    EXPECT_EQ(kinds, c.kinds) << c.equity << c.derivatives << c.currency << c.oddLot;
+  }
+}
+
+// The download walks the segments that are on; a refused segment's Ignore
+// and a miscounted segment's Retry and Ignore, with boxes answered in turn.
+TEST_F(AdminTradeViewTest, TheDownloadAsksEachSegmentInTurnAndItsBoxesDecideTheNext) {
+  std::vector<std::string> boxes;
+  std::deque<int> answers;
+  AdminTradeViewServices& v = AdminTradeView().services;
+  v.downloadSegments = [] { return AdminDownloadSegments{true, true, false, true}; };
+  v.showBox = [&](platform::Hwnd, std::string_view text, std::string_view, uint32_t) {
+    boxes.emplace_back(text);
+    const int answer = answers.empty() ? platform::IDIGNORE : answers.front();
+    if (!answers.empty()) answers.pop_front();
+    return answer;
+  };
+  auto kindOf = [this](size_t i) {
+    return int32_t(reinterpret_cast<const protocol::AdminTradeDownloadRequestRecord*>(requests.at(i).data())->subKind);
+  };
+  auto page = [](int32_t kind, const std::vector<Trade>& trades) {
+    std::vector<uint8_t> m = Message(50004, trades);
+    std::memcpy(m.data() + 8, &kind, 4);
+    return m;
+  };
+  ASSERT_TRUE(SendAdminTradeDownload());
+  EXPECT_EQ(kindOf(0), 601);
+  TakeAdminTradeMessage(page(601, {{101, 500010, 1, 75000, 100, 'B'}}).data(), ipc::kUmsMessageSize);
+  // Announced one more than came: Retry asks for the equity segment again.
+  answers = {platform::IDRETRY};
+  EndAdminTradeDownload(2, 601);
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(kindOf(1), 601);
+  TakeAdminTradeMessage(page(601, {{101, 500010, 1, 75000, 100, 'B'}}).data(), ipc::kUmsMessageSize);
+  EndAdminTradeDownload(1, 601);
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(kindOf(2), 602);
+  EXPECT_TRUE(AdminTradeView().downloading);
+  // The derivatives segment is refused: Ignore goes on with the odd-lot market.
+  uint8_t refused[52] = {0x54, 0xc3, 0, 0, 7, 0, 0, 0, 0x5a, 0x02, 0, 0};
+  TakeAdminTradeDownloadAnswer(refused);
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(kindOf(3), 604);
+  EXPECT_TRUE(AdminTradeView().downloading);
+  TakeAdminTradeMessage(page(604, {{102, 500020, 9001, 1000, 5, 'S'}}).data(), ipc::kUmsMessageSize);
+  // Miscounted again: Ignore on the last segment ends the download with what came.
+  EndAdminTradeDownload(3, 604);
+  EXPECT_EQ(requests.size(), 4u);
+  EXPECT_FALSE(AdminTradeView().downloading);
+  EXPECT_TRUE(AdminTradeView().downloadOver);
+  EXPECT_FALSE(AdminTradesPending());
+  EXPECT_EQ(AdminTradeView().store.size(), 2u);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Mismatch in No Of Records Downloaded For Equity",
+                                             "Failure In DownLoad Of Trades For Derivative's",
+                                             "Mismatch in No Of Records Downloaded For Equity"}));
+}
+
+TEST_F(AdminTradeViewTest, TheDownloadsTradesReachTheBookAThousandATickAndLaterOnesAtOnce) {
+  ASSERT_TRUE(SendAdminTradeDownload());
+  for (int32_t page = 0; page < 313; ++page) {  // 2,504 trades in pages of eight
+    std::vector<Trade> trades;
+    for (int32_t i = 0; i < 8; ++i) trades.push_back({101, 500010, page * 8 + i + 1, 75000, 1, 'B'});
+    TakeAdminTradeMessage(Message(50004, trades).data(), ipc::kUmsMessageSize);
+  }
+  EXPECT_TRUE(booked.empty()) << "nothing reaches the book while the download runs";
+  EndAdminTradeDownload(2504, 601);
+  EXPECT_EQ(booked.size(), 1000u);
+  EXPECT_EQ(HandAdminTradesToBook(), 1000u);
+  EXPECT_EQ(HandAdminTradesToBook(), 504u);
+  EXPECT_EQ(HandAdminTradesToBook(), 0u);
+  ASSERT_EQ(booked.size(), 2504u);
+  EXPECT_EQ(uint32_t(booked[1000].tradeNumber), 1001u) << "in store order";
+  EXPECT_EQ(pnlTraders.size(), 2504u);
+  TakeAdminTradeMessage(Message(50010, {{102, 500010, 9, 75100, 1, 'S'}}).data(), ipc::kUmsMessageSize);
+  EXPECT_EQ(booked.size(), 2505u);
+  EXPECT_EQ(pnlTraders.back(), 102);
+}
+
+TEST_F(AdminTradeViewTest, WithNoSegmentOnTheDownloadEndsAtOnceWithNoTrades) {
+  AdminTradeView().services.downloadSegments = [] { return AdminDownloadSegments{}; };
+  ASSERT_TRUE(SendAdminTradeDownload());
+  EXPECT_TRUE(requests.empty());
+  EXPECT_FALSE(AdminTradeView().downloading);
+  EXPECT_TRUE(AdminTradeView().downloadOver);
+  EXPECT_TRUE(collectorOver);
+  EXPECT_FALSE(AdminTradesPending());
 }
 
 }  // namespace

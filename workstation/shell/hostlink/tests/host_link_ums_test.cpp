@@ -265,5 +265,24 @@ TEST_F(HostLinkTest, PageCountsAreBoundedByTheMessageLength) {
   EXPECT_EQ(DispatchOtherUms(3000), 0);
 }
 
+TEST_F(HostLinkTest, ADownloadEndGoesToThePendingOrderWindowOnlyWhileItsKindIsSet) {
+  HostLinkState& s = HostLink();
+  std::vector<std::string> ends;
+  s.hooks.completeDownloadStep = [&ends](int32_t code, const uint8_t*) { ends.push_back("chain " + std::to_string(code)); };
+  s.hooks.endAdminPendingOrderDownload = [&ends](const uint8_t* m) {
+    ends.push_back("pending orders " + std::to_string(protocol::LoadLe32(m + 4)));
+  };
+  for (const int32_t kind : {51, 42, 0}) {
+    SetPersonalDownloadKind(kind);
+    std::vector<uint8_t> message = Ums(1520, 0);
+    protocol::StoreLe32(message.data() + 4, 3);
+    s.ouq[5].full = 1;
+    std::memcpy(s.ouq[5].message, message.data(), message.size());
+    DispatchOtherUms(5);
+  }
+  EXPECT_EQ(ends, (std::vector<std::string>{"pending orders 3", "chain 1520"}));
+  SetPersonalDownloadKind(0);
+}
+
 }  // namespace
 }  // namespace hostlinktest

@@ -1,0 +1,58 @@
+// The administrator's pending orders of a trader: the query (1311, 16 bytes)
+// and the entries of its unsolicited pages (1311, up to twelve 84-byte
+// entries from +12). Little-endian, packed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace protocol {
+
+#pragma pack(push, 1)
+struct AdminPendingOrderQueryRequest {
+  int32_t code;          // 1311
+  int32_t traderId;      // the trader whose orders are asked for
+  int32_t scripCode;     // -1: every scrip
+  uint16_t zero;
+  uint16_t subTraderId;  // SubTrdId of the site file's RSC section
+};
+
+struct AdminPendingOrderEntry {
+  int32_t scripCode;
+  int64_t orderId;
+  int32_t rate;              // hundredths
+  int32_t triggerRate;
+  int32_t revealedQuantity;  // "Rev. Qty"
+  int32_t quantity;          // the pending quantity
+  int32_t retention;
+  int32_t orderTag;
+  int32_t ltId;
+  char type;                 // the order id's suffix
+  char side;                 // 'B' / 'S'
+  char flags[3];
+  uint8_t hour, minute, second;
+  char clientId[12];
+  int32_t hostWord60;
+  uint16_t clientType;
+  uint16_t hostWord66;
+  int32_t hostWord68;
+  int64_t locationId;
+  int32_t traderId;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(AdminPendingOrderQueryRequest) == 16);
+static_assert(offsetof(AdminPendingOrderQueryRequest, subTraderId) == 14);
+static_assert(sizeof(AdminPendingOrderEntry) == 84);
+static_assert(offsetof(AdminPendingOrderEntry, type) == 40);
+static_assert(offsetof(AdminPendingOrderEntry, hour) == 45);
+static_assert(offsetof(AdminPendingOrderEntry, clientId) == 48);
+static_assert(offsetof(AdminPendingOrderEntry, clientType) == 64);
+static_assert(offsetof(AdminPendingOrderEntry, locationId) == 72);
+static_assert(offsetof(AdminPendingOrderEntry, traderId) == 80);
+
+inline constexpr int32_t kAdminPendingOrderQueryCode = 1311;
+inline constexpr size_t kAdminPendingOrderEntriesAt = 12;
+inline constexpr size_t kAdminPendingOrderEntriesPerPage = 12;
+
+}  // namespace protocol
