@@ -1,4 +1,5 @@
 #include "testing/exchange/older/older_buy_back_service.h"
+#include "testing/exchange/older/older_custodial_service.h"
 #include "testing/exchange/older/older_host_service.h"
 #include "testing/exchange/older/older_member_limits_service.h"
 #include "testing/exchange/older/older_odd_lot_order_service.h"
@@ -19,6 +20,7 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderBuyBackService());
   services.push_back(MakeOlderOddLotOrderService());
   services.push_back(MakeOlderTickerListService());
+  services.push_back(MakeOlderCustodialService());
   return services;
 }
 
