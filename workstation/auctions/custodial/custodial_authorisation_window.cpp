@@ -17,6 +17,7 @@
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "protocol/byte_reader.h"
+#include "workstation/auctions/custodial/custodial_batch_window.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -145,9 +146,7 @@ void DrawHeader(const DrawItemStruct& item) {
   if (!item.hDC) return;
   FillRect(item.hDC, &item.rcItem, HBrush(GetStockObject(WHITE_BRUSH)));
   std::string texts[kSixSevenColumns];
-  for (int c = 0; c < kSixSevenColumns; ++c)
-    if (item.itemData == 0) texts[c] = std::string(kColumns[c].title);
-  if (item.itemData == 1) texts[0] = texts[12] = "Code", texts[9] = texts[16] = "yyyy-mm-dd";
+  for (int c = 0; c < kSixSevenColumns; ++c) texts[c] = SixSevenColumnTitle(c, int(item.itemData));
   DrawCells(item.hDC, item.rcItem, texts, kTitleColour);
 }
 
@@ -415,9 +414,14 @@ void Command(Hwnd window, int id, int code) {
     case kSixSevenYes:
     case kSixSevenNo: CheckRadioButton(window, kSixSevenYes, kSixSevenNo, id); return;
     case kSixSevenSubmit: return SubmitSixSevenRecord();
-    case kSixSevenBatchLoad:
-      if (SixSeven().services.openBatchWindow.Available()) SixSeven().services.openBatchWindow();
+    case kSixSevenBatchLoad: {
+      SixSevenState& s = SixSeven();
+      if (!s.batchWindow || !IsWindow(s.batchWindow)) s.batchWindow = OpenBatchConfirmWindow(GetParent(window));
+      if (!s.batchWindow) return;
+      EnableWindow(Item(kSixSevenBatchLoad), false);
+      SendMessage(s.batchWindow, ipc::AM_SHOW_HIDE, 0, 0);
       return;
+    }
     case IDCANCEL:
       if (!IsWindowVisible(window)) return;
       FocusVisibleWindowBelow(window);
@@ -624,6 +628,14 @@ void ApplyHeldCustodianUpdates() {
   }
   AllocCustodialHoldArea(s.store);
   ShowSixSevenCount();
+}
+
+std::string SixSevenColumnTitle(int column, int row) {
+  if (column < 0 || column >= kSixSevenColumns) return {};
+  if (row == 0) return std::string(kColumns[column].title);
+  if (column == 0 || column == 12) return "Code";
+  if (column == 9 || column == 16) return "yyyy-mm-dd";
+  return {};
 }
 
 std::string GetSettlementTypeText(char transactionCode) { return transactionCode == 'D' ? "Rolling" : ""; }

@@ -76,13 +76,8 @@ struct CustodialServices {
   // The load dialog of filter 9 from the User folder: the path, empty when cancelled.
   NamedHook<std::string(platform::Hwnd owner)> chooseLoadFile{"CustodialServices::chooseLoadFile"};
   NamedHook<void(const std::string& line)> log{"CustodialServices::log"};
-  // "&Batch Load": the "Batch Confirmation" window made when needed and shown.
-  NamedHook<void()> openBatchWindow{"CustodialServices::openBatchWindow"};
   // The window is gone: the frame forgets its handle.
   NamedHook<void()> destroyed{"CustodialServices::destroyed"};
-  // The batch window's side of a batch record's outcome: its reply text, its Bank or PMS count.
-  NamedHook<void(std::string_view text)> setBatchStatusText{"CustodialServices::setBatchStatusText"};
-  NamedHook<void(bool bank)> countBatchAccepted{"CustodialServices::countBatchAccepted"};
 };
 
 struct SixSevenState {
@@ -140,4 +135,6 @@ std::string GetSettlementTypeText(char transactionCode);
 
 // The cell texts of a record row, in column order.
 std::string SixSevenCellText(const CustodialConfirmRecord& record, int column);
+// The header list's texts: the titles (row 0), "Code" and "yyyy-mm-dd" under theirs (row 1).
+std::string SixSevenColumnTitle(int column, int row);
 inline constexpr int kSixSevenColumns = 23;

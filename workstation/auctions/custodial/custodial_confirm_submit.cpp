@@ -13,6 +13,7 @@
 #include "platform/window/window.h"
 #include "protocol/byte_reader.h"
 #include "workstation/auctions/custodial/custodial_authorisation_window.h"
+#include "workstation/auctions/custodial/custodial_batch_window.h"
 #include "workstation/auctions/custodial/custodial_confirm_file.h"
 #include "workstation/auctions/custodial/custodial_submit_checks.h"
 #include "workstation/market/scrip_lookups.h"
@@ -151,7 +152,7 @@ void TakeCustodialConfirmReply(WParam wParam, const uint8_t* reply, size_t lengt
   Reply(text);
   if (r.status != 0) {
     if (batch) {
-      if (s.services.setBatchStatusText.Available()) s.services.setBatchStatusText(text);
+      SetBatchStatusText(text);
       Restore(p, s.batchCopy);
       ToBatch(0);
     } else {
@@ -169,7 +170,7 @@ void TakeCustodialConfirmReply(WParam wParam, const uint8_t* reply, size_t lengt
   if (s.view == CustodialView::Unconfirmed && rec.confirmFlag == 'Y') RemoveSixSevenListItem(p);
   else RedrawSixSevenListItem(p);
   if (batch) {
-    if (s.services.countBatchAccepted.Available()) s.services.countBatchAccepted(rec.deliveryMethod == 'B');
+    (rec.deliveryMethod == 'B' ? BatchConfirm().bankCount : BatchConfirm().pmsCount)++;
     ToBatch(1);
   }
   ShowSixSevenCount();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/window/beep.h"
+#include "platform/window/common_dialogs.h"
 #include "platform/window/message_box.h"
 #include "protocol/transaction_codes.h"
 #include "workstation/auctions/custodial/custodial_authorisation_window.h"
@@ -15,6 +16,7 @@
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/session/session_state.h"
+#include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/save_file_chooser.h"
 #include "workstation/shell/ui/toolbar.h"
 
@@ -22,6 +24,22 @@ namespace {
 
 constexpr int kUserFolder = 2;
 constexpr int kEntryAddKind = 101;
+constexpr int kBatchConfirmFilter = 9;
+
+// The load dialog of the batch confirmation (command 433, filter 9), from the User folder.
+std::string ChooseBatchConfirmFile(platform::Hwnd owner) {
+  if (!LoadFileFilter(kBatchConfirmFilter)) return {};
+  FileDialogBlock block;
+  FillOpenFileName(kLoadFileCommand, block);
+  if (owner) block.ofn.hwndOwner = owner;
+  const std::string folder = SaveFileStartFolder(0, kUserFolder);
+  block.ofn.lpstrInitialDir = folder.c_str();
+  if (!platform::GetOpenFileName(&block.ofn)) {
+    ShowFileDialogError(platform::CommDlgExtendedError());
+    return {};
+  }
+  return ChosenFileName(block);
+}
 
 CommentCodes LogonCommentCodes() {
   const SessionState& s = Session();
@@ -55,6 +73,7 @@ void WireAuthorisation() {
     ChooseSaveFile(owner, kind, path, kUserFolder);
     return path;
   };
+  v.chooseLoadFile = ChooseBatchConfirmFile;
   v.log = [](const std::string& line) { HostLinkLog(line); };
   v.destroyed = [] { ForgetChildWindow("SIXSEVEN"); };
   SetChildWindowCreator("SIXSEVEN", [](platform::Hwnd mainWindow) {
