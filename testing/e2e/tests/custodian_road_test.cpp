@@ -59,6 +59,7 @@ KDP_CHILD_ROLE(CustodianRoad) {
 
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main{"", "NARVWndClass", 0};
+  ROAD_CHECK(driver.WaitWindow(main, e2e::RoadWait()), run, "the main window: " + driver.Error());
   ROAD_CHECK(driver.Command(main, kOpenCommand), run, driver.Error());
   ROAD_CHECK(driver.WaitText({kWindow, kReply}, "Download Successful !!", e2e::RoadWait()), run,
              "the download: " + driver.Error() + "\n" + run.KdpLog());
@@ -69,7 +70,8 @@ KDP_CHILD_ROLE(CustodianRoad) {
   ROAD_CHECK(driver.WaitText({kWindow, kMember}, "1002", e2e::RoadWait()) &&
                  driver.WaitText({kWindow, kQuantity}, "100", e2e::RoadWait()),
              run, "the first record by member: " + driver.Error());
-  ROAD_CHECK(driver.SetText({kWindow, kPhysical}, "0") && driver.SetText({kWindow, kDepra}, "0") &&
+  // Physical Qty stays disabled (and 0): the split goes to the depositories.
+  ROAD_CHECK(driver.WaitText({kWindow, kPhysical}, "0", e2e::RoadWait()) && driver.SetText({kWindow, kDepra}, "0") &&
                  driver.SetText({kWindow, kCds}, "100"),
              run, driver.Error());
   ROAD_CHECK(driver.Choose({kWindow, kCodes}, 1), run, driver.Error());

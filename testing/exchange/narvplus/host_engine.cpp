@@ -56,7 +56,8 @@ constexpr int64_t kFirstOrderId[kHostSegmentCount] = {1100000000000, 12000000000
 }  // namespace
 
 std::vector<HostUser> SampleUsers() {
-  return {{1001, 101, "Kdp@2026", false}, {1001, 200, "Kdp@2026", true}, {1001, 150, "Kdp@2026", false}};
+  return {{1001, 101, "Kdp@2026", false}, {1001, 200, "Kdp@2026", true}, {1001, 150, "Kdp@2026", false},
+          {1001, 155, "Kdp@2026", false}};
 }
 
 HostEngine::HostEngine(HostEngineSettings settings) : settings_(std::move(settings)) {
