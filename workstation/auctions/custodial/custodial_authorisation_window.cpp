@@ -114,18 +114,32 @@ std::string ScripName(int32_t scripCode) {
   return s ? FieldText(s->DisplayName) : "\x7f" + std::to_string(scripCode);
 }
 
-int CompareRecords(const CustodialConfirmRecord& a, const CustodialConfirmRecord& b) {
-  int c = 0;
-  switch (SixSeven().sortKey) {
-    case CustodialSortKey::Scrip: c = CompareTexts(ScripName(a.scripCode), ScripName(b.scripCode)); break;
-    case CustodialSortKey::Member: c = a.counterpartyCode < b.counterpartyCode ? -1 : a.counterpartyCode > b.counterpartyCode; break;
-    case CustodialSortKey::Client: c = CompareTexts(FieldText(a.clientCode), FieldText(b.clientCode)); break;
-    case CustodialSortKey::SettlementDate:
-      c = CompareTexts(FieldText(a.settlementDate), FieldText(b.settlementDate));
-      break;
-  }
-  if (c != 0) return c;
+int ByConfirmationId(const CustodialConfirmRecord& a, const CustodialConfirmRecord& b) {
   return a.confirmationId < b.confirmationId ? -1 : a.confirmationId > b.confirmationId ? 1 : 0;
+}
+int Then(int c, const CustodialConfirmRecord& a, const CustodialConfirmRecord& b) {
+  return c != 0 ? (c < 0 ? -1 : 1) : ByConfirmationId(a, b);
+}
+int CompareByScrip(const CustodialConfirmRecord& a, const CustodialConfirmRecord& b) {
+  return Then(CompareTexts(ScripName(a.scripCode), ScripName(b.scripCode)), a, b);
+}
+int CompareByMember(const CustodialConfirmRecord& a, const CustodialConfirmRecord& b) {
+  return Then(a.counterpartyCode < b.counterpartyCode ? -1 : a.counterpartyCode > b.counterpartyCode, a, b);
+}
+int CompareByClient(const CustodialConfirmRecord& a, const CustodialConfirmRecord& b) {
+  return Then(CompareTexts(FieldText(a.clientCode), FieldText(b.clientCode)), a, b);
+}
+int CompareBySettlementDate(const CustodialConfirmRecord& a, const CustodialConfirmRecord& b) {
+  return Then(CompareTexts(FieldText(a.settlementDate), FieldText(b.settlementDate)), a, b);
+}
+
+int CompareRecords(const CustodialConfirmRecord& a, const CustodialConfirmRecord& b) {
+  switch (SixSeven().sortKey) {
+    case CustodialSortKey::Member: return CompareByMember(a, b);
+    case CustodialSortKey::Client: return CompareByClient(a, b);
+    case CustodialSortKey::SettlementDate: return CompareBySettlementDate(a, b);
+    default: return CompareByScrip(a, b);
+  }
 }
 
 void DrawCells(Hdc dc, const Rect& row, const std::string* texts, ColorRef colour) {
@@ -593,6 +607,7 @@ void ApplyCustodianUpdate(const uint8_t* page, size_t length) {
     if (before) SetCursor(before);
     if (u.index < 0) {
       s.services.log("6A7A update: the store cannot grow; CTID " + std::to_string(r.confirmationId) + " not stored");
+      MessageBox(Window(), "Cust6A7A Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
       continue;
     }
     switch (u.change) {

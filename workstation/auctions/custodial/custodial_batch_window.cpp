@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <new>
 
 #include "ipc/private_messages.h"
 #include "platform/window/beep.h"
@@ -76,9 +77,30 @@ CustodialBatchRecord* SlotAt(uintptr_t slot) {
   return slot < t.size() ? &t[slot] : nullptr;
 }
 
+// The table's room: 2000 slots; false when it cannot be had.
+bool AllocBatchStore() {
+  try {
+    BatchConfirm().table.resize(kBatchConfirmSlots);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 void ClearBatchStore() {
-  CustodialBatchRecord cleared;
-  BatchConfirm().table.assign(kBatchConfirmSlots, cleared);
+  for (CustodialBatchRecord& r : BatchConfirm().table) r = CustodialBatchRecord{};
+}
+
+void ShowBatchCapacityError() {
+  char text[80];
+  std::snprintf(text, sizeof text, "Maximum Buffer Capacity = %d\nFile Not Loaded", kBatchConfirmSlots);
+  MessageBox(Window(), text, "! Error !", MB_OK | MB_ICONSTOP);
+}
+
+Hwnd CreateBatchConfirmDialog(Hwnd mainWindow) {
+  const Hwnd dialog = CreateDialog(BAT6A7A, mainWindow, BatchConfirmDlgProc);
+  if (!dialog) MessageBox(mainWindow, "6a7a Batch Confirmation Dialog creation Failed !!", "ERROR", MB_OK | MB_ICONSTOP);
+  return dialog;
 }
 
 int FindFreeBatchSlot(int start) {
@@ -380,14 +402,12 @@ BatchConfirmState& BatchConfirm() { return *Pointer(); }
 
 Hwnd OpenBatchConfirmWindow(Hwnd mainWindow) {
   if (const Hwnd w = Window()) return w;
-  ClearBatchStore();
-  if (BatchConfirm().table.size() != kBatchConfirmSlots) {
+  if (!AllocBatchStore()) {
     MessageBox(mainWindow, "GlobalAlloc for DataInfo Failed", "error", MB_OK);
     return 0;
   }
-  const Hwnd dialog = CreateDialog(BAT6A7A, mainWindow, BatchConfirmDlgProc);
-  if (!dialog) MessageBox(mainWindow, "6a7a Batch Confirmation Dialog creation Failed !!", "ERROR", MB_OK | MB_ICONSTOP);
-  return dialog;
+  ClearBatchStore();
+  return CreateBatchConfirmDialog(mainWindow);
 }
 
 void EnableBatchButtons(int flag) {
@@ -408,14 +428,9 @@ bool LoadBatchConfirmFile(const std::string& path) {
     SetCursor(before);
     return false;
   }
-  auto capacity = [&] {
-    char text[80];
-    std::snprintf(text, sizeof text, "Maximum Buffer Capacity = %d\nFile Not Loaded", kBatchConfirmSlots);
-    MessageBox(Window(), text, "! Error !", MB_OK | MB_ICONSTOP);
-  };
   int slot = FindFreeBatchSlot(0);
   if (slot < 0) {
-    capacity();
+    ShowBatchCapacityError();
     SetCursor(before);
     return false;
   }
@@ -435,7 +450,7 @@ bool LoadBatchConfirmFile(const std::string& path) {
     r.state = 2;
     slot = FindFreeBatchSlot(slot + 1);
     if (slot < 0) {
-      capacity();
+      ShowBatchCapacityError();
       for (CustodialBatchRecord& t : b.table)
         if (t.state == 2) t.state = 0;  // ResetPendingBatchRecords
       SetCursor(before);

@@ -61,7 +61,9 @@ struct CommentCode {
   std::string code;
   std::string description;
 };
-using CommentCodes = std::vector<CommentCode>;
+// The log-on's `ErrorCodeTable`, the rows in use: the comment codes.
+using ErrorCodeTable = std::vector<CommentCode>;
+using CommentCodes = ErrorCodeTable;
 
 // The two-digit code whose description is the whole comment, in table
 // order; "00" when none is.

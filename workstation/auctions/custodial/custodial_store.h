@@ -17,13 +17,17 @@ inline constexpr int kCustodialHoldSlots = 100;
 
 enum class CustodialView { All, Confirmed, Unconfirmed };
 
+// The custodian updates kept while the store must not change: 100 slots to
+// begin with, grown rather than lose an update.
+using CustodialHoldArea = std::vector<CustodialConfirmRecord>;
+
 struct CustodialStore {
   std::vector<CustodialConfirmRecord> records;  // records.size() is the room; `count` are in use
   int count = 0;                                 // the record count
   int received = 0;                              // stored from download pages
   int roomLimit = 1 << 20;                       // growth past this fails (a store that cannot grow)
   std::unordered_map<uint64_t, int> byKey;       // (confirmation id, counterparty) -> index
-  std::vector<CustodialConfirmRecord> held;      // the hold area; held.size() is the hold count
+  CustodialHoldArea held;                        // held.size() is the hold count
 
   int LastUsable() const { return int(records.size()) - 1; }
 };

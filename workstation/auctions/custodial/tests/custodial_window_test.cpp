@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ipc/private_messages.h"
+#include "platform/qt/display.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
@@ -230,6 +232,23 @@ TEST_F(SixSevenWindowTest, SaveUnconfirmedWritesTheirLines) {
     EXPECT_EQ(b.reportingMember, 450);
     EXPECT_EQ(b.confirmFlag, 'N');
   }
+}
+
+TEST_F(SixSevenWindowTest, Screenshot) {
+  char program[] = "workstation_auctions_custodial_tests";
+  char* argv[] = {program, nullptr};
+  platform::DisplaySession display = platform::StartDisplay(1, argv, platform::DisplayMode::kOffscreen);
+  ASSERT_TRUE(display.Active());
+  Download();
+  Select(0);
+  platform::PumpMessages();
+  const char* dir = std::getenv("KDP_SCREENSHOT_DIR");
+  const fs::path folder = dir && *dir ? fs::path(dir) : fs::path(KDP_BUILD_DIR) / "screenshots" / program;
+  fs::create_directories(folder);
+  const auto shots = display.WriteScreenshots(folder);
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_NE(shots[0].filename().string().find("6A7A"), std::string::npos);
+  EXPECT_GT(fs::file_size(shots[0]), 2000u);
 }
 
 }  // namespace
