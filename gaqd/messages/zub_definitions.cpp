@@ -234,6 +234,29 @@ const Layout kOpenInterestPage =
                  {{'L', 0, 4, "scripcode"}, {'L', 4, 4, "openinterest"}, {'I', 8, 8, "value"},
                   {'L', 16, 4, "change"}, {'F', 20, 12, "spare20"}}));
 
+// 6A7A confirmations: the 154-byte entry, the download (21601) with its
+// reply, pages of five (21601, and 21603 for the custodian's updates) and
+// end (21602), the confirmation (21605) and the add request (21504) with
+// their replies, and the error codes of a custodian's log-on (1192).
+const Layout kCustodialEntryFields = {
+    {'L', 0, 4, "scripcode"},    {'L', 4, 4, "ctid"},          {'L', 8, 4, "counterparty"}, {'L', 12, 4, "quantity"},
+    {'I', 16, 8, "value"},       {'L', 24, 4, "tradeid"},      {'C', 28, 11, "contdate"},   {'F', 39, 1, "buysell"},
+    {'C', 40, 13, "client"},     {'F', 53, 1, "flag"},         {'F', 54, 1, "state"},       {'F', 55, 1, "delivery"},
+    {'F', 56, 1, "tran"},        {'C', 57, 21, "comment"},     {'C', 78, 26, "contractno"}, {'C', 104, 11, "settdate"},
+    {'C', 115, 3, "setttype"},   {'C', 118, 4, "extra"},       {'S', 122, 2, "settno"},     {'C', 124, 14, "isin"},
+    {'L', 138, 4, "physical"},   {'L', 142, 4, "depra"},       {'L', 146, 4, "cds"},        {'S', 150, 2, "blockdeal"},
+    {'F', 152, 2, "spare152"}};
+const Layout kCustodialDownloadReply = {
+    {'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 4, "spare6"}, {'C', 10, 40, "text"}};
+const Layout kCustodialPage = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+                                   Entries(12, 154, 5, kCustodialEntryFields));
+const Layout kCustodialConfirmRequest = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "requestid"}},
+                                             Entries(8, 154, 1, kCustodialEntryFields));
+const Layout kCustodialConfirmReply = {{'L', 0, 4, "code"},        {'S', 4, 2, "status"}, {'F', 6, 4, "spare6"},
+                                       {'S', 10, 2, "recordindex"}, {'F', 12, 2, "spare12"}, {'C', 14, 40, "text"}};
+const Layout kErrorCodesReply = Join({{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'S', 6, 2, "count"}, {'F', 8, 4, "spare8"}},
+                                     Entries(12, 28, 35, {{'S', 0, 2, "errorcode"}, {'F', 2, 2, "spare2"}, {'C', 4, 24, "text"}}));
+
 // The index-future ticker lists: the index-future list (1226) and the mini
 // list (1227), up to 50 contract codes each.
 const Layout kIndexFutureTickerList = Join({{'L', 0, 4, "code"}, {'S', 4, 2, "count"}, {'F', 6, 2, "spare6"}},
@@ -362,6 +385,12 @@ const std::map<int32_t, Entry>& Table() {
       {1177, {nullptr, &kBasketMasterEnd}},
       {1179, {&kBasketDelete, &kBasketDeleteReply, &kBasketScripNotice}},
       {1149, {&kOpenInterestQuery, &kOpenInterestReply, &kOpenInterestPage}},
+      {21601, {&kSubTraderRequest, &kCustodialDownloadReply, &kCustodialPage}},
+      {21602, {nullptr, &kCountEnd}},
+      {21603, {nullptr, &kCustodialPage}},
+      {21605, {&kCustodialConfirmRequest, &kCustodialConfirmReply}},
+      {21504, {&kCustodialConfirmRequest, &kCustodialConfirmReply}},
+      {1192, {&kSubTraderRequest, &kErrorCodesReply}},
       {1150, {nullptr, &kCountEnd}},
       {1226, {nullptr, &kIndexFutureTickerList}},
       {1227, {nullptr, &kMiniIndexFutureTickerList}},

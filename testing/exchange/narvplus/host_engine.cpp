@@ -59,6 +59,7 @@ std::vector<HostUser> SampleUsers() {
   return {{1001, 101, "Kdp@2026", false},
           {1001, 200, "Kdp@2026", true},
           {1001, 150, "Kdp@2026", false},
+          {1001, 155, "Kdp@2026", false},
           {1001, 102, "Kdp@2026", false}};  // without the lending right (the older host keeps its rights)
 }
 

@@ -19,7 +19,12 @@ std::vector<StoredTrader> SampleTraders() {
   collateral.trader = 150;
   collateral.alias = "KDPCOLLAT";
   collateral.userCategory = kCollateralOperatorCategory;
-  return {trader, admin, collateral};
+  StoredTrader custodian;
+  custodian.member = 1001;
+  custodian.trader = 155;
+  custodian.alias = "KDPCUSTOD";
+  custodian.userCategory = kCustodianCategory;
+  return {trader, admin, collateral, custodian};
 }
 
 TraderStore::TraderStore(std::vector<StoredTrader> traders) : traders_(std::move(traders)) {}
@@ -41,7 +46,8 @@ std::vector<StoredTrader> TraderStore::TradersOf(int32_t member) const {
   std::lock_guard lock(mutex_);
   std::vector<StoredTrader> out;
   for (const StoredTrader& t : traders_)
-    if (t.member == member && t.userCategory != kCollateralOperatorCategory) out.push_back(t);
+    if (t.member == member && t.userCategory != kCollateralOperatorCategory && t.userCategory != kCustodianCategory)
+      out.push_back(t);
   return out;
 }
 

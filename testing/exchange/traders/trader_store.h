@@ -37,9 +37,10 @@ inline constexpr uint32_t kLendingRight = 0x100000;
 inline constexpr uint32_t kActiveRight = 1u << 23;
 inline bool IsSuspended(const StoredTrader& t) { return (t.rights & kActiveRight) == 0; }
 inline constexpr int16_t kCollateralOperatorCategory = 15;
+inline constexpr int16_t kCustodianCategory = 5;  // a custodian's user: 6A7A authorisation
 
-// Member 1001: trader 101, the administrator 200 and the collateral
-// operator 150 (user category 15).
+// Member 1001: trader 101, the administrator 200, the collateral
+// operator 150 (user category 15) and the custodian 155 (user category 5).
 std::vector<StoredTrader> SampleTraders();
 
 enum class LogonCheck { kRefused, kAccepted, kExpired, kSuspended };
@@ -58,7 +59,7 @@ class TraderStore {
   explicit TraderStore(std::vector<StoredTrader> traders = SampleTraders());
 
   std::optional<StoredTrader> Find(int32_t member, int32_t trader) const;
-  // The member's traders (collateral operators are no traders).
+  // The member's traders (collateral operators and custodians are no traders).
   std::vector<StoredTrader> TradersOf(int32_t member) const;
   // Changes one trader under the store's lock; false when there is none.
   bool Update(int32_t member, int32_t trader, const std::function<void(StoredTrader&)>& change);

@@ -56,6 +56,7 @@
 #include "workstation/shell/program/wire_cm_limits_gate.h"
 #include "workstation/shell/program/wire_risk_monitor.h"
 #include "workstation/shell/program/wire_scrip_wise_limits.h"
+#include "workstation/shell/program/wire_custodial.h"
 #include "workstation/shell/program/wire_admin_trades.h"
 #include "workstation/shell/program/wire_profiles.h"
 #include "workstation/shell/program/wire_trader_admin.h"
@@ -263,6 +264,7 @@ int main(int argc, char** argv) {
   WireBatchSwLimits();
   WireScripWiseLimits();
   WireWorkspace(Frame().parts, Session().hooks);
+  WireCustodial();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;

@@ -1,0 +1,220 @@
+#include "testing/exchange/older/older_custodial_service.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gaqd/messages/zub_packets.h"
+#include "protocol/byte_reader.h"
+#include "protocol/custodial.h"
+#include "protocol/downloads.h"
+
+namespace testexchange {
+namespace {
+
+constexpr int32_t kDownload = 21601, kEnd = 21602, kUpdate = 21603, kConfirm = 21605, kAdd = 21504;
+constexpr int32_t kErrorCodes = 1192;
+constexpr int kMostRecords = 40000;
+
+template <size_t N>
+void Put(char (&field)[N], const std::string& text) {
+  std::memset(field, 0, N);
+  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+}
+
+protocol::CustodialConfirmEntry Record(int32_t ctid, int32_t member, int32_t scrip, int32_t quantity, char side,
+                                       char delivery, int64_t paise, uint16_t blockDeal) {
+  protocol::CustodialConfirmEntry e{};
+  e.scripCode = scrip;
+  e.confirmationId = ctid;
+  e.counterpartyCode = member;
+  e.quantity = quantity;
+  e.contractValue = paise;
+  e.tradeId = ctid - 70000 + 4000;
+  Put(e.contractDate, "2026-12-14");
+  e.buySell = side;
+  Put(e.clientCode, "INST" + std::to_string(ctid % 1000));
+  e.confirmFlag = 'N';
+  e.deliveryMethod = delivery;
+  e.transactionCode = 'N';
+  Put(e.contractNumber, "CN" + std::to_string(ctid));
+  Put(e.settlementDate, "2026-12-16");
+  Put(e.settlementType, "RL");
+  Put(e.extraCode, "K1");
+  e.settlementNumber = 245;
+  Put(e.isin, "INE" + std::to_string(scrip) + "A01");
+  e.blockDeal = blockDeal;
+  return e;
+}
+
+std::vector<protocol::CustodialConfirmEntry> SampleRecords() {
+  return {Record(70001, 1002, 500102, 100, 'B', 'B', 1'250'000, 0),
+          Record(70002, 1003, 500103, 50, 'S', 'H', 62'550, 0),
+          Record(70003, 1002, 500104, 600'000, 'B', 'B', 9'000'000'000, 1),
+          Record(70004, 1003, 599999, 10, 'S', 'B', -1'000, 0),
+          Record(70005, 1002, 500102, 20, 'S', 'H', 250'000, 0),
+          Record(70006, 1003, 500103, 10, 'B', 'B', 12'500, 0)};
+}
+
+std::vector<uint8_t> Bytes(const void* p, size_t n) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return {b, b + n};
+}
+
+std::vector<uint8_t> PageOf(int32_t code, const std::vector<protocol::CustodialConfirmEntry>& entries, size_t first) {
+  protocol::CustodialDownloadPage page{};
+  page.code = code;
+  const size_t n = std::min<size_t>(protocol::kCustodialEntriesPerPage, entries.size() - first);
+  page.count = int32_t(n);
+  for (size_t i = 0; i < n; ++i) page.entries[i] = entries[first + i];
+  return Bytes(&page, sizeof page);
+}
+
+class OlderCustodialService : public OlderHostService {
+ public:
+  OlderCustodialService() : records_(SampleRecords()) {}
+
+  bool Answers(int32_t code) const override {
+    return code == kDownload || code == kConfirm || code == kAdd || code == kErrorCodes;
+  }
+
+  void Answer(const OlderHostRequest& r, const OlderHostAnswer& answer) override {
+    if (!r.loggedOn) {
+      answer.refuse(r.code, "Trader not logged on");
+      return;
+    }
+    switch (r.code) {
+      case kErrorCodes: return SendErrorCodes(r, answer);
+      case kDownload: return SendDownload(r, answer);
+      case kConfirm: return Confirm(r, answer);
+      case kAdd: return Reply(r, answer, kAdd, 0, 0, "6A7A Entry Added Successfully");
+      default: return;
+    }
+  }
+
+  OlderCommandResult Command(const std::string& line, std::string& error) override {
+    std::istringstream in(line);
+    std::string verb, what;
+    in >> verb >> what;
+    if (verb != "custodial") return OlderCommandResult::NotMine;
+    std::string rest;
+    int32_t a = 0, b = 0;
+    if (what == "refuse-download" && std::getline(in >> std::ws, rest) && !rest.empty()) {
+      refuseDownload_ = rest;
+    } else if (what == "total-off" && (in >> a) && a > -1000 && a < 1000) {
+      totalOff_ = a;
+    } else if (what == "more" && (in >> a) && a > 0 && int(records_.size()) + a <= kMostRecords) {
+      for (int32_t i = 0; i < a; ++i)
+        records_.push_back(Record(70101 + int32_t(records_.size()), 1002 + i % 2, 500102 + i % 3, 10, i % 2 ? 'S' : 'B',
+                                  i % 3 ? 'B' : 'H', 10'000, 0));
+    } else if ((what == "update-in-download" || what == "update") && (in >> a >> b) && Find(a)) {
+      protocol::CustodialConfirmEntry e = *Find(a);
+      e.quantity = b;
+      if (what == "update") {
+        *Find(a) = e;
+        pushes_.emplace_back(kUpdate, PageOf(kUpdate, {e}, 0));
+      } else {
+        downloadUpdate_ = e;  // the download still brings the record as it was
+      }
+    } else if (what == "refuse" && (in >> a) && std::getline(in >> std::ws, rest) && !rest.empty()) {
+      refusals_[a] = rest;
+    } else if (what == "silent" && (in >> a)) {
+      silent_[a] = true;
+    } else {
+      error = "usage: custodial refuse-download TEXT | total-off N | more N | update-in-download CTID QTY | "
+              "update CTID QTY | refuse CTID TEXT | silent CTID";
+      return OlderCommandResult::Bad;
+    }
+    return OlderCommandResult::Done;
+  }
+
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> TakePushes() override { return std::exchange(pushes_, {}); }
+
+ private:
+  protocol::CustodialConfirmEntry* Find(int32_t ctid) {
+    for (auto& e : records_)
+      if (e.confirmationId == ctid) return &e;
+    return nullptr;
+  }
+
+  void SendErrorCodes(const OlderHostRequest& r, const OlderHostAnswer& answer) {
+    static const std::pair<int16_t, const char*> kCodes[] = {
+        {1, "DELIVERY OK"}, {2, "SHORT DELIVERY"}, {3, "WRONG CLIENT"}, {4, "PRICE MISMATCH"}};
+    protocol::ErrorCodesDownloadReply reply{};
+    reply.code = kErrorCodes;
+    reply.count = int16_t(std::size(kCodes));
+    for (size_t i = 0; i < std::size(kCodes); ++i) {
+      reply.entries[i].code = kCodes[i].first;
+      Put(reply.entries[i].text, kCodes[i].second);
+    }
+    answer.reply(r.key, Bytes(&reply, sizeof reply), kErrorCodes);
+  }
+
+  void SendDownload(const OlderHostRequest& r, const OlderHostAnswer& answer) {
+    protocol::CustodialDownloadReply reply{};
+    reply.code = kDownload;
+    if (!refuseDownload_.empty()) {
+      reply.status = 1;
+      Put(reply.text, refuseDownload_);
+      refuseDownload_.clear();
+      answer.reply(r.key, Bytes(&reply, sizeof reply), kDownload);
+      return;
+    }
+    answer.reply(r.key, Bytes(&reply, sizeof reply), kDownload);
+    for (size_t first = 0; first < records_.size(); first += protocol::kCustodialEntriesPerPage) {
+      answer.reply(kZubKeyUnsolicited, PageOf(kDownload, records_, first), kDownload);
+      if (first == 0 && downloadUpdate_)
+        answer.reply(kZubKeyUnsolicited, PageOf(kUpdate, {*downloadUpdate_}, 0), kUpdate);
+    }
+    if (downloadUpdate_) {
+      if (protocol::CustodialConfirmEntry* e = Find(downloadUpdate_->confirmationId)) *e = *downloadUpdate_;
+      downloadUpdate_.reset();
+    }
+    const protocol::CustodialEnd end{kEnd, int32_t(records_.size()) + totalOff_, {}};
+    totalOff_ = 0;
+    answer.reply(kZubKeyUnsolicited, Bytes(&end, sizeof end), kEnd);
+  }
+
+  void Confirm(const OlderHostRequest& r, const OlderHostAnswer& answer) {
+    protocol::CustodialConfirmRequest request{};
+    std::memcpy(&request, r.message.data(), std::min(r.message.size(), sizeof request));
+    const int32_t ctid = request.entry.confirmationId;
+    if (silent_.count(ctid)) return;
+    if (const auto it = refusals_.find(ctid); it != refusals_.end())
+      return Reply(r, answer, kConfirm, 1, request.recordIndex, it->second);
+    if (protocol::CustodialConfirmEntry* e = Find(ctid)) {
+      const uint8_t state = request.entry.confirmFlag == 'Y' ? 2 : 0;
+      *e = request.entry;
+      e->confirmState = state;
+    }
+    Reply(r, answer, kConfirm, 0, request.recordIndex, kCustodialAccepted);
+  }
+
+  void Reply(const OlderHostRequest& r, const OlderHostAnswer& answer, int32_t code, int16_t status, uint16_t index,
+             const std::string& text) {
+    protocol::CustodialConfirmReply reply{};
+    reply.code = code;
+    reply.status = status;
+    reply.recordIndex = index;
+    Put(reply.text, text);
+    answer.reply(r.key, Bytes(&reply, sizeof reply), code);
+  }
+
+  std::vector<protocol::CustodialConfirmEntry> records_;
+  std::string refuseDownload_;
+  int32_t totalOff_ = 0;
+  std::optional<protocol::CustodialConfirmEntry> downloadUpdate_;
+  std::map<int32_t, std::string> refusals_;
+  std::map<int32_t, bool> silent_;
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> pushes_;
+};
+
+}  // namespace
+
+std::unique_ptr<OlderHostService> MakeOlderCustodialService() { return std::make_unique<OlderCustodialService>(); }
+
+}  // namespace testexchange
