@@ -67,7 +67,7 @@ void WireAuthorisation() {
   v.toMessageScreen = [](uint32_t number, const void* message, size_t length) {
     if (message) ForwardReplyToMessageScreen(int32_t(number), message, int(length));
   };
-  v.workspaceStepDone = [] { HostLink().workspaceLoadAck = '1'; };
+  v.workspaceStepDone = [] { HostLink().workspaceLoadAck.Set(); };
   v.chooseSaveFile = [](platform::Hwnd owner, int kind) {
     std::string path;
     ChooseSaveFile(owner, kind, path, kUserFolder);
@@ -113,7 +113,7 @@ void WireSingleEntryTable() {
   v.beep = [](int times) {
     for (int i = 0; i < times; ++i) platform::MessageBeep(0xFFFFFFFF);
   };
-  v.workspaceStepDone = [] { HostLink().workspaceLoadAck = '1'; };
+  v.workspaceStepDone = [] { HostLink().workspaceLoadAck.Set(); };
 }
 
 }  // namespace
