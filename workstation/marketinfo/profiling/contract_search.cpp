@@ -30,21 +30,24 @@ char PeriodLetter(const std::string& period) {
   return 0;
 }
 
-struct Candidate {
+struct CandidateContract {
   int32_t index;
   int64_t strike;
   char kind;
 };
 
+bool CompareStrikeAscending(const CandidateContract& a, const CandidateContract& b) { return a.strike < b.strike; }
+bool CompareStrikeDescending(const CandidateContract& a, const CandidateContract& b) { return a.strike > b.strike; }
+
 struct Buckets {
-  std::vector<Candidate> itmCalls, itmPuts, atm, otmCalls, otmPuts;
-  void Classify(const Candidate& c, int64_t v, int64_t reference) {
+  std::vector<CandidateContract> itmCalls, itmPuts, atm, otmCalls, otmPuts;
+  void Classify(const CandidateContract& c, int64_t v, int64_t reference) {
     if (c.kind == 'C') (v == reference ? atm : (v > reference ? otmCalls : itmCalls)).push_back(c);
     else (v == reference ? atm : (v > reference ? itmPuts : otmPuts)).push_back(c);
   }
   void Sort() {
-    auto asc = [](const Candidate& a, const Candidate& b) { return a.strike < b.strike; };
-    auto desc = [](const Candidate& a, const Candidate& b) { return a.strike > b.strike; };
+    auto asc = CompareStrikeAscending;
+    auto desc = CompareStrikeDescending;
     std::stable_sort(itmCalls.begin(), itmCalls.end(), desc);
     std::stable_sort(itmPuts.begin(), itmPuts.end(), asc);
     std::stable_sort(atm.begin(), atm.end(), desc);
@@ -55,8 +58,8 @@ struct Buckets {
 
 void Output(Buckets& b, char kindFilter, bool atm, int64_t itm, int64_t otm, std::vector<int32_t>& rows) {
   b.Sort();
-  auto take = [&](const std::vector<Candidate>& list, int64_t n) {
-    for (const Candidate& c : list) {
+  auto take = [&](const std::vector<CandidateContract>& list, int64_t n) {
+    for (const CandidateContract& c : list) {
       if (n-- <= 0) break;
       if (kindFilter == 0 || c.kind == kindFilter) rows.push_back(c.index);
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-DynamicProfileTable& Selected(ScripProfilingState& s) { return s.dynamic[size_t(s.selected - 1)]; }
+DynamicProfileTable& Selected(ScripProfilingState& s) { return (*s.dynamic)[size_t(s.selected - 1)]; }
 
 template <size_t N>
 void Put(char (&field)[N], std::string_view text) {
@@ -51,22 +51,8 @@ std::string_view AssetNameOf(const ScripMasterState& master, int32_t assetCode) 
 
 }  // namespace
 
-bool AllocateDynamicTables(ScripProfilingState& s) {
-  const size_t total = size_t(TotalScrips(s));
-  try {
-    for (DynamicProfileTable& t : s.dynamic) {
-      t.rows.assign(total, DynamicProfileRow{});
-      t.backup.assign(total, DynamicProfileRow{});
-      t.count = t.backupCount = 0;
-      t.backupFlag = false;
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
-}
-
 void RemoveProfiledScrip(ScripProfilingState& s, int32_t index) {
+  if (!s.dynamic) return;
   DynamicProfileTable& t = Selected(s);
   if (index == -1) {
     if (t.count == 0) return;
@@ -152,15 +138,16 @@ void ComputeDynamicMoneyness(const ScripProfilingState& s, DynamicProfileRow& ro
 }
 
 std::filesystem::path DynamicProfileFile(const std::filesystem::path& profileFolder, int profile) {
-  return profileFolder / ("DynamicProf" + std::to_string(profile) + ".dyn");
+  return profileFolder / kDynamicFileNames[profile - 1];
 }
 
 DynamicPassOutcome LoadDynamicProfiles(ScripProfilingState& s, const std::filesystem::path& profileFolder,
                                        const ReferencePriceOf& price) {
   DynamicPassOutcome out;
-  for (DynamicProfileTable& t : s.dynamic) t.count = 0;
+  if (!s.dynamic) return out;
+  for (DynamicProfileTable& t : *s.dynamic) t.count = 0;
   for (int profile = 1; profile <= 3; ++profile) {
-    DynamicProfileTable& t = s.dynamic[size_t(profile - 1)];
+    DynamicProfileTable& t = (*s.dynamic)[size_t(profile - 1)];
     std::ifstream in(DynamicProfileFile(profileFolder, profile), std::ios::binary);
     std::string line;
     while (in && std::getline(in, line)) {
@@ -188,10 +175,11 @@ DynamicPassOutcome LoadDynamicProfiles(ScripProfilingState& s, const std::filesy
 
 std::array<bool, 3> SaveDynamicProfiles(ScripProfilingState& s, const std::filesystem::path& profileFolder) {
   std::array<bool, 3> written{true, true, true};
-  s.watchReloaded = false;
+  WatchReloaded() = false;
+  if (!s.dynamic) return written;
   for (int profile = 1; profile <= 3; ++profile) {
     if (!s.dynamicSelection[size_t(profile - 1)]) continue;
-    DynamicProfileTable& t = s.dynamic[size_t(profile - 1)];
+    DynamicProfileTable& t = (*s.dynamic)[size_t(profile - 1)];
     t.backupFlag = false;
     std::string text;
     for (int32_t r = 0; r < t.count; ++r) text += FormatDynamicLine(t.rows[size_t(r)]);
@@ -202,7 +190,7 @@ std::array<bool, 3> SaveDynamicProfiles(ScripProfilingState& s, const std::files
 }
 
 std::string ToggleDynamicContract(ScripProfilingState& s, int32_t index, const ReferencePriceOf& price) {
-  if (index < 0 || index >= TotalScrips(s)) return "";
+  if (!s.dynamic || index < 0 || index >= TotalScrips(s)) return "";
   const ScripMasterRecord& r = s.master->scripMaster[size_t(index)];
   DynamicProfileTable& t = Selected(s);
   const int32_t code = r.ScripCode;
@@ -234,10 +222,10 @@ std::string ToggleDynamicContract(ScripProfilingState& s, int32_t index, const R
 
 std::string DynamicButtonCaption(const ScripProfilingState& s, int32_t index, bool& enabled) {
   enabled = false;
-  if (index < 0 || index >= TotalScrips(s)) return "Mark Dynamic";
+  if (!s.dynamic || index < 0 || index >= TotalScrips(s)) return "Mark Dynamic";
   const ScripMasterRecord& r = s.master->scripMaster[size_t(index)];
   enabled = r.Segment == 'C' || r.Segment == 'P';
-  const DynamicProfileTable& t = s.dynamic[size_t(s.selected - 1)];
+  const DynamicProfileTable& t = (*s.dynamic)[size_t(s.selected - 1)];
   const int32_t code = r.ScripCode;
   return Find(t, [code](const DynamicProfileRow& d) { return int32_t(d.ScripCode) == code; }) >= 0 ? "Unmark Dynamic"
                                                                                                     : "Mark Dynamic";

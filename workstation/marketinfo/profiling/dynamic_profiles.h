@@ -15,9 +15,10 @@
 #include "workstation/marketinfo/profiling/profiling_state.h"
 
 inline constexpr size_t kDynamicLineMax = 99;
-
-// The three tables with room for every scrip, and their backups.
-bool AllocateDynamicTables(ScripProfilingState& s);
+inline constexpr const char* kDynamicFileNames[3] = {"DynamicProf1.dyn", "DynamicProf2.dyn", "DynamicProf3.dyn"};
+inline constexpr const char* kDynamicFileError[3] = {"Error in opening Dynamic file DynamicProf1.dyn",
+                                                     "Error in opening Dynamic file DynamicProf2.dyn",
+                                                     "Error in opening Dynamic file DynamicProf3.dyn"};
 
 // The row of scrip master index `index` out of the selected profile's table,
 // or the table emptied (-1); the table at the last save kept as its backup

@@ -123,19 +123,19 @@ bool AddAllScrips(ScripProfilingState& s) {
 }
 
 bool SwitchProfile(ScripProfilingState& s, int n) {
-  if (n < 1 || n > 3 || s.loadedProfile == n) return false;
+  if (n < 1 || n > 3 || LoadedProfile() == n) return false;
   s.selected = n;
   s.pendingName = false;
   s.pendingNames = s.committedNames;
   LoadWorkingListFromProfile(s);
   s.profiledSort = ListSortState{};
-  for (int p = 1; p <= 3; ++p)
-    if (p != n) RestoreBackup(s.dynamic[size_t(p - 1)]);
-  if (s.watchReloaded) {
-    RestoreBackup(s.dynamic[size_t(n - 1)]);
-    s.watchReloaded = false;
+  if (s.dynamic) {
+    for (int p = 1; p <= 3; ++p)
+      if (p != n) RestoreBackup((*s.dynamic)[size_t(p - 1)]);
+    if (WatchReloaded()) RestoreBackup((*s.dynamic)[size_t(n - 1)]);
   }
+  WatchReloaded() = false;
   FillProfiledFromProfile(s, n);
-  s.loadedProfile = n;
+  LoadedProfile() = n;
   return true;
 }

@@ -20,7 +20,8 @@ std::string Trimmed(std::string_view text) {
 }
 
 const DynamicProfileRow* DynamicRowOf(const ScripProfilingState& s, int32_t index) {
-  const DynamicProfileTable& t = s.dynamic[size_t(s.selected - 1)];
+  if (!s.dynamic) return nullptr;
+  const DynamicProfileTable& t = (*s.dynamic)[size_t(s.selected - 1)];
   for (int32_t r = 0; r < t.count && size_t(r) < t.rows.size(); ++r)
     if (int32_t(t.rows[size_t(r)].MasterIndex) == index) return &t.rows[size_t(r)];
   return nullptr;

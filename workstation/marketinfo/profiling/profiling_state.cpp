@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "workstation/market/master_text.h"
+#include "workstation/market/watch/watch_profiles.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ ScripProfilingState& ScripProfiling() {
   return state;
 }
 void ResetScripProfiling() { ScripProfiling() = ScripProfilingState{}; }
+
+int& LoadedProfile() { return ProfilingWindow().editState; }
+bool& WatchReloaded() { return ProfilingWindow().profileReloaded; }
+void ForgetLoadedProfile() { LoadedProfile() = 0; }
+void MarkMarketWatchReloaded() { WatchReloaded() = true; }
 
 int32_t TotalScrips(const ScripProfilingState& s) { return s.master ? int32_t(s.master->scripMaster.size()) : 0; }
 

@@ -35,27 +35,6 @@ struct WorkingScripList : ProfileScripList {
   std::unordered_map<std::string, int32_t> rowOfId;  // first row of each id
 };
 
-#pragma pack(push, 1)
-struct DynamicProfileRow {
-  int32_t ScripCode;
-  int32_t MasterIndex;
-  int32_t StrikePrice;
-  char AssetName[40];
-  char ExpiryDate[11];
-  char Kind;
-  char Period;
-  char Moneyness[5];
-};
-#pragma pack(pop)
-
-struct DynamicProfileTable {
-  std::vector<DynamicProfileRow> rows;    // room for the scrip master's count
-  int32_t count = 0;
-  std::vector<DynamicProfileRow> backup;  // the table at the last save
-  int32_t backupCount = 0;
-  bool backupFlag = false;
-};
-
 struct ListSortState {
   int column = -1;
   bool descendingNext = true;  // the direction flag: 1 makes the next sort ascending
@@ -66,13 +45,11 @@ struct ScripProfilingState {
   ProfileMasterState* profiles = nullptr;
 
   int selected = 1;       // 1..3, the profile edited
-  int loadedProfile = 0;  // 1..3 the profile the profiled list shows, 0 none
   std::array<std::string, 3> committedNames{"MW # 1", "MW # 2", "MW # 3"};
   std::array<std::string, 3> pendingNames{"MW # 1", "MW # 2", "MW # 3"};
   bool pendingName = false;
   bool resorted = false;
   bool loading = false;
-  bool watchReloaded = false;  // the market watch read the profile it shows from its file again
 
   std::vector<int32_t> available;  // rows of the available list
   std::vector<int32_t> profiled;   // rows of the profiled list
@@ -81,13 +58,25 @@ struct ScripProfilingState {
 
   WorkingScripList working;
   std::array<ProfileScripList, 3> profileLists;
-  std::array<DynamicProfileTable, 3> dynamic;
+  // The dynamic tables of the three profiles, made with the scrip master's
+  // per-segment lists.
+  std::array<DynamicProfileTable, 3>* dynamic = nullptr;
   std::array<bool, 3> dynamicSelection{};  // the profiles SaveDynamicProfiles writes
 
   int32_t pinnedScripCode = 0;  // from the log-on download's end reply
 };
 
 ScripProfilingState& ScripProfiling();
+// Kept where the market watch writes them (ProfilingWindowState): the
+// profile the profiled list shows (1..3, 0 none, so that the next switch
+// reloads), and whether the market watch read the profile it shows from its
+// file again since the last switch.
+int& LoadedProfile();
+bool& WatchReloaded();
+// The next switch reloads even the profile shown; the next switch also
+// reverts that profile's unsaved dynamic changes.
+void ForgetLoadedProfile();
+void MarkMarketWatchReloaded();
 void ResetScripProfiling();
 
 int32_t TotalScrips(const ScripProfilingState& s);

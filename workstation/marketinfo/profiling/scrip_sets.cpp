@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/window/message_box.h"
 #include "workstation/market/master_text.h"
 #include "workstation/market/watch/corporate_actions.h"
 
@@ -81,7 +82,10 @@ std::vector<int32_t> ProductAssetRows(const ScripMasterState& master, const std:
 
 std::vector<std::string> StrikeItems(const ScripMasterState& master, int32_t assetCode, char period, bool currency) {
   std::vector<std::pair<int32_t, int32_t>> scratch;
-  if (!AllocateStrikeList(scratch, master.scripMaster.size())) return {};
+  if (!AllocateStrikeList(scratch, master.scripMaster.size())) {
+    if (master.showBox) master.showBox(0, "Malloc for Dist SP Failed OE", "error", platform::MB_OK);
+    return {};
+  }
   std::set<int32_t> strikes;
   for (const ScripMasterRecord& r : master.scripMaster) {
     const char kind = currency ? (r.Segment == 'X' ? r.ContractClass : 0) : r.Segment;
@@ -119,6 +123,16 @@ std::vector<std::string> FillCurrencyExpiryList(const ScripMasterState& master, 
   }
   dates.insert(dates.begin(), " ALL");
   return dates;
+}
+
+std::vector<int32_t> EquityScripList(const ScripMasterState& master) {
+  std::vector<int32_t> rows;
+  for (size_t i = 0; i < master.scripMaster.size(); ++i) {
+    const int32_t code = master.scripMaster[i].ScripCode;
+    if (master.scripMaster[i].Segment == 'E' && !((code > 900000 && code <= 999999) || (code > 800001 && code <= 820000)))
+      rows.push_back(int32_t(i));
+  }
+  return rows;
 }
 
 bool AllocateStrikeList(std::vector<std::pair<int32_t, int32_t>>& list, size_t n) {

@@ -29,6 +29,10 @@ std::vector<std::string> StrikeItems(const ScripMasterState& master, int32_t ass
 // The currency option expiry dates of a period letter ('A' all) and asset name
 // (" ALL" every asset), in calendar order, " ALL" on top.
 std::vector<std::string> FillCurrencyExpiryList(const ScripMasterState& master, char period, const std::string& assetName);
+// The scrip master's equity scrips, in its order, without the debt codes
+// (800002-820000 and 900001-999999).
+std::vector<int32_t> EquityScripList(const ScripMasterState& master);
+
 // The scratch pairs for the distinct strikes: n + 1 pairs of -1; false when
 // they cannot be had.
 bool AllocateStrikeList(std::vector<std::pair<int32_t, int32_t>>& list, size_t n);

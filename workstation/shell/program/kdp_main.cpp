@@ -56,6 +56,7 @@
 #include "workstation/shell/program/wire_scrip_wise_limits.h"
 #include "workstation/shell/program/wire_admin_trades.h"
 #include "workstation/shell/program/wire_profiles.h"
+#include "workstation/shell/program/wire_scrip_profiling.h"
 #include "workstation/shell/program/wire_trader_admin.h"
 #include "workstation/shell/program/wire_limits_batches.h"
 #include "workstation/shell/program/wire_batch_sw_limits.h"
@@ -251,6 +252,7 @@ int main(int argc, char** argv) {
   WireRiskMonitor();
   WireAdminTrades();
   WireProfiles();
+  WireScripProfiling();
   WireSettings();
   WireOrderEntrySettings();
   WireTraderAdmin();
