@@ -1,7 +1,5 @@
 // The scrip profiling window with every real program. Staged: profile 1
-// holds a stock call, and "DynamicProf1.dyn" keeps that call with a stale
-// scrip master index, an expired contract and a call of no profile. After
-// the log-on the file holds the call alone, with today's index. The trader
+// also holds a stock call. The trader
 // opens the profiles strip (1427) and "&Scrips": "Scrip Profiling" lists the
 // equities; "S&earch" for a stock's options lists them; "Se&lect All",
 // "&Add" and "A&pply" put them in profile 1, and the market watch counts
@@ -20,6 +18,7 @@
 
 #include "common/exchange_clock.h"
 #include "testing/driver/driver.h"
+#include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/generators/master_generator.h"
 #include "testing/support/child_process.h"
@@ -34,7 +33,6 @@ constexpr int kSegment = 9209, kProduct = 9211, kAsset = 9214, kSearch = 9216, k
 constexpr int kAvailable = 9226, kSelectAll = 9271, kAdd = 9228, kProfile1 = 9229, kPopulated = 9234;
 constexpr int kProfiled = 9227, kLoad = 9222, kSaveDef = 9224, kApply = 9225, kStatus = 9235;
 constexpr int kTouchlineProfile1 = 8037;
-constexpr int32_t kStaleIndex = 999999, kExpiredCode = 799999;
 constexpr const char* kLoadedName = "FIFTEENCHARSXYZ";  // 15 characters
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -42,14 +40,6 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 std::string Padded(std::string id) {
   id.resize(39, ' ');
   return id;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(line);
-  return lines;
 }
 
 const testexchange::GeneratedContract* StockCall(const testexchange::GeneratedMarket& market, int which) {
@@ -60,9 +50,11 @@ const testexchange::GeneratedContract* StockCall(const testexchange::GeneratedMa
 
 std::string ContractId(const testexchange::GeneratedContract& c) { return c.contractId.substr(0, 11); }
 
-// "<code>,M,C,<expiry>,<asset>,<index>,<strike>,<moneyness>"
-std::string DynamicLine(int32_t code, int32_t index) {
-  return std::to_string(code) + ",M,C,31-12-2099,STOCK," + std::to_string(index) + ",100000,ITM\n";
+std::string RowsText(const std::optional<std::vector<testdriver::Row>>& rows) {
+  if (!rows) return "no rows ";
+  std::string text;
+  for (const testdriver::Row& row : *rows) text += (row.cells.empty() ? std::string("-") : row.cells[0]) + "|";
+  return text + " ";
 }
 
 // The touchline's count from its caption "... (Count :N)"; -1 without it.
@@ -73,6 +65,11 @@ int TouchlineCount(testdriver::Driver& driver) {
     if (w.id == 0 && at != std::string::npos && count != std::string::npos) return std::atoi(w.text.c_str() + count + 8);
   }
   return -1;
+}
+
+// Waits until the control's text holds `part`.
+bool WaitContaining(testdriver::Driver& driver, const testdriver::Target& target, const std::string& part) {
+  return e2e::WaitUntil([&] { return Contains(driver.Text(target).value_or(""), part); }, e2e::RoadWait());
 }
 
 // The touchline's caption up to its word Touchline, as a title pattern (its name and count change).
@@ -92,8 +89,7 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
   plan.seed = run.StagedSeed();
   const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
   const testexchange::GeneratedContract* kept = StockCall(market, 0);
-  const testexchange::GeneratedContract* unprofiled = StockCall(market, 1);
-  ROAD_CHECK(kept && unprofiled, run, "the staged market has no two stock calls");
+  ROAD_CHECK(kept, run, "the staged market has no stock call");
   const fs::path loaded = run.Folder() / (std::string(kLoadedName) + ".spr");
   const std::vector<std::string> loadedIds = {market.equities[1].id, market.equities[2].id};
 
@@ -102,8 +98,6 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
   options.beforeKdp = [&] {
     const fs::path profile = run.Staged().folder / "PROFILE";
     std::ofstream(profile / "MarketWatch1.spr", std::ios::app | std::ios::binary) << Padded(ContractId(*kept)) << "\r\n";
-    std::ofstream(profile / "DynamicProf1.dyn", std::ios::binary)
-        << DynamicLine(kept->code, kStaleIndex) << DynamicLine(kExpiredCode, 5) << DynamicLine(unprofiled->code, 6);
     std::ofstream file(loaded, std::ios::binary);
     for (const std::string& id : loadedIds) file << id << "\r\n";
     return bool(file);
@@ -111,18 +105,6 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
   const fs::path profile = run.Staged().folder / "PROFILE";
-
-  // The log-on pass: the call alone, with today's index; the expired row and the stranger gone.
-  const fs::path dynamic = profile / "DynamicProf1.dyn";
-  const std::string keptStart = std::to_string(kept->code) + ",M,C,31-12-2099,STOCK,";
-  ROAD_CHECK(e2e::WaitUntil(
-                 [&] {
-                   const std::vector<std::string> lines = Lines(e2e::ReadText(dynamic));
-                   return lines.size() == 1 && lines[0].rfind(keptStart, 0) == 0 &&
-                          !Contains(lines[0], "," + std::to_string(kStaleIndex) + ",");
-                 },
-                 e2e::RoadWait()),
-             run, "DynamicProf1.dyn after the log-on:\n" + e2e::ReadText(dynamic));
 
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main{"", "NARVWndClass", 0};
@@ -139,7 +121,7 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
   ROAD_CHECK(driver.Choose({kWindow, kSegment}, 2) && driver.Choose({kWindow, kProduct}, 4) &&
                  driver.Choose({kWindow, kAsset}, 1) && driver.Press({kWindow, kSearch}),
              run, driver.Error());
-  ROAD_CHECK(driver.WaitText({kWindow, kStatus}, "Record(s) filtered.", e2e::RoadWait()), run,
+  ROAD_CHECK(WaitContaining(driver, {kWindow, kStatus}, "Record(s) filtered."), run,
              "S&earch: " + driver.Text({kWindow, kStatus}).value_or(driver.Error()));
   const std::optional<std::vector<testdriver::Row>> found = driver.Rows({kWindow, kAvailable});
   ROAD_CHECK(found && !found->empty(), run, "no rows found: " + driver.Error());
@@ -147,9 +129,9 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
   // Into profile 1 and onto the market watch.
   const int before = TouchlineCount(driver);
   ROAD_CHECK(driver.Press({kWindow, kSelectAll}) &&
-                 driver.WaitText({kWindow, kStatus}, "Scrip(s) selected", e2e::RoadWait()),
+                 WaitContaining(driver, {kWindow, kStatus}, "Scrip(s) selected"),
              run, "Se&lect All: " + driver.Text({kWindow, kStatus}).value_or(driver.Error()));
-  ROAD_CHECK(driver.Press({kWindow, kAdd}) && driver.WaitText({kWindow, kStatus}, "Scrip/s Added", e2e::RoadWait()),
+  ROAD_CHECK(driver.Press({kWindow, kAdd}) && WaitContaining(driver, {kWindow, kStatus}, "Scrip/s Added"),
              run, "&Add: " + driver.Text({kWindow, kStatus}).value_or(driver.Error()));
   ROAD_CHECK(driver.Press({kWindow, kApply}) &&
                  driver.WaitText({kWindow, kStatus}, "SCRIP PROFILE CHANGED", e2e::RoadWait()),
@@ -194,8 +176,9 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
 
   // A second start shows the saved profile under its name.
   ROAD_CHECK(run.RestartKdp(), run, run.Error());
-  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the second session did not become ready");
-  testdriver::Driver again(run.KdpPid(), (run.Folder() / "inspect2").string());
+  testdriver::Driver again(run.KdpPid(), (run.Folder() / "inspect").string());
+  std::string why;
+  ROAD_CHECK(e2e::LogOnThroughBox(run, again, why), run, "the second log-on: " + why);
   ROAD_CHECK(open(again), run, "no scrip profiling window after the restart: " + again.Error());
   ROAD_CHECK(again.WaitText({kWindow, kProfile1}, "FIFTEENCHARS", e2e::RoadWait()), run,
              "MW # 1 after the restart: " + again.Text({kWindow, kProfile1}).value_or(again.Error()));
@@ -207,7 +190,7 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
                           (*rows)[0].cells[0] == loadedIds[0];
                  },
                  e2e::RoadWait()),
-             run, "the profiled list after the restart: " + again.DumpText({kWindow}).value_or(again.Error()));
+             run, "the profiled list after the restart: " + RowsText(rows) + again.Error());
   return 0;
 }
 

@@ -86,11 +86,16 @@ char KindFilter(const std::string& optionType) {
   return 0;
 }
 
+// The asset of that name; of several rows of one name, the one with option rows.
 const ScripSearchRecord* FindAsset(const ScripMasterState& m, const std::string& name) {
   const std::string wanted = Trim(name);
-  for (const ScripSearchRecord& a : m.dervScripSearch)
-    if (Trim(TextOf(a.Name)) == wanted) return &a;
-  return nullptr;
+  const ScripSearchRecord* first = nullptr;
+  for (const ScripSearchRecord& a : m.dervScripSearch) {
+    if (Trim(TextOf(a.Name)) != wanted) continue;
+    if (int16_t(a.FirstOptionRow) >= 0) return &a;
+    if (!first) first = &a;
+  }
+  return first;
 }
 
 const CurrencyUnderlyingRecord* FindCurrencyAsset(const ScripMasterState& m, const std::string& name) {

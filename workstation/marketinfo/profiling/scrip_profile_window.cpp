@@ -37,6 +37,7 @@
 #include "workstation/marketinfo/profiling/profiling_cells.h"
 #include "workstation/marketinfo/profiling/profiling_window_internal.h"
 #include "workstation/marketinfo/profiling/scrip_sets.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/window_positions.h"
@@ -690,8 +691,13 @@ void RemoveProfiledScripOfWatch(int32_t index) {
 
 void LoadDynamicProfilesAtLogon() {
   ScripProfilingState& s = S();
-  if (!s.master || !s.profiles || !s.dynamic || (*s.dynamic)[0].rows.empty()) return;
+  if (!s.master || !s.profiles || !s.dynamic || (*s.dynamic)[0].rows.empty()) {
+    HostLinkLog("scrip profiling: no dynamic tables, the dynamic profiles are not read");
+    return;
+  }
   const DynamicPassOutcome out = LoadDynamicProfiles(s, ProfileFolder(), profiling::ReferencePrice);
+  HostLinkLog("scrip profiling: dynamic profiles read, " + std::to_string((*s.dynamic)[0].count) + " " +
+              std::to_string((*s.dynamic)[1].count) + " " + std::to_string((*s.dynamic)[2].count) + " rows kept");
   for (int p = 1; p <= 3; ++p)
     if (out.saveFailed[size_t(p - 1)])
       MessageBox(GetWindow(gWindow, GW_OWNER), kDynamicFileError[p - 1], "SCRIP PROFILING", MB_ICONSTOP | MB_SYSTEMMODAL);
