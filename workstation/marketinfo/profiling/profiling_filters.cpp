@@ -149,11 +149,10 @@ void Segment(Hwnd w) {
   }
 }
 
-void Product(Hwnd w) {
-  const std::string product = Selected(w, kProductCombo);
-  const bool option = OptionProduct(product), future = product == "Index Future" || product == "Stock Future";
-  const int previous = gChoice.product;
-  Enable(w, kAssetCombo, true);
+// A product's choice: its asset combo, the option or future type list and
+// its label, the period ("Monthly" for options) and the expiry dates enabled.
+void ProductControls(Hwnd w, int assetCombo, bool option, bool future) {
+  Enable(w, assetCombo, true);
   Enable(w, kOptionTypeCombo, option || future);
   Enable(w, kPeriodCombo, option);
   Enable(w, kExpiryCombo, option || future);
@@ -161,6 +160,13 @@ void Product(Hwnd w) {
   Fill(w, kOptionTypeCombo, future ? kFutureTypeItems : kOptionTypeItems);
   Combo(w, kPeriodCombo).SetCurSel(option ? 2 : 0);
   gChoice.period = option ? 2 : 0;
+}
+
+void Product(Hwnd w) {
+  const std::string product = Selected(w, kProductCombo);
+  const bool option = OptionProduct(product), future = product == "Index Future" || product == "Stock Future";
+  const int previous = gChoice.product;
+  ProductControls(w, kAssetCombo, option, future);
   const bool keepAssets = (product == "Stock Future" && previous == 4) || (product == "Stock Option" && previous == 3);
   if (product == " ALL") FillAllAssets(w);
   else if (!keepAssets) FillAssets(w, ProductAssetRows(Master(), product));
@@ -175,14 +181,7 @@ void Product(Hwnd w) {
 void CurrencyProduct(Hwnd w) {
   const std::string product = Selected(w, kCurrencyProductCombo);
   const bool option = product == "Option", future = product == "Future";
-  Enable(w, kCurrencyAssetCombo, true);
-  Enable(w, kOptionTypeCombo, option || future);
-  Enable(w, kPeriodCombo, option);
-  Enable(w, kExpiryCombo, option || future);
-  SetDlgItemText(w, kOptionTypeLabel, future ? "Fut" : "Opt");
-  Fill(w, kOptionTypeCombo, future ? kFutureTypeItems : kOptionTypeItems);
-  Combo(w, kPeriodCombo).SetCurSel(option ? 2 : 0);
-  gChoice.period = option ? 2 : 0;
+  ProductControls(w, kCurrencyAssetCombo, option, future);
   FillCurrencyAssets(w);
   if (option) {
     std::vector<std::string> dates = FillCurrencyExpiryList(Master(), 'M', " ALL");

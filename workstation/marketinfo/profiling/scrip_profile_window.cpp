@@ -414,21 +414,11 @@ void ScripSearch() {
 }
 
 void ShowOrHide(Hwnd w) {
-  if (!IsWindowVisible(w)) {
-    ShowWindow(w, SW_SHOW);
-    BringWindowToTop(w);
-    EnableProfilesButtons(false);
+  const bool dialogUp = FileDialogShown() || ProfileFileDialogOpen();
+  if (ShowOrHideProfileEditor(w, dialogUp && IsWindowVisible(w) ? "Load/Save File window open.Cannot close window." : "")) {
     profiling::Status("");
     SetFocus(GetDlgItem(w, kSegmentCombo));
-    return;
   }
-  if (FileDialogShown() || ProfileFileDialogOpen()) {
-    MessageBox(w, "Load/Save File window open.Cannot close window.", "Error", MB_OK | MB_ICONSTOP);
-    return;
-  }
-  ShowWindow(w, SW_HIDE);
-  EnableProfilesButtons(true);
-  if (const Hwnd profiles = ProfilesWindow(); profiles != 0 && IsWindowVisible(profiles)) SetFocus(profiles);
 }
 
 void Escape(Hwnd w) {
