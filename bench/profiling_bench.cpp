@@ -47,6 +47,7 @@ void SearchEquity(benchmark::State& state) {
   SearchFilters f;
   f.segment = "EQUITY";
   const ReferencePriceOf none;
+  TheMaster();  // made before the timing
   for (auto _ : state) benchmark::DoNotOptimize(SearchContracts(TheMaster().state, f, none).rows.size());
 }
 BENCHMARK(SearchEquity)->Unit(benchmark::kMillisecond);
