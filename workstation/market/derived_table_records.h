@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #pragma pack(push, 1)
 
@@ -107,7 +108,29 @@ struct DerivativeListEntry {
   char UnderlyingName[40];
 };
 
+// A dynamic contract of a market watch profile: an option kept with its moneyness.
+struct DynamicProfileRow {
+  int32_t ScripCode;
+  int32_t MasterIndex;
+  int32_t StrikePrice;
+  char AssetName[40];
+  char ExpiryDate[11];
+  char Kind;
+  char Period;
+  char Moneyness[5];
+};
+
 #pragma pack(pop)
+
+// The dynamic contracts of one profile, with room for every scrip, and the
+// table as it was at the last save.
+struct DynamicProfileTable {
+  std::vector<DynamicProfileRow> rows;    // room for the scrip master's count
+  int32_t count = 0;
+  std::vector<DynamicProfileRow> backup;  // the table at the last save
+  int32_t backupCount = 0;
+  bool backupFlag = false;
+};
 
 static_assert(sizeof(OptionChainEntry) == 33);
 static_assert(sizeof(ScripSearchRecord) == 93);

@@ -202,11 +202,15 @@ bool LoadAlertsProfile(ScripMasterState& state, ProfileMasterState& profiles, st
   return true;
 }
 
-bool AddScripProfileLine(ScripMasterState& state, std::vector<int32_t>& list, size_t& fill, std::string_view line) {
+int32_t FindProfileLineScrip(const ScripMasterState& state, std::string_view line) {
   line = line.substr(0, line.find('\n'));
   char key[40];
   CopyPadded(key, sizeof key, line.substr(0, 39), 39);
-  int32_t index = FindScripById(state, std::string_view(key, 39));
+  return FindScripById(state, std::string_view(key, 39));
+}
+
+bool AddScripProfileLine(ScripMasterState& state, std::vector<int32_t>& list, size_t& fill, std::string_view line) {
+  const int32_t index = FindProfileLineScrip(state, line);
   if (index < 0 || fill >= list.size()) return false;
   state.scripMaster[size_t(index)].InMarketWatch = 1;
   list[fill++] = index;

@@ -76,6 +76,9 @@ void LoadColumnProfile(ScripMasterState& state, ProfileMasterState& profiles, st
 bool LoadAlertsProfile(ScripMasterState& state, ProfileMasterState& profiles, std::string_view name);
 // The three market watch lists; `path` names market watch 1's file.
 void LoadScripProfile(ScripMasterState& state, ProfileMasterState& profiles, const std::filesystem::path& path);
+// The scrip master index a line of a scrip profile names (cut to 39
+// characters, padded with blanks), or -1.
+int32_t FindProfileLineScrip(const ScripMasterState& state, std::string_view line);
 // One line of a scrip profile: true when its scrip was found and listed.
 bool AddScripProfileLine(ScripMasterState& state, std::vector<int32_t>& list, size_t& fill, std::string_view line);
 // The lines of a scrip profile file as its reader takes them: carriage

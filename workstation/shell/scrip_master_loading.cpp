@@ -1,5 +1,6 @@
 #include "workstation/shell/scrip_master_loading.h"
 
+#include <string>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -134,6 +135,18 @@ void AllocateSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
   SegmentLists& lists = loading.segmentLists;
   lists = {};
   lists.equity.reserve(n);
+  // The dynamic tables, each and its back-up with room for every scrip; the
+  // first that cannot be had is told and the later ones are not made.
+  for (int p = 1; p <= 3; ++p) {
+    DynamicProfileTable& table = lists.dynamicProfiles[size_t(p - 1)];
+    for (const bool backUp : {false, true}) {
+      const std::string what = std::string(backUp ? "Back Up Profile " : "Profile ") + std::to_string(p);
+      const std::string failure = "Memory Allocation Failure for Dynamic Data for " + what;
+      if (!MakeStore(state, failure.c_str(), "Error",
+                     [&] { (backUp ? table.backup : table.rows).assign(n, DynamicProfileRow{}); }))
+        return;
+    }
+  }
 }
 
 void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {

@@ -6,6 +6,7 @@
 // their places through hooks.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,8 @@ struct SegmentLists {
   std::vector<DerivativeListEntry> indexOptions;
   std::vector<DerivativeListEntry> stockFutures;
   std::vector<DerivativeListEntry> stockOptions;
+  // The dynamic contracts of the three market watch profiles.
+  std::array<DynamicProfileTable, 3> dynamicProfiles;
 };
 
 // What the scrip master loading keeps beside the scrip master itself.

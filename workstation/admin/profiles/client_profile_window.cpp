@@ -229,19 +229,8 @@ void LoadClientFile(Hwnd w) {
 // 1165 and WM_CLOSE: show a hidden window; hide a visible one unless a file
 // dialog or the load errors are up.
 void ShowOrHide(Hwnd w) {
-  if (!IsWindowVisible(w)) {
-    ShowWindow(w, SW_SHOW);
-    BringWindowToTop(w);
-    EnableProfilesButtons(false);
-    return;
-  }
-  if (ProfileFileDialogOpen() || gLoadErrorsOpen) {
-    MessageBox(w, "Load/Save File or Error window open.Cannot close window.", "Error", MB_OK | MB_ICONSTOP);
-    return;
-  }
-  ShowWindow(w, SW_HIDE);
-  EnableProfilesButtons(true);
-  if (const Hwnd profiles = ProfilesWindow(); profiles != 0 && IsWindowVisible(profiles)) SetFocus(profiles);
+  const bool busy = ProfileFileDialogOpen() || gLoadErrorsOpen;
+  ShowOrHideProfileEditor(w, busy ? "Load/Save File or Error window open.Cannot close window." : "");
 }
 
 intptr_t CellText(LParam lParam) {

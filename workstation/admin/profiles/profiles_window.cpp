@@ -105,6 +105,23 @@ intptr_t ProfilesDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
 
 }  // namespace
 
+bool ShowOrHideProfileEditor(Hwnd editor, std::string_view refusal) {
+  if (!IsWindowVisible(editor)) {
+    ShowWindow(editor, SW_SHOW);
+    BringWindowToTop(editor);
+    EnableProfilesButtons(false);
+    return true;
+  }
+  if (!refusal.empty()) {
+    MessageBox(editor, refusal, "Error", MB_OK | MB_ICONSTOP);
+    return false;
+  }
+  ShowWindow(editor, SW_HIDE);
+  EnableProfilesButtons(true);
+  if (const Hwnd profiles = ProfilesWindow(); profiles != 0 && IsWindowVisible(profiles)) SetFocus(profiles);
+  return false;
+}
+
 const DialogTemplate PROFILES{
     "PROFILES",
     "",

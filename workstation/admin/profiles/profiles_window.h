@@ -3,6 +3,8 @@
 // toggled by 1165; hiding it destroys it, and the next command makes it anew.
 #pragma once
 
+#include <string_view>
+
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
 
@@ -17,3 +19,8 @@ platform::Hwnd CreateProfilesWindow(platform::Hwnd mainWindow);
 platform::Hwnd ProfilesWindow();
 // The page buttons (all but "O&rder"), disabled while a page or editor is open.
 void EnableProfilesButtons(bool enable);
+// 1165 and WM_CLOSE of an editor opened from the strip: a hidden one is shown
+// on top with the strip's buttons disabled (true); a visible one is hidden,
+// the buttons enabled and the strip focused, unless `refusal` is not empty,
+// which is then told (caption "Error", stop icon) and the editor stays.
+bool ShowOrHideProfileEditor(platform::Hwnd editor, std::string_view refusal);

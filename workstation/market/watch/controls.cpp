@@ -38,15 +38,19 @@ constexpr platform::ColorRef Rgb(int r, int g, int b) {
 }  // namespace
 
 void DrawProfileButton(const platform::DrawItemStruct* item) {
-  if (!item || !item->hDC) return;
+  if (!item) return;
   const int profile = static_cast<int>(item->CtlID) - 8036;  // 1..3
-  const bool showing = profile == Watch().activeProfile;
-  const platform::ColorRef fill = showing ? Rgb(200, 244, 253) : Rgb(200, 200, 200);
+  PaintProfileButton(item, profile == Watch().activeProfile, Rgb(200, 244, 253));
+}
+
+void PaintProfileButton(const platform::DrawItemStruct* item, bool pressed, platform::ColorRef pressedFill) {
+  if (!item || !item->hDC) return;
+  const platform::ColorRef fill = pressed ? pressedFill : Rgb(200, 200, 200);
   platform::Rect rect = item->rcItem;
   const platform::HBrush brush = platform::CreateSolidBrush(fill);
   platform::FillRect(item->hDC, &rect, brush);
   platform::DeleteObject(brush);
-  platform::DrawEdge(item->hDC, &rect, showing ? 11u : platform::EDGE_RAISED, platform::BF_RECT);
+  platform::DrawEdge(item->hDC, &rect, pressed ? 11u : platform::EDGE_RAISED, platform::BF_RECT);
   platform::SetBkColor(item->hDC, fill);
   platform::SetTextColor(item->hDC, Rgb(0, 0, 0));
   std::string caption = platform::GetWindowText(item->hwndItem);

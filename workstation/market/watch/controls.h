@@ -12,6 +12,9 @@ inline constexpr int kProfileButtonCaptionLength = 13;
 
 // One profile button (8037, 8038, 8039); the one of the profile showing looks pressed.
 void DrawProfileButton(const platform::DrawItemStruct* item);
+// A profile button's face: sunken in `pressedFill` when pressed, else raised
+// in grey; the caption (at most 13 characters) centred; the focus rectangle.
+void PaintProfileButton(const platform::DrawItemStruct* item, bool pressed, platform::ColorRef pressedFill);
 
 // The tip text of a control id ("" for a control without one).
 std::string_view TouchlineTooltipText(int controlId);

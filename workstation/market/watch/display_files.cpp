@@ -1,5 +1,6 @@
 #include "workstation/market/watch/display_files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "platform/window/paint.h"
 #include "platform/window/window.h"
 #include "workstation/market/watch/movers.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/market/watch/watch_state.h"
 
 using platform::ListView;
@@ -85,6 +87,25 @@ void ReadProfileNames(platform::Hwnd window) {
     w.profileNames[i] = names[i];
     if (window) platform::SetDlgItemText(window, kProfileButtons[i], captions[i]);
   }
+}
+
+std::string ProfileNamesBytes(const std::array<std::string, 3>& names) {
+  std::string bytes(3 * kProfileNameField, '\0');
+  for (size_t i = 0; i < 3; ++i)
+    bytes.replace(i * kProfileNameField, std::min(names[i].size(), size_t(kProfileNameField - 1)), names[i], 0,
+                  std::min(names[i].size(), size_t(kProfileNameField - 1)));
+  return bytes;
+}
+
+bool SaveProfileNames(const std::array<std::string, 3>& names) {
+  const std::filesystem::path file = ProfileFile(kProfileNamesFile);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  const std::string bytes = ProfileNamesBytes(names);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  out.close();
+  if (out) return true;
+  HostLinkLog("market watch: the profile names could not be written to " + file.string());
+  return false;
 }
 
 int ChooseTouchlineFont() {

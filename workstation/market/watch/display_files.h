@@ -35,6 +35,12 @@ void ReadTouchlineFont(platform::Hwnd window);
 // Button captions and profile names (first 12 characters) from "TProfile1.kdp".
 void ReadProfileNames(platform::Hwnd window);
 
+// "TProfile1.kdp" from three names, each NUL padded to 40 bytes (a longer
+// name cut to 39); false, logged, when it cannot be written whole.
+bool SaveProfileNames(const std::array<std::string, 3>& names);
+// The 120 bytes of that file.
+std::string ProfileNamesBytes(const std::array<std::string, 3>& names);
+
 // The system font dialog from the font being chosen; 1 on OK, 0 cancelled.
 int ChooseTouchlineFont();
 // The font in use given to the list, and the rows shown again in it.

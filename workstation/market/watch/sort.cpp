@@ -7,6 +7,7 @@
 #include "ipc/scrip_master_record.h"
 #include "platform/window/controls/listview.h"
 #include "workstation/market/market_data_tables.h"
+#include "workstation/market/watch/watch_profiles.h"
 #include "workstation/market/watch/watch_state.h"
 
 using platform::ListView;
@@ -262,7 +263,7 @@ void ResetTouchlineSort(int mode) {
     ClearSortImages();
   } else if (mode == 2) {
     for (size_t p = 0; p < 3; ++p) {
-      if (!s.profilingShown[p]) continue;
+      if (!ProfilingWindow().shows[p]) continue;
       ForgetProfileSort(p);
       if (ShowingProfile() == static_cast<int>(p)) {
         s.flags.fill(0);

@@ -41,8 +41,6 @@ struct TouchlineSortState {
   std::array<std::string, 3> caption{};          // last market sort of each profile
   std::array<int, 3> column{};
   AuctionSortSource auction;
-  // The profiling window's shown-profile flags (MW # 1..3), for mode 2.
-  std::array<bool, 3> profilingShown{};
   // Percent-change keys of the rows of the sort in progress, by scrip index.
   std::vector<float> percentKeys;
   bool percentKeysValid = false;
@@ -71,7 +69,8 @@ int SortKindFromCaption(std::string_view caption, int column);
 void RestoreSortFlags();
 void SaveSortFlags();
 
-// Mode 1: the view showing; mode 2: the profile the profiling window shows.
+// Mode 1: the view showing; mode 2: the profile the profiling window shows
+// (ProfilingWindowState::shows).
 void ResetTouchlineSort(int mode);
 
 // Image 101 on every column of the list.

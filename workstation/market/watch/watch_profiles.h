@@ -28,9 +28,11 @@ inline constexpr size_t kScripTypeAheadMax = 39;
 
 extern const platform::DialogTemplate TLSCRIPID;
 
-// What the market watch tells the scrip profiling window, until that window
-// is built: its edit state (0 after a change here), its profile-reloaded
-// flag, which profile it shows, and the removal from its own copy.
+// The scrip profiling window's state that the market watch reads and writes,
+// kept here once: the profile the window's list shows (`editState`: 1..3, 0
+// after a change here, so that the window reloads), the profile-reloaded
+// flag, which profile the window edits (`shows`, also read by the sort's
+// mode 2), the removal of a scrip's dynamic row and the window itself.
 struct ProfilingWindowState {
   platform::Hwnd window = 0;
   int editState = 0;

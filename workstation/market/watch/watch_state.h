@@ -86,7 +86,6 @@ struct WatchState {
   // Neighbour flags, until their pages are built here.
   bool columnProfileChanged = false;   // the column profile page changed the saved ids
   bool columnOrderSuppressed = false;  // the column profile page asked not to apply "Column.rsp"
-  bool profilingWindowShowsFirst = false;
 
   std::filesystem::path userIni;       // PROFILE/KDP.INI
   std::filesystem::path profileFolder; // PROFILE

@@ -36,7 +36,7 @@ const std::vector<ChildWindowEntry> kChildWindows = {
     {"TRADESINFO", "Saudas", "CreateTradesInfoWindow"},
     {"LIST1", "News", "CreateNewsWindow"},
     {"MPOSITION", "NetPosition(Scripwise)", "CreateScripPositionWindow"},
-    {"NEWSCRIPPROFILE", "Scrip Profile", "CreateScripProfileWindow"},
+    {"NEWSCRIPPROFILE", "Scrip Profiling", "CreateScripProfileWindow"},
     {"SCRIPHELP", "Scrip Help", "CreateScripHelpWindow"},
     {"OFFERENTRY", "Offer Entry", "CreateOfferWindows"},
     {"PENDAUCOFF", "Pending Offers", "CreateOfferWindows"},

@@ -152,6 +152,8 @@ struct HostLinkState {
   // ---- The session, as the log-on and the broadcast intake set it -----------------
   int32_t memberId = 0;
   int32_t traderId = 0;
+  // The pinned scrip: bytes 16-19 of the log-on download's end reply (1184); 0 until it comes.
+  int32_t pinnedScripCode = 0;
   int16_t userCategory = 0;
   bool adminStateFlag = false;    // set at the session start
   bool sessionStarted = false;    // one of 1151, 2085, 1944, 2109 has arrived

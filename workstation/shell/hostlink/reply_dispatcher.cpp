@@ -72,6 +72,7 @@ void HandOn(HostLinkState& s, uint32_t handedAs, int32_t code, const uint8_t* re
         }
       }
       if (code == 1184) {
+        if (handedAs == ipc::AM_REPLY_READY) s.pinnedScripCode = static_cast<int32_t>(protocol::LoadLe32(record + 16));
         SendTo(s, kAllIndexReceiver, ipc::kAllIndexRefresh, 0, 0);
         s.hooks.loadDynamicProfiles();
       }

@@ -59,6 +59,7 @@
 #include "workstation/shell/program/wire_custodial.h"
 #include "workstation/shell/program/wire_admin_trades.h"
 #include "workstation/shell/program/wire_profiles.h"
+#include "workstation/shell/program/wire_scrip_profiling.h"
 #include "workstation/shell/program/wire_trader_admin.h"
 #include "workstation/shell/program/wire_limits_batches.h"
 #include "workstation/shell/program/wire_batch_sw_limits.h"
@@ -257,6 +258,7 @@ int main(int argc, char** argv) {
   WireRiskMonitor();
   WireAdminTrades();
   WireProfiles();
+  WireScripProfiling();
   WireSettings();
   WireOrderEntrySettings();
   WireTraderAdmin();

@@ -8,6 +8,7 @@
 #include "workstation/market/watch/watch_state.h"
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
@@ -33,7 +34,7 @@ platform::Hwnd CreateWatch(platform::Hwnd mainWindow) {
     for (int k = 0; k < t.rankedCount; ++k) ranked.push_back(t.ranked[size_t(k)].masterIndex);
     return ranked;
   };
-  h.logonScripCode = [] { return 0; };
+  h.logonScripCode = [] { return HostLink().pinnedScripCode; };
   h.restorePosition = [](platform::Hwnd window, std::string_view name) { RestoreWindowPosition(name, window); };
   h.savePosition = [](platform::Hwnd window, std::string_view name) { SaveWindowPosition(name, window); };
   h.checkToolbarButton = [](bool checked) {

@@ -17,6 +17,7 @@
 #include "testing/support/child_process.h"
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/market/watch/watch_profiles.h"
 #include "workstation/market/watch/movers.h"
 #include "workstation/market/watch/sort.h"
 #include "workstation/market/watch/watch_state.h"
@@ -152,7 +153,7 @@ TEST_F(WatchOrder, EachProfileKeepsItsSortAndResetForgetsIt) {
   EXPECT_EQ(ListView(list).HeaderImage(kLtqColumn), kSortImageAscending);
 
   // Mode 2 forgets the profile the profiling window shows; mode 1 the one showing.
-  TouchlineSort().profilingShown = {false, true, false};
+  ProfilingWindow().shows = {false, true, false};
   TouchlineSort().saved[1][0] = 1;
   ResetTouchlineSort(2);
   EXPECT_EQ(TouchlineSort().saved[1][0], 0u);

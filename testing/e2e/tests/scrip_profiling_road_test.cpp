@@ -1,0 +1,203 @@
+// The scrip profiling window with every real program. Staged: profile 1
+// also holds a stock call. The trader
+// opens the profiles strip (1427) and "&Scrips": "Scrip Profiling" lists the
+// equities; "S&earch" for a stock's options lists them; "Se&lect All",
+// "&Add" and "A&pply" put them in profile 1, and the market watch counts
+// them; "Save &Def" writes "MarketWatch1.spr". "L&oad" of a file with a
+// 15-character name names profile 1 by its first 12 characters, and
+// "Save &Def" writes the names file. A second start shows the saved profile.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/exchange_clock.h"
+#include "testing/driver/driver.h"
+#include "testing/e2e/tests/road_logon.h"
+#include "testing/e2e/tests/road_run.h"
+#include "testing/generators/master_generator.h"
+#include "testing/support/child_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kWindow = "Scrip Profiling";
+constexpr int kProfilesCommand = 1427, kScripsButton = 1813;
+constexpr int kSegment = 9209, kProduct = 9211, kAsset = 9214, kSearch = 9216, kExisting = 9233;
+constexpr int kAvailable = 9226, kSelectAll = 9271, kAdd = 9228, kProfile1 = 9229, kPopulated = 9234;
+constexpr int kProfiled = 9227, kLoad = 9222, kSaveDef = 9224, kApply = 9225, kStatus = 9235;
+constexpr int kTouchlineProfile1 = 8037;
+constexpr const char* kLoadedName = "FIFTEENCHARSXYZ";  // 15 characters
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Padded(std::string id) {
+  id.resize(39, ' ');
+  return id;
+}
+
+const testexchange::GeneratedContract* StockCall(const testexchange::GeneratedMarket& market, int which) {
+  for (const testexchange::GeneratedContract& c : market.derivativeContracts)
+    if (c.instrument == "SO" && c.optionType == "CE" && which-- == 0) return &c;
+  return nullptr;
+}
+
+std::string ContractId(const testexchange::GeneratedContract& c) { return c.contractId.substr(0, 11); }
+
+std::string RowsText(const std::optional<std::vector<testdriver::Row>>& rows) {
+  if (!rows) return "no rows ";
+  std::string text;
+  for (const testdriver::Row& row : *rows) text += (row.cells.empty() ? std::string("-") : row.cells[0]) + "|";
+  return text + " ";
+}
+
+// The touchline's count from its caption "... (Count :N)"; -1 without it.
+int TouchlineCount(testdriver::Driver& driver) {
+  for (const testdriver::Window& w : driver.Windows()) {
+    const size_t at = w.text.find("Touchline -- ");
+    const size_t count = w.text.find("(Count :");
+    if (w.id == 0 && at != std::string::npos && count != std::string::npos) return std::atoi(w.text.c_str() + count + 8);
+  }
+  return -1;
+}
+
+// Waits until the control's text holds `part`.
+bool WaitContaining(testdriver::Driver& driver, const testdriver::Target& target, const std::string& part) {
+  return e2e::WaitUntil([&] { return Contains(driver.Text(target).value_or(""), part); }, e2e::RoadWait());
+}
+
+// The touchline's caption up to its word Touchline, as a title pattern (its name and count change).
+std::string TouchlineTitle(testdriver::Driver& driver) {
+  for (const testdriver::Window& w : driver.Windows())
+    if (w.id == 0 && w.text.find("Touchline -- ") != std::string::npos)
+      return w.text.substr(0, w.text.find("Touchline") + 9) + "*";
+  return "*";
+}
+
+KDP_CHILD_ROLE(ScripProfilingRoad) {
+  e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+  testexchange::MarketPlan plan;
+  const ExchangeDateTime now = ExchangeNow();
+  plan.date = {now.year, now.month, now.day};
+  plan.equities = run.StagedEquities();
+  plan.seed = run.StagedSeed();
+  const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
+  const testexchange::GeneratedContract* kept = StockCall(market, 0);
+  ROAD_CHECK(kept, run, "the staged market has no stock call");
+  const fs::path loaded = run.Folder() / (std::string(kLoadedName) + ".spr");
+  const std::vector<std::string> loadedIds = {market.equities[1].id, market.equities[2].id};
+
+  e2e::RoadOptions options;
+  options.boxScript = "open \"LOAD FILE\" -> \"" + loaded.string() + "\"\n";
+  options.beforeKdp = [&] {
+    const fs::path profile = run.Staged().folder / "PROFILE";
+    std::ofstream(profile / "MarketWatch1.spr", std::ios::app | std::ios::binary) << Padded(ContractId(*kept)) << "\r\n";
+    std::ofstream file(loaded, std::ios::binary);
+    for (const std::string& id : loadedIds) file << id << "\r\n";
+    return bool(file);
+  };
+  ROAD_CHECK(run.Start(options), run, run.Error());
+  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+  const fs::path profile = run.Staged().folder / "PROFILE";
+
+  testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
+  const testdriver::Target main{"", "NARVWndClass", 0};
+  auto open = [&](testdriver::Driver& d) {
+    return d.Command(main, kProfilesCommand) && d.WaitWindow({"", kScripsButton}, e2e::RoadWait()) &&
+           d.Press({"", kScripsButton}) && d.WaitWindow({kWindow, kAvailable}, e2e::RoadWait());
+  };
+  ROAD_CHECK(open(driver), run, "no scrip profiling window: " + driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return Contains(driver.Text({kWindow, kExisting}).value_or(""), " - Equity"); },
+                            e2e::RoadWait()),
+             run, "Existing Scrips: " + driver.Text({kWindow, kExisting}).value_or(driver.Error()));
+
+  // The stock's options.
+  ROAD_CHECK(driver.Choose({kWindow, kSegment}, 2) && driver.Choose({kWindow, kProduct}, 4) &&
+                 driver.Choose({kWindow, kAsset}, 1) && driver.Press({kWindow, kSearch}),
+             run, driver.Error());
+  ROAD_CHECK(WaitContaining(driver, {kWindow, kStatus}, "Record(s) filtered."), run,
+             "S&earch: " + driver.Text({kWindow, kStatus}).value_or(driver.Error()));
+  const std::optional<std::vector<testdriver::Row>> found = driver.Rows({kWindow, kAvailable});
+  ROAD_CHECK(found && !found->empty(), run, "no rows found: " + driver.Error());
+
+  // Into profile 1 and onto the market watch.
+  const int before = TouchlineCount(driver);
+  ROAD_CHECK(driver.Press({kWindow, kSelectAll}) &&
+                 WaitContaining(driver, {kWindow, kStatus}, "Scrip(s) selected"),
+             run, "Se&lect All: " + driver.Text({kWindow, kStatus}).value_or(driver.Error()));
+  ROAD_CHECK(driver.Press({kWindow, kAdd}) && WaitContaining(driver, {kWindow, kStatus}, "Scrip/s Added"),
+             run, "&Add: " + driver.Text({kWindow, kStatus}).value_or(driver.Error()));
+  ROAD_CHECK(driver.Press({kWindow, kApply}) &&
+                 driver.WaitText({kWindow, kStatus}, "SCRIP PROFILE CHANGED", e2e::RoadWait()),
+             run, "A&pply: " + driver.Text({kWindow, kStatus}).value_or(driver.Error()));
+  ROAD_CHECK(e2e::WaitUntil([&] { return TouchlineCount(driver) > before; }, e2e::RoadWait()), run,
+             "the market watch count stayed " + std::to_string(before) + ": " + std::to_string(TouchlineCount(driver)));
+
+  // "Save &Def": the profile's ids, 39 characters a line, CR LF.
+  const fs::path watchFile = profile / "MarketWatch1.spr";
+  const std::string populated = driver.Text({kWindow, kPopulated}).value_or("");
+  ROAD_CHECK(driver.Press({kWindow, kSaveDef}), run, driver.Error());
+  auto savedRows = [&] {
+    const std::string text = e2e::ReadText(watchFile);
+    size_t rows = 0;
+    for (size_t at = 0; at < text.size(); at += 41, ++rows)
+      if (text.size() < at + 41 || text.compare(at + 39, 2, "\r\n") != 0) return size_t(0);
+    return rows;
+  };
+  ROAD_CHECK(e2e::WaitUntil([&] { return std::to_string(savedRows()) == populated; }, e2e::RoadWait()), run,
+             "MarketWatch1.spr (" + populated + " scrips shown):\n" + e2e::ReadText(watchFile));
+  ROAD_CHECK(Contains(e2e::ReadText(watchFile), Padded(ContractId(*kept)) + "\r\n"), run, "the kept call is not saved");
+
+  // "L&oad" names the profile by the file's first 12 characters; "Save &Def" writes the names.
+  ROAD_CHECK(driver.Press({kWindow, kLoad}), run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kWindow, kProfile1}, "FIFTEENCHARS", e2e::RoadWait()), run,
+             "MW # 1 reads " + driver.Text({kWindow, kProfile1}).value_or(driver.Error()));
+  const std::string touchline = TouchlineTitle(driver);
+  ROAD_CHECK(driver.WaitText({touchline, kTouchlineProfile1}, "FIFTEENCHARS", e2e::RoadWait()), run,
+             "the touchline's button reads " + driver.Text({touchline, kTouchlineProfile1}).value_or(driver.Error()));
+  ROAD_CHECK(Contains(driver.Text({kWindow, kStatus}).value_or(""), std::string(kLoadedName) + " Loaded"), run,
+             "L&oad: " + driver.Text({kWindow, kStatus}).value_or(driver.Error()));
+  ROAD_CHECK(driver.Press({kWindow, kSaveDef}), run, driver.Error());
+  std::string names(120, '\0');
+  names.replace(0, 12, "FIFTEENCHARS");
+  names.replace(40, 6, "MW # 2");
+  names.replace(80, 6, "MW # 3");
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::ReadText(profile / "TProfile1.kdp") == names; }, e2e::RoadWait()), run,
+             "TProfile1.kdp is not the three names");
+  std::string expected;
+  for (const std::string& id : loadedIds) expected += Padded(id) + "\r\n";
+  ROAD_CHECK(e2e::ReadText(watchFile) == expected, run, "MarketWatch1.spr after L&oad:\n" + e2e::ReadText(watchFile));
+
+  // A second start shows the saved profile under its name.
+  ROAD_CHECK(run.RestartKdp(), run, run.Error());
+  testdriver::Driver again(run.KdpPid(), (run.Folder() / "inspect").string());
+  std::string why;
+  ROAD_CHECK(e2e::LogOnThroughBox(run, again, why), run, "the second log-on: " + why);
+  ROAD_CHECK(open(again), run, "no scrip profiling window after the restart: " + again.Error());
+  ROAD_CHECK(again.WaitText({kWindow, kProfile1}, "FIFTEENCHARS", e2e::RoadWait()), run,
+             "MW # 1 after the restart: " + again.Text({kWindow, kProfile1}).value_or(again.Error()));
+  std::optional<std::vector<testdriver::Row>> rows;
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   rows = again.Rows({kWindow, kProfiled});
+                   return rows && rows->size() == loadedIds.size() && !(*rows)[0].cells.empty() &&
+                          (*rows)[0].cells[0] == loadedIds[0];
+                 },
+                 e2e::RoadWait()),
+             run, "the profiled list after the restart: " + RowsText(rows) + again.Error());
+  return 0;
+}
+
+TEST(ScripProfilingRoad, DynamicRowsAtLogOnSearchAddApplySaveLoadAndASecondStart) {
+  EXPECT_EQ(e2e::RunRoad("ScripProfilingRoad", std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 4) +
+                                                   std::chrono::seconds(30)),
+            0);
+}
+
+}  // namespace
