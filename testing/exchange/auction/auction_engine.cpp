@@ -108,6 +108,12 @@ std::string AuctionEngine::OfferLine(int32_t code, const std::vector<std::string
     ++counters_.refusedOffers;
     return reply(0, 16, "Scrip not on auction");
   }
+  if (code == 10001 && settings_.refuseNextStatus != 0) {
+    ++counters_.refusedOffers;
+    const int32_t status = settings_.refuseNextStatus;
+    settings_.refuseNextStatus = 0;
+    return reply(0, status, settings_.refuseNextText);
+  }
   if (code == 10001) {
     Offer o{nextOffer_++, Num(f, 1), Num(f, 3), Num(f, 4), f[6]};
     offers_[o.id] = o;
@@ -172,8 +178,10 @@ std::string AuctionEngine::Master(const std::string& key) {
   for (const AuctionScrip& s : scrips_) {
     records.push_back(Join({"10011", count, S(settings_.auctionNumber), S(settings_.auctionNumber),
                             S(settings_.settlementNumber % 65536), settings_.noticeNumber, "O", S(s.code),
-                            S(s.tradingUnit), S(s.ceilingPaise), S(s.ceilingPaise), S(s.closingPaise),
-                            S(s.closingPaise), S(s.floorPaise), S(s.quantity), S(s.tickPaise), s.id, s.name, "N",
+                            // f8..f15 in the workstation's order: ceiling, a rate, closing, a rate, floor,
+                            // quantity, trading unit, tick.
+                            S(s.ceilingPaise), S(s.ceilingPaise), S(s.closingPaise), S(s.closingPaise),
+                            S(s.floorPaise), S(s.quantity), S(s.tradingUnit), S(s.tickPaise), s.id, s.name, "N",
                             key}));
   }
   return Paged(records);
@@ -185,17 +193,38 @@ std::string AuctionEngine::PendingOffers(const std::string& key) {
   std::vector<std::string> records;
   const std::string count = S(int64_t(offers_.size()));
   for (const auto& [id, o] : offers_) {
-    // f3..f7 offer, scrip, quantity, rate, auction; f8..f13 bytes (f10 plus 108); f14; f15 client; f16 key.
-    records.push_back(Join({"10008", count, S(settings_.auctionNumber), S(o.id), S(o.scrip), S(o.quantity),
-                            S(o.ratePaise), S(settings_.auctionNumber), "1", "0", "108", "0", "0", "0", "67",
+    // f3..f7 the entry's words in the workstation's order: scrip, offer, rate, quantity, auction;
+    // f8..f13 bytes (f10 plus 108); f14; f15 client; f16 key.
+    records.push_back(Join({"10008", count, S(settings_.auctionNumber), S(o.scrip), S(o.id), S(o.ratePaise),
+                            S(o.quantity), S(settings_.auctionNumber), "1", "0", "108", "0", "0", "0", "67",
                             o.client, key}));
   }
   return Paged(records);
 }
 
+std::string AuctionEngine::TradeRecord(int32_t code, const std::string& count, const Trade& t,
+                                       const std::string& key) const {
+  // f3..f9 trader, scrip, offer, rate, 0, quantity, value; f10..f15 bytes (f12 plus 108); f16 filler;
+  // f17 client; f18 notice; f19; f20 auction; f21; f22 key.
+  return Join({S(code), count, S(settings_.auctionNumber), S(settings_.traderId), S(t.scrip), S(t.offer),
+               S(t.ratePaise), "0", S(t.quantity), S(int64_t(t.quantity) * t.ratePaise / 100), "1", "0", "108",
+               "12", "0", "0", "67", t.client, settings_.noticeNumber, "0", S(settings_.auctionNumber), "0", key});
+}
+
 std::string AuctionEngine::Trades(const std::string& key) {
   ++counters_.downloads;
-  return Join({"10020", "0", S(settings_.auctionNumber), "0", "No Trades", key}) + "~&";
+  if (trades_.empty()) return Join({"10020", "0", S(settings_.auctionNumber), "0", "No Trades", key}) + "~&";
+  std::vector<std::string> records;
+  for (const Trade& t : trades_) records.push_back(TradeRecord(10020, S(int64_t(trades_.size())), t, key));
+  return Paged(records);
+}
+
+std::string AuctionEngine::Fill(int32_t offerId, int32_t quantity, int32_t ratePaise) {
+  const auto it = offers_.find(offerId);
+  if (it == offers_.end() || quantity <= 0) return {};
+  Trade t{offerId, it->second.scrip, quantity, ratePaise > 0 ? ratePaise : it->second.ratePaise, it->second.client};
+  trades_.push_back(t);
+  return TradeRecord(10521, "1", t, "0") + "~&";
 }
 
 std::string AuctionEngine::AuctionNotice(int32_t code, int32_t scrip) const {

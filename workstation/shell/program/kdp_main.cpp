@@ -36,6 +36,7 @@
 #include "workstation/shell/program/wire_derivatives.h"
 #include "workstation/shell/program/wire_fast_orders.h"
 #include "workstation/shell/program/wire_odd_lot.h"
+#include "workstation/shell/program/wire_auctions.h"
 #include "workstation/shell/program/wire_baskets.h"
 #include "workstation/shell/program/wire_trades.h"
 #include "workstation/shell/program/wire_trades_window.h"
@@ -257,6 +258,7 @@ int main(int argc, char** argv) {
   WireLimitsBatches();
   WireBatchSwLimits();
   WireScripWiseLimits();
+  WireAuctions();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;

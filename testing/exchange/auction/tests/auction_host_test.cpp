@@ -53,7 +53,8 @@ TEST(AuctionEngine, AnswersEachRequestAsTheGatewayReadsIt) {
   const std::string offer = added[0][1];
   const auto pending = Records(engine.Answer("10008|1|12|A000012|00000077|5\n"));
   ASSERT_EQ(pending[0].size(), 17u);
-  EXPECT_EQ(pending[0][3], offer);
+  EXPECT_EQ(pending[0][3], scrip);
+  EXPECT_EQ(pending[0][4], offer);
   EXPECT_EQ(pending[0][15], "CLIENT1");
   EXPECT_EQ(Records(engine.Answer("10003|" + scrip + "|1|" + offer + "|A000012|00000077|6\n"))[0][2], "0");
   EXPECT_EQ(Records(engine.Answer("10008|1|12|A000012|00000077|7\n"))[0][1], "0");
