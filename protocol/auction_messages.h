@@ -207,6 +207,45 @@ struct AuctionPictureRequest {
 };
 static_assert(sizeof(AuctionPictureRequest) == 16);
 
+// The names each request and answer goes by.
+using AuctionConnectRequest = AuctionQueryRequest;      // 10018
+using AuctionScripMasterRequest = AuctionQueryRequest;  // 10011
+using AuctionTradeRequest = AuctionQueryRequest;        // 10020
+using AuctionConnectReply = AuctionConnectionReply;     // 10018 answered; 10019 alike
+using AuctionScripEnd = AuctionEndNotice;               // 10012
+using AuctionOfferAddRequest = AuctionOfferRequest;     // 10001
+using AuctionOfferModifyRequest = AuctionOfferRequest;  // 10002
+using AuctionOfferAddReply = AuctionOfferReply;
+using AuctionOfferModifyReply = AuctionOfferReply;
+using AuctionOfferCancelReply = AuctionOfferReply;
+using AuctionTradeNotice = AuctionTradeDownloadRecord;  // 10521, 10522: one entry
+
+// The 72-byte picture entry of the 2222 answer and of the auction picture broadcasts.
+struct AuctionMarketPictureEntry {
+  int32_t scripCode;
+  int32_t unused;
+  int32_t auctionQuantity;
+  int32_t ceilingRate;
+  int32_t floorRate;
+  int32_t baseRate;
+  int32_t lowestRate;
+  int32_t totalOfferQuantity;
+  struct {
+    int32_t rate;
+    int32_t quantity;
+  } bestOffers[5];
+};
+static_assert(sizeof(AuctionMarketPictureEntry) == 72);
+
+struct AuctionMarketPictureReply {
+  int32_t code;
+  uint16_t status;  // 0: the picture follows
+  int16_t entries;
+  uint8_t unused[60];
+  AuctionMarketPictureEntry entry;
+};
+static_assert(sizeof(AuctionMarketPictureReply) == 140);
+
 #pragma pack(pop)
 
 }  // namespace protocol

@@ -36,9 +36,8 @@ bool SendAuctionMarketPictureQuery(int32_t auctionIndex) {
 
 void ShowAuctionDetails(int32_t auctionIndex) {
   if (!Valid(auctionIndex)) return;
-  AuctionTablesState& a = AuctionTables();
-  a.detailsScrip = auctionIndex;
-  a.detailsRefreshMark = '1';
+  AuctionTables().detailsScrip = auctionIndex;
+  if (AuctionMarket().showDetails) AuctionMarket().showDetails(auctionIndex);
 }
 
 void PassScripToOfferEntry(int32_t auctionIndex) {
@@ -47,4 +46,7 @@ void PassScripToOfferEntry(int32_t auctionIndex) {
   if (AuctionMarket().fillOfferEntry) AuctionMarket().fillOfferEntry(auctionIndex);
 }
 
-void CreateAuctionDetailsWindow() { AuctionWindows().detailsWindowMade = true; }
+void CreateAuctionDetailsWindow() {
+  AuctionWindows().detailsWindowMade = true;
+  if (AuctionMarket().createDetailsWindow) AuctionMarket().createDetailsWindow();
+}

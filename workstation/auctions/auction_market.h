@@ -30,12 +30,15 @@ struct AuctionMarketHooks {
   NamedHook<int()> startOfAuction{"AuctionMarketHooks::startOfAuction"};
   // The offer entry window shows auction scrip `auctionIndex`.
   NamedHook<void(int32_t auctionIndex)> fillOfferEntry{"AuctionMarketHooks::fillOfferEntry"};
+  // The auction details window: made (when it is not yet), and showing a scrip.
+  NamedHook<void()> createDetailsWindow{"AuctionMarketHooks::createDetailsWindow"};
+  NamedHook<void(int32_t auctionIndex)> showDetails{"AuctionMarketHooks::showDetails"};
 };
 AuctionMarketHooks& AuctionMarket();
 
 struct AuctionWindowsState {
   bool askedByWatch = false;   // the market watch's ask flag
-  bool requested = false;      // the auction-requested flag
+  bool requested = false;      // `AuctionViewRequested`: the touchline waits for the auction market
   int32_t offerEntryScrip = -1;  // the scrip a touchline row last handed the offer entry
   bool detailsWindowMade = false;
 };

@@ -23,6 +23,7 @@ void Put(char (&field)[N], std::string_view text) {
 }  // namespace
 
 std::vector<uint8_t> AuctionQueryBytes(int32_t code, uint16_t subTraderId) {
+  // AuctionConnectRequest, AuctionScripMasterRequest, AuctionTradeRequest: one layout.
   protocol::AuctionQueryRequest r{};
   r.code = code;
   r.subTraderWord = static_cast<int32_t>(static_cast<uint32_t>(subTraderId) << 16);

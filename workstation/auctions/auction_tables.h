@@ -45,12 +45,12 @@ struct AuctionTouchlineRecord {
 
 // How far the auction market has come.
 struct AuctionFlags {
-  bool connectQueryPending = false;
-  bool downloadComplete = false;  // the end record came and its count matched
-  bool ready = false;             // copied from downloadComplete by SetAuctionReadyFlag
-  bool windowsInitialised = false;
-  uint16_t sessionState = 0;      // 41 .. 45
-  int reconnectAttempts = 0;
+  bool ConnectQueryPending = false;
+  bool AuctionDownloadComplete = false;  // the end record came and its count matched
+  bool AuctionReady = false;             // copied from AuctionDownloadComplete by SetAuctionReadyFlag
+  bool AuctionWindowsInitialised = false;
+  uint16_t AuctionSessionState = 0;      // 41 .. 45
+  int AuctionReconnectAttempts = 0;
   bool masterReplyArrived = false;  // the 10011 answer (either order with the end record)
   bool masterEndArrived = false;
 };
@@ -77,6 +77,8 @@ struct AuctionTablesState {
   // The most records the tables may hold (an allocation beyond it fails).
   size_t memoryLimit = SIZE_MAX;
 
+  size_t AuctionScripCount() const { return scrips.size(); }
+  // The auction touchline data: `touchlines`, one row per auction scrip.
   // Both tables exist and have a row per auction scrip.
   bool Loaded() const { return !scrips.empty() && touchlines.size() == scrips.size(); }
   // Rebuilds the code map from `scrips` in their present order.

@@ -21,11 +21,23 @@ AuctionTradeStore& AuctionTrades() {
 
 bool AllocAuctionTradeStore(AuctionTradeStore& s) {
   s.records.clear();
-  s.count = 0;
+  s.AuctionTradeCount = 0;
   s.lastPrepared = -1;
   if (s.memoryLimit < 1000) return false;
-  s.records.assign(1000, AuctionTradeRecord{});
-  s.lastPrepared = 999;
+  s.lastPrepared = InitAuctionTradeRecords(s, 0);
+  return true;
+}
+
+int32_t InitAuctionTradeRecords(AuctionTradeStore& s, int32_t first) {
+  const size_t end = static_cast<size_t>(first) + 1000;
+  if (s.records.size() < end) s.records.resize(end);
+  for (size_t i = static_cast<size_t>(first); i < end; ++i) s.records[i] = AuctionTradeRecord{};
+  return first + 999;
+}
+
+bool GrowAuctionTradeStore(AuctionTradeStore& s) {
+  if (s.records.size() + 1000 > s.memoryLimit) return false;
+  s.lastPrepared = InitAuctionTradeRecords(s, s.lastPrepared + 1);
   return true;
 }
 
@@ -41,13 +53,9 @@ int StoreAuctionTradeEntries(AuctionTradeStore& s, const uint8_t* page, size_t l
   if (!n) return 0;
   int stored = 0;
   for (size_t i = 0; i < *n; ++i) {
-    if (s.count > s.lastPrepared) {
-      if (s.records.size() + 1000 > s.memoryLimit) break;
-      s.records.resize(s.records.size() + 1000);
-      s.lastPrepared += 1000;
-    }
+    if (s.AuctionTradeCount > s.lastPrepared && !GrowAuctionTradeStore(s)) break;
     const AuctionTradeEntry& e = r.entries[i];
-    AuctionTradeRecord& t = s.records[static_cast<size_t>(s.count)];
+    AuctionTradeRecord& t = s.records[static_cast<size_t>(s.AuctionTradeCount)];
     t = AuctionTradeRecord{};
     t.traderId = e.traderId;
     t.scripCode = e.scripCode;
@@ -64,7 +72,7 @@ int StoreAuctionTradeEntries(AuctionTradeStore& s, const uint8_t* page, size_t l
     if (scripId) t.scripId = std::string(TrimBlanks(scripId(e.scripCode)).substr(0, 11));
     // Before the first download a record is written and not counted: the next overwrites it.
     if (s.downloaded) {
-      ++s.count;
+      ++s.AuctionTradeCount;
       ++stored;
     }
   }
@@ -98,7 +106,7 @@ void SortAuctionTrades(AuctionTradeStore& s, int column, bool ascending) {
     if (column == 5 && ascending) return x.scripCode > y.scripCode;
     return x.scripCode < y.scripCode;
   };
-  std::stable_sort(s.records.begin(), s.records.begin() + s.count, less);
+  std::stable_sort(s.records.begin(), s.records.begin() + s.AuctionTradeCount, less);
 }
 
 std::string AuctionTradeCell(const AuctionTradeRecord& r, int column) {

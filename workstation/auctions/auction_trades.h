@@ -11,7 +11,7 @@
 
 struct AuctionTradeStore {
   std::vector<AuctionTradeRecord> records;  // the prepared ones; `count` of them stored
-  int32_t count = 0;
+  int32_t AuctionTradeCount = 0;  // the stored trades, and the next free record
   int32_t lastPrepared = -1;
   bool downloaded = false;  // the first download was asked for
   size_t memoryLimit = SIZE_MAX;
@@ -20,6 +20,11 @@ AuctionTradeStore& AuctionTrades();
 
 // Empties the store and prepares records 0 to 999 (false: no room).
 bool AllocAuctionTradeStore(AuctionTradeStore& s);
+// Prepares 1000 records from `first` on; returns first + 999.
+int32_t InitAuctionTradeRecords(AuctionTradeStore& s, int32_t first);
+// 1000 records more (false: no room, "AucMemtrades Data : Memory Expansion Failure").
+bool GrowAuctionTradeStore(AuctionTradeStore& s);
+inline constexpr const char* kAuctionTradesExpansionFailure = "AucMemtrades Data : Memory Expansion Failure";
 // Stores the entries of a 10020 page or a 10521/10522 notice (`length` bytes
 // received); `scripId` names a scrip code's id in the scrip master. Returns
 // the number of entries stored and counted.

@@ -82,6 +82,12 @@ void InitAuctionTouchlineData(AuctionTablesState& a) {
   }
 }
 
+bool AllocAuctionTouchlineData(AuctionTablesState& a) {
+  if (a.scrips.size() > a.memoryLimit) return false;
+  InitAuctionTouchlineData(a);
+  return true;
+}
+
 void UpdateOfferExecutedQuantities(OffersTable& t, std::span<const AuctionTradeRecord> trades,
                                    int16_t auctionNumber, int32_t traderId) {
   if (!t.Exists()) return;

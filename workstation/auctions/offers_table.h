@@ -71,6 +71,9 @@ void FillOfferSlot(OffersTable& t, const AuctionTablesState& a, int32_t auctionS
 
 // The auction touchline rows, one per scrip, prepared from the scrip table.
 void InitAuctionTouchlineData(AuctionTablesState& a);
+// Room for a row per auction scrip, prepared; false when the room cannot be had.
+bool AllocAuctionTouchlineData(AuctionTablesState& a);
+inline constexpr const char* kTouchlineAllocationFailure = "Auction TLine Data : Memory Allocation Failure";
 
 // One auction trade, as the trade view stores it.
 struct AuctionTradeRecord {

@@ -1,5 +1,6 @@
 #include "workstation/auctions/pending_filters.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "workstation/market/master_text.h"
@@ -67,4 +68,19 @@ int CompareOffers(const AuctionTablesState& a, const OfferSlot& x, const OfferSl
   }
   if (!c) c = Text(ScripId(a, x), ScripId(a, y));
   return c ? c : Sign(int64_t(x.offerId) - y.offerId);
+}
+
+std::string PendingOffersCsvHeader() { return "ScripId,Rate,Off.Qty,Exe.Qty,% Deviation,Client,Time,Id,Filler\n"; }
+
+std::string PendingOfferCsvLine(const AuctionTablesState& a, const OfferSlot& offer) {
+  char deviation[32] = "";
+  double d = 0;
+  if (OfferDeviation(a, offer, d)) std::snprintf(deviation, sizeof deviation, "%.2f", d);
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", offer.time[0], offer.time[1], offer.time[2]);
+  char line[160];
+  std::snprintf(line, sizeof line, "%s,%ld,%ld,%ld,%s,%s,%s,%ld,%s\n", std::string(ScripId(a, offer)).c_str(),
+                long(offer.rate), long(offer.quantity), long(offer.executedQuantity), deviation, offer.clientId.c_str(),
+                time, long(offer.offerId), "C");
+  return line;
 }

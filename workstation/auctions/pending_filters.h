@@ -15,3 +15,8 @@ bool OfferPassesFilters(const AuctionTablesState& a, const OfferSlot& offer, std
 bool OfferDeviation(const AuctionTablesState& a, const OfferSlot& offer, double& deviation);
 // Negative, 0 or positive: `x` before `y` by column `column` ascending (flag 0; % Deviation descending).
 int CompareOffers(const AuctionTablesState& a, const OfferSlot& x, const OfferSlot& y, int column);
+
+// The pending offers' CSV: its header and one offer's line (the scrip id as
+// stored, the rate in paise, the deviation empty when there is none).
+std::string PendingOffersCsvHeader();
+std::string PendingOfferCsvLine(const AuctionTablesState& a, const OfferSlot& offer);

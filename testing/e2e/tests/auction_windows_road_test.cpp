@@ -4,11 +4,18 @@
 // (30 scrips in three pages) and lists them. "Offer Entry" (1432) carries the
 // session's text in its caption; an add is accepted and stands in "Pending
 // Auction Offers" (1433) with its offer id; a change is accepted; an add the
-// host refuses shows the host's own text; a remove reads "Deleted".
+// host refuses shows the host's own text; a remove reads "Deleted". Two
+// partial fills of a new offer: the trade view (9033) lists both trades and
+// "Exe.Qty" shows their sum. "Auction Batch Offer Entry" (1434) loads a
+// three-line offers file with one bad line ("OFFER - LOAD FILE ERRORS" counts
+// it) and submits the two good ones. The offer entry's Refresh shows the
+// host's market picture in "Auc Det". A dropped auction link resets the
+// windows and kdp connects again by itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -26,6 +33,12 @@ constexpr int kScripIdList = 1010, kQty = 1016, kRate = 1017, kClient = 1018, kA
 constexpr int kPendingList = 1022, kPendingQty = 1023, kChange = 1030, kRemove = 1027, kPendingReply = 1034;
 constexpr const char* kOfferEntry = "Offer Entry : *";
 constexpr const char* kPending = "Pending Auction Offers*";
+constexpr int kTradeCommand = 9033, kTradeList = 9032;
+constexpr int kBatchCommand = 1434, kBatchLoad = 1108, kBatchSelectAll = 1103, kBatchSubmit = 1104, kBatchStatus = 1109;
+constexpr int kSummaryTotal = 1122, kSummaryErrors = 1119, kSummaryOk = 1121;
+constexpr int kOfferRefresh = 9023, kDetailsAuctionQty = 9016, kDetailsCeiling = 9018;
+constexpr const char* kBatch = "Auction Batch Offer Entry*";
+constexpr const char* kSummary = "OFFER - LOAD FILE ERRORS";
 
 std::string Rows(const std::optional<std::vector<testdriver::Row>>& rows) {
   if (!rows) return "no rows";
@@ -47,7 +60,10 @@ KDP_CHILD_ROLE(AuctionWindowsRoad) {
   e2e::RoadOptions options;
   options.auctionHost = true;
   options.derivatives = options.currency = false;
-  options.boxScript = orderroad::kOrderQuestionAnswers;
+  const std::filesystem::path offersFile = run.Folder() / "offers.OFF";
+  options.boxScript = std::string(orderroad::kOrderQuestionAnswers) +
+                      "\"WARNING\" \"Offer Rate is out of Price Reasonability Range*\" -> YES\n"
+                      "open \"LOAD FILE\" -> \"" + offersFile.string() + "\"\n";
   options.exchangeArguments = {"--control", control, "--map-journal", (run.Folder() / "map.journal").string()};
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
@@ -93,7 +109,8 @@ KDP_CHILD_ROLE(AuctionWindowsRoad) {
              run, "the offer is not listed:\n" + Rows(rows));
 
   // A change is accepted.
-  ROAD_CHECK(driver.SelectRow({kPending, kPendingList}, 0) && driver.SetText({kPending, kPendingQty}, "200") &&
+  ROAD_CHECK(driver.SelectRow({kPending, kPendingList}, 0) && driver.WaitText({kPending, kPendingQty}, "100", wait) &&
+                 driver.SetText({kPending, kPendingQty}, "200") &&
                  driver.Press({kPending, kChange}) && driver.WaitText({kPending, kPendingReply}, "Offer Modified", wait),
              run, "the change was not accepted: " + driver.Error() + "\n" + run.Boxes());
   ROAD_CHECK(listed(1) && (*rows)[0].cells[2] == "200", run, "the change is not listed:\n" + Rows(rows));
@@ -105,10 +122,83 @@ KDP_CHILD_ROLE(AuctionWindowsRoad) {
   ROAD_CHECK(listed(1), run, "the refused add is listed:\n" + Rows(rows));
 
   // A remove reads "Deleted" and empties the list.
-  ROAD_CHECK(driver.SelectRow({kPending, kPendingList}, 0) && driver.Press({kPending, kRemove}) &&
+  ROAD_CHECK(driver.SelectRow({kPending, kPendingList}, 0) && driver.WaitText({kPending, kPendingQty}, "200", wait) &&
+                 driver.Press({kPending, kRemove}) &&
                  driver.WaitText({kPending, kPendingReply}, "Deleted", wait),
              run, "the remove was not done: " + driver.Error() + "\n" + run.Boxes());
   ROAD_CHECK(listed(0), run, "the removed offer is listed:\n" + Rows(rows));
+
+  // Two partial fills of a new offer: both trades listed, their sum executed.
+  ROAD_CHECK(add("100", "100.00") && driver.WaitText({kOfferEntry, kReply}, "Offer Accepted", wait) && listed(1), run,
+             "the second offer was not accepted: " + driver.Error() + "\n" + Rows(rows));
+  const std::string offer = (*rows)[0].cells[7];
+  for (const char* quantity : {"30", "20"}) {
+    const std::string told = ask("map fill " + offer + " " + quantity);
+    ROAD_CHECK(told.rfind("ok", 0) == 0, run, "no fill: " + told);
+  }
+  ROAD_CHECK(e2e::WaitUntil([&] {
+               rows = driver.Rows({kPending, kPendingList});
+               return rows && rows->size() == 1 && (*rows)[0].cells[3] == "50";
+             }, wait),
+             run, "the executed quantity is not the fills' sum:\n" + Rows(rows));
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Enabled({"", "NARVWndClass", 0}).value_or(false); }, wait) &&
+                 driver.Command(mainWindow, kTradeCommand) && driver.WaitWindow({"Auction Trade View", kTradeList}, wait),
+             run, "no trade view: " + driver.Error());
+  std::optional<std::vector<testdriver::Row>> trades;
+  ROAD_CHECK(e2e::WaitUntil([&] {
+               trades = driver.Rows({"Auction Trade View", kTradeList});
+               return trades && trades->size() == 2;
+             }, wait),
+             run, "the trade view does not list both trades:\n" + Rows(trades));
+  ROAD_CHECK((*trades)[0].cells[2] == "30" && (*trades)[1].cells[2] == "20" && (*trades)[0].cells[6] == offer, run,
+             "the trades are not the fills:\n" + Rows(trades));
+
+  // A three-line offers file with one bad line; the two good offers are submitted.
+  {
+    std::ofstream out(offersFile);
+    out << "500101|10|10250|CL01|\n500102|1x|10500|CL01|\n500103|10|10750|CL01|\n";
+  }
+  ROAD_CHECK(driver.Command(mainWindow, kBatchCommand) && driver.WaitWindow({kBatch, kBatchLoad}, wait), run,
+             "no batch offer entry: " + driver.Error() + "\n" + run.Boxes());
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Enabled({kBatch, kBatchLoad}).value_or(false); }, wait) &&
+                 driver.Press({kBatch, kBatchLoad}) && driver.WaitWindow({kSummary, kSummaryOk}, wait),
+             run, "no load summary: " + driver.Error() + "\n" + run.Boxes());
+  ROAD_CHECK(driver.WaitText({kSummary, kSummaryTotal}, "3", wait) && driver.WaitText({kSummary, kSummaryErrors}, "1", wait),
+             run, "the summary does not count the bad line: " + driver.Error());
+  ROAD_CHECK(driver.Press({kSummary, kSummaryOk}), run, driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Enabled({kBatch, kBatchSelectAll}).value_or(false); }, wait) &&
+                 driver.Press({kBatch, kBatchSelectAll}) && driver.Press({kBatch, kBatchSubmit}) &&
+                 driver.WaitText({kBatch, kBatchStatus}, " 2  Offers submitted", wait),
+             run, "the batch was not submitted: " + driver.Error() + "\n" + run.Boxes());
+  ROAD_CHECK(listed(3), run, "the batch offers are not pending:\n" + Rows(rows));
+
+  // Refresh: the host's market picture in the details window.
+  ROAD_CHECK(driver.Choose({kOfferEntry, kScripIdList}, 0) && driver.Press({kOfferEntry, kOfferRefresh}) &&
+                 driver.WaitWindow({"Auc Det - *", kDetailsAuctionQty}, wait) &&
+                 driver.WaitText({"Auc Det - *", kDetailsAuctionQty}, "1000", wait),
+             run, "the details window shows no picture: " + driver.Error() + "\n" + run.Boxes());
+  const std::optional<std::string> ceiling = driver.Text({"Auc Det - *", kDetailsCeiling});
+  ROAD_CHECK(ceiling && ceiling->find("120.00") != std::string::npos, run, "the ceiling reads " + ceiling.value_or("-"));
+
+  // The auction link drops: the windows reset and kdp connects again.
+  const std::string journal = (run.Folder() / "map.journal").string();
+  const auto logons = [&] {
+    const std::string text = e2e::ReadText(journal);
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find("10000|", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const size_t before = logons();
+  ROAD_CHECK(ask("map drop").rfind("ok", 0) == 0, run, "no drop");
+  ROAD_CHECK(e2e::WaitUntil([&] { return logons() > before; }, wait), run,
+             "kdp did not connect again:\n" + e2e::ReadText(journal) + run.Boxes());
+  // Its stores were emptied: the three standing offers come again with the new download, once each.
+  ROAD_CHECK(e2e::WaitUntil([&] {
+               const std::string text = e2e::ReadText(journal);
+               return text.rfind("\n10008|") != std::string::npos && text.rfind("\n10008|") > text.rfind("\n10000|");
+             }, wait),
+             run, "no pending offers download after the reconnection:\n" + e2e::ReadText(journal));
+  ROAD_CHECK(listed(3), run, "the pending offers were not downloaded afresh:\n" + Rows(rows));
   return 0;
 }
 

@@ -85,8 +85,9 @@ class AuctionEngine {
   std::string PendingOffers(const std::string& key);
   std::string Trades(const std::string& key);
   const AuctionScrip* Find(int32_t code) const;
-  // Records in pages: "~*" after every full page but the last, "~&" at the end.
-  std::string Paged(const std::vector<std::string>& records) const;
+  // Records in pages of at most `capacity` (and the page size): "~*" after every full
+  // page but the last, "~&" at the end.
+  std::string Paged(const std::vector<std::string>& records, size_t capacity) const;
 
   AuctionEngineSettings settings_;
   std::vector<AuctionScrip> scrips_;

@@ -9,6 +9,8 @@
 #include "protocol/auction_messages.h"
 #include "workstation/auctions/auction_requests.h"
 #include "workstation/auctions/auction_scrip_master.h"
+#include "workstation/auctions/auction_trades.h"
+#include "workstation/auctions/batch_offers.h"
 #include "workstation/auctions/offer_checks.h"
 #include "workstation/auctions/offers_table.h"
 #include "workstation/auctions/pending_filters.h"
@@ -181,6 +183,7 @@ AuctionTablesState CheckTables() {
   s.auctionQuantity = 1000;
   a.scrips = {s, s};
   a.scrips[1].scripCode = 500101;
+  a.scrips[1].scripId = "BETA       ";
   a.scrips[1].tradingUnit = 0;
   a.scrips[1].tickSize = 0;
   a.Index();
@@ -314,6 +317,154 @@ TEST(PendingFiltersTest, ScripAndClientFiltersAndSorts) {
   EXPECT_FALSE(OfferDeviation(a, o[1], d));
   EXPECT_LT(CompareOffers(a, o[0], o[2], 4), 0);
   EXPECT_LT(CompareOffers(a, o[2], o[1], 4), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> TradePage(int32_t code, std::vector<protocol::AuctionTradeEntry> entries) {
+  protocol::AuctionTradeDownloadRecord r{};
+  r.code = code;
+  r.count = static_cast<int32_t>(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) r.entries[i] = entries[i];
+  std::vector<uint8_t> b(sizeof r);
+  std::memcpy(b.data(), &r, sizeof r);
+  return b;
+}
+
+protocol::AuctionTradeEntry TradeEntry(int32_t scrip, int32_t quantity, int32_t rate, uint8_t second) {
+  protocol::AuctionTradeEntry e{};
+  e.traderId = 101;
+  e.scripCode = scrip;
+  e.offerId = 5001;
+  e.rate = rate;
+  e.executedQuantity = quantity;
+  e.time[0] = 10, e.time[1] = 15, e.time[2] = second;
+  std::memcpy(e.filler, "C", 1);
+  std::memcpy(e.clientId, "CL01", 4);
+  std::memcpy(e.noticeNumber, "A000012", 7);
+  e.auctionNumber = 12;
+  return e;
+}
+
+TEST(AuctionTradesTest, StoresSortsAndWritesTheCsv) {
+  AuctionTradeStore s;
+  ASSERT_TRUE(AllocAuctionTradeStore(s));
+  const auto id = [](int32_t code) { return std::string("  ID") + std::to_string(code % 10) + "  "; };
+  // Before the first download a notice is written and not counted.
+  auto page = TradePage(10521, {TradeEntry(500100, 10, 10000, 1)});
+  EXPECT_EQ(StoreAuctionTradeEntries(s, page.data(), page.size(), id), 0);
+  s.downloaded = true;
+  page = TradePage(10020, {TradeEntry(500101, 10, 0, 5), TradeEntry(500100, 15, 10050, 5)});
+  EXPECT_EQ(StoreAuctionTradeEntries(s, page.data(), page.size(), id), 2);
+  EXPECT_EQ(s.records[0].scripId, "ID1");
+  // A count beyond the page is not read.
+  page[4] = 13;
+  EXPECT_EQ(StoreAuctionTradeEntries(s, page.data(), page.size(), id), 0);
+  // The time ascending: the higher scrip code first at the same second; descending the lower.
+  SortAuctionTrades(s, 5, true);
+  EXPECT_EQ(s.records[0].scripCode, 500101);
+  SortAuctionTrades(s, 5, false);
+  EXPECT_EQ(s.records[0].scripCode, 500100);
+  EXPECT_EQ(AuctionTradeCell(s.records[1], 3), "");  // a rate of 0
+  EXPECT_EQ(AuctionTradeCell(s.records[0], 3), "100.50");
+  EXPECT_EQ(AuctionTradeCsvHeader(), "TraderId,ScripCode,OfferId,Rate,ExecQty,Time,Client Id,NoticeNo,Filler,AuctionNo,ScripID\n");
+  EXPECT_EQ(AuctionTradeCsvLine(s.records[1]), "101,500101,5001,0,10,10:15:05,CL01,A000012,C,12,ID1\n");
+  EXPECT_EQ(AuctionTradeCsvName(1001, 101, 7, 3, 2026), "AUC1001101070326.CSV");
+  // 1,000 trades fill the first block; the 1,001st grows it.
+  AuctionTradeStore big;
+  AllocAuctionTradeStore(big);
+  big.downloaded = true;
+  for (int i = 0; i < 84; ++i) {
+    std::vector<protocol::AuctionTradeEntry> entries(12, TradeEntry(500100, 1, 100, 0));
+    page = TradePage(10020, entries);
+    StoreAuctionTradeEntries(big, page.data(), page.size(), {});
+  }
+  EXPECT_EQ(big.AuctionTradeCount, 1008);
+  EXPECT_EQ(big.lastPrepared, 1999);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BatchOffersTest, FileLinesFastEntryAndTheBookFull) {
+  AuctionTablesState a = CheckTables();  // ALPHA 500100 unit 10 tick 5 ceiling 200.00, quantity 1000
+  BatchOfferServices s;
+  s.shortClient = [](const std::string& c, std::string& resolved) { resolved = c; return c != "NOTLISTED"; };
+  s.warningLimits = [](int32_t quantity, double) { return quantity >= 900 ? 1 : 0; };
+  struct Case {
+    const char* line;
+    int code;
+  } cases[] = {
+      {"500100|100|12345|ABC|", 0},  {"500100|100|12345|ABC", 0},   {"500999|100|12345|ABC|", 1},
+      {"500100|0|100|ABC|", 3},      {"500100|1010|100|ABC|", 5},   {"500100|15|100|ABC|", 6},
+      {"500100|1000|100|ABC|", 102}, {"500100|10|0|ABC|", 7},       {"500100|10|20005|ABC|", 9},
+      {"500100|10|12346|ABC|", 10},  {"500100|10|123.45|ABC|", 10},  // read as 123 paise
+      {"500100|12a|100|ABC|", 16},   {"500100|10|1a|ABC|", 17},     {"500100|10|100|", 15},
+      {"", 11},                      {"500100|10|100|A|B|", 12},    {"500100|10|100|ABCDEFGHIJKL|", 100},
+      {"500100|10|100|NOTLISTED|", 101}, {"500100|10|100|A\x01" "B|", 15}, {"500100|10|100|A~B|", 15},
+      {"500100||||100|100|ABC", 0},
+  };
+  for (const Case& c : cases) {
+    BatchOfferRecord r;
+    EXPECT_EQ(ParseOfferLine(a, c.line, r, s), c.code) << c.line;
+  }
+  BatchOfferRecord r;
+  ASSERT_EQ(ParseOfferLine(a, "500100|100|12345|abc|", r, s), 0);
+  EXPECT_EQ(r.quantity, 100);
+  EXPECT_EQ(r.rate, 12345);
+  EXPECT_EQ(r.clientId, "ABC");
+  EXPECT_EQ(OfferFileLine(500100, r), "500100|100|12345|ABC|");
+  EXPECT_EQ(ReadOfferFileLines("a|\nb|\r\nlast"), (std::vector<std::string>{"a|", "b|", "las"}));
+  // The fast entry: the rate in rupees, rounded to the paisa.
+  BatchOfferRecord f;
+  EXPECT_EQ(AddOfferFromText(a, "ALPHA 100 123.456 CL1", f, s), 10);  // 12346 paise: not a multiple of 5
+  EXPECT_EQ(AddOfferFromText(a, "ALPHA 100 123.45 CL1", f, s), 0);
+  EXPECT_EQ(f.rate, 12345);
+  EXPECT_EQ(f.state, 1);
+  EXPECT_EQ(AddOfferFromText(a, "ALPHA 100 123.45", f, s), 15);
+  EXPECT_EQ(AddOfferFromText(a, "ALPHABETSOUPX 100 1 C", f, s), 13);
+  // A load: its summary; a file larger than the book keeps nothing.
+  BatchOfferBook book;
+  AllocBatchOfferBook(book);
+  const OfferLoadSummary sum = LoadOfferLines(a, book, {"500100|100|100|C1|", "500100|x|100|C1|", "500100|1000|100|C1|"}, s);
+  EXPECT_TRUE(sum.loaded);
+  EXPECT_EQ(sum.total, 3);
+  EXPECT_EQ(sum.errors, 1);
+  EXPECT_EQ(sum.warnings, 1);
+  EXPECT_EQ(sum.lines, (std::vector<std::string>{"2 : Non-Numeric Quantity", "3 : Order Qty exceeds Single Order Quantity Limit"}));
+  EXPECT_EQ(book.slots[0].state, 2);
+  EXPECT_EQ(book.slots[1].state, 2);
+  EXPECT_EQ(book.slots[2].state, 0);
+  ResetLoadedOffers(book);
+  const std::vector<std::string> many(501, "500100|100|100|C1|");
+  EXPECT_FALSE(LoadOfferLines(a, book, many, s).loaded);
+  EXPECT_EQ(FindFreeBatchSlot(book, 0), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PendingFiltersTest, TheCsvLineKeepsThePaddedIdAndLeavesNoDeviationEmpty) {
+  AuctionTablesState a;
+  a.scrips.resize(1);
+  a.scrips[0].scripId = "ABC        ";
+  a.scrips[0].closingRate = 0;
+  OfferSlot o;
+  o.auctionScrip = 0;
+  o.rate = 10050;
+  o.quantity = 10;
+  o.executedQuantity = 4;
+  o.clientId = "CL01";
+  o.offerId = 5001;
+  o.time[0] = 9, o.time[1] = 5, o.time[2] = 7;
+  EXPECT_EQ(PendingOffersCsvHeader(), "ScripId,Rate,Off.Qty,Exe.Qty,% Deviation,Client,Time,Id,Filler\n");
+  EXPECT_EQ(PendingOfferCsvLine(a, o), "ABC        ,10050,10,4,,CL01,09:05:07,5001,C\n");
+  a.scrips[0].closingRate = 10000;
+  EXPECT_EQ(PendingOfferCsvLine(a, o), "ABC        ,10050,10,4,0.50,CL01,09:05:07,5001,C\n");
 }
 
 }  // namespace

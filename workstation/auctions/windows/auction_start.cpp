@@ -17,7 +17,10 @@
 #include "workstation/auctions/auction_market.h"
 #include "workstation/auctions/auction_requests.h"
 #include "workstation/auctions/auction_scrip_master.h"
+#include "workstation/auctions/batch_offers.h"
 #include "workstation/auctions/offers_table.h"
+#include "workstation/auctions/windows/auction_batch_window.h"
+#include "workstation/auctions/windows/auction_details_window.h"
 #include "workstation/auctions/windows/offer_entry_window.h"
 #include "workstation/auctions/windows/pending_offers_window.h"
 #include "workstation/market/broadcast/session_texts.h"
@@ -62,7 +65,12 @@ void EnableOfferToolbar(bool enable) {
 
 Hwnd TargetWindow() {
   AuctionWindowsShared& s = AuctionShared();
-  return s.target == kTargetPendingOffers ? s.pendingOffers : s.target == kTargetOfferEntry ? s.offerEntry : 0;
+  switch (s.TargetAuctionWindow) {
+    case kTargetOfferEntry: return s.offerEntry;
+    case kTargetBatchEntry: return s.batchEntry;
+    case kTargetPendingOffers: return s.pendingOffers;
+    default: return 0;
+  }
 }
 
 void ShowTarget() { ShowAuctionTarget(); }
@@ -70,10 +78,9 @@ void ShowTarget() { ShowAuctionTarget(); }
 void PrepareAuctionWindows() {
   AuctionWindowsShared& s = AuctionShared();
   DestroyAuctionDownloadWindow();
-  if (s.offerEntry) {
-    SendMessage(s.offerEntry, kPrepareAuctionMessage, 0, 0);
-    SendMessage(s.offerEntry, kQueryPendingOffersMessage, 0, 0);
-  }
+  if (s.offerEntry) SendMessage(s.offerEntry, kPrepareAuctionMessage, 0, 0);
+  if (s.batchEntry) SendMessage(s.batchEntry, kPrepareAuctionMessage, 0, 0);
+  if (s.offerEntry) SendMessage(s.offerEntry, kQueryPendingOffersMessage, 0, 0);
 }
 
 // The scrip master reply and its end record may come in either order: the second goes on.
@@ -90,40 +97,49 @@ void ConnectReply(WParam handedAs, const uint8_t* body) {
   if (handedAs != ipc::AM_REPLY_READY || !body) {
     Box("Query For Auction Connection Request Failed", "AUCTION: !Host Error!");
     a.connected = false;
-    a.flags.connectQueryPending = false;
+    a.flags.ConnectQueryPending = false;
     GiveTouchlineBack();
     return;
   }
-  protocol::AuctionConnectionReply r{};
+  protocol::AuctionConnectReply r{};
   std::memcpy(&r, body, sizeof r);
   if (r.status != 0) {
-    a.flags.connectQueryPending = false;
+    a.flags.ConnectQueryPending = false;
     Box(protocol::FixedText(r.text), "ERROR: AUCTION CONNECTION");
     GiveTouchlineBack();
     return;
   }
   a.connected = true;
-  a.flags.connectQueryPending = false;
-  a.flags.sessionState = r.word10;
+  a.flags.ConnectQueryPending = false;
+  a.flags.AuctionSessionState = r.word10;
   ShowAuctionSessionStatus(r.word10);
+  // An administrator's auction window is the trade view.
+  if (Admin() && !AuctionWindows().requested) {
+    if (const Hwnd trades = AuctionShared().hooks.tradeView()) SendMessage(trades, ipc::AM_SHOW_HIDE, 0, 0);
+    return;
+  }
   ContinueAuctionDownload();
 }
 
 void DisconnectNotice(const uint8_t* body) {
   AuctionTablesState& a = A();
-  protocol::AuctionConnectionReply r{};
+  protocol::AuctionConnectReply r{};
   if (body) std::memcpy(&r, body, sizeof r);
   a.connected = false;
-  a.flags.connectQueryPending = false;
+  a.flags.ConnectQueryPending = false;
   if (r.status != 999) {
     Box(protocol::FixedText(r.text), "AUCTION DISCONNECTED", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  if (Admin()) return;
+  if (Admin()) {
+    if (const Hwnd trades = AuctionShared().hooks.tradeView()) SendMessage(trades, 2281, 999, 0);
+    return;
+  }
   ResetAuctionMarket();
+  ResetAuctionBatchEntry();
   ResetAuctionReportStatus();
-  const int attempts = a.flags.reconnectAttempts + 1;
-  a.flags.reconnectAttempts = attempts;
+  const int attempts = a.flags.AuctionReconnectAttempts + 1;
+  a.flags.AuctionReconnectAttempts = attempts;
   if (attempts < 3) StartOfAuction();
 }
 
@@ -145,7 +161,7 @@ void MasterReply(WParam handedAs, const uint8_t* body) {
 
 void MasterPage(const uint8_t* body) {
   SetAuctionDownloadText("Downloading Auction Scrip Master. Please Wait...");
-  ShowAuctionSessionStatus(A().flags.sessionState);
+  ShowAuctionSessionStatus(A().flags.AuctionSessionState);
   if (!body) return;
   if (!StoreAuctionScripRecords(A(), body, sizeof(protocol::AuctionScripDownloadRecord))) {
     MessageBeep(0);
@@ -156,8 +172,10 @@ void MasterPage(const uint8_t* body) {
 
 void MasterEnd(const uint8_t* body) {
   AuctionTablesState& a = A();
-  protocol::AuctionEndNotice e{};
+  protocol::AuctionScripEnd e{};
   if (body) std::memcpy(&e, body, sizeof e);
+  HostLinkLog("auction scrip master: " + std::to_string(a.scrips.size()) + " records stored, " + std::to_string(e.total) +
+              " sent");
   if (e.total != static_cast<int32_t>(a.scrips.size())) {
     Box("Mismatch in Auction Scrip Master Count.\nPlease Relogin.", "ERROR");
     GiveTouchlineBack();
@@ -165,8 +183,13 @@ void MasterEnd(const uint8_t* body) {
   }
   if (e.total > 0) {
     IndexAuctionScrips(a);
-    InitAuctionTouchlineData(a);
-    a.flags.downloadComplete = true;
+    if (!AllocAuctionTouchlineData(a)) {
+      Box(kTouchlineAllocationFailure, "Error");
+      GiveTouchlineBack();
+      return;
+    }
+    a.flags.AuctionDownloadComplete = true;
+    CreateAuctionDetailsWindow();
     if (AuctionWindows().requested) AuctionShared().hooks.showAuctionView();
   }
   a.flags.masterEndArrived = true;
@@ -203,7 +226,7 @@ void ShowAuctionTarget() {
 
 int SendAuctionConnectQuery() {
   const auto bytes = AuctionQueryBytes(protocol::kAuctionConnectCode, Logon().subTraderId);
-  A().flags.connectQueryPending = true;
+  A().flags.ConnectQueryPending = true;
   return SendHostRequest(bytes.data(), int(bytes.size()), protocol::kAuctionConnectKind, Main());
 }
 
@@ -216,28 +239,29 @@ int SendAuctionScripMasterQuery() {
   const auto bytes = AuctionQueryBytes(protocol::kAuctionScripMasterCode, Logon().subTraderId);
   if (SendHostRequest(bytes.data(), int(bytes.size()), protocol::kAuctionScripMasterKind, Main()) < 0) return -1;
   a.scrips.clear();
-  a.flags.downloadComplete = false;
+  a.flags.AuctionDownloadComplete = false;
   a.flags.masterReplyArrived = a.flags.masterEndArrived = false;
   return 1;
 }
 
-void SetAuctionReadyFlag() { A().flags.ready = A().flags.downloadComplete; }
+void SetAuctionReadyFlag() { A().flags.AuctionReady = A().flags.AuctionDownloadComplete; }
 
 int StartOfAuctionFor(AuctionTarget target) {
-  AuctionShared().target = target;
+  AuctionShared().TargetAuctionWindow = target;
   return StartOfAuction();
 }
 
 int StartOfAuction() {
   AuctionTablesState& a = A();
-  a.flags.reconnectAttempts = 0;
+  a.flags.AuctionReconnectAttempts = 0;
   if (a.capacity == 0 && !AllocAuctionScripTables(a)) {
     Box(kAuctionAllocationFailure, "Error");
     GiveTouchlineBack();
     return 0;
   }
-  if (!a.connected && !a.flags.connectQueryPending) {
-    if (!HostLink().sessionStarted) {
+  if (!a.connected && !a.flags.ConnectQueryPending) {
+    const bool LoggedInToEquity = HostLink().sessionStarted;
+    if (!LoggedInToEquity) {
       Box("You are not Logged in to Equity", "Error");
       GiveTouchlineBack();
       return 0;
@@ -246,14 +270,14 @@ int StartOfAuction() {
       AuctionRestoreStepDone();
       return 1;
     }
-    a.flags.connectQueryPending = false;
+    a.flags.ConnectQueryPending = false;
     Box("No free slot! Unable to send Auction Connection Query to backend !", "Error");
     AuctionRestoreStepDone();
     GiveTouchlineBack();
     return 0;
   }
   if (!a.connected) return 1;
-  if (!a.flags.ready) {
+  if (!a.flags.AuctionReady) {
     EnableOfferToolbar(false);
     if (const Hwnd w = TargetWindow(); w && IsWindowVisible(w)) SendMessage(w, ipc::AM_SHOW_HIDE, 0, 0);
     if (!AuctionShared().downloadWindow) CreateAuctionDownloadWindow();
@@ -269,7 +293,7 @@ int StartOfAuction() {
     return 0;
   }
   EnableOfferToolbar(true);
-  if (!a.flags.windowsInitialised) {
+  if (!a.flags.AuctionWindowsInitialised) {
     PrepareAuctionWindows();
   } else {
     ShowTarget();
@@ -306,7 +330,7 @@ void HandleAuctionMessage(uint32_t message, WParam wParam, const uint8_t* body) 
     case 1830: MasterEnd(body); return;
     case 1826:
       SetAuctionReadyFlag();
-      if (A().flags.ready) {
+      if (A().flags.AuctionReady) {
         if (Main()) SendMessage(Main(), kStartPendingOffersDownload, 0, 0);
       } else {
         Box("Auction ScripMaster Invalid", "Error");
@@ -331,14 +355,14 @@ void ResetAuctionMarket() {
   AuctionTablesState& a = A();
   ClearOfferEntryFields(true);
   ClearPendingOffersWindow();
-  if (AuctionWindows().requested || AuctionWindows().askedByWatch) {
-    // The touchline waits for the auction market again.
-  }
-  a.flags.ready = a.flags.windowsInitialised = a.flags.downloadComplete = false;
+  ClearAuctionDetails();
+  s.hooks.resetTouchlineAuction();
+  a.flags.AuctionReady = a.flags.AuctionWindowsInitialised = a.flags.AuctionDownloadComplete = false;
   a.identity.noticeNumber.clear();
   s.pendingReceived = 0;
   a.detailsScrip = -1;
   FreeAuctionMemory(a, Offers());
+  FreeBatchOfferBook(BatchOffers());
   if (s.offerEntry && IsWindowVisible(s.offerEntry)) {
     ShowWindow(s.offerEntry, SW_HIDE);
     CheckToolbarButton(kOfferEntryButton, false);

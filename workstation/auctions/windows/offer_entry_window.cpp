@@ -15,6 +15,9 @@
 #include "workstation/auctions/auction_market.h"
 #include "workstation/auctions/auction_requests.h"
 #include "workstation/auctions/auction_scrip_master.h"
+#include "workstation/auctions/batch_offers.h"
+#include "workstation/auctions/windows/auction_batch_window.h"
+#include "workstation/auctions/windows/auction_details_window.h"
 #include "workstation/auctions/windows/auction_start.h"
 #include "workstation/auctions/windows/offer_validation.h"
 #include "workstation/auctions/windows/pending_offers_window.h"
@@ -67,13 +70,14 @@ void Prepare() {
     std::snprintf(code, sizeof code, "%-7ld", long(s.scripCode));
     codes.AddString(code);
   }
+  FillAuctionDetailsLists();
   if (a.scrips.empty()) return;
   ids.SetCurSel(0);
   codes.SetCurSel(0);
   FillOfferEntryFromAuctionScrip(0);
   if (AuctionOffersAllowed()) EnableToolbarButton(kPendingButton, true);
   EnableOfferButtons(true);
-  a.flags.windowsInitialised = true;
+  a.flags.AuctionWindowsInitialised = true;
 }
 
 void QueryPendingOffers() {
@@ -105,18 +109,24 @@ void Toggle() {
   EnableToolbarButton(kOfferEntryButton, true);
 }
 
-void Add() {
-  const int32_t scrip = Selected(kOfferScripIdList);
-  if (scrip < 0) return;
+// The rate, quantity and client id as typed (the client without trailing blanks).
+OfferCheckInput ReadOfferEntryFields() {
   OfferCheckInput in;
-  in.codeListScrip = Selected(kOfferScripCodeList);
-  in.idListScrip = scrip;
   in.quantityText = GetDlgItemText(Window(), kOfferQty).substr(0, 9);
   in.rateText = GetDlgItemText(Window(), kOfferRate).substr(0, 11);
   std::string client = GetDlgItemText(Window(), kOfferClient).substr(0, 11);
   while (!client.empty() && client.back() == ' ') client.pop_back();
   in.clientId = client;
-  const OfferCheckResult r = RunOfferChecks(Window(), in, kOfferReply);
+  return in;
+}
+
+void Add() {
+  const int32_t scrip = Selected(kOfferScripIdList);
+  if (scrip < 0) return;
+  OfferCheckInput in = ReadOfferEntryFields();
+  in.codeListScrip = Selected(kOfferScripCodeList);
+  in.idListScrip = scrip;
+  const OfferCheckResult r = ValidateOfferAdd(Window(), in, kOfferReply);
   if (!r.ok) {
     const int focus = r.focus == OfferCheckFocus::kQuantity ? kOfferQty
                       : r.focus == OfferCheckFocus::kRate   ? kOfferRate
@@ -138,12 +148,9 @@ void Add() {
 
 void Refresh() {
   const int32_t scrip = Selected(kOfferScripIdList);
-  AuctionTablesState& a = AuctionTables();
-  if (scrip < 0 || a.touchlines.empty()) return;
   CreateAuctionDetailsWindow();
-  if (static_cast<size_t>(scrip) < a.touchlines.size() && a.touchlines[size_t(scrip)].BroadcastMark != 1)
-    SendAuctionMarketPictureQuery(scrip);
-  ShowAuctionDetails(scrip);
+  if (scrip < 0 || AuctionTables().touchlines.empty()) return;
+  RefreshAuctionDetailsFor(scrip);
 }
 
 intptr_t OfferEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
@@ -270,6 +277,8 @@ bool SendOfferRequest(int kind, int32_t auctionScrip, int32_t slot) {
     SetOfferEntryReply("Offer not submitted because you don't have gross sell limit for equity segment");
     o.status = kOfferFree;
     EnableOfferButtons(true);
+    if (s.batchEntry && IsWindowVisible(s.batchEntry) && BatchOfferSubmitting())
+      EndBatchOfferSubmission(" 0 Offers submitted");
     return false;
   }
   const bool add = kind == protocol::kOfferAddKind;
@@ -282,11 +291,50 @@ bool SendOfferRequest(int kind, int32_t auctionScrip, int32_t slot) {
   const Hwnd owner = add ? Window() : s.pendingOffers;
   if (SendHostRequest(bytes.data(), int(bytes.size()), kind, owner) < 0) {
     // Nothing was queued, so no answer will come: the offer goes back as it was.
+    const bool batch = o.status == kOfferBatchAddSent;
     if (add) ClearOfferSlot(o);
     else if (o.status == kOfferModifySent) o = t.saved;
     EnableOfferButtons(true);
+    if (batch && s.batchEntry) {
+      SetCurrentOfferMessage("Operation Failed");
+      PostMessage(s.batchEntry, kBatchOfferResult, ipc::AM_REQUEST_FAILED, 0);
+    }
     return false;
   }
   EnableOfferButtons(false);
   return true;
+}
+
+bool SubmitBatchOffer(Hwnd batchWindow, const BatchOfferRecord& offer) {
+  AuctionTablesState& a = AuctionTables();
+  const int32_t scrip = FindAuctionScripById(a, offer.scripId);
+  if (scrip < 0) {
+    SetCurrentOfferMessage("Invalid Scrip");
+    PostMessage(batchWindow, kBatchOfferResult, 0, 0);
+    return false;
+  }
+  if (AuctionShared().batchSubmitAbort) {
+    PostMessage(batchWindow, kBatchOfferResult, 0, 0);
+    return false;
+  }
+  if (!AuctionRateReasonable(offer.rate / 100.0, scrip) &&
+      MessageBox(batchWindow, "Offer Rate is out of Price Reasonability Range. \nDo you wish to continue?", "WARNING",
+                 MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
+    PostMessage(batchWindow, kBatchOfferResult, 0, 0);
+    return false;
+  }
+  EnableOfferButtons(false);
+  EnableBatchEntryControls(false);
+  OffersTable& t = Offers();
+  const int32_t slot = FindFreeOfferSlot(t);
+  if (slot < 0) {
+    SetCurrentOfferMessage("No room for another offer");
+    PostMessage(batchWindow, kBatchOfferResult, 0, 0);
+    return false;
+  }
+  t.currentFree = slot;
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%5ld.%02ld", long(offer.rate / 100), long(offer.rate % 100));
+  FillOfferSlot(t, a, scrip, kOfferBatchAddSent, {rate, std::to_string(offer.quantity), offer.clientId});
+  return SendOfferRequest(protocol::kOfferAddKind, scrip, slot);
 }

@@ -25,3 +25,7 @@ void EnableOfferButtons(bool enable);
 // 60 add (from the slot), 61 modify (from the change's working fields). False when nothing was queued.
 bool SendOfferRequest(int kind, int32_t auctionScrip, int32_t slot);
 void FocusOfferScripList();
+// One batch offer added for the batch window; false when nothing was sent (the
+// batch window is told by message 1632).
+struct BatchOfferRecord;
+bool SubmitBatchOffer(platform::Hwnd batchWindow, const BatchOfferRecord& offer);

@@ -7,5 +7,12 @@
 #include "workstation/auctions/offer_checks.h"
 
 OfferCheckResult RunOfferChecks(platform::Hwnd window, const OfferCheckInput& input, int replyControl);
+// The add's checks (the offer entry's fields) and the change's (the pending offers').
+inline OfferCheckResult ValidateOfferAdd(platform::Hwnd window, const OfferCheckInput& input, int replyControl) {
+  return RunOfferChecks(window, input, replyControl);
+}
+inline OfferCheckResult ValidateOfferModify(platform::Hwnd window, const OfferCheckInput& input, int replyControl) {
+  return RunOfferChecks(window, input, replyControl);
+}
 // The price band of the settings for a rate (rupees) of auction scrip `auctionScrip`.
 bool AuctionRateReasonable(double rateRupees, int32_t auctionScrip);

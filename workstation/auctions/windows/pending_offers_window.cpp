@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <optional>
 #include <string>
 
 #include "ipc/private_messages.h"
@@ -12,12 +14,14 @@
 #include "platform/window/dialog_template.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
+#include "platform/window/menu.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
 #include "protocol/auction_messages.h"
 #include "protocol/byte_reader.h"
 #include "workstation/auctions/auction_requests.h"
 #include "workstation/auctions/pending_filters.h"
+#include "workstation/auctions/windows/auction_batch_window.h"
 #include "workstation/auctions/windows/auction_start.h"
 #include "workstation/auctions/windows/offer_entry_window.h"
 #include "workstation/auctions/windows/offer_validation.h"
@@ -25,6 +29,8 @@
 #include "workstation/shell/logon/logon_state.h"
 #include "workstation/auctions/auction_scrip_master.h"
 #include "workstation/shell/ui/please_wait.h"
+#include "workstation/shell/ui/file_dialogs.h"
+#include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -77,7 +83,7 @@ std::string Cell(const OfferSlot& o, int column) {
   }
 }
 
-int CALLBACK_Compare(LParam x, LParam y, LParam) {
+int ComparePendingRows(LParam x, LParam y, LParam) {
   const OfferSlot* a = Slot(int32_t(x));
   const OfferSlot* b = Slot(int32_t(y));
   if (!a || !b) return 0;
@@ -85,11 +91,11 @@ int CALLBACK_Compare(LParam x, LParam y, LParam) {
   return g_sortFlags[g_sortColumn] ? -c : c;
 }
 
-void Resort() { List().SortItems(CALLBACK_Compare, 0); }
+void ResortPendingOffers() { List().SortItems(ComparePendingRows, 0); }
 
 std::string Filter(int id) { return std::string(TrimBlanks(GetDlgItemText(Window(), id).substr(0, 11))); }
 
-void FillList(int32_t only) {
+void FillPendingOffersList(int32_t only) {
   const OffersTable& t = Offers();
   const std::string scrip = Filter(kPendingScripFilter), client = Filter(kPendingClientFilter);
   const auto add = [&](int32_t i) {
@@ -102,23 +108,30 @@ void FillList(int32_t only) {
   } else {
     for (int32_t i = 0; i <= t.lastIndex && static_cast<size_t>(i) < t.slots.size(); ++i) add(i);
   }
-  Resort();
+  ResortPendingOffers();
 }
 
-void ClearFields() {
+void ClearPendingOfferFields() {
   for (int id : {kPendingRate, kPendingQty, kPendingClient, kPendingReply}) SetDlgItemText(Window(), id, "");
 }
 
-void Refilter() {
+// The filters last applied.
+std::string g_lastScrip, g_lastClient;
+
+void RefilterPendingOffers(bool force) {
+  const std::string scrip = Filter(kPendingScripFilter), client = Filter(kPendingClientFilter);
+  if (!force && scrip == g_lastScrip && client == g_lastClient) return;
   if (!Offers().Exists()) {
-    Reply("Offer do not exist");
+    Reply(force ? "Offer do not exist" : "Offers do not exist");
     MessageBeep(0);
-    return;
+  } else {
+    ClearPendingOfferFields();
+    List().DeleteAllItems();
+    FillPendingOffersList(-1);
+    if (List().ItemCount() > 0 && List().NextItem(-1, LVNI_FOCUSED) < 0) List().SetFocusedItem(0);
   }
-  ClearFields();
-  List().DeleteAllItems();
-  FillList(-1);
-  if (List().ItemCount() > 0 && List().NextItem(-1, LVNI_FOCUSED) < 0) List().SetFocusedItem(0);
+  g_lastScrip = scrip;
+  g_lastClient = client;
 }
 
 int32_t SelectedSlot() {
@@ -134,6 +147,18 @@ void Toggle() {
     EnableToolbarButton(kPendingButton, true);
     return;
   }
+  AuctionWindowsShared& shared = AuctionShared();
+  if (!shared.tradesDownloaded) {
+    // The executed quantities come from the trades: the trade view downloads
+    // them first and shows this window when it has them.
+    if (!shared.firstShow) {
+      MessageBox(w, "Please Wait Updating Pending Offer Window..", "Wait", MB_OK);
+      return;
+    }
+    shared.firstShow = false;
+    if (const Hwnd trades = shared.hooks.tradeView()) SendMessage(trades, ipc::AM_SHOW_HIDE, 1, 0);
+    return;
+  }
   SetDlgItemText(w, kPendingScripFilter, "");
   SetDlgItemText(w, kPendingClientFilter, "");
   if (IsDlgButtonChecked(w, kPendingTlSel) == BST_CHECKED) {
@@ -142,7 +167,7 @@ void Toggle() {
     if (scrip >= 0 && static_cast<size_t>(scrip) < a.scrips.size())
       SetDlgItemText(w, kPendingScripFilter, std::string(TrimBlanks(a.scrips[static_cast<size_t>(scrip)].scripId)));
   }
-  Refilter();
+  RefilterPendingOffers(true);
   ShowWindow(w, SW_SHOW);
   BringWindowToTop(w);
   Reply("");
@@ -181,7 +206,7 @@ void Change() {
   in.quantityText = GetDlgItemText(Window(), kPendingQty).substr(0, 9);
   in.rateText = GetDlgItemText(Window(), kPendingRate).substr(0, 11);
   in.clientId = std::string(TrimBlanks(GetDlgItemText(Window(), kPendingClient).substr(0, 11)));
-  const OfferCheckResult r = RunOfferChecks(Window(), in, kPendingReply);
+  const OfferCheckResult r = ValidateOfferModify(Window(), in, kPendingReply);
   if (!r.ok) {
     SetFocus(Item(r.focus == OfferCheckFocus::kQuantity ? kPendingQty
                   : r.focus == OfferCheckFocus::kRate   ? kPendingRate
@@ -205,6 +230,12 @@ void Change() {
   SendOfferRequest(protocol::kOfferModifyKind, o->auctionScrip, slot);
 }
 
+bool SendOfferCancelRequest(int32_t slot, const OfferSlot& o) {
+  const auto bytes = AuctionCancelBytes(o.scripCode, static_cast<uint16_t>(slot), Logon().subTraderId, o.offerId,
+                                        AuctionTables().identity.noticeNumber);
+  return SendHostRequest(bytes.data(), int(bytes.size()), protocol::kOfferCancelKind, Window()) >= 0;
+}
+
 void Remove() {
   const int32_t slot = SelectedSlot();
   OfferSlot* o = Slot(slot);
@@ -218,16 +249,39 @@ void Remove() {
     return;
   }
   o->status = kOfferCancelSent;
-  const auto bytes = AuctionCancelBytes(o->scripCode, static_cast<uint16_t>(slot), Logon().subTraderId, o->offerId,
-                                        AuctionTables().identity.noticeNumber);
   Reply("Please Wait...");
-  if (SendHostRequest(bytes.data(), int(bytes.size()), protocol::kOfferCancelKind, Window()) < 0) {
+  if (!SendOfferCancelRequest(slot, *o)) {
     // Nothing was queued: the offer stands as it was.
     o->status = kOfferPending;
     EnableOfferButtons(true);
     return;
   }
   EnableOfferButtons(false);
+}
+
+constexpr uint32_t kSaveOffersCommand = 9006;
+constexpr int kCsvFilter = 21;  // "Data Files(*.CSV)|*.CSV|"
+
+void SavePendingOffersCsv() {
+  const HMenu menu = GetSystemMenu(Window(), false);
+  EnableMenuItem(menu, kSaveOffersCommand, MF_BYCOMMAND | MF_GRAYED);
+  const std::optional<std::string> path = ChooseSaveFileByFilter(Window(), kCsvFilter);
+  if (path) {
+    std::ofstream out(*path, std::ios::trunc | std::ios::binary);
+    if (!out) {
+      MessageBox(Window(), "Pending Offer .CSV File Creation Error\nPlease Close CSV File if Open and try again!", "Error",
+                 MB_OK);
+    } else {
+      out << PendingOffersCsvHeader();
+      for (int row = 0; row < List().ItemCount(); ++row)
+        if (const OfferSlot* o = Slot(static_cast<int32_t>(List().ItemData(row))))
+          out << PendingOfferCsvLine(AuctionTables(), *o);
+      out.close();
+      MessageBox(Window(), "Pending Offers Saved in File " + *path, "MESSAGE", MB_OK);
+    }
+  }
+  EnableMenuItem(menu, kSaveOffersCommand, MF_BYCOMMAND | MF_ENABLED);
+  SetFocus(Item(kPendingList));
 }
 
 int RowOf(int32_t slot) { return List().FindItemByData(slot); }
@@ -237,8 +291,9 @@ void AskNewSession(AuctionTarget target, bool& stop) {
                     "Auction Session has Changed.. \nWould you like to Participate in the New Auction",
                     "NARV - AUCTION ERROR", MB_YESNO | MB_ICONQUESTION) == IDYES;
   if (!stop) return;
-  AuctionShared().target = target;
+  AuctionShared().TargetAuctionWindow = target;
   ResetAuctionMarket();
+  ResetAuctionBatchEntry();
   ResetAuctionReportStatus();
   if (AuctionTables().connected) {
     AllocAuctionScripTables(AuctionTables());
@@ -263,12 +318,18 @@ OfferSlot* AnsweredSlot(uint16_t index, std::initializer_list<uint16_t> statuses
   return nullptr;
 }
 
-void AddReply(WParam handedAs, LParam lParam) {
+void AddReply(WParam handedAs, LParam lParam) {  // AuctionOfferAddReply
   OffersTable& t = Offers();
+  const Hwnd batch = AuctionShared().batchEntry;
   if (handedAs != ipc::AM_REPLY_READY) {
-    SetOfferEntryReply("Operation Failed");
-    if (OfferSlot* o = AnsweredSlot(uint16_t(AuctionShared().lastRequestSlot), {kOfferAddSent, kOfferBatchAddSent}))
-      ClearOfferSlot(*o);
+    OfferSlot* o = AnsweredSlot(uint16_t(AuctionShared().lastRequestSlot), {kOfferAddSent, kOfferBatchAddSent});
+    if (o && o->status == kOfferBatchAddSent && batch) {
+      PostMessage(batch, kBatchOfferResult, ipc::AM_REQUEST_FAILED, 0);
+      SetCurrentOfferMessage("Operation Failed");
+    } else {
+      SetOfferEntryReply("Operation Failed");
+    }
+    if (o) ClearOfferSlot(*o);
     EnableOfferButtons(true);
     return;
   }
@@ -280,12 +341,15 @@ void AddReply(WParam handedAs, LParam lParam) {
   }
   SetOfferEntryReply(std::string(protocol::FixedText(r.text)));
   FocusOfferScripList();
+  const bool batchOffer = o->status == kOfferBatchAddSent;
   if (r.status < 1) {
+    if (batchOffer && batch && !PostMessage(batch, kBatchOfferResult, 1, 0))
+      MessageBox(AuctionShared().mainWindow, "PostMsg failed:No err", "Err", MB_OK);
     o->status = kOfferPending;
     o->offerId = r.offerId;
     std::memcpy(o->date, r.date, 3);
     std::memcpy(o->time, r.time, 3);
-    if (Window()) FillList(r.slot);
+    if (Window()) FillPendingOffersList(r.slot);
     ClearOfferQtyRate();
     EnableOfferButtons(true);
     t.currentFree = FindFreeOfferSlot(t);
@@ -299,11 +363,15 @@ void AddReply(WParam handedAs, LParam lParam) {
     AskNewSession(kTargetOfferEntry, stop);
     if (stop) return;
   }
+  if (batchOffer && batch) {
+    if (!PostMessage(batch, kBatchOfferResult, 0, 0)) MessageBox(AuctionShared().mainWindow, "PostMsg failed:Err", "Err", MB_OK);
+    SetCurrentOfferMessage(std::string(protocol::FixedText(r.text)));
+  }
   ClearOfferSlot(*o);
   EnableOfferButtons(true);
 }
 
-void ModifyReply(WParam handedAs, LParam lParam) {
+void ModifyReply(WParam handedAs, LParam lParam) {  // AuctionOfferModifyReply
   OffersTable& t = Offers();
   SetFocus(Item(kPendingList));
   if (handedAs != ipc::AM_REPLY_READY) {
@@ -348,7 +416,7 @@ void ModifyReply(WParam handedAs, LParam lParam) {
   *o = t.saved;
 }
 
-void CancelReply(WParam handedAs, LParam lParam) {
+void CancelReply(WParam handedAs, LParam lParam) {  // AuctionOfferCancelReply
   SetFocus(Item(kPendingList));
   const protocol::AuctionOfferReply r = ReadReply(lParam);
   if (handedAs != ipc::AM_REPLY_READY) {
@@ -390,7 +458,7 @@ void ColumnClicked(int column) {
   }
   g_sortColumn = column;
   g_sortFlags[column] = !g_sortFlags[column];
-  Refilter();
+  RefilterPendingOffers(true);
 }
 
 LResult Notify(LParam lParam) {
@@ -406,7 +474,12 @@ LResult Notify(LParam lParam) {
     }
     case LVN_COLUMNCLICK: ColumnClicked(reinterpret_cast<const NmListView*>(lParam)->iSubItem); return 0;
     case NM_CLICK: RowChosen(); return 0;
-    case LVN_ITEMCHANGED: RowChosen(); return 0;
+    case LVN_ITEMCHANGED: {
+      // A row that becomes selected (a key or the driver's choice); other changes leave the fields.
+      const auto* change = reinterpret_cast<const NmListView*>(lParam);
+      if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) RowChosen();
+      return 0;
+    }
     default: return 0;
   }
 }
@@ -422,6 +495,8 @@ intptr_t PendingOffersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
       const char* headers[] = {"ScripId", "Rate", "Off.Qty", "Exe.Qty", "% Deviation", "Client", "Time", "Id"};
       for (int i = 0; i < 8; ++i)
         if (list.InsertColumn(i, headers[i], 70, i == 0 || i == 5 ? LVCFMT_LEFT : LVCFMT_RIGHT) < 0) return 0;
+      TrimSystemMenu(dialog);
+      if (const HMenu menu = GetSystemMenu(dialog, false)) AppendMenu(menu, MF_STRING, kSaveOffersCommand, "S&ave Offers");
       return 1;
     }
     case ipc::AM_SHOW_HIDE: Toggle(); return 1;
@@ -431,12 +506,17 @@ intptr_t PendingOffersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
     case 1631: ModifyReply(wParam, lParam); return 1;
     case 1131: StorePendingOffers(reinterpret_cast<const uint8_t*>(lParam)); return 1;
     case WM_NOTIFY: SetWindowLongPtr(dialog, DWLP_MSGRESULT, Notify(lParam)); return 1;
+    case WM_SYSCOMMAND:
+      if (wParam != kSaveOffersCommand) return 0;
+      if (List().ItemCount() == 0) MessageBox(dialog, "No Offers present to Save", "MESSAGE", MB_OK);
+      else SavePendingOffersCsv();
+      return 1;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (id == kPendingChange) Change();
       else if (id == kPendingRemove) Remove();
       else if (id == IDCANCEL) Toggle();
-      else if ((id == kPendingScripFilter || id == kPendingClientFilter) && HIWORD(wParam) == EN_KILLFOCUS) Refilter();
+      else if ((id == kPendingScripFilter || id == kPendingClientFilter) && HIWORD(wParam) == EN_KILLFOCUS) RefilterPendingOffers(false);
       return 1;
     }
     case WM_DESTROY:
@@ -507,7 +587,7 @@ void StorePendingOffers(const uint8_t* record) {
       t.currentFree = -1;
     }
   }
-  if (Window()) Resort();
+  if (Window()) ResortPendingOffers();
 }
 
 void HandlePendingOffersReply(int32_t, const uint8_t* reply, uint32_t handedAs) {
@@ -538,6 +618,6 @@ void EnablePendingOfferButtons(bool enable) {
 
 void ClearPendingOffersWindow() {
   if (!Window()) return;
-  ClearFields();
+  ClearPendingOfferFields();
   List().DeleteAllItems();
 }

@@ -6,7 +6,10 @@
 #include "protocol/auction_messages.h"
 #include "workstation/auctions/auction_market.h"
 #include "workstation/auctions/auction_tables.h"
+#include "workstation/auctions/windows/auction_batch_window.h"
+#include "workstation/auctions/windows/auction_details_window.h"
 #include "workstation/auctions/windows/auction_start.h"
+#include "workstation/auctions/windows/auction_trade_window.h"
 #include "workstation/auctions/windows/offer_entry_window.h"
 #include "workstation/auctions/windows/pending_offers_window.h"
 #include "workstation/market/broadcast/broadcast_state.h"
@@ -14,6 +17,7 @@
 #include "workstation/market/watch/watch_state.h"
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/frame/main_commands.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/session/session_state.h"
@@ -29,15 +33,17 @@ void WireWindows() {
     CreateOfferWindows(mainWindow);
     return AuctionShared().pendingOffers;
   });
+  SetChildWindowCreator("AUCBATCHENTRY", [](platform::Hwnd mainWindow) { return CreateAuctionBatchEntryWindow(mainWindow); });
+  SetChildWindowCreator("AUCTIONTRADE", [](platform::Hwnd mainWindow) {
+    SetAuctionTradeExportFolder(Frame().installFolder / "Export");
+    AuctionShared().mainWindow = mainWindow;
+    return CreateAuctionTradeWindow(mainWindow);
+  });
+  AuctionShared().hooks.tradeView = [] { return CreateChildWindow("AUCTIONTRADE"); };
   // 1432 and 1434 start the auction for their window first.
   Frame().parts.auctionCommand = [](int command) {
     AuctionShared().mainWindow = Frame().mainWindow;
-    if (command == 1432) {
-      if (StartOfAuctionFor(kTargetOfferEntry) == 1 && AuctionTables().flags.windowsInitialised) {
-        if (const platform::Hwnd w = AuctionShared().offerEntry; w && !platform::IsWindowVisible(w))
-          platform::SendMessage(w, 1165, 0, 0);
-      }
-    }
+    StartOfAuctionFor(command == 1432 ? kTargetOfferEntry : kTargetBatchEntry);
   };
 }
 
@@ -66,6 +72,20 @@ void WireWatch() {
     return StartOfAuction();
   };
   AuctionMarket().fillOfferEntry = FillOfferEntryFromAuctionScrip;
+  AuctionMarket().showDetails = ShowAuctionDetailsOf;
+  AuctionMarket().createDetailsWindow = [] {
+    RegisterReceiver("AUCTIONDETAILS", CreateAuctionDetailsDialog(Frame().mainWindow));
+  };
+  Frame().parts.refreshAuctionDetails = RefreshAuctionDetailsOnTick;
+  AuctionShared().hooks.openReportPage = [](const std::string& path) { OpenReportPage(Frame().mainWindow, path); };
+  h.resetTouchlineAuction = [] {
+    const WatchState& w = Watch();
+    if (!w.window || platform::ComboBox(platform::GetDlgItem(w.window, kMarketsCombo)).CurSel() != 1) return;
+    platform::ListView(w.list).DeleteAllItems();
+    AuctionWindows().requested = true;
+    platform::SendMessage(w.window, platform::WM_COMMAND, 8037, 0);
+    platform::ShowWindow(w.window, platform::SW_HIDE);
+  };
   AuctionMarket().sendRequest = [](const uint8_t* bytes, size_t length, int kind) {
     return SendHostRequest(bytes, static_cast<int>(length), kind, Frame().mainWindow);
   };
@@ -78,7 +98,7 @@ void WireMessages() {
   };
   HostLink().hooks.pendingOfferReply = HandlePendingOffersReply;
   AuctionDownloadHooks& d = WorkstationUi().auction;
-  d.scripMasterLoaded = [] { return AuctionTables().flags.ready; };
+  d.scripMasterLoaded = [] { return AuctionTables().flags.AuctionReady; };
   d.createDownloadWindow = CreateAuctionDownloadWindow;
   d.sendScripMasterQuery = [] {
     CreateAuctionDownloadWindow();
