@@ -45,6 +45,21 @@ int Client(std::string_view field, BatchOfferRecord& slot, const BatchOfferServi
   return 0;
 }
 
+// Field 2 of both forms: digits and blanks, within the scrip's limits.
+int QuantityField(const AuctionTablesState& a, const std::string& field, int32_t index, BatchOfferRecord& slot) {
+  if (!OnlyOf(field, "0123456789 ")) return 16;
+  slot.quantity = std::atoi(field.c_str());
+  return CheckOfferQuantity(a, std::atoll(field.c_str()), index);
+}
+
+// Four fields make an offer; three lack the client.
+int FieldCountCode(size_t fields) {
+  if (fields == 3) return kOfferNoClient;
+  if (fields < 3) return kOfferTooFewFields;
+  if (fields > 4) return kOfferTooManyFields;
+  return 0;
+}
+
 }  // namespace
 
 BatchOfferBook& BatchOffers() {
@@ -145,11 +160,8 @@ int ParseOfferLine(const AuctionTablesState& a, std::string_view line, BatchOffe
     if (int code = ValidateAuctionScripCode(a, std::atoi(f[0].c_str()), index)) return code;
     slot.scripId = a.scrips[static_cast<size_t>(index)].scripId;
   }
-  if (f.size() > 1) {
-    if (!OnlyOf(f[1], "0123456789 ")) return 16;
-    slot.quantity = std::atoi(f[1].c_str());
-    if (int code = CheckOfferQuantity(a, std::atoll(f[1].c_str()), index)) return code;
-  }
+  if (f.size() > 1)
+    if (int code = QuantityField(a, f[1], index, slot)) return code;
   if (f.size() > 2) {
     if (!OnlyOf(f[2], "0123456789.")) return 17;
     slot.rate = std::atoi(f[2].c_str());
@@ -157,9 +169,7 @@ int ParseOfferLine(const AuctionTablesState& a, std::string_view line, BatchOffe
   }
   if (f.size() > 3)
     if (int code = Client(f[3], slot, s)) return code;
-  if (f.size() == 3) return kOfferNoClient;
-  if (f.size() < 3) return kOfferTooFewFields;
-  if (f.size() > 4) return kOfferTooManyFields;
+  if (int code = FieldCountCode(f.size())) return code;
   return WarningCode(s, slot.quantity, slot.rate);
 }
 
@@ -172,11 +182,8 @@ int AddOfferFromText(const AuctionTablesState& a, std::string_view text, BatchOf
     if (int code = ValidateAuctionScripId(a, f[0], index)) return code;
     slot.scripId = f[0];
   }
-  if (f.size() > 1) {
-    if (!OnlyOf(f[1], "0123456789 ")) return 16;
-    slot.quantity = std::atoi(f[1].c_str());
-    if (int code = CheckOfferQuantity(a, std::atoll(f[1].c_str()), index)) return code;
-  }
+  if (f.size() > 1)
+    if (int code = QuantityField(a, f[1], index, slot)) return code;
   if (f.size() > 2) {
     if (!OnlyOf(f[2], "0123456789.")) return 17;
     const auto paise = static_cast<int64_t>((std::atof(f[2].c_str()) + 0.005) * 100);
@@ -185,9 +192,7 @@ int AddOfferFromText(const AuctionTablesState& a, std::string_view text, BatchOf
   }
   if (f.size() > 3)
     if (int code = Client(f[3], slot, s)) return code;
-  if (f.size() == 3) return kOfferNoClient;
-  if (f.size() < 3) return kOfferTooFewFields;
-  if (f.size() > 4) return kOfferTooManyFields;
+  if (int code = FieldCountCode(f.size())) return code;
   slot.state = 1;
   slot.message = " ";
   return WarningCode(s, slot.quantity, slot.rate);

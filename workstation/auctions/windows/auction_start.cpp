@@ -348,6 +348,7 @@ void ShowAuctionSessionStatus(uint16_t code) {
   AuctionWindowsShared& s = AuctionShared();
   if (s.offerEntry) SetWindowText(s.offerEntry, c.offerEntry);
   if (s.pendingOffers) SetWindowText(s.pendingOffers, c.pendingOffers);
+  if (s.batchEntry) SetWindowText(s.batchEntry, c.batchOfferEntry);
 }
 
 void ResetAuctionMarket() {

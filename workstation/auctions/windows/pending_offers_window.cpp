@@ -192,14 +192,21 @@ void RowChosen() {
   SetDlgItemText(Window(), kPendingClient, o->clientId);
 }
 
-void Change() {
-  const int32_t slot = SelectedSlot();
+// The selected row's offer; none: "No Offer Selected" and the list focused.
+OfferSlot* SelectedOffer(int32_t& slot) {
+  slot = SelectedSlot();
   OfferSlot* o = Slot(slot);
   if (!o) {
     SetFocus(Item(kPendingList));
     Reply("No Offer Selected");
-    return;
   }
+  return o;
+}
+
+void Change() {
+  int32_t slot = -1;
+  OfferSlot* o = SelectedOffer(slot);
+  if (!o) return;
   OfferCheckInput in;
   in.modify = true;
   in.codeListScrip = in.idListScrip = o->auctionScrip;
@@ -237,13 +244,9 @@ bool SendOfferCancelRequest(int32_t slot, const OfferSlot& o) {
 }
 
 void Remove() {
-  const int32_t slot = SelectedSlot();
-  OfferSlot* o = Slot(slot);
-  if (!o) {
-    SetFocus(Item(kPendingList));
-    Reply("No Offer Selected");
-    return;
-  }
+  int32_t slot = -1;
+  OfferSlot* o = SelectedOffer(slot);
+  if (!o) return;
   if (o->auctionScrip < 0 || static_cast<size_t>(o->auctionScrip) >= AuctionTables().scrips.size()) {
     SetFocus(Item(kPendingList));
     return;
@@ -303,6 +306,15 @@ void AskNewSession(AuctionTarget target, bool& stop) {
   }
 }
 
+// Status 536, the auction session changed: true when the trader joins the new one
+// (the answer's handling then stops), false to handle it as a refusal.
+bool JoinsNewSession(int16_t status, AuctionTarget target) {
+  if (status != 536) return false;
+  bool stop = false;
+  AskNewSession(target, stop);
+  return stop;
+}
+
 protocol::AuctionOfferReply ReadReply(LParam lParam) {
   protocol::AuctionOfferReply r{};
   if (lParam) std::memcpy(&r, reinterpret_cast<const void*>(lParam), sizeof r);
@@ -357,12 +369,8 @@ void AddReply(WParam handedAs, LParam lParam) {  // AuctionOfferAddReply
       MessageBox(AuctionShared().mainWindow, kOffersExpansionFailure, "Error", MB_OK | MB_ICONSTOP);
     return;
   }
-  if (r.status == 536) {
-    AuctionShared().batchSubmitAbort = true;
-    bool stop = false;
-    AskNewSession(kTargetOfferEntry, stop);
-    if (stop) return;
-  }
+  if (r.status == 536) AuctionShared().batchSubmitAbort = true;
+  if (JoinsNewSession(r.status, kTargetOfferEntry)) return;
   if (batchOffer && batch) {
     if (!PostMessage(batch, kBatchOfferResult, 0, 0)) MessageBox(AuctionShared().mainWindow, "PostMsg failed:Err", "Err", MB_OK);
     SetCurrentOfferMessage(std::string(protocol::FixedText(r.text)));
@@ -407,11 +415,7 @@ void ModifyReply(WParam handedAs, LParam lParam) {  // AuctionOfferModifyReply
     EnableOfferButtons(true);
     return;
   }
-  if (r.status == 536) {
-    bool stop = false;
-    AskNewSession(kTargetPendingOffers, stop);
-    if (stop) return;
-  }
+  if (JoinsNewSession(r.status, kTargetPendingOffers)) return;
   EnableOfferButtons(true);
   *o = t.saved;
 }
@@ -441,11 +445,7 @@ void CancelReply(WParam handedAs, LParam lParam) {  // AuctionOfferCancelReply
     EnableOfferButtons(true);
     return;
   }
-  if (r.status == 536) {
-    bool stop = false;
-    AskNewSession(kTargetPendingOffers, stop);
-    if (stop) return;
-  }
+  if (JoinsNewSession(r.status, kTargetPendingOffers)) return;
   EnableOfferButtons(true);
   o->status = kOfferPending;
 }

@@ -109,6 +109,7 @@ void WireMessages() {
     const AuctionWindowsShared& s = AuctionShared();
     if (s.offerEntry) platform::SetWindowText(s.offerEntry, c.offerEntry);
     if (s.pendingOffers) platform::SetWindowText(s.pendingOffers, c.pendingOffers);
+    if (s.batchEntry) platform::SetWindowText(s.batchEntry, c.batchOfferEntry);
   };
 }
 
