@@ -33,7 +33,7 @@ void BM_ExecutedQuantitiesAgainstOneHashPass(benchmark::State& state) {
     t.slots[size_t(i)].status = kOfferPending;
   }
   std::mt19937 random(7);
-  std::vector<AuctionTradeRecord> book(size_t(trades));
+  std::vector<AuctionTradeRecord> book(static_cast<size_t>(trades));
   for (AuctionTradeRecord& r : book) {
     const int i = int(random() % offers);
     r.offerId = 5001 + i;
