@@ -1,9 +1,8 @@
 // The auction market as the market watch and the broadcast intake use it:
-// the connection (there is no auction market in this version, so asking for
-// it fails and the market watch goes back to "- Markets -"), the auction
-// scrip look-up, the auction market picture request of the details window,
-// and the auction details and offer entry windows' current scrip, kept here
-// until those windows are built.
+// the start of the auction (the auction windows' StartOfAuction, through a
+// hook), the auction scrip look-up, the auction market picture request of
+// the details window, and the scrip a touchline row hands the offer entry
+// and the auction details window.
 #pragma once
 
 #include <array>
@@ -11,7 +10,8 @@
 
 #include "common/named_hook.h"
 
-// What the auction side asks of the market watch and the host link.
+// What the auction side asks of the market watch and the host link, and
+// what the watch asks of the auction windows.
 struct AuctionMarketHooks {
   // The market watch after a failed connection it asked for: brought to the
   // top and enabled, MW # 1 shown (its command 8037), "- Markets -" selected.
@@ -26,30 +26,35 @@ struct AuctionMarketHooks {
   NamedHook<int(int32_t quantity, double value)> checkOfferWarningLimits{"AuctionMarketHooks::checkOfferWarningLimits"};
   NamedHook<int(int32_t quantity, double value, int32_t scripIndex)> checkLotOfferWarningLimits{
       "AuctionMarketHooks::checkLotOfferWarningLimits"};
+  // The auction windows' start of the auction: 1 available (or on its way), 0 not now.
+  NamedHook<int()> startOfAuction{"AuctionMarketHooks::startOfAuction"};
+  // The offer entry window shows auction scrip `auctionIndex`.
+  NamedHook<void(int32_t auctionIndex)> fillOfferEntry{"AuctionMarketHooks::fillOfferEntry"};
+  // The auction details window: made (when it is not yet), and showing a scrip.
+  NamedHook<void()> createDetailsWindow{"AuctionMarketHooks::createDetailsWindow"};
+  NamedHook<void(int32_t auctionIndex)> showDetails{"AuctionMarketHooks::showDetails"};
 };
 AuctionMarketHooks& AuctionMarket();
 
 struct AuctionWindowsState {
   bool askedByWatch = false;   // the market watch's ask flag
-  bool requested = false;      // the auction-requested flag
-  int32_t offerEntryScrip = -1;  // the offer entry window's auction scrip
+  bool requested = false;      // `AuctionViewRequested`: the touchline waits for the auction market
+  int32_t offerEntryScrip = -1;  // the scrip a touchline row last handed the offer entry
   bool detailsWindowMade = false;
 };
 AuctionWindowsState& AuctionWindows();
 void ResetAuctionWindows();
 
-// Asks for the auction connection or the auction scrip download; false when
-// it failed (always in this version, which has no auction market).
-bool ConnectAuctionMarket();
+// The market watch asks for the auction market: StartOfAuction.
+int ConnectAuctionMarket();
 // The auction table index of the scrip with that code, or -1.
 int32_t FindAuctionScrip(int32_t scripCode);
 // Request 2222 for auction scrip `auctionIndex` (false when there is none or the host link refused).
 inline constexpr int32_t kAuctionPictureCode = 2222;
 inline constexpr int kAuctionPictureConversion = 91;
-std::array<uint8_t, 16> AuctionMarketPictureRequest(int32_t scripCode);
 bool SendAuctionMarketPictureQuery(int32_t auctionIndex);
 // The auction details window shows auction scrip `auctionIndex`.
 void ShowAuctionDetails(int32_t auctionIndex);
-// The offer entry takes auction scrip `auctionIndex`.
-void FillOfferEntryFromAuctionScrip(int32_t auctionIndex);
+// A touchline row hands the offer entry auction scrip `auctionIndex`.
+void PassScripToOfferEntry(int32_t auctionIndex);
 void CreateAuctionDetailsWindow();

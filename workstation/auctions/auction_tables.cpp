@@ -1,5 +1,6 @@
 #include "workstation/auctions/auction_tables.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -13,11 +14,21 @@ AuctionTablesState& AuctionTables() { return *Instance(); }
 void ResetAuctionTables() { Instance() = std::make_unique<AuctionTablesState>(); }
 
 void AuctionTablesState::Index() {
-  byCode.clear();
-  for (size_t i = 0; i < scrips.size(); ++i) byCode.emplace(scrips[i].scripCode, static_cast<int32_t>(i));
+  codeMap.clear();
+  codeMap.reserve(scrips.size());
+  for (size_t i = 0; i < scrips.size(); ++i) codeMap.emplace_back(scrips[i].scripCode, static_cast<int32_t>(i));
+  std::sort(codeMap.begin(), codeMap.end());
 }
 
 int32_t FindAuctionScrip(const AuctionTablesState& state, int32_t scripCode) {
-  const auto it = state.byCode.find(scripCode);
-  return it == state.byCode.end() ? -1 : it->second;
+  const auto& map = state.codeMap;
+  int64_t low = 0, high = static_cast<int64_t>(map.size()) - 1;
+  while (low <= high) {
+    const int64_t middle = (low + high + 1) / 2;
+    const int32_t code = map[static_cast<size_t>(middle)].first;
+    if (code == scripCode) return map[static_cast<size_t>(middle)].second;
+    if (scripCode > code) low = middle + 1;
+    else high = middle - 1;
+  }
+  return -1;
 }

@@ -124,7 +124,8 @@ KDP_CHILD_ROLE(AuctionRoad) {
   KDP_ROLE_CHECK(e2e::WaitUntil([&] { return !Unsolicited(workstation, 10012).empty(); }, wait), "no 10012");
   const auto pages = Unsolicited(workstation, 10011);
   KDP_ROLE_CHECK(pages.size() == 3, "pages: " + std::to_string(pages.size()));
-  KDP_ROLE_CHECK(Word(pages[0], 4) == 30 && Word(pages[2], 4) == 30, "page heads count 30 records");
+  // Each page's head counts the entries on it (the workstation reads no more than 14).
+  KDP_ROLE_CHECK(Word(pages[0], 4) == 14 && Word(pages[2], 4) == 2, "page heads count 14 and 2 records");
   const std::vector<uint8_t> end = Unsolicited(workstation, 10012)[0];
   KDP_ROLE_CHECK(Word(end, 4) == 1001 && Word(end, 8) == 101 && Word(end, 16) == 30,
                 "10012: " + std::to_string(Word(end, 16)) + " records");

@@ -1,5 +1,6 @@
 #include "testing/exchange/auction/auction_engine.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace testexchange {
@@ -96,9 +97,9 @@ std::string AuctionEngine::OfferLine(int32_t code, const std::vector<std::string
   // 10003|scrip|slot|offer|notice|msgno|seq
   const std::string key = f.back();
   auto reply = [&](int32_t offerId, int32_t status, const std::string& text) {
-    // f1 the offer, f2 the status, f3 the scrip, f4..f9 the bytes of the
-    // workstation's reply (f6 carried as the value plus 108), f10 the text, f11 the key.
-    return Join({S(code), S(offerId), S(status), S(Num(f, 1)), "1", "0", "108", "0", "0", "0", text, key}) + "~&";
+    // In the workstation's order: f1 the request's slot word (echoed), f2 the status, f3 the
+    // offer, f4..f9 the date and time bytes (f6 carried as the value plus 108), f10 the text, f11 the key.
+    return Join({S(code), S(Num(f, 2)), S(status), S(offerId), "1", "0", "108", "10", "15", "0", text, key}) + "~&";
   };
   if ((code != 10003 && f.size() != 11) || (code == 10003 && f.size() != 7)) {
     ++counters_.refusedOffers;
@@ -107,6 +108,12 @@ std::string AuctionEngine::OfferLine(int32_t code, const std::vector<std::string
   if (!Find(Num(f, 1))) {
     ++counters_.refusedOffers;
     return reply(0, 16, "Scrip not on auction");
+  }
+  if (code == 10001 && settings_.refuseNextStatus != 0) {
+    ++counters_.refusedOffers;
+    const int32_t status = settings_.refuseNextStatus;
+    settings_.refuseNextStatus = 0;
+    return reply(0, status, settings_.refuseNextText);
   }
   if (code == 10001) {
     Offer o{nextOffer_++, Num(f, 1), Num(f, 3), Num(f, 4), f[6]};
@@ -139,14 +146,25 @@ std::string AuctionEngine::Picture(const std::vector<std::string>& f) {
   if (!s || settings_.failPictures) return Join({"2222", "0", "Scrip not on auction", "0", "0", key}) + "~&";
   std::vector<std::string> r = {"2222", "1", "0", s->name, S(s->code), S(settings_.auctionNumber),
                                 S(settings_.settlementNumber % 65536), s->id, "0"};
-  // Quantity and rates of the scrip, then five best offers (rate, quantity).
-  for (int32_t v : {s->quantity, s->ceilingPaise, s->closingPaise, s->floorPaise, s->tradingUnit, s->tickPaise, 0, 0}) {
+  // f9..f16 the picture entry's words in the workstation's order: scrip, 0, auction quantity,
+  // ceiling, floor, base (the closing rate), lowest offer rate, total offered quantity; then the
+  // five best (lowest) offers, rate and quantity.
+  std::vector<std::pair<int32_t, int32_t>> best;
+  int32_t total = 0;
+  for (const auto& [id, o] : offers_) {
+    if (o.scrip != s->code) continue;
+    best.emplace_back(o.ratePaise, o.quantity);
+    total += o.quantity;
+  }
+  std::sort(best.begin(), best.end());
+  for (int32_t v : {s->code, 0, s->quantity, s->ceilingPaise, s->floorPaise, s->closingPaise,
+                    best.empty() ? 0 : best[0].first, total}) {
     r.push_back(S(v));
   }
   int level = 0;
-  for (const auto& [id, o] : offers_) {
-    if (o.scrip != s->code || level == 5) continue;
-    r.push_back(S(o.ratePaise)), r.push_back(S(o.quantity));
+  for (const auto& [rate, quantity] : best) {
+    if (level == 5) break;
+    r.push_back(S(rate)), r.push_back(S(quantity));
     ++level;
   }
   for (; level < 5; ++level) r.push_back("0"), r.push_back("0");
@@ -154,11 +172,19 @@ std::string AuctionEngine::Picture(const std::vector<std::string>& f) {
   return Join(r) + "~&";
 }
 
-std::string AuctionEngine::Paged(const std::vector<std::string>& records) const {
+std::string AuctionEngine::Paged(const std::vector<std::string>& records, size_t capacity) const {
+  // Field 1 of every record is the number of records on its page: the
+  // gateway takes a page's head from its first record.
   std::string out;
-  const size_t page = size_t(settings_.pageSize > 0 ? settings_.pageSize : 14);
+  const size_t page = std::min(capacity, size_t(settings_.pageSize > 0 ? settings_.pageSize : 14));
   for (size_t i = 0; i < records.size(); ++i) {
-    out += records[i] + "~";
+    const size_t first = i - i % page;
+    const size_t onPage = std::min(page, records.size() - first);
+    std::string record = records[i];
+    const size_t a = record.find('|');
+    const size_t b = a == std::string::npos ? a : record.find('|', a + 1);
+    if (b != std::string::npos) record.replace(a + 1, b - a - 1, S(int64_t(onPage)));
+    out += record + "~";
     if ((i + 1) % page == 0 && i + 1 < records.size()) out += "*~";
   }
   return out + "&";
@@ -172,11 +198,13 @@ std::string AuctionEngine::Master(const std::string& key) {
   for (const AuctionScrip& s : scrips_) {
     records.push_back(Join({"10011", count, S(settings_.auctionNumber), S(settings_.auctionNumber),
                             S(settings_.settlementNumber % 65536), settings_.noticeNumber, "O", S(s.code),
-                            S(s.tradingUnit), S(s.ceilingPaise), S(s.ceilingPaise), S(s.closingPaise),
-                            S(s.closingPaise), S(s.floorPaise), S(s.quantity), S(s.tickPaise), s.id, s.name, "N",
+                            // f8..f15 in the workstation's order: ceiling, a rate, closing, a rate, floor,
+                            // quantity, trading unit, tick.
+                            S(s.ceilingPaise), S(s.ceilingPaise), S(s.closingPaise), S(s.closingPaise),
+                            S(s.floorPaise), S(s.quantity), S(s.tradingUnit), S(s.tickPaise), s.id, s.name, "N",
                             key}));
   }
-  return Paged(records);
+  return Paged(records, 14);
 }
 
 std::string AuctionEngine::PendingOffers(const std::string& key) {
@@ -185,17 +213,38 @@ std::string AuctionEngine::PendingOffers(const std::string& key) {
   std::vector<std::string> records;
   const std::string count = S(int64_t(offers_.size()));
   for (const auto& [id, o] : offers_) {
-    // f3..f7 offer, scrip, quantity, rate, auction; f8..f13 bytes (f10 plus 108); f14; f15 client; f16 key.
-    records.push_back(Join({"10008", count, S(settings_.auctionNumber), S(o.id), S(o.scrip), S(o.quantity),
-                            S(o.ratePaise), S(settings_.auctionNumber), "1", "0", "108", "0", "0", "0", "67",
+    // f3..f7 the entry's words in the workstation's order: scrip, offer, rate, quantity, auction;
+    // f8..f13 bytes (f10 plus 108); f14; f15 client; f16 key.
+    records.push_back(Join({"10008", count, S(settings_.auctionNumber), S(o.scrip), S(o.id), S(o.ratePaise),
+                            S(o.quantity), S(settings_.auctionNumber), "1", "0", "108", "0", "0", "0", "67",
                             o.client, key}));
   }
-  return Paged(records);
+  return Paged(records, 11);
+}
+
+std::string AuctionEngine::TradeRecord(int32_t code, const std::string& count, const Trade& t,
+                                       const std::string& key) const {
+  // f3..f9 trader, scrip, offer, rate, 0, quantity, value; f10..f15 bytes (f12 plus 108); f16 filler;
+  // f17 client; f18 notice; f19; f20 auction; f21; f22 key.
+  return Join({S(code), count, S(settings_.auctionNumber), S(settings_.traderId), S(t.scrip), S(t.offer),
+               S(t.ratePaise), "0", S(t.quantity), S(int64_t(t.quantity) * t.ratePaise / 100), "1", "0", "108",
+               "12", "0", "0", "67", t.client, settings_.noticeNumber, "0", S(settings_.auctionNumber), "0", key});
 }
 
 std::string AuctionEngine::Trades(const std::string& key) {
   ++counters_.downloads;
-  return Join({"10020", "0", S(settings_.auctionNumber), "0", "No Trades", key}) + "~&";
+  if (trades_.empty()) return Join({"10020", "0", S(settings_.auctionNumber), "0", "No Trades", key}) + "~&";
+  std::vector<std::string> records;
+  for (const Trade& t : trades_) records.push_back(TradeRecord(10020, S(int64_t(trades_.size())), t, key));
+  return Paged(records, 12);
+}
+
+std::string AuctionEngine::Fill(int32_t offerId, int32_t quantity, int32_t ratePaise) {
+  const auto it = offers_.find(offerId);
+  if (it == offers_.end() || quantity <= 0) return {};
+  Trade t{offerId, it->second.scrip, quantity, ratePaise > 0 ? ratePaise : it->second.ratePaise, it->second.client};
+  trades_.push_back(t);
+  return TradeRecord(10521, "1", t, "0") + "~&";
 }
 
 std::string AuctionEngine::AuctionNotice(int32_t code, int32_t scrip) const {

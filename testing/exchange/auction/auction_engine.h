@@ -39,6 +39,9 @@ struct AuctionEngineSettings {
   int scrips = 30;
   int pageSize = 14;
   bool failPictures = false;  // every market picture query fails
+  // The next add is refused with this status and text (status 0: none waits).
+  int32_t refuseNextStatus = 0;
+  std::string refuseNextText;
 };
 
 struct AuctionCounters {
@@ -62,6 +65,10 @@ class AuctionEngine {
   static std::string HostNotice(int32_t code, const std::string& text);  // 11111
   static std::string Message(const std::string& text);                  // 90000
 
+  // A fill of a standing offer: kept for the trades download and told as the
+  // trade notice 10521; empty when there is no such offer.
+  std::string Fill(int32_t offerId, int32_t quantity, int32_t ratePaise);
+
   const std::vector<AuctionScrip>& Scrips() const { return scrips_; }
   const AuctionCounters& Counters() const { return counters_; }
   AuctionEngineSettings& Settings() { return settings_; }
@@ -78,12 +85,19 @@ class AuctionEngine {
   std::string PendingOffers(const std::string& key);
   std::string Trades(const std::string& key);
   const AuctionScrip* Find(int32_t code) const;
-  // Records in pages: "~*" after every full page but the last, "~&" at the end.
-  std::string Paged(const std::vector<std::string>& records) const;
+  // Records in pages of at most `capacity` (and the page size): "~*" after every full
+  // page but the last, "~&" at the end.
+  std::string Paged(const std::vector<std::string>& records, size_t capacity) const;
 
   AuctionEngineSettings settings_;
   std::vector<AuctionScrip> scrips_;
   std::map<int32_t, Offer> offers_;
+  struct Trade {
+    int32_t offer = 0, scrip = 0, quantity = 0, ratePaise = 0;
+    std::string client;
+  };
+  std::vector<Trade> trades_;
+  std::string TradeRecord(int32_t code, const std::string& count, const Trade& t, const std::string& key) const;
   int32_t nextOffer_ = 5001;
   AuctionCounters counters_;
 };

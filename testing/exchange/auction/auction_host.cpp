@@ -181,6 +181,22 @@ bool AuctionHost::Broadcast(const std::string& unit) {
   });
 }
 
+bool AuctionHost::DropLinks() {
+  const std::string notice = AuctionEngine::HostNotice(1, "Auction Server Going Down");
+  return RunOnState([notice](State& state) {
+    std::vector<platform::Socket> targets;
+    for (auto& [s, c] : state.connections) {
+      if (!c.loggedOn) continue;
+      state.Queue(c, notice);
+      targets.push_back(s);
+    }
+    for (platform::Socket s : targets) {
+      state.Flush(s);
+      state.Close(s);
+    }
+  });
+}
+
 AuctionCounters AuctionHost::Counters() {
   AuctionCounters counters;
   Run([&counters](AuctionEngine& engine) { counters = engine.Counters(); });
@@ -243,7 +259,28 @@ std::string AuctionCommand(AuctionHost& host, std::string_view line) {
     host.Run([&](AuctionEngine& e) { e.Settings().failPictures = on == "on"; });
     return "ok fail-pictures " + on;
   }
-  return "error unknown auction command \"" + verb + "\" (status, notice, host-notice, message, fail-pictures)";
+  if (verb == "drop") return host.DropLinks() ? "ok drop" : "error the auction host is not running";
+  if (verb == "refuse-offer") {
+    const std::string status = word();
+    if (std::atoi(status.c_str()) == 0 || text.empty()) return "error usage: map refuse-offer STATUS TEXT";
+    host.Run([&](AuctionEngine& e) {
+      e.Settings().refuseNextStatus = std::atoi(status.c_str());
+      e.Settings().refuseNextText = text;
+    });
+    return "ok refuse-offer " + status;
+  }
+  if (verb == "fill") {
+    const std::string offer = word(), quantity = word(), rate = word();
+    if (offer.empty() || quantity.empty()) return "error usage: map fill OFFER QTY [RATE]";
+    std::string unit;
+    host.Run([&](AuctionEngine& e) {
+      unit = e.Fill(std::atoi(offer.c_str()), std::atoi(quantity.c_str()), std::atoi(rate.c_str()));
+    });
+    if (unit.empty()) return "error no standing offer " + offer;
+    return host.Broadcast(unit) ? "ok fill " + offer : "error the auction host is not running";
+  }
+  return "error unknown auction command \"" + verb + "\" (status, notice, host-notice, message, fail-pictures, "
+         "refuse-offer, fill, drop)";
 }
 
 }  // namespace testexchange

@@ -46,6 +46,9 @@ class AuctionHost {
 
   // Sends `unit` to every logged-on link (notices); false when the host is not running.
   bool Broadcast(const std::string& unit);
+  // The close announced (host notice 11111) to every logged-on link, then every link closed:
+  // the gateway then tells the workstation the auction link is down (10019, 999).
+  bool DropLinks();
   AuctionCounters Counters();
   // Every line received, in order (with its line feed).
   std::string Journal();
@@ -71,6 +74,9 @@ class AuctionHost {
 //   map host-notice CODE TEXT      the host notice 11111 (code 16: the close is announced)
 //   map message TEXT               the host message 90000
 //   map fail-pictures on|off       market picture queries fail (or answer again)
+//   map refuse-offer STATUS TEXT   the next add is refused with them
+//   map fill OFFER QTY [RATE]      a trade of a standing offer (10521, kept for 10020)
+//   map drop                       the links announced down and closed
 std::string AuctionCommand(AuctionHost& host, std::string_view line);
 
 }  // namespace testexchange

@@ -61,7 +61,7 @@ void KeyReleased(Hwnd listWindow) {
   if (AuctionView()) {
     const AuctionTablesState& a = AuctionTables();
     if (!a.Loaded() || !a.connected || data < 0 || static_cast<size_t>(data) >= a.scrips.size()) return;
-    FillOfferEntryFromAuctionScrip(data);
+    PassScripToOfferEntry(data);
     ShowAuctionDetails(data);
     return;
   }

@@ -12,6 +12,7 @@
 #include "platform/window/timer.h"
 #include "platform/window/window.h"
 #include "protocol/byte_reader.h"
+#include "workstation/auctions/auction_requests.h"
 #include "workstation/auctions/auction_tables.h"
 #include "workstation/market/watch/watch_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
@@ -116,12 +117,10 @@ MarketPictureRequestBytes EncodeMarketPictureRequest(int32_t scripCode, char seg
 }
 
 AuctionMarketPictureRequestBytes EncodeAuctionMarketPictureRequest(int32_t auctionScripCode) {
+  // The auction side's one builder of the request.
+  const std::vector<uint8_t> bytes = AuctionPictureBytes(auctionScripCode);
   AuctionMarketPictureRequestBytes b{};
-  Put32(b.data(), kAuctionMarketPictureCode);
-  Put16(b.data() + 4, 1);
-  Put16(b.data() + 6, 0);
-  Put32(b.data() + 8, 0);
-  Put32(b.data() + 12, auctionScripCode);
+  std::copy(bytes.begin(), bytes.end(), b.begin());
   return b;
 }
 

@@ -517,6 +517,10 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
     case 9005:
       frame.parts.saveWorkspace(mainWindow);
       return;
+    case 1432:
+    case 1434:
+      frame.parts.auctionCommand(command);
+      return;
     case 9033:
       CreateChildWindow("AUCTIONTRADE");
       OpenChildWindow("AUCTIONTRADE", static_cast<platform::WParam>(command));

@@ -402,6 +402,7 @@ void RepaintChangedMarketData() {
   }
   constexpr size_t kTouchlineEntry = 0;
   if (frame.repaintTable[kTouchlineEntry].open == 1) frame.parts.refreshTouchlineRows();
+  frame.parts.refreshAuctionDetails();
 }
 
 int PreTranslateDialogs(platform::Message& message) {

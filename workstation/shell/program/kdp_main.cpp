@@ -38,6 +38,7 @@
 #include "workstation/shell/program/wire_scrip_help.h"
 #include "workstation/shell/program/wire_fast_orders.h"
 #include "workstation/shell/program/wire_odd_lot.h"
+#include "workstation/shell/program/wire_auctions.h"
 #include "workstation/shell/program/wire_baskets.h"
 #include "workstation/shell/program/wire_trades.h"
 #include "workstation/shell/program/wire_trades_window.h"
@@ -267,6 +268,7 @@ int main(int argc, char** argv) {
   WireScripWiseLimits();
   WireWorkspace(Frame().parts, Session().hooks);
   WireCustodial();
+  WireAuctions();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;

@@ -13,5 +13,5 @@ void WireWatchLists() {
     CreateAuctionDetailsWindow();
     ShowAuctionDetails(auctionIndex);
   };
-  actions.fillOfferEntry = [](int32_t auctionIndex, bool) { FillOfferEntryFromAuctionScrip(auctionIndex); };
+  actions.fillOfferEntry = [](int32_t auctionIndex, bool) { PassScripToOfferEntry(auctionIndex); };
 }

@@ -50,10 +50,12 @@ TEST(AuctionEngine, AnswersEachRequestAsTheGatewayReadsIt) {
   ASSERT_EQ(added[0].size(), 12u);
   EXPECT_EQ(added[0][2], "0");
   EXPECT_EQ(added[0][11], "4");
-  const std::string offer = added[0][1];
+  EXPECT_EQ(added[0][1], "1");  // the slot word echoed
+  const std::string offer = added[0][3];
   const auto pending = Records(engine.Answer("10008|1|12|A000012|00000077|5\n"));
   ASSERT_EQ(pending[0].size(), 17u);
-  EXPECT_EQ(pending[0][3], offer);
+  EXPECT_EQ(pending[0][3], scrip);
+  EXPECT_EQ(pending[0][4], offer);
   EXPECT_EQ(pending[0][15], "CLIENT1");
   EXPECT_EQ(Records(engine.Answer("10003|" + scrip + "|1|" + offer + "|A000012|00000077|6\n"))[0][2], "0");
   EXPECT_EQ(Records(engine.Answer("10008|1|12|A000012|00000077|7\n"))[0][1], "0");
@@ -114,7 +116,9 @@ TEST(AuctionHost, CutsAnswersAcrossSendsAndRefusesWhenAsked) {
   EXPECT_EQ(host.Journal(), lines);
   EXPECT_EQ(host.Counters().logons, 1);
   int masterRecords = 0;
-  for (size_t p = got.find("10011|30|"); p != std::string::npos; p = got.find("10011|30|", p + 1)) ++masterRecords;
+  // Each record names the number of records on its page: 14, 14 and 2.
+  for (const char* head : {"10011|14|", "10011|2|"})
+    for (size_t p = got.find(head); p != std::string::npos; p = got.find(head, p + 1)) ++masterRecords;
   EXPECT_EQ(masterRecords, 30);
   platform::CloseSocket(s);
   host.Stop();

@@ -235,6 +235,13 @@ TEST_F(WatchList, CorporateActionRowsReadTheRecordWithinItsFields) {
 }
 
 TEST_F(WatchList, TheAuctionMarketIsMissingSoTheMarketsComboReturns) {
+  // The auction cannot start: the auction side gives the touchline back through the watch's own hooks.
+  AuctionMarket().startOfAuction = [] {
+    AuctionWindows().requested = AuctionWindows().askedByWatch = false;
+    AuctionMarket().showWatchProfile();
+    AuctionMarket().enableMarketsCombo();
+    return 0;
+  };
   const platform::Hwnd markets = platform::GetDlgItem(window, 8103);
   platform::ComboBox(markets).SetCurSel(1);
   platform::SendMessage(window, platform::WM_COMMAND, static_cast<platform::WParam>(platform::CBN_SELCHANGE) << 16 | 8103, 0);
@@ -244,6 +251,7 @@ TEST_F(WatchList, TheAuctionMarketIsMissingSoTheMarketsComboReturns) {
   EXPECT_EQ(Watch().activeProfile, 1);
   EXPECT_EQ(platform::GetWindowText(window), "Advance Touchline -- MW # 1 (Count :40)");
   EXPECT_FALSE(SendAuctionMarketPictureQuery(0));
+  AuctionMarket().startOfAuction = {};
 }
 
 TEST_F(WatchList, TheAuctionViewListsTheAuctionScripsAndItsKeysMoveTheAuctionWindows) {
