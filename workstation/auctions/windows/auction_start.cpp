@@ -386,4 +386,4 @@ bool AuctionOffersAllowed() {
   return !(h.userCategory == 0 && IsAdministrator(h)) && h.userCategory != 5;
 }
 
-void AuctionRestoreStepDone() { HostLink().workspaceLoadAck = '1'; }
+void AuctionRestoreStepDone() { HostLink().workspaceLoadAck.Set(); }
