@@ -40,6 +40,17 @@ std::vector<std::vector<std::string>> IndexRows(testdriver::Driver& driver) {
   return rows;
 }
 
+// The lines the all-indices strip lists, from kdp's dump.
+std::vector<std::string> StripLines(testdriver::Driver& driver) {
+  std::vector<std::string> lines;
+  bool inStrip = false;
+  for (const platform::InspectRecord& r : platform::ParseInspectDump(driver.DumpText().value_or(""))) {
+    if (r.kind == "section") inStrip = r.Field("name") == "all indices strip";
+    else if (inStrip && r.kind == "item") lines.push_back(r.Field("text"));
+  }
+  return lines;
+}
+
 std::string Shown(const std::vector<std::vector<std::string>>& rows) {
   std::string text;
   for (const auto& row : rows) {
@@ -87,6 +98,17 @@ KDP_CHILD_ROLE(IndicesNewsRoad) {
   ROAD_CHECK(e2e::WaitUntil([&] { return (rows = IndexRows(driver)).size() == names.size() && rows[0][5] != first; },
                             e2e::RoadWait()),
              run, "MORVAL's current value stayed at " + first);
+  // The start-of-day downloads' end (3026) listed rows 1 to 3 in the strip,
+  // each with a value, the up arrow (the feed's close lies below) and a change.
+  std::vector<std::string> lines;
+  ROAD_CHECK(e2e::WaitUntil([&] {
+               lines = StripLines(driver);
+               return lines.size() == 3 && lines[0].rfind(" MORVAL 100", 0) == 0 &&
+                      lines[2].find("|MORVALUP| ") != std::string::npos;
+             },
+                            e2e::RoadWait()),
+             run, "the all-indices strip lists " + std::to_string(lines.size()) + " lines" +
+                      (lines.empty() ? std::string() : ", the first: " + lines[0]));
   run.Stop();
   return 0;
 }

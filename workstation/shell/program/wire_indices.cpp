@@ -5,6 +5,7 @@
 #include "workstation/market/broadcast/broadcast_state.h"
 #include "workstation/marketinfo/index_ticker_window.h"
 #include "workstation/marketinfo/index_trend_feed.h"
+#include "workstation/marketinfo/indices/all_index_strip.h"
 #include "workstation/marketinfo/indices/index_window.h"
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/frame_state.h"
@@ -17,6 +18,9 @@ void WireIndices() {
   Broadcast().hooks.indexWindowRecord = IndexWindowRecord;
   // The index rows are drawn, not held as item texts: the dump names them.
   platform::AddInspectSection("index window rows", IndexListShownTexts);
+  SetChildWindowCreator("ALLINDEXWIN", CreateAllIndexWindow);
+  IndexWindow().hooks.repaintStrips = RepaintAllIndexStrip;
+  platform::AddInspectSection("all indices strip", AllIndexStripTexts);
   // The trend's reference is index row 0's previous close; before a broadcast
   // gave one, the log-on reply's index value stands for it.
   IndexTrendFeed().reloadValue = [] {
