@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -18,9 +19,18 @@ struct Layout {
   size_t countAt, entriesAt, entryBytes, capacity;
 };
 
+template <class Broadcast>
+constexpr Layout LayoutOfRecord() {
+  return {offsetof(Broadcast, count), offsetof(Broadcast, entries), sizeof(Broadcast::entries[0]), Broadcast::kCapacity};
+}
+
 Layout LayoutOf(uint32_t message) {
-  if (message == kMorvalDetailMessage || message == kAllIndicesDetailMessage) return {6, 16, 32, 30};
-  return {26, 28, 40, 24};
+  switch (message) {
+    case kMorvalDetailMessage: return LayoutOfRecord<MorvalDetailBroadcast>();
+    case kAllIndicesDetailMessage: return LayoutOfRecord<AllIndicesDetailBroadcast>();
+    case kPcasMorvalDetailMessage: return LayoutOfRecord<PcasMorvalDetailBroadcast>();
+    default: return LayoutOfRecord<PcasAllIndicesDetailBroadcast>();
+  }
 }
 
 int32_t I32(const uint8_t* p) { return static_cast<int32_t>(protocol::LoadLe32(p)); }

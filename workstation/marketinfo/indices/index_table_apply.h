@@ -10,6 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "ipc/broadcast_records.h"
+
+// The four index detail broadcasts as the index table reads them: 1947 and
+// 1948 share one layout, 2011 and 2012 the other.
+using MorvalDetailBroadcast = ipc::IndexDetailRecord;
+using AllIndicesDetailBroadcast = ipc::IndexDetailRecord;
+using PcasMorvalDetailBroadcast = ipc::PcasIndexDetailRecord;
+using PcasAllIndicesDetailBroadcast = ipc::PcasIndexDetailRecord;
+
 // The INDEX window's messages for the four index detail broadcasts.
 inline constexpr uint32_t kAllIndicesDetailMessage = 2113;      // record 1948
 inline constexpr uint32_t kMorvalDetailMessage = 2114;          // record 1947
