@@ -18,37 +18,31 @@ namespace {
 
 constexpr int kIndexCommand = 1421, kIndexList = 1536;
 
-// The cells of the INDEX window's rows, from kdp's dump (the list holds no strings).
-std::vector<std::vector<std::string>> IndexRows(testdriver::Driver& driver) {
-  std::vector<std::vector<std::string>> rows;
-  bool inRows = false;
+// The items of a section of kdp's dump (the lines it draws, not held as item texts).
+std::vector<std::string> SectionTexts(testdriver::Driver& driver, const std::string& section) {
+  std::vector<std::string> texts;
+  bool inSection = false;
   for (const platform::InspectRecord& r : platform::ParseInspectDump(driver.DumpText().value_or(""))) {
-    if (r.kind == "section") {
-      inRows = r.Field("name") == "index window rows";
-    } else if (inRows && r.kind == "item") {
-      std::vector<std::string> cells;
-      const std::string text = r.Field("text");
-      for (size_t at = 0;;) {
-        const size_t bar = text.find('|', at);
-        cells.push_back(text.substr(at, bar - at));
-        if (bar == std::string::npos) break;
-        at = bar + 1;
-      }
-      rows.push_back(cells);
-    }
+    if (r.kind == "section") inSection = r.Field("name") == section;
+    else if (inSection && r.kind == "item") texts.push_back(r.Field("text"));
   }
-  return rows;
+  return texts;
 }
 
-// The lines the all-indices strip lists, from kdp's dump.
-std::vector<std::string> StripLines(testdriver::Driver& driver) {
-  std::vector<std::string> lines;
-  bool inStrip = false;
-  for (const platform::InspectRecord& r : platform::ParseInspectDump(driver.DumpText().value_or(""))) {
-    if (r.kind == "section") inStrip = r.Field("name") == "all indices strip";
-    else if (inStrip && r.kind == "item") lines.push_back(r.Field("text"));
+// The cells of the INDEX window's rows (drawn: the list holds no strings).
+std::vector<std::vector<std::string>> IndexRows(testdriver::Driver& driver) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& text : SectionTexts(driver, "index window rows")) {
+    std::vector<std::string> cells;
+    for (size_t at = 0;;) {
+      const size_t bar = text.find('|', at);
+      cells.push_back(text.substr(at, bar - at));
+      if (bar == std::string::npos) break;
+      at = bar + 1;
+    }
+    rows.push_back(cells);
   }
-  return lines;
+  return rows;
 }
 
 std::string Shown(const std::vector<std::vector<std::string>>& rows) {
@@ -102,7 +96,7 @@ KDP_CHILD_ROLE(IndicesNewsRoad) {
   // each with a value, the up arrow (the feed's close lies below) and a change.
   std::vector<std::string> lines;
   ROAD_CHECK(e2e::WaitUntil([&] {
-               lines = StripLines(driver);
+               lines = SectionTexts(driver, "all indices strip");
                return lines.size() == 3 && lines[0].rfind(" MORVAL 100", 0) == 0 &&
                       lines[2].find("|MORVALUP| ") != std::string::npos;
              },
