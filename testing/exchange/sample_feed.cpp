@@ -275,14 +275,33 @@ Datagram IndexValue(int32_t value) {
 }
 
 Datagram IndexDetail(int32_t code, const std::vector<Instrument>& indices) {
-  if (code == 1947) {
+  if (code == 1947 || code == 1948) {
+    // The staged index master's codes: the flagship pair in 1947, the next two
+    // in 1948, each moving around a close below its equity's price.
+    struct Index {
+      int32_t code;
+      const char* shortName;
+    };
+    static constexpr Index kFlagship[] = {{1, "MORVAL"}, {2, "MVL100"}};
+    static constexpr Index kOthers[] = {{3, "METAL"}, {4, "BANKEX"}};
+    const std::span<const Index> codes = code == 1947 ? std::span<const Index>(kFlagship) : std::span<const Index>(kOthers);
+    const size_t first = code == 1947 ? 0 : 2;
     ipc::IndexDetailRecord rec{};
-    rec.code = 1947;
-    rec.count = static_cast<int16_t>(std::min<size_t>(indices.size(), rec.kCapacity));
+    rec.code = code;
     rec.marketSession = 3;
-    for (size_t k = 0; k < static_cast<size_t>(rec.count); ++k) {
-      for (int w = 0; w < 6; ++w) rec.entries[k].words[w] = indices[k].ltp + w;
+    size_t k = 0;
+    for (; k < codes.size() && first + k < indices.size(); ++k) {
+      const int32_t v = indices[first + k].ltp;
+      int32_t* w = rec.entries[k].words;
+      w[0] = codes[k].code;
+      w[1] = v + 1000;  // high
+      w[2] = v - 1000;  // low
+      w[3] = v - 200;   // open
+      w[4] = v - 500;   // close
+      w[5] = v + 5;     // current
+      std::memcpy(rec.entries[k].asReceived24, codes[k].shortName, std::strlen(codes[k].shortName));
     }
+    rec.count = static_cast<int16_t>(k);
     return InPlace(rec);
   }
   ipc::PcasIndexDetailRecord rec{};
@@ -290,8 +309,13 @@ Datagram IndexDetail(int32_t code, const std::vector<Instrument>& indices) {
   rec.count = static_cast<int16_t>(std::min<size_t>(indices.size(), rec.kCapacity));
   rec.marketSession = 3;
   for (size_t k = 0; k < static_cast<size_t>(rec.count); ++k) {
+    const int32_t v = indices[k].ltp;
     rec.entries[k].indexId = static_cast<int32_t>(k + 1);
-    rec.entries[k].indexValue = indices[k].ltp;
+    rec.entries[k].words4[0] = v + 1000;  // high
+    rec.entries[k].words4[1] = v - 1000;  // low
+    rec.entries[k].words4[2] = v - 200;   // open
+    rec.entries[k].words4[3] = v - 500;   // close
+    rec.entries[k].indexValue = v;
   }
   return InPlace(rec);
 }
@@ -401,6 +425,7 @@ void SampleFeed::FillFeed1() {
   }
   if (!equities_.empty()) out.push_back({1, IndexValue(equities_.front().ltp)});
   out.push_back({1, IndexDetail(1947, std::vector<Instrument>(equities_.begin(), equities_.begin() + std::min<size_t>(5, equities_.size())))});
+  out.push_back({1, IndexDetail(1948, std::vector<Instrument>(equities_.begin(), equities_.begin() + std::min<size_t>(5, equities_.size())))});
   for (auto chunk : Chunks(contracts_, 40)) out.push_back({1, OpenInterest<ipc::OpenInterestRecord>(1949, chunk)});
 }
 

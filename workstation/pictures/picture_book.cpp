@@ -87,6 +87,8 @@ constexpr std::array kWindowPictures = {
     Picture{"2037", kP, kP, F::kSession, G::kQuestion, "", "Batch orders: click for help"},
     Picture{"REFRESH1", kP, kP, F::kMarket, G::kRefresh, "", "Scrip details: ask the market picture again"},
     Picture{"VRXLINK1", kP, kP, F::kTools, G::kLink, "", "Scrip details: the scrip's research page"},
+    Picture{"MORVALUP", 10, 16, F::kSession, G::kColumnUp, "", "Index strips: the index rose"},
+    Picture{"MORVALDOWN", 10, 16, F::kSession, G::kColumnDown, "", "Index strips: the index fell"},
 };
 
 constexpr bool SameNumber(std::string_view file, int bitmap) {

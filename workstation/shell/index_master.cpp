@@ -57,15 +57,18 @@ bool LoadIndexMaster(ScripMasterState& master, const std::filesystem::path& file
   std::string bytes;
   if (!OpenFileAndGetSize(master, file, bytes)) return false;
   tables.indexMaster = ParseIndexMaster(bytes);
-  // The index value table has 50 rows: records beyond them name no row.
-  const size_t rows = std::min(tables.indexMaster.size(), tables.indexWindowRows.size());
+  // The index table has 50 rows: records beyond them name no row.
+  IndexTable& table = tables.indexTable;
+  const size_t rows = std::min(tables.indexMaster.size(), table.rows.size());
   for (size_t i = 0; i < rows; ++i) {
     const IndexMasterEntry& e = tables.indexMaster[i];
-    IndexWindowRow& row = tables.indexWindowRows[i];
-    row.code = int32_t(e.code);
-    CopyText(row.shortName, std::string_view(e.shortName));
-    CopyText(row.name, std::string_view(e.displayName));
+    IndexRow& row = table.rows[i];
+    row.indexCode = int32_t(e.code);
+    row.masterPosition = int32_t(i);
+    CopyText(row.shortName, std::string_view(e.shortName, strnlen(e.shortName, sizeof e.shortName)));
+    CopyText(row.displayName, std::string_view(e.displayName, strnlen(e.displayName, sizeof e.displayName)));
   }
+  table.count = int32_t(rows);
   tables.indexMasterLoaded = true;
   return true;
 }

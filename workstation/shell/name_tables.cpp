@@ -39,12 +39,20 @@ std::string_view IndexShortName(int32_t underlyingCode) {
 }
 
 void InitIndexWindowRows() {
-  for (IndexWindowRow& row : NameTables().indexWindowRows) {
-    row.code = -1;
-    row.value = -1;
-    std::memset(row.shortName, 0, sizeof row.shortName);
-    std::memset(row.name, 0, sizeof row.name);
+  IndexTable& table = NameTables().indexTable;
+  for (IndexRow& row : table.rows) {
+    row = IndexRow{};
+    row.indexCode = -1;
+    row.masterPosition = -1;
   }
+  table.count = 0;
+}
+
+int32_t FindIndexWindowRow(int32_t indexCode) {
+  const auto& rows = NameTables().indexTable.rows;
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].indexCode == indexCode) return static_cast<int32_t>(i);
+  return -1;
 }
 
 void InitReturnKindNames() {

@@ -58,8 +58,8 @@ TEST(FeedSampleMarket, EachFeedSendsTheCodesOfItsExchangeFeed) {
       codes[d.feed].insert(protocol::LoadBe32(d.bytes.data()));
     }
   }
-  EXPECT_EQ(codes[1], (std::set<uint32_t>{1901, 1902, 1903, 1904, 1905, 1906, 1908, 1911, 1916, 1947, 1949, 2016,
-                                          2017, 4141}));
+  EXPECT_EQ(codes[1], (std::set<uint32_t>{1901, 1902, 1903, 1904, 1905, 1906, 1908, 1911, 1916, 1947, 1948, 1949,
+                                          2016, 2017, 4141}));
   EXPECT_EQ(codes[2], (std::set<uint32_t>{2002, 2014, 2015, 2020, 2021, 2022}));
   EXPECT_EQ(codes[3], (std::set<uint32_t>{2002, 2014, 2015, 2020, 2021}));
   EXPECT_EQ(codes[4], (std::set<uint32_t>{2001, 2004, 2011, 2013, 2020}));

@@ -5,6 +5,7 @@
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/profile_master_files.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/shell/name_tables.h"
 
 namespace {
 WatchState& Instance() {
@@ -40,7 +41,14 @@ ScripDetailRecord* WatchScripDetail(int32_t index) {
 int32_t WatchMarketSession() { return Watch().hooks.marketSession ? Watch().hooks.marketSession() : 0; }
 bool WatchWeek52Loaded() { return Watch().hooks.week52Loaded && Watch().hooks.week52Loaded(); }
 
-std::optional<int32_t> WatchIndexValue(int32_t) { return std::nullopt; }
+// Row k-1 of the index table holds index code k, as the reference price reads it.
+std::optional<int32_t> WatchIndexValue(int32_t indexCode) {
+  const IndexTable& table = NameTables().indexTable;
+  if (indexCode < 1 || indexCode > table.count) return std::nullopt;
+  const IndexRow& row = table.rows[size_t(indexCode - 1)];
+  if (row.indexCode < 0 || row.current <= 0) return std::nullopt;
+  return row.current;
+}
 
 uint32_t TouchlineColourOf(TouchlineColour which) { return Watch().colours[static_cast<size_t>(which)]; }
 

@@ -106,8 +106,8 @@ ScripDetailRecord* WatchScripDetail(int32_t index);
 int32_t WatchMarketSession();
 bool WatchWeek52Loaded();
 
-// The index value of index code (1..100), through the index table; empty
-// until the index tables are built, so an index premium reads " ".
+// The current value of index code k, row k-1 of the index table; empty for a
+// row not in use or without a value yet, so an index premium reads " ".
 std::optional<int32_t> WatchIndexValue(int32_t indexCode);
 
 // The "TouchLine" colour i (0 background .. 6 downtrend flash).

@@ -35,6 +35,7 @@
 #include "workstation/shell/program/wire_pending_orders.h"
 #include "workstation/shell/program/wire_derivatives.h"
 #include "workstation/shell/program/wire_news.h"
+#include "workstation/shell/program/wire_indices.h"
 #include "workstation/shell/program/wire_scrip_help.h"
 #include "workstation/shell/program/wire_fast_orders.h"
 #include "workstation/shell/program/wire_odd_lot.h"
@@ -238,6 +239,7 @@ int main(int argc, char** argv) {
   WireDerivatives(Frame().parts);
   WireScripHelp();
   WireNews();
+  WireIndices();
   WireOrderChecks();
   WireOddLot();
   WireBaskets(Frame().loading.allocateHooks);

@@ -224,10 +224,15 @@ void WireDerivatives(FrameParts& parts) {
   // Code 1 is the broadcast's flagship value; codes 2 to 100 the index rows the master named.
   ReferencePrices().morvalIndexValue = [] { return Broadcast().latestIndexValue; };
   ReferencePrices().indexValue = [](int32_t code) {
-    const auto& rows = NameTables().indexWindowRows;
+    const auto& rows = NameTables().indexTable.rows;
     if (code < 1 || size_t(code) > rows.size()) return 0;
-    const int32_t value = rows[size_t(code - 1)].value;
+    const int32_t value = rows[size_t(code - 1)].current;
     return value > 0 ? value : 0;
+  };
+  // The 52-week load's index lines give their rows' close.
+  Week52Table().hooks.indexPreviousClose = [](int32_t code, int32_t close) {
+    const int32_t row = FindIndexWindowRow(code);
+    if (row >= 0) NameTables().indexTable.rows[size_t(row)].close = close;
   };
   // Once the contract masters are in: each underlying's option expiries.
   Frame().loading.loadHooks.optionExpiryDates = [] {

@@ -34,11 +34,10 @@ namespace {
 // The index trace file is the session's (opened "w+" at log-on).
 void TakeIndexTrace() { IndexTrend().traceFile = Session().indexBroadcastLog; }
 
-// What the index feed reads of the workstation: the log-on reply's index
-// value stands for index row 0's previous close until the index table exists.
+// What the index feed reads of the workstation (its reference value is the
+// index table's, set where the INDEX window is wired).
 void WireIndexTrendFeed() {
   IndexTrendFeedState& feed = IndexTrendFeed();
-  feed.reloadValue = [] { return Session().logonReply ? Session().logonReply->indexValue : 0; };
   feed.logonOffset = [] { return static_cast<int16_t>(Session().indexTrendValue); };
   feed.marketSession = [] { return MarketSessionState(); };
   feed.refreshIndexList = RefreshIndexTickerList;

@@ -48,7 +48,10 @@ TEST(IndexMaster, FiftyOneRecordsFillTheFiftyRowsOnly) {
   ScripMasterState master;
   ASSERT_TRUE(LoadIndexMaster(master, file));
   EXPECT_EQ(NameTables().indexMaster.size(), 51u);
-  EXPECT_EQ(int32_t(NameTables().indexWindowRows[49].code), 50);
+  EXPECT_EQ(NameTables().indexTable.rows[49].indexCode, 50);
+  EXPECT_EQ(NameTables().indexTable.count, 50);
+  EXPECT_EQ(FindIndexWindowRow(50), 49);
+  EXPECT_EQ(FindIndexWindowRow(51), -1);
   EXPECT_TRUE(NameTables().indexMasterLoaded);
   EXPECT_EQ(FindIndexByCode(51), 50);
   std::filesystem::remove(file);

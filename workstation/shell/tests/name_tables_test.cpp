@@ -44,15 +44,20 @@ TEST_F(NameTablesTest, NamesByNumberOnlyInsideTheirRange) {
 }
 
 TEST_F(NameTablesTest, IndexRowsStartFreeAndReturnKindsInTheirOrder) {
-  auto& rows = NameTables().indexWindowRows;
-  rows[0] = {1, 5000, "MORVAL", "Morval Index"};
-  rows[49] = {7, 12, "X", "Y"};
+  IndexTable& table = NameTables().indexTable;
+  auto& rows = table.rows;
+  rows[0] = {1, 2, 3, 4, 5, 5000, 1, 0, "MORVAL", "Morval Index"};
+  rows[49] = {1, 1, 1, 1, 1, 12, 7, 3, "X", "Y"};
+  table.count = 2;
   InitIndexWindowRows();
-  for (const IndexWindowRow& row : rows) {
-    EXPECT_EQ(Value(row.code), -1);
-    EXPECT_EQ(Value(row.value), -1);
+  EXPECT_EQ(table.count, 0);
+  for (const IndexRow& row : rows) {
+    EXPECT_EQ(Value(row.indexCode), -1);
+    EXPECT_EQ(Value(row.masterPosition), -1);
+    EXPECT_EQ(Value(row.current), 0);
+    EXPECT_EQ(Value(row.close), 0);
     EXPECT_EQ(Value(row.shortName[0]), '\0');
-    EXPECT_EQ(Value(row.name[0]), '\0');
+    EXPECT_EQ(Value(row.displayName[0]), '\0');
   }
   InitReturnKindNames();
   const char* expected[] = {"END OF SESSION", "PCAS", "RRM", "SPOS", "OTHER", "MASSCANCEL"};

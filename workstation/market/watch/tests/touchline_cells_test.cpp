@@ -18,6 +18,7 @@
 #include "workstation/market/watch/touchline_refresh.h"
 #include "workstation/market/watch/touchline_window.h"
 #include "workstation/market/watch/watch_state.h"
+#include "workstation/shell/name_tables.h"
 
 namespace {
 
@@ -93,9 +94,16 @@ TEST_F(WatchCells, TextsFollowTheBlankAndFormatRules) {
   // Below the underlying: a blank before the minus; another session: no premium.
   T(kFuture).LastTradedPrice = 95433;
   EXPECT_EQ(Cell(14, kFuture), " -45.67");
-  // An index underlying reads " " until the index values are held.
+  // An index underlying reads " " until the index table holds its value.
   S(kFuture).UnderlyingScripCode = 1;
+  ResetNameTables();
+  InitIndexWindowRows();
   EXPECT_EQ(Cell(14, kFuture), " ");
+  NameTables().indexTable.rows[0].indexCode = 1;
+  NameTables().indexTable.rows[0].current = 90000;
+  NameTables().indexTable.count = 1;
+  EXPECT_EQ(Cell(14, kFuture), "+54.33");
+  ResetNameTables();
   S(kFuture).UnderlyingScripCode = S(kUnderlying).ScripCode;
   session = 1;
   EXPECT_EQ(Cell(14, kFuture), " ");

@@ -1,0 +1,116 @@
+// The index road with every real program: once the session is ready and the
+// feed runs, 1421 shows "INDEX    DETAILS" with a row for every index of the
+// staged index master, named from the master, its current value from the
+// feed's index detail broadcasts (1947, 1948) and moving between dumps.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/window/inspect.h"
+#include "testing/driver/driver.h"
+#include "testing/e2e/tests/road_run.h"
+#include "testing/support/child_process.h"
+
+namespace {
+
+constexpr int kIndexCommand = 1421, kIndexList = 1536;
+
+// The items of a section of kdp's dump (the lines it draws, not held as item texts).
+std::vector<std::string> SectionTexts(testdriver::Driver& driver, const std::string& section) {
+  std::vector<std::string> texts;
+  bool inSection = false;
+  for (const platform::InspectRecord& r : platform::ParseInspectDump(driver.DumpText().value_or(""))) {
+    if (r.kind == "section") inSection = r.Field("name") == section;
+    else if (inSection && r.kind == "item") texts.push_back(r.Field("text"));
+  }
+  return texts;
+}
+
+// The cells of the INDEX window's rows (drawn: the list holds no strings).
+std::vector<std::vector<std::string>> IndexRows(testdriver::Driver& driver) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& text : SectionTexts(driver, "index window rows")) {
+    std::vector<std::string> cells;
+    for (size_t at = 0;;) {
+      const size_t bar = text.find('|', at);
+      cells.push_back(text.substr(at, bar - at));
+      if (bar == std::string::npos) break;
+      at = bar + 1;
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+std::string Shown(const std::vector<std::vector<std::string>>& rows) {
+  std::string text;
+  for (const auto& row : rows) {
+    for (const std::string& cell : row) text += "[" + cell + "]";
+    text += "\n";
+  }
+  return text;
+}
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
+KDP_CHILD_ROLE(IndicesNewsRoad) {
+  e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
+  ROAD_CHECK(run.Start(e2e::RoadOptions{}), run, run.Error());
+  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
+  ROAD_CHECK(run.StartFeed(), run, run.Error());
+
+  testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
+  const testdriver::Target mainWindow{"", "NARVWndClass", 0};
+  const testdriver::Target indexWindow{"INDEX    DETAILS"};
+  const testdriver::Target indexList{"INDEX    DETAILS", "", kIndexList};
+  ROAD_CHECK(driver.Command(mainWindow, kIndexCommand), run, driver.Error());
+  ROAD_CHECK(driver.WaitWindow(indexWindow, e2e::RoadWait()), run, "no index window: " + driver.Error());
+
+  // The staged master's four indices, each with the feed's values.
+  const std::vector<std::string> names = {"MORVAL SENSITIVE", "MORVAL 100", "METAL && MINING", "BANKING"};
+  std::vector<std::vector<std::string>> rows;
+  auto valued = [&] {
+    rows = IndexRows(driver);
+    if (rows.size() != names.size()) return false;
+    for (const auto& row : rows)
+      if (row.size() != 7 || Trimmed(row[5]).empty()) return false;
+    return true;
+  };
+  ROAD_CHECK(e2e::WaitUntil(valued, e2e::RoadWait()), run, "the index rows never all had values:\n" + Shown(rows));
+  for (size_t i = 0; i < names.size(); ++i)
+    ROAD_CHECK(Trimmed(rows[i][0]) == names[i], run, "row " + std::to_string(i) + " is " + rows[i][0]);
+  // The feed's close lies below its current value: a rise, with its sign.
+  ROAD_CHECK(Trimmed(rows[0][6]).rfind('+', 0) == 0, run, "MORVAL's change is " + rows[0][6]);
+  const std::string first = rows[0][5];
+  ROAD_CHECK(e2e::WaitUntil([&] { return (rows = IndexRows(driver)).size() == names.size() && rows[0][5] != first; },
+                            e2e::RoadWait()),
+             run, "MORVAL's current value stayed at " + first);
+  // The start-of-day downloads' end (3026) listed rows 1 to 3 in the strip,
+  // each with a value, the up arrow (the feed's close lies below) and a change.
+  std::vector<std::string> lines;
+  ROAD_CHECK(e2e::WaitUntil([&] {
+               lines = SectionTexts(driver, "all indices strip");
+               return lines.size() == 3 && lines[0].rfind(" MORVAL 100", 0) == 0 &&
+                      lines[2].find("|MORVALUP| ") != std::string::npos;
+             },
+                            e2e::RoadWait()),
+             run, "the all-indices strip lists " + std::to_string(lines.size()) + " lines" +
+                      (lines.empty() ? std::string() : ", the first: " + lines[0]));
+  run.Stop();
+  return 0;
+}
+
+TEST(IndicesNewsRoad, TheIndexWindowListsTheStagedIndicesWithTheFeedsValues) {
+  EXPECT_EQ(e2e::RunRoad("IndicesNewsRoad", std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 2) +
+                                                std::chrono::seconds(30)),
+            0);
+}
+
+}  // namespace
