@@ -216,7 +216,7 @@ void RefillIndexList() {
   Enable(s.window, kIndexCloseButton, true);
   Enable(s.window, kIndexShowTrendButton, true);
   SetFocus(s.window);
-  HostLink().workspaceLoadAck = '1';
+  HostLink().workspaceLoadAck.Set();
   if (IndexTrendFeed().refreshIndexList.Available()) IndexTrendFeed().refreshIndexList();
   if (s.hooks.repaintStrips.Available()) s.hooks.repaintStrips();
 }
