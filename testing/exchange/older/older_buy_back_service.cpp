@@ -10,13 +10,6 @@
 namespace testexchange {
 namespace {
 
-template <class T>
-std::vector<uint8_t> Bytes(const T& value) {
-  std::vector<uint8_t> m(sizeof value);
-  std::memcpy(m.data(), &value, sizeof value);
-  return m;
-}
-
 class OlderBuyBackService : public OlderHostService {
  public:
   bool Answers(int32_t code) const override { return code == protocol::kBuyBackQueryCode; }

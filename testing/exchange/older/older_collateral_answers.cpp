@@ -14,13 +14,6 @@ namespace {
 constexpr char kBankName[] = "KUDRIN CO-OPERATIVE BANK";
 constexpr int kSampleMembers = 14;  // two pages
 
-template <class T>
-std::vector<uint8_t> Bytes(const T& value) {
-  std::vector<uint8_t> m(sizeof value);
-  std::memcpy(m.data(), &value, sizeof value);
-  return m;
-}
-
 std::vector<uint8_t> Reply(int32_t code, int16_t status, const char* text) {
   protocol::CollateralReply r{};
   r.code = code;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,6 +21,14 @@
 #include <vector>
 
 namespace testexchange {
+
+// The bytes of a packed message record as the host sends it.
+template <class T>
+std::vector<uint8_t> Bytes(const T& value) {
+  std::vector<uint8_t> bytes(sizeof value);
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
+}
 
 struct OlderHostRequest {
   int32_t code = 0;

@@ -21,13 +21,6 @@ struct CmMember {
   int64_t used = 0;
 };
 
-template <class T>
-std::vector<uint8_t> Bytes(const T& value) {
-  std::vector<uint8_t> m(sizeof value);
-  std::memcpy(m.data(), &value, sizeof value);
-  return m;
-}
-
 protocol::CapitalInfoEntry Entry(int32_t code, uint8_t kind, const CmMember& m) {
   protocol::CapitalInfoEntry e{};
   e.memberCode = code;

@@ -16,13 +16,6 @@ namespace {
 
 constexpr size_t kPageBytes = 968;
 
-template <class T>
-std::vector<uint8_t> Bytes(const T& value) {
-  std::vector<uint8_t> m(sizeof value);
-  std::memcpy(m.data(), &value, sizeof value);
-  return m;
-}
-
 template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
   std::memcpy(field, text.data(), std::min(text.size(), N - 1));

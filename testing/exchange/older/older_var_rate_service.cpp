@@ -11,13 +11,6 @@
 namespace testexchange {
 namespace {
 
-template <class T>
-std::vector<uint8_t> Bytes(const T& value) {
-  std::vector<uint8_t> m(sizeof value);
-  std::memcpy(m.data(), &value, sizeof value);
-  return m;
-}
-
 class OlderVarRateService : public OlderHostService {
  public:
   bool Answers(int32_t) const override { return false; }

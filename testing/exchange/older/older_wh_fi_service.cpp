@@ -11,13 +11,6 @@
 namespace testexchange {
 namespace {
 
-template <class T>
-std::vector<uint8_t> Bytes(const T& value) {
-  std::vector<uint8_t> m(sizeof value);
-  std::memcpy(m.data(), &value, sizeof value);
-  return m;
-}
-
 std::vector<uint8_t> StatusReply(int32_t code, size_t statusOffset, int16_t status, const std::string& text) {
   std::vector<uint8_t> m(52, 0);
   std::memcpy(m.data(), &code, 4);

@@ -16,7 +16,6 @@ namespace {
 
 using servicetest::As;
 using servicetest::Ask;
-using servicetest::Bytes;
 
 std::vector<uint8_t> DownloadRequest() {
   protocol::BasketOrderDownloadRequest q{};

@@ -13,7 +13,6 @@ namespace {
 
 using servicetest::As;
 using servicetest::Ask;
-using servicetest::Bytes;
 
 std::vector<servicetest::Sent> Query(OlderHostService& service) {
   return Ask(service, Bytes(protocol::BuyBackOrdersRequest{protocol::kBuyBackQueryCode, 500325, 0}));

@@ -13,7 +13,6 @@ namespace {
 
 using servicetest::As;
 using servicetest::Ask;
-using servicetest::Bytes;
 using servicetest::Sent;
 
 TEST(OlderCollateralAnswers, MemberMasterAdditionAndTheDaysRecords) {

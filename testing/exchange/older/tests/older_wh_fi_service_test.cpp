@@ -11,7 +11,6 @@ namespace testexchange {
 namespace {
 
 using servicetest::Ask;
-using servicetest::Bytes;
 using servicetest::Sent;
 
 TEST(OlderWhFiService, DownloadsThePagesAndTheEndThenConvertsATrade) {

@@ -29,13 +29,6 @@ inline std::vector<Sent> Ask(OlderHostService& service, std::vector<uint8_t> mes
 }
 
 template <class T>
-std::vector<uint8_t> Bytes(const T& v) {
-  std::vector<uint8_t> m(sizeof v);
-  std::memcpy(m.data(), &v, sizeof v);
-  return m;
-}
-
-template <class T>
 T As(const Sent& s) {
   T value{};
   std::memcpy(&value, s.message.data(), std::min(sizeof value, s.message.size()));
