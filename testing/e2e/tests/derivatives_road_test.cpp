@@ -5,7 +5,8 @@
 // contract the download lacked, and "OIBCast.csv" logs each new contract once
 // ("Q" downloaded, "B" broadcast). The host's two index-future ticker lists
 // mark their known contracts. The derivative chain
-// lists an underlying's options in moneyness colours and its futures; a call
+// lists an underlying's options in moneyness colours and its futures, its
+// cells moving with the market; a call
 // row goes to the option calculator, which prices by hand against exact
 // Black-Scholes and inverts its own premiums back to their volatility. The
 // day's price range file ranks twelve scrips: the market watch opens with the
@@ -230,6 +231,24 @@ KDP_CHILD_ROLE(DerivativesRoad) {
   std::optional<std::vector<testdriver::Row>> futureRows = driver.Rows(futures);
   ROAD_CHECK(futureRows && !futureRows->empty() && futureRows->front().cells.size() == 8, run,
              "the chain lists no futures: " + driver.Error());
+
+  // The moving market (a feed of a bounded count): the chain's cells change
+  // between dumps; the market is still again before the calculator.
+  auto cellsOf = [](const std::vector<testdriver::Row>& rows) {
+    std::vector<std::vector<std::string>> cells;
+    for (const testdriver::Row& r : rows) cells.push_back(r.cells);
+    return cells;
+  };
+  const std::vector<std::vector<std::string>> stillCells = cellsOf(*optionRows);
+  ROAD_CHECK(run.StartFeed({"--count", "4000"}), run, run.Error());
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   const std::optional<std::vector<testdriver::Row>> now = driver.Rows(chain);
+                   return now && now->size() == stillCells.size() && cellsOf(*now) != stillCells;
+                 },
+                 e2e::RoadWait()),
+             run, "the chain's cells did not move with the market: " + driver.Error());
+  ROAD_CHECK(run.WaitForFeedEnd(std::chrono::seconds(20)), run, "the moving feed did not end: " + run.FeedOutput());
 
   // The last expiry (months away): its chain by expiry; "Option C&alculator"
   // on its first call row loads that call into the calculator, which shows
