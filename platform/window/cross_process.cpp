@@ -18,6 +18,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "platform/kernel/clock.h"
 #include "platform/kernel/diagnostics.h"
 #include "platform/kernel/kernel_namespace.h"
 #include "platform/kernel/process.h"
@@ -47,7 +48,7 @@ enum Query : uint32_t {
   kQueryText = 2,
   kQueryVisible = 3,
   kQueryThread = 4,
-  kQueryWindows = 5,  // wParam: the first entry wanted; answers the count and a page of entries
+  kQueryWindows = 5,  // wParam: the first entry wanted; answers the count and shape, and a page of entries
   kQueryInput = 6,    // wParam: the ProgramInput; lParam: index (low 32 bits), modifiers (high); payload: text
 };
 // How long a question about a window of another process may take.
@@ -513,6 +514,24 @@ std::vector<ProgramWindowEntry> OwnWindows() {
   return out;
 }
 
+// The shape of a window listing: which windows, in which tree, in which
+// order (texts and states may change between pages without harm). A listing
+// read page by page is whole only when every page came from one shape.
+uint32_t ListingShape(const std::vector<ProgramWindowEntry>& all) {
+  uint32_t hash = 2166136261u;
+  auto mix = [&hash](uint64_t value) {
+    for (int i = 0; i < 8; ++i, value >>= 8) hash = (hash ^ static_cast<uint8_t>(value)) * 16777619u;
+  };
+  for (const ProgramWindowEntry& e : all) {
+    mix(e.hwnd);
+    mix(e.parent);
+    mix(static_cast<uint64_t>(e.depth));
+  }
+  return hash;
+}
+
+// A page of the listing from `p.wParam` on; the answer's value carries the
+// listing's size (low 32 bits) and its shape (high 32 bits).
 void AnswerWindows(const ChannelPacket& p) {
   std::vector<ProgramWindowEntry> all = OwnWindows();
   std::vector<uint8_t> page;
@@ -522,7 +541,8 @@ void AnswerWindows(const ChannelPacket& p) {
     if (page.size() + one.size() > ProcessChannel::kMaxPayload) break;
     page.insert(page.end(), one.begin(), one.end());
   }
-  ProcessChannel::Instance().Reply(p, static_cast<int64_t>(all.size()), page);
+  const uint64_t sizeAndShape = (static_cast<uint64_t>(ListingShape(all)) << 32) | static_cast<uint32_t>(all.size());
+  ProcessChannel::Instance().Reply(p, static_cast<int64_t>(sizeAndShape), page);
 }
 
 // The focus when it is in `window`, else the window itself.
@@ -742,35 +762,38 @@ std::vector<pid_t> WindowPrograms() {
 std::optional<std::vector<ProgramWindowEntry>> ProgramWindows(pid_t pid) {
   if (pid <= 0 || pid == getpid()) return std::nullopt;
   StartChannel();
-  std::vector<ProgramWindowEntry> out;
-  // A page at a time; a program whose windows change meanwhile is asked again.
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    out.clear();
-    bool again = false;
-    int64_t total = -1;
-    while (!again) {
+  // A page at a time; when the program's windows change between two pages
+  // the listing is read again from the start, for as long as one query may
+  // take. A listing that never holds still is no answer: half of one would
+  // leave windows out that are there.
+  const TimePoint end = Now() + QueryWait();
+  for (int attempt = 0;; ++attempt) {
+    if (attempt > 0) {
+      if (Now() >= end) return std::nullopt;
+      SleepFor(milliseconds(std::min(attempt, 20)));
+    }
+    std::vector<ProgramWindowEntry> out;
+    std::optional<int64_t> sizeAndShape;
+    for (;;) {
       ChannelPacket p;
       p.kind = kChannelWindowQuery;
       p.message = kQueryWindows;
       p.wParam = out.size();
       auto reply = ProcessChannel::Instance().Call(pid, p, QueryWait());
       if (!reply) return std::nullopt;
-      if (total >= 0 && reply->lParam != total) {
-        again = true;
-        break;
-      }
-      total = reply->lParam;
+      if (sizeAndShape && reply->lParam != *sizeAndShape) break;  // changed meanwhile
+      sizeAndShape = reply->lParam;
+      const size_t total = static_cast<uint32_t>(*sizeAndShape);
       Reader r{reply->payload};
-      size_t before = out.size();
+      const size_t before = out.size();
       while (r.ok && r.at < reply->payload.size()) {
         if (auto e = TakeEntry(r)) out.push_back(std::move(*e));
       }
       if (!r.ok) return std::nullopt;
-      if (static_cast<int64_t>(out.size()) >= total) return out;
+      if (out.size() >= total) return out;
       if (out.size() == before) return std::nullopt;  // an entry that never fits a page
     }
   }
-  return out;
 }
 
 ProgramInputResult SendProgramInput(Hwnd hwnd, ProgramInput input, int index, uint32_t modifiers, std::string_view text) {

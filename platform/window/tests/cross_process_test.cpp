@@ -73,7 +73,25 @@ KDP_CHILD_ROLE(ZelmProgram) {
   }
   // Until the parent closes the window (or names a file that stops it), at most 20 seconds.
   const char* stop = std::getenv("KDP_TEST_STOP_FILE");
-  PumpUntil([&] { return !IsWindow(h) || (stop && access(stop, F_OK) == 0); }, Now() + seconds(20));
+  // With KDP_TEST_CHURN boxes come and go in bursts of 50 ms with rests of 50 ms between them, as
+  // windows do while a session starts.
+  Hwnd box = 0;
+  const bool churn = std::getenv("KDP_TEST_CHURN") != nullptr;
+  const TimePoint started = Now();
+  PumpUntil(
+      [&] {
+        const bool burst = churn && (std::chrono::duration_cast<milliseconds>(Now() - started).count() / 50) % 2 == 0;
+        for (int i = 0; burst && i < 201; ++i) {
+          if (box) {
+            DestroyWindow(box);
+            box = 0;
+          } else {
+            box = CreateWindowEx(0, "Static", "box", WS_POPUP, 0, 0, 5, 5, 0, 0, 0, nullptr);
+          }
+        }
+        return !IsWindow(h) || (stop && access(stop, F_OK) == 0);
+      },
+      Now() + seconds(20));
   return IsWindow(h) && !(stop && access(stop, F_OK) == 0) ? 12 : 0;
 }
 
@@ -231,6 +249,35 @@ TEST_F(CrossProcess, EveryWindowOfAProgramIsListedWithItsControls) {
   EXPECT_EQ(child.Wait(std::chrono::seconds(10)), 0);
   EXPECT_FALSE(ProgramWindows(child.Pid()));
   EXPECT_EQ(SendProgramInput(zelm, ProgramInput::kClick), ProgramInputResult::kNoWindow);
+}
+
+// While windows come and go the listing is read again until it holds still:
+// an answer is the whole listing of one moment, never the pages of two.
+TEST_F(CrossProcess, AListingWhileWindowsComeAndGoIsWholeOrNone) {
+  ChildProcess child = ChildProcess::Start(
+      "ZelmProgram", {{"KDP_NAMESPACE", ns_}, {"KDP_TEST_CONTROLS", "300"}, {"KDP_TEST_CHURN", "1"}});
+  Hwnd zelm = WaitForZelm();
+  ASSERT_NE(zelm, 0u);
+  auto controlsOf = [&](const std::vector<ProgramWindowEntry>& windows) {
+    return static_cast<size_t>(
+        std::count_if(windows.begin(), windows.end(), [&](const ProgramWindowEntry& e) { return e.parent == zelm; }));
+  };
+  std::optional<std::vector<ProgramWindowEntry>> windows;
+  // The controls are made after the window the parent waited for.
+  PumpUntil([&] { return (windows = ProgramWindows(child.Pid())) && controlsOf(*windows) == 300; }, Now() + seconds(10));
+  // A second of listings spans bursts and rests.
+  int whole = 0;
+  const TimePoint end = Now() + seconds(1);
+  while (Now() < end) {
+    windows = ProgramWindows(child.Pid());
+    if (!windows) continue;  // it never held still for one query
+    ASSERT_EQ(controlsOf(*windows), 300u) << "a listing of " << windows->size() << " windows";
+    ASSERT_LE(windows->size(), 302u);
+    ++whole;
+  }
+  EXPECT_GE(whole, 5);
+  PostMessage(zelm, WM_CLOSE, 0, 0);
+  EXPECT_EQ(child.Wait(std::chrono::seconds(10)), 0);
 }
 
 TEST_F(CrossProcess, OnlyTheSameNamespaceFindsTheWindow) {
