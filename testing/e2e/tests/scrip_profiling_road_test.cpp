@@ -154,7 +154,12 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
              "MarketWatch1.spr (" + populated + " scrips shown):\n" + e2e::ReadText(watchFile));
   ROAD_CHECK(Contains(e2e::ReadText(watchFile), Padded(ContractId(*kept)) + "\r\n"), run, "the kept call is not saved");
 
-  // "L&oad" names the profile by the file's first 12 characters; "Save &Def" writes the names.
+  // "L&oad" names the profile by the file's first 12 characters; "Save &Def" writes the names. The
+  // buttons come back when the whole save has ended, a little after the file is written.
+  auto enabled = [&](int button) {
+    return e2e::WaitUntil([&] { return driver.Enabled({kWindow, button}).value_or(false); }, e2e::RoadWait());
+  };
+  ROAD_CHECK(enabled(kLoad), run, "\"L&oad\" stays disabled after \"Save &Def\"");
   ROAD_CHECK(driver.Press({kWindow, kLoad}), run, driver.Error());
   ROAD_CHECK(driver.WaitText({kWindow, kProfile1}, "FIFTEENCHARS", e2e::RoadWait()), run,
              "MW # 1 reads " + driver.Text({kWindow, kProfile1}).value_or(driver.Error()));
@@ -163,6 +168,7 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
              "the touchline's button reads " + driver.Text({touchline, kTouchlineProfile1}).value_or(driver.Error()));
   ROAD_CHECK(Contains(driver.Text({kWindow, kStatus}).value_or(""), std::string(kLoadedName) + " Loaded"), run,
              "L&oad: " + driver.Text({kWindow, kStatus}).value_or(driver.Error()));
+  ROAD_CHECK(enabled(kSaveDef), run, "\"Save &Def\" stays disabled after \"L&oad\"");
   ROAD_CHECK(driver.Press({kWindow, kSaveDef}), run, driver.Error());
   std::string names(120, '\0');
   names.replace(0, 12, "FIFTEENCHARS");
