@@ -11,12 +11,14 @@
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
 #include "platform/window/dialog_template.h"
+#include "platform/window/gdi.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
 #include "workstation/auctions/auction_scrip_master.h"
 #include "workstation/auctions/batch_offers.h"
+#include "workstation/auctions/windows/auction_list_aids.h"
 #include "workstation/auctions/windows/auction_start.h"
 #include "workstation/auctions/windows/auction_windows_state.h"
 #include "workstation/auctions/windows/offer_entry_window.h"
@@ -24,6 +26,7 @@
 #include "workstation/market/master_text.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/file_dialogs.h"
+#include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -38,6 +41,8 @@ struct BatchWindow {
   Hwnd window = 0, summary = 0, mainWindow = 0;
   int submitIndex = -1, SubmitSelectedCount = 0, submitted = 0;
   bool submitting = false, fileDialog = false, descending = true;
+  HImageList arrows = 0;
+  HBrush brush = 0;
 } g;
 
 Hwnd Item(int id) { return GetDlgItem(g.window, id); }
@@ -131,6 +136,7 @@ bool DeleteAllBatchOffers() {
   List().DeleteAllItems();
   for (int id : {kBatchFastEntry, kBatchScripId, kBatchQty, kBatchRate, kBatchClient}) SetDlgItemText(g.window, id, "");
   SelectAllText(false);
+  ResetOfferColumnArrows();
   return true;
 }
 
@@ -244,6 +250,7 @@ void SubmitResult(WParam result) {
     char text[64];
     std::snprintf(text, sizeof text, " %d  Offers submitted", g.submitted);
     EndBatchOfferSubmission(text);
+    if (Rows() == 0) ResetOfferColumnArrows();
     return;
   }
   SubmitCurrent();
@@ -384,6 +391,7 @@ void Sort(int column) {
   const int rows = Rows();
   if (rows == 0 || column < 0 || column > 3) return;
   auto& slots = Book().slots;
+  ShowColumnArrow(Item(kBatchOfferList), column, g.descending ? kDownColumnArrow : kUpColumnArrow);
   const bool ascending = !g.descending;
   std::stable_sort(slots.begin(), slots.begin() + rows, [&](const BatchOfferRecord& x, const BatchOfferRecord& y) {
     long long a = 0, b = 0;
@@ -444,6 +452,7 @@ LResult Notify(LParam lParam) {
 }
 
 intptr_t BatchProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  if (const intptr_t brush = AuctionDialogColour(message, wParam, g.brush, kAuctionBackground)) return brush;
   switch (message) {
     case WM_INITDIALOG: {
       g.window = dialog;
@@ -453,6 +462,9 @@ intptr_t BatchProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
       list.SetExtendedStyle(0, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
       const char* headers[] = {"ScripId", "Qty", "Rate", "Client"};
       for (int i = 0; i < 4; ++i) list.InsertColumn(i, headers[i], 90, i == 1 || i == 2 ? LVCFMT_RIGHT : LVCFMT_LEFT);
+      g.arrows = PrepareOfferList(list.Handle());
+      g.brush = CreateSolidBrush(kAuctionBackground);
+      InstallNoSpaceEditFilter(GetDlgItem(dialog, kBatchRate));
       return 1;
     }
     case kPrepareAuctionMessage:
@@ -491,6 +503,9 @@ intptr_t BatchProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
     case WM_DESTROY:
       FreeBatchOfferBook(Book());
       SaveWindowPosition("AUCBATCHENTRY", dialog);
+      DestroyColumnArrows(g.arrows);
+      if (g.brush) DeleteObject(g.brush);
+      g.brush = 0;
       g.window = 0;
       return 0;
     default: return 0;
@@ -554,6 +569,10 @@ void EnableBatchEntryControls(bool enable) {
 }
 
 bool BatchOfferSubmitting() { return g.submitting; }
+
+void ResetOfferColumnArrows() {
+  if (g.window) ShowColumnArrow(Item(kBatchOfferList), -1, kNoColumnArrow);
+}
 
 void EndBatchOfferSubmission(const std::string& status) {
   g.submitting = false;

@@ -23,4 +23,6 @@ void SetBatchOfferStatus(const std::string& text);
 void EnableBatchEntryControls(bool enable);
 // Whether a submission runs (the gross sell refusal ends it).
 bool BatchOfferSubmitting();
+// Every column header of the list without its arrow.
+void ResetOfferColumnArrows();
 void EndBatchOfferSubmission(const std::string& status);
