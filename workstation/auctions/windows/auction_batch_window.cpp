@@ -486,7 +486,16 @@ intptr_t BatchProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
       return 1;
     case kBatchOfferResult: SubmitResult(wParam); return 1;
     case WM_NOTIFY: SetWindowLongPtr(dialog, DWLP_MSGRESULT, Notify(lParam)); return 1;
+    case WM_SIZE: ResizeControl(dialog, kBatchOfferList, LOWORD(uintptr_t(lParam)) - 15, 145); return 0;
+    case WM_MOUSEACTIVATE:
+      BringWindowToTop(dialog);
+      SetFocus(Item(kBatchLoad));
+      return 0;
     case WM_COMMAND:
+      if (HIWORD(wParam) == EN_SETFOCUS && (LOWORD(wParam) == kBatchStatus || LOWORD(wParam) == kBatchFastEntry)) {
+        Status("");
+        return 1;
+      }
       switch (LOWORD(wParam)) {
         case IDOK:
           if (GetFocus() == Item(kBatchFastEntry)) FastEntry();
@@ -497,7 +506,10 @@ intptr_t BatchProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
         case kBatchSubmit: Submit(); return 1;
         case kBatchLoad: LoadOffersFile(); return 1;
         case kBatchSave: SaveOffersFile(); return 1;
-        case IDCANCEL: Toggle(); return 1;
+        case IDCANCEL:
+          if (IsWindowVisible(dialog) && !g.fileDialog) FocusWindowBelow(dialog);
+          Toggle();
+          return 1;
         default: return 1;
       }
     case WM_DESTROY:

@@ -167,6 +167,7 @@ intptr_t DetailsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam
       } else if (id == kDetailsToOfferEntry) {
         ToOfferEntry();
       } else if (id == IDCANCEL) {
+        if (IsWindowVisible(dialog)) FocusWindowBelow(dialog);
         ShowWindow(dialog, SW_HIDE);
         g_shown = false;
       }

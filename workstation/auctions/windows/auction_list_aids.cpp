@@ -1,6 +1,7 @@
 #include "workstation/auctions/windows/auction_list_aids.h"
 
 #include "platform/window/canvas.h"
+#include "platform/window/dialog.h"
 #include "platform/window/controls/listview.h"
 #include "platform/window/imagelist.h"
 #include "platform/window/message_loop.h"
@@ -52,6 +53,24 @@ void ShowColumnArrow(Hwnd list, int column, int image) {
   const ListView view(list);
   for (int c = 0, n = view.ColumnCount(); c < n; ++c) view.SetHeaderImage(c, kNoColumnArrow);
   if (column >= 0) view.SetHeaderImage(column, image);
+}
+
+void FocusWindowBelow(Hwnd window) {
+  for (Hwnd w = GetWindow(window, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (IsWindowVisible(w)) {
+      SetFocus(w);
+      return;
+    }
+  }
+}
+
+void ResizeControl(Hwnd dialog, int id, int width, int height, int top) {
+  const Hwnd control = GetDlgItem(dialog, id);
+  Rect r{};
+  if (!control || !GetWindowRect(control, &r)) return;
+  Point corner{r.left, r.top};
+  ScreenToClient(dialog, &corner);
+  MoveWindow(control, corner.x, top < 0 ? corner.y : top, width < 0 ? 0 : width, height < 0 ? 0 : height, true);
 }
 
 intptr_t AuctionDialogColour(uint32_t message, WParam wParam, HBrush brush, ColorRef colour, bool edits) {

@@ -30,6 +30,13 @@ void DestroyColumnArrows(platform::HImageList& images);
 // Every header loses its arrow; `column` (-1 none) gets `image`.
 void ShowColumnArrow(platform::Hwnd list, int column, int image);
 
+// Esc in an auction window: the focus goes to the next visible window below it.
+void FocusWindowBelow(platform::Hwnd window);
+
+// A resized window's control takes `width` x `height`, keeping its place (or
+// moving to `top`, keeping its left edge).
+void ResizeControl(platform::Hwnd dialog, int id, int width, int height, int top = -1);
+
 // The answer to a dialog's colour request (WM_CTLCOLORDLG, WM_CTLCOLORSTATIC and, with
 // `edits`, WM_CTLCOLOREDIT): the brush, the text behind it in `colour`; 0 for other messages.
 intptr_t AuctionDialogColour(uint32_t message, platform::WParam wParam, platform::HBrush brush,

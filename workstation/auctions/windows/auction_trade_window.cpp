@@ -243,6 +243,13 @@ intptr_t TradeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
       return 1;
     }
     case ipc::AM_SHOW_HIDE: Show(wParam); return 1;
+    case WM_SIZE: {
+      const int width = LOWORD(uintptr_t(lParam)), height = HIWORD(uintptr_t(lParam));
+      ResizeControl(dialog, kAuctionTradeList, width, height - 50);
+      ResizeControl(dialog, kAuctionTradeStatus, 500, 25, height - 45);
+      ResizeControl(dialog, kAuctionTradeSave, 75, 25, height - 45);
+      return 0;
+    }
     case 2138: StoreAuctionTradePage(lParam); return 1;
     case 2139: StoreAuctionTradeNotice(lParam); return 1;
     case 2140: End(lParam); return 1;
@@ -258,6 +265,7 @@ intptr_t TradeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
         if (TradeDownloadInProgress) {
           MessageBox(dialog, "Download NOT over You can't Close this window", "ERR", MB_OK | MB_ICONSTOP);
         } else if (IsWindowVisible(dialog)) {
+          FocusWindowBelow(dialog);
           Show(0);
         }
       }

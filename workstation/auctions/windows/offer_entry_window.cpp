@@ -198,6 +198,10 @@ intptr_t OfferEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
       return 1;
     case kAuctionListTypedMessage: Typed(int(wParam), char(lParam)); return 1;
     case WM_TIMER: TypingTimer(uintptr_t(wParam)); return 1;
+    case WM_MOUSEACTIVATE:
+      BringWindowToTop(dialog);
+      SetFocus(Item(kOfferScripIdList));
+      return 0;
     case kPrepareAuctionMessage: Prepare(); return 1;
     case kQueryPendingOffersMessage: QueryPendingOffers(); return 1;
     case ipc::AM_SHOW_HIDE: Toggle(); return 1;
@@ -209,9 +213,13 @@ intptr_t OfferEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
         Apply(Selected(id));
         return 1;
       }
-      if (id == kOfferAdd) Add();
-      else if (id == kOfferClose || id == IDCANCEL) Toggle();
-      else if (id == kOfferRefresh) Refresh();
+      if (id == kOfferReply && code == EN_SETFOCUS) SetOfferEntryReply("");
+      else if (id == kOfferAdd) Add();
+      else if (id == kOfferClose) Toggle();
+      else if (id == IDCANCEL && IsWindowVisible(dialog)) {
+        FocusWindowBelow(dialog);
+        Toggle();
+      } else if (id == kOfferRefresh) Refresh();
       return 1;
     }
     case WM_DESTROY:

@@ -512,6 +512,7 @@ intptr_t PendingOffersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
     }
     case ipc::AM_SHOW_HIDE: Toggle(); return 1;
     case WM_CLOSE: Toggle(); return 1;
+    case WM_SIZE: ResizeControl(dialog, kPendingList, LOWORD(uintptr_t(lParam)), 120); return 0;
     case 1629: AddReply(wParam, lParam); return 1;
     case 1630: CancelReply(wParam, lParam); return 1;
     case 1631: ModifyReply(wParam, lParam); return 1;
@@ -524,9 +525,15 @@ intptr_t PendingOffersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
       return 1;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      if (id == kPendingChange) Change();
+      if (HIWORD(wParam) == EN_SETFOCUS &&
+          (id == kPendingQty || id == kPendingRate || id == kPendingClient || id == kPendingReply))
+        Reply("");
+      else if (id == kPendingChange) Change();
       else if (id == kPendingRemove) Remove();
-      else if (id == IDCANCEL) Toggle();
+      else if (id == IDCANCEL && IsWindowVisible(dialog)) {
+        FocusWindowBelow(dialog);
+        Toggle();
+      }
       else if ((id == kPendingScripFilter || id == kPendingClientFilter) && HIWORD(wParam) == EN_KILLFOCUS) RefilterPendingOffers(false);
       return 1;
     }
