@@ -246,6 +246,9 @@ KDP_CHILD_ROLE(AuctionWindowsRoad) {
   ROAD_CHECK((*rows)[1].cells[5] == "ST1" && (*rows)[1].cells[6] == "10:15:00", run,
              "a standing offer reads:\n" + Rows(rows));
   ROAD_CHECK(run.Boxes().find("Mismatch in downloaded") == std::string::npos, run, "the pages were miscounted:\n" + run.Boxes());
+  // The wait window that told of the pending offers is gone with their end.
+  ROAD_CHECK(e2e::WaitUntil([&] { return !driver.Text({"AUCTION DOWNLOAD"}).has_value(); }, wait), run,
+             "\"AUCTION DOWNLOAD\" stays: " + driver.Text({"AUCTION DOWNLOAD", 1042}).value_or("-"));
 
   // The auction link drops: the windows reset and kdp connects again.
   const auto logons = [&] {

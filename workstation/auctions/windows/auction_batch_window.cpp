@@ -370,7 +370,14 @@ void SaveOffersFile() {
   SetFocus(g.window);
 }
 
+// The message box under the list: one offer's answer, shown on a right click.
+void ShowOfferMessage(const std::string& text) {
+  SetDlgItemText(g.window, kBatchMessageBox, text);
+  ShowWindow(Item(kBatchMessageBox), text.empty() ? SW_HIDE : SW_SHOW);
+}
+
 void Selection() {
+  ShowOfferMessage("");
   const int selected = List().SelectedCount();
   SelectAllText(selected > 0 && selected == Rows());
   if (selected != 1) {
@@ -444,7 +451,10 @@ LResult Notify(LParam lParam) {
       if (Rows() == 0) Beeped("No Offers present !!");
       else if (selected == 0) Beeped("Error : No Offer selected!!");
       else if (selected > 1) Beeped("Error : Message for only one offer can be shown!!");
-      else Status(Book().slots[size_t(List().NextItem(-1, LVNI_SELECTED))].message);
+      else {
+        const std::string& message = Book().slots[size_t(List().NextItem(-1, LVNI_SELECTED))].message;
+        ShowOfferMessage(message.empty() ? " " : message);
+      }
       return 0;
     }
     default: return 0;
@@ -529,7 +539,8 @@ const DialogTemplate AUCBATCHENTRY{
     DlgRect{0, 0, 380, 250}, DialogFont{},
     {dlg::LText("Scrip ID    Qty    Rate    S/Client", -1, {6, 4, 200, 8}),
      dlg::EditText(kBatchFastEntry, {6, 14, 368, 12}, ES_UPPERCASE),
-     dlg::ListView(kBatchOfferList, {6, 30, 368, 145}, LVS_SHOWSELALWAYS),
+     dlg::ListView(kBatchOfferList, {6, 30, 368, 140}, LVS_SHOWSELALWAYS),
+     dlg::Hidden(dlg::LText("", kBatchMessageBox, {6, 171, 368, 9}, WS_BORDER)),
      dlg::LText("ScripId", -1, {6, 182, 30, 8}), dlg::EditText(kBatchScripId, {38, 180, 60, 12}, ES_READONLY),
      dlg::LText("Quantity", -1, {104, 182, 32, 8}), dlg::EditText(kBatchQty, {138, 180, 50, 12}),
      dlg::LText("Rate", -1, {194, 182, 20, 8}), dlg::EditText(kBatchRate, {216, 180, 50, 12}),
