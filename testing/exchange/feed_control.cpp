@@ -44,9 +44,13 @@ std::string Push(LiveFeed& live, const ControlWords& words, bool trade) {
 
 std::string MarketSession(LiveFeed& live, std::string_view word) {
   int64_t code = 0;
-  if (!ParseControlNumber(word, 1, 9, code)) return "error \"" + std::string(word) + "\" is not a session code (1 to 9)";
+  const bool auction = ParseControlNumber(word, 41, 45, code);
+  if (!auction && !ParseControlNumber(word, 1, 9, code)) {
+    return "error \"" + std::string(word) + "\" is not a session code (1 to 9, or an auction session 41 to 45)";
+  }
   std::lock_guard lock(live.lock);
-  const std::vector<FeedDatagram> now = live.feed.SetMarketSession(static_cast<int16_t>(code));
+  const std::vector<FeedDatagram> now = auction ? SampleFeed::AuctionSession(static_cast<int16_t>(code))
+                                                : live.feed.SetMarketSession(static_cast<int16_t>(code));
   int sent = 0;
   for (const FeedDatagram& d : now) {
     if (live.targets.feeds[static_cast<size_t>(d.feed - 1)].group == 0) continue;  // a feed the site does not have
@@ -55,7 +59,7 @@ std::string MarketSession(LiveFeed& live, std::string_view word) {
     }
     ++sent;
   }
-  return "ok market session " + std::to_string(code) + " sent in " + std::to_string(sent) + " datagram" +
+  return std::string(auction ? "ok auction session " : "ok market session ") + std::to_string(code) + " sent in " + std::to_string(sent) + " datagram" +
          (sent == 1 ? "" : "s");
 }
 
@@ -84,7 +88,8 @@ ControlTable FeedControlTable(LiveFeed& live) {
              }});
   table.Add({"session", "session CODE",
              "the market session the session broadcasts carry (1905, 2002), sent at once and in every cycle from "
-             "now on: 1 pre-open order entry, 2 pre-open matching, 3 continuous, 4 closing, 5 post-closing, 6 halted",
+             "now on: 1 pre-open order entry, 2 pre-open matching, 3 continuous, 4 closing, 5 post-closing, 6 halted; "
+             "41 to 45 the auction session (10901, 2003), sent once",
              1, 1, [&live](const ControlWords& w, std::string_view) { return MarketSession(live, w[0]); }});
   table.Add({"status", "status", "datagrams sent and scrips that keep a given price", 0, 0,
              [&live](const ControlWords&, std::string_view) {

@@ -7,6 +7,7 @@
 //                             trades counted
 //   walk SCRIP|all            a pushed scrip moves with the market again
 //   session CODE              the market session of the session broadcasts
+//                             (41 to 45: the auction session, 10901 and 2003)
 //                             (4: the market moves to Closing)
 //   status                    datagrams sent, scrips that keep a pushed price
 //

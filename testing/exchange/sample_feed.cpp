@@ -153,30 +153,61 @@ Datagram Pcas(std::span<const Instrument> chunk, std::mt19937& random, int32_t c
   return EncodePcasPicture(rec, std::vector<DepthSides>(chunk.size()), ids);
 }
 
+// The picture of the k-th auction scrip moves with the k-th equity: its base
+// the equity's price, its ceiling and floor 20 % either side, five offers a
+// tick apart from the base up.
+struct AuctionFigures {
+  int32_t code = 0;
+  int32_t quantity = 0, ceiling = 0, floor = 0, base = 0, lowest = 0, total = 0;
+  ipc::AuctionDepthLevel offers[5] = {};
+};
+
+AuctionFigures AuctionPictureOf(const SampleFeed::Instrument& equity, size_t k, std::mt19937& random) {
+  AuctionFigures f;
+  f.code = SampleFeed::kFirstAuctionScrip + static_cast<int32_t>(k);
+  f.base = equity.ltp;
+  f.quantity = 1000 * static_cast<int32_t>(k % 7 + 1);
+  f.ceiling = f.base + f.base / 5;
+  f.floor = f.base - f.base / 5;
+  for (int l = 0; l < 5; ++l) {
+    f.offers[l] = {f.base + Tick(equity) * l, static_cast<int32_t>(1 + random() % 900)};
+    f.total += f.offers[l].quantity;
+  }
+  f.lowest = f.offers[0].rate;
+  return f;
+}
+
 Datagram Auction(std::span<const Instrument> chunk, std::mt19937& random) {
   ipc::AuctionPictureRecord rec{};
   rec.code = 4141;
   rec.count = static_cast<int16_t>(std::min<size_t>(chunk.size(), rec.kCapacity));
   std::memcpy(rec.text, "AUCTION0001", sizeof rec.text);
   for (size_t k = 0; k < static_cast<size_t>(rec.count); ++k) {
+    const AuctionFigures f = AuctionPictureOf(chunk[k], k, random);
     auto& e = rec.entries[k];
-    e.scripCode = chunk[k].code;
-    e.quantity8 = chunk[k].ltq;
-    e.rate = chunk[k].ltp;
-    e.price16 = e.price20 = e.price24 = chunk[k].ltp;
-    e.quantity28 = chunk[k].ltq;
-    for (int l = 0; l < 5; ++l) e.depth[l] = {chunk[k].ltp + Tick(chunk[k]) * l, static_cast<int32_t>(random() % 900)};
+    e.scripCode = f.code;
+    e.quantity8 = f.quantity;
+    e.rate = f.ceiling;
+    e.price16 = f.floor;
+    e.price20 = f.base;
+    e.price24 = f.lowest;
+    e.quantity28 = f.total;
+    std::copy(std::begin(f.offers), std::end(f.offers), e.depth);
   }
   return EncodeAuctionPicture(rec, std::vector<DepthSides>(rec.count));
 }
 
-Datagram PcasAuction(std::span<const Instrument> chunk) {
+Datagram PcasAuction(std::span<const Instrument> chunk, std::mt19937& random) {
   ipc::PcasAuctionPictureRecord rec{};
   rec.code = 2017;
   rec.count = static_cast<int16_t>(std::min<size_t>(chunk.size(), rec.kCapacity));
   for (size_t k = 0; k < static_cast<size_t>(rec.count); ++k) {
-    rec.entries[k].scripCode = chunk[k].code;
-    rec.entries[k].depth[0] = {chunk[k].ltp, chunk[k].ltq};
+    const AuctionFigures f = AuctionPictureOf(chunk[k], k, random);
+    auto& e = rec.entries[k];
+    e.scripCode = f.code;
+    const int32_t words[6] = {f.quantity, f.ceiling, f.floor, f.base, f.lowest, f.total};
+    std::copy(std::begin(words), std::end(words), e.words4 + 1);
+    std::copy(std::begin(f.offers), std::end(f.offers), e.depth);
   }
   return InPlace(rec);
 }
@@ -413,7 +444,7 @@ void SampleFeed::FillFeed1() {
   if (!extended.empty()) out.push_back({1, Extended(extended[static_cast<size_t>(cycle_) % extended.size()], random_)});
   if (!equities_.empty()) {
     out.push_back({1, Auction(Chunks(equities_, 10).front(), random_)});
-    out.push_back({1, PcasAuction(Chunks(equities_, 10).front())});
+    out.push_back({1, PcasAuction(Chunks(equities_, 10).front(), random_)});
   }
   out.push_back({1, Time(1908)});
   if (cycle_ % 10 == 1) {  // the first cycle and every tenth
@@ -434,6 +465,14 @@ std::vector<FeedDatagram> SampleFeed::SetMarketSession(int16_t session) {
   // Nothing of the cycle already made may carry the old session after these.
   for (int feed = 0; feed < 3; ++feed) pending_[feed].clear();
   return {{1, Session(1905, session)}, {2, Session(2002, session)}, {3, Session(2002, session)}};
+}
+
+std::vector<FeedDatagram> SampleFeed::AuctionSession(int16_t session) {
+  ipc::SessionChangeRecord change{10901, session, 0};
+  ipc::PcasAuctionSessionRecord pcas{};
+  pcas.code = 2003;
+  pcas.sessionCode = session;
+  return {{1, InPlace(change)}, {1, InPlace(pcas)}};
 }
 
 void SampleFeed::FillFeed2() {

@@ -88,12 +88,20 @@ class SampleFeed {
   std::vector<int> FeedsOf(int32_t code) const;
   // How many scrips keep a pushed price.
   int Pinned() const;
+  // The auction pictures 4141 and 2017 name the test exchange's first ten
+  // auction scrips (its auction host lists them from this code on), their
+  // figures moving with the first ten equities.
+  static constexpr int32_t kFirstAuctionScrip = 500100;
   // The market session every feed's session broadcast carries from now on
   // (1905 on feed 1, 2002 on feeds 2 and 3; 3 "Continuous" at the start,
   // 4 "Closing"); returns those broadcasts, to be sent at once (the cycle
   // already made for those feeds is dropped, as Push does).
   std::vector<FeedDatagram> SetMarketSession(int16_t session);
   int16_t MarketSession() const { return marketSession_; }
+  // The auction session (41 Start of Auction .. 45 End Of Auction) as the
+  // auction session change 10901 and the PCAS auction session 2003, both on
+  // feed 1, to be sent at once.
+  static std::vector<FeedDatagram> AuctionSession(int16_t session);
   // Leaves the equity `code` out of every market picture (1906, 1916 and the
   // QEL 2020) from the next cycle on, its touchlines still going out: a
   // workstation holds no picture of it and must ask the exchange for one.

@@ -9,14 +9,19 @@
 // "Exe.Qty" shows their sum. "Auction Batch Offer Entry" (1434) loads a
 // three-line offers file with one bad line ("OFFER - LOAD FILE ERRORS" counts
 // it) and submits the two good ones. The offer entry's Refresh shows the
-// host's market picture in "Auc Det". A dropped auction link resets the
-// windows and kdp connects again by itself.
+// host's market picture in "Auc Det"; kdp-feed's auction pictures (4141, 2017)
+// then move it without another query. The feed's auction session change
+// (10901, 2003) reaches the captions; an add answered 536 asks to join the new
+// session, and the yes downloads the auction afresh with the trader's standing
+// offers in two pages. A dropped auction link resets the windows and kdp
+// connects again by itself.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "testing/driver/driver.h"
@@ -36,7 +41,7 @@ constexpr const char* kPending = "Pending Auction Offers*";
 constexpr int kTradeCommand = 9033, kTradeList = 9032;
 constexpr int kBatchCommand = 1434, kBatchLoad = 1108, kBatchSelectAll = 1103, kBatchSubmit = 1104, kBatchStatus = 1109;
 constexpr int kSummaryTotal = 1122, kSummaryErrors = 1119, kSummaryOk = 1121;
-constexpr int kOfferRefresh = 9023, kDetailsAuctionQty = 9016, kDetailsCeiling = 9018;
+constexpr int kOfferRefresh = 9023, kDetailsAuctionQty = 9016, kDetailsCeiling = 9018, kDetailsTotalQty = 9015;
 constexpr const char* kBatch = "Auction Batch Offer Entry*";
 constexpr const char* kSummary = "OFFER - LOAD FILE ERRORS";
 
@@ -53,6 +58,7 @@ std::string Rows(const std::optional<std::vector<testdriver::Row>>& rows) {
 KDP_CHILD_ROLE(AuctionWindowsRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@au-") + std::getenv("KDP_NAMESPACE");
+  const std::string feedControl = std::string("@af-") + std::getenv("KDP_NAMESPACE");
   auto ask = [&](const std::string& line) {
     std::string error;
     return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
@@ -63,8 +69,10 @@ KDP_CHILD_ROLE(AuctionWindowsRoad) {
   const std::filesystem::path offersFile = run.Folder() / "offers.OFF";
   options.boxScript = std::string(orderroad::kOrderQuestionAnswers) +
                       "\"WARNING\" \"Offer Rate is out of Price Reasonability Range*\" -> YES\n"
+                      "\"NARV - AUCTION ERROR\" \"Auction Session has Changed*\" -> YES\n"
                       "open \"LOAD FILE\" -> \"" + offersFile.string() + "\"\n";
-  options.exchangeArguments = {"--control", control, "--map-journal", (run.Folder() / "map.journal").string()};
+  options.exchangeArguments = {"--control", control, "--map-journal", (run.Folder() / "map.journal").string(),
+                               "--feed-control", feedControl};
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
@@ -75,7 +83,10 @@ KDP_CHILD_ROLE(AuctionWindowsRoad) {
   ROAD_CHECK(driver.Command(mainWindow, kMarketWatchCommand) &&
                  driver.WaitWindow({"Advance Touchline -- MW # 1*", kMarketsCombo}, wait),
              run, "no market watch: " + driver.Error());
-  ROAD_CHECK(driver.Choose({"Advance Touchline -- MW # 1*", kMarketsCombo}, kAuctionMarket), run, driver.Error());
+  // The touchline's caption is set again as the log-on settles: the choice is tried until it finds the window.
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Choose({"Advance Touchline -- MW # 1*", kMarketsCombo}, kAuctionMarket); },
+                            wait),
+             run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({"Advance Touchline -- Auction (Count :30)"}, wait), run,
              "the auction scrips are not listed: " + driver.Error() + "\n" + run.Boxes());
 
@@ -105,7 +116,7 @@ KDP_CHILD_ROLE(AuctionWindowsRoad) {
     }, wait);
   };
   ROAD_CHECK(listed(1) && (*rows)[0].cells.size() == 8 && (*rows)[0].cells[0] == "AUC100" &&
-                 (*rows)[0].cells[7] == "5001" && (*rows)[0].cells[2] == "100",
+                 (*rows)[0].cells[7] == "5001" && (*rows)[0].cells[2] == "100" && (*rows)[0].cells[6] == "10:15:00",
              run, "the offer is not listed:\n" + Rows(rows));
 
   // A change is accepted.
@@ -182,8 +193,64 @@ KDP_CHILD_ROLE(AuctionWindowsRoad) {
   const std::optional<std::string> ceiling = driver.Text({"Auc Det - *", kDetailsCeiling});
   ROAD_CHECK(ceiling && ceiling->find("120.00") != std::string::npos, run, "the ceiling reads " + ceiling.value_or("-"));
 
-  // The auction link drops: the windows reset and kdp connects again.
+  // The feed's auction pictures move the shown scrip with no query to the host.
+  const std::string pictures = ask("map status");
+  const auto picturesOf = [](const std::string& status) {
+    const size_t at = status.find(" pictures ");
+    return at == std::string::npos ? std::string() : status.substr(at, status.find(" downloads") - at);
+  };
+  ROAD_CHECK(run.StartFeed({"--control", feedControl}), run, run.Error());
+  std::set<std::string> offered;
+  std::optional<std::string> fedCeiling;
+  ROAD_CHECK(e2e::WaitUntil([&] {
+               fedCeiling = driver.Text({"Auc Det - *", kDetailsCeiling});
+               if (const auto total = driver.Text({"Auc Det - *", kDetailsTotalQty}); total && !total->empty())
+                 offered.insert(*total);
+               return fedCeiling && fedCeiling->find("120.00") == std::string::npos && offered.size() >= 3;
+             }, wait),
+             run, "the feed does not move the details: ceiling " + fedCeiling.value_or("-") + ", " +
+                      std::to_string(offered.size()) + " offered quantities\n" + run.FeedOutput());
+  ROAD_CHECK(picturesOf(ask("map status")) == picturesOf(pictures), run,
+             "the details asked the host again: " + ask("map status") + " after " + pictures);
+
+  // The feed's auction session change reaches the captions.
+  const std::string session = ask("map session 43");
+  ROAD_CHECK(session.rfind("ok session 43, auction session 43", 0) == 0, run, "no session change: " + session);
+  ROAD_CHECK(e2e::WaitUntil([&] {
+               const std::optional<std::string> text = driver.Text({kOfferEntry});
+               return text && text->find("Offer Matching Session") != std::string::npos;
+             }, wait),
+             run, "the caption does not show the new session: " + driver.Text({kOfferEntry}).value_or(driver.Error()));
+
+  // The host says the session changed (536): joining it downloads the auction
+  // afresh, the trader's ten standing offers of an earlier session with the
+  // three of this one, in two pages of the pending offers.
+  ROAD_CHECK(ask("map standing 10").rfind("ok", 0) == 0, run, "no standing offers");
+  ROAD_CHECK(ask("map refuse-offer 536 Auction Session Changed").rfind("ok", 0) == 0, run, "no 536 scripted");
   const std::string journal = (run.Folder() / "map.journal").string();
+  const auto count = [&](const std::string& code) {
+    const std::string text = e2e::ReadText(journal);
+    size_t n = 0;
+    for (size_t at = 0; (at = text.find("\n" + code + "|", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const size_t masters = count("10011"), pendings = count("10008");
+  ROAD_CHECK(driver.Command(mainWindow, kOfferEntryCommand) && driver.WaitWindow({kOfferEntry, kAdd}, wait) &&
+                 add("10", "100.00"),
+             run, "no add for the session change: " + driver.Error() + "\n" + run.Boxes());
+  ROAD_CHECK(e2e::WaitUntil([&] { return count("10011") > masters && count("10008") > pendings; }, wait), run,
+             "joining the new session downloaded nothing:\n" + e2e::ReadText(journal) + run.Boxes());
+  ROAD_CHECK(run.Boxes().find("Auction Session has Changed") != std::string::npos, run, "no question:\n" + run.Boxes());
+  ROAD_CHECK(driver.Command(mainWindow, kPendingOffersCommand) && listed(13), run,
+             "the standing offers are not listed:\n" + Rows(rows) + run.Boxes());
+  ROAD_CHECK((*rows)[1].cells[5] == "ST1" && (*rows)[1].cells[6] == "10:15:00", run,
+             "a standing offer reads:\n" + Rows(rows));
+  ROAD_CHECK(run.Boxes().find("Mismatch in downloaded") == std::string::npos, run, "the pages were miscounted:\n" + run.Boxes());
+  // The wait window that told of the pending offers is gone with their end.
+  ROAD_CHECK(e2e::WaitUntil([&] { return !driver.Text({"AUCTION DOWNLOAD"}).has_value(); }, wait), run,
+             "\"AUCTION DOWNLOAD\" stays: " + driver.Text({"AUCTION DOWNLOAD", 1042}).value_or("-"));
+
+  // The auction link drops: the windows reset and kdp connects again.
   const auto logons = [&] {
     const std::string text = e2e::ReadText(journal);
     size_t n = 0;
@@ -194,13 +261,13 @@ KDP_CHILD_ROLE(AuctionWindowsRoad) {
   ROAD_CHECK(ask("map drop").rfind("ok", 0) == 0, run, "no drop");
   ROAD_CHECK(e2e::WaitUntil([&] { return logons() > before; }, wait), run,
              "kdp did not connect again:\n" + e2e::ReadText(journal) + run.Boxes());
-  // Its stores were emptied: the three standing offers come again with the new download, once each.
+  // Its stores were emptied: the thirteen standing offers come again with the new download, once each.
   ROAD_CHECK(e2e::WaitUntil([&] {
                const std::string text = e2e::ReadText(journal);
                return text.rfind("\n10008|") != std::string::npos && text.rfind("\n10008|") > text.rfind("\n10000|");
              }, wait),
              run, "no pending offers download after the reconnection:\n" + e2e::ReadText(journal));
-  ROAD_CHECK(listed(3), run, "the pending offers were not downloaded afresh:\n" + Rows(rows));
+  ROAD_CHECK(listed(13), run, "the pending offers were not downloaded afresh:\n" + Rows(rows));
   return 0;
 }
 

@@ -109,7 +109,7 @@ std::string AuctionEngine::OfferLine(int32_t code, const std::vector<std::string
     ++counters_.refusedOffers;
     return reply(0, 16, "Scrip not on auction");
   }
-  if (code == 10001 && settings_.refuseNextStatus != 0) {
+  if (settings_.refuseNextStatus != 0) {
     ++counters_.refusedOffers;
     const int32_t status = settings_.refuseNextStatus;
     settings_.refuseNextStatus = 0;
@@ -214,9 +214,9 @@ std::string AuctionEngine::PendingOffers(const std::string& key) {
   const std::string count = S(int64_t(offers_.size()));
   for (const auto& [id, o] : offers_) {
     // f3..f7 the entry's words in the workstation's order: scrip, offer, rate, quantity, auction;
-    // f8..f13 bytes (f10 plus 108); f14; f15 client; f16 key.
+    // f8..f13 bytes (f10 plus 108): the date, then the time the replies give (10:15:00); f14; f15 client; f16 key.
     records.push_back(Join({"10008", count, S(settings_.auctionNumber), S(o.scrip), S(o.id), S(o.ratePaise),
-                            S(o.quantity), S(settings_.auctionNumber), "1", "0", "108", "0", "0", "0", "67",
+                            S(o.quantity), S(settings_.auctionNumber), "1", "0", "108", "10", "15", "0", "67",
                             o.client, key}));
   }
   return Paged(records, 11);
@@ -245,6 +245,14 @@ std::string AuctionEngine::Fill(int32_t offerId, int32_t quantity, int32_t rateP
   Trade t{offerId, it->second.scrip, quantity, ratePaise > 0 ? ratePaise : it->second.ratePaise, it->second.client};
   trades_.push_back(t);
   return TradeRecord(10521, "1", t, "0") + "~&";
+}
+
+void AuctionEngine::AddStandingOffers(int count) {
+  for (int i = 0; i < count && !scrips_.empty(); ++i) {
+    const AuctionScrip& s = scrips_[static_cast<size_t>(i) % scrips_.size()];
+    Offer o{nextOffer_++, s.code, s.tradingUnit * 10, s.closingPaise, "ST" + std::to_string(i + 1)};
+    offers_[o.id] = o;
+  }
 }
 
 std::string AuctionEngine::AuctionNotice(int32_t code, int32_t scrip) const {

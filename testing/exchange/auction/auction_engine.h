@@ -39,7 +39,8 @@ struct AuctionEngineSettings {
   int scrips = 30;
   int pageSize = 14;
   bool failPictures = false;  // every market picture query fails
-  // The next add is refused with this status and text (status 0: none waits).
+  // The next offer request (add, change or cancel) is refused with this status
+  // and text (status 0: none waits); 536 says the auction session changed.
   int32_t refuseNextStatus = 0;
   std::string refuseNextText;
 };
@@ -68,6 +69,9 @@ class AuctionEngine {
   // A fill of a standing offer: kept for the trades download and told as the
   // trade notice 10521; empty when there is no such offer.
   std::string Fill(int32_t offerId, int32_t quantity, int32_t ratePaise);
+  // `count` offers of the trader entered in an earlier session, one a scrip from
+  // the first on at its closing rate, for the next pending offers download.
+  void AddStandingOffers(int count);
 
   const std::vector<AuctionScrip>& Scrips() const { return scrips_; }
   const AuctionCounters& Counters() const { return counters_; }

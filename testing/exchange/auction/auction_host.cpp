@@ -279,8 +279,20 @@ std::string AuctionCommand(AuctionHost& host, std::string_view line) {
     if (unit.empty()) return "error no standing offer " + offer;
     return host.Broadcast(unit) ? "ok fill " + offer : "error the auction host is not running";
   }
+  if (verb == "standing") {
+    const int count = std::atoi(word().c_str());
+    if (count < 1 || count > 500) return "error usage: map standing N (1 to 500)";
+    host.Run([&](AuctionEngine& e) { e.AddStandingOffers(count); });
+    return "ok standing " + std::to_string(count);
+  }
+  if (verb == "session") {
+    const int session = std::atoi(word().c_str());
+    if (session < 41 || session > 45) return "error usage: map session 41..45";
+    host.Run([&](AuctionEngine& e) { e.Settings().sessionState = session; });
+    return "ok session " + std::to_string(session);
+  }
   return "error unknown auction command \"" + verb + "\" (status, notice, host-notice, message, fail-pictures, "
-         "refuse-offer, fill, drop)";
+         "refuse-offer, fill, standing, session, drop)";
 }
 
 }  // namespace testexchange

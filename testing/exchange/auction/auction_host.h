@@ -74,8 +74,12 @@ class AuctionHost {
 //   map host-notice CODE TEXT      the host notice 11111 (code 16: the close is announced)
 //   map message TEXT               the host message 90000
 //   map fail-pictures on|off       market picture queries fail (or answer again)
-//   map refuse-offer STATUS TEXT   the next add is refused with them
+//   map refuse-offer STATUS TEXT   the next add, change or cancel is refused with them
+//                                  (536: the auction session changed; -265 for a change)
 //   map fill OFFER QTY [RATE]      a trade of a standing offer (10521, kept for 10020)
+//   map standing N                 N offers of the trader from an earlier session
+//   map session 41..45             the auction session of the log-on answers from now on
+//                                  (kdp-exchange also has the feed broadcast it: 10901, 2003)
 //   map drop                       the links announced down and closed
 std::string AuctionCommand(AuctionHost& host, std::string_view line);
 

@@ -46,6 +46,11 @@ TEST(FeedSampleMarket, AMarketSessionGivenOnCommandIsSentAtOnceAndKept) {
     for (int s : EquitySessions(feed.Cycle())) EXPECT_EQ(s, 4);
   }
   EXPECT_EQ(feed.MarketSession(), 4);
+  // An auction session goes out once on feed 1, as 10901 and 2003; the market session stays.
+  std::set<std::pair<int, uint32_t>> auction;
+  for (const FeedDatagram& d : SampleFeed::AuctionSession(43)) auction.insert({d.feed, protocol::LoadBe32(d.bytes.data())});
+  EXPECT_EQ(auction, (std::set<std::pair<int, uint32_t>>{{1, 10901}, {1, 2003}}));
+  EXPECT_EQ(feed.MarketSession(), 4);
 }
 
 TEST(FeedSampleMarket, EachFeedSendsTheCodesOfItsExchangeFeed) {

@@ -10,6 +10,7 @@
 #include "workstation/auctions/auction_requests.h"
 #include "workstation/auctions/auction_scrip_master.h"
 #include "workstation/auctions/auction_trades.h"
+#include "workstation/auctions/auction_type_ahead.h"
 #include "workstation/auctions/batch_offers.h"
 #include "workstation/auctions/offer_checks.h"
 #include "workstation/auctions/offers_table.h"
@@ -468,3 +469,77 @@ TEST(PendingFiltersTest, TheCsvLineKeepsThePaddedIdAndLeavesNoDeviationEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scrips on auction by id (the table's order) with codes out of that order.
+AuctionTablesState TypingTables() {
+  AuctionTablesState a;
+  const std::pair<const char*, int32_t> scrips[] = {
+      {"ABB        ", 532000}, {"ACC        ", 500032}, {"ADANI      ", 123456}, {"BHEL       ", 500321},
+      {"BOSCH      ", 600000}};
+  for (const auto& [id, code] : scrips) {
+    AuctionScripRecord r;
+    r.scripId = id;
+    r.scripCode = code;
+    a.scrips.push_back(r);
+  }
+  a.Index();
+  return a;
+}
+
+}  // namespace
+
+TEST(AuctionTypeAheadTest, PrefixesFindTheFirstScripAndTheTimerStartsOver) {
+  const AuctionTablesState a = TypingTables();
+  // Scrip id list: each character narrows the prefix from the last match on.
+  struct Step {
+    char c;
+    int32_t found;
+    bool first;
+  };
+  AuctionTypeAhead ids;
+  bool first = false;
+  for (const Step s : {Step{'a', 0, true}, {'d', 2, false}, {'x', -1, false}}) {
+    EXPECT_EQ(TypeIntoScripIdList(a, ids, s.c, first), s.found) << s.c;
+    EXPECT_EQ(first, s.first) << s.c;
+  }
+  EXPECT_EQ(ids.typed, "ADX");
+  ids.Reset();  // the timer fired
+  EXPECT_EQ(TypeIntoScripIdList(a, ids, 'b', first), 3);
+  EXPECT_TRUE(first);
+  EXPECT_EQ(TypeIntoScripIdList(a, ids, 'o', first), 4);
+  // The twelfth character is ignored until the timer empties the prefix.
+  AuctionTypeAhead full;
+  for (char c : std::string("ABCDEFGHIJK")) TypeIntoScripIdList(a, full, c, first);
+  EXPECT_EQ(TypeIntoScripIdList(a, full, 'L', first), -1);
+  EXPECT_EQ(full.typed.size(), 11u);
+
+  // Scrip code list, over the code map; "5L:" reads a short number as 500,000 more.
+  struct CodeCase {
+    const char* typed;
+    bool fiveLakh;
+    int32_t code;  // of the scrip found, 0 none
+  } cases[] = {
+      {"3", true, 0},        // 500003
+      {"32", true, 500032},  // 500032
+      {"321", true, 500321},
+      {"532000", true, 532000},  // six digits of 100,000 or more: unchanged
+      {"5", false, 500032},      // the lowest code beginning with 5
+      {"6", false, 600000},
+      {"12345", false, 123456},
+      {"12345", true, 0},  // 512345
+      {"99", false, 0},
+  };
+  for (const CodeCase& c : cases) {
+    AuctionTypeAhead codes;
+    int32_t found = -1;
+    for (const char* p = c.typed; *p; ++p) found = TypeIntoScripCodeList(a, codes, *p, c.fiveLakh, first);
+    EXPECT_EQ(found < 0 ? 0 : a.scrips[size_t(found)].scripCode, c.code) << c.typed << " 5L " << c.fiveLakh;
+  }
+  EXPECT_EQ(ScripCodePrefix("32", true), "500032");
+  AuctionTypeAhead seven;
+  for (char c : std::string("1234567")) TypeIntoScripCodeList(a, seven, c, false, first);
+  EXPECT_EQ(TypeIntoScripCodeList(a, seven, '8', false, first), -1);
+  EXPECT_EQ(seven.typed, "1234567");
+}

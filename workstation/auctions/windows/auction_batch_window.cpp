@@ -11,12 +11,14 @@
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
 #include "platform/window/dialog_template.h"
+#include "platform/window/gdi.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
 #include "workstation/auctions/auction_scrip_master.h"
 #include "workstation/auctions/batch_offers.h"
+#include "workstation/auctions/windows/auction_list_aids.h"
 #include "workstation/auctions/windows/auction_start.h"
 #include "workstation/auctions/windows/auction_windows_state.h"
 #include "workstation/auctions/windows/offer_entry_window.h"
@@ -24,6 +26,7 @@
 #include "workstation/market/master_text.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/file_dialogs.h"
+#include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -38,6 +41,8 @@ struct BatchWindow {
   Hwnd window = 0, summary = 0, mainWindow = 0;
   int submitIndex = -1, SubmitSelectedCount = 0, submitted = 0;
   bool submitting = false, fileDialog = false, descending = true;
+  HImageList arrows = 0;
+  HBrush brush = 0;
 } g;
 
 Hwnd Item(int id) { return GetDlgItem(g.window, id); }
@@ -131,6 +136,7 @@ bool DeleteAllBatchOffers() {
   List().DeleteAllItems();
   for (int id : {kBatchFastEntry, kBatchScripId, kBatchQty, kBatchRate, kBatchClient}) SetDlgItemText(g.window, id, "");
   SelectAllText(false);
+  ResetOfferColumnArrows();
   return true;
 }
 
@@ -244,6 +250,7 @@ void SubmitResult(WParam result) {
     char text[64];
     std::snprintf(text, sizeof text, " %d  Offers submitted", g.submitted);
     EndBatchOfferSubmission(text);
+    if (Rows() == 0) ResetOfferColumnArrows();
     return;
   }
   SubmitCurrent();
@@ -363,7 +370,14 @@ void SaveOffersFile() {
   SetFocus(g.window);
 }
 
+// The message box under the list: one offer's answer, shown on a right click.
+void ShowOfferMessage(const std::string& text) {
+  SetDlgItemText(g.window, kBatchMessageBox, text);
+  ShowWindow(Item(kBatchMessageBox), text.empty() ? SW_HIDE : SW_SHOW);
+}
+
 void Selection() {
+  ShowOfferMessage("");
   const int selected = List().SelectedCount();
   SelectAllText(selected > 0 && selected == Rows());
   if (selected != 1) {
@@ -384,6 +398,7 @@ void Sort(int column) {
   const int rows = Rows();
   if (rows == 0 || column < 0 || column > 3) return;
   auto& slots = Book().slots;
+  ShowColumnArrow(Item(kBatchOfferList), column, g.descending ? kDownColumnArrow : kUpColumnArrow);
   const bool ascending = !g.descending;
   std::stable_sort(slots.begin(), slots.begin() + rows, [&](const BatchOfferRecord& x, const BatchOfferRecord& y) {
     long long a = 0, b = 0;
@@ -436,7 +451,10 @@ LResult Notify(LParam lParam) {
       if (Rows() == 0) Beeped("No Offers present !!");
       else if (selected == 0) Beeped("Error : No Offer selected!!");
       else if (selected > 1) Beeped("Error : Message for only one offer can be shown!!");
-      else Status(Book().slots[size_t(List().NextItem(-1, LVNI_SELECTED))].message);
+      else {
+        const std::string& message = Book().slots[size_t(List().NextItem(-1, LVNI_SELECTED))].message;
+        ShowOfferMessage(message.empty() ? " " : message);
+      }
       return 0;
     }
     default: return 0;
@@ -444,6 +462,7 @@ LResult Notify(LParam lParam) {
 }
 
 intptr_t BatchProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  if (const intptr_t brush = AuctionDialogColour(message, wParam, g.brush, kAuctionBackground)) return brush;
   switch (message) {
     case WM_INITDIALOG: {
       g.window = dialog;
@@ -453,6 +472,9 @@ intptr_t BatchProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
       list.SetExtendedStyle(0, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
       const char* headers[] = {"ScripId", "Qty", "Rate", "Client"};
       for (int i = 0; i < 4; ++i) list.InsertColumn(i, headers[i], 90, i == 1 || i == 2 ? LVCFMT_RIGHT : LVCFMT_LEFT);
+      g.arrows = PrepareOfferList(list.Handle());
+      g.brush = CreateSolidBrush(kAuctionBackground);
+      InstallNoSpaceEditFilter(GetDlgItem(dialog, kBatchRate));
       return 1;
     }
     case kPrepareAuctionMessage:
@@ -474,7 +496,16 @@ intptr_t BatchProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
       return 1;
     case kBatchOfferResult: SubmitResult(wParam); return 1;
     case WM_NOTIFY: SetWindowLongPtr(dialog, DWLP_MSGRESULT, Notify(lParam)); return 1;
+    case WM_SIZE: ResizeControl(dialog, kBatchOfferList, LOWORD(uintptr_t(lParam)) - 15, 145); return 0;
+    case WM_MOUSEACTIVATE:
+      BringWindowToTop(dialog);
+      SetFocus(Item(kBatchLoad));
+      return 0;
     case WM_COMMAND:
+      if (HIWORD(wParam) == EN_SETFOCUS && (LOWORD(wParam) == kBatchStatus || LOWORD(wParam) == kBatchFastEntry)) {
+        Status("");
+        return 1;
+      }
       switch (LOWORD(wParam)) {
         case IDOK:
           if (GetFocus() == Item(kBatchFastEntry)) FastEntry();
@@ -485,12 +516,18 @@ intptr_t BatchProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
         case kBatchSubmit: Submit(); return 1;
         case kBatchLoad: LoadOffersFile(); return 1;
         case kBatchSave: SaveOffersFile(); return 1;
-        case IDCANCEL: Toggle(); return 1;
+        case IDCANCEL:
+          if (IsWindowVisible(dialog) && !g.fileDialog) FocusWindowBelow(dialog);
+          Toggle();
+          return 1;
         default: return 1;
       }
     case WM_DESTROY:
       FreeBatchOfferBook(Book());
       SaveWindowPosition("AUCBATCHENTRY", dialog);
+      DestroyColumnArrows(g.arrows);
+      if (g.brush) DeleteObject(g.brush);
+      g.brush = 0;
       g.window = 0;
       return 0;
     default: return 0;
@@ -502,7 +539,8 @@ const DialogTemplate AUCBATCHENTRY{
     DlgRect{0, 0, 380, 250}, DialogFont{},
     {dlg::LText("Scrip ID    Qty    Rate    S/Client", -1, {6, 4, 200, 8}),
      dlg::EditText(kBatchFastEntry, {6, 14, 368, 12}, ES_UPPERCASE),
-     dlg::ListView(kBatchOfferList, {6, 30, 368, 145}, LVS_SHOWSELALWAYS),
+     dlg::ListView(kBatchOfferList, {6, 30, 368, 140}, LVS_SHOWSELALWAYS),
+     dlg::Hidden(dlg::LText("", kBatchMessageBox, {6, 171, 368, 9}, WS_BORDER)),
      dlg::LText("ScripId", -1, {6, 182, 30, 8}), dlg::EditText(kBatchScripId, {38, 180, 60, 12}, ES_READONLY),
      dlg::LText("Quantity", -1, {104, 182, 32, 8}), dlg::EditText(kBatchQty, {138, 180, 50, 12}),
      dlg::LText("Rate", -1, {194, 182, 20, 8}), dlg::EditText(kBatchRate, {216, 180, 50, 12}),
@@ -554,6 +592,10 @@ void EnableBatchEntryControls(bool enable) {
 }
 
 bool BatchOfferSubmitting() { return g.submitting; }
+
+void ResetOfferColumnArrows() {
+  if (g.window) ShowColumnArrow(Item(kBatchOfferList), -1, kNoColumnArrow);
+}
 
 void EndBatchOfferSubmission(const std::string& status) {
   g.submitting = false;

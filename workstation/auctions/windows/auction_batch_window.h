@@ -10,7 +10,7 @@
 inline constexpr int kBatchOfferList = 9001, kBatchFastEntry = 1111, kBatchScripId = 1112, kBatchQty = 1113,
                      kBatchRate = 1114, kBatchClient = 1115, kBatchSelectAll = 1103, kBatchDelete = 1105,
                      kBatchSubmit = 1104, kBatchLoad = 1108, kBatchSave = 1110, kBatchChange = 1107,
-                     kBatchStatus = 1109;
+                     kBatchStatus = 1109, kBatchMessageBox = 1116;
 inline constexpr uint32_t kBatchOfferResult = 1632, kOfferLoadSummaryClosed = 1205;
 inline constexpr int kOfferSummaryList = 1117, kOfferSummaryTotal = 1122, kOfferSummaryErrors = 1119,
                      kOfferSummaryWarnings = 1120, kOfferSummaryOk = 1121;
@@ -23,4 +23,6 @@ void SetBatchOfferStatus(const std::string& text);
 void EnableBatchEntryControls(bool enable);
 // Whether a submission runs (the gross sell refusal ends it).
 bool BatchOfferSubmitting();
+// Every column header of the list without its arrow.
+void ResetOfferColumnArrows();
 void EndBatchOfferSubmission(const std::string& status);

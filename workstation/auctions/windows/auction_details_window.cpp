@@ -9,13 +9,17 @@
 #include "platform/window/controls/basic.h"
 #include "platform/window/dialog.h"
 #include "platform/window/dialog_template.h"
+#include "platform/window/gdi.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
+#include "platform/window/timer.h"
 #include "protocol/auction_messages.h"
 #include "protocol/byte_reader.h"
 #include "workstation/auctions/auction_market.h"
 #include "workstation/auctions/auction_tables.h"
+#include "workstation/auctions/auction_type_ahead.h"
+#include "workstation/auctions/windows/auction_list_aids.h"
 #include "workstation/auctions/windows/auction_windows_state.h"
 #include "workstation/auctions/windows/offer_entry_window.h"
 #include "workstation/shell/hostlink/host_link_state.h"
@@ -27,6 +31,9 @@ namespace {
 
 Hwnd g_window = 0;
 bool g_shown = false;
+constexpr uintptr_t kScripIdTypingTimer = 9024, kScripCodeTypingTimer = 9025;
+AuctionTypeAhead g_idTyping, g_codeTyping;
+HBrush g_brush = 0;
 
 Hwnd Item(int id) { return GetDlgItem(g_window, id); }
 
@@ -47,6 +54,22 @@ void Apply(int32_t index) {
 }
 
 void Refresh() { RefreshAuctionDetailsFor(ComboBox(Item(kDetailsScripId)).CurSel()); }
+
+// A character typed into either scrip list (no "5L:" here): the scrip found is shown and taken to the offer entry.
+void Typed(int list, char c) {
+  const bool byId = list == kDetailsScripId;
+  bool first = false;
+  const int32_t found = byId ? TypeIntoScripIdList(AuctionTables(), g_idTyping, c, first)
+                             : TypeIntoScripCodeList(AuctionTables(), g_codeTyping, c, false, first);
+  if (first) SetTimer(g_window, byId ? kScripIdTypingTimer : kScripCodeTypingTimer, kAuctionTypeAheadMs, nullptr);
+  Apply(found);
+}
+
+void TypingTimer(uintptr_t timer) {
+  if (timer != kScripIdTypingTimer && timer != kScripCodeTypingTimer) return;
+  KillTimer(g_window, timer);
+  (timer == kScripIdTypingTimer ? g_idTyping : g_codeTyping).Reset();
+}
 
 }  // namespace
 
@@ -108,11 +131,19 @@ void ToOfferEntry() {
 }
 
 intptr_t DetailsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  if (const intptr_t brush = AuctionDialogColour(message, wParam, g_brush, kAuctionWhite, true)) return brush;
   switch (message) {
     case WM_INITDIALOG:
       g_window = dialog;
       RestoreWindowPosition("AUCTIONBESTDETAILS", dialog);
+      InstallAuctionListTyping(GetDlgItem(dialog, kDetailsScripId));
+      InstallAuctionListTyping(GetDlgItem(dialog, kDetailsScripCode));
+      g_idTyping.Reset();
+      g_codeTyping.Reset();
+      g_brush = CreateSolidBrush(kAuctionWhite);
       return 1;
+    case kAuctionListTypedMessage: Typed(int(wParam), char(lParam)); return 1;
+    case WM_TIMER: TypingTimer(uintptr_t(wParam)); return 1;
     case kAuctionPictureReplyMessage: PictureReply(wParam, lParam); return 1;
     case kShownAuctionScripMessage:
       if (lParam) *reinterpret_cast<int32_t*>(lParam) = AuctionTables().detailsScrip;
@@ -136,6 +167,7 @@ intptr_t DetailsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam
       } else if (id == kDetailsToOfferEntry) {
         ToOfferEntry();
       } else if (id == IDCANCEL) {
+        if (IsWindowVisible(dialog)) FocusWindowBelow(dialog);
         ShowWindow(dialog, SW_HIDE);
         g_shown = false;
       }
@@ -143,6 +175,10 @@ intptr_t DetailsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam
     }
     case WM_DESTROY:
       SaveWindowPosition("AUCTIONBESTDETAILS", dialog);
+      KillTimer(dialog, kScripIdTypingTimer);
+      KillTimer(dialog, kScripCodeTypingTimer);
+      if (g_brush) DeleteObject(g_brush);
+      g_brush = 0;
       g_window = 0;
       g_shown = false;
       return 0;

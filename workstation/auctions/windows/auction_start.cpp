@@ -9,6 +9,7 @@
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
 #include "platform/window/dialog_template.h"
+#include "platform/window/gdi.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
@@ -21,6 +22,7 @@
 #include "workstation/auctions/offers_table.h"
 #include "workstation/auctions/windows/auction_batch_window.h"
 #include "workstation/auctions/windows/auction_details_window.h"
+#include "workstation/auctions/windows/auction_list_aids.h"
 #include "workstation/auctions/windows/offer_entry_window.h"
 #include "workstation/auctions/windows/pending_offers_window.h"
 #include "workstation/market/broadcast/session_texts.h"
@@ -75,11 +77,18 @@ Hwnd TargetWindow() {
 
 void ShowTarget() { ShowAuctionTarget(); }
 
-void PrepareAuctionWindows() {
+// The auction windows prepared (1628) and the pending offers asked for (1638);
+// `waitWindow`: the main window's way, with "AUCTION DOWNLOAD" telling of the
+// pending offers to a trader (not an administrator).
+void PrepareAuctionWindows(bool waitWindow) {
   AuctionWindowsShared& s = AuctionShared();
   DestroyAuctionDownloadWindow();
   if (s.offerEntry) SendMessage(s.offerEntry, kPrepareAuctionMessage, 0, 0);
   if (s.batchEntry) SendMessage(s.batchEntry, kPrepareAuctionMessage, 0, 0);
+  if (waitWindow && !Admin()) {
+    CreateAuctionDownloadWindow();
+    SetAuctionDownloadText("Downloading Pending Offers. Please Wait...");
+  }
   if (s.offerEntry) SendMessage(s.offerEntry, kQueryPendingOffersMessage, 0, 0);
 }
 
@@ -200,6 +209,8 @@ void PendingOffersEnd(const uint8_t* body) {
   AuctionWindowsShared& s = AuctionShared();
   protocol::AuctionEndNotice e{};
   if (body) std::memcpy(&e, body, sizeof e);
+  SetOfferEntryReply("");
+  SetBatchOfferStatus("");
   if (e.total != s.pendingReceived) Box("Mismatch in downloaded and received No.of Pend Off", "ERROR");
   InsertCurrentAuctionReport(A().identity, "");
   DestroyAuctionDownloadWindow();
@@ -207,8 +218,16 @@ void PendingOffersEnd(const uint8_t* body) {
   EnableOfferToolbar(true);
 }
 
-intptr_t DownloadProc(Hwnd dialog, uint32_t message, WParam, LParam) {
-  if (message == WM_DESTROY && AuctionShared().downloadWindow == dialog) AuctionShared().downloadWindow = 0;
+HBrush g_downloadBrush = 0;
+
+intptr_t DownloadProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+  if (const intptr_t brush = AuctionDialogColour(message, wParam, g_downloadBrush, kAuctionBackground)) return brush;
+  if (message == WM_INITDIALOG && !g_downloadBrush) g_downloadBrush = CreateSolidBrush(kAuctionBackground);
+  if (message == WM_DESTROY) {
+    if (AuctionShared().downloadWindow == dialog) AuctionShared().downloadWindow = 0;
+    if (g_downloadBrush) DeleteObject(g_downloadBrush);
+    g_downloadBrush = 0;
+  }
   return message == WM_INITDIALOG;
 }
 
@@ -294,7 +313,7 @@ int StartOfAuction() {
   }
   EnableOfferToolbar(true);
   if (!a.flags.AuctionWindowsInitialised) {
-    PrepareAuctionWindows();
+    PrepareAuctionWindows(false);
   } else {
     ShowTarget();
   }
@@ -337,7 +356,10 @@ void HandleAuctionMessage(uint32_t message, WParam wParam, const uint8_t* body) 
         GiveTouchlineBack();
       }
       return;
-    case 1827: PrepareAuctionWindows(); return;
+    case 1827:
+      if (!A().flags.AuctionWindowsInitialised) PrepareAuctionWindows(true);
+      else EnableOfferToolbar(true);
+      return;
     case 1624: PendingOffersEnd(body); return;
     default: return;  // 2004: the reports window this version never opens
   }

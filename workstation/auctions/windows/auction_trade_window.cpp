@@ -11,6 +11,7 @@
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
 #include "platform/window/dialog_template.h"
+#include "platform/window/gdi.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
@@ -18,6 +19,7 @@
 #include "protocol/auction_messages.h"
 #include "workstation/auctions/auction_requests.h"
 #include "workstation/auctions/auction_trades.h"
+#include "workstation/auctions/windows/auction_list_aids.h"
 #include "workstation/auctions/windows/auction_start.h"
 #include "workstation/auctions/windows/auction_windows_state.h"
 #include "workstation/auctions/windows/pending_offers_window.h"
@@ -37,6 +39,8 @@ Hwnd g_window = 0;
 bool TradeDownloadInProgress = false;
 int32_t ReceivedTradeCount = 0;
 bool g_descending = true;
+HImageList g_arrows = 0;
+HBrush g_brush = 0;
 std::filesystem::path g_exportFolder;
 
 Hwnd Item(int id) { return GetDlgItem(g_window, id); }
@@ -195,6 +199,7 @@ void Reply(WParam handedAs, LParam lParam) {
 
 void Sort(int column) {
   if (AuctionTrades().AuctionTradeCount == 0 || column == 8) return;
+  ShowColumnArrow(Item(kAuctionTradeList), column, g_descending ? kUpColumnArrow : kDownColumnArrow);
   SortAuctionTrades(AuctionTrades(), column, !g_descending);
   g_descending = !g_descending;
   InvalidateRect(Item(kAuctionTradeList), nullptr, true);
@@ -217,6 +222,7 @@ LResult Notify(LParam lParam) {
 }
 
 intptr_t TradeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  if (const intptr_t brush = AuctionDialogColour(message, wParam, g_brush, kAuctionBackground)) return brush;
   switch (message) {
     case WM_INITDIALOG: {
       g_window = dialog;
@@ -232,9 +238,18 @@ intptr_t TradeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
                      {"NoticeNo", 90, true}, {"Scrip ID", 100, false}};
       for (int i = 0; i < 10; ++i)
         list.InsertColumn(i, columns[i].header, columns[i].width, columns[i].right ? LVCFMT_RIGHT : LVCFMT_LEFT);
+      g_arrows = PrepareOfferList(list.Handle());
+      g_brush = CreateSolidBrush(kAuctionBackground);
       return 1;
     }
     case ipc::AM_SHOW_HIDE: Show(wParam); return 1;
+    case WM_SIZE: {
+      const int width = LOWORD(uintptr_t(lParam)), height = HIWORD(uintptr_t(lParam));
+      ResizeControl(dialog, kAuctionTradeList, width, height - 50);
+      ResizeControl(dialog, kAuctionTradeStatus, 500, 25, height - 45);
+      ResizeControl(dialog, kAuctionTradeSave, 75, 25, height - 45);
+      return 0;
+    }
     case 2138: StoreAuctionTradePage(lParam); return 1;
     case 2139: StoreAuctionTradeNotice(lParam); return 1;
     case 2140: End(lParam); return 1;
@@ -250,6 +265,7 @@ intptr_t TradeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
         if (TradeDownloadInProgress) {
           MessageBox(dialog, "Download NOT over You can't Close this window", "ERR", MB_OK | MB_ICONSTOP);
         } else if (IsWindowVisible(dialog)) {
+          FocusWindowBelow(dialog);
           Show(0);
         }
       }
@@ -260,6 +276,9 @@ intptr_t TradeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
       return 1;
     case WM_DESTROY:
       SaveWindowPosition("AUCTIONTRADE", dialog);
+      DestroyColumnArrows(g_arrows);
+      if (g_brush) DeleteObject(g_brush);
+      g_brush = 0;
       g_window = 0;
       return 0;
     default: return 0;

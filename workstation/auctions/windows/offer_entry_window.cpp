@@ -8,22 +8,27 @@
 #include "platform/window/controls/basic.h"
 #include "platform/window/dialog.h"
 #include "platform/window/dialog_template.h"
+#include "platform/window/gdi.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
+#include "platform/window/timer.h"
 #include "protocol/auction_messages.h"
 #include "workstation/auctions/auction_market.h"
 #include "workstation/auctions/auction_requests.h"
 #include "workstation/auctions/auction_scrip_master.h"
+#include "workstation/auctions/auction_type_ahead.h"
 #include "workstation/auctions/batch_offers.h"
 #include "workstation/auctions/windows/auction_batch_window.h"
 #include "workstation/auctions/windows/auction_details_window.h"
+#include "workstation/auctions/windows/auction_list_aids.h"
 #include "workstation/auctions/windows/auction_start.h"
 #include "workstation/auctions/windows/offer_validation.h"
 #include "workstation/auctions/windows/pending_offers_window.h"
 #include "workstation/limits/engine/limit_engine.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/logon/logon_state.h"
+#include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -32,6 +37,12 @@ using namespace platform;
 namespace {
 
 constexpr int kOfferEntryButton = 1432, kPendingButton = 1433;
+constexpr uintptr_t kScripIdTypingTimer = 1250, kScripCodeTypingTimer = 1251;
+
+struct OfferEntryAids {
+  AuctionTypeAhead idTyping, codeTyping;
+  HBrush brush = 0;
+} g_aids;
 
 Hwnd Window() { return AuctionShared().offerEntry; }
 Hwnd Item(int id) { return GetDlgItem(Window(), id); }
@@ -146,6 +157,25 @@ void Add() {
   SendOfferRequest(protocol::kOfferAddKind, scrip, t.currentFree);
 }
 
+// A character typed into either scrip list: the first scrip its prefix begins is shown.
+void Typed(int list, char c) {
+  const bool byId = list == kOfferScripIdList;
+  AuctionTypeAhead& typing = byId ? g_aids.idTyping : g_aids.codeTyping;
+  bool first = false;
+  const int32_t found =
+      byId ? TypeIntoScripIdList(AuctionTables(), typing, c, first)
+           : TypeIntoScripCodeList(AuctionTables(), typing, c,
+                                   IsDlgButtonChecked(Window(), kOfferFiveLakh) == BST_CHECKED, first);
+  if (first) SetTimer(Window(), byId ? kScripIdTypingTimer : kScripCodeTypingTimer, kAuctionTypeAheadMs, nullptr);
+  if (found >= 0) FillOfferEntryFromAuctionScrip(found);
+}
+
+void TypingTimer(uintptr_t timer) {
+  if (timer != kScripIdTypingTimer && timer != kScripCodeTypingTimer) return;
+  KillTimer(Window(), timer);
+  (timer == kScripIdTypingTimer ? g_aids.idTyping : g_aids.codeTyping).Reset();
+}
+
 void Refresh() {
   const int32_t scrip = Selected(kOfferScripIdList);
   CreateAuctionDetailsWindow();
@@ -153,13 +183,25 @@ void Refresh() {
   RefreshAuctionDetailsFor(scrip);
 }
 
-intptr_t OfferEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
+intptr_t OfferEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  if (const intptr_t brush = AuctionDialogColour(message, wParam, g_aids.brush, kAuctionBackground)) return brush;
   switch (message) {
     case WM_INITDIALOG:
       AuctionShared().offerEntry = dialog;
       RestoreWindowPosition("OFFERENTRY", dialog);
       SendDlgItemMessage(dialog, kOfferClient, EM_LIMITTEXT, 11, 0);
+      InstallAuctionListTyping(GetDlgItem(dialog, kOfferScripIdList));
+      InstallAuctionListTyping(GetDlgItem(dialog, kOfferScripCodeList));
+      InstallNoSpaceEditFilter(GetDlgItem(dialog, kOfferRate));
+      g_aids = {};
+      g_aids.brush = CreateSolidBrush(kAuctionBackground);
       return 1;
+    case kAuctionListTypedMessage: Typed(int(wParam), char(lParam)); return 1;
+    case WM_TIMER: TypingTimer(uintptr_t(wParam)); return 1;
+    case WM_MOUSEACTIVATE:
+      BringWindowToTop(dialog);
+      SetFocus(Item(kOfferScripIdList));
+      return 0;
     case kPrepareAuctionMessage: Prepare(); return 1;
     case kQueryPendingOffersMessage: QueryPendingOffers(); return 1;
     case ipc::AM_SHOW_HIDE: Toggle(); return 1;
@@ -171,13 +213,21 @@ intptr_t OfferEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
         Apply(Selected(id));
         return 1;
       }
-      if (id == kOfferAdd) Add();
-      else if (id == kOfferClose || id == IDCANCEL) Toggle();
-      else if (id == kOfferRefresh) Refresh();
+      if (id == kOfferReply && code == EN_SETFOCUS) SetOfferEntryReply("");
+      else if (id == kOfferAdd) Add();
+      else if (id == kOfferClose) Toggle();
+      else if (id == IDCANCEL && IsWindowVisible(dialog)) {
+        FocusWindowBelow(dialog);
+        Toggle();
+      } else if (id == kOfferRefresh) Refresh();
       return 1;
     }
     case WM_DESTROY:
       SaveWindowPosition("OFFERENTRY", dialog);
+      KillTimer(dialog, kScripIdTypingTimer);
+      KillTimer(dialog, kScripCodeTypingTimer);
+      if (g_aids.brush) DeleteObject(g_aids.brush);
+      g_aids.brush = 0;
       AuctionShared().offerEntry = 0;
       return 0;
     default: return 0;

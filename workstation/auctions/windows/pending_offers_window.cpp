@@ -12,6 +12,7 @@
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
 #include "platform/window/dialog_template.h"
+#include "platform/window/gdi.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/menu.h"
@@ -22,6 +23,7 @@
 #include "workstation/auctions/auction_requests.h"
 #include "workstation/auctions/pending_filters.h"
 #include "workstation/auctions/windows/auction_batch_window.h"
+#include "workstation/auctions/windows/auction_list_aids.h"
 #include "workstation/auctions/windows/auction_start.h"
 #include "workstation/auctions/windows/offer_entry_window.h"
 #include "workstation/auctions/windows/offer_validation.h"
@@ -41,6 +43,8 @@ namespace {
 constexpr int kPendingButton = 1433;
 int g_sortColumn = 0;
 bool g_sortFlags[8] = {};
+HImageList g_arrows = 0;
+HBrush g_brush = 0;
 
 Hwnd Window() { return AuctionShared().pendingOffers; }
 Hwnd Item(int id) { return GetDlgItem(Window(), id); }
@@ -458,7 +462,10 @@ void ColumnClicked(int column) {
   }
   g_sortColumn = column;
   g_sortFlags[column] = !g_sortFlags[column];
-  RefilterPendingOffers(true);
+  RefilterPendingOffers(true);  // refilled and sorted by the column's new direction
+  // Flag 0 is ascending but for "% Deviation", whose flag 0 is descending.
+  const bool ascending = column == 4 ? g_sortFlags[column] : !g_sortFlags[column];
+  ShowColumnArrow(Item(kPendingList), column, ascending ? kUpColumnArrow : kDownColumnArrow);
 }
 
 LResult Notify(LParam lParam) {
@@ -485,6 +492,7 @@ LResult Notify(LParam lParam) {
 }
 
 intptr_t PendingOffersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
+  if (const intptr_t brush = AuctionDialogColour(message, wParam, g_brush, kAuctionBackground)) return brush;
   switch (message) {
     case WM_INITDIALOG: {
       AuctionShared().pendingOffers = dialog;
@@ -495,12 +503,16 @@ intptr_t PendingOffersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
       const char* headers[] = {"ScripId", "Rate", "Off.Qty", "Exe.Qty", "% Deviation", "Client", "Time", "Id"};
       for (int i = 0; i < 8; ++i)
         if (list.InsertColumn(i, headers[i], 70, i == 0 || i == 5 ? LVCFMT_LEFT : LVCFMT_RIGHT) < 0) return 0;
+      g_arrows = PrepareOfferList(list.Handle());
+      g_brush = CreateSolidBrush(kAuctionBackground);
+      InstallNoSpaceEditFilter(GetDlgItem(dialog, kPendingRate));
       TrimSystemMenu(dialog);
       if (const HMenu menu = GetSystemMenu(dialog, false)) AppendMenu(menu, MF_STRING, kSaveOffersCommand, "S&ave Offers");
       return 1;
     }
     case ipc::AM_SHOW_HIDE: Toggle(); return 1;
     case WM_CLOSE: Toggle(); return 1;
+    case WM_SIZE: ResizeControl(dialog, kPendingList, LOWORD(uintptr_t(lParam)), 120); return 0;
     case 1629: AddReply(wParam, lParam); return 1;
     case 1630: CancelReply(wParam, lParam); return 1;
     case 1631: ModifyReply(wParam, lParam); return 1;
@@ -513,14 +525,23 @@ intptr_t PendingOffersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
       return 1;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      if (id == kPendingChange) Change();
+      if (HIWORD(wParam) == EN_SETFOCUS &&
+          (id == kPendingQty || id == kPendingRate || id == kPendingClient || id == kPendingReply))
+        Reply("");
+      else if (id == kPendingChange) Change();
       else if (id == kPendingRemove) Remove();
-      else if (id == IDCANCEL) Toggle();
+      else if (id == IDCANCEL && IsWindowVisible(dialog)) {
+        FocusWindowBelow(dialog);
+        Toggle();
+      }
       else if ((id == kPendingScripFilter || id == kPendingClientFilter) && HIWORD(wParam) == EN_KILLFOCUS) RefilterPendingOffers(false);
       return 1;
     }
     case WM_DESTROY:
       SaveWindowPosition("PENDAUCOFF", dialog);
+      DestroyColumnArrows(g_arrows);
+      if (g_brush) DeleteObject(g_brush);
+      g_brush = 0;
       AuctionShared().pendingOffers = 0;
       return 0;
     default: return 0;

@@ -77,6 +77,48 @@ TEST(AuctionEngine, AnswersEachRequestAsTheGatewayReadsIt) {
   EXPECT_EQ(engine.Counters().badLines, 1);
 }
 
+TEST(AuctionEngine, StandingOffersComeInPagesAndRefusalsTakeAnyRequest) {
+  AuctionEngine engine;
+  engine.AddStandingOffers(13);
+  // Thirteen offers: a page of eleven, a page end, a page of two, the answer end.
+  const auto pending = Records(engine.Answer("10008|1|12|A000012|00000077|5\n"));
+  std::vector<std::string> heads;
+  int ends = 0;
+  for (const auto& r : pending) {
+    if (r[0] == "10008") heads.push_back(r[1]);
+    if (r[0] == "*") ++ends;
+  }
+  std::vector<std::string> expected(11, "11");
+  expected.insert(expected.end(), 2, "2");
+  EXPECT_EQ(heads, expected);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(pending[0][15], "ST1");
+  const std::string offer = pending[0][4], scrip = pending[0][3];
+
+  // A scripted refusal answers the next request of any kind, once.
+  struct Case {
+    int32_t status;
+    std::string line;
+    const char* answer;  // the status the host gives
+  } cases[] = {
+      {-265, "10002|" + scrip + "|0|20|10500|" + offer + "|ST1|A000012|C|00000077|6", "-265"},
+      {0, "10002|" + scrip + "|0|20|10500|" + offer + "|ST1|A000012|C|00000077|7", "0"},
+      {536, "10003|" + scrip + "|0|" + offer + "|A000012|00000077|8", "536"},
+      {536, "10001|" + scrip + "|1|10|10500||CL01|A000012|C|00000077|9", "536"},
+  };
+  for (const Case& c : cases) {
+    engine.Settings().refuseNextStatus = c.status;
+    engine.Settings().refuseNextText = "Auction Session Changed";
+    const auto answer = Records(engine.Answer(c.line));
+    ASSERT_EQ(answer[0].size(), 12u) << c.line;
+    EXPECT_EQ(answer[0][2], c.answer) << c.line;
+    EXPECT_EQ(engine.Settings().refuseNextStatus, 0);
+  }
+  // The log-on answers the session the host is in.
+  engine.Settings().sessionState = 43;
+  EXPECT_EQ(Records(engine.Answer("10000|101||1001|1.01|10\n"))[0][4], "43");
+}
+
 platform::Socket ConnectTo(uint16_t port) {
   const platform::Socket s = platform::OpenTcpSocket();
   if (s == platform::INVALID_SOCKET) return s;
@@ -140,6 +182,10 @@ TEST(AuctionHost, CommandsReachLoggedOnLinksOnly) {
   EXPECT_EQ(testexchange::AuctionCommand(host, "map fail-pictures on"), "ok fail-pictures on");
   EXPECT_EQ(testexchange::AuctionCommand(host, "map bogus").rfind("error", 0), 0u);
   EXPECT_EQ(testexchange::AuctionCommand(host, "map status").rfind("ok logons 0", 0), 0u);
+  for (const char* bad : {"map session 40", "map session 46", "map standing 0", "map standing"})
+    EXPECT_EQ(testexchange::AuctionCommand(host, bad).rfind("error", 0), 0u) << bad;
+  EXPECT_EQ(testexchange::AuctionCommand(host, "map session 45"), "ok session 45");
+  EXPECT_EQ(testexchange::AuctionCommand(host, "map standing 12"), "ok standing 12");
   host.Stop();
 }
 

@@ -374,12 +374,19 @@ int main(int argc, char** argv) {
     return 1;
   }
   testexchange::ExchangeCommands running(host, testexchange::ForwardToFeed(feedControl));
-  auto answer = [&running, &zub, olderHost, &map, auctionHost](std::string_view line) -> std::optional<std::string> {
+  const testexchange::FeedForward toFeed = testexchange::ForwardToFeed(feedControl);
+  auto answer = [&running, &zub, olderHost, &map, auctionHost, &toFeed](std::string_view line) -> std::optional<std::string> {
     std::lock_guard lock(g_answering);
     if (g_ending) return std::string("error the exchange is ending");
     if (line.rfind("map ", 0) == 0 || line == "map") {
       if (!auctionHost) return std::string("error no auction host (--no-map)");
-      return testexchange::AuctionCommand(map, line);
+      std::string told = testexchange::AuctionCommand(map, line);
+      // An auction session change is the feed's broadcast too.
+      if (line.rfind("map session ", 0) == 0 && told.rfind("ok", 0) == 0) {
+        const std::string fed = toFeed(std::string(line.substr(4)));
+        told += fed.rfind("ok", 0) == 0 ? ", " + fed.substr(3) : "; " + fed;
+      }
+      return told;
     }
     if (line.rfind("zub ", 0) == 0 || line == "zub") {
       std::string problem;
