@@ -280,7 +280,11 @@ void Show(Hwnd window) {
     s.services.workspaceStepDone();
     return;
   }
-  AllocCustodialHoldArea(s.store);
+  if (!AllocCustodialHoldArea(s.store)) {
+    MessageBox(window, "Tmp 6A7A Data : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
+    s.services.workspaceStepDone();
+    return;
+  }
   if (SendCustodialDownloadRequest() < 0) {
     MessageBox(window, "No free slot! Unable to send Download Query to backend !", "Error", MB_OK);
     s.services.workspaceStepDone();
