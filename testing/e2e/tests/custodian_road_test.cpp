@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/driver/driver.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr const char* kWindow = "6A7A AUTHORIZATION";
 constexpr int kOpenCommand = 1438, kList = 2706, kCount = 2702, kReply = 909, kQuantity = 2718, kMember = 2716;
 constexpr int kPhysical = 2727, kDepra = 2729, kCds = 2728, kCodes = 2747, kComment = 2700, kYes = 2711;
+constexpr int kAll = 2710, kConf = 2708;
 constexpr int kSubmit = 2705, kSortMember = 2713, kUnconf = 2709, kSaveUnconfirmed = 1215, kBatchLoad = 2734;
 constexpr const char* kBatchWindow = "Batch Confirmation";
 constexpr const char* kErrorsWindow = "6a7a - Load File Errors";
@@ -66,27 +68,37 @@ bool WriteFile(const std::filesystem::path& path, const std::string& text) {
   return bool(out.flush());
 }
 
+constexpr const char* kSubmitAnswer = "\"Message\" \"Are you sure you want to submit this record?\" -> YES\n";
+
+// The custodian on the older host, its exchange's control socket, the box rules.
+e2e::RoadOptions CustodianOptions(const std::string& control, std::string boxScript) {
+  e2e::RoadOptions options;
+  options.olderHost = true;
+  options.traderId = "155";
+  options.exchangeArguments = {"--control", control};
+  options.boxScript = std::move(boxScript);
+  return options;
+}
+
+// Whether the exchange took a control command.
+bool Told(const std::string& control, const std::string& line) {
+  std::string error;
+  return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error").rfind("ok", 0) == 0;
+}
+
 KDP_CHILD_ROLE(CustodianRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::filesystem::path saved = run.Folder() / "CUSTODIAN.UNC";
   const std::filesystem::path confirmed = run.Folder() / "CUSTODIAN.CON";
   const std::filesystem::path rejected = run.Folder() / "CUSTODIAN.REJ";
   const std::string control = std::string("@cu-") + std::getenv("KDP_NAMESPACE");
-  e2e::RoadOptions options;
-  options.olderHost = true;
-  options.traderId = "155";
-  options.exchangeArguments = {"--control", control};
-  options.boxScript = "\"Message\" \"Are you sure you want to submit this record?\" -> YES\n"
-                      "save \"*\" -> \"" + saved.string() + "\" once\n"
-                      "save \"*\" -> \"" + rejected.string() + "\"\n"
-                      "open \"LOAD FILE\" -> \"" + confirmed.string() + "\"\n";
-  ROAD_CHECK(run.Start(options), run, run.Error());
+  ROAD_CHECK(run.Start(CustodianOptions(control, std::string(kSubmitAnswer) + "save \"*\" -> \"" + saved.string() +
+                                                      "\" once\nsave \"*\" -> \"" + rejected.string() +
+                                                      "\"\nopen \"LOAD FILE\" -> \"" + confirmed.string() + "\"\n")),
+             run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 5)"), run, "the custodian's session did not become ready");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
-  ROAD_CHECK(ask("zub custodial update-in-download 70006 40").rfind("ok", 0) == 0, run, "no update for the download");
+  auto told = [&](const std::string& line) { return Told(control, line); };
+  ROAD_CHECK(told("zub custodial update-in-download 70006 40"), run, "no update for the download");
 
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main{"", "NARVWndClass", 0};
@@ -131,7 +143,7 @@ KDP_CHILD_ROLE(CustodianRoad) {
   std::string con;
   for (const std::string& line : lines) con += line + "\r\n";
   ROAD_CHECK(WriteFile(confirmed, con), run, "the .CON file was not written");
-  ROAD_CHECK(ask("zub custodial refuse 70005 Client Code Mismatch").rfind("ok", 0) == 0, run, "no refusal scripted");
+  ROAD_CHECK(told("zub custodial refuse 70005 Client Code Mismatch"), run, "no refusal scripted");
 
   const testdriver::Target batch{kBatchWindow, 0}, errors{kErrorsWindow, 0};
   ROAD_CHECK(driver.Press({kWindow, kBatchLoad}), run, driver.Error());
@@ -174,20 +186,15 @@ KDP_CHILD_ROLE(CustodianRoad) {
 // The host's refusals by script and a download past the store's first 3000:
 // a refused download says the host's text and leaves no window; a total one
 // off says "Mismatch in downloaded and received No. of Records" and closes
-// the window; with 2995 records more the download lists all 3001.
+// the window; a refused confirmation shows the host's text and leaves the
+// record unconfirmed, one the host leaves unanswered keeps " Please Wait..."
+// with Submit disabled; with 2995 records more the download lists all 3001.
 KDP_CHILD_ROLE(CustodianRefusalsRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@cr-") + std::getenv("KDP_NAMESPACE");
-  e2e::RoadOptions options;
-  options.olderHost = true;
-  options.traderId = "155";
-  options.exchangeArguments = {"--control", control};
-  ROAD_CHECK(run.Start(options), run, run.Error());
+  ROAD_CHECK(run.Start(CustodianOptions(control, kSubmitAnswer)), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 5)"), run, "the custodian's session did not become ready");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto told = [&](const std::string& line) { return Told(control, line); };
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main{"", "NARVWndClass", 0};
   ROAD_CHECK(driver.WaitWindow(main, e2e::RoadWait()), run, "the main window: " + driver.Error());
@@ -196,18 +203,45 @@ KDP_CHILD_ROLE(CustodianRefusalsRoad) {
     return e2e::WaitUntil([&] { return run.Boxes().find(text) != std::string::npos; }, e2e::RoadWait());
   };
 
-  ROAD_CHECK(ask("zub custodial refuse-download Download Not Allowed Now").rfind("ok", 0) == 0, run, "no refusal");
+  ROAD_CHECK(told("zub custodial refuse-download Download Not Allowed Now"), run, "no refusal");
   ROAD_CHECK(driver.Command(main, kOpenCommand), run, driver.Error());
   ROAD_CHECK(boxed("caption=\"ERROR : DOWNLOAD REPLY\" text=\"Download Not Allowed Now\""), run,
              "the refused download:\n" + run.Boxes());
   ROAD_CHECK(e2e::WaitUntil(gone, e2e::RoadWait()), run, "the window stayed after the refusal");
 
-  ROAD_CHECK(ask("zub custodial total-off 1").rfind("ok", 0) == 0, run, "no wrong total");
+  ROAD_CHECK(told("zub custodial total-off 1"), run, "no wrong total");
   ROAD_CHECK(driver.Command(main, kOpenCommand), run, driver.Error());
   ROAD_CHECK(boxed("Mismatch in downloaded and received No. of Records"), run, "the wrong total:\n" + run.Boxes());
   ROAD_CHECK(e2e::WaitUntil(gone, e2e::RoadWait()), run, "the window stayed after the wrong total");
 
-  ROAD_CHECK(ask("zub custodial more 2995").rfind("ok", 0) == 0, run, "no more records");
+  // 70001, the first by member, confirmed whole in CDS: refused, then left unanswered.
+  ROAD_CHECK(told("zub custodial refuse 70001 Contract Not Found"), run, "no refusal");
+  ROAD_CHECK(driver.Command(main, kOpenCommand), run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kWindow, kReply}, "Download Successful !!", e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(driver.Press({kWindow, kSortMember}) && driver.SelectRow({kWindow, kList}, 0), run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kWindow, kQuantity}, "100", e2e::RoadWait()), run, driver.Error());
+  auto submit = [&] {
+    return driver.SetText({kWindow, kDepra}, "0") && driver.SetText({kWindow, kCds}, "100") &&
+           driver.Press({kWindow, kYes}) && driver.Press({kWindow, kSubmit});
+  };
+  ROAD_CHECK(submit(), run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kWindow, kReply}, "Contract Not Found", e2e::RoadWait()), run,
+             "the refused confirmation: " + driver.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Enabled({kWindow, kSubmit}).value_or(false); }, e2e::RoadWait()), run,
+             "Submit stayed disabled after the refusal");
+  // Still unconfirmed: the Confirmed view is empty.
+  ROAD_CHECK(driver.Press({kWindow, kConf}) && driver.WaitText({kWindow, kCount}, "0", e2e::RoadWait()), run,
+             "the refused record was confirmed: " + driver.Error());
+  ROAD_CHECK(driver.Press({kWindow, kAll}) && driver.WaitText({kWindow, kCount}, "6", e2e::RoadWait()) &&
+                 driver.SelectRow({kWindow, kList}, 0) && driver.WaitText({kWindow, kQuantity}, "100", e2e::RoadWait()),
+             run, driver.Error());
+  ROAD_CHECK(told("zub custodial silent 70001"), run, "no silence");
+  ROAD_CHECK(submit(), run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kWindow, kReply}, " Please Wait...", e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(!driver.Enabled({kWindow, kSubmit}).value_or(true), run, "Submit is enabled with a confirmation in flight");
+  ROAD_CHECK(driver.Close({kWindow, 0}) && e2e::WaitUntil(gone, e2e::RoadWait()), run, "the window did not close");
+
+  ROAD_CHECK(told("zub custodial more 2995"), run, "no more records");
   ROAD_CHECK(driver.Command(main, kOpenCommand), run, driver.Error());
   ROAD_CHECK(driver.WaitText({kWindow, kReply}, "Download Successful !!", e2e::RoadWait() * 2), run,
              "the long download: " + driver.Error() + "\n" + run.KdpLog());
