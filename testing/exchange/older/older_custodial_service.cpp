@@ -60,18 +60,13 @@ std::vector<protocol::CustodialConfirmEntry> SampleRecords() {
           Record(70006, 1003, 500103, 10, 'B', 'B', 12'500, 0)};
 }
 
-std::vector<uint8_t> Bytes(const void* p, size_t n) {
-  const auto* b = static_cast<const uint8_t*>(p);
-  return {b, b + n};
-}
-
 std::vector<uint8_t> PageOf(int32_t code, const std::vector<protocol::CustodialConfirmEntry>& entries, size_t first) {
   protocol::CustodialDownloadPage page{};
   page.code = code;
   const size_t n = std::min<size_t>(protocol::kCustodialEntriesPerPage, entries.size() - first);
   page.count = int32_t(n);
   for (size_t i = 0; i < n; ++i) page.entries[i] = entries[first + i];
-  return Bytes(&page, sizeof page);
+  return Bytes(page);
 }
 
 class OlderCustodialService : public OlderHostService {
@@ -151,7 +146,7 @@ class OlderCustodialService : public OlderHostService {
       reply.entries[i].code = kCodes[i].first;
       Put(reply.entries[i].text, kCodes[i].second);
     }
-    answer.reply(r.key, Bytes(&reply, sizeof reply), kErrorCodes);
+    answer.reply(r.key, Bytes(reply), kErrorCodes);
   }
 
   void SendDownload(const OlderHostRequest& r, const OlderHostAnswer& answer) {
@@ -161,10 +156,10 @@ class OlderCustodialService : public OlderHostService {
       reply.status = 1;
       Put(reply.text, refuseDownload_);
       refuseDownload_.clear();
-      answer.reply(r.key, Bytes(&reply, sizeof reply), kDownload);
+      answer.reply(r.key, Bytes(reply), kDownload);
       return;
     }
-    answer.reply(r.key, Bytes(&reply, sizeof reply), kDownload);
+    answer.reply(r.key, Bytes(reply), kDownload);
     for (size_t first = 0; first < records_.size(); first += protocol::kCustodialEntriesPerPage) {
       answer.reply(kZubKeyUnsolicited, PageOf(kDownload, records_, first), kDownload);
       if (first == 0 && downloadUpdate_)
@@ -176,7 +171,7 @@ class OlderCustodialService : public OlderHostService {
     }
     const protocol::CustodialEnd end{kEnd, int32_t(records_.size()) + totalOff_, {}};
     totalOff_ = 0;
-    answer.reply(kZubKeyUnsolicited, Bytes(&end, sizeof end), kEnd);
+    answer.reply(kZubKeyUnsolicited, Bytes(end), kEnd);
   }
 
   void Confirm(const OlderHostRequest& r, const OlderHostAnswer& answer) {
@@ -201,7 +196,7 @@ class OlderCustodialService : public OlderHostService {
     reply.status = status;
     reply.recordIndex = index;
     Put(reply.text, text);
-    answer.reply(r.key, Bytes(&reply, sizeof reply), code);
+    answer.reply(r.key, Bytes(reply), code);
   }
 
   std::vector<protocol::CustodialConfirmEntry> records_;

@@ -1,7 +1,9 @@
 #include "workstation/auctions/custodial/custodial_authorisation_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "ipc/private_messages.h"
 #include "platform/window/beep.h"
@@ -142,6 +144,16 @@ int CompareRecords(const CustodialConfirmRecord& a, const CustodialConfirmRecord
   }
 }
 
+// Many records into the sorted list: put in order first, so that each one
+// lands at the list's end and none moves the items already listed.
+void AddItemsInOrder(std::vector<int> indices) {
+  const CustodialStore& store = SixSeven().store;
+  std::stable_sort(indices.begin(), indices.end(), [&](int a, int b) {
+    return CompareRecords(store.records[size_t(a)], store.records[size_t(b)]) < 0;
+  });
+  for (int i : indices) AddItem(i);
+}
+
 void DrawCells(Hdc dc, const Rect& row, const std::string* texts, ColorRef colour) {
   const int w = SixSeven().averageWidth;
   SetBkMode(dc, TRANSPARENT);
@@ -280,7 +292,11 @@ void Show(Hwnd window) {
     s.services.workspaceStepDone();
     return;
   }
-  AllocCustodialHoldArea(s.store);
+  if (!AllocCustodialHoldArea(s.store)) {
+    MessageBox(window, "Tmp 6A7A Data : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
+    s.services.workspaceStepDone();
+    return;
+  }
   if (SendCustodialDownloadRequest() < 0) {
     MessageBox(window, "No free slot! Unable to send Download Query to backend !", "Error", MB_OK);
     s.services.workspaceStepDone();
@@ -330,8 +346,10 @@ void TakeEnd(const uint8_t* end, size_t length) {
     MessageBox(Window(), "No  data downloaded !", "Message", MB_OK);
     s.services.toolbarButton(true, true);
   } else if (total == s.store.count) {
+    std::vector<int> received;
     for (int i = 0; i < s.store.received; ++i)
-      if (s.store.records[size_t(i)].confirmationId != 0) AddItem(i);
+      if (s.store.records[size_t(i)].confirmationId != 0) received.push_back(i);
+    AddItemsInOrder(std::move(received));
     Reply("Download Successful !!");
     s.holding = false;
     if (!s.store.held.empty()) ApplyHeldCustodianUpdates();
@@ -583,10 +601,12 @@ void RefillSixSevenList() {
   const Hwnd list = List();
   SendMessage(list, WM_SETREDRAW, 0, 0);
   SendMessage(list, LB_RESETCONTENT, 0, 0);
+  std::vector<int> listed;
   for (int i = 0; i < s.store.count; ++i) {
     const CustodialConfirmRecord& r = s.store.records[size_t(i)];
-    if (r.confirmationId != 0 && InCustodialView(r, s.view)) AddItem(i);
+    if (r.confirmationId != 0 && InCustodialView(r, s.view)) listed.push_back(i);
   }
+  AddItemsInOrder(std::move(listed));
   SendMessage(list, WM_SETREDRAW, 1, 0);
   InvalidateRect(list, nullptr, true);
   ShowSixSevenCount();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <new>
+#include <optional>
 
 #include "ipc/private_messages.h"
 #include "platform/window/beep.h"
@@ -110,10 +111,16 @@ int FindFreeBatchSlot(int start) {
   return -1;
 }
 
-std::vector<int> SelectedItems() {
+// The selected items in list order; nullopt when their room cannot be had.
+std::optional<std::vector<int>> SelectedItems() {
   const Hwnd list = List();
   const int n = int(SendMessage(list, LB_GETSELCOUNT, 0, 0));
-  std::vector<int> items(size_t(std::max(n, 0)));
+  std::vector<int> items;
+  try {
+    items.resize(size_t(std::max(n, 0)));
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
   if (n > 0) SendMessage(list, LB_GETSELITEMS, WParam(n), LParam(items.data()));
   return items;
 }
@@ -160,13 +167,10 @@ void SubmitCurrent() {
   if (SubmitBatchRecord(*r, replyText) == 1) SetField(r->replyText, replyText);
 }
 
-// Takes the first selected item as the record in flight; false when none is.
-bool TakeFirstSelected() {
-  const std::vector<int> items = SelectedItems();
-  if (items.empty()) return false;
-  SendMessage(List(), LB_SETCARETINDEX, WParam(items[0]), 0);
-  BatchConfirm().current = int(SendMessage(List(), LB_GETITEMDATA, WParam(items[0]), 0));
-  return true;
+// The item's record becomes the record in flight, the caret on it.
+void TakeItem(int item) {
+  SendMessage(List(), LB_SETCARETINDEX, WParam(item), 0);
+  BatchConfirm().current = int(SendMessage(List(), LB_GETITEMDATA, WParam(item), 0));
 }
 
 void TakeOutcome(WParam outcome) {
@@ -186,11 +190,15 @@ void TakeOutcome(WParam outcome) {
   }
   const int still = ItemOfSlot(b.current);
   if (still >= 0) SendMessage(List(), LB_SETSEL, 0, LParam(still));
-  if (!TakeFirstSelected()) {
+  const std::optional<std::vector<int>> items = SelectedItems();
+  if (!items) MessageBox(Window(), "Handle Failed in IDC_B6A7ASUBMIT", "Batch Confirmation", MB_OK);
+  // A failure ends the submission as its last record would, so the held updates are not kept back for good.
+  if (!items || items->empty()) {
     EndOfSubmission();
     EnableSixSevenControls(1);
     return;
   }
+  TakeItem(items->front());
   SubmitCurrent();
 }
 
@@ -326,7 +334,7 @@ WndProc g_listProc = nullptr;
 LResult BatchListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   BatchConfirmState& b = BatchConfirm();
   if (message == WM_RBUTTONDOWN) {
-    const std::vector<int> items = SelectedItems();
+    const std::vector<int> items = SelectedItems().value_or(std::vector<int>{});
     if (items.size() > 1) {
       MessageBox(Window(), "Message for only one \nitem can be shown", "! Error !", MB_OK);
     } else if (items.size() == 1) {
@@ -474,14 +482,18 @@ void SubmitBatchFile() {
     MessageBeep(0xFFFFFFFF);
     return;
   }
-  const std::vector<int> items = SelectedItems();
-  if (items.empty()) {
+  const std::optional<std::vector<int>> items = SelectedItems();
+  if (!items) {
+    MessageBox(Window(), "Handle Failed in 6a7a Confirmation", "Batch Confirmation", MB_OK);
+    return;
+  }
+  if (items->empty()) {
     MessageBeep(MB_ICONASTERISK);
     Reply("No 6a7a(s) selected");
     return;
   }
-  TakeFirstSelected();
-  b.selectedAtStart = int(items.size());
+  TakeItem(items->front());
+  b.selectedAtStart = int(items->size());
   b.bankCount = b.pmsCount = 0;
   if (const HMenu m = GetSystemMenu(Window(), false)) EnableMenuItem(m, SC_CLOSE, MF_GRAYED);
   EnableBatchButtons(0);

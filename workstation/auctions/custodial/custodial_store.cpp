@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "protocol/byte_reader.h"
 
@@ -18,21 +19,34 @@ bool CreateCustodialStore(CustodialStore& store) {
   store = CustodialStore{};
   store.roomLimit = limit;
   if (store.roomLimit < kCustodialStoreStep) return false;
-  store.records.assign(kCustodialStoreStep, CustodialConfirmRecord{});
-  store.byKey.reserve(kCustodialStoreStep);
-  AllocCustodialHoldArea(store);
+  try {
+    store.records.assign(kCustodialStoreStep, CustodialConfirmRecord{});
+    store.byKey.reserve(kCustodialStoreStep);
+  } catch (const std::bad_alloc&) {
+    store.records.clear();
+    return false;
+  }
   return true;
 }
 
 bool GrowCustodialStore(CustodialStore& store) {
   if (int(store.records.size()) + kCustodialStoreStep > store.roomLimit) return false;
-  store.records.resize(store.records.size() + kCustodialStoreStep, CustodialConfirmRecord{});
+  try {
+    store.records.resize(store.records.size() + kCustodialStoreStep, CustodialConfirmRecord{});
+  } catch (const std::bad_alloc&) {
+    return false;  // the room stays as it was
+  }
   return true;
 }
 
-void AllocCustodialHoldArea(CustodialStore& store) {
+bool AllocCustodialHoldArea(CustodialStore& store) {
   store.held.clear();
-  store.held.reserve(kCustodialHoldSlots);
+  try {
+    store.held.reserve(kCustodialHoldSlots);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 int FindCustodialRecord(const CustodialStore& store, int32_t confirmationId, int32_t counterpartyCode) {

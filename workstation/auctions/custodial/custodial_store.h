@@ -32,12 +32,12 @@ struct CustodialStore {
   int LastUsable() const { return int(records.size()) - 1; }
 };
 
-// `CreateCustodialStore`: room for 3000 cleared records, nothing held.
+// `CreateCustodialStore`: room for 3000 cleared records, nothing held; false when the room cannot be had.
 bool CreateCustodialStore(CustodialStore& store);
 // `GrowCustodialStore`: 3000 cleared records more; false when it cannot.
 bool GrowCustodialStore(CustodialStore& store);
-// `AllocCustodialHoldArea`: the hold area empty with room for 100.
-void AllocCustodialHoldArea(CustodialStore& store);
+// `AllocCustodialHoldArea`: the hold area empty with room for 100; false when that room cannot be had.
+bool AllocCustodialHoldArea(CustodialStore& store);
 
 // The index of the record with the pair among those stored; -1 when none.
 int FindCustodialRecord(const CustodialStore& store, int32_t confirmationId, int32_t counterpartyCode);

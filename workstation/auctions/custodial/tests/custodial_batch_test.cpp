@@ -168,6 +168,17 @@ TEST_F(BatchChainTest, TheSecondRefusedStaysListedWithTheHostsText) {
   EXPECT_EQ(SixSeven().store.records[1].confirmFlag, 'N');  // restored
   EXPECT_EQ(Reply(), " 2 Bank and 0 PMS  6a7a(s) submitted");
   EXPECT_FALSE(SixSeven().holding);
+
+  // The right button shows the refused record's text while it is down.
+  ShowWindow(batch_, SW_SHOW);
+  const Hwnd list = GetDlgItem(batch_, kBatchConfirmList);
+  SendMessage(list, LB_SETSEL, 1, 0);
+  SendMessage(list, WM_RBUTTONDOWN, 0, 0);
+  EXPECT_TRUE(IsWindowVisible(BatchConfirm().popup));
+  EXPECT_EQ(GetWindowText(BatchConfirm().popup), "Rejected By Host");
+  SendMessage(list, WM_RBUTTONUP, 0, 0);
+  EXPECT_FALSE(IsWindowVisible(BatchConfirm().popup));
+  EXPECT_EQ(GetWindowText(BatchConfirm().popup), "");
 }
 
 TEST_F(BatchChainTest, ATransportFailureEndsTheSubmission) {
