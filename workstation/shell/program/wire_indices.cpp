@@ -1,5 +1,8 @@
 #include "workstation/shell/program/wire_indices.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/window/inspect.h"
 #include "platform/window/window.h"
 #include "workstation/market/broadcast/broadcast_state.h"
@@ -28,9 +31,9 @@ void WireIndices() {
     if (close > 0) return close;
     return Session().logonReply ? Session().logonReply->indexValue : 0;
   };
-  // The ticker's list takes double clicks once the broadcast link starts.
-  Session().hooks.enableIndexTicker = [](bool enable) {
-    if (const platform::Hwnd ticker = ChildWindow("INDEXWIN"); ticker != 0)
-      platform::EnableWindow(platform::GetDlgItem(ticker, kIndexTickerList), enable);
-  };
+  // The ticker's list takes double clicks once the broadcast link starts;
+  // its double click makes the INDEX window first when there is none.
+  Session().hooks.enableIndexTicker = EnableIndexTicker;
+  IndexTicker().createIndexWindow = [] { CreateChildWindow("INDEX"); };
+  platform::AddInspectSection("index ticker", [] { return std::vector<std::string>{IndexTickerText()}; });
 }
