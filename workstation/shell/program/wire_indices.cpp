@@ -10,6 +10,7 @@
 #include "workstation/derivatives/chain/option_chain_window.h"
 #include "workstation/market/broadcast/broadcast_state.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/market/trend/index_trend.h"
 #include "workstation/marketinfo/index_ticker_window.h"
 #include "workstation/marketinfo/index_trend_feed.h"
 #include "workstation/marketinfo/indices/all_index_strip.h"
@@ -77,6 +78,8 @@ void WireIndices() {
     if (close > 0) return close;
     return Session().logonReply ? Session().logonReply->indexValue : 0;
   };
+  // A log-on history whose end disagreed leaves no point behind.
+  Session().hooks.clearIndexRecordCount = [] { IndexTrend().list.count = 0; };
   // The ticker's list takes double clicks once the broadcast link starts;
   // its double click makes the INDEX window first when there is none.
   Session().hooks.enableIndexTicker = EnableIndexTicker;
