@@ -262,7 +262,10 @@ intptr_t IndexDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
       if (lParam) ForwardReplyToMessageScreen(int(message), reinterpret_cast<const uint8_t*>(lParam), kIndexQueryReplySize);
       return 1;
     case kIndexEndMessage:
-      if (HandleIndexEnd(w, reinterpret_cast<const uint8_t*>(lParam))) Enable(w, kIndexShowTrendButton, true);
+      if (HandleIndexEnd(w, reinterpret_cast<const uint8_t*>(lParam))) {
+        Enable(w, kIndexShowTrendButton, true);
+        if (s.hooks.repaintStrips.Available()) s.hooks.repaintStrips();  // the ticker is repainted by the feed
+      }
       return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
