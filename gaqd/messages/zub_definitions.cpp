@@ -274,6 +274,14 @@ const Layout kScripHelpPage = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {
                                    Entries(12, 16, 60, {{'I', 0, 8, "codevar"}, {'I', 8, 8, "elmsegment"}}));
 const Layout kScripHelpEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "total"}, {'F', 8, 4, "spare8"}};
 
+// The flagship index's intraday history, unasked: pages of at most 190
+// points (1113) and the end with the total (1114). 190 points of two fields
+// would pass the 200 a list may hold: the host sends two points as one 64-bit
+// word, turned whole both ways.
+const Layout kIndexDownloadPage = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+                                       Entries(12, 8, 95, {{'I', 0, 8, "pointpair"}}));
+const Layout kIndexEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "total"}, {'F', 8, 4, "spare8"}};
+
 // The deeper market reply of a scrip: five entries of price points and levels.
 const Layout kDeeperMarketReply =
     Join({{'L', 0, 4, "code"}, {'L', 4, 4, "error"}, {'C', 8, 44, "text"}, {'L', 52, 4, "scripcode"},
@@ -358,6 +366,8 @@ const std::map<int32_t, Entry>& Table() {
       {2205, {nullptr, &kBuyBackEnd}},
       {1285, {nullptr, &kScripHelpReply, &kScripHelpPage}},
       {1286, {nullptr, &kScripHelpEnd}},
+      {1113, {nullptr, &kIndexDownloadPage}},
+      {1114, {nullptr, &kIndexEnd}},
       {26001, {&kWhTrades, &kWhTradesReply, &kWhTradePage}},
       {26002, {nullptr, &kWhTradeEnd}},
       {26004, {&kWhFiSubmit, &kWhFiSubmitReply}},

@@ -151,8 +151,10 @@ void AppendIndexDownloadRecord(const uint8_t* record) {
 
 bool HandleIndexEnd(platform::Hwnd indexWindow, const uint8_t* record) {
   if (!record) return false;
-  ForwardReplyToMessageScreen(1977, record, 12);
-  if (I32(record, 4) == IndexTrend().list.count) {
+  IndexEnd end{};
+  std::memcpy(&end, record, sizeof end);
+  ForwardReplyToMessageScreen(1977, record, int(sizeof end));
+  if (end.total == IndexTrend().list.count) {
     FillIndexTrendGaps(IndexTrend());
     if (!IndexTrendWindowHandle()) OpenTrendWindow();
     IndexTrendFeed().trendStarted = true;

@@ -16,6 +16,14 @@
 
 inline constexpr size_t kMorvalDetailBlockSize = 16;
 
+// The end of the host's index history (code 1114, 12 bytes).
+struct IndexEnd {
+  int32_t code;   // 1114
+  int32_t total;  // the points the host has sent
+  uint8_t unused8[4];
+};
+static_assert(sizeof(IndexEnd) == 12);
+
 struct MorvalDetailBlock {
   uint8_t bytes[kMorvalDetailBlockSize] = {};
 };

@@ -1,7 +1,11 @@
-// The index road with every real program: once the session is ready and the
-// feed runs, 1421 shows "INDEX    DETAILS" with a row for every index of the
-// staged index master, named from the master, its current value from the
-// feed's index detail broadcasts (1947, 1948) and moving between dumps.
+// The index road with every real program: once the session is ready the
+// older host's index history (pages of 190, 190 and 20 points, an end of
+// 400) opens the flagship trend "VRX MORVAL"; a second one whose end says
+// 399 gives the mismatch box. Once the feed runs the ticker shows the
+// flagship's name and value with its arrow against the trend's reference,
+// 1421 shows "INDEX    DETAILS" with a row for every index of the staged
+// index master, named from the master, its current value from the feed's
+// index detail broadcasts (1947, 1948) and moving between dumps.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,11 +16,13 @@
 #include "platform/window/inspect.h"
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
 namespace {
 
 constexpr int kIndexCommand = 1421, kIndexList = 1536;
+constexpr const char* kMismatch = "Mismatch in downloaded and received No. of Records";
 
 // The items of a section of kdp's dump (the lines it draws, not held as item texts).
 std::vector<std::string> SectionTexts(testdriver::Driver& driver, const std::string& section) {
@@ -62,12 +68,42 @@ std::string Trimmed(std::string text) {
 
 KDP_CHILD_ROLE(IndicesNewsRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
-  ROAD_CHECK(run.Start(e2e::RoadOptions{}), run, run.Error());
+  const std::string control = std::string("@ix-") + std::getenv("KDP_NAMESPACE");
+  auto ask = [&](const std::string& line) {
+    std::string error;
+    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
+  };
+  e2e::RoadOptions options;
+  options.olderHost = true;
+  options.exchangeArguments = {"--control", control};
+  ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
-  ROAD_CHECK(run.StartFeed(), run, run.Error());
-
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target mainWindow{"", "NARVWndClass", 0};
+
+  // The index history before any live point: 190 + 190 + 20 against an end
+  // of 400 opens the trend; a second history whose end says 399 does not
+  // match the 800 points then held: the box, and the history is dropped.
+  ROAD_CHECK(ask("zub index-history 400 190 190 20").rfind("ok", 0) == 0, run, "no index history");
+  ROAD_CHECK(driver.WaitWindow(testdriver::Target{"VRX MORVAL"}, e2e::RoadWait()), run,
+             "the trend did not open after a whole history: " + driver.Error() + "\n" + run.Boxes());
+  ROAD_CHECK(run.Boxes().find(kMismatch) == std::string::npos, run, "a mismatch on a whole history:\n" + run.Boxes());
+  ROAD_CHECK(ask("zub index-history 399 190 190 20").rfind("ok", 0) == 0, run, "no second index history");
+  ROAD_CHECK(e2e::WaitUntil([&] { return run.Boxes().find(kMismatch) != std::string::npos; }, e2e::RoadWait()), run,
+             "no mismatch box:\n" + run.Boxes());
+
+  // The ticker: the flagship's name and, once the feed runs, its value with
+  // the arrow against the trend's reference (the feed's close lies below).
+  ROAD_CHECK(run.StartFeed(), run, run.Error());
+  std::string ticker;
+  ROAD_CHECK(e2e::WaitUntil([&] {
+               const std::vector<std::string> lines = SectionTexts(driver, "index ticker");
+               ticker = lines.empty() ? std::string() : lines[0];
+               return ticker.rfind(" MORVAL SENSITIVE", 0) == 0 && ticker.find("|MORVALUP| ") != std::string::npos;
+             },
+                            e2e::RoadWait()),
+             run, "the ticker shows \"" + ticker + "\"");
+
   const testdriver::Target indexWindow{"INDEX    DETAILS"};
   const testdriver::Target indexList{"INDEX    DETAILS", "", kIndexList};
   ROAD_CHECK(driver.Command(mainWindow, kIndexCommand), run, driver.Error());
@@ -107,7 +143,7 @@ KDP_CHILD_ROLE(IndicesNewsRoad) {
   return 0;
 }
 
-TEST(IndicesNewsRoad, TheIndexWindowListsTheStagedIndicesWithTheFeedsValues) {
+TEST(IndicesNewsRoad, TheHistoryTickerAndIndexWindowFollowTheHostAndTheFeed) {
   EXPECT_EQ(e2e::RunRoad("IndicesNewsRoad", std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 2) +
                                                 std::chrono::seconds(30)),
             0);

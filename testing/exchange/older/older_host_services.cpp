@@ -4,6 +4,7 @@
 #include "testing/exchange/older/older_deliveries_service.h"
 #include "testing/exchange/older/older_custodial_service.h"
 #include "testing/exchange/older/older_host_service.h"
+#include "testing/exchange/older/older_index_history_service.h"
 #include "testing/exchange/older/older_member_limits_service.h"
 #include "testing/exchange/older/older_odd_lot_order_service.h"
 #include "testing/exchange/older/older_ticker_list_service.h"
@@ -29,6 +30,7 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderAdminTradeService());
   services.push_back(MakeOlderDeliveriesService());
   services.push_back(MakeOlderCustodialService());
+  services.push_back(MakeOlderIndexHistoryService());
   return services;
 }
 

@@ -11,25 +11,21 @@
 #include <vector>
 
 #include "platform/kernel/message.h"
+#include "platform/window/controls/common.h"
 #include "platform/window/dialog_template.h"
+#include "workstation/marketinfo/index_strip_line.h"
 
 inline constexpr int kAllIndexList = 302;
 
 extern const platform::DialogTemplate ALLINDEXWIN;
 
-// The change in whole points between a value and its reference, both in
-// hundredths: 50 hundredths or more round up.
-int32_t IndexChangePoints(int32_t value, int32_t reference);
-
-// What a strip line of row r shows; empty texts and no arrow for a value of 0.
-struct IndexStripLine {
-  std::string name;    // " %s" followed by 27 blanks
-  std::string value;   // "%5ld.%02d "
-  std::string change;  // " %ld" followed by 11 blanks
-  int arrow = 0;       // +1 MORVALUP, -1 MORVALDOWN, 0 none
-};
+// What the strip line of row r shows: its current value against its close.
 IndexStripLine AllIndexStripLine(int32_t row);
 
+// Row r's line (item data r) in green on black, its change up to x = 261.
+void DrawAllIndexItem(const platform::DrawItemStruct& item, int margin);
+
+// Creates the strip, places it right above the index ticker and hides it.
 platform::Hwnd CreateAllIndexWindow(platform::Hwnd mainWindow);
 intptr_t AllIndexDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam, platform::LParam lParam);
 // 3026: shows the strip and lists rows 1 to count-1, the first selected.

@@ -18,6 +18,7 @@
 #include "workstation/marketinfo/index_trend_feed.h"
 #include "workstation/marketinfo/indices/index_table_apply.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/name_tables.h"
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
@@ -254,9 +255,17 @@ intptr_t IndexDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
       return 1;
     case WM_MOUSEACTIVATE: SetFocus(w); return 1;
     case ipc::AM_SHOW_WINDOW: Show(w); return 1;
-    case kIndexDownloadMessage: AppendIndexDownloadRecord(reinterpret_cast<const uint8_t*>(lParam)); return 1;
+    case kIndexDownloadMessage:
+    case kIndexDownloadReplyMessage: AppendIndexDownloadRecord(reinterpret_cast<const uint8_t*>(lParam)); return 1;
+    case kIndexQueryReplyMessage:
+      // The workstation asks no index query: an answer is only shown.
+      if (lParam) ForwardReplyToMessageScreen(int(message), reinterpret_cast<const uint8_t*>(lParam), kIndexQueryReplySize);
+      return 1;
     case kIndexEndMessage:
-      if (HandleIndexEnd(w, reinterpret_cast<const uint8_t*>(lParam))) Enable(w, kIndexShowTrendButton, true);
+      if (HandleIndexEnd(w, reinterpret_cast<const uint8_t*>(lParam))) {
+        Enable(w, kIndexShowTrendButton, true);
+        if (s.hooks.repaintStrips.Available()) s.hooks.repaintStrips();  // the ticker is repainted by the feed
+      }
       return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {

@@ -23,6 +23,9 @@ inline constexpr int kIndexNextButton = 1539;
 inline constexpr int kIndexCloseButton = 1540;
 inline constexpr int kIndexToolbarButton = 1421;
 inline constexpr uint32_t kIndexDownloadMessage = 1976;
+inline constexpr uint32_t kIndexDownloadReplyMessage = 1975;  // a 1113 page as the answer to a request
+inline constexpr uint32_t kIndexQueryReplyMessage = 1148;     // the index query's answer (1112)
+inline constexpr int kIndexQueryReplySize = 16;
 inline constexpr uint32_t kIndexEndMessage = 1977;
 
 // What else shows an index value: the order windows and the option chain

@@ -448,6 +448,14 @@ void ShowScripInHelp(int32_t index) {
   FillFields(index, true);
 }
 
+void ShowHelpSelectionAgain() {
+  const ScripHelpState& s = ScripHelp();
+  if (!s.window) return;
+  const ComboBox ids(GetDlgItem(s.window, kHelpScripIdList));
+  const int position = ids.CurSel();
+  if (position >= 0) ShowScripInHelp(static_cast<int32_t>(ids.ItemData(position)));
+}
+
 int SelectScripInHelp(int32_t index) {
   ScripHelpState& s = ScripHelp();
   if (!s.window) return -1;

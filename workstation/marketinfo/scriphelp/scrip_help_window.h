@@ -94,5 +94,8 @@ platform::LResult ScripHelpComboTypeAheadProc(platform::Hwnd list, uint32_t mess
 void ShowScripInHelp(int32_t index);
 // Selects the scrip's ISIN position (-1 clears the selection); the list's answer.
 int SelectScripInHelp(int32_t index);
+// When the window exists and its scrip id list has a selection, shows that
+// scrip again (its fields take values loaded since, the 52-week range).
+void ShowHelpSelectionAgain();
 // The research page's path and query of the shown scrip.
 std::string ScripHelpResearchPath(int32_t memberId, int32_t traderId);

@@ -92,7 +92,8 @@ TEST_F(IndexTrendFeedTest, BroadcastsBecomePointsOnlyOnceTheTrendStarted) {
   ProcessMorvalDetail(0, first.Handle());
   EXPECT_FALSE(IndexTrendFeed().trendStarted);
   EXPECT_EQ(IndexTrend().list.count, 0);
-  EXPECT_EQ(IndexTickerText(), "MORVAL  20010.00");
+  EXPECT_EQ(IndexTickerLine().value, "20010.00 ");
+  EXPECT_EQ(IndexTickerLine().arrow, 0);  // before the trend starts: name and value only
 
   IndexTrend().list.count = 1;  // the reference point of the day
   ResetIndexTrend();
@@ -159,17 +160,62 @@ TEST_F(IndexTrendFeedTest, DownloadThenItsEnd) {
   EXPECT_EQ(IndexTrendPointCount(), 190);
 }
 
-TEST_F(IndexTrendFeedTest, DoubleClickOnTheIndexTickerOpensTheTrendOnce) {
-  const platform::Hwnd ticker = CreateIndexTickerWindow(0);
+TEST_F(IndexTrendFeedTest, TheTickerComparesTheFlagshipWithTheReferenceOnceTheTrendStarted) {
+  IndexTrendFeed().trendStarted = true;
+  IndexTrendFeed().indexTrendReference = 2000000;
+  struct Case {
+    int32_t value;
+    const char* shown;
+    int arrow;
+    const char* change;
+  } cases[] = {{2001250, "20012.50 ", 1, " 13"},
+               {2001249, "20012.49 ", 1, " 12"},
+               {1998750, "19987.50 ", -1, " 13"},
+               {2000000, "20000.00 ", 1, " 0"},
+               {0, "", 0, ""}};  // no value: the name alone
+  for (const Case& c : cases) {
+    ProcessMorvalDetail(0, Block(c.value, 10, 0, 0).Handle());
+    const IndexStripLine line = IndexTickerLine();
+    EXPECT_EQ(line.value, c.shown) << c.value;
+    EXPECT_EQ(line.arrow, c.arrow) << c.value;
+    EXPECT_EQ(line.change, *c.change ? c.change + std::string(11, ' ') : std::string()) << c.value;
+  }
+}
+
+TEST_F(IndexTrendFeedTest, DoubleClickOnTheIndexTickerOpensTheTrendOnceTheLinkStarted) {
+  ResetIndexTicker();
+  int indexWindowsMade = 0;
+  IndexTicker().createIndexWindow = [&] { ++indexWindowsMade; };
+  platform::WndClass wc;
+  wc.lpszClassName = "IndexTickerOwner";
+  wc.lpfnWndProc = platform::DefWindowProc;
+  platform::RegisterClass(wc);
+  const platform::Hwnd main =
+      platform::CreateWindowEx(0, "IndexTickerOwner", "", platform::WS_POPUP, 0, 0, 800, 600, 0, 0, 0, nullptr);
+  const platform::Hwnd ticker = CreateIndexTickerWindow(main);
   ASSERT_NE(ticker, 0u);
+  // Placed at the main window's lower right corner.
+  platform::Rect outer{}, own{};
+  platform::GetWindowRect(main, &outer);
+  platform::GetWindowRect(ticker, &own);
+  EXPECT_EQ(own.right, outer.right);
+  EXPECT_EQ(own.bottom, outer.bottom);
+  EXPECT_GT(own.right - own.left, 0);
   const platform::Hwnd list = platform::GetDlgItem(ticker, kIndexTickerList);
+  EXPECT_FALSE(platform::IsWindowEnabled(list));
   const platform::WParam doubleClick = (static_cast<platform::WParam>(platform::LBN_DBLCLK) << 16) | kIndexTickerList;
   platform::SendMessage(ticker, platform::WM_COMMAND, doubleClick, static_cast<platform::LParam>(list));
+  EXPECT_EQ(IndexTrendWindowHandle(), 0u);  // before the link starts nothing opens
+  EnableIndexTicker(true);
+  EXPECT_TRUE(platform::IsWindowEnabled(list));
+  platform::SendMessage(ticker, platform::WM_COMMAND, doubleClick, static_cast<platform::LParam>(list));
+  EXPECT_EQ(indexWindowsMade, 1);
   const platform::Hwnd trend = IndexTrendWindowHandle();
   ASSERT_NE(trend, 0u);
   platform::SendMessage(ticker, platform::WM_COMMAND, doubleClick, static_cast<platform::LParam>(list));
   EXPECT_EQ(IndexTrendWindowHandle(), trend);
-  platform::DestroyWindow(ticker);
+  platform::DestroyWindow(main);
+  ResetIndexTicker();
 }
 
 }  // namespace

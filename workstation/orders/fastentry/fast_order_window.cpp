@@ -21,6 +21,7 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/fields/order_entry_fields_state.h"
 #include "workstation/shell/ui/control_tooltip.h"
 #include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/toolbar.h"
@@ -211,12 +212,20 @@ LResult SideColour(Hwnd w, WParam wParam) {
   return static_cast<LResult>(brush);
 }
 
+// The scrip help shows the form's scrip, whether it is up or not.
+void ShowInScripHelp(int32_t index) {
+  OrderEntryFieldHooks& hooks = OrderEntryFields().hooks;
+  if (hooks.showScripInHelp) hooks.showScripInHelp(index);
+  if (hooks.selectScripInHelp) hooks.selectScripInHelp(index);
+}
+
 void ApplySelection(Hwnd w, int32_t index) {
   FastOrderEntryState& s = FastOrderEntry();
   SelectBoth(w, index);
   s.appliedSelection = index;
   ClearFastOrderFields();
   FillFastOrderEntry(w, 0);
+  ShowInScripHelp(index);
 }
 
 // The scrip combos' notices come in this order: CBN_DROPDOWN when the list
@@ -351,6 +360,7 @@ void TypeAhead(Hwnd combo, char c) {
     SelectBoth(w, found);
     s.appliedSelection = found;
     FillFastOrderEntry(w, 0);
+    ShowInScripHelp(found);
   }
 }
 

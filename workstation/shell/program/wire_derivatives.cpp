@@ -37,13 +37,14 @@
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/toolbar.h"
 
-namespace {
-
-// The chain's mark: repaint table entry 5, '1' when a contract of its underlying changed.
-char& ChainDirty() {
+char& OptionChainRepaintMark() {
   constexpr size_t kOptionChainRepaintEntry = 5;
   return Frame().repaintTable[kOptionChainRepaintEntry].changed;
 }
+
+namespace {
+
+char& ChainDirty() { return OptionChainRepaintMark(); }
 
 void FollowToolbar(int command, bool checked) {
   CheckToolbarButton(command, checked);

@@ -7,3 +7,6 @@
 struct FrameParts;
 
 void WireDerivatives(FrameParts& parts);
+// The chain's mark: repaint table entry 5, '1' when a contract of its
+// underlying changed; the main window's market update timer redraws it.
+char& OptionChainRepaintMark();

@@ -54,6 +54,12 @@ void WireScripHelp() {
     ShowScripInHelp(index);
     SelectScripInHelp(index);
   };
+  Session().hooks.resetVarDownloadState = [] { ScripHelp().download.state = 0; };
+  // The 52-week load's values reach the scrip help's shown scrip.
+  Session().hooks.clearRankedScripListAndLoad52Week = [load = Session().hooks.clearRankedScripListAndLoad52Week.function()] {
+    if (load) load();
+    if (Week52Table().loaded) ShowHelpSelectionAgain();
+  };
   SetChildWindowCreator("SCRIPHELP", CreateScripHelpWindow);
   SetChildWindowCreator("NEWDETAILS", CreateDeeperMarketWindow);
   Frame().parts.deeperMarket = OpenDeeperMarket;

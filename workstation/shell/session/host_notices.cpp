@@ -171,6 +171,7 @@ void HandleIndexDownloadEnd(uint32_t message, platform::WParam handedAs, const u
     CallHook(s.hooks.completeIndexTrend, "index trend completion");
   } else {
     HostLinkBox("Index Download : Mismatch in downloaded \nand received No. of Records", "ERROR", 0, MainWindow());
+    CallHook(s.hooks.clearIndexRecordCount, "index record count");
   }
   if (message == 2043) {
     if (!RequestNewsHeadlines()) ContinueTheLogon();

@@ -123,6 +123,7 @@ void FinishLogonDownloads() {
     CallHook(s.hooks.resetIndexTrend, "ResetIndexTrend");
   }
   if (s.logonDetails) platform::SetFocus(platform::GetDlgItem(s.logonDetails, kLogonDetailsOk));
+  CallHook(s.hooks.resetVarDownloadState, "the VaR download state");
   SendToWindow(ReceiverWindow(kAllIndexReceiver), ipc::kAllIndexRefresh, 0, 0);
 }
 

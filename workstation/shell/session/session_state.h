@@ -147,6 +147,10 @@ struct SessionHooks {
   NamedHook<void(uint32_t message, const uint8_t* body)> tickerMessage{"SessionHooks::tickerMessage"};
   NamedHook<int32_t()> indexRecordCount{"SessionHooks::indexRecordCount"};  // the index window's received records
   NamedHook<void()> completeIndexTrend{"SessionHooks::completeIndexTrend"};
+  // A log-on index history whose end disagreed: its points are dropped.
+  NamedHook<void()> clearIndexRecordCount{"SessionHooks::clearIndexRecordCount"};
+  // The log-on downloads are over: the VaR rates count as not downloaded.
+  NamedHook<void()> resetVarDownloadState{"SessionHooks::resetVarDownloadState"};
   // ---- Admin terminal ----
   NamedHook<void()> openAdminTradeFiles{"SessionHooks::openAdminTradeFiles"};
   // The trade download's start (OpenTradeDownloadFile of the trade backup

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ipc/private_messages.h"
@@ -14,6 +16,8 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "workstation/market/trend/index_trend.h"
+#include "workstation/market/trend/index_trend_window.h"
 #include "workstation/marketinfo/index_trend_feed.h"
 #include "workstation/marketinfo/indices/index_table_apply.h"
 #include "workstation/shell/name_tables.h"
@@ -86,6 +90,40 @@ TEST_F(IndexWindowTest, ABroadcastChangesItsRowAndAHistoryPageAddsPoints) {
   std::memcpy(page.data() + 4, &points, 4);
   SendMessage(window, kIndexDownloadMessage, 0, reinterpret_cast<LParam>(page.data()));
   EXPECT_EQ(IndexTrendPointCount(), before + 2);
+}
+
+// A whole history (a request's page, 1975, counts as an unasked one) ends
+// with "&Show Trend" enabled and the strips repainted; an end one off
+// empties the history and leaves both alone.
+TEST_F(IndexWindowTest, AHistoryEndThatMatchesEnablesTheTrendAndRepaintsTheStrips) {
+  const std::string boxes = testing::TempDir() + "index-window-boxes.txt";
+  setenv("KDP_MSGBOX_LOG", boxes.c_str(), 1);
+  int repaints = 0;
+  IndexWindow().hooks.repaintStrips = [&] { ++repaints; };
+  struct Case {
+    int32_t offBy;
+    bool matches;
+  } cases[] = {{0, true}, {1, false}};
+  for (const Case& c : cases) {
+    IndexTrend().list.count = 0;
+    repaints = 0;
+    EnableWindow(GetDlgItem(window, kIndexShowTrendButton), false);
+    std::vector<uint8_t> page(772, 0);
+    const int32_t pageCode = 1113, points = 3;
+    std::memcpy(page.data(), &pageCode, 4);
+    std::memcpy(page.data() + 4, &points, 4);
+    SendMessage(window, kIndexDownloadReplyMessage, 0, reinterpret_cast<LParam>(page.data()));
+    std::vector<uint8_t> end(12, 0);
+    const int32_t endCode = 1114, total = points + c.offBy;
+    std::memcpy(end.data(), &endCode, 4);
+    std::memcpy(end.data() + 4, &total, 4);
+    SendMessage(window, kIndexEndMessage, 0, reinterpret_cast<LParam>(end.data()));
+    EXPECT_EQ(Enabled(kIndexShowTrendButton), c.matches) << c.offBy;
+    EXPECT_EQ(repaints, c.matches ? 1 : 0) << c.offBy;
+    EXPECT_EQ(IndexTrendPointCount(), c.matches ? points : 0) << c.offBy;
+  }
+  if (IndexTrendWindowHandle()) DestroyWindow(IndexTrendWindowHandle());
+  unsetenv("KDP_MSGBOX_LOG");
 }
 
 }  // namespace
