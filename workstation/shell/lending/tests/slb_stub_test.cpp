@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -50,16 +51,8 @@ std::string ReadTranscriptFile(const fs::path& path) {
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Runs the main window's messages until `done` or the bound.
-template <class Done>
-bool Pump(Done done, std::chrono::milliseconds bound) {
-  const auto deadline = platform::Now() + testsupport::ScaledTestWait(bound);
-  do {
-    platform::Message m;
-    while (platform::PeekMessage(&m, 0, 0, 0, platform::PM_REMOVE)) platform::DispatchMessage(&m);
-    if (done()) return true;
-    platform::SleepFor(std::chrono::milliseconds(5));
-  } while (platform::Now() < deadline);
-  return done();
+bool Pump(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+  return platform::PumpUntil(done, platform::Now() + testsupport::ScaledTestWait(bound));
 }
 
 // A workstation in miniature: a main window with a heartbeat timer, the

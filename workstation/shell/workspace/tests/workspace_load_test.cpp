@@ -144,13 +144,8 @@ class WorkspaceLoadTest : public ::testing::Test {
     }
     Session().userCategory = category;
     LoadWorkspace();
-    const auto deadline = platform::Now() + testsupport::ScaledTestWait(std::chrono::seconds(20));
-    while (!g_loadEnded && platform::Now() < deadline) {
-      platform::Message m;
-      while (platform::PeekMessage(&m, 0, 0, 0, platform::PM_REMOVE)) platform::DispatchMessage(&m);
-      platform::SleepFor(std::chrono::milliseconds(2));
-    }
-    return g_loadEnded;
+    return platform::PumpUntil([] { return g_loadEnded; },
+                               platform::Now() + testsupport::ScaledTestWait(std::chrono::seconds(20)));
   }
 
   fs::path folder_;
