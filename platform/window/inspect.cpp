@@ -64,11 +64,11 @@ std::string MenuFlags(uint32_t f) {
   return out.empty() ? "none" : out;
 }
 
-void DumpMenu(std::ostringstream& out, HMenu menu, int depth) {
+void DumpMenu(std::ostringstream& out, HMenu menu, int depth, const char* kind = "menu item") {
   for (const MenuItemView& v : MenuItems(menu)) {
-    out << std::string(depth * 2, ' ') << "menu item id=" << (v.popup ? -1 : static_cast<int>(v.id)) << " text=" << Q(v.text)
+    out << std::string(depth * 2, ' ') << kind << " id=" << (v.popup ? -1 : static_cast<int>(v.id)) << " text=" << Q(v.text)
         << " flags=" << MenuFlags(v.flags) << "\n";
-    if (v.popup) DumpMenu(out, v.popup, depth + 1);
+    if (v.popup) DumpMenu(out, v.popup, depth + 1, kind);
   }
 }
 
@@ -228,6 +228,13 @@ void DumpWindow(std::ostringstream& out, Hwnd h, int depth, int maxRows, int* co
   out << ControlFields(h, kind) << "\n";
   DumpControl(out, h, kind, depth, maxRows);
   if (HMenu bar = GetMenu(h)) DumpMenu(out, bar, depth + 1);
+  // The window's own system menu, once a program has asked for it (its items checked or greyed).
+  HMenu systemMenu = 0;
+  {
+    std::lock_guard lock(detail::D().mutex);
+    systemMenu = w->systemMenu;
+  }
+  if (systemMenu) DumpMenu(out, systemMenu, depth + 1, "sysmenu item");
   for (Hwnd c : GetChildWindows(h)) DumpWindow(out, c, depth + 1, maxRows, count);
 }
 

@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
 #include "platform/window/input.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
 #include "testing/support/child_process.h"
@@ -80,6 +82,28 @@ TEST(Inspect, DumpShowsWindowsControlsAndRowsAndReadsBack) {
   EXPECT_EQ(InspectList(rows[1]->Field("cells"))[0], "TCS \"A\"");
   EXPECT_EQ(rows[1]->Field("selected"), "1");
   EXPECT_EQ(rows[0]->Field("data"), "17");
+  DestroyWindow(d);
+}
+
+// A system menu a program asked for is dumped under its window with its
+// items' states.
+TEST(Inspect, ASystemMenuInUseIsDumpedWithItsItemsStates) {
+  ScopedWindowSystem system;
+  Hwnd d = MakeScreen();
+  HMenu menu = GetSystemMenu(d, false);
+  AppendMenu(menu, MF_STRING, 8093, "High");
+  AppendMenu(menu, MF_STRING, 8090, "Save &Workspace");
+  CheckMenuItem(menu, 8093, MF_BYCOMMAND | MF_CHECKED);
+  EnableMenuItem(menu, 8090, MF_BYCOMMAND | MF_GRAYED);
+  auto records = ParseInspectDump(InspectDump());
+  std::map<std::string, std::string> flags;  // id -> flags
+  for (const InspectRecord& r : records) {
+    if (r.kind != "sysmenu") continue;
+    EXPECT_EQ(r.depth, 1);
+    flags[r.Field("id")] = r.Field("flags");
+  }
+  EXPECT_EQ(flags["8093"], "checked");
+  EXPECT_EQ(flags["8090"], "grayed");
   DestroyWindow(d);
 }
 

@@ -12,8 +12,11 @@
 // 8030 starts the lending stub minimised: AM_SLB_OPEN, WM_SHOWWINDOW and
 // AM_SLB_DETAILS, then AM_SLB_LOGGED_ON; the block has the ids and no
 // password byte, the one-time hand-over matches; a second 8030 starts nothing
-// new; kdp's close tells the program to close first. A trader without the
-// lending right starts nothing.
+// new; kdp's close tells the program to close first. In the last session a
+// password change brings AM_SLB_PASSWORD_CHANGED twice, the new password in
+// the hand-over, and a close answered No has told the program to close while
+// kdp goes on. The message of the day comes once per restore. A trader
+// without the lending right starts nothing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -37,6 +40,16 @@ constexpr int kSaveWorkspaceButton = 9005, kLendingCommand = 8030, kHigh = 8093;
 constexpr int kKeepClientBox = 2303, kClientField = 207;
 constexpr int kLogonDetailsOk = 424;  // its OK loads the workspace of a category-0 trader
 constexpr const char* kLoading = " Please wait...Loading Workspace";
+constexpr int kSaveWorkspaceItem = 8090, kShowLogonBox = 102, kChangePasswordButton = 155;
+constexpr const char* kChangeBox = "Change Logon Password";  // the box the log-on box opens
+constexpr int kChangeOld = 153, kChangeNew = 156, kChangeAgain = 157, kChangeReply = 77, kChange = 158;
+constexpr const char* kNewPassword = "Kdp@2027";
+constexpr const char* kMessageOfTheDay = "template=\"MSGOFTHEDAY\" opened";
+// The message of the day answered as its OK would; the one close the road makes
+// itself answered No (the road's ends close without asking).
+constexpr const char* kBoxes =
+    "dialog \"!! Message !!\" -> 9123\n"
+    "\"NARV\" \"Are you sure you want to logoff?\" -> NO once\n";
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -72,6 +85,16 @@ struct Screen {
       if (r.kind == "window" && r.depth == 0) list += r.Field("template") + ":" + r.Field("visible") + " ";
     return list;
   }
+  // A system menu item's flags of the top-level window whose template (or class) is `name`; "" when none.
+  std::string SystemMenuFlags(const std::string& name, int id) const {
+    for (size_t at = 0; at < records.size(); ++at) {
+      const InspectRecord& w = records[at];
+      if (w.kind != "window" || w.depth != 0 || (w.Field("template") != name && w.Field("class") != name)) continue;
+      for (size_t i = at + 1; i < records.size() && records[i].depth > w.depth; ++i)
+        if (records[i].kind == "sysmenu" && records[i].Field("id") == std::to_string(id)) return records[i].Field("flags");
+    }
+    return "";
+  }
   std::string Caption(const std::string& name) const {
     const int at = Window(name);
     return at < 0 ? "" : records[size_t(at)].Field("text");
@@ -98,6 +121,17 @@ std::string SavedPairs() {
     text += std::string("[") + kNames[i] + "]\r\n" + (i == 0 || i == 10 || i == 21 || i == 38 ? "1" : "0") + "\r\n";
   return text;
 }
+
+// The option lines a category-0 trader's save writes here: the kept equity
+// client, the grid lines on, "High" and "(SS:MM:HH)" marked, every other box
+// unticked, "-1" for each empty text.
+constexpr const char* kSavedOptions =
+    "OE5L=N\r\nOERevQty=N\r\nOEClient=Y\tCL01\r\nOEInstID=N\t0\r\nSLInstID=N\t0\r\nSLSession=N\t0\r\n"
+    "BatOEInstID=N\t0\r\nBatOEMktOrd=N\r\nBatOEBaskOrd=N\t-1\r\nBatOERevOrd=N\r\nOLInstID=N\t0\r\n"
+    "BaskProt=N\t-1\r\nBEClient=N\t-1\r\nBEInstID=N\t0\r\nTLSel=N\r\nSrpHlp5L=N\r\n6A7ABlkD=N\r\nOFF5L=N\r\n"
+    "POL2M=N\r\nTLGrid=Y\r\nTnSTimer=Y\t1\r\nPOTLSel=N\r\nTnSTmFmt=Y\t1\r\nFOOEClient=N\t-1\r\n"
+    "FOOEInstID=N\t0\r\nDEBTOEClient=N\t-1\r\nDEBTOEInstID=N\t0\r\nOLClient=N\t-1\r\nCURROEInstID=N\t0\r\n"
+    "CURROEClient=N\t-1\r\n";
 
 Screen Dump(e2e::RoadRun& run) { return Screen{run.Screen()}; }
 
@@ -129,6 +163,7 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   e2e::RoadOptions options;
   options.olderHost = true;
   options.lendingStub = true;
+  options.boxScript = kBoxes;
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready"), run, "the session did not become ready");
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
@@ -160,9 +195,12 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
              }());
   const std::string saved = e2e::ReadText(WorkspaceFile(run));
   ROAD_CHECK(saved.rfind(SavedPairs(), 0) == 0, run, "the saved pairs:\n" + saved);
-  ROAD_CHECK(Has(saved, "\r\nOEClient=Y\tCL01\r\n") && Has(saved, "\r\nTnSTimer=Y\t1\r\n") &&
-                 Has(saved, "\r\nOEInstID=N\t0\r\n") && Has(saved, "\r\nCURROEClient=N\t-1\r\n"),
-             run, "the saved options:\n" + saved);
+  ROAD_CHECK(saved == SavedPairs() + kSavedOptions, run, "the saved options:\n" + saved.substr(SavedPairs().size()));
+  ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) {
+    const std::string flags = Screen{r}.SystemMenuFlags("NARVWndClass", kSaveWorkspaceItem);
+    return !flags.empty() && !Has(flags, "grayed");
+  }),
+             run, "8090 stayed grey after the save");
 
   // The lending program: started minimised, shown, handed the details, then the log-on.
   ROAD_CHECK(driver.Command(main, kLendingCommand), run, driver.Error());
@@ -188,7 +226,11 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
              run, "8030 stayed pressed");
   ROAD_CHECK(Count(Transcript(run), "Lenbo32 start") == 1, run, "a second program was started:\n" + Transcript(run));
 
-  // A fresh kdp: the four windows again, the trades window through the thread.
+  // A fresh kdp: the four windows again, the trades window through the thread,
+  // and the message of the day once the restore has ended.
+  std::ofstream(run.Staged().folder / "PROFILE" / "MOTD", std::ios::binary)
+      << "[MOTD]\r\nLOGONMessage=Settlement holiday on Friday\r\n";
+  const size_t motdBefore = Count(run.Boxes(), kMessageOfTheDay);
   ROAD_CHECK(run.RestartKdp(), run, run.Error());
   ROAD_CHECK(Has(Transcript(run), "Lenbo32 AM_SLB_CLOSE"), run, "the lending program was not told to close");
   testdriver::Driver restored(run.KdpPid(), (run.Folder() / "inspect").string());
@@ -200,13 +242,13 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
              "the workspace was not restored: " + Dump(run).Windows());
   ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) {
     const Screen s{r};
-    const InspectRecord* high = s.Below("TNSALES", "menu", std::to_string(kHigh));
-    for (const InspectRecord& record : r)
-      if (record.kind == "button" && record.Field("command") == std::to_string(kSaveWorkspaceButton))
-        return Has(record.Field("state"), "enabled") && (high == nullptr || Has(high->Field("flags"), "checked"));
-    return false;
+    const std::string item = s.SystemMenuFlags("NARVWndClass", kSaveWorkspaceItem);
+    return SaveEnabled(r) && Has(s.SystemMenuFlags("TNSALES", kHigh), "checked") && !item.empty() &&
+           !Has(item, "grayed");
   }),
-             run, "9005 was not enabled again, or the time and sale lost \"High\"");
+             run, "9005 or 8090 was not enabled again, or the time and sale lost \"High\"");
+  ROAD_CHECK(e2e::WaitUntil([&] { return Count(run.Boxes(), kMessageOfTheDay) == motdBefore + 1; }, e2e::RoadWait()),
+             run, "the message of the day did not come after the restore");
   ROAD_CHECK(e2e::WaitUntil(
                  [&] {
                    const std::string caption = restored.Text(main).value_or("");
@@ -222,6 +264,10 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   edited[at + std::string("[COLLADDITION]\r\n").size()] = '1';
   std::ofstream(WorkspaceFile(run), std::ios::binary) << edited;
   setenv("KDP_WAIT_WORKSPACE_WINDOW_MS", "6000", 1);
+  ROAD_CHECK(Count(run.Boxes(), kMessageOfTheDay) == motdBefore + 1, run, "the message of the day came again");
+  // The lending stub of the last session expects the password the change brings.
+  std::ofstream(run.Staged().folder / "StubCompanions.ini", std::ios::app)
+      << "SlbNewPassword=" << kNewPassword << "\n";
   ROAD_CHECK(run.RestartKdp(), run, run.Error());
   testdriver::Driver third(run.KdpPid(), (run.Folder() / "inspect").string());
   ROAD_CHECK(e2e::LogOnThroughBox(run, third, why), run, why);
@@ -234,11 +280,48 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   }
   ROAD_CHECK(e2e::WaitUntil([&] { return Has(third.Text(main).value_or(""), kLoading); }, e2e::RoadWait()), run,
              "the caption never said it was loading: " + third.Text(main).value_or(""));
+  // While the thread waits, 9005 stays disabled.
+  ROAD_CHECK(!SaveEnabled(run.Screen()) || !Has(third.Text(main).value_or(""), kLoading), run,
+             "9005 was enabled while the workspace loaded");
   ROAD_CHECK(run.WaitForLog("COLLADDITION did not acknowledge"), run, "the restore did not give the window up");
   ROAD_CHECK(e2e::WaitUntil([&] { return !Has(third.Text(main).value_or(kLoading), kLoading); }, e2e::RoadWait()),
              run, "the caption kept its suffix");
   ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) { return Restored(Screen{r}); }), run,
              "the rest of the workspace was not restored");
+  ROAD_CHECK(e2e::WaitUntil([&] { return Count(run.Boxes(), kMessageOfTheDay) == motdBefore + 2; }, e2e::RoadWait()),
+             run, "the message of the day did not come after the third restore");
+
+  // The lending program again, then a password change: AM_SLB_PASSWORD_CHANGED
+  // twice, the hand-over holding the new password.
+  ROAD_CHECK(third.Command(main, kLendingCommand), run, third.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return Count(Transcript(run), "Lenbo32 AM_SLB_LOGGED_ON") == 2; }, e2e::RoadWait()),
+             run, "the second lending program was not handed the log-on:\n" + Transcript(run));
+  ROAD_CHECK(third.Command(main, kShowLogonBox) && third.WaitWindow({"System Access", kChangePasswordButton}, e2e::RoadWait()) &&
+                 third.Press({"System Access", kChangePasswordButton}) &&
+                 third.WaitWindow({kChangeBox, kChange}, e2e::RoadWait()) &&
+                 third.SetText({kChangeBox, kChangeOld}, e2e::kSamplePassword) &&
+                 third.SetText({kChangeBox, kChangeNew}, kNewPassword) &&
+                 third.SetText({kChangeBox, kChangeAgain}, kNewPassword) && third.Press({kChangeBox, kChange}),
+             run, third.Error());
+  ROAD_CHECK(third.WaitText({kChangeBox, kChangeReply}, "Password Updated.", e2e::RoadWait()), run,
+             "the password change was not answered: " + third.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return Count(Transcript(run), "Lenbo32 AM_SLB_PASSWORD_CHANGED") == 2; },
+                            e2e::RoadWait()),
+             run, "AM_SLB_PASSWORD_CHANGED did not come twice:\n" + Transcript(run));
+  ROAD_CHECK(Count(Transcript(run),
+                   "Lenbo32 AM_SLB_PASSWORD_CHANGED member=1001 trader=101 password-bytes=none handover=new\n") == 1,
+             run, "the new password was not handed over:\n" + Transcript(run));
+  // The close answered No: the lending program has been told to close, kdp goes on.
+  ROAD_CHECK(third.Close(main), run, third.Error());
+  ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "text=\"Are you sure you want to logoff?\""); }, e2e::RoadWait()),
+             run, "no log-off question");
+  ROAD_CHECK(Count(Transcript(run), "Lenbo32 AM_SLB_CLOSE") == 2, run, "the close did not tell the program first:\n" +
+                                                                         Transcript(run));
+  const std::string boxes = run.Boxes();
+  const size_t question = boxes.rfind("text=\"Are you sure you want to logoff?\"");
+  ROAD_CHECK(boxes.substr(question, boxes.find('\n', question) - question).find("answer=NO") != std::string::npos &&
+                 run.KdpRunning() && third.Text(main).has_value(),
+             run, "kdp did not stay after No");
   run.Stop();
   return 0;
 }

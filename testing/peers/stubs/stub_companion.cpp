@@ -81,6 +81,7 @@ StubSettings ReadStubSettings(const std::string& folder) {
   s.slbAppear = Setting(kSlbAppearVariable, "SlbAppear", file);
   s.slbHang = Setting(kSlbHangVariable, "SlbHang", file) == "1";
   s.slbPassword = Setting(kSlbPasswordVariable, "SlbPassword", file);
+  s.slbNewPassword = Setting(kSlbNewPasswordVariable, "SlbNewPassword", file);
   return s;
 }
 

@@ -18,6 +18,8 @@
 //                                             close notice (10 s)
 //   KDP_STUB_SLB_PASSWORD    / SlbPassword    what the lending stub's hand-over
 //                                             is compared with
+//   KDP_STUB_SLB_NEW_PASSWORD / SlbNewPassword the password a change is to hand
+//                                             over ("handover=new")
 //
 // Transcript lines: "<program> <event> [numbers]\n", one write each on a file
 // opened for appending, so the lines of several stubs interleave whole.
@@ -38,6 +40,7 @@ inline constexpr const char* kZelmConnectVariable = "KDP_STUB_ZELM_CONNECT";
 inline constexpr const char* kSlbAppearVariable = "KDP_STUB_SLB_APPEAR";
 inline constexpr const char* kSlbHangVariable = "KDP_STUB_SLB_HANG";
 inline constexpr const char* kSlbPasswordVariable = "KDP_STUB_SLB_PASSWORD";
+inline constexpr const char* kSlbNewPasswordVariable = "KDP_STUB_SLB_NEW_PASSWORD";
 inline constexpr const char* kStubSettingsFile = "StubCompanions.ini";
 inline constexpr const char* kStubSettingsSection = "Stub";
 
@@ -53,6 +56,7 @@ struct StubSettings {
   std::string slbAppear;    // "late", "never" or empty
   bool slbHang = false;
   std::string slbPassword;
+  std::string slbNewPassword;
 };
 
 // Reads the settings: each from its variable when set, else from the file in

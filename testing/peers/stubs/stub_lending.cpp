@@ -4,7 +4,8 @@
 // AM_SLB_CLOSE 2136, WM_SHOWWINDOW). On each of 2131, 2132 and 2134 it reads
 // the log-in block under its semaphore and writes the ids and whether any
 // password byte is there, then takes the one-time token and writes only
-// whether its password matches the one it was told to expect.
+// whether its password matches the one it was told to expect ("matches"),
+// the one a password change is to bring ("new"), or neither ("differs").
 #include <cstdlib>
 #include <string>
 
@@ -49,7 +50,9 @@ std::string TakeToken() {
   std::string error;
   const auto handover = TakeLogonHandover(std::filesystem::current_path(ec), &error, kSlbLogonHandoverFile);
   if (!handover) return error.empty() ? "handover=none" : "handover=refused";
-  return std::string("handover=") + (handover->password == g_settings.slbPassword ? "matches" : "differs");
+  if (handover->password == g_settings.slbPassword) return "handover=matches";
+  const bool changed = !g_settings.slbNewPassword.empty() && handover->password == g_settings.slbNewPassword;
+  return changed ? "handover=new" : "handover=differs";
 }
 
 void Notice(const char* name) { Log(std::string(name) + " " + ReadBlock() + " " + TakeToken()); }

@@ -249,9 +249,13 @@ const ThreadStep* ThreadStepOf(size_t entry) {
   return nullptr;
 }
 
+Hwnd ThreadWindow(std::string_view templateName);
+
+// The frame's table of child windows belongs to the main thread: the restore
+// thread finds the window through the window system instead.
 void ApplyThreadOptions(size_t entry) {
-  if (entry == kWsScripHelp && Restores(kOptSrpHlp5L)) Tick(WorkspaceWindow("SCRIPHELP"), 1892);
-  if (entry == kWs6A7AView && Restores(kOpt6A7ABlkD)) Tick(WorkspaceWindow("ENTRY6A7A"), 2745);
+  if (entry == kWsScripHelp && Restores(kOptSrpHlp5L)) Tick(ThreadWindow("SCRIPHELP"), 1892);
+  if (entry == kWs6A7AView && Restores(kOpt6A7ABlkD)) Tick(ThreadWindow("ENTRY6A7A"), 2745);
 }
 
 bool IsDialogNamed(Hwnd window, std::string_view name) {
@@ -268,6 +272,14 @@ bool MatchDialog(Hwnd window, platform::LParam lParam) {
   if (!IsDialogNamed(window, search->name)) return true;
   search->found = window;
   return false;
+}
+
+// A window of a template name among the main window's descendants, then the top-level dialogs.
+Hwnd ThreadWindow(std::string_view templateName) {
+  WindowSearch search{templateName};
+  platform::EnumChildWindows(Frame().mainWindow, MatchDialog, reinterpret_cast<platform::LParam>(&search));
+  if (search.found == 0) platform::EnumWindows(MatchDialog, reinterpret_cast<platform::LParam>(&search));
+  return search.found;
 }
 
 void AppendLoadingSuffix(Hwnd main) {

@@ -8,6 +8,8 @@
 
 #include "ipc/private_messages.h"
 #include "platform/kernel/clock.h"
+#include "platform/window/dialog.h"
+#include "platform/window/dialog_template.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
@@ -25,6 +27,19 @@ constexpr uint32_t kAckLater = platform::WM_USER + 1;
 
 std::vector<int> g_commands;
 bool g_ended = false;
+platform::Hwnd g_scripHelp = 0;
+
+intptr_t QuietDialog(Hwnd, uint32_t message, platform::WParam, platform::LParam) {
+  return message == platform::WM_INITDIALOG ? 1 : 0;
+}
+
+// 1428's window, made on the main thread as the scrip help is.
+void OpenScripHelp() {
+  static const platform::DialogTemplate t{"SCRIPHELP", "Scrip Help", platform::WS_POPUP | platform::WS_CAPTION,
+                                          {platform::dlg::CheckBox("5L", 1892)}};
+  if (g_scripHelp == 0) g_scripHelp = platform::CreateDialog(t, 0, QuietDialog);
+  platform::ShowWindow(g_scripHelp, platform::SW_SHOW);
+}
 
 platform::LResult MainProc(Hwnd hwnd, uint32_t message, platform::WParam wParam, platform::LParam lParam) {
   switch (message) {
@@ -32,6 +47,10 @@ platform::LResult MainProc(Hwnd hwnd, uint32_t message, platform::WParam wParam,
       const int command = static_cast<int>(wParam & 0xFFFF);
       g_commands.push_back(command);
       if (command == 1418) HostLink().workspaceLoadAck.Set();                 // at once
+      if (command == 1428) {
+        OpenScripHelp();
+        HostLink().workspaceLoadAck.Set();
+      }
       if (command == 1420) platform::PostMessage(hwnd, kAckLater, 0, 0);       // after the command's handling
       return 0;                                                                // 1444: never
     }
@@ -69,6 +88,8 @@ class WorkspaceRestoreTest : public ::testing::Test {
   }
   void TearDown() override {
     StopWorkspaceRestore();
+    if (g_scripHelp != 0) platform::DestroyWindow(g_scripHelp);
+    g_scripHelp = 0;
     Pump([] { return false; }, std::chrono::milliseconds(0));
     platform::DestroyWindow(main_);
     unsetenv("KDP_WAIT_WORKSPACE_WINDOW_MS");
@@ -113,6 +134,17 @@ TEST_F(WorkspaceRestoreTest, OpensOneAfterAnotherGivesUpOnTheSilentOneAndReports
   EXPECT_TRUE(Logged("COLLADDITION did not acknowledge in 200 ms"));
   EXPECT_FALSE(Logged("NEWS"));
   EXPECT_FALSE(Workspace().restoreRunning);
+}
+
+// The scrip help's "5L" is ticked by a message from the thread, once the
+// window its command made is there.
+TEST_F(WorkspaceRestoreTest, TheThreadTicksTheReopenedScripHelpsBox) {
+  Show({kWsScripHelp});
+  Workspace().tables.options[kOptSrpHlp5L].state = 'Y';
+  Start();
+  ASSERT_TRUE(Pump([] { return g_ended; }));
+  ASSERT_NE(g_scripHelp, 0u);
+  EXPECT_EQ(platform::IsDlgButtonChecked(g_scripHelp, 1892), platform::BST_CHECKED);
 }
 
 TEST_F(WorkspaceRestoreTest, NoFreeRequestSlotSkipsTheRest) {
