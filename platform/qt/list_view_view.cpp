@@ -126,6 +126,11 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return ToQString(cell.text);
+    case Qt::ToolTipRole: {
+      // The item's info tip, asked of the owner when the pointer rests on it.
+      const std::string tip = ListViewInfoTip(list_, index.row(), ColumnAt(index.column()));
+      return tip.empty() ? QVariant() : QVariant(ToQString(tip));
+    }
     case Qt::ForegroundRole:
       return highlight ? ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)) : ToQColor(cell.textColor);
     case Qt::BackgroundRole:

@@ -1580,6 +1580,21 @@ void SetCallbackText(LvItem& item, std::string_view text) {
   item.pszText[n] = '\0';
 }
 
+std::string ListViewInfoTip(Hwnd list, int item, int subItem) {
+  auto* s = detail::ListOf(list);
+  if (!s || !(s->exStyle & LVS_EX_INFOTIP) || !detail::Valid(*s, item)) return {};
+  char buffer[INFOTIPSIZE] = {};
+  NmLvGetInfoTip tip;
+  tip.pszText = buffer;
+  tip.cchTextMax = INFOTIPSIZE;
+  tip.iItem = item;
+  tip.iSubItem = subItem;
+  tip.lParam = detail::ParamOf(*s, item);
+  detail::Tell(list, LVN_GETINFOTIP, tip);
+  buffer[INFOTIPSIZE - 1] = '\0';
+  return buffer;
+}
+
 std::vector<ListRow> QueryListViewCells(Hwnd list, int first, int last) {
   std::vector<ListRow> rows;
   auto* s = detail::ListOf(list);

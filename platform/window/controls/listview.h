@@ -95,6 +95,19 @@ struct NmLvDispInfo {
   LvItem item;
 };
 
+// LVN_GETINFOTIP: the owner writes the tip of an item (at most cchTextMax
+// bytes, terminated) into pszText, which starts empty.
+struct NmLvGetInfoTip {
+  NmHdr hdr;
+  uint32_t dwFlags = 0;
+  char* pszText = nullptr;
+  int cchTextMax = 0;
+  int iItem = -1;
+  int iSubItem = 0;
+  LParam lParam = 0;
+};
+inline constexpr int INFOTIPSIZE = 1024;
+
 struct NmLvCustomDraw {
   NmCustomDraw nmcd;
   ColorRef clrText = 0;
@@ -194,6 +207,10 @@ struct ListRow {
 // Rows first..last as the owner supplies them (texts, images, custom-draw
 // colours), asked exactly as a paint asks. Owner thread.
 std::vector<ListRow> QueryListViewCells(Hwnd list, int first, int last);
+
+// The info tip of an item as the owner gives it (LVN_GETINFOTIP), for a list
+// with LVS_EX_INFOTIP; empty otherwise. Owner thread.
+std::string ListViewInfoTip(Hwnd list, int item, int subItem = 0);
 
 // A typed view of a list-view window: the messages, read well.
 class ListView {

@@ -38,6 +38,7 @@ struct Watch {
   std::vector<int> changedRows;
   std::vector<uint16_t> keys;
   int beginDrags = 0;
+  int infoTips = 0;
   bool descending = false;
 };
 Watch* g_watch = nullptr;
@@ -91,6 +92,13 @@ intptr_t WatchProc(Hwnd h, uint32_t m, WParam, LParam l) {
     case LVN_ITEMCHANGED: g_watch->changedRows.push_back(reinterpret_cast<NmListView*>(l)->iItem); return 1;
     case LVN_KEYDOWN: g_watch->keys.push_back(reinterpret_cast<NmLvKeyDown*>(l)->wVKey); return 1;
     case LVN_BEGINDRAG: ++g_watch->beginDrags; return 1;
+    case LVN_GETINFOTIP: {
+      auto* tip = reinterpret_cast<NmLvGetInfoTip*>(l);
+      ++g_watch->infoTips;
+      std::snprintf(tip->pszText, size_t(tip->cchTextMax), "%s, row %d", g_watch->quotes[tip->lParam].scrip.c_str(),
+                    tip->iItem);
+      return 0;
+    }
     default: return 0;
   }
 }
@@ -128,6 +136,18 @@ TEST_F(ListViewTest, CellTextsComeFromTheOwnerAndAreNotStored) {
   EXPECT_EQ(list_.ItemText(3, 1), std::to_string(watch_.quotes[3].ltp));
   EXPECT_EQ(list_.ItemData(42), 42);
   EXPECT_EQ(list_.FindItemByData(42), 42);
+}
+
+TEST_F(ListViewTest, InfoTipsComeFromTheOwnerOnlyWithTheInfoTipStyle) {
+  EXPECT_EQ(ListViewInfoTip(list_.Handle(), 4), "");
+  EXPECT_EQ(watch_.infoTips, 0);
+  list_.SetExtendedStyle(LVS_EX_INFOTIP, LVS_EX_INFOTIP);
+  EXPECT_EQ(ListViewInfoTip(list_.Handle(), 4), "SCRIP1004, row 4");
+  EXPECT_EQ(ListViewInfoTip(list_.Handle(), 100), "");  // no such row: the owner is not asked
+  EXPECT_EQ(watch_.infoTips, 1);
+  // A tip as long as the buffer comes back cut and terminated.
+  watch_.quotes[4].scrip.assign(3000, 'X');
+  EXPECT_EQ(ListViewInfoTip(list_.Handle(), 4), std::string(INFOTIPSIZE - 1, 'X'));
 }
 
 TEST_F(ListViewTest, RepaintAsksOnlyForTheRowsThatChanged) {

@@ -44,7 +44,19 @@ std::optional<std::string> LoadedProfileName(std::string_view path, int profile,
   return stem.substr(0, kPendingNameMax);
 }
 
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  if (error || !fs::is_regular_file(status)) return false;
+  constexpr fs::perms kAnyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  return (status.permissions() & kAnyWrite) == fs::perms::none;
+}
+
 bool WriteUserProfileFile(const std::filesystem::path& path, std::string_view text) {
+  // A file nobody may write is one the exchange provides: it stays, even
+  // for a user whom the system would let replace it.
+  if (IsReadOnlyFile(path)) return false;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out.write(text.data(), std::streamsize(text.size()));

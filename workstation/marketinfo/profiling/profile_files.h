@@ -33,8 +33,10 @@ bool SaveAsNameAllowed(std::string_view path);
 // characters); nothing for another extension. `stem` is the name before the ".".
 std::optional<std::string> LoadedProfileName(std::string_view path, int profile, std::string& stem);
 
-// A user file written whole; false when it cannot be created or written (a
-// read-only file of the exchange among them).
+// A file without a write permission for anyone: a file the exchange provides.
+bool IsReadOnlyFile(const std::filesystem::path& path);
+// A user file written whole; false when it cannot be created or written, or
+// is read-only (a file of the exchange).
 bool WriteUserProfileFile(const std::filesystem::path& path, std::string_view text);
 
 // The file's lines into the working list and the profiled rows, as every

@@ -88,6 +88,13 @@ int32_t ReferenceRateOf(const ScripMasterState& master, int32_t assetCode) {
   return 0;
 }
 
+std::string ProfilingRowTip(const ScripProfilingState& s, int32_t index) {
+  if (!s.master || index < 0 || index >= TotalScrips(s)) return "";
+  std::string_view name = TextOf(s.master->scripMaster[size_t(index)].ScripName);
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  return Trimmed(name);
+}
+
 std::string ProfilingCellText(const ScripProfilingState& s, int32_t index, int column, bool profiledList,
                               const ReferencePriceOf& price) {
   if (!s.master || index < 0 || index >= TotalScrips(s)) return "";

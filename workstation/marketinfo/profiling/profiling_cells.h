@@ -34,6 +34,10 @@ int32_t ReferenceRateOf(const ScripMasterState& master, int32_t assetCode);
 std::string ProfilingCellText(const ScripProfilingState& s, int32_t index, int column, bool profiledList,
                               const ReferencePriceOf& price);
 
+// A row's tip in either list: the scrip's name without leading and trailing
+// blanks, empty for no record.
+std::string ProfilingRowTip(const ScripProfilingState& s, int32_t index);
+
 // The sort callbacks: -1, 0 or 1 for the column, reversed when `reversed`.
 int CompareAvailableItems(const ScripMasterState& master, int32_t left, int32_t right, int column, bool reversed);
 int CompareProfiledItems(const ScripMasterState& master, int32_t left, int32_t right, int column, bool reversed);

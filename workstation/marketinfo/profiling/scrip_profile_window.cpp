@@ -442,12 +442,24 @@ intptr_t CellText(LParam lParam, bool profiledList) {
   return 1;
 }
 
+intptr_t RowTip(LParam lParam, bool profiledList) {
+  auto* tip = reinterpret_cast<NmLvGetInfoTip*>(lParam);
+  const std::vector<int32_t>& rows = profiledList ? S().profiled : S().available;
+  if (!tip->pszText || tip->cchTextMax <= 0 || tip->iItem < 0 || size_t(tip->iItem) >= rows.size()) return 0;
+  const std::string text = ProfilingRowTip(S(), rows[size_t(tip->iItem)]);
+  const size_t n = std::min(text.size(), size_t(tip->cchTextMax - 1));
+  std::memcpy(tip->pszText, text.data(), n);
+  tip->pszText[n] = '\0';
+  return 0;
+}
+
 intptr_t Notify(Hwnd, LParam lParam) {
   const auto* header = reinterpret_cast<const NmHdr*>(lParam);
   if (!header) return 0;
   const bool profiledList = header->idFrom == uintptr_t(kProfiledList);
   if (!profiledList && header->idFrom != uintptr_t(kAvailableList)) return 0;
   if (header->code == LVN_GETDISPINFO) return CellText(lParam, profiledList);
+  if (header->code == LVN_GETINFOTIP) return RowTip(lParam, profiledList);
   if (header->code == LVN_COLUMNCLICK) {
     profiling::SortList(profiledList ? 2 : 1, reinterpret_cast<const NmListView*>(lParam)->iSubItem);
     return 0;

@@ -171,6 +171,7 @@ void WireFrameParts(FrameParts& parts) {
       if (!HostLink().sessionStarted) told = false;
       if (told || !HostLink().sessionStarted) return;
       told = true;
+      ReadDynamicProfilesAtSessionReady();
       FrameLog("session ready (user category " + std::to_string(HostLink().userCategory) + ")");
     };
     SetWndPosPath(frame.installFolder);

@@ -14,3 +14,5 @@ void WireScripProfiling() {
   ProfilingWindow().removeProfiledScrip = RemoveProfiledScripOfWatch;
   ScripProfileSeams().loggedOn = [] { return Frame().logonAccepted != 0; };
 }
+
+void ReadDynamicProfilesAtSessionReady() { LoadDynamicProfilesAtLogon(); }

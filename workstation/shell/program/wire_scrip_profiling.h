@@ -4,3 +4,6 @@
 #pragma once
 
 void WireScripProfiling();
+// The dynamic profiles' log-on pass when the session becomes ready: nothing
+// asks the host for its end-of-log-on answer, whose arrival runs it too.
+void ReadDynamicProfilesAtSessionReady();

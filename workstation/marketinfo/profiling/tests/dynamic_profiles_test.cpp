@@ -92,6 +92,10 @@ TEST_F(DynamicProfilesTest, CellTexts) {
   EXPECT_EQ(ProfilingCellText(s, IndexOf(500001), kColScripCode, false, price), "500001");
   prices.clear();
   EXPECT_EQ(ProfilingCellText(s, IndexOf(kCall1020), kColMoneyness, false, Price()), "");
+  // A row's tip: the scrip's name without its blanks on either side.
+  SetText(master.scripMaster[size_t(IndexOf(500001))].ScripName, "  ABC LIMITED   ");
+  EXPECT_EQ(ProfilingRowTip(s, IndexOf(500001)), "ABC LIMITED");
+  EXPECT_EQ(ProfilingRowTip(s, -1), "");
   EXPECT_EQ(CompareAvailableItems(master, IndexOf(500001), IndexOf(500002), kColScripCode, false), -1);
   EXPECT_EQ(CompareAvailableItems(master, IndexOf(500001), IndexOf(500002), kColScripCode, true), 1);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "workstation/market/profile_master_files.h"
 #include "workstation/market/watch/display_files.h"
@@ -54,9 +55,12 @@ TEST_F(ProfileFilesTest, AReadOnlyFileIsNotReplaced) {
   std::filesystem::create_directories(folder);
   const std::filesystem::path file = folder / "EXCHANGE.SPR";
   std::ofstream(file) << "ABC\r\n";
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
-  if (std::ofstream(file, std::ios::app)) GTEST_SKIP() << "the files of this user are never read-only";
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                          std::filesystem::perms::others_read);
+  // Refused for every user, one the system would let write it too.
   EXPECT_FALSE(WriteUserProfileFile(file, "XYZ\r\n"));
+  std::ifstream kept(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "ABC\r\n");
   std::filesystem::permissions(file, std::filesystem::perms::owner_all);
   std::filesystem::remove_all(folder);
 }

@@ -32,7 +32,8 @@ KDP_CHILD_ROLE(EchoZelm) {
       [](std::span<const uint8_t> request) {
         int32_t code = 0;
         std::memcpy(&code, request.data(), 4);
-        if (code == 1013) {
+        // An end-of-log-on request marked at byte 8 is refused.
+        if (code == 1013 || (code == 1184 && request.size() > 8 && request[8] == 1)) {
           testpeers::ScriptedReply refusal;
           refusal.message = testpeers::FakeZelm::RefusalRecord(804, 1, 804, "Order Refused");
           refusal.refused = true;
@@ -59,9 +60,9 @@ class ReplyTest : public HostLinkTest {
     HostLinkTest::TearDown();
   }
   // Sends one request and dispatches until its answer has been handled.
-  void RoundTrip(int32_t code) {
+  void RoundTrip(int32_t code) { RoundTrip(Request(code)); }
+  void RoundTrip(const std::vector<uint8_t>& message) {
     const uint64_t before = HostLink().repliesDispatched;
-    const std::vector<uint8_t> message = Request(code);
     ASSERT_GE(SendHostRequest(message.data(), static_cast<int>(message.size()), 0, kRequestingDialog), 0);
     ASSERT_TRUE(PumpMainWindow([&] { return HostLink().repliesDispatched > before; }));
   }
@@ -110,6 +111,28 @@ TEST_F(ReplyTest, AnswersReachTheRoutedReceiverUnderItsOwnNumber) {
   EXPECT_EQ(boxes[0].caption, "!Error!");
   EXPECT_EQ(boxes[0].owner, kMainWindow);
   EXPECT_EQ(s.CurrentReplySlot, 0);
+  ExpectSettled();
+}
+
+// The end-of-log-on answer keeps the scrip code at bytes 16-19 for the
+// market watch; a refusal keeps the code it had. Both start the dynamic
+// profiles' log-on pass.
+TEST_F(ReplyTest, TheEndOfLogOnAnswerKeepsThePinnedScripCode) {
+  HostLinkState& s = HostLink();
+  s.traderId = 5;
+  Receiver(kLogonDetailsReceiver);
+  Receiver(kAllIndexReceiver);
+  int passes = 0;
+  s.hooks.loadDynamicProfiles = [&] { ++passes; };
+  std::vector<uint8_t> answer = Request(1184);
+  protocol::StoreLe32(answer.data() + 16, 500123u);
+  RoundTrip(answer);
+  EXPECT_EQ(s.pinnedScripCode, 500123);
+  answer[8] = 1;  // refused
+  protocol::StoreLe32(answer.data() + 16, 0u);
+  RoundTrip(answer);
+  EXPECT_EQ(s.pinnedScripCode, 500123);
+  EXPECT_EQ(passes, 2);
   ExpectSettled();
 }
 
