@@ -332,6 +332,15 @@ void ResetMoneyness(Hwnd w) {
   for (int id : {kAtmBox, kItmEdit, kOtmEdit}) Enable(w, id, false);
 }
 
+void OpenMoneynessForWorkspaceShow(Hwnd w) {
+  const bool currency = IsWindowVisible(GetDlgItem(w, kCurrencyProductCombo));
+  const std::string product = Selected(w, currency ? kCurrencyProductCombo : kProductCombo);
+  const bool option = currency ? product == "Option" : OptionProduct(product);
+  if (!option || AssetRow(w, currency ? kCurrencyAssetCombo : kAssetCombo) < 0) return;
+  ResetMoneyness(w);
+  for (int id : {kAtmBox, kItmEdit, kOtmEdit}) Enable(w, id, true);
+}
+
 void InitialiseFilters(Hwnd w) {
   gChoice = Remembered{};
   Fill(w, kSegmentCombo, kSegmentItems);

@@ -29,6 +29,7 @@ void InitialiseFilters(platform::Hwnd w);
 bool HandleFilterCommand(platform::Hwnd w, int id, int code);
 void DefaultFilters(platform::Hwnd w);
 void ResetMoneyness(platform::Hwnd w);
+void OpenMoneynessForWorkspaceShow(platform::Hwnd w);
 
 // Lists and controls.
 void ResetSortArrows(int list);

@@ -687,6 +687,10 @@ Hwnd ScripProfileWindow() { return gWindow; }
 
 int SelectedScripProfile() { return S().selected; }
 
+void OpenMoneynessForWorkspaceShow() {
+  if (gWindow != 0 && IsWindow(gWindow)) profiling::OpenMoneynessForWorkspaceShow(gWindow);
+}
+
 void RemoveProfiledScripOfWatch(int32_t index) {
   RemoveProfiledScrip(S(), index);
 }

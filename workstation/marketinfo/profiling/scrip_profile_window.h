@@ -45,3 +45,7 @@ void LoadDynamicProfilesAtLogon();
 void RemoveProfiledScripOfWatch(int32_t index);
 // The profile the window edits (1..3), as the market watch reads it.
 int SelectedScripProfile();
+// A workspace restore shows the window again while it is on screen: with an
+// option product of one asset chosen, "ATM:" is unchecked, "ITM:" and "OTM:"
+// are emptied and all three are enabled.
+void OpenMoneynessForWorkspaceShow();

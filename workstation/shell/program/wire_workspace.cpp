@@ -2,6 +2,7 @@
 
 #include "workstation/market/watch/watch_replies.h"
 #include "workstation/market/watch/watch_state.h"
+#include "workstation/marketinfo/profiling/scrip_profile_window.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/lending/slb_handoff.h"
 #include "workstation/shell/logon/logon_state.h"
@@ -21,6 +22,7 @@ void WireWorkspace(FrameParts& parts, SessionHooks& session) {
   WorkspaceHooks& hooks = Workspace().hooks;
   hooks.touchlineGridLines = [] { return Watch().gridLines; };
   hooks.setTouchlineGridFlag = [](bool on) { Watch().gridLines = on; };
+  hooks.openScripProfileMoneyness = OpenMoneynessForWorkspaceShow;
   WatchReplies().rebuildMainCaption = UpdateMarketStatusCaption;
 
   parts.lendingProgramCommand = OpenLendingProgram;

@@ -25,6 +25,8 @@ struct WorkspaceHooks {
   // system command 8058 toggles.
   NamedHook<bool()> touchlineGridLines{"WorkspaceHooks::touchlineGridLines"};
   NamedHook<void(bool on)> setTouchlineGridFlag{"WorkspaceHooks::setTouchlineGridFlag"};
+  // The scrip profiling window, shown again while on screen, opens its moneyness controls.
+  NamedHook<void()> openScripProfileMoneyness{"WorkspaceHooks::openScripProfileMoneyness"};
 };
 
 struct WorkspaceState {

@@ -209,7 +209,11 @@ void ReopenEntry(size_t entry) {
     case kWsMarketPositions: Command(1423); return;
     case kWsClientPositions: Command(1424); return;
     case kWsProfiles: Command(1427); return;
-    case kWsScripProfile: ShowDirectly("NEWSCRIPPROFILE"); return;
+    case kWsScripProfile:
+      if (const Hwnd w = WorkspaceWindow("NEWSCRIPPROFILE"); w != 0 && platform::IsWindowVisible(w))
+        Workspace().hooks.openScripProfileMoneyness();
+      ShowDirectly("NEWSCRIPPROFILE");
+      return;
     case kWsColumnProfile: SendToProfiles(1577); return;
     case kWsColourProfile: SendToProfiles(1575); return;
     case kWsClientProfile: ShowDirectly("CLIENTPROFILE"); return;

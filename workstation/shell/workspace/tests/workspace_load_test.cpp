@@ -239,3 +239,21 @@ TEST_F(WorkspaceLoadTest, TheAdministratorTerminalReadsNoOptions) {
 }
 
 }  // namespace
+
+// The scrip profiling window is shown without its command; one already on the
+// screen first opens its moneyness controls, a hidden one does not.
+TEST_F(WorkspaceLoadTest, TheScripProfilingWindowOnScreenOpensItsMoneynessFirst) {
+  int opened = 0;
+  Workspace().hooks.openScripProfileMoneyness = [&] { ++opened; };
+  const Hwnd profiling = platform::CreateDialog(
+      platform::DialogTemplate{"NEWSCRIPPROFILE", "Scrip Profiling", platform::WS_POPUP | platform::WS_CAPTION, {}}, 0,
+      StandInProc);
+  g_loadStandIns.push_back(profiling);
+  ASSERT_TRUE(Load(LoadPairs({kWsScripProfile}), 0));
+  EXPECT_EQ(opened, 0);
+  EXPECT_TRUE(platform::IsWindowVisible(profiling));
+  EXPECT_TRUE(g_loadCommands.empty());
+  g_loadEnded = false;
+  ASSERT_TRUE(Load(LoadPairs({kWsScripProfile}), 0));
+  EXPECT_EQ(opened, 1);
+}
