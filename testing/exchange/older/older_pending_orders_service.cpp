@@ -50,16 +50,8 @@ class OlderPendingOrdersService : public OlderHostService {
     for (const protocol::AdminPendingOrderEntry& e : orders_)
       if ((q.traderId == -1 || e.traderId == q.traderId) && (q.scripCode == -1 || e.scripCode == q.scripCode))
         chosen.push_back(e);
-    for (size_t at = 0; at < chosen.size(); at += protocol::kAdminPendingOrderEntriesPerPage) {
-      std::vector<uint8_t> page(kPageLength, 0);
-      const int32_t code = protocol::kAdminPendingOrderQueryCode;
-      const int32_t count = int32_t(std::min(chosen.size() - at, protocol::kAdminPendingOrderEntriesPerPage));
-      std::memcpy(page.data(), &code, 4);
-      std::memcpy(page.data() + 4, &count, 4);
-      std::memcpy(page.data() + protocol::kAdminPendingOrderEntriesAt, chosen.data() + at,
-                  size_t(count) * sizeof(protocol::AdminPendingOrderEntry));
-      answer.reply(kZubKeyUnsolicited, page, code);
-    }
+    SendEntryPages(answer, protocol::kAdminPendingOrderQueryCode, chosen, protocol::kAdminPendingOrderEntriesPerPage,
+                   protocol::kAdminPendingOrderEntriesAt, kPageLength);
     const int32_t end[3] = {kDownloadOverCode, int32_t(chosen.size()) + (shortNext_ ? 1 : 0), 0};
     shortNext_ = false;
     std::vector<uint8_t> bytes(sizeof end);
