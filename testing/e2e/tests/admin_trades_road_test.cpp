@@ -9,7 +9,8 @@
 // the sink journals the day's three trades in packets of at most six, then a
 // live one. Last, the panel's "&Batch Upload" loads a file of two lines: the
 // one that matches no trade is listed as "Record Not Present in Trades", the
-// other is submitted and its row takes the new client.
+// other is submitted and its row takes the new client; the log holds its
+// line with RectFlag 12, then 17 from the older host's notice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +69,20 @@ std::string RowsText(testdriver::Driver& driver, const testdriver::Target& list)
   for (const testdriver::Row& r : driver.Rows(list).value_or(std::vector<testdriver::Row>{}))
     for (const std::string& c : r.cells) text += c + (&c == &r.cells.back() ? "\n" : " | ");
   return text;
+}
+
+// The RectFlag fields of the log's lines of `client`, in order.
+std::vector<std::string> RectFlagsOf(const std::string& csv, const std::string& client) {
+  constexpr size_t kClientField = 10, kRectFlagField = 20;
+  std::vector<std::string> flags;
+  std::istringstream lines(csv);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    if (fields.size() > kRectFlagField && fields[kClientField] == client) flags.push_back(fields[kRectFlagField]);
+  }
+  return flags;
 }
 
 size_t FieldCount(const std::string& line) { return size_t(std::count(line.begin(), line.end(), ',')) + 1; }
@@ -272,6 +287,16 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
                                     },
                                     seen),
              run, "the rectified trade's row does not show the new client:\n" + seen);
+  // Its log lines: at once with RectFlag 12, then with 17 from the older host's notice of it.
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   const std::vector<fs::path> files = AdminCsvFiles(exportFolder);
+                   if (files.size() != 1) return false;
+                   csv = e2e::ReadText(files.front());
+                   return RectFlagsOf(csv, "CLB1") == std::vector<std::string>{"12", "17"};
+                 },
+                 e2e::RoadWait()),
+             run, "the rectified trade's log lines:\n" + csv);
   run.Stop();
   return 0;
 }
