@@ -321,6 +321,22 @@ const Layout kDeliveriesPage =
                   {'C', 44, 12, "clientid"}}));
 const Layout kDeliveriesEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'L', 8, 4, "spare8"}};
 
+// The administrator's pending orders of a trader (1311): the query, its
+// answer, the pages of twelve orders (host words the workstation never
+// reads go as they are); the download's end is the 1520.
+const Layout kPendingOrdersRequest = {{'L', 0, 4, "code"},      {'L', 4, 4, "traderid"}, {'L', 8, 4, "scripcode"},
+                                      {'S', 12, 2, "zero"},     {'S', 14, 2, "subtrader"}};
+const Layout kPendingOrdersReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 2, "spare6"},
+                                    {'S', 8, 2, "word8"}, {'F', 10, 2, "spare10"}};
+const Layout kPendingOrdersPage =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+         Entries(12, 84, 12,
+                 {{'L', 0, 4, "scripcode"}, {'I', 4, 8, "orderid"},    {'L', 12, 4, "rate"},     {'L', 16, 4, "trigger"},
+                  {'L', 20, 4, "revealed"}, {'L', 24, 4, "quantity"},  {'L', 28, 4, "retention"}, {'L', 32, 4, "ordertag"},
+                  {'L', 36, 4, "ltid"},     {'F', 40, 8, "kindtime"},  {'C', 48, 12, "clientid"}, {'L', 60, 4, "word60"},
+                  {'S', 64, 2, "clienttype"}, {'F', 66, 6, "words66"}, {'I', 72, 8, "location"},
+                  {'L', 80, 4, "traderid"}}));
+
 const Layout kNone;
 
 struct Entry {
@@ -358,6 +374,7 @@ const std::map<int32_t, Entry>& Table() {
       {50005, {nullptr, &kAdminTradeEnd}},
       {50001, {&kDeliveriesRequest, &kDeliveriesReply, &kDeliveriesPage}},
       {50002, {nullptr, &kDeliveriesEnd}},
+      {1311, {&kPendingOrdersRequest, &kPendingOrdersReply, &kPendingOrdersPage}},
       {1194, {nullptr, &kRectificationNotice}},
       {1181, {&kTradeFileDates, &kTradeFileDatesReply}},
       {1182, {&kTradeFile, &kTradeFileReply, &kTradeFilePage}},

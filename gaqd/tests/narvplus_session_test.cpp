@@ -80,6 +80,64 @@ TEST(NarvPlusSession, PagedTradeDownloadEndsWithItsRunningTotal) {
   }
 }
 
+// The administrator's download asks segment after segment (50004 with its
+// sub-kind); each end (50005) counts the trades of its own request only.
+TEST(NarvPlusSession, EachAdminTradeDownloadEndsWithItsOwnCount) {
+  NarvPlusGateway t;
+  int blocks = 0;
+  t.peer.script = [&](ScriptedNarvPlus::Connection& c, const ScriptedNarvPlus::Received& r) {
+    if (r.id == 10035) {
+      HostMessage sessions = LaidOut(10036, 1);
+      Set(sessions, "MsgSeqNum", r.context);
+      Set(sessions, "NoSessions", 1);
+      Set(sessions, "SessionID", 7, 0);
+      Set(sessions, "SessionSubMode", 1, 0);
+      t.peer.Send(c, sessions);
+      return;
+    }
+    if (r.id != 10008) return;
+    ++blocks;
+    if (blocks == 1 || blocks == 3) {
+      // Each request's one block: two trades for the first, one for the second.
+      const int trades = blocks == 1 ? 2 : 1;
+      HostMessage header = LaidOut(10009);
+      Set(header, "MsgSeqNum", r.context);
+      Set(header, "ApplEndSeqNum", trades);
+      Set(header, "ApplTotalMessageCount", trades);
+      Set(header, "ApplPageCount", trades);
+      t.peer.Send(c, header);
+      for (int i = 0; i < trades; ++i) t.peer.Send(c, DownloadTrade(200 + 10 * blocks + i));
+      return;
+    }
+    // The request after a block finds the stream closed.
+    t.peer.Send(c, ScriptedNarvPlus::ErrorReply(
+                       r.context, "message can not be routed since either serviceId or the session is closed"));
+  };
+  t.Connect();
+  ASSERT_FALSE(t.Logon('E', 200).empty());
+  ASSERT_TRUE(t.NextFrame().has_value());  // the order rate
+
+  struct Step {
+    int32_t subKind;
+    int32_t trades;  // the trade records before the end
+  };
+  for (const Step& step : {Step{601, 2}, Step{605, 1}}) {
+    SCOPED_TRACE(step.subKind);
+    std::vector<uint8_t> request = gaqdtest::Body(50004, 11);
+    gaqdtest::PutI32(request, 4, step.subKind);
+    ASSERT_TRUE(t.zelm.SendFrame(9, request));
+    const auto frames = t.FramesUntil(50005, 10);
+    ASSERT_FALSE(frames.empty());
+    const std::vector<uint8_t>& end = frames.back();
+    ASSERT_EQ(WordAt(end, 8), 50005);
+    int32_t records = 0;
+    for (const std::vector<uint8_t>& f : frames) records += WordAt(f, 8) == 50004 && f.size() > 60;
+    EXPECT_EQ(records, step.trades);
+    EXPECT_EQ(WordAt(end, 12), step.trades);     // the end's count: this request's trades
+    EXPECT_EQ(WordAt(end, 16), step.subKind);  // and its sub-kind
+  }
+}
+
 TEST(NarvPlusSession, PasswordResetGoesWithTheResetWordAndNeverReachesTheLogs) {
   NarvPlusGateway t;
   HostMessage reset;

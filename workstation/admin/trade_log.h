@@ -31,7 +31,7 @@ struct TradeLogEntry {
   char newClientId[12];     // NUL-terminated
   uint16_t clientType;
   uint16_t newClientType;
-  int32_t tradeIndex;       // the matching trade of the trade book, -1 none
+  int32_t tradeIndex;       // the matching trade of the trade book (an administrator's batch: of the admin trades), -1 none
   int32_t listPosition;     // administrator panel: the row of its trade list
   uint16_t listed;          // 1 while the entry is a row of the batch list
   int32_t parseResult;      // -1 before parsing

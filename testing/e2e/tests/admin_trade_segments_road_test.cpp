@@ -1,10 +1,10 @@
 // The admin trade view's download walks every segment that is on: with the
 // equity, derivatives and currency segments logged on and the odd-lot market
 // connected (the older host), administrator 200's "Admin Trade View" asks for
-// 601, 602, 603 and 604 in turn. A trade seeded in the equity segment and an
-// odd lot on the older host are both listed after "Download Successful.",
-// with no "!DOWNLOAD ERROR!" box (the derivatives and currency segments have
-// no trades; each ends with a count of 0).
+// 601, 602, 603 and 604 in turn. A trade seeded in the equity segment, one in
+// the derivatives segment and an odd lot on the older host are all listed
+// after "Download Successful.", with no "!DOWNLOAD ERROR!" box (the currency
+// segment has no trades; it ends with a count of 0).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,7 +49,12 @@ KDP_CHILD_ROLE(AdminTradeSegmentsRoad) {
   const std::optional<orderroad::Pick> pick = orderroad::PickEquity(orderroad::StagedMarket(run));
   ROAD_CHECK(pick.has_value(), run, "the staged market has no ordinary equity with a reference price");
   const std::string equity = std::to_string(pick->equity.code);
+  const testexchange::GeneratedMarket market = orderroad::StagedMarket(run);
+  ROAD_CHECK(!market.derivativeContracts.empty(), run, "the staged market has no derivative contract");
+  const std::string contract = std::to_string(market.derivativeContracts.front().code);
+  const std::string lot = std::to_string(std::max(1, market.derivativeContracts.front().marketLot));
   for (const std::string& line : {"trade EQ 101 " + equity + " B 10 " + orderroad::Rupees(pick->reference.price) + " CL1 A1",
+                                  "trade DER 101 " + contract + " S " + lot + " 12.5 CL2 A1",
                                   "zub odd-lot-trade 102 " + equity + " S 3 " + std::to_string(pick->reference.price) +
                                       " CL3"}) {
     const std::string answer = ask(line);
@@ -64,15 +69,18 @@ KDP_CHILD_ROLE(AdminTradeSegmentsRoad) {
   std::string seen;
   ROAD_CHECK(orderroad::WaitForRows(driver, {kView, kList},
                                     [&](const std::vector<testdriver::Row>& rows) {
-                                      std::multiset<std::string> traders;
-                                      for (const testdriver::Row& r : rows)
-                                        if (r.cells.size() > kScripCell && Trimmed(r.cells[kScripCell]) == equity)
-                                          traders.insert(Trimmed(r.cells[kTraderCell]));
-                                      return rows.size() == 2 && traders.count("101") == 1 && traders.count("102") == 1;
+                                      std::multiset<std::string> equityTraders, contractTraders;
+                                      for (const testdriver::Row& r : rows) {
+                                        if (r.cells.size() <= kScripCell) continue;
+                                        if (Trimmed(r.cells[kScripCell]) == equity) equityTraders.insert(Trimmed(r.cells[kTraderCell]));
+                                        if (Trimmed(r.cells[kScripCell]) == contract) contractTraders.insert(Trimmed(r.cells[kTraderCell]));
+                                      }
+                                      return rows.size() == 3 && equityTraders.count("101") == 1 &&
+                                             equityTraders.count("102") == 1 && contractTraders.count("101") == 1;
                                     },
                                     seen),
-             run, "the view does not list the trades of both segments:\n" + seen + "\n" + run.Boxes());
-  ROAD_CHECK(Trimmed(driver.Text({kView, kCountLine}).value_or("?")) == "2", run,
+             run, "the view does not list the trades of the three segments:\n" + seen + "\n" + run.Boxes());
+  ROAD_CHECK(Trimmed(driver.Text({kView, kCountLine}).value_or("?")) == "3", run,
              "the count line: " + driver.Text({kView, kCountLine}).value_or("?"));
   ROAD_CHECK(run.Boxes().find("!DOWNLOAD ERROR!") == std::string::npos, run, "a download box:\n" + run.Boxes());
 

@@ -7,13 +7,17 @@
 // system menu writes the 'V' 'A' save file: the header and one 176-byte
 // record per trade. "Trade &Feed" to the back-office sink from 00:00:00:
 // the sink journals the day's three trades in packets of at most six, then a
-// live one.
+// live one. Last, the panel's "&Batch Upload" loads a file of two lines: the
+// one that matches no trade is listed as "Record Not Present in Trades", the
+// other is submitted and its row takes the new client; the log holds its
+// line with RectFlag 12, then 17 from the older host's notice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,7 +37,13 @@ constexpr int kAdminTradesButton = 1418;
 constexpr const char* kView = "Admin Trade View";
 constexpr int kList = 2421, kReplyLine = 2424, kSaveEquityTrades = 2425;
 constexpr size_t kHeaderBytes = 24, kSaveRecordBytes = 176;
-constexpr size_t kTraderCell = 0, kSideCell = 1, kQtyCell = 2, kScripCell = 3, kTimeCell = 6;
+constexpr size_t kTraderCell = 0, kSideCell = 1, kQtyCell = 2, kScripCell = 3, kClientCell = 5, kTimeCell = 6;
+constexpr size_t kOrderIdCell = 7, kTradeIdCell = 8, kClientTypeCell = 9;
+constexpr int kPanelBatchUpload = 9110;
+constexpr const char* kBatch = "Batch upload";
+constexpr int kLoadFile = 8034, kSubmit = 8035, kSelectAll = 8037, kBatchList = 8040, kBatchStatus = 8041;
+constexpr const char* kLoadErrors = "Trades - Load File Errors";
+constexpr int kLoadErrorsList = 8045, kTotalRecord = 8046, kErrorCount = 8047, kErrorsOk = 8048;
 constexpr int kTradeFeedButton = 3778;
 constexpr const char* kFeed = "OnLine Trade Feed*";
 constexpr int kFeedAddress = 3773, kFeedPort = 3774, kFeedReply = 3775, kFeedStart = 3776;
@@ -52,6 +62,27 @@ std::vector<fs::path> AdminCsvFiles(const fs::path& exportFolder) {
   for (fs::directory_iterator it(exportFolder, error), end; !error && it != end; it.increment(error))
     if (Has(it->path().filename().string(), "AD2TR")) found.push_back(it->path());
   return found;
+}
+
+std::string RowsText(testdriver::Driver& driver, const testdriver::Target& list) {
+  std::string text;
+  for (const testdriver::Row& r : driver.Rows(list).value_or(std::vector<testdriver::Row>{}))
+    for (const std::string& c : r.cells) text += c + (&c == &r.cells.back() ? "\n" : " | ");
+  return text;
+}
+
+// The RectFlag fields of the log's lines of `client`, in order.
+std::vector<std::string> RectFlagsOf(const std::string& csv, const std::string& client) {
+  constexpr size_t kClientField = 10, kRectFlagField = 20;
+  std::vector<std::string> flags;
+  std::istringstream lines(csv);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    if (fields.size() > kRectFlagField && fields[kClientField] == client) flags.push_back(fields[kRectFlagField]);
+  }
+  return flags;
 }
 
 size_t FieldCount(const std::string& line) { return size_t(std::count(line.begin(), line.end(), ',')) + 1; }
@@ -88,7 +119,10 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
   options.traderId = "200";
   options.exchangeArguments = {"--control", control};
   const fs::path saved = run.Folder() / "admin-trades.sav";
-  options.boxScript = "save \"*\" -> \"" + saved.string() + "\"\n";
+  const fs::path batchFile = run.Folder() / "rectify.csv";
+  // The new client is not in the administrator's short client list: the warning is answered Yes.
+  options.boxScript = "save \"*\" -> \"" + saved.string() + "\"\nopen \"*\" -> \"" + batchFile.string() +
+                      "\"\n\"WARNING\" \"Client Code: *\" -> YES\n";
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the administrator's session did not become ready");
   const std::optional<orderroad::Pick> pick = orderroad::PickEquity(orderroad::StagedMarket(run));
@@ -200,6 +234,69 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
   ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "Admin Trades saved in file : " + saved.string()); },
                             e2e::RoadWait()),
              run, "no saved box:\n" + run.Boxes());
+  // "&Batch Upload": a trade at a rate a rectification file can carry (at most 214000 paise).
+  const std::string rectified = ask("admin-trade 101 EQ " + code + " B 5 1234.50");
+  ROAD_CHECK(rectified.rfind("ok trade ", 0) == 0, run, "the exchange made no trade: " + rectified);
+  testdriver::Row target;
+  ROAD_CHECK(orderroad::WaitForRows(driver, list,
+                                    [&](const std::vector<testdriver::Row>& rows) {
+                                      for (const testdriver::Row& r : rows)
+                                        if (r.cells.size() >= 12 && Trimmed(r.cells[kQtyCell]) == "5") target = r;
+                                      return rows.size() == 5 && !target.cells.empty();
+                                    },
+                                    seen),
+             run, "the trade to rectify is not listed:\n" + seen);
+  // The order id cell ends with the order's kind letter.
+  const std::string orderCell = Trimmed(target.cells[kOrderIdCell]);
+  const std::string orderId = orderCell.substr(0, orderCell.find_first_not_of("0123456789"));
+  {
+    std::ofstream out(batchFile);
+    out << "TraderId,B/S,Qty,ScripCode,Rate,TransactionId,Trade Id,ClientId,ClientType,NewClientId,NewClientType\n";
+    for (const std::string& tradeId : {std::string("999999"), Trimmed(target.cells[kTradeIdCell])})
+      out << "101,B,5," << code << ",123450," << orderId << "," << tradeId << "," << Trimmed(target.cells[kClientCell])
+          << "," << Trimmed(target.cells[kClientTypeCell]) << ",CLB1,\n";
+  }
+  ROAD_CHECK(driver.Press({kView, kPanelBatchUpload}) && driver.WaitWindow({kBatch, kLoadFile}, e2e::RoadWait()) &&
+                 driver.Press({kBatch, kLoadFile}) && driver.WaitWindow({kLoadErrors, kErrorsOk}, e2e::RoadWait()),
+             run, "the batch window's load: " + driver.Error() + "\n" + run.Boxes());
+  ROAD_CHECK(driver.WaitText({kLoadErrors, kTotalRecord}, "2", e2e::RoadWait()) &&
+                 driver.WaitText({kLoadErrors, kErrorCount}, "1", e2e::RoadWait()),
+             run, "the load's counts: " + driver.Error() + "\n" + RowsText(driver, {kLoadErrors, kLoadErrorsList}) +
+                      e2e::ReadText(batchFile));
+  ROAD_CHECK(orderroad::WaitForRows(driver, {kLoadErrors, kLoadErrorsList},
+                                    [](const std::vector<testdriver::Row>& rows) {
+                                      return rows.size() == 1 && rows[0].cells.size() == 2 && rows[0].cells[0] == "1" &&
+                                             rows[0].cells[1] == "Record Not Present in Trades";
+                                    },
+                                    seen),
+             run, "the load's errors:\n" + seen);
+  ROAD_CHECK(driver.Press({kLoadErrors, kErrorsOk}), run, driver.Error());
+  ROAD_CHECK(orderroad::WaitForRows(driver, {kBatch, kBatchList},
+                                    [](const std::vector<testdriver::Row>& rows) { return rows.size() == 1; }, seen),
+             run, "the batch list does not hold the matching line:\n" + seen);
+  ROAD_CHECK(driver.WaitWindow({kBatch, kSelectAll}, e2e::RoadWait()) && driver.Press({kBatch, kSelectAll}) &&
+                 driver.Press({kBatch, kSubmit}),
+             run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kBatch, kBatchStatus}, "Selected : 1 Submitted : 1", e2e::RoadWait()), run,
+             "the submission: " + driver.Text({kBatch, kBatchStatus}).value_or("?") + "\n" + run.Boxes());
+  ROAD_CHECK(orderroad::WaitForRows(driver, list,
+                                    [](const std::vector<testdriver::Row>& rows) {
+                                      return std::count_if(rows.begin(), rows.end(), [](const testdriver::Row& r) {
+                                               return r.cells.size() > kClientCell && Trimmed(r.cells[kClientCell]) == "CLB1";
+                                             }) == 1;
+                                    },
+                                    seen),
+             run, "the rectified trade's row does not show the new client:\n" + seen);
+  // Its log lines: at once with RectFlag 12, then with 17 from the older host's notice of it.
+  ROAD_CHECK(e2e::WaitUntil(
+                 [&] {
+                   const std::vector<fs::path> files = AdminCsvFiles(exportFolder);
+                   if (files.size() != 1) return false;
+                   csv = e2e::ReadText(files.front());
+                   return RectFlagsOf(csv, "CLB1") == std::vector<std::string>{"12", "17"};
+                 },
+                 e2e::RoadWait()),
+             run, "the rectified trade's log lines:\n" + csv);
   run.Stop();
   return 0;
 }

@@ -56,7 +56,8 @@ struct HostUser {
 };
 
 // The sample users of the test exchange (member 1001: trader 101, the
-// administrator 200 and the collateral operator 150, password "Kdp@2026").
+// administrator 200, the collateral operator 150, the custodian 155,
+// trader 102 and trader 000 of user category 5, password "Kdp@2026").
 std::vector<HostUser> SampleUsers();
 
 // Error codes the host gives (its own choice; the gateway shows the texts).

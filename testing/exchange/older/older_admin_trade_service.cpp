@@ -50,17 +50,8 @@ class OlderAdminTradeService : public OlderHostService {
       return;
     }
     answer.reply(r.key, AnswerBytes(0, kind, ""), r.code);
-    for (size_t at = 0; at < trades_.size(); at += protocol::kAdminTradeEntriesPerPage) {
-      std::vector<uint8_t> page(protocol::kAdminTradePageLength, 0);
-      const int32_t code = protocol::code::kAdminTradeDownloadRecord;
-      const int32_t count = int32_t(std::min(trades_.size() - at, protocol::kAdminTradeEntriesPerPage));
-      std::memcpy(page.data(), &code, 4);
-      std::memcpy(page.data() + 4, &count, 4);
-      std::memcpy(page.data() + 8, &kind, 4);
-      std::memcpy(page.data() + protocol::kAdminTradeEntriesAt, trades_.data() + at,
-                  size_t(count) * sizeof(protocol::AdminTradeEntry));
-      answer.reply(kZubKeyUnsolicited, page, code);
-    }
+    SendEntryPages(answer, protocol::code::kAdminTradeDownloadRecord, trades_, protocol::kAdminTradeEntriesPerPage,
+                   protocol::kAdminTradeEntriesAt, protocol::kAdminTradePageLength, kind);
     std::vector<uint8_t> end(kEndLength, 0);
     const int32_t endCode = protocol::code::kAdminTradeNotice;
     const int32_t sent = int32_t(trades_.size()) + (shortNext_ ? 1 : 0);

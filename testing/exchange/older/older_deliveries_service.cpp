@@ -49,16 +49,9 @@ class OlderDeliveriesService : public OlderHostService {
     for (const protocol::ClearingHouseViewEntry& e : records_)
       if ((q.scripCode == 0 || e.scripCode == q.scripCode) && (q.settlementNumber == 0 || e.settlementNumber == q.settlementNumber))
         chosen.push_back(e);
-    for (size_t at = 0; at < chosen.size(); at += protocol::kClearingHouseViewEntriesPerPage) {
-      std::vector<uint8_t> page(protocol::kClearingHouseViewPageLength, 0);
-      const int32_t code = protocol::code::kClearingHouseViewDownloadRecord;
-      const int32_t count = int32_t(std::min(chosen.size() - at, protocol::kClearingHouseViewEntriesPerPage));
-      std::memcpy(page.data(), &code, 4);
-      std::memcpy(page.data() + 4, &count, 4);
-      std::memcpy(page.data() + protocol::kClearingHouseViewEntriesAt, chosen.data() + at,
-                  size_t(count) * sizeof(protocol::ClearingHouseViewEntry));
-      answer.reply(kZubKeyUnsolicited, page, code);
-    }
+    SendEntryPages(answer, protocol::code::kClearingHouseViewDownloadRecord, chosen,
+                   protocol::kClearingHouseViewEntriesPerPage, protocol::kClearingHouseViewEntriesAt,
+                   protocol::kClearingHouseViewPageLength);
     protocol::ClearingHouseViewEnd end{protocol::code::kClearingHouseViewEnd,
                                        int32_t(chosen.size()) + (shortNext_ ? 1 : 0), 0};
     shortNext_ = false;

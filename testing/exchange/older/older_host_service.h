@@ -10,6 +10,7 @@
 // reply is given in the workstation's layout too.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -19,6 +20,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "gaqd/messages/zub_packets.h"
 
 namespace testexchange {
 
@@ -100,6 +103,25 @@ class OlderHostService {
   // its pushes back here and never calls OlderHost::Push from a command.
   virtual std::vector<std::pair<int32_t, std::vector<uint8_t>>> TakePushes() { return {}; }
 };
+
+// How the services send a download: `entries` in unsolicited pages of
+// `perPage` (`pageLength` bytes: the code, the page's count at +4, `word8` at
+// +8, the entries from `entriesAt`). The pages sent.
+template <class Entry>
+size_t SendEntryPages(const OlderHostAnswer& answer, int32_t code, const std::vector<Entry>& entries, size_t perPage,
+                      size_t entriesAt, size_t pageLength, int32_t word8 = 0) {
+  size_t pages = 0;
+  for (size_t at = 0; at < entries.size(); at += perPage, ++pages) {
+    std::vector<uint8_t> page(pageLength, 0);
+    const int32_t count = int32_t(std::min(entries.size() - at, perPage));
+    std::memcpy(page.data(), &code, 4);
+    std::memcpy(page.data() + 4, &count, 4);
+    std::memcpy(page.data() + 8, &word8, 4);
+    std::memcpy(page.data() + entriesAt, entries.data() + at, size_t(count) * sizeof(Entry));
+    answer.reply(kZubKeyUnsolicited, std::move(page), code);
+  }
+  return pages;
+}
 
 // The services every older host starts with (older_host_services.cpp lists
 // them, one line each). Services that need more of the exchange than the

@@ -24,7 +24,12 @@ std::vector<StoredTrader> SampleTraders() {
   custodian.trader = 155;
   custodian.alias = "KDPCUSTOD";
   custodian.userCategory = kCustodianCategory;
-  return {trader, admin, collateral, custodian};
+  StoredTrader deliveries;
+  deliveries.member = 1001;
+  deliveries.trader = 0;
+  deliveries.alias = "KDPSDMEM";
+  deliveries.userCategory = kCustodianCategory;
+  return {trader, admin, collateral, custodian, deliveries};
 }
 
 TraderStore::TraderStore(std::vector<StoredTrader> traders) : traders_(std::move(traders)) {}

@@ -40,7 +40,8 @@ inline constexpr int16_t kCollateralOperatorCategory = 15;
 inline constexpr int16_t kCustodianCategory = 5;  // a custodian's user: 6A7A authorisation
 
 // Member 1001: trader 101, the administrator 200, the collateral
-// operator 150 (user category 15) and the custodian 155 (user category 5).
+// operator 150 (user category 15), the custodian 155 (user category 5) and
+// trader 000 of user category 5, the member's deliveries view.
 std::vector<StoredTrader> SampleTraders();
 
 enum class LogonCheck { kRefused, kAccepted, kExpired, kSuspended };

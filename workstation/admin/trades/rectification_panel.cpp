@@ -1,5 +1,6 @@
 #include "workstation/admin/trades/rectification_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -173,20 +174,11 @@ bool SubmitAdminRectification(int32_t from) {
 }
 
 // An accepted answer: the first admin trade of the entry's trade id, scrip
-// and side takes the new client id and type, logs its line at once
-// (RectFlag 12) and is repainted.
+// and side takes the new client id and type.
 void ApplyToAdminTrade(const TradeLogEntry& e) {
-  AdminTradeViewState& v = AdminTradeView();
+  const AdminTradeViewState& v = AdminTradeView();
   const auto found = v.firstOfTrade.find(std::make_tuple(uint32_t(e.tradeNumber), int32_t(e.scripCode), char(e.side)));
-  if (found == v.firstOfTrade.end() || found->second >= v.store.size()) return;
-  AdminTradeRecord& r = v.store[found->second];
-  std::memset(r.clientId, 0, sizeof r.clientId);
-  const std::string_view id = EntryText(e.newClientId);
-  std::memcpy(r.clientId, id.data(), std::min(id.size(), sizeof r.clientId - 1));
-  r.clientTypeCode = e.newClientType;
-  std::memset(r.rectStatus, 0, sizeof r.rectStatus);
-  LogAdminTradeToCsv(found->second);
-  RepaintAdminTrade(found->second);
+  if (found != v.firstOfTrade.end()) ApplyRectificationToAdminTrade(found->second, e);
 }
 
 // The pop-up edit over the list: the single selected trade's refused text.
@@ -288,6 +280,31 @@ intptr_t PanelDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
 }
 
 }  // namespace
+
+void ApplyRectificationToAdminTrade(size_t index, const TradeLogEntry& e) {
+  AdminTradeViewState& v = AdminTradeView();
+  if (index >= v.store.size()) return;
+  AdminTradeRecord& r = v.store[index];
+  std::memset(r.clientId, 0, sizeof r.clientId);
+  const std::string_view id = EntryText(e.newClientId);
+  std::memcpy(r.clientId, id.data(), std::min(id.size(), sizeof r.clientId - 1));
+  r.clientTypeCode = e.newClientType;
+  std::memset(r.rectStatus, 0, sizeof r.rectStatus);
+  LogAdminTradeToCsv(index);
+  RepaintAdminTrade(index);
+}
+
+int32_t FindAdminTradeOfEntry(const TradeLogEntry& e) {
+  const AdminTradeViewState& v = AdminTradeView();
+  const auto found = v.firstOfTrade.find(std::make_tuple(uint32_t(e.tradeNumber), int32_t(e.scripCode), char(e.side)));
+  if (found == v.firstOfTrade.end() || found->second >= v.store.size()) return -1;
+  const AdminTradeRecord& t = v.store[found->second];
+  const std::string_view client(t.clientId, strnlen(t.clientId, sizeof t.clientId));
+  const bool same = t.exchangeOrderId == e.orderNumber && t.traderId == e.traderId && client == EntryText(e.clientId) &&
+                    t.quantity == e.quantity && t.rate == e.rate &&
+                    GetClientTypeName(int16_t(t.clientTypeCode)) == GetClientTypeName(int16_t(e.clientType));
+  return same ? int32_t(found->second) : -1;
+}
 
 const DialogTemplate ADMINRECTPANEL{
     "ADMINRECTPANEL",

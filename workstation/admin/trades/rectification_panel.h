@@ -22,6 +22,8 @@
 #include "protocol/trade_rectification.h"
 #include "workstation/admin/rectification_lines.h"
 
+struct TradeLogEntry;
+
 inline constexpr int kPanelNewClientId = 9100;
 inline constexpr int kPanelClientType = 9101;
 inline constexpr int kPanelRectify = 9102;
@@ -87,6 +89,13 @@ void AdminTradeListChanged(bool click);
 void EnableAdminTradeControls(bool enable);
 // Message 2137 to the view: wParam 1130 the reply, 1174 the request failed.
 void HandleAdminRectificationReply(platform::WParam wParam, const protocol::TradeRectificationReply* reply);
+// An accepted answer applied to the admin trade at store index `index`: the
+// entry's new client id and type, its CSV line at once (RectFlag 12), its row repainted.
+void ApplyRectificationToAdminTrade(size_t index, const TradeLogEntry& entry);
+// The admin trade a batch line names (order id, trade id, trader, side,
+// client id, quantity, rate, scrip code and client type name): its store
+// index, or -1. A trade id, scrip and side name one trade of the store.
+int32_t FindAdminTradeOfEntry(const TradeLogEntry& entry);
 // The panel's commands.
 void SelectByPanelFilters();
 void RectifySelectedTrades();

@@ -242,6 +242,15 @@ void WireRectificationPanel() {
         platform::EnableWindow(platform::GetDlgItem(RectificationPanel().panel, id), true);
     };
     TradesRectification().openBatchWindow(mainWindow);
+    // Its lines name the administrator's trades, and an accepted answer changes them.
+    BatchRectWindow().findAdminTrade = [](const TradeLogEntry& e, uint16_t& clientType) {
+      const int32_t index = FindAdminTradeOfEntry(e);
+      if (index >= 0) clientType = AdminTradeView().store[size_t(index)].clientTypeCode;
+      return index;
+    };
+    BatchRectWindow().applyToAdminTrade = [](int32_t index, const TradeLogEntry& e) {
+      if (index >= 0) ApplyRectificationToAdminTrade(size_t(index), e);
+    };
   };
   p.enableToolbarButton = EnableToolbarButton;
   p.chooseSaveFile = [](platform::Hwnd owner) {

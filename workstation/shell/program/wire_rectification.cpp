@@ -117,6 +117,8 @@ void WireRectification() {
   };
   trades.openBatchWindow = [](platform::Hwnd mainWindow) {
     BatchRectWindowState& batch = BatchRectWindow();
+    batch.findAdminTrade = nullptr;
+    batch.applyToAdminTrade = nullptr;
     batch.context.traderId = HostLink().traderId;
     batch.context.logonUserKind = uint16_t(HostLink().userCategory);
     batch.context.findScrip = RectScrip;

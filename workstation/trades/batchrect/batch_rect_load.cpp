@@ -61,7 +61,8 @@ std::string TradeMatchIndex::KeyOf(const TradeLogEntry& e, std::string_view scri
              GetClientTypeName(int16_t(e.clientType)));
 }
 
-BatchLoadResult LoadRectificationLines(std::istream& in, const RectificationContext& context) {
+BatchLoadResult LoadRectificationLines(std::istream& in, const RectificationContext& context,
+                                       const BatchTradeFinder& findTrade) {
   TradeLogStore& log = TradeLog();
   BatchLoadResult result;
   if (log.entries.empty()) return result;
@@ -69,7 +70,7 @@ BatchLoadResult LoadRectificationLines(std::istream& in, const RectificationCont
   log.count = 0;
   log.errorCount = 0;
   InitTradeLogRecords(0);
-  const TradeMatchIndex index(TradeCount());
+  const TradeMatchIndex index(findTrade ? 0 : TradeCount());
   std::string line;
   bool tooLong = false;
   if (!ReadRecord(in, line, tooLong)) return result;  // the header
@@ -91,13 +92,14 @@ BatchLoadResult LoadRectificationLines(std::istream& in, const RectificationCont
       continue;
     }
     const auto scrip = context.findScrip ? context.findScrip(e.scripCode) : std::nullopt;
-    const int32_t trade = scrip ? index.Find(e, scrip->scripId) : -1;
+    uint16_t clientType = 0;
+    const int32_t trade = !scrip ? -1 : findTrade ? findTrade(e, clientType) : index.Find(e, scrip->scripId);
     if (trade < 0) {
       ++result.errors;
       AddErrorInfo(number, kRecordNotPresentText);
       continue;
     }
-    e.clientType = TradeAt(trade)->ClientType;
+    e.clientType = findTrade ? clientType : TradeAt(trade)->ClientType;
     e.tradeIndex = trade;
     e.listed = 1;
     ++log.count;

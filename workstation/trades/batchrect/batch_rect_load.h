@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -42,6 +43,12 @@ struct BatchLoadResult {
   bool overCapacity = false;
 };
 
+// The trade a line names in another store than the trade book's (the
+// administrator's trades): its index, or -1, and its client type code.
+using BatchTradeFinder = std::function<int32_t(const TradeLogEntry& entry, uint16_t& clientType)>;
+
 // Fills TradeLog() from entry 0 on (it must be allocated) and its error rows
 // (allocated here when missing). Over 1000 records nothing stays listed.
-BatchLoadResult LoadRectificationLines(std::istream& in, const RectificationContext& context);
+// Lines are matched with the trade book's trades unless `findTrade` is given.
+BatchLoadResult LoadRectificationLines(std::istream& in, const RectificationContext& context,
+                                       const BatchTradeFinder& findTrade = {});

@@ -428,7 +428,7 @@ int LoadRectificationFile() {
     EnableBatchRectControls(true);
     return 0;
   }
-  const BatchLoadResult result = LoadRectificationLines(in, s.context);
+  const BatchLoadResult result = LoadRectificationLines(in, s.context, s.findAdminTrade);
   if (result.overCapacity) {
     Box(s.window, "Maximum Buffer Capacity = 1000\nFile Not Loaded", "! Error !", MB_OK | MB_ICONERROR);
     SetFocus(s.window);
@@ -503,7 +503,8 @@ void HandleBatchRectReply(WParam wParam, const protocol::TradeRectificationReply
     } else if (reply->status == 0) {
       takeAnswer();
       AppendTradeRectLog(e);
-      ApplyToTrade(e);
+      if (s.applyToAdminTrade) s.applyToAdminTrade(e.tradeIndex, e);
+      else ApplyToTrade(e);
       RemoveRow(row);
       ++s.accepted;
     } else {

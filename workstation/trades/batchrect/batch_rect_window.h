@@ -17,6 +17,7 @@
 #include "platform/window/dialog_template.h"
 #include "protocol/trade_rectification.h"
 #include "workstation/admin/rectification_lines.h"
+#include "workstation/trades/batchrect/batch_rect_load.h"
 
 inline constexpr int kBatchLoadFile = 8034;
 inline constexpr int kBatchSubmit = 8035;
@@ -53,6 +54,12 @@ struct BatchRectWindowState {
   NamedHook<void(int32_t tradeIndex)> refreshPositions{"BatchRectWindowState::refreshPositions"};  // for a trade whose scrip is known
   // The window is gone (the administrator's panel gives its buttons back); may stay empty.
   std::function<void()> closed;
+  // The administrator's trades in place of the trade book's: set by the
+  // admin trade view's panel when it opens the window, cleared by the trades
+  // window's. A line's trade (its store index, -1 none) and an accepted
+  // answer applied to it.
+  BatchTradeFinder findAdminTrade;
+  std::function<void(int32_t index, const TradeLogEntry& entry)> applyToAdminTrade;
 };
 BatchRectWindowState& BatchRectWindow();
 void ResetBatchRectWindow();

@@ -185,6 +185,40 @@ TEST_F(BatchRectWindowTest, ASubmissionTakesEachAnswerAndLogsIt) {
   EXPECT_EQ(TradeText(TradeRectLog().records[1].hostMessage), "Client not allowed");
 }
 
+// Opened by the admin trade view's panel: lines are matched with the
+// administrator's trades, not the trade book's, and an accepted answer goes
+// to the administrator's trade it names.
+TEST_F(BatchRectWindowTest, TheAdministratorsLinesNameTheAdminTrades) {
+  BatchRectWindowState& s = BatchRectWindow();
+  std::vector<std::pair<int32_t, std::string>> applied;
+  s.findAdminTrade = [](const TradeLogEntry& e, uint16_t& clientType) {
+    clientType = 90;
+    return e.tradeNumber == 77 ? 5 : -1;  // the administrator's trade 77 is its store's sixth
+  };
+  s.applyToAdminTrade = [&](int32_t index, const TradeLogEntry& e) {
+    applied.emplace_back(index, std::string(EntryText(e.newClientId)));
+  };
+  Load(Line(31) + Line(77));
+  const ListView errors(GetDlgItem(BatchRectWindow().errorsWindow, kLoadErrorsList));
+  ASSERT_EQ(errors.ItemCount(), 1);
+  EXPECT_EQ(errors.ItemText(0, 0), "1");  // the trade book's trade 31 is none of the administrator's
+  EXPECT_EQ(errors.ItemText(0, 1), "Record Not Present in Trades");
+  ASSERT_EQ(TradeLog().count, 1);
+  EXPECT_EQ(TradeLog().entries[0].tradeIndex, 5);
+  EXPECT_EQ(TradeLog().entries[0].clientType, 90);
+  CloseErrors();
+  Command(kBatchSelectAll);
+  Command(kBatchSubmit);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(int32_t(sent_[0].tradeNumber), 77);
+  Reply(0, "Rectified");
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0], std::make_pair(5, std::string("C2")));
+  EXPECT_EQ(TradeText(TradeAt(0)->ClientId), "C1");  // the trade book's trades stay as they are
+  EXPECT_EQ(List().ItemCount(), 0);
+  EXPECT_EQ(Status(), "Selected : 1 Submitted : 1");
+}
+
 TEST_F(BatchRectWindowTest, AnAnswerBelowZeroDeselectsTheRowSoItIsNotSentAgain) {
   Load(Line(31));
   CloseErrors();
