@@ -351,7 +351,7 @@ KDP_CHILD_ROLE(LogReportsTraderRoad) {
   for (size_t at = kHeader; at + 136 <= orderBytes.size(); at += 136) {
     orderEvents += orderBytes[at + 128] == 'N';
     rectifications += orderBytes[at + 128] == 'Y';
-    if (orderBytes[at + 128] == 'N') events.insert(int16_t(uint16_t(uint8_t(orderBytes[at + 44])) | uint16_t(uint8_t(orderBytes[at + 45])) << 8));
+    if (orderBytes[at + 128] == 'N') events.insert(int16_t(I32(orderBytes, at + 44) & 0xffff));  // the event code
   }
   // The add, the modify, the cancel (events 1, 2, 3) and the grab's odd
   // lots; the Saudas rectification.
