@@ -34,6 +34,33 @@ inline constexpr int kDownloadBrokerQueryRadio = 2622, kDownloadTradesRadio = 26
 bool DownloadEarlierFile(testdriver::Driver& kdp, int kindRadio, const std::string& kindName,
                          const std::filesystem::path& exportFolder, std::string* why);
 
+// dorvik32 for a road from `install`: the box answers `script` written to
+// `folder`/dorvik-script.txt, the transcript `folder`/dorvik-boxes.log (its
+// path in `boxes`), the inspection folder `folder`/dorvik-inspect, off screen.
+Dorvik StartRoadDorvik(const std::filesystem::path& install, const std::filesystem::path& folder,
+                       const std::string& script, std::filesystem::path* boxes);
+std::filesystem::path RoadDorvikInspect(const std::filesystem::path& folder);
+
+// In the open "Order Log Printing": Load File (the script answers its box),
+// the report radio `report` (1230 the orders, 1231 the client rectification;
+// 0 for a consolidated file, which shows none), "File" `outName`, Print,
+// until one more "Printing Complete". The output beside the input, `outFolder`
+// (its name in capitals), or "" with `why`.
+inline constexpr int kOrderLogReportOrders = 1230, kOrderLogReportClientRectification = 1231;
+std::string PrintOrderLog(testdriver::Driver& driver, const std::filesystem::path& boxes, int report,
+                          const std::string& outName, const std::filesystem::path& outFolder, std::string* why);
+
+// In the open "CONVERT": Load File of `input` (the script answers its box),
+// the format radio `format` pressed when given (1222 an order log's orders,
+// 1232 its client rectifications), the proposed name checked to start with
+// `prefix`, Convert, until one more
+// "CONVERSION COMPLETE". The lines written beside the input, each checked to
+// end CR LF and `records` of them; "" with `why` otherwise.
+std::string ConvertFile(testdriver::Driver& driver, const std::filesystem::path& boxes,
+                        const std::filesystem::path& input, size_t records, const std::string& prefix,
+                        std::string* why, int format = 0);
+inline constexpr int kConvertOrders = 1222, kConvertClientRectification = 1232;
+
 // The files of a folder whose names start with `prefix` (letter case as given).
 std::vector<std::filesystem::path> FilesStarting(const std::filesystem::path& folder, const std::string& prefix);
 

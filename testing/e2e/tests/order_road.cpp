@@ -4,6 +4,7 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/window/input.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 
@@ -295,6 +296,76 @@ bool SubmitRectificationFile(testdriver::Driver& driver, const std::filesystem::
   if (!driver.WaitWindow({kBatch, kSelectAll}, e2e::RoadWait()) || !driver.Press({kBatch, kSelectAll}) ||
       !driver.Press({kBatch, kSubmit}) || !driver.WaitText({kBatch, kBatchStatus}, status, e2e::RoadWait()))
     return failed(driver.Error());
+  return true;
+}
+
+std::optional<std::string> WaitForJournalWord(const std::filesystem::path& journal, const std::string& word) {
+  std::optional<std::string> found;
+  e2e::WaitUntil(
+      [&] {
+        for (const std::string& line : JournalLines(journal))
+          if (Has(line, word)) found = line;
+        return found.has_value();
+      },
+      e2e::RoadWait());
+  return found;
+}
+
+bool ChangePendingOrder(testdriver::Driver& driver, int row, const std::string& quantity,
+                        const std::string& newQuantity, const std::string& newRate) {
+  constexpr int kTotalBox = 179, kRevealedBox = 1598, kRateBox = 177, kChange = 188;
+  // The click fills the modify panel from the order first.
+  return driver.SelectRow({kPending, kPendingList}, row) &&
+         driver.WaitText({kPending, kTotalBox}, quantity, e2e::RoadWait()) &&
+         driver.SetText({kPending, kTotalBox}, newQuantity) && driver.SetText({kPending, kRevealedBox}, newQuantity) &&
+         driver.SetText({kPending, kRateBox}, newRate) && driver.Press({kPending, kChange});
+}
+
+bool DeletePendingOrder(testdriver::Driver& driver, int row) {
+  constexpr int kDelete = 189;
+  return driver.SelectRow({kPending, kPendingList}, row) && driver.Press({kPending, kDelete});
+}
+
+bool GrabBuyOddLots(e2e::RoadRun& run, testdriver::Driver& driver, std::string& why) {
+  constexpr const char* kDetails = "Logon Details";
+  constexpr int kDetailsStatus = 163;
+  constexpr const char* kGrab = "Grab Odd Lots*";  // the caption goes on with the limits
+  constexpr int kRefresh = 1048, kBuyList = 1049, kSellList = 1052, kBuyOrders = 164, kGrabClient = 1053,
+                kGrabBuy = 1067, kGrabStatus = 1055;
+  const auto rows = [&](int list, size_t count) {
+    return e2e::WaitUntil(
+        [&] {
+          const auto now = driver.Rows({kGrab, list});
+          return now && now->size() == count;
+        },
+        e2e::RoadWait());
+  };
+  const auto failed = [&](const std::string& reason) {
+    why = reason;
+    return false;
+  };
+  if (!run.WaitForScreen([&](const auto& s) {
+        return e2e::ControlText(s, kDetails, kDetailsStatus) == "Personal download Over.";
+      }))
+    return failed("the downloads did not end");
+  if (!driver.Key({"", "NARVWndClass", 0}, platform::VK_F7, platform::kControl) ||
+      !driver.WaitWindow({kGrab, kRefresh}, e2e::RoadWait()) || !driver.Press({kGrab, kRefresh}))
+    return failed(driver.Error() + "\n" + run.Boxes());
+  if (!rows(kBuyList, 3) || !rows(kSellList, 2))
+    return failed("the refreshed books are not listed: status \"" + driver.Text({kGrab, kGrabStatus}).value_or("?") +
+                  "\"");
+  for (int row = 0; row < 3; ++row)
+    if (!driver.SelectRow({kGrab, kBuyList}, row)) return failed(driver.Error());
+  if (!driver.WaitText({kGrab, kBuyOrders}, "3", e2e::RoadWait()) || !driver.SetText({kGrab, kGrabClient}, "C001") ||
+      !driver.Press({kGrab, kGrabBuy}))
+    return failed(driver.Error());
+  // "Buy Grab successful.Refreshing. Please wait..." stands until the
+  // refresh's answers come; the log line says it was written.
+  if (!run.WaitForLog("buy grab of 3 odd lots accepted: refreshing"))
+    return failed("the grab was not accepted\n" + run.Boxes());
+  if (!driver.WaitText({kGrab, kGrabStatus}, "No Odd Lot Buy Orders Available", e2e::RoadWait()) ||
+      !rows(kBuyList, 0) || !rows(kSellList, 2))
+    return failed("the lists were not refreshed: " + driver.Error());
   return true;
 }
 

@@ -156,4 +156,22 @@ bool WaitForRows(testdriver::Driver& driver, const testdriver::Target& list,
 bool SubmitRectificationFile(testdriver::Driver& driver, const std::filesystem::path& file, int lines,
                              const std::string& status, std::string& why);
 
+// Waits until a line of the exchange's order journal holds `word` whole
+// ("modify", "cancel"); that line, or nullopt after the road's wait.
+std::optional<std::string> WaitForJournalWord(const std::filesystem::path& journal, const std::string& word);
+
+// In the open "Pending Orders": selects row `row`, waits until the modify
+// panel shows the order's quantity `quantity`, types the new quantity (total
+// and revealed) and rate and presses "&Change". False with the driver's error.
+bool ChangePendingOrder(testdriver::Driver& driver, int row, const std::string& quantity,
+                        const std::string& newQuantity, const std::string& newRate);
+// In the open "Pending Orders": selects row `row` and presses Delete.
+bool DeletePendingOrder(testdriver::Driver& driver, int row);
+
+// "Grab Odd Lots" (Ctrl+F7) once the log-on's downloads are over: Refresh
+// lists the older host's sample book (three buy, two sell odd lots), the three
+// buy odd lots are selected for client "C001" and "Grab Bu&y" is accepted; the
+// refreshed buy list is empty. False with the reason in `why`.
+bool GrabBuyOddLots(e2e::RoadRun& run, testdriver::Driver& driver, std::string& why);
+
 }  // namespace orderroad

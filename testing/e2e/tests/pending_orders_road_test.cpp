@@ -27,11 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace orderroad;
 
-constexpr int kTotalBox = 179;
-constexpr int kRevealedBox = 1598;
-constexpr int kRateBox = 177;
-constexpr int kChange = 188;
-constexpr int kDelete = 189;
 constexpr const char* kExecuted = "Fully Executed Orders";
 constexpr int kExecutedList = 2993;
 
@@ -96,13 +91,8 @@ KDP_CHILD_ROLE(PendingOrdersRoad) {
   // "&Change" of its quantity and rate.
   const int32_t newQty = 2 * lot;
   const int64_t newRate = rate - tick;
-  ROAD_CHECK(driver.SelectRow({kPending, kPendingList}, 0), run, driver.Error());
-  // The click fills the modify panel from the order first.
-  ROAD_CHECK(driver.WaitText({kPending, kTotalBox}, std::to_string(lot), e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kPending, kTotalBox}, std::to_string(newQty)), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kPending, kRevealedBox}, std::to_string(newQty)), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kPending, kRateBox}, Rupees(newRate)), run, driver.Error());
-  ROAD_CHECK(driver.Press({kPending, kChange}), run, driver.Error());
+  ROAD_CHECK(ChangePendingOrder(driver, 0, std::to_string(lot), std::to_string(newQty), Rupees(newRate)), run,
+             driver.Error());
   const std::optional<std::string> modify = WaitForJournalLine(journal, 1);
   ROAD_CHECK(modify.has_value() && Has(*modify, "modify"), run,
              "no modification reached the exchange: " + e2e::ReadText(journal) + " status " +
@@ -130,8 +120,7 @@ KDP_CHILD_ROLE(PendingOrdersRoad) {
                          },
                          seen),
              run, "the second order is not listed:\n" + seen);
-  ROAD_CHECK(driver.SelectRow({kPending, kPendingList}, second), run, driver.Error());
-  ROAD_CHECK(driver.Press({kPending, kDelete}), run, driver.Error());
+  ROAD_CHECK(DeletePendingOrder(driver, second), run, driver.Error());
   const std::optional<std::string> cancel = WaitForJournalLine(journal, 3);
   ROAD_CHECK(cancel.has_value() && Has(*cancel, "cancel"), run, "no cancellation reached the exchange: " + e2e::ReadText(journal));
   // "Deleted", then the run's count: "Selected : 1  Deleted : 1 //  <host text>".

@@ -10,7 +10,6 @@
 // download and conversion against the older host.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -153,32 +152,18 @@ KDP_CHILD_ROLE(RectificationRoad) {
 
   // dorvik32's F9 converts the export copy: its proposed "TG..." name, one
   // CR LF line per answer, the accepted and the refused.
-  const fs::path script = run.Folder() / "dorvik_boxes.script", boxes = run.Folder() / "dorvik_boxes.log";
-  std::ofstream(script) << "open \"LOAD FILE \" -> " << dorvikroad::Quoted(copy) << "\n";
-  dorvikroad::Dorvik dorvik = dorvikroad::StartDorvik(
-      folder, {{"KDP_MSGBOX_SCRIPT", script.string()}, {"KDP_MSGBOX_LOG", boxes.string()},
-               {"KDP_INSPECT", (run.Folder() / "dorvik_inspect").string()}, {"KDP_DISPLAY", "offscreen"},
-               {"QT_QPA_PLATFORM", "offscreen"}});
+  fs::path boxes;
+  dorvikroad::Dorvik dorvik =
+      dorvikroad::StartRoadDorvik(folder, run.Folder(), "open \"LOAD FILE \" -> " + dorvikroad::Quoted(copy) + "\n", &boxes);
   ROAD_CHECK(dorvik.process.Valid(), run, dorvik.error);
-  testdriver::Driver reports(dorvik.process.Id(), (run.Folder() / "dorvik_inspect").string());
+  testdriver::Driver reports(dorvik.process.Id(), dorvikroad::RoadDorvikInspect(run.Folder()).string());
   const char* kReportMain = "DORVIK32  REPORT PRINTER, VERSION 8.00";
-  ROAD_CHECK(reports.WaitWindow({kReportMain}, e2e::RoadWait()) && reports.Key({kReportMain}, platform::VK_F9) &&
-                 reports.WaitWindow({"CONVERT"}, e2e::RoadWait()) && reports.Press({"CONVERT", 1209}) &&
-                 reports.WaitWindow({"CONVERT - *"}, e2e::RoadWait()),
-             run, reports.Error());
-  const std::optional<std::string> outName = reports.Text({"CONVERT - *", 1153});
-  ROAD_CHECK(outName && outName->rfind("TG", 0) == 0, run, "the proposed name is " + outName.value_or("none"));
-  ROAD_CHECK(reports.Press({"CONVERT - *", 1151}) &&
-                 e2e::WaitUntil([&] { return e2e::ReadText(boxes).find("text=\"CONVERSION COMPLETE\"") != std::string::npos; },
-                                e2e::RoadWait()),
-             run, "the rectification file did not convert:\n" + e2e::ReadText(boxes));
-  std::string upper = *outName;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const std::string lines = e2e::ReadText(copy.parent_path() / upper);
-  ROAD_CHECK(dorvikroad::Count(lines, "\r\n") == 2 && dorvikroad::Count(lines, "\n") == 2 &&
-                 lines.find("|CL02|") != std::string::npos && lines.find("Trade Rectified") != std::string::npos &&
-                 lines.find("|REJ1|") != std::string::npos,
-             run, upper + " does not hold the two answers:\n" + lines);
+  ROAD_CHECK(reports.WaitWindow({kReportMain}, e2e::RoadWait()) && reports.Key({kReportMain}, platform::VK_F9), run,
+             reports.Error());
+  const std::string lines = dorvikroad::ConvertFile(reports, boxes, copy, 2, "TG", &why);
+  ROAD_CHECK(!lines.empty() && lines.find("|CL02|") != std::string::npos &&
+                 lines.find("Trade Rectified") != std::string::npos && lines.find("|REJ1|") != std::string::npos,
+             run, "the conversion does not hold the two answers: " + why + "\n" + lines);
   ROAD_CHECK(reports.Close({kReportMain}) &&
                  dorvik.process.Wait(std::chrono::duration_cast<platform::Duration>(e2e::RoadWait())),
              run, "dorvik32 did not end with its main window");

@@ -548,30 +548,11 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   // orders to "COL....DAT", one line per order event or record, each ending
   // CR LF.
   {
-    auto convert = [&](const fs::path& input, size_t records, const char* prefix) -> std::string {
-      const size_t before = Count(e2e::ReadText(boxes), "text=\"CONVERSION COMPLETE\"");
-      if (!driver.Press({"CONVERT", 1209}) ||
-          !e2e::WaitUntil([&] { return driver.Enabled({"CONVERT*", 1209}) == std::optional<bool>(false); }, wait))
-        return "the file did not load: " + driver.Error();
-      const std::optional<std::string> outName = driver.Text({"CONVERT*", 1153});
-      if (!outName || outName->rfind(prefix, 0) != 0) return "the proposed name is " + outName.value_or("none");
-      if (!driver.Press({"CONVERT*", 1151}) ||
-          !e2e::WaitUntil([&] { return Count(e2e::ReadText(boxes), "text=\"CONVERSION COMPLETE\"") > before; }, wait))
-        return "no CONVERSION COMPLETE:\n" + e2e::ReadText(boxes);
-      std::string upper = *outName;
-      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      const std::string lines = e2e::ReadText(input.parent_path() / upper);
-      const bool crlf = !lines.empty() && Count(lines, "\n") == Count(lines, "\r\n");
-      if (Count(lines, "\r\n") != records || !crlf)
-        return upper + " does not hold " + std::to_string(records) + " CR LF lines:\n" + lines;
-      return "";
-    };
     ROAD_CHECK(driver.Key({kMain}, platform::VK_F9) && driver.WaitWindow({"CONVERT"}, wait), run, driver.Error());
-    std::string failed = convert(orderFile, orderEvents, "OG");
-    ROAD_CHECK(failed.empty(), run, "the order file's conversion: " + failed);
-    ROAD_CHECK(driver.WaitWindow({"CONVERT"}, wait), run, "the convert dialog did not reset");
-    failed = convert(consolidatedFile, consolidatedRecords, "COL");
-    ROAD_CHECK(failed.empty(), run, "the consolidated orders' conversion: " + failed);
+    ROAD_CHECK(!ConvertFile(driver, boxes, orderFile, orderEvents, "OG", &why).empty(), run,
+               "the order file's conversion: " + why);
+    ROAD_CHECK(!ConvertFile(driver, boxes, consolidatedFile, consolidatedRecords, "COL", &why).empty(), run,
+               "the consolidated orders' conversion: " + why);
     ROAD_CHECK(driver.Key({kMain}, platform::VK_F9) &&
                    e2e::WaitUntil([&] { return !driver.Find({"CONVERT*"}).has_value(); }, wait),
                run, "F9 did not close the convert dialog");

@@ -27,4 +27,19 @@ bool OpenTraderLimitDetails(testdriver::Driver& driver, std::string& why) {
   return done;
 }
 
+bool ResetTraderPassword(testdriver::Driver& driver, const std::string& trader, const std::string& password,
+                         std::string& why) {
+  constexpr const char* kDetails = "Trader Limit Details";
+  constexpr int kResetPassWd = 1758, kClose = 374;
+  constexpr const char* kReset = "Trader Password Reset";
+  constexpr int kResetTrader = 9537, kResetNew = 1761, kResetAgain = 1762, kResetApply = 1759, kResetStatus = 1763;
+  const bool done = driver.Press({kDetails, kResetPassWd}) && driver.WaitWindow({kReset, kResetApply}, RoadWait()) &&
+                    driver.SetText({kReset, kResetTrader}, trader) && driver.SetText({kReset, kResetNew}, password) &&
+                    driver.SetText({kReset, kResetAgain}, password) && driver.Press({kReset, kResetApply}) &&
+                    driver.WaitText({kReset, kResetStatus}, "Password Reset successfully", RoadWait()) &&
+                    driver.Press({kDetails, kClose});
+  if (!done) why = driver.Error();
+  return done;
+}
+
 }  // namespace e2e

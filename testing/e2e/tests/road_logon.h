@@ -19,4 +19,11 @@ bool LogOnThroughBox(RoadRun& run, testdriver::Driver& driver, std::string& why)
 // driver's error in `why`.
 bool OpenTraderLimitDetails(testdriver::Driver& driver, std::string& why);
 
+// In the open "Trader Limit Details": "&ResetPassWd", the trader and its new
+// password twice in "Trader Password Reset", until its status reads
+// "Password Reset successfully"; then the details window's Close. False with
+// the driver's error in `why`.
+bool ResetTraderPassword(testdriver::Driver& driver, const std::string& trader, const std::string& password,
+                         std::string& why);
+
 }  // namespace e2e

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "testing/driver/driver.h"
+#include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
@@ -28,9 +29,7 @@ constexpr int kShowAll = 324;
 constexpr const char* kAccess = "Trade Limits Access";
 constexpr int kPassword = 154, kOk = 1, kAccessReply = 77;
 constexpr const char* kDetails = "Trader Limit Details";
-constexpr int kDetailsReply = 392, kExport = 9256, kResetPassWd = 1758, kClose = 374;
-constexpr const char* kReset = "Trader Password Reset";
-constexpr int kResetTrader = 9537, kResetNew = 1761, kResetAgain = 1762, kResetApply = 1759, kResetStatus = 1763;
+constexpr int kDetailsReply = 392, kExport = 9256;
 constexpr const char* kChangeBox = "Change Password";
 constexpr int kChangeClose = 76;
 constexpr const char* kNewTraderPassword = "Kdp@2099";
@@ -97,14 +96,8 @@ KDP_CHILD_ROLE(TraderAdminRoad) {
              run, "no TRD export: " + e2e::ReadText(trd.string()));
   ROAD_CHECK(Has(e2e::ReadText(trd.string()), "TraderWise Limits|1001|"), run, e2e::ReadText(trd.string()));
 
-  ROAD_CHECK(driver.Press({kDetails, kResetPassWd}), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kReset, kResetApply}, e2e::RoadWait()), run, driver.Error());
-  ROAD_CHECK(driver.SetText({kReset, kResetTrader}, "101") && driver.SetText({kReset, kResetNew}, kNewTraderPassword) &&
-                 driver.SetText({kReset, kResetAgain}, kNewTraderPassword) && driver.Press({kReset, kResetApply}),
-             run, driver.Error());
-  ROAD_CHECK(driver.WaitText({kReset, kResetStatus}, "Password Reset successfully", e2e::RoadWait()), run,
-             driver.Error() + "\n" + run.KdpLog());
-  ROAD_CHECK(driver.Press({kDetails, kClose}), run, driver.Error());
+  std::string why;
+  ROAD_CHECK(e2e::ResetTraderPassword(driver, "101", kNewTraderPassword, why), run, why + "\n" + run.KdpLog());
   ROAD_CHECK(run.WaitForScreen([](const std::vector<platform::InspectRecord>& s) {
                const platform::InspectRecord* d = e2e::TopWindow(s, kDetails);
                return !d || d->Field("visible") != "1";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "gaqd/messages/zub_packets.h"
 #include "protocol/trade_file_download.h"
@@ -136,9 +137,21 @@ TEST_F(TradeDownloadServiceTest, AFileIsItsReplyItsPagesAndItsEnd) {
   EXPECT_EQ(As<protocol::BrokerQueryFilePageHead>(sent_[1]).entryCount, 8);
   EXPECT_EQ(As<protocol::BrokerQueryFilePageHead>(sent_[2]).entryCount, 4);
   EXPECT_EQ(As<protocol::BrokerQueryFileEnd>(sent_[3]).totalRecords, 13);
-  protocol::OrderLogDownloadEntry first;
-  std::memcpy(&first, sent_[1].message.data() + 8, sizeof first);
-  EXPECT_EQ(uint32_t(first.secondWord), 101u);
+  // Of the trader at +4: an add, a modify and a cancel, an odd-lot add, the
+  // stop-loss events 9 to 14 (a trigger, no limit rate), a market add and an
+  // unknown code.
+  std::vector<uint16_t> events;
+  for (size_t p = 1; p <= 2; ++p)
+    for (int32_t i = 0; i < As<protocol::BrokerQueryFilePageHead>(sent_[p]).entryCount; ++i) {
+      protocol::OrderLogDownloadEntry e;
+      std::memcpy(&e, sent_[p].message.data() + 8 + size_t(i) * sizeof e, sizeof e);
+      EXPECT_EQ(uint32_t(e.secondWord), 101u) << i;
+      const bool stopLoss = e.eventCode >= 9 && e.eventCode <= 14;
+      EXPECT_EQ(e.kind, stopLoss ? 'P' : e.eventCode == 4 ? 'O' : 'L') << e.eventCode;
+      EXPECT_EQ(stopLoss, e.triggerRate != 0 && e.limitRate == 0) << e.eventCode;
+      events.push_back(e.eventCode);
+    }
+  EXPECT_EQ(events, (std::vector<uint16_t>{1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 7, 16}));
 
   ASSERT_EQ(service_->Command("trade-file-refuse No file for that date", error), OlderCommandResult::Done);
   sent_.clear();
