@@ -6,6 +6,7 @@
 #include "testing/exchange/older/older_host_service.h"
 #include "testing/exchange/older/older_index_history_service.h"
 #include "testing/exchange/older/older_member_limits_service.h"
+#include "testing/exchange/older/older_news_service.h"
 #include "testing/exchange/older/older_odd_lot_order_service.h"
 #include "testing/exchange/older/older_ticker_list_service.h"
 #include "testing/exchange/older/older_trade_download_service.h"
@@ -31,6 +32,7 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderDeliveriesService());
   services.push_back(MakeOlderCustodialService());
   services.push_back(MakeOlderIndexHistoryService());
+  services.push_back(MakeOlderNewsService());
   return services;
 }
 
