@@ -282,6 +282,15 @@ const Layout kIndexDownloadPage = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"
                                        Entries(12, 8, 95, {{'I', 0, 8, "pointpair"}}));
 const Layout kIndexEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "total"}, {'F', 8, 4, "spare8"}};
 
+// The news headlines of the day, asked for at log-on (1124): the 10-byte
+// answer, pages of at most fourteen headlines of 48 bytes (unsolicited 1124)
+// and the end with the total (1125).
+const Layout kNewsHeadlineReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 4, "spare6"}};
+const Layout kNewsHeadlinePage =
+    Join(Join({{'L', 0, 4, "code"}, {'S', 4, 2, "count"}, {'F', 6, 10, "spare6"}},
+              Entries(16, 48, 14, {{'F', 0, 8, "spare0"}, {'S', 8, 2, "type"}, {'F', 10, 6, "spare10"}, {'C', 16, 32, "text"}})),
+         {{'F', 688, 40, "spare688"}});
+
 // The deeper market reply of a scrip: five entries of price points and levels.
 const Layout kDeeperMarketReply =
     Join({{'L', 0, 4, "code"}, {'L', 4, 4, "error"}, {'C', 8, 44, "text"}, {'L', 52, 4, "scripcode"},
@@ -385,6 +394,8 @@ const std::map<int32_t, Entry>& Table() {
       {1286, {nullptr, &kScripHelpEnd}},
       {1113, {nullptr, &kIndexDownloadPage}},
       {1114, {nullptr, &kIndexEnd}},
+      {1124, {&kSubTraderRequest, &kNewsHeadlineReply, &kNewsHeadlinePage}},
+      {1125, {nullptr, &kCountEnd}},
       {26001, {&kWhTrades, &kWhTradesReply, &kWhTradePage}},
       {26002, {nullptr, &kWhTradeEnd}},
       {26004, {&kWhFiSubmit, &kWhFiSubmitReply}},

@@ -52,6 +52,8 @@ TEST(GaqdZubDefinitions, LayoutsEndAtTheirMessageSizesInOrder) {
       {50005, Way::kNotice, 16},   {50001, Way::kRequest, 16},  {50001, Way::kReply, 52},
       {50001, Way::kNotice, 796},  {50002, Way::kNotice, 12},
       {1311, Way::kRequest, 16},   {1311, Way::kReply, 12},     {1311, Way::kNotice, 1020},
+      {1124, Way::kRequest, 8},    {1124, Way::kReply, 10},     {1124, Way::kNotice, 728},
+      {1125, Way::kNotice, 12},
   };
   for (const SizeCase& c : cases) {
     const std::vector<ZubLayoutField>& layout = LayoutOf(c);
@@ -69,7 +71,7 @@ TEST(GaqdZubDefinitions, LayoutsEndAtTheirMessageSizesInOrder) {
 TEST(GaqdZubDefinitions, TheHostsOwnMessagesAreFormatsOnce) {
   const MessageCatalog& catalog = BuiltInMessageCatalog();
   for (int32_t code : {20010, 20500, 1183, 26001, 26002, 22004, 1923, 25001, 1397, 1398, 1100, 1399, 1520,
-                       1174, 1175, 1176, 1177, 1179, 1194, 50004, 50005, 50001, 50002, 1311}) {
+                       1174, 1175, 1176, 1177, 1179, 1194, 50004, 50005, 50001, 50002, 1311, 1124, 1125}) {
     const auto n = std::count_if(catalog.formats.begin(), catalog.formats.end(),
                                  [&](const CatalogFormat& f) { return f.id == code; });
     EXPECT_EQ(n, 1) << code;

@@ -468,6 +468,53 @@ TEST_F(ZubLinkTest, AnOddLotRefreshIsAnsweredAndItsBookPageArrivesInTheWorkstati
   EXPECT_EQ(protocol::LoadLe32(book.data() + 8 + 32), 24550u);
 }
 
+// The news headlines asked for at log-on go to the older host with a key;
+// its answer takes the request's channel, the headline page and the end
+// (key 0) reach the workstation in its layout, the texts as they lay.
+TEST_F(ZubLinkTest, TheLogonNewsGoesToTheOlderHostAndItsPagesAndEndComeBack) {
+  Register();
+  Bytes request = Body(1124, 8);
+  PutI32(request, 4, 0x00070000);
+  Request(4, request);
+  ASSERT_EQ(GatewayLog().find("Invalid Message Type"), std::string::npos) << GatewayLog();
+  const Bytes sent = LastToHost();
+  ASSERT_EQ(sent.size(), 12u + 8u);
+  EXPECT_EQ(protocol::LoadBe32(sent.data() + 12), 1124u);
+  EXPECT_EQ(protocol::LoadBe32(sent.data() + 16), 0x00070000u);
+  const int32_t key = int32_t(protocol::LoadBe32(sent.data() + 8));
+  EXPECT_GE(key, 1);
+  toWorkstation.clear();
+  Bytes answer(10, 0);
+  protocol::StoreBe32(answer.data(), 1124);
+  HostSends(key, answer);
+  Bytes page(728, 0);
+  protocol::StoreBe32(page.data(), 1124);
+  protocol::StoreBe16(page.data() + 4, 2);
+  for (int i = 0; i < 2; ++i) {
+    uint8_t* e = page.data() + 16 + 48 * i;
+    protocol::StoreBe16(e + 8, uint16_t(3 + i));
+    std::memcpy(e + 16, i == 0 ? "RESULTS TODAY" : "BOARD MEETING", 13);
+  }
+  HostSends(0, page);
+  HostSends(0, Be({1125, 2, 0}));
+  ASSERT_EQ(toWorkstation.size(), 3u) << GatewayLog();
+  const Bytes& reply = toWorkstation[0];
+  ASSERT_EQ(reply.size(), 8u + 10u);
+  EXPECT_EQ(int32_t(protocol::LoadLe32(reply.data())), 4);
+  EXPECT_EQ(protocol::LoadLe32(reply.data() + 8), 1124u);
+  EXPECT_EQ(protocol::LoadLe16(reply.data() + 12), 0u);
+  const Bytes& headlines = toWorkstation[1];
+  ASSERT_EQ(headlines.size(), 8u + 728u);
+  EXPECT_EQ(protocol::LoadLe32(headlines.data()), 0u);
+  EXPECT_EQ(protocol::LoadLe16(headlines.data() + 8 + 4), 2u);
+  EXPECT_EQ(protocol::LoadLe16(headlines.data() + 8 + 16 + 48 + 8), 4u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(headlines.data() + 8 + 16 + 16)), "RESULTS TODAY");
+  const Bytes& end = toWorkstation[2];
+  ASSERT_EQ(end.size(), 8u + 12u);
+  EXPECT_EQ(protocol::LoadLe32(end.data() + 8), 1125u);
+  EXPECT_EQ(protocol::LoadLe32(end.data() + 8 + 4), 2u);
+}
+
 // The host's notice of an accepted rectification reaches the workstation
 // whole: 808 bytes on channel 0, the numbers little-endian, the texts as they lay.
 TEST_F(ZubLinkTest, ARectificationNoticeArrivesInTheWorkstationsLayout) {

@@ -1,7 +1,9 @@
 // The index road with every real program: once the session is ready the
 // older host's index history (pages of 190, 190 and 20 points, an end of
 // 400) opens the flagship trend "VRX MORVAL"; a second one whose end says
-// 399 gives the mismatch box. Once the feed runs the ticker shows the
+// 399 gives the mismatch box. The same history sent behind a log-on fills
+// the trend before the session starts; with an end of 399 the log-on's
+// mismatch box shows and the trend keeps no point. Once the feed runs the ticker shows the
 // flagship's name and value with its arrow against the trend's reference,
 // 1421 shows "INDEX    DETAILS" with a row for every index of the staged
 // index master, named from the master, its current value from the feed's
@@ -15,6 +17,7 @@
 
 #include "platform/window/inspect.h"
 #include "testing/driver/driver.h"
+#include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
@@ -23,6 +26,13 @@ namespace {
 
 constexpr int kIndexCommand = 1421, kIndexList = 1536;
 constexpr const char* kMismatch = "Mismatch in downloaded and received No. of Records";
+constexpr const char* kLogonMismatch = "Index Download : Mismatch in downloaded";
+
+// The points' count of the dump's "index trend" line ("points=N ..."); -1 when none.
+int TrendPoints(const std::string& line) {
+  if (line.rfind("points=", 0) != 0) return -1;
+  return std::atoi(line.c_str() + 7);
+}
 
 // The items of a section of kdp's dump (the lines it draws, not held as item texts).
 std::vector<std::string> SectionTexts(testdriver::Driver& driver, const std::string& section) {
@@ -78,19 +88,50 @@ KDP_CHILD_ROLE(IndicesNewsRoad) {
   options.exchangeArguments = {"--control", control};
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
-  testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
+  testdriver::Driver atStart(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target mainWindow{"", "NARVWndClass", 0};
 
   // The index history before any live point: 190 + 190 + 20 against an end
   // of 400 opens the trend; a second history whose end says 399 does not
   // match the 800 points then held: the box, and the history is dropped.
   ROAD_CHECK(ask("zub index-history 400 190 190 20").rfind("ok", 0) == 0, run, "no index history");
-  ROAD_CHECK(driver.WaitWindow(testdriver::Target{"VRX MORVAL"}, e2e::RoadWait()), run,
-             "the trend did not open after a whole history: " + driver.Error() + "\n" + run.Boxes());
+  ROAD_CHECK(atStart.WaitWindow(testdriver::Target{"VRX MORVAL"}, e2e::RoadWait()), run,
+             "the trend did not open after a whole history: " + atStart.Error() + "\n" + run.Boxes());
   ROAD_CHECK(run.Boxes().find(kMismatch) == std::string::npos, run, "a mismatch on a whole history:\n" + run.Boxes());
   ROAD_CHECK(ask("zub index-history 399 190 190 20").rfind("ok", 0) == 0, run, "no second index history");
   ROAD_CHECK(e2e::WaitUntil([&] { return run.Boxes().find(kMismatch) != std::string::npos; }, e2e::RoadWait()), run,
              "no mismatch box:\n" + run.Boxes());
+
+  // The history the older host sends behind the log-on: kdp logs on again
+  // and the end (2043) finds the 400 points in the trend; then one whose end
+  // says 399 gives the log-on's mismatch box and leaves no point.
+  ROAD_CHECK(ask("zub index-history logon 400 190 190 20").rfind("ok", 0) == 0, run, "no log-on history");
+  ROAD_CHECK(run.RestartKdp(), run, run.Error());
+  testdriver::Driver second(run.KdpPid(), (run.Folder() / "inspect").string());
+  std::string why;
+  ROAD_CHECK(e2e::LogOnThroughBox(run, second, why), run, why);
+  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "no session after a log-on with its history");
+  std::string trend;
+  ROAD_CHECK(e2e::WaitUntil([&] {
+               const std::vector<std::string> lines = SectionTexts(second, "index trend");
+               trend = lines.empty() ? std::string() : lines[0];
+               return TrendPoints(trend) >= 400;
+             },
+                            e2e::RoadWait()),
+             run, "the trend after a log-on history: \"" + trend + "\"");
+  ROAD_CHECK(run.Boxes().find(kLogonMismatch) == std::string::npos, run, "a mismatch at log-on:\n" + run.Boxes());
+  ROAD_CHECK(ask("zub index-history logon 399 190 190 20").rfind("ok", 0) == 0, run, "no second log-on history");
+  ROAD_CHECK(run.RestartKdp(), run, run.Error());
+  testdriver::Driver third(run.KdpPid(), (run.Folder() / "inspect").string());
+  ROAD_CHECK(e2e::LogOnThroughBox(run, third, why), run, why);
+  ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "no session after a log-on history that mismatched");
+  ROAD_CHECK(e2e::WaitUntil([&] { return run.Boxes().find(kLogonMismatch) != std::string::npos; }, e2e::RoadWait()),
+             run, "no log-on mismatch box:\n" + run.Boxes());
+  const std::vector<std::string> trendLines = SectionTexts(third, "index trend");
+  ROAD_CHECK(!trendLines.empty() && TrendPoints(trendLines[0]) == 0, run,
+             "the trend after a mismatch at log-on: " + (trendLines.empty() ? std::string("none") : trendLines[0]));
+  ROAD_CHECK(ask("zub index-history logon off").rfind("ok", 0) == 0, run, "the log-on history stays on");
+  testdriver::Driver& driver = third;
 
   // The ticker: the flagship's name and, once the feed runs, its value with
   // the arrow against the trend's reference (the feed's close lies below).

@@ -6,6 +6,7 @@
 #include "testing/exchange/older/older_host_service.h"
 #include "testing/exchange/older/older_index_history_service.h"
 #include "testing/exchange/older/older_member_limits_service.h"
+#include "testing/exchange/older/older_news_service.h"
 #include "testing/exchange/older/older_odd_lot_order_service.h"
 #include "testing/exchange/older/older_pending_orders_service.h"
 #include "testing/exchange/older/older_ticker_list_service.h"
@@ -33,6 +34,7 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderCustodialService());
   services.push_back(MakeOlderIndexHistoryService());
   services.push_back(MakeOlderPendingOrdersService());
+  services.push_back(MakeOlderNewsService());
   return services;
 }
 

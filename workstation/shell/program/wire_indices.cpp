@@ -80,6 +80,16 @@ void WireIndices() {
   };
   // A log-on history whose end disagreed leaves no point behind.
   Session().hooks.clearIndexRecordCount = [] { IndexTrend().list.count = 0; };
+  // The trend is drawn: the dump names its points' count and its last point.
+  platform::AddInspectSection("index trend", [] {
+    const IndexTrendList& list = IndexTrend().list;
+    std::string text = "points=" + std::to_string(list.count);
+    if (list.count > 0) {
+      const IndexTrendPoint& last = list.points[size_t(std::min(list.count, kIndexTrendCapacity) - 1)];
+      text += " last=" + std::to_string(last.Hour) + ":" + std::to_string(last.Minute) + "," + std::to_string(last.Value);
+    }
+    return std::vector<std::string>{text};
+  });
   // The ticker's list takes double clicks once the broadcast link starts;
   // its double click makes the INDEX window first when there is none.
   Session().hooks.enableIndexTicker = EnableIndexTicker;

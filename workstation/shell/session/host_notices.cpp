@@ -68,6 +68,16 @@ void FreeMemberReactivationStore() {
 
 void ContinueTheLogon() {
   if (IsSessionCategory0Trader()) {
+    // The trader's start-of-day chain asks for the group-wise limits itself
+    // after the trader limits. The older host's downloads (the index history,
+    // then the news) may end before the log-on reply has started that chain
+    // or while it runs: a request then would go to links not yet up or end
+    // the chain before its downloads, so the chain keeps it.
+    const SessionState& s = Session();
+    if (!s.logonReplyArrived || s.chainRunning) {
+      SessionLog("log-on: the group-wise limits are left to the start-of-day chain");
+      return;
+    }
     RequestGroupLimits(GetFirstSegmentCode());
   } else if (IsSessionAdminTerminal()) {
     SendToMain(ipc::kMainGeneralDownloadsOver);

@@ -253,6 +253,24 @@ TEST_F(SessionTest, Category5DownloadsErrorCodesAndNewsThenStarts) {
   EXPECT_EQ(seen_.startLinks, 1);
 }
 
+// The older host's index history may end before the log-on reply: the news
+// request follows, and its end leaves the group-wise limits to the chain the
+// log-on reply starts (nothing is asked for, nothing halts).
+TEST_F(SessionTest, AnIndexHistoryBeforeTheLogonReplyLeavesTheGroupLimitsToTheChain) {
+  protocol::DownloadEndNotice indexEnd{1114, 0, {}};
+  Push(Bytes(indexEnd));
+  const int slot = NextRequest();
+  ASSERT_NE(slot, 0);
+  EXPECT_EQ(I32(RequestBytes(slot), 0), 1124);
+  protocol::StatusReply10 news{1124, 0, {}};
+  Answer(slot, Bytes(news));
+  protocol::DownloadEndNotice end{1125, 0, {}};
+  Push(Bytes(end));
+  EXPECT_EQ(NextRequest(platform::milliseconds(500)), 0);
+  EXPECT_FALSE(halted());
+  EXPECT_FALSE(SawBox("GroupWise"));
+}
+
 TEST_F(SessionTest, Category10AndTheAdministratorTerminalStartAtOnce) {
   struct Case {
     int16_t category;
