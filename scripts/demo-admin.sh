@@ -36,6 +36,8 @@
 #   admin-12-batch-upload  "Batch upload" (the panel's "&Batch Upload") with a
 #                          file of two lines loaded: "Trades - Load File
 #                          Errors" lists the one no trade matches
+#   admin-13-batch-list    "Batch upload" listing the other, the trade made
+#                          at run time with a new client (not submitted)
 # The station is ended at the end (its kdp ends its companions). The steps
 # that did not finish are named; those over the details window are not taken
 # without its download.
@@ -63,6 +65,7 @@ admin_start() {
 "NARV" "Are you sure you want to logoff?" -> YES
 "Confirmation" -> YES
 "Trader Limits" -> YES
+"WARNING" "Client Code: *" -> YES
 "Trade Limits : Warning " -> YES
 dialog "Caution!!" -> 1982
 dialog "*Collateral Alert" -> 1982
@@ -256,7 +259,7 @@ admin_batch_upload() {
     { order = t($9); sub(/[^0-9].*$/, "", order)
       print "TraderId,B/S,Qty,ScripCode,Rate,TransactionId,Trade Id,ClientId,ClientType,NewClientId,NewClientType"
       for (i = 0; i < 2; i++)
-        printf "101,B,5,%s,123450,%s,%s,%s,%s,CLB1,\n", t($5), order, i ? t($10) : "999999", t($7), t($11) }' \
+        printf "101,B,5,%s,123450,%s,%s,%s,%s,C001,\n", t($5), order, i ? t($10) : "999999", t($7), t($11) }' \
     <<<"$row" >"$station_log/rectify.csv"
   station_drive press "$view" 9110 && station_drive wait-window "$batch" 8034 &&
     station_drive press "$batch" 8034 && station_drive wait-window "$errors" 8048 || return 1
@@ -264,7 +267,13 @@ admin_batch_upload() {
   station_shot 12-batch-upload
   station_outcome="$station_outcome; batch upload: $(station_drive text "$errors" 8047) error(s) of \
 $(station_drive text "$errors" 8046)"
-  station_drive press "$errors" 8048 || true
+  station_drive press "$errors" 8048 || return 1
+  for _ in $(seq 1 100); do
+    [ "$(station_drive rows "$batch" 8040 | grep -c .)" -ge 1 ] && break
+    sleep 0.1
+  done
+  station_shot 13-batch-list
+  station_outcome="$station_outcome, $(station_drive rows "$batch" 8040 | grep -c .) line(s) to submit"
 }
 
 admin_step() {

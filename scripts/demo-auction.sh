@@ -29,7 +29,7 @@ auction_step() {
     "${drive[@]}" choose "Advance Touchline -- MW # 1*" 8103 1 >>"$log/drive.out" 2>&1 && break
     sleep 0.2
   done
-  "${drive[@]}" --timeout-ms 30000 wait-window "Advance Touchline -- Auction (Count :*)" >>"$log/drive.out" 2>&1 ||
+  "${drive[@]}" --timeout-ms 30000 wait-window "Advance Touchline -- Auction*" >>"$log/drive.out" 2>&1 ||
     { echo "demo: the market watch did not list the auction's scrips"; return 1; }
   # An offer, accepted.
   { "${drive[@]}" --class NARVWndClass command "" 1432 && "${drive[@]}" wait-window "$entry" 1019 &&

@@ -3,11 +3,12 @@
 # after the deliveries station; its variables $build_dir, $log, $shots,
 # $pids, $wait_seconds, KDP_NAMESPACE and its function snapshot).
 #
-# An installation (build/demo-workspace) staged for trader 102 of member
-# 1001. The trader takes the log-on details ("Logon Details" OK), opens the
+# An installation (build/demo-workspace) staged for the sample trader (101
+# of member 1001: the exchange's other traders have other user categories
+# or no log-on), a second workstation of his. The trader takes the log-on details ("Logon Details" OK), opens the
 # market watch (1405), order entry (1406), time and sale (8085) and the
 # trades window (1418) and saves the workspace (9005: "Workspace Profiled
-# Saved Successfully", PROFILE/Wrkspc1001_102.ini). Its kdp is ended and
+# Saved Successfully", PROFILE/Wrkspc1001_101.ini). Its kdp is ended and
 # started again; after the log-on details' OK the workspace is loaded and
 # the four windows reopen, the trades window through the restore thread.
 # Pictures:
@@ -32,8 +33,8 @@ EOF
 
 # The caption of the shown log-on details window, from the screen's dump.
 workspace_details_caption() {
-  station_drive dump | grep 'template="LOGONDETAILS"' | grep 'visible="1"' | head -1 |
-    sed -n 's/.* text="\([^"]*\)".*/\1/p'
+  station_drive dump | grep 'template="LOGONDETAILS"' | grep ' visible=1 ' | head -1 |
+    sed -n 's/^ *window hwnd=[^ ]* class="[^"]*" text="\([^"]*\)".*/\1/p'
 }
 
 # The log-on details' OK, which loads the saved workspace of a category-0 trader.
@@ -66,7 +67,7 @@ workspace_save() {
   done
   grep -q "Workspace Profiled Saved Successfully" "$station_log/boxes.log" 2>/dev/null || return 1
   station_shot 1-saved
-  station_outcome="$station_outcome; saved $(grep -c '^\[' "$station_folder/PROFILE/Wrkspc1001_102.ini") window pair(s)"
+  station_outcome="$station_outcome; saved $(grep -c '^\[' "$station_folder/PROFILE/Wrkspc1001_101.ini") window pair(s)"
 }
 
 # A fresh kdp: the log-on, the details' OK and the restore.
@@ -78,7 +79,7 @@ workspace_restore() {
   workspace_take_details || return 1
   for _ in $(seq 1 300); do
     main=$(station_drive --class NARVWndClass text "")
-    case $main in *"Please wait...Loading Workspace"*) ;; *"Mem/Trader-[1001/102]"*) break ;; esac
+    case $main in *"Please wait...Loading Workspace"*) ;; *"Mem/Trader-[1001/101]"*) break ;; esac
     sleep 0.1
   done
   station_drive wait-window "Time & Sale (Right Click)" || return 1
@@ -88,7 +89,7 @@ workspace_restore() {
 }
 
 workspace_step() {
-  station_begin workspace 102 "workspace trader's" "trader 102"
+  station_begin workspace 101 "workspace station's" "workspace station (trader 101)"
   local failed="" step
   if workspace_start; then
     for step in workspace_save workspace_restore; do
