@@ -33,7 +33,7 @@ EOF
 
 # The caption of the shown log-on details window, from the screen's dump.
 workspace_details_caption() {
-  station_drive dump | grep 'template="LOGONDETAILS"' | grep ' visible=1 ' | head -1 |
+  station_drive dump | grep -a 'template="LOGONDETAILS"' | grep -a ' visible=1 ' | head -1 |
     sed -n 's/^ *window hwnd=[^ ]* class="[^"]*" text="\([^"]*\)".*/\1/p'
 }
 
