@@ -83,7 +83,8 @@ workspace_restore() {
     sleep 0.1
   done
   station_drive wait-window "Time & Sale (Right Click)" || return 1
-  sleep 1
+  # A few seconds of the market for the restored market watch.
+  sleep 3
   station_shot 2-restored
   station_outcome="$station_outcome; restored: \"$main\""
 }
