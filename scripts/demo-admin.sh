@@ -27,6 +27,17 @@
 #                          one ("Yes to &All" then submits them)
 #   admin-9-scrip-wise     the sample trader's scrip-wise limits, the three
 #                          just submitted (a double click on its row)
+#   admin-10-trade-view    "Admin Trade View" (1418) after its download
+#                          ("Download Successful."), a trade of the sample
+#                          trader made at run time added ("Trades Occurred")
+#   admin-11-trade-feed    "OnLine Trade Feed" ("Trade &Feed") feeding the
+#                          day's trades to a back-office sink on loopback
+#                          (kdp-backoffice-sink)
+#   admin-12-batch-upload  "Batch upload" (the panel's "&Batch Upload") with a
+#                          file of two lines loaded: "Trades - Load File
+#                          Errors" lists the one no trade matches
+#   admin-13-batch-list    "Batch upload" listing the other, the trade made
+#                          at run time with a new client (not submitted)
 # The station is ended at the end (its kdp ends its companions). The steps
 # that did not finish are named; those over the details window are not taken
 # without its download.
@@ -54,12 +65,14 @@ admin_start() {
 "NARV" "Are you sure you want to logoff?" -> YES
 "Confirmation" -> YES
 "Trader Limits" -> YES
+"WARNING" "Client Code: *" -> YES
 "Trade Limits : Warning " -> YES
 dialog "Caution!!" -> 1982
 dialog "*Collateral Alert" -> 1982
 save "*" -> "$station_log/limits"
 open "Load File" -> "$station_log/one-bad-line.trd"
-open "LOAD FILE" -> "$station_log/three.TSL"
+open "LOAD FILE" -> "$station_log/three.TSL" once
+open "LOAD FILE" -> "$station_log/rectify.csv"
 EOF
   admin_ask zub clearing-member on ||
     echo "demo: the exchange has no clearing-member log-on; \"CM Limits\" will not open"
@@ -196,18 +209,89 @@ admin_batch_load() {
   station_drive close "$batch" || true
 }
 
+# "Admin Trade View" (1418) after its download, and a trade made at run time.
+admin_trade_view() {
+  local view="Admin Trade View" master code
+  master=$(compgen -G "$station_folder/Master files/SCRIP_*.TXT" | tail -1)
+  code=$(awk -F'|' '$5 ~ /^1-/ && $7 == "A" && ($1 < 600000 || $1 >= 700000) { print $1; exit }' "$master")
+  [ -n "$code" ] || { echo "the master has no equity of group A" >>"$station_log/drive.out"; return 1; }
+  station_drive --class NARVWndClass command "" 1418 && station_drive wait-window "$view" 2421 &&
+    station_wait_text "$view" 2424 "Download Successful." || return 1
+  # A rate a rectification file can carry (at most 214000 paise).
+  admin_ask admin-trade 101 EQ "$code" B 5 1234.50 || return 1
+  station_wait_text "$view" 2424 "Trades Occurred" || true
+  for _ in $(seq 1 100); do
+    [ -n "$(admin_row_of "$view" 2421 2 5)" ] && break
+    sleep 0.1
+  done
+  station_shot 10-trade-view
+  station_outcome="$station_outcome; admin trades: $(station_drive rows "$view" 2421 | grep -c .) row(s)"
+}
+
+# "Trade &Feed" to a back-office sink on loopback from the start of the day.
+admin_trade_feed() {
+  local view="Admin Trade View" feed="OnLine Trade Feed*" port="" sink
+  "$build_dir/testing/peers/backoffice/kdp-backoffice-sink" --port-file "$station_log/backoffice.port" \
+    --journal "$station_log/backoffice.journal" >"$station_log/backoffice.out" 2>&1 &
+  sink=$!
+  pids+=("$sink")
+  for _ in $(seq 1 100); do
+    port=$(awk 'NR == 1 { print $2 }' "$station_log/backoffice.port" 2>/dev/null)
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || { echo "the back-office sink wrote no port" >>"$station_log/drive.out"; return 1; }
+  station_drive press "$view" 3778 && station_drive wait-window "$feed" 3776 &&
+    station_drive set-text "$feed" 3773 127.0.0.1 && station_drive set-text "$feed" 3774 "$port" &&
+    station_drive press "$feed" 3776 && station_wait_text "$feed" 3775 "Total Trades Feeded = " || return 1
+  station_shot 11-trade-feed
+  station_outcome="$station_outcome; trade feed: \"$(station_drive text "$feed" 3775)\""
+  station_drive close "$feed" || true
+}
+
+# "&Batch Upload" of the panel: two lines, one of the trade made at run time
+# with a new client, one of a trade id no trade has.
+admin_batch_upload() {
+  local view="Admin Trade View" batch="Batch upload" errors="Trades - Load File Errors" row
+  row=$(station_drive rows "$view" 2421 | awk -F'\t' '{ q = $4; gsub(/ /, "", q); if (q == "5") { print; exit } }')
+  [ -n "$row" ] || { echo "no trade of 5 in the admin trade view" >>"$station_log/drive.out"; return 1; }
+  awk -F'\t' 'function t(v) { gsub(/^ +| +$/, "", v); return v }
+    { order = t($9); sub(/[^0-9].*$/, "", order)
+      print "TraderId,B/S,Qty,ScripCode,Rate,TransactionId,Trade Id,ClientId,ClientType,NewClientId,NewClientType"
+      for (i = 0; i < 2; i++)
+        printf "101,B,5,%s,123450,%s,%s,%s,%s,C001,\n", t($5), order, i ? t($10) : "999999", t($7), t($11) }' \
+    <<<"$row" >"$station_log/rectify.csv"
+  station_drive press "$view" 9110 && station_drive wait-window "$batch" 8034 &&
+    station_drive press "$batch" 8034 && station_drive wait-window "$errors" 8048 || return 1
+  station_wait_text "$errors" 8046 "2" || true
+  station_shot 12-batch-upload
+  station_outcome="$station_outcome; batch upload: $(station_drive text "$errors" 8047) error(s) of \
+$(station_drive text "$errors" 8046)"
+  station_drive press "$errors" 8048 || return 1
+  for _ in $(seq 1 100); do
+    [ "$(station_drive rows "$batch" 8040 | grep -c .)" -ge 1 ] && break
+    sleep 0.1
+  done
+  station_shot 13-batch-list
+  station_outcome="$station_outcome, $(station_drive rows "$batch" 8040 | grep -c .) line(s) to submit"
+}
+
 admin_step() {
   station_begin admin 200 "administrator's" "administrator 200"
-  local failed="" listed=0 step
+  local failed="" listed=0 traded=0 step
   if admin_start; then
     for step in admin_cm_limits admin_details admin_load_errors admin_apply_errors admin_risk_monitor \
-      admin_batch_load admin_scrip_wise; do
+      admin_batch_load admin_scrip_wise admin_trade_view admin_trade_feed admin_batch_upload; do
       # The steps over the details window need its download.
       case $step in admin_load_errors | admin_apply_errors | admin_scrip_wise | admin_batch_load)
         [ "$listed" = 1 ] || continue ;;
+        # The feed and the batch upload are the trade view's.
+        admin_trade_feed | admin_batch_upload)
+        [ "$traded" = 1 ] || continue ;;
       esac
       if "$step"; then
         [ "$step" != admin_details ] || listed=1
+        [ "$step" != admin_trade_view ] || traded=1
       else
         failed="$failed ${step#admin_}"
       fi
