@@ -122,7 +122,7 @@ void ComputeDynamicMoneyness(const ScripProfilingState& s, DynamicProfileRow& ro
   const int32_t asset = r.UnderlyingCode;
   for (const ScripMasterRecord& k : s.master->scripMaster)
     if (int32_t(k.UnderlyingCode) == asset && k.Segment == r.Segment && TextOf(k.RecordDate) == TextOf(r.RecordDate))
-      strikes.insert(k.StrikePrice);
+      strikes.insert(int32_t(k.StrikePrice));
   int64_t atm = p;
   for (auto k = strikes.begin(); k != strikes.end(); ++k) {
     const auto next = std::next(k);

@@ -48,7 +48,7 @@ TEST(IndexMaster, FiftyOneRecordsFillTheFiftyRowsOnly) {
   ScripMasterState master;
   ASSERT_TRUE(LoadIndexMaster(master, file));
   EXPECT_EQ(NameTables().indexMaster.size(), 51u);
-  EXPECT_EQ(NameTables().indexTable.rows[49].indexCode, 50);
+  EXPECT_EQ(int32_t(NameTables().indexTable.rows[49].indexCode), 50);
   EXPECT_EQ(NameTables().indexTable.count, 50);
   EXPECT_EQ(FindIndexWindowRow(50), 49);
   EXPECT_EQ(FindIndexWindowRow(51), -1);

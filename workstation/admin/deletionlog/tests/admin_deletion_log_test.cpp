@@ -104,7 +104,7 @@ TEST_F(AdminDeletionLogTest, TheTwoFilesHoldTheHeaderAndEveryEntryAndTheirNamesT
   EXPECT_EQ(d.substr(10, 14), std::string("\x10\0\x0c\0\x14\0\x1a\0\x0a\0\x14\0\0\0", 14));
   AdminDeletionLogEntry e;
   std::memcpy(&e, d.data() + 24 + 142, sizeof e);
-  EXPECT_EQ(e.traderId, 46);
+  EXPECT_EQ(int32_t(e.traderId), 46);
   EXPECT_EQ(e.orderId, 1000000000002LL);
   EXPECT_EQ(e.replyStatus, 3);
   EXPECT_EQ(std::string(e.replyMessage), "Order not found");

@@ -60,7 +60,7 @@ TEST_F(IndexTableApply, EntriesFillTheirRowsAndTheMasterNamesThem) {
   EXPECT_STREQ(Row(0).displayName, "MORVAL S&&P");
   EXPECT_EQ(Row(0).masterPosition, 0);
   EXPECT_STREQ(Row(1).displayName, "VRXCAP");  // the master lacks code 11
-  EXPECT_EQ(Row(1).masterPosition, -1);
+  EXPECT_EQ(int32_t(Row(1).masterPosition), -1);
 }
 
 TEST_F(IndexTableApply, FromClosingOnThePreviousCloseStays) {

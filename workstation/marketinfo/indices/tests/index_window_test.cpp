@@ -77,7 +77,7 @@ TEST_F(IndexWindowTest, ABroadcastChangesItsRowAndAHistoryPageAddsPoints) {
   std::memcpy(record.data() + 16, values, sizeof values);
   std::memcpy(record.data() + 16 + 24, "METAL", 5);
   IndexWindowRecord(kAllIndicesDetailMessage, record.data());
-  EXPECT_EQ(NameTables().indexTable.rows[1].current, 105000);
+  EXPECT_EQ(int32_t(NameTables().indexTable.rows[1].current), 105000);
   SendMessage(window, ipc::AM_SHOW_WINDOW, 0, 0);
   EXPECT_EQ(IndexListShownTexts()[1], "METAL|    1100.00|     900.00|     950.00|    1000.00|    1050.00|" +
                                           std::string(33 - 7, ' ') + "+5.00 %");

@@ -23,7 +23,7 @@ struct ProfileEditingTest : Fixture {
     Codes codes;
     for (int32_t i : ProfileIndexList(s, n)) {
       if (i < 0) break;
-      codes.push_back(master.scripMaster[size_t(i)].ScripCode);
+      codes.push_back(int32_t(master.scripMaster[size_t(i)].ScripCode));
     }
     return codes;
   }

@@ -141,7 +141,7 @@ struct Fixture : ::testing::Test {
   }
   std::vector<int32_t> CodesOf(const std::vector<int32_t>& rows) const {
     std::vector<int32_t> codes;
-    for (int32_t i : rows) codes.push_back(master.scripMaster[size_t(i)].ScripCode);
+    for (int32_t i : rows) codes.push_back(int32_t(master.scripMaster[size_t(i)].ScripCode));
     return codes;
   }
   auto Price() {

@@ -71,7 +71,7 @@ TEST_F(VarRates, EquitiesTakeTheirRatesAndContractsTheirUnderlyingsRows) {
               {500325, 1500, 500, 'D'}}));
   EXPECT_EQ(m.scripMaster[0].VarMarginPercent, 1250);
   EXPECT_EQ(m.scripMaster[0].ExtremeLossMarginPercent, 350);
-  EXPECT_EQ(m.scripMaster[1].VarMarginPercent, -1);
+  EXPECT_EQ(int32_t(m.scripMaster[1].VarMarginPercent), -1);
   EXPECT_EQ(m.dervScripSearch[0].MarginPercent[0], 900);
   EXPECT_EQ(m.dervScripSearch[1].MarginPercent[1], 300);
   EXPECT_EQ(m.dervScripSearch[2].MarginPercent[0], 1500);
@@ -93,7 +93,7 @@ TEST_F(VarRates, ACountBeyondThePageOrWhatArrivedIsBounded) {
   EXPECT_EQ(Apply(m, d, Page({{500325, 1, 1, 'E'}}, -3)), 0);
   // Two entries said, one whole entry arrived.
   EXPECT_EQ(Apply(m, d, Page({{500325, 7, 7, 'E'}, {500400, 8, 8, 'E'}}), 12 + 16 + 8), 1);
-  EXPECT_EQ(m.scripMaster[1].VarMarginPercent, -1);
+  EXPECT_EQ(int32_t(m.scripMaster[1].VarMarginPercent), -1);
   EXPECT_EQ(Apply(m, d, Page({}), 6), 0);
   EXPECT_EQ(d.received, 61);
   protocol::ScripHelpEnd cut{protocol::kScripHelpEndCode, 61, {}};

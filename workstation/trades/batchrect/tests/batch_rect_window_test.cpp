@@ -204,7 +204,7 @@ TEST_F(BatchRectWindowTest, TheAdministratorsLinesNameTheAdminTrades) {
   EXPECT_EQ(errors.ItemText(0, 0), "1");  // the trade book's trade 31 is none of the administrator's
   EXPECT_EQ(errors.ItemText(0, 1), "Record Not Present in Trades");
   ASSERT_EQ(TradeLog().count, 1);
-  EXPECT_EQ(TradeLog().entries[0].tradeIndex, 5);
+  EXPECT_EQ(int32_t(TradeLog().entries[0].tradeIndex), 5);
   EXPECT_EQ(TradeLog().entries[0].clientType, 90);
   CloseErrors();
   Command(kBatchSelectAll);
