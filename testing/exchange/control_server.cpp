@@ -201,4 +201,9 @@ std::optional<std::string> AskControl(const std::string& name, std::string_view 
   }
 }
 
+std::string AskControlOrError(const std::string& name, std::string_view line, platform::Duration limit) {
+  std::string error;
+  return AskControl(name, line, limit, &error).value_or("error " + error);
+}
+
 }  // namespace testexchange

@@ -59,4 +59,9 @@ void ServeStandardInput(ControlHandler handler);
 std::optional<std::string> AskControl(const std::string& name, std::string_view line, platform::Duration limit,
                                       std::string* error = nullptr);
 
+// AskControl for a road's steps: the answer, or "error " and the reason, so a
+// failed question shows in the step's comparison instead of ending the road.
+std::string AskControlOrError(const std::string& name, std::string_view line,
+                              platform::Duration limit = platform::seconds(10));
+
 }  // namespace testexchange

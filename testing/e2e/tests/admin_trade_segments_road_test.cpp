@@ -36,10 +36,7 @@ std::string Trimmed(const std::string& text) {
 KDP_CHILD_ROLE(AdminTradeSegmentsRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@as-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   e2e::RoadOptions options;
   options.olderHost = true;
   options.traderId = "200";

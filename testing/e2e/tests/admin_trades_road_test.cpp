@@ -110,10 +110,7 @@ SinkJournal ReadSinkJournal(const fs::path& path) {
 KDP_CHILD_ROLE(AdminTradesRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@at-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   e2e::RoadOptions options;
   options.olderHost = true;
   options.traderId = "200";

@@ -59,10 +59,7 @@ KDP_CHILD_ROLE(AuctionWindowsRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@au-") + std::getenv("KDP_NAMESPACE");
   const std::string feedControl = std::string("@af-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   e2e::RoadOptions options;
   options.auctionHost = true;
   options.derivatives = options.currency = false;

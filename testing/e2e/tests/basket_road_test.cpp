@@ -96,10 +96,7 @@ KDP_CHILD_ROLE(BasketRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::filesystem::path journal = orderroad::Journal(run);
   const std::string control = std::string("@bk-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   const std::filesystem::path bktFile = run.Folder() / "basket.BKT";
   const std::string answers = std::string(kAnswers) + "save \"*\" -> \"" + bktFile.string() + "\"\n";
   std::string why;

@@ -70,10 +70,7 @@ bool FastEntry(testdriver::Driver& driver, const std::string& line, size_t rows)
 KDP_CHILD_ROLE(BatchRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@bo-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   const std::filesystem::path batchFile = run.Folder() / "batch1.csv";
   const std::filesystem::path outFile = run.Folder() / "out.csv";
   const std::string answers = std::string(kOrderQuestionAnswers) +

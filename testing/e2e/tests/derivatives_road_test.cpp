@@ -97,10 +97,7 @@ KDP_CHILD_ROLE(DerivativesRoad) {
   options.beforeKdp = [&] { return RankTwelveEquities(run.Staged().masters / ("DP" + dateText), market); };
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the session did not become ready");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   // The day's price range file became the 52-week file, stamped with the date.
   const std::filesystem::path weekFile = run.Staged().masters / "52WHLC";
   ROAD_CHECK(e2e::ReadText(weekFile.string()).rfind(dateText + ",", 0) == 0, run,

@@ -114,10 +114,7 @@ KDP_CHILD_ROLE(LimitsBatchesRoad) {
   const fs::path folder = std::getenv("E2E_FOLDER");
   const std::string ns = std::getenv("KDP_NAMESPACE");
   const std::string control = "@lb-" + ns;
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   auto use = [](const std::string& space) { ::setenv("KDP_NAMESPACE", space.c_str(), 1); };
 
   // The sample trader's workstation starts the exchange.

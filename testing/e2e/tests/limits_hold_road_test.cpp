@@ -72,10 +72,7 @@ std::string OrderIdOf(const std::string& journalLine) {
 KDP_CHILD_ROLE(LimitsHoldRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@hold-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   std::string why;
   ROAD_CHECK(StartOrderRoad(run, kAnswers, why, {"--control", control}, false), run, why);
   const std::optional<Booking> booking = FindBooking(StagedMarket(run), kBookedHundredths, 100000);

@@ -231,10 +231,7 @@ size_t PrintedLines(const std::string& report) { return Count(report, "\n| B|") 
 KDP_CHILD_ROLE(LogReportsTraderRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@lr-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   const fs::path rectify = run.Folder() / "rectify.csv";
   e2e::RoadOptions options = TradeFileRoadOptions(run, control);
   options.boxScript += "open \"*\" -> \"" + rectify.string() + "\"\n";

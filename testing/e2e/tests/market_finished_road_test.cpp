@@ -73,10 +73,7 @@ std::string GatewayTextLogs(const fs::path& installation) {
 KDP_CHILD_ROLE(MarketFinishedRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@mf-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   std::string why;
   ROAD_CHECK(StartOrderRoad(run, kOrderQuestionAnswers, why, {"--control", control}), run, why);
   const std::optional<Pick> pick = PickEquity(StagedMarket(run));

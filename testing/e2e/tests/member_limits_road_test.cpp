@@ -82,9 +82,7 @@ KDP_CHILD_ROLE(CmLimitsRoad) {
                  e2e::RoadWait()),
              run, "the upload's records were not all set");
   // The capital notice of the trading member 1002 at 85 %.
-  std::string error;
-  const std::string answer =
-      testexchange::AskControl(control, "capital DER 8500 0 0 1", platform::seconds(10), &error).value_or("error " + error);
+  const std::string answer = testexchange::AskControlOrError(control, "capital DER 8500 0 0 1");
   ROAD_CHECK(Has(answer, "ok capital notice to 1"), run, "capital: " + answer);
   ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "template=\"CAPITAL708090\""); }, e2e::RoadWait()), run,
              "no caution box:\n" + run.Boxes());

@@ -71,10 +71,7 @@ std::string AnsweredOrder(const std::string& line) {
 // The exchange's control socket of this road.
 struct Control {
   std::string name = std::string("@oe-") + std::getenv("KDP_NAMESPACE");
-  std::string Ask(const std::string& line) const {
-    std::string error;
-    return testexchange::AskControl(name, line, platform::seconds(10), &error).value_or("error " + error);
-  }
+  std::string Ask(const std::string& line) const { return testexchange::AskControlOrError(name, line); }
 };
 
 // The fast form's control texts, under the shown top-level window that holds

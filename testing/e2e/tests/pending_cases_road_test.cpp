@@ -45,10 +45,7 @@ struct Road {
   std::string lot;
   std::string rate;
 
-  std::string Ask(const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  }
+  std::string Ask(const std::string& line) { return testexchange::AskControlOrError(control, line); }
 };
 
 // The rows of the pending list once `check` holds for them.

@@ -64,10 +64,7 @@ std::string Digits(const std::string& text) {
 KDP_CHILD_ROLE(RectificationRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@rr-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   const fs::path file = run.Folder() / "rectify.csv";
   e2e::RoadOptions options;
   options.exchangeArguments = {"--journal", Journal(run).string(), "--equities", "12", "--seed", "1",
@@ -176,10 +173,7 @@ KDP_CHILD_ROLE(RectificationRoad) {
 KDP_CHILD_ROLE(WhFiRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@wf-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   e2e::RoadOptions options;
   options.exchangeArguments = {"--equities", "12", "--seed", "1", "--control", control};
   options.olderHost = true;

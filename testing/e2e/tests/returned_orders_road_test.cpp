@@ -68,10 +68,7 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 KDP_CHILD_ROLE(ReturnedOrdersRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@ro-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   std::string why;
   const std::string feedControl = std::string("@rf-") + std::getenv("KDP_NAMESPACE");
   ROAD_CHECK(StartOrderRoad(run, kOrderQuestionAnswers, why, {"--control", control, "--feed-control", feedControl}),

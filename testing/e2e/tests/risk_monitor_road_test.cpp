@@ -68,10 +68,7 @@ double Amount(std::string text) {
 KDP_CHILD_ROLE(RiskMonitorRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@rm-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   const std::string feedControl = std::string("@rf-") + std::getenv("KDP_NAMESPACE");
   const std::filesystem::path exported = run.Folder() / "risk-monitor.csv";
   e2e::RoadOptions options;

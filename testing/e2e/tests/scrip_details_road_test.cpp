@@ -116,10 +116,7 @@ KDP_CHILD_ROLE(ScripDetailsRoad) {
   setenv("KDP_WAIT_MARKET_PICTURE_MS", kReplyWaitMs, 1);
   setenv("KDP_WAIT_REPORT_FETCH_MS", kFetchWaitMs, 1);
   const std::string control = std::string("@sd-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   e2e::RoadReportServer reports;
   const std::filesystem::path saved = std::filesystem::path(std::getenv("E2E_FOLDER")) / "statistics.hrs";

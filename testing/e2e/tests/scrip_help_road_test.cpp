@@ -51,10 +51,7 @@ KDP_CHILD_ROLE(ScripHelpRoad) {
   ROAD_CHECK(market.equities.size() >= 2, run, "the staged market has too few equities");
   const testexchange::GeneratedEquity& equity = market.equities[1];
   const std::string control = std::string("@sh-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   e2e::RoadOptions options;
   options.olderHost = true;
   options.exchangeArguments = {"--control", control};

@@ -71,9 +71,7 @@ KDP_CHILD_ROLE(AdministratorScripLimitsRoad) {
   options.exchangeArguments = {"--control", control};
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the administrator's session did not become ready");
-  std::string asked;
-  const std::string added =
-      testexchange::AskControl(control, "zub traders 5", platform::seconds(10), &asked).value_or("error " + asked);
+  const std::string added = testexchange::AskControlOrError(control, "zub traders 5");
   ROAD_CHECK(added.find("ok") != std::string::npos, run, "exchange: " + added);
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main{"", "NARVWndClass", 0};

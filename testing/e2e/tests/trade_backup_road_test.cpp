@@ -29,10 +29,7 @@ constexpr size_t kBackupHeader = 24, kTradeRecord = 124, kStampAt = 4;
 KDP_CHILD_ROLE(TradeBackupRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@tb-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   std::string why;
   ROAD_CHECK(StartOrderRoad(run, kOrderQuestionAnswers, why, {"--control", control}, false), run, why);
   const std::optional<Pick> pick = PickEquity(StagedMarket(run));

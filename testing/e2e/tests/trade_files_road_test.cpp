@@ -52,10 +52,7 @@ std::vector<std::pair<std::string, std::string>> FilesStarting(const fs::path& f
 KDP_CHILD_ROLE(TradeFilesRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@tf-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   ROAD_CHECK(run.Start(TradeFileRoadOptions(run, control)), run, run.Error());
   ROAD_CHECK(run.WaitForLog("start-up complete"), run, "kdp did not finish its start-up");
   const std::optional<Pick> pick = PickEquity(StagedMarket(run));

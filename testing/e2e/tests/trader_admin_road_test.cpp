@@ -52,10 +52,7 @@ std::string FindAdl(const std::filesystem::path& folder) {
 KDP_CHILD_ROLE(TraderAdminRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@ta-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   const std::filesystem::path exportName = run.Folder() / "limits";
   e2e::RoadOptions options;
   options.olderHost = true;

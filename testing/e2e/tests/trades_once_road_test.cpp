@@ -132,10 +132,7 @@ bool MoveTradeWithDetailsOpen(testdriver::Driver& driver, const fs::path& file,
 KDP_CHILD_ROLE(TradesOnceRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@to-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   const fs::path file = run.Folder() / "rectify.csv";
   e2e::RoadOptions options;
   options.exchangeArguments = {"--journal", Journal(run).string(), "--equities", "12", "--seed", "1",
@@ -321,10 +318,7 @@ KDP_CHILD_ROLE(TradesOnceTwoStationsRoad) {
   const fs::path folder = std::getenv("E2E_FOLDER");
   const std::string ns = std::getenv("KDP_NAMESPACE");
   const std::string control = "@t2-" + ns;
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   auto use = [](const std::string& space) { ::setenv("KDP_NAMESPACE", space.c_str(), 1); };
 
   // The trader's station starts the exchange; two orders rest before its log-on.

@@ -85,10 +85,7 @@ size_t CountCells(const std::vector<testdriver::Row>& rows, size_t cell, const s
 KDP_CHILD_ROLE(TradesRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@tr-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   std::string why;
   ROAD_CHECK(StartOrderRoad(run, kOrderQuestionAnswers, why, {"--control", control}, false), run, why);
   const std::optional<Pick> pick = PickEquity(StagedMarket(run));

@@ -63,10 +63,7 @@ KDP_CHILD_ROLE(WatchQueryRoad) {
   setenv("KDP_WATCH_BUSY_REPEATS", std::to_string(kBusyRepeats).c_str(), 1);
   setenv("KDP_WAIT_MARKET_PICTURE_MS", kReplyWaitMs, 1);
   const std::string control = std::string("@wq-") + std::getenv("KDP_NAMESPACE");
-  auto ask = [&](const std::string& line) {
-    std::string error;
-    return testexchange::AskControl(control, line, platform::seconds(10), &error).value_or("error " + error);
-  };
+  auto ask = [&](const std::string& line) { return testexchange::AskControlOrError(control, line); };
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   e2e::RoadOptions options;
   options.exchangeArguments = {"--control", control};
