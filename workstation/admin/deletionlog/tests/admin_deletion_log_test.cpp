@@ -105,16 +105,16 @@ TEST_F(AdminDeletionLogTest, TheTwoFilesHoldTheHeaderAndEveryEntryAndTheirNamesT
   AdminDeletionLogEntry e;
   std::memcpy(&e, d.data() + 24 + 142, sizeof e);
   EXPECT_EQ(int32_t(e.traderId), 46);
-  EXPECT_EQ(e.orderId, 1000000000002LL);
-  EXPECT_EQ(e.replyStatus, 3);
+  EXPECT_EQ(int64_t(e.orderId), 1000000000002LL);
+  EXPECT_EQ(int16_t(e.replyStatus), 3);
   EXPECT_EQ(std::string(e.replyMessage), "Order not found");
   EXPECT_EQ(std::string(e.scripId), "RELIANCELIM");
   EXPECT_EQ(std::string(e.clientId), "CL2");
   EXPECT_EQ(e.replyTime[0], 10);
   EXPECT_EQ(e.replyDate[2], 126);
-  EXPECT_EQ(e.orderWord, 2);
+  EXPECT_EQ(uint16_t(e.orderWord), 2);
   EXPECT_EQ(e.orderSuffix, 'L');
-  EXPECT_EQ(e.locationId, 123456789012LL);
+  EXPECT_EQ(int64_t(e.locationId), 123456789012LL);
 }
 
 TEST_F(AdminDeletionLogTest, TheFirstSaveOfARunPutsTheDaysEarlierEntriesFirstOnce) {

@@ -69,13 +69,13 @@ TEST_F(VarRates, EquitiesTakeTheirRatesAndContractsTheirUnderlyingsRows) {
               {1, 900, 300, 'D'},     // an index: every row of underlying 1
               {777777, 5, 5, 'D'},    // an underlying code not in the master: nothing
               {500325, 1500, 500, 'D'}}));
-  EXPECT_EQ(m.scripMaster[0].VarMarginPercent, 1250);
-  EXPECT_EQ(m.scripMaster[0].ExtremeLossMarginPercent, 350);
+  EXPECT_EQ(int32_t(m.scripMaster[0].VarMarginPercent), 1250);
+  EXPECT_EQ(int32_t(m.scripMaster[0].ExtremeLossMarginPercent), 350);
   EXPECT_EQ(int32_t(m.scripMaster[1].VarMarginPercent), -1);
-  EXPECT_EQ(m.dervScripSearch[0].MarginPercent[0], 900);
-  EXPECT_EQ(m.dervScripSearch[1].MarginPercent[1], 300);
-  EXPECT_EQ(m.dervScripSearch[2].MarginPercent[0], 1500);
-  EXPECT_EQ(m.dervScripSearch[3].MarginPercent[0], -1);
+  EXPECT_EQ(int32_t(m.dervScripSearch[0].MarginPercent[0]), 900);
+  EXPECT_EQ(int32_t(m.dervScripSearch[1].MarginPercent[1]), 300);
+  EXPECT_EQ(int32_t(m.dervScripSearch[2].MarginPercent[0]), 1500);
+  EXPECT_EQ(int32_t(m.dervScripSearch[3].MarginPercent[0]), -1);
   EXPECT_EQ(d.received, 6);
 }
 
