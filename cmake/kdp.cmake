@@ -46,7 +46,7 @@ function(kdp_test name)
   # Each case also carries its program's name as a label (ctest -L ipc_tests).
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 LABELS "${name};${ARG_LABELS}")
+    PROPERTIES TIMEOUT ${KDP_TEST_TIMEOUT} LABELS "${name};${ARG_LABELS}")
 endfunction()
 
 # Test files compiled on their own, outside their program's batches, because
