@@ -59,6 +59,7 @@
 #include "workstation/shell/program/wire_risk_monitor.h"
 #include "workstation/shell/program/wire_scrip_wise_limits.h"
 #include "workstation/shell/program/wire_custodial.h"
+#include "workstation/shell/program/wire_registration.h"
 #include "workstation/shell/program/wire_admin_trades.h"
 #include "workstation/shell/program/wire_profiles.h"
 #include "workstation/shell/program/wire_scrip_profiling.h"
@@ -271,6 +272,7 @@ int main(int argc, char** argv) {
   WireScripWiseLimits();
   WireWorkspace(Frame().parts, Session().hooks);
   WireCustodial();
+  WireUserRegistration();
   WireAuctions();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
