@@ -34,6 +34,7 @@
 #include "workstation/shell/program/wire_orders.h"
 #include "workstation/shell/program/wire_pending_orders.h"
 #include "workstation/shell/program/wire_derivatives.h"
+#include "workstation/shell/program/wire_dormant.h"
 #include "workstation/shell/program/wire_news.h"
 #include "workstation/shell/program/wire_indices.h"
 #include "workstation/shell/program/wire_scrip_help.h"
@@ -59,7 +60,6 @@
 #include "workstation/shell/program/wire_risk_monitor.h"
 #include "workstation/shell/program/wire_scrip_wise_limits.h"
 #include "workstation/shell/program/wire_custodial.h"
-#include "workstation/shell/program/wire_registration.h"
 #include "workstation/shell/program/wire_admin_trades.h"
 #include "workstation/shell/program/wire_profiles.h"
 #include "workstation/shell/program/wire_scrip_profiling.h"
@@ -272,8 +272,8 @@ int main(int argc, char** argv) {
   WireScripWiseLimits();
   WireWorkspace(Frame().parts, Session().hooks);
   WireCustodial();
-  WireUserRegistration();
   WireAuctions();
+  WireDormantWindows();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;

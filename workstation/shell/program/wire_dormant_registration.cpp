@@ -1,10 +1,12 @@
-#include "workstation/shell/program/wire_registration.h"
-
+// The user registration window (CLIENTREG) in place of its stand-in: its
+// requests through the host link, the toolbar's button 1739, its ".CTP" and
+// ".urg" dialogs, and the mark by which 1162's answers reach the deletion box.
 #include <string>
 
 #include "platform/window/common_dialogs.h"
 #include "workstation/dormant/registration/user_registration_window.h"
 #include "workstation/shell/frame/child_windows.h"
+#include "workstation/shell/frame/dormant_windows.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/reply_routing.h"
 #include "workstation/shell/hostlink/request_path.h"
@@ -40,7 +42,7 @@ std::string RunBatchFileDialog(platform::Hwnd owner, int command) {
 
 }  // namespace
 
-void WireUserRegistration() {
+void WireDormantUserRegistration() {
   RegistrationServices& v = UserRegistration().services;
   v.sendRequest = [](const void* request, int length, int kind, platform::Hwnd owner) {
     return SendHostRequest(request, length, kind, owner);
@@ -66,5 +68,8 @@ void WireUserRegistration() {
     RegisterReceiver(kRegistrationDeletionReceiver, box);
   };
   v.destroyed = [] { ForgetChildWindow("CLIENTREG"); };
-  SetChildWindowCreator("CLIENTREG", [](platform::Hwnd mainWindow) { return CreateUserRegistrationWindow(mainWindow); });
+  // Opened by command 1739 (Shift+F4), so no "More &Windows" item.
+  AddDormantWindow({{"CLIENTREG", "KDP/GAQ User Registration", "CreateUserRegistrationWindow"},
+                    [](platform::Hwnd mainWindow) { return CreateUserRegistrationWindow(mainWindow); },
+                    ""});
 }
