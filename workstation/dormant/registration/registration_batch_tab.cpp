@@ -63,16 +63,26 @@ int FirstFreeSlot(int from) {
   return -1;
 }
 
-// The list's count and selection as the commands check them first; nullopt after the status says why.
-std::optional<std::vector<int>> CheckedSelection() {
+// The list's count and selection as the commands check them first; nullopt
+// after the status (or the box of `noRoom`) says why.
+std::optional<std::vector<int>> CheckedSelection(std::string_view noRoom) {
   const Hwnd list = Item(kRegBatchList);
   const int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
   const char* refusal = nullptr;
-  std::optional<std::vector<int>> items;
-  if (n < 0) refusal = "Error in getting count";
-  else if (n == 0) refusal = "No Record Exists";
-  else if (!(items = SelectedListItems(kRegBatchList))) refusal = "Error in getting selected count";
-  else if (items->empty()) refusal = "No Record Selected";
+  std::vector<int> items;
+  if (n < 0) {
+    refusal = "Error in getting count";
+  } else if (n == 0) {
+    refusal = "No Record Exists";
+  } else {
+    const SelectionRead read = ReadSelection(list, items);
+    if (read == SelectionRead::kNoRoom) {
+      ShowSelectionRoomError(Window(), noRoom);
+      return std::nullopt;
+    }
+    if (read == SelectionRead::kUnreadable) refusal = "Error in getting selected count";
+    else if (items.empty()) refusal = "No Record Selected";
+  }
   if (refusal) {
     Beep();
     SetRegistrationStatus(refusal);
@@ -173,16 +183,10 @@ void SaveBatch(Hwnd dialog) {
   s.fileDialogOpen = false;
   bool saved = false;
   if (!path.empty()) {
-    if (std::FILE* file = std::fopen(path.c_str(), "w")) {
-      saved = true;
-      for (int i = 0; i < n && saved; ++i) {
-        if (const BatchRegistrationRecord* r = SlotAt(list.ItemData(i))) {
-          const std::string line = RegistrationBatchLine(*r);
-          saved = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-        }
-      }
-      saved = std::fclose(file) == 0 && saved;
-    }
+    std::vector<const BatchRegistrationRecord*> records;
+    for (int i = 0; i < n; ++i)
+      if (const BatchRegistrationRecord* r = SlotAt(list.ItemData(i))) records.push_back(r);
+    saved = WriteRegistrationBatchFile(path, records) == RegistrationFileWrite::kWritten;
     if (saved) {
       char text[600];
       std::snprintf(text, sizeof text, "Available Records saved in file : %s", path.c_str());
@@ -204,7 +208,7 @@ void SaveBatch(Hwnd dialog) {
 // ---- Remove and change ------------------------------------------------------
 void Remove(Hwnd dialog) {
   UserRegistrationState& s = UserRegistration();
-  const std::optional<std::vector<int>> items = CheckedSelection();
+  const std::optional<std::vector<int>> items = CheckedSelection("User Deletion (Batch Upload) : Memory Allocation Failed");
   if (!items) return;
   if (items->size() > 1 &&
       MessageBox(dialog, "Confirm ?", "Delete Multiple Records", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
@@ -279,7 +283,7 @@ bool SendFirstSelected(Hwnd dialog) {
 
 void Submit(Hwnd dialog) {
   UserRegistrationState& s = UserRegistration();
-  const std::optional<std::vector<int>> items = CheckedSelection();
+  const std::optional<std::vector<int>> items = CheckedSelection("User Reg (Batch Upload) : Memory Allocation Failure");
   if (!items) return;
   s.batchTotal = long(items->size());
   s.batchAccepted = 0;
@@ -477,7 +481,13 @@ void TakeBatchStep(WParam outcome, LParam answeredSlot) {
   // The answered record, refused and still listed, leaves the selection.
   if (const int item = ItemOfSlot(int(answeredSlot)); item >= 0) BatchList().SetSel(item, false);
   InvalidateRect(Item(kRegBatchList), nullptr, true);
-  if (!BatchList().SelectedItems().empty()) {
+  std::vector<int> left;
+  if (ReadSelection(Item(kRegBatchList), left) == SelectionRead::kNoRoom) {
+    ShowSelectionRoomError(dialog, "Client Reg (Batch Upload) : Memory Allocation Failure");
+    EnableBatchButtons(true);
+    return;
+  }
+  if (!left.empty()) {
     if (!SendFirstSelected(dialog)) EnableBatchButtons(true);
     return;
   }

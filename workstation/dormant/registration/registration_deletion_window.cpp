@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <cstring>
 
@@ -192,16 +193,23 @@ void Submit(Hwnd dialog) {
   RegistrationDeletionState& s = RegistrationDeletion();
   const int n = List().Count();
   const char* refusal = nullptr;
-  if (n < 0) refusal = "Error in getting count";
-  else if (n == 0) refusal = "No Record Exists";
-  else if (int(SendMessage(List().Handle(), LB_GETSELCOUNT, 0, 0)) < 0) refusal = "Error in getting selected count";
-  else if (List().SelectedItems().empty()) refusal = "No Record Selected";
+  std::vector<int> items;
+  if (n < 0) {
+    refusal = "Error in getting count";
+  } else if (n == 0) {
+    refusal = "No Record Exists";
+  } else {
+    const SelectionRead read = ReadSelection(List().Handle(), items);
+    if (read == SelectionRead::kNoRoom) return ShowSelectionRoomError(dialog, "User Reg (Batch Delete) : Memory Allocation Failure");
+    if (read == SelectionRead::kUnreadable) refusal = "Error in getting selected count";
+    else if (items.empty()) refusal = "No Record Selected";
+  }
   if (refusal) {
     Beep();
     Status(refusal);
     return;
   }
-  s.runTotal = long(List().SelectedItems().size());
+  s.runTotal = long(items.size());
   if (MessageBox(dialog, "Do you want to delete the selected records?", "WARNING",
                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     return;
@@ -265,7 +273,13 @@ void TakeStep(Hwnd dialog, WParam outcome) {
     std::snprintf(text, sizeof text, "Selected : %ld  Submitted : %d", s.runTotal, s.accepted);
     Status(text);
   }
-  if (!List().SelectedItems().empty()) {
+  std::vector<int> left;
+  if (ReadSelection(List().Handle(), left) == SelectionRead::kNoRoom) {
+    ShowSelectionRoomError(dialog, "Client Reg Deletion : Memory Allocation Failure");
+    EnableButtons(true);
+    return;
+  }
+  if (!left.empty()) {
     if (!SendFirstSelected(dialog)) EnableButtons(true);
     return;
   }
@@ -324,11 +338,17 @@ void OpenRegistrationDeletion(Hwnd owner) {
   const Hwnd list = GetDlgItem(owner, kRegList);
   const int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
   const char* refusal = nullptr;
-  std::optional<std::vector<int>> items;
-  if (n < 0) refusal = "Error in getting count";
-  else if (n == 0) refusal = "No Record Exists";
-  else if (!(items = SelectedListItems(kRegList))) refusal = "Error in getting selected count";
-  else if (items->empty()) refusal = "No Record Selected";
+  std::vector<int> items;
+  if (n < 0) {
+    refusal = "Error in getting count";
+  } else if (n == 0) {
+    refusal = "No Record Exists";
+  } else {
+    const SelectionRead read = ReadSelection(list, items);
+    if (read == SelectionRead::kNoRoom) return ShowSelectionRoomError(owner, "User Reg (Deletion) : Memory Allocation Failure");
+    if (read == SelectionRead::kUnreadable) refusal = "Error in getting selected count";
+    else if (items.empty()) refusal = "No Record Selected";
+  }
   if (refusal) {
     MessageBeep(MB_ICONEXCLAMATION);
     SetRegistrationStatus(refusal);
@@ -337,7 +357,12 @@ void OpenRegistrationDeletion(Hwnd owner) {
   RegistrationDeletionState& s = RegistrationDeletion();
   s.entries.clear();
   const ListBox l(list);
-  for (int item : *items) {
+  try {
+    s.entries.reserve(items.size());
+  } catch (const std::bad_alloc&) {
+    return ShowSelectionRoomError(owner, "User Reg (Deletion) : Memory Allocation Failure");
+  }
+  for (int item : items) {
     const uintptr_t index = l.ItemData(item);
     const RegisteredUserRecord* r = RegistrationAt(reg.store, index);
     if (!r || r->body.active == 'D') continue;

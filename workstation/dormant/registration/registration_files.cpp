@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "protocol/byte_reader.h"
@@ -256,6 +257,39 @@ std::string RegistrationBatchLine(const BatchRegistrationRecord& r) {
                 t(b.residenceAddress).c_str(), t(b.residenceCity).c_str(), t(b.residenceState).c_str(),
                 long(b.residencePin), t(b.connectivity).c_str());
   return line;
+}
+
+namespace {
+
+template <class Lines>
+RegistrationFileWrite WriteLines(const std::string& path, const Lines& lines) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) return RegistrationFileWrite::kNotOpened;
+  bool whole = true;
+  for (const auto& item : lines) {
+    const std::string line = item();
+    if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) {
+      whole = false;
+      break;
+    }
+  }
+  whole = std::fclose(file) == 0 && whole;
+  return whole ? RegistrationFileWrite::kWritten : RegistrationFileWrite::kShort;
+}
+
+}  // namespace
+
+RegistrationFileWrite WriteRegistrationBatchFile(const std::string& path,
+                                                 const std::vector<const BatchRegistrationRecord*>& records) {
+  std::vector<std::function<std::string()>> lines;
+  for (const BatchRegistrationRecord* r : records) lines.push_back([r] { return RegistrationBatchLine(*r); });
+  return WriteLines(path, lines);
+}
+
+RegistrationFileWrite WriteRegisteredUsersFile(const std::string& path, const std::vector<RegisteredUser>& users) {
+  std::vector<std::function<std::string()>> lines;
+  for (const RegisteredUser& u : users) lines.push_back([u] { return RegisteredUsersLine(*u.body, *u.stamp); });
+  return WriteLines(path, lines);
 }
 
 std::string RegistrationStampDate(const protocol::UserRegistrationStamp& s) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/user_registration.h"
 
@@ -44,6 +45,21 @@ std::string RegistrationBatchLine(const BatchRegistrationRecord& record);
 
 // One registration as a line of the registered-users file, '\n' included.
 std::string RegisteredUsersLine(const protocol::UserRegistrationBody& body, const protocol::UserRegistrationStamp& stamp);
+
+// How a save went: the file could not be made, written whole, or cut short
+// (a full disk), which is no save.
+enum class RegistrationFileWrite { kNotOpened, kWritten, kShort };
+
+// RegistrationBatchFile: the records as batch lines, in the order given.
+RegistrationFileWrite WriteRegistrationBatchFile(const std::string& path,
+                                                 const std::vector<const BatchRegistrationRecord*>& records);
+
+// RegisteredUsersFile: one line per registration, in the order given.
+struct RegisteredUser {
+  const protocol::UserRegistrationBody* body;
+  const protocol::UserRegistrationStamp* stamp;
+};
+RegistrationFileWrite WriteRegisteredUsersFile(const std::string& path, const std::vector<RegisteredUser>& users);
 
 // The stamp's date as "yyyy-mm-dd" (the "ModDate" column and the form's 7001).
 std::string RegistrationStampDate(const protocol::UserRegistrationStamp& stamp);

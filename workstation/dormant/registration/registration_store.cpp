@@ -24,20 +24,33 @@ bool GrowRegistrationStore(RegistrationStore& store) {
 }
 
 int FindFreeRegistrationSlot(const RegistrationStore& store) {
+  if (store.freed == 0) return -1;
   for (size_t i = 0; i < store.count && i < store.records.size(); ++i)
     if (store.records[i].inUse == 0) return int(i);
   return -1;
 }
 
 int TakeRegistrationSlot(RegistrationStore& store) {
-  if (const int free = FindFreeRegistrationSlot(store); free >= 0) return free;
+  if (const int free = FindFreeRegistrationSlot(store); free >= 0) {
+    --store.freed;
+    store.records[size_t(free)].inUse = 1;
+    return free;
+  }
   if (store.count >= store.records.size() && !GrowRegistrationStore(store)) return -1;
+  store.records[store.count].inUse = 1;
   return int(store.count++);
+}
+
+void FreeRegistration(RegistrationStore& store, size_t index) {
+  if (index >= store.count || index >= store.records.size() || store.records[index].inUse == 0) return;
+  store.records[index] = RegisteredUserRecord{};
+  ++store.freed;
 }
 
 void ClearRegistrationStore(RegistrationStore& store) {
   for (RegisteredUserRecord& r : store.records) r = RegisteredUserRecord{};
   store.count = 0;
+  store.freed = 0;
 }
 
 RegisteredUserRecord* RegistrationAt(RegistrationStore& store, size_t index) {

@@ -24,6 +24,7 @@ inline constexpr size_t kRegistrationStoreStep = 50;
 struct RegistrationStore {
   std::vector<RegisteredUserRecord> records;  // the room; `count` of them used so far
   size_t count = 0;
+  size_t freed = 0;  // records freed below the count: none, and an addition takes the count without a search
 };
 
 // Room for the first 50 records, all cleared; false when it cannot be had.
@@ -35,6 +36,8 @@ int FindFreeRegistrationSlot(const RegistrationStore& store);
 // Where a new record goes: a free one below the count, else the count (which
 // grows, with the room when full); -1 when the room cannot grow.
 int TakeRegistrationSlot(RegistrationStore& store);
+// The record freed (taken again by the next addition).
+void FreeRegistration(RegistrationStore& store, size_t index);
 // Every record cleared, the count 0.
 void ClearRegistrationStore(RegistrationStore& store);
 RegisteredUserRecord* RegistrationAt(RegistrationStore& store, size_t index);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "ipc/private_messages.h"
 #include "platform/window/beep.h"
@@ -202,6 +203,8 @@ void Initialise(Hwnd dialog) {
   UserRegistrationState& s = UserRegistration();
   s.window = dialog;
   if (!g_background) g_background = CreateSolidBrush(kBackground);
+  // The lists are drawn on white then.
+  if (!g_background) MessageBox(dialog, "Error setting background colour", "Error", MB_OK);
   const TabControl tabs(GetDlgItem(dialog, kRegTabs));
   tabs.InsertItem(0, "Single Entry");
   tabs.InsertItem(1, "Batch Upload");
@@ -636,22 +639,12 @@ void SaveRegisteredUsers(Hwnd dialog) {
   const std::string path = Services().chooseUsersFile(dialog);
   s.fileDialogOpen = false;
   if (path.empty()) return;
-  char text[600];
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (!file) {
-    std::snprintf(text, sizeof text, "Can't Open User Registration Save file :  %s", path.c_str());
-    MessageBox(dialog, text, "ERROR", MB_OK | MB_ICONSTOP);
-    return;
-  }
-  bool written = true;
-  for (int i = 0; i < n && written; ++i) {
-    const RegisteredUserRecord* r = RegistrationAt(s.store, list.ItemData(i));
-    if (!r) continue;
-    const std::string line = RegisteredUsersLine(r->body, r->stamp);
-    written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-  }
-  written = std::fclose(file) == 0 && written;
+  std::vector<RegisteredUser> users;
+  for (int i = 0; i < n; ++i)
+    if (const RegisteredUserRecord* r = RegistrationAt(s.store, list.ItemData(i))) users.push_back({&r->body, &r->stamp});
   // A short write is not reported as a save.
+  const bool written = WriteRegisteredUsersFile(path, users) == RegistrationFileWrite::kWritten;
+  char text[600];
   std::snprintf(text, sizeof text, written ? "Registered Users saved in file : %s" : "Can't Open User Registration Save file :  %s",
                 path.c_str());
   MessageBox(dialog, text, written ? "MESSAGE" : "ERROR", written ? MB_OK : MB_OK | MB_ICONSTOP);
@@ -854,12 +847,19 @@ int RegistrationListItem(int storeIndex) {
   return -1;
 }
 
-std::optional<std::vector<int>> SelectedListItems(int listId) {
-  const Hwnd list = Item(listId);
+SelectionRead ReadSelection(Hwnd list, std::vector<int>& items) {
   const int n = int(SendMessage(list, LB_GETSELCOUNT, 0, 0));
-  if (n < 0) return std::nullopt;
-  return ListBox(list).SelectedItems();
+  if (n < 0) return SelectionRead::kUnreadable;
+  try {
+    items.assign(size_t(n), 0);
+  } catch (const std::bad_alloc&) {
+    return SelectionRead::kNoRoom;
+  }
+  if (n > 0) SendMessage(list, LB_GETSELITEMS, WParam(n), LParam(items.data()));
+  return SelectionRead::kRead;
 }
+
+void ShowSelectionRoomError(Hwnd owner, std::string_view text) { MessageBox(owner, text, "Error!", MB_OK); }
 
 intptr_t UserRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   UserRegistrationState& s = UserRegistration();

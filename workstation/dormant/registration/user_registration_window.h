@@ -113,8 +113,12 @@ int SendRegistrationRequest(int32_t code, const protocol::UserRegistrationBody& 
 bool SameRegistrationAttributes(const protocol::UserRegistrationBody& a, const protocol::UserRegistrationBody& b);
 // The registration's list item (by store index) or -1.
 int RegistrationListItem(int storeIndex);
-// List 1733's selected items in list order; nullopt when they cannot be had.
-std::optional<std::vector<int>> SelectedListItems(int listId);
+// A list's selected items in list order: read, the list unreadable, or no
+// room for them (the caller shows its own box).
+enum class SelectionRead { kRead, kUnreadable, kNoRoom };
+SelectionRead ReadSelection(platform::Hwnd list, std::vector<int>& items);
+// The box of a selection without room (caption "Error!").
+void ShowSelectionRoomError(platform::Hwnd owner, std::string_view text);
 void SetSelectAllText(bool allSelected);
 
 // Batch tab (registration_batch_tab.cpp).

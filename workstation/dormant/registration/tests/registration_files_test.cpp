@@ -168,16 +168,14 @@ TEST(UserRegistrationMessages, GoldenBytesOfTheRequests) {
 TEST(RegistrationStore, FreedRecordsAreTakenFirstAndTheRoomGrowsByFifty) {
   RegistrationStore store;
   ASSERT_TRUE(AllocRegistrationStore(store));
-  for (int i = 0; i < 50; ++i) {
-    const int slot = TakeRegistrationSlot(store);
-    ASSERT_EQ(slot, i);
-    store.records[size_t(slot)].inUse = 1;
-  }
+  for (int i = 0; i < 50; ++i) ASSERT_EQ(TakeRegistrationSlot(store), i);
   EXPECT_EQ(FindFreeRegistrationSlot(store), -1);
   EXPECT_EQ(TakeRegistrationSlot(store), 50);
   EXPECT_EQ(store.records.size(), 100u);
-  store.records[7].inUse = 0;
+  FreeRegistration(store, 7);
+  FreeRegistration(store, 7);  // freed once only
   EXPECT_EQ(TakeRegistrationSlot(store), 7);
+  EXPECT_EQ(TakeRegistrationSlot(store), 51);
 }
 
 TEST(RegistrationStore, ListOrderByBranchUserIdThenType) {
