@@ -18,6 +18,7 @@
 #include "platform/window/paint.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
+#include "platform/window/window_class.h"
 #include "protocol/byte_reader.h"
 #include "workstation/dormant/registration/user_registration_window.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -313,19 +314,20 @@ const DialogTemplate DELBOX{
     "DELBOX",
     "KDP/GAQ User Registration Deletion",
     WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT,
-    DlgRect{0, 0, 330, 200},
+    DlgRect{0, 0, 400, 204},
     DialogFont{"MS Sans Serif", 8},
     {
-        dlg::ListBox(kDelHeader, {6, 6, 318, 12}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL),
-        dlg::ListBox(kDelList, {6, 18, 318, 120},
+        dlg::Control("", kDelHeader, WC_LISTBOX, WS_BORDER | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
+                     {6, 6, 388, 14}),
+        dlg::ListBox(kDelList, {6, 20, 388, 122},
                      LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
                          WS_VSCROLL | WS_BORDER | WS_TABSTOP),
-        dlg::Hidden(dlg::EditText(kPopup, {6, 140, 318, 12}, ES_READONLY | WS_BORDER)),
-        dlg::PushButton("&Submit", kDelSubmit, {6, 158, 50, 14}),
-        dlg::PushButton("Se&lect All", kDelSelectAll, {62, 158, 56, 14}),
-        dlg::PushButton("&Close", kDelClose, {274, 158, 50, 14}),
-        dlg::LText("Reply", -1, {6, 182, 22, 8}),
-        dlg::Disabled(dlg::EditText(kDelStatus, {30, 180, 294, 12}, ES_READONLY | WS_BORDER | ES_AUTOHSCROLL)),
+        dlg::Hidden(dlg::EditText(kPopup, {6, 144, 388, 12}, ES_READONLY | WS_BORDER)),
+        dlg::PushButton("&Submit", kDelSubmit, {6, 162, 50, 14}),
+        dlg::PushButton("Se&lect All", kDelSelectAll, {62, 162, 56, 14}),
+        dlg::PushButton("&Close", kDelClose, {344, 162, 50, 14}),
+        dlg::LText("Reply", -1, {6, 186, 22, 8}),
+        dlg::Disabled(dlg::EditText(kDelStatus, {30, 184, 364, 12}, ES_READONLY | WS_BORDER | ES_AUTOHSCROLL)),
     }};
 
 RegistrationDeletionState& RegistrationDeletion() {

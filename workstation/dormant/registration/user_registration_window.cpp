@@ -23,6 +23,7 @@
 #include "platform/window/paint.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
+#include "platform/window/window_class.h"
 #include "protocol/byte_reader.h"
 #include "workstation/dormant/registration/registration_deletion_window.h"
 #include "workstation/dormant/registration/registration_lists.h"
@@ -709,11 +710,12 @@ const DialogTemplate CLIENTREG{
         dlg::PushButton("&Download", kRegDownload, {226, 29, 50, 14}),
         dlg::LText("Date Of Modification   (yyyy-mm-dd)", 7002, {300, 32, 122, 8}),
         dlg::EditText(kRegModDate, {424, 30, 60, 12}, ES_READONLY | WS_BORDER),
-        dlg::ListBox(kRegHeader, {10, 46, 500, 12}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL),
-        dlg::ListBox(kRegList, {10, 58, 500, 84},
+        dlg::Control("", kRegHeader, WC_LISTBOX, WS_BORDER | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL,
+                     {10, 46, 500, 14}),
+        dlg::ListBox(kRegList, {10, 60, 500, 82},
                      LBS_OWNERDRAWFIXED | LBS_SORT | LBS_MULTIPLESEL | LBS_NOTIFY |
                          LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP),
-        dlg::Hidden(dlg::ListBox(kRegBatchList, {10, 58, 500, 84},
+        dlg::Hidden(dlg::ListBox(kRegBatchList, {10, 60, 500, 82},
                                  LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | LBS_NOTIFY |
                                      LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP)),
         dlg::PushButton("Selec&t All", kRegSelectAll, {10, 145, 50, 14}),
@@ -757,9 +759,9 @@ const DialogTemplate CLIENTREG{
         dlg::LText("Name of Approved Person Using KDP/GAQ Terminal", 2959, {10, 263, 200, 8}),
         dlg::LText("First Name *", 2726, {10, 277, 42, 8}),
         dlg::EditText(kRegFirstName, {54, 275, 90, 12}, WS_BORDER | WS_TABSTOP),
-        dlg::LText("MiddleName *", 2727, {150, 277, 46, 8}),
+        dlg::LText("MiddleName *", 2727, {148, 277, 50, 8}),
         dlg::EditText(kRegMiddleName, {198, 275, 90, 12}, WS_BORDER | WS_TABSTOP),
-        dlg::LText("LastName *", 2728, {294, 277, 40, 8}),
+        dlg::LText("LastName *", 2728, {292, 277, 44, 8}),
         dlg::EditText(kRegLastName, {336, 275, 90, 12}, WS_BORDER | WS_TABSTOP),
         dlg::PushButton("Ne&xt  ->", kRegNext, {460, 290, 50, 14}),
         // Second page.
