@@ -63,32 +63,9 @@ int FirstFreeSlot(int from) {
   return -1;
 }
 
-// The list's count and selection as the commands check them first; nullopt
-// after the status (or the box of `noRoom`) says why.
+// The list's count and selection as the commands check them first.
 std::optional<std::vector<int>> CheckedSelection(std::string_view noRoom) {
-  const Hwnd list = Item(kRegBatchList);
-  const int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
-  const char* refusal = nullptr;
-  std::vector<int> items;
-  if (n < 0) {
-    refusal = "Error in getting count";
-  } else if (n == 0) {
-    refusal = "No Record Exists";
-  } else {
-    const SelectionRead read = ReadSelection(list, items);
-    if (read == SelectionRead::kNoRoom) {
-      ShowSelectionRoomError(Window(), noRoom);
-      return std::nullopt;
-    }
-    if (read == SelectionRead::kUnreadable) refusal = "Error in getting selected count";
-    else if (items.empty()) refusal = "No Record Selected";
-  }
-  if (refusal) {
-    Beep();
-    SetRegistrationStatus(refusal);
-    return std::nullopt;
-  }
-  return items;
+  return CheckedListSelection(Item(kRegBatchList), Window(), noRoom, SetRegistrationStatus);
 }
 
 void ClearSelectAllState() {
@@ -99,27 +76,8 @@ void ClearSelectAllState() {
 }
 
 void SelectAllBatch() {
-  UserRegistrationState& s = UserRegistration();
   ClearRegistrationForm();
-  const ListBox list = BatchList();
-  const int n = list.Count();
-  if (n <= 0) {
-    SetRegistrationStatus("No Records exist");
-    Beep();
-    return;
-  }
-  char text[64];
-  if (s.batchSelectAll) {
-    const int selected = int(list.SelectedItems().size());
-    SendMessage(list.Handle(), LB_SETSEL, 0, LParam(-1));
-    std::snprintf(text, sizeof text, "%ld Record(s) Deselected", long(selected));
-  } else {
-    SendMessage(list.Handle(), LB_SETSEL, 1, LParam(-1));
-    std::snprintf(text, sizeof text, " %ld Record(s) Selected", long(n));
-  }
-  s.batchSelectAll = !s.batchSelectAll;
-  SetSelectAllText(s.batchSelectAll);
-  SetRegistrationStatus(text);
+  ToggleListSelection(Item(kRegBatchList), UserRegistration().batchSelectAll, SetRegistrationStatus, SetSelectAllText);
 }
 
 // ---- Load File --------------------------------------------------------------

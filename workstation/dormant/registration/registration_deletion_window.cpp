@@ -86,23 +86,12 @@ void Draw(const DrawItemStruct& item) {
 }
 
 LResult DeletionListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
-  RegistrationDeletionState& s = RegistrationDeletion();
-  if (message == WM_RBUTTONDOWN) {
-    const ListBox l(list);
-    const std::vector<int> items = l.SelectedItems();
-    if (items.size() > 1) {
-      MessageBox(Window(), "Message for only one \nitem can be shown", "! Error !", MB_OK);
-    } else if (items.size() == 1) {
-      const int focus = int(SendMessage(list, LB_GETCARETINDEX, 0, 0));
-      if (const RegistrationDeletionEntry* e = EntryAt(l.ItemData(focus >= 0 ? focus : items[0]))) {
-        SetWindowText(s.popup, FixedText(e->hostText));
-        ShowWindow(s.popup, SW_SHOW);
-      }
-    }
-  } else if (message == WM_RBUTTONUP && s.popup) {
-    ShowWindow(s.popup, SW_HIDE);
-    SetWindowText(s.popup, "");
-  }
+  // The host text of the item with the focus.
+  ShowHostTextPopup(list, message, RegistrationDeletion().popup, Window(), [list](int item) {
+    const int focus = int(SendMessage(list, LB_GETCARETINDEX, 0, 0));
+    const RegistrationDeletionEntry* e = EntryAt(ListBox(list).ItemData(focus >= 0 ? focus : item));
+    return e ? std::string(FixedText(e->hostText)) : std::string();
+  });
   return CallWindowProc(g_listProc, list, message, wParam, lParam);
 }
 
@@ -149,27 +138,9 @@ void SelectionChanged() {
 }
 
 void SelectAll() {
-  RegistrationDeletionState& s = RegistrationDeletion();
-  const int n = List().Count();
-  if (n <= 0) {
-    Status("No Records exist");
-    Beep();
-    return;
-  }
-  char text[64];
-  if (s.selectAll) {
-    const int selected = int(List().SelectedItems().size());
-    SelectEvery(false);
-    SetDlgItemText(Window(), kDelSelectAll, "Selec&t All");
-    std::snprintf(text, sizeof text, "%ld Record(s) Deselected", long(selected));
-    s.selectAll = false;
-  } else {
-    SelectEvery(true);
-    SetDlgItemText(Window(), kDelSelectAll, "Deselec&t All");
-    std::snprintf(text, sizeof text, " %ld Record(s) Selected", long(n));
-    s.selectAll = true;
-  }
-  Status(text);
+  ToggleListSelection(List().Handle(), RegistrationDeletion().selectAll, Status, [](bool all) {
+    SetDlgItemText(Window(), kDelSelectAll, all ? "Deselec&t All" : "Selec&t All");
+  });
 }
 
 // The first selected item goes out; false (after its box) when not sent.
@@ -192,25 +163,10 @@ bool SendFirstSelected(Hwnd dialog) {
 
 void Submit(Hwnd dialog) {
   RegistrationDeletionState& s = RegistrationDeletion();
-  const int n = List().Count();
-  const char* refusal = nullptr;
-  std::vector<int> items;
-  if (n < 0) {
-    refusal = "Error in getting count";
-  } else if (n == 0) {
-    refusal = "No Record Exists";
-  } else {
-    const SelectionRead read = ReadSelection(List().Handle(), items);
-    if (read == SelectionRead::kNoRoom) return ShowSelectionRoomError(dialog, "User Reg (Batch Delete) : Memory Allocation Failure");
-    if (read == SelectionRead::kUnreadable) refusal = "Error in getting selected count";
-    else if (items.empty()) refusal = "No Record Selected";
-  }
-  if (refusal) {
-    Beep();
-    Status(refusal);
-    return;
-  }
-  s.runTotal = long(items.size());
+  const std::optional<std::vector<int>> items =
+      CheckedListSelection(List().Handle(), dialog, "User Reg (Batch Delete) : Memory Allocation Failure", Status);
+  if (!items) return;
+  s.runTotal = long(items->size());
   if (MessageBox(dialog, "Do you want to delete the selected records?", "WARNING",
                  MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     return;
@@ -338,33 +294,18 @@ RegistrationDeletionState& RegistrationDeletion() {
 void OpenRegistrationDeletion(Hwnd owner) {
   UserRegistrationState& reg = UserRegistration();
   const Hwnd list = GetDlgItem(owner, kRegList);
-  const int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
-  const char* refusal = nullptr;
-  std::vector<int> items;
-  if (n < 0) {
-    refusal = "Error in getting count";
-  } else if (n == 0) {
-    refusal = "No Record Exists";
-  } else {
-    const SelectionRead read = ReadSelection(list, items);
-    if (read == SelectionRead::kNoRoom) return ShowSelectionRoomError(owner, "User Reg (Deletion) : Memory Allocation Failure");
-    if (read == SelectionRead::kUnreadable) refusal = "Error in getting selected count";
-    else if (items.empty()) refusal = "No Record Selected";
-  }
-  if (refusal) {
-    MessageBeep(MB_ICONEXCLAMATION);
-    SetRegistrationStatus(refusal);
-    return;
-  }
+  const std::optional<std::vector<int>> items =
+      CheckedListSelection(list, owner, "User Reg (Deletion) : Memory Allocation Failure", SetRegistrationStatus);
+  if (!items) return;
   RegistrationDeletionState& s = RegistrationDeletion();
   s.entries.clear();
   const ListBox l(list);
   try {
-    s.entries.reserve(items.size());
+    s.entries.reserve(items->size());
   } catch (const std::bad_alloc&) {
     return ShowSelectionRoomError(owner, "User Reg (Deletion) : Memory Allocation Failure");
   }
-  for (int item : items) {
+  for (int item : *items) {
     const uintptr_t index = l.ItemData(item);
     const RegisteredUserRecord* r = RegistrationAt(reg.store, index);
     if (!r || r->body.active == 'D') continue;

@@ -156,29 +156,16 @@ int Compare(const CompareItemStruct& c) {
 // The right button shows the host text of the one selected record.
 LResult PopupListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam, WndProc base) {
   UserRegistrationState& s = UserRegistration();
-  if (message == WM_RBUTTONDOWN) {
-    const ListBox l(list);
-    const std::vector<int> items = l.SelectedItems();
-    if (items.size() > 1) {
-      MessageBox(Window(), "Message for only one \nitem can be shown", "! Error !", MB_OK);
-    } else if (items.size() == 1) {
-      const uintptr_t data = l.ItemData(items[0]);
-      std::string text;
-      if (GetDlgCtrlID(list) == kRegList) {
-        if (const RegisteredUserRecord* r = RegistrationAt(s.store, data)) {
-          s.current = int(data);
-          text = FixedText(r->hostText);
-        }
-      } else if (data < s.batch.size()) {
-        text = FixedText(s.batch[data].hostText);
-      }
-      SetWindowText(s.popup, text);
-      ShowWindow(s.popup, SW_SHOW);
+  ShowHostTextPopup(list, message, s.popup, Window(), [&s, list](int item) {
+    const uintptr_t data = ListBox(list).ItemData(item);
+    if (GetDlgCtrlID(list) == kRegList) {
+      const RegisteredUserRecord* r = RegistrationAt(s.store, data);
+      if (!r) return std::string();
+      s.current = int(data);
+      return std::string(FixedText(r->hostText));
     }
-  } else if (message == WM_RBUTTONUP && s.popup) {
-    ShowWindow(s.popup, SW_HIDE);
-    SetWindowText(s.popup, "");
-  }
+    return data < s.batch.size() ? std::string(FixedText(s.batch[data].hostText)) : std::string();
+  });
   const LResult result = CallWindowProc(base, list, message, wParam, lParam);
   if (message == WM_HSCROLL) {
     SendMessage(Item(kRegHeader), WM_HSCROLL, wParam, 0);
@@ -299,29 +286,8 @@ void EndOfRequest() {
 
 // ---- Select All -------------------------------------------------------------
 void SelectAll() {
-  UserRegistrationState& s = UserRegistration();
   ClearRegistrationForm();
-  const ListBox list = List();
-  const int n = list.Count();
-  if (n <= 0) {
-    SetRegistrationStatus("No Records exist");
-    Beep();
-    return;
-  }
-  char text[64];
-  if (s.selectAll) {
-    const int selected = int(list.SelectedItems().size());
-    SendMessage(list.Handle(), LB_SETSEL, 0, LParam(-1));
-    SetSelectAllText(false);
-    std::snprintf(text, sizeof text, "%ld Record(s) Deselected", long(selected));
-    s.selectAll = false;
-  } else {
-    SendMessage(list.Handle(), LB_SETSEL, 1, LParam(-1));
-    SetSelectAllText(true);
-    std::snprintf(text, sizeof text, " %ld Record(s) Selected", long(n));
-    s.selectAll = true;
-  }
-  SetRegistrationStatus(text);
+  ToggleListSelection(List().Handle(), UserRegistration().selectAll, SetRegistrationStatus, SetSelectAllText);
 }
 
 void ListSelectionChanged() {
@@ -472,25 +438,35 @@ void Add(Hwnd dialog) {
   EnableRegistrationButtons(false);
 }
 
-// A reply's tag checked against the request outstanding; a stray one is dropped.
-bool IsAwaitedReply(int32_t code, const protocol::UserRegistrationReply& reply) {
-  if (!g_pending.outstanding || g_pending.code != code) return false;
-  return code == protocol::code::kUserRegistration || reply.tag.recordIndex == g_pending.recordIndex;
+// The answer to the addition or change outstanding, forwarded to the message
+// screen; nullopt when it failed on its way (the beep, `failedText`, the
+// controls back) or is not the one awaited (a stray answer is dropped).
+std::optional<protocol::UserRegistrationReply> AwaitedReply(int32_t code, WParam wParam, const uint8_t* record,
+                                                            std::string_view failedText, uint32_t message) {
+  if (wParam == kRegFailed || !record) {
+    g_pending.outstanding = false;
+    Beep();
+    SetRegistrationStatus(failedText);
+    EndOfRequest();
+    return std::nullopt;
+  }
+  protocol::UserRegistrationReply reply;
+  std::memcpy(&reply, record, sizeof reply);
+  if (!g_pending.outstanding || g_pending.code != code) return std::nullopt;
+  // The addition's tag is not used on return; a change's names its record.
+  if (code == protocol::code::kUserRegistrationChange && reply.tag.recordIndex != g_pending.recordIndex)
+    return std::nullopt;
+  g_pending.outstanding = false;
+  Services().toMessageScreen(message, record, sizeof reply);
+  return reply;
 }
 
 void TakeAddReply(WParam wParam, const uint8_t* record) {
   UserRegistrationState& s = UserRegistration();
-  if (wParam == kRegFailed || !record) {
-    g_pending.outstanding = false;
-    Beep();
-    SetRegistrationStatus("Host Error - Addition Request failed");
-    return EndOfRequest();
-  }
-  protocol::UserRegistrationReply reply;
-  std::memcpy(&reply, record, sizeof reply);
-  if (!IsAwaitedReply(protocol::code::kUserRegistration, reply)) return;
-  g_pending.outstanding = false;
-  Services().toMessageScreen(kRegAddReplyMessage, record, sizeof reply);
+  const std::optional<protocol::UserRegistrationReply> answer = AwaitedReply(
+      protocol::code::kUserRegistration, wParam, record, "Host Error - Addition Request failed", kRegAddReplyMessage);
+  if (!answer) return;
+  const protocol::UserRegistrationReply& reply = *answer;
   if (reply.status == 0) {
     const int slot = TakeRegistrationSlot(s.store);
     if (slot < 0) {
@@ -592,17 +568,11 @@ void Change(Hwnd dialog) {
 
 void TakeChangeReply(WParam wParam, const uint8_t* record) {
   UserRegistrationState& s = UserRegistration();
-  if (wParam == kRegFailed || !record) {
-    g_pending.outstanding = false;
-    Beep();
-    SetRegistrationStatus("Host Error - Updation Request failed");
-    return EndOfRequest();
-  }
-  protocol::UserRegistrationReply reply;
-  std::memcpy(&reply, record, sizeof reply);
-  if (!IsAwaitedReply(protocol::code::kUserRegistrationChange, reply)) return;
-  g_pending.outstanding = false;
-  Services().toMessageScreen(kRegChangeReplyMessage, record, sizeof reply);
+  const std::optional<protocol::UserRegistrationReply> answer =
+      AwaitedReply(protocol::code::kUserRegistrationChange, wParam, record, "Host Error - Updation Request failed",
+                   kRegChangeReplyMessage);
+  if (!answer) return;
+  const protocol::UserRegistrationReply& reply = *answer;
   if (reply.status == 0) {
     if (RegisteredUserRecord* r = RegistrationAt(s.store, reply.tag.recordIndex)) {
       FillRegistration(*r, g_pending.body, reply.stamp, FixedText(reply.text), &g_pending.parts);
@@ -848,20 +818,6 @@ int RegistrationListItem(int storeIndex) {
     if (int(list.ItemData(i)) == storeIndex) return i;
   return -1;
 }
-
-SelectionRead ReadSelection(Hwnd list, std::vector<int>& items) {
-  const int n = int(SendMessage(list, LB_GETSELCOUNT, 0, 0));
-  if (n < 0) return SelectionRead::kUnreadable;
-  try {
-    items.assign(size_t(n), 0);
-  } catch (const std::bad_alloc&) {
-    return SelectionRead::kNoRoom;
-  }
-  if (n > 0) SendMessage(list, LB_GETSELITEMS, WParam(n), LParam(items.data()));
-  return SelectionRead::kRead;
-}
-
-void ShowSelectionRoomError(Hwnd owner, std::string_view text) { MessageBox(owner, text, "Error!", MB_OK); }
 
 intptr_t UserRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   UserRegistrationState& s = UserRegistration();

@@ -18,6 +18,7 @@
 #include "platform/window/types.h"
 #include "workstation/dormant/registration/registration_files.h"
 #include "workstation/dormant/registration/registration_form_check.h"
+#include "workstation/dormant/registration/registration_list_commands.h"
 #include "workstation/dormant/registration/registration_store.h"
 
 // Controls of CLIENTREG beside the form's (registration_form_check.h).
@@ -113,12 +114,7 @@ int SendRegistrationRequest(int32_t code, const protocol::UserRegistrationBody& 
 bool SameRegistrationAttributes(const protocol::UserRegistrationBody& a, const protocol::UserRegistrationBody& b);
 // The registration's list item (by store index) or -1.
 int RegistrationListItem(int storeIndex);
-// A list's selected items in list order: read, the list unreadable, or no
-// room for them (the caller shows its own box).
-enum class SelectionRead { kRead, kUnreadable, kNoRoom };
-SelectionRead ReadSelection(platform::Hwnd list, std::vector<int>& items);
-// The box of a selection without room (caption "Error!").
-void ShowSelectionRoomError(platform::Hwnd owner, std::string_view text);
+
 void SetSelectAllText(bool allSelected);
 
 // Batch tab (registration_batch_tab.cpp).

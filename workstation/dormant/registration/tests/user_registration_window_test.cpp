@@ -45,7 +45,7 @@ protocol::UserRegistrationBody Body(int32_t branch, int32_t user, char active = 
   b.locationPin = 400001;
   protocol::SetFixedText(b.firstName, "Asha");
   protocol::SetFixedText(b.middleName, "K");
-  protocol::SetFixedText(b.lastName, "Rao" + std::to_string(user));
+  protocol::SetFixedText(b.lastName, "Rao" + std::string(1, char('a' + user % 26)));
   protocol::SetFixedText(b.relation, "Dealer");
   protocol::SetFixedText(b.dateOfBirth, "1980-05-01");
   protocol::SetFixedText(b.residenceAddress, "4 Marine Drive");
@@ -219,6 +219,37 @@ TEST_F(UserRegistrationWindowTest, AdditionIsStoredWhenTheHostTakesIt) {
   EXPECT_EQ(List().Count(), 2);
 }
 
+TEST_F(UserRegistrationWindowTest, ChangeActsOnTheCaretRecordAndNeedsANewAttribute) {
+  Download({{Body(1, 1), Body(1, 2)}}, 2);
+  const ListBox list = List();
+  list.SetSel(1, true);
+  SendMessage(list.Handle(), LB_SETCARETINDEX, 1, 0);
+  Command(kRegList, LBN_SELCHANGE);
+  EXPECT_EQ(Text(kRegLastName), "Raoc");
+  Command(kRegChange);
+  EXPECT_EQ(Text(kRegStatus), "No Attributes updated.");
+  SetDlgItemText(window_, kRegPhone, "2233445566");
+  SetDlgItemText(window_, kRegPinCode, "400002");
+  Command(kRegChange);
+  EXPECT_EQ(Text(kRegStatus), "User Pin Code can not be changed.");
+  SetDlgItemText(window_, kRegPinCode, "400001");
+  Command(kRegChange);
+  ASSERT_EQ(sent_.size(), 2u);
+  EXPECT_EQ(protocol::LoadLe32(sent_[1].data()), 1162u);
+  const uint16_t index = protocol::LoadLe16(sent_[1].data() + 4);
+  EXPECT_EQ(index, uint16_t(list.ItemData(1)));
+  // An answer for another record is not this change's.
+  protocol::UserRegistrationReply reply = Reply(1162, uint16_t(index + 1), 0, "Changed");
+  Send(kRegChangeReplyMessage, &reply);
+  EXPECT_NE(Text(kRegStatus), "Changed");
+  reply = Reply(1162, index, 0, "Changed");
+  Send(kRegChangeReplyMessage, &reply);
+  EXPECT_EQ(Text(kRegStatus), "Changed");
+  const RegisteredUserRecord& r = UserRegistration().store.records[index];
+  EXPECT_EQ(protocol::FixedText(r.body.phone), "2233445566");
+  EXPECT_EQ(r.stamp.hour, 11);
+}
+
 TEST_F(UserRegistrationWindowTest, FormCheckFailureSendsNothing) {
   FillForm();
   SetDlgItemText(window_, kRegPinCode, "099999");
@@ -231,9 +262,9 @@ TEST_F(UserRegistrationWindowTest, SaveRegisteredUsersWritesTheListInOrder) {
   Download({{Body(12, 7), Body(3, 1)}}, 2);
   SendMessage(window_, WM_SYSCOMMAND, kRegSaveUsersCommand, 0);
   EXPECT_EQ(FileText(folder_ / "users.urg"),
-            "KDP|4000010003001005|12 Dalal Street|Mumbai|MAHARASHTRA|400001|Branch||Asha|K|Rao1|||Dealer|1980-05-01|"
+            "KDP|4000010003001005|12 Dalal Street|Mumbai|MAHARASHTRA|400001|Branch||Asha|K|Raob|||Dealer|1980-05-01|"
             "2026-01-02||4 Marine Drive|Mumbai|MAHARASHTRA|400020|Y|LAN|2026-01-02:10:30:00|\n"
-            "KDP|4000010012007005|12 Dalal Street|Mumbai|MAHARASHTRA|400001|Branch||Asha|K|Rao7|||Dealer|1980-05-01|"
+            "KDP|4000010012007005|12 Dalal Street|Mumbai|MAHARASHTRA|400001|Branch||Asha|K|Raoh|||Dealer|1980-05-01|"
             "2026-01-02||4 Marine Drive|Mumbai|MAHARASHTRA|400020|Y|LAN|2026-01-02:10:30:00|\n");
 }
 
