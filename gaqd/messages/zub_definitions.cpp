@@ -257,6 +257,27 @@ const Layout kCustodialConfirmReply = {{'L', 0, 4, "code"},        {'S', 4, 2, "
 const Layout kErrorCodesReply = Join({{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'S', 6, 2, "count"}, {'F', 8, 4, "spare8"}},
                                      Entries(12, 28, 35, {{'S', 0, 2, "errorcode"}, {'F', 2, 2, "spare2"}, {'C', 4, 24, "text"}}));
 
+// The user register: the 410-byte registration body in the add and change
+// requests (418 bytes), their 60-byte answers with the change's stamp, the
+// download by a range of branch ids and its pages of two records.
+const Layout kRegistrationBodyFields = {
+    {'S', 0, 2, "usertype"},     {'I', 2, 8, "userid"},       {'C', 10, 11, "natoffice"},  {'C', 21, 71, "locaddress"},
+    {'C', 92, 21, "loccity"},    {'C', 113, 21, "locstate"},  {'L', 134, 4, "locpin"},     {'C', 138, 13, "phone"},
+    {'C', 151, 21, "firstname"}, {'C', 172, 21, "midname"},   {'C', 193, 21, "lastname"},  {'C', 214, 11, "relation"},
+    {'C', 225, 13, "mersano"},   {'C', 238, 11, "mapinid"},   {'C', 249, 11, "birthdate"}, {'C', 260, 71, "resaddress"},
+    {'C', 331, 21, "rescity"},   {'C', 352, 22, "resstate"},  {'L', 374, 4, "respin"},     {'F', 378, 1, "active"},
+    {'C', 379, 11, "actdate"},   {'C', 390, 11, "deactdate"}, {'C', 401, 9, "connmode"}};
+const Layout kRegistrationRequest =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "requesttag"}}, Entries(8, 410, 1, kRegistrationBodyFields));
+const Layout kRegistrationReply = {{'L', 0, 4, "code"},    {'L', 4, 4, "requesttag"}, {'S', 8, 2, "status"},
+                                   {'F', 10, 2, "spare10"}, {'C', 12, 40, "text"},      {'F', 52, 6, "stamp"},
+                                   {'F', 58, 2, "spare58"}};
+const Layout kRegistrationDownload = {
+    {'L', 0, 4, "code"}, {'L', 4, 4, "requesttag"}, {'S', 8, 2, "firstbranch"}, {'S', 10, 2, "lastbranch"}};
+const Layout kRegistrationPage =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+         Entries(12, 418, 2, Join(kRegistrationBodyFields, {{'F', 410, 6, "stamp"}, {'F', 416, 2, "spare416"}})));
+
 // The index-future ticker lists: the index-future list (1226) and the mini
 // list (1227), up to 50 contract codes each.
 const Layout kIndexFutureTickerList = Join({{'L', 0, 4, "code"}, {'S', 4, 2, "count"}, {'F', 6, 2, "spare6"}},
@@ -428,6 +449,11 @@ const std::map<int32_t, Entry>& Table() {
       {21603, {nullptr, &kCustodialPage}},
       {21605, {&kCustodialConfirmRequest, &kCustodialConfirmReply}},
       {21504, {&kCustodialConfirmRequest, &kCustodialConfirmReply}},
+      {1161, {&kRegistrationRequest, &kRegistrationReply}},
+      {1162, {&kRegistrationRequest, &kRegistrationReply}},
+      {1163, {&kRegistrationDownload, &kStatusAt8Reply, &kRegistrationPage}},
+      {1164, {nullptr, &kCountEnd}},
+      {1189, {nullptr, &kStatusAt8Reply}},
       {1192, {&kSubTraderRequest, &kErrorCodesReply}},
       {1150, {nullptr, &kCountEnd}},
       {1226, {nullptr, &kIndexFutureTickerList}},

@@ -40,6 +40,9 @@ TEST(GaqdMessageTable, ValidatesCodesAndLengths) {
       {20016, 500, kMessageValid},
       // Lengths compare as 16-bit values, as the table keeps them.
       {-1111, 2000, kMessageValid},
+      // The registration requests travel whole: 8 bytes of head and the 410-byte body.
+      {1161, 418, kMessageValid},     {1162, 418, kMessageValid},      {1161, 395, kMessageWrongLength},
+      {1163, 12, kMessageValid},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ValidateMessageType(set.table, c.code, c.length), c.expected) << c.code << " / " << c.length;

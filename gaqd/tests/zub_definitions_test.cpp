@@ -54,6 +54,9 @@ TEST(GaqdZubDefinitions, LayoutsEndAtTheirMessageSizesInOrder) {
       {1311, Way::kRequest, 16},   {1311, Way::kReply, 12},     {1311, Way::kNotice, 1020},
       {1124, Way::kRequest, 8},    {1124, Way::kReply, 10},     {1124, Way::kNotice, 728},
       {1125, Way::kNotice, 12},
+      {1161, Way::kRequest, 418},  {1161, Way::kReply, 60},     {1162, Way::kRequest, 418},
+      {1162, Way::kReply, 60},     {1163, Way::kRequest, 12},   {1163, Way::kReply, 52},
+      {1163, Way::kNotice, 848},   {1164, Way::kNotice, 12},    {1189, Way::kNotice, 52},
   };
   for (const SizeCase& c : cases) {
     const std::vector<ZubLayoutField>& layout = LayoutOf(c);

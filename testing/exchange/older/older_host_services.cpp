@@ -9,6 +9,7 @@
 #include "testing/exchange/older/older_news_service.h"
 #include "testing/exchange/older/older_odd_lot_order_service.h"
 #include "testing/exchange/older/older_pending_orders_service.h"
+#include "testing/exchange/older/older_registration_service.h"
 #include "testing/exchange/older/older_ticker_list_service.h"
 #include "testing/exchange/older/older_trade_download_service.h"
 #include "testing/exchange/older/older_var_rate_service.h"
@@ -35,6 +36,7 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderIndexHistoryService());
   services.push_back(MakeOlderPendingOrdersService());
   services.push_back(MakeOlderNewsService());
+  services.push_back(MakeOlderRegistrationService());
   return services;
 }
 

@@ -494,6 +494,11 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       return;
     case 2551: OpenChildWindow("BASKETPROFILE", 0); return;
     case 2565: OpenChildWindow("BASKETENTRY", static_cast<platform::WParam>(command)); return;
+    case 1739:
+      // Its toolbar button stays hidden; Shift+F4 reaches the window.
+      CreateChildWindow("CLIENTREG");
+      OpenChildWindow("CLIENTREG", static_cast<platform::WParam>(command));
+      return;
     case 2615:
       CreateChildWindow("TRBRDNLD");
       OpenChildWindow("TRBRDNLD", 0);
