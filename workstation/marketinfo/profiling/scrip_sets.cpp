@@ -73,10 +73,10 @@ std::vector<std::string> DerivativeExpiryItems(const ScripMasterState& master, c
 std::vector<int32_t> ProductAssetRows(const ScripMasterState& master, const std::string& product) {
   std::set<int32_t> assets;
   for (const ScripMasterRecord& r : master.scripMaster)
-    if (ProductHas(r, product)) assets.insert(r.UnderlyingCode);
+    if (ProductHas(r, product)) assets.insert(int32_t(r.UnderlyingCode));
   std::vector<int32_t> rows;
   for (size_t i = 0; i < master.dervScripSearch.size(); ++i)
-    if (assets.count(master.dervScripSearch[i].AssetCode)) rows.push_back(int32_t(i));
+    if (assets.count(int32_t(master.dervScripSearch[i].AssetCode))) rows.push_back(int32_t(i));
   return rows;
 }
 
@@ -92,7 +92,7 @@ std::vector<std::string> StrikeItems(const ScripMasterState& master, int32_t ass
     if ((kind != 'C' && kind != 'P') || int32_t(r.UnderlyingCode) != assetCode) continue;
     if (period != 0 && r.ExpiryCycle != period) continue;
     if (currency && r.StrikePrice == 0) continue;
-    strikes.insert(r.StrikePrice);
+    strikes.insert(int32_t(r.StrikePrice));
   }
   std::vector<std::string> items;
   char text[32];
