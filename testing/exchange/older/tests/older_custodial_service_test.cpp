@@ -51,9 +51,9 @@ TEST(OlderCustodialService, DownloadsInPagesOfFiveAndEndsWithTheTotal) {
   EXPECT_EQ(As<protocol::CustodialDownloadReply>(sent[0]).status, 0);
   const auto entries = PagedEntries(sent);
   ASSERT_EQ(entries.size(), 6u);
-  EXPECT_EQ(entries[2].confirmationId, 70003);
-  EXPECT_EQ(entries[2].blockDeal, 1);
-  EXPECT_EQ(entries[3].scripCode, 599999);
+  EXPECT_EQ(int32_t(entries[2].confirmationId), 70003);
+  EXPECT_EQ(uint16_t(entries[2].blockDeal), 1);
+  EXPECT_EQ(int32_t(entries[3].scripCode), 599999);
   EXPECT_EQ(sent[3].code, 21602);
   EXPECT_EQ(As<protocol::CustodialEnd>(sent[3]).total, 6);
 }
@@ -79,9 +79,9 @@ TEST(OlderCustodialService, ScriptedDownloadsAreRefusedMiscountedGrownOrUpdatedO
   EXPECT_EQ(sent[2].code, 21603) << "the update follows the first page";
   const auto update = As<protocol::CustodialDownloadPage>(sent[2]);
   ASSERT_EQ(update.count, 1);
-  EXPECT_EQ(update.entries[0].quantity, 40);
-  EXPECT_EQ(PagedEntries(sent).back().quantity, 10) << "the download still brings the record as it was";
-  EXPECT_EQ(PagedEntries(Download(*service)).back().quantity, 40) << "the next one brings it updated";
+  EXPECT_EQ(int32_t(update.entries[0].quantity), 40);
+  EXPECT_EQ(int32_t(PagedEntries(sent).back().quantity), 10) << "the download still brings the record as it was";
+  EXPECT_EQ(int32_t(PagedEntries(Download(*service)).back().quantity), 40) << "the next one brings it updated";
 
   ASSERT_EQ(service->Command("custodial more 2995", error), OlderCommandResult::Done);
   sent = Download(*service);
