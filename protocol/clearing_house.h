@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
+#include "protocol/clearing_house_view.h"
 #include "protocol/transaction_codes.h"
 
 namespace protocol {
@@ -42,6 +44,10 @@ static_assert(sizeof(ClearingHouseTradeEntryReply) == 52);
 static_assert(offsetof(ClearingHouseTradeEntryReply, transactionId) == 8);
 static_assert(offsetof(ClearingHouseTradeEntryReply, text) == 12);
 
+// One trade of a view page (50001): the entry the deliveries view reads too,
+// its first extra number the host's transaction id.
+using ClearingHouseViewTrade = ClearingHouseViewEntry;
+
 // The whole reply to the view's query: its head is ClearingHouseViewReply.
 struct ClearingHouseViewFullReply {
   int32_t code;  // 50001
@@ -68,6 +74,8 @@ struct DematBreakupReply {
 };
 static_assert(sizeof(DematBreakupReply) == 92);
 static_assert(offsetof(DematBreakupReply, text) == 12);
+using DematBreakupQueryReply = DematBreakupReply;   // to 1301 and 1302
+using DematBreakupChangeReply = DematBreakupReply;  // to 1307
 
 struct DematBreakupScripEntry {
   int32_t scripCode;
@@ -96,6 +104,24 @@ struct DematBreakupDetailEntry {
 };
 static_assert(sizeof(DematBreakupDetailEntry) == 56);
 static_assert(offsetof(DematBreakupDetailEntry, quantities) == 20);
+
+// The unsolicited 1301 page: up to 39 scrips.
+struct DematBreakupScripMessage {
+  int32_t code;  // 1301
+  int32_t count;
+  int32_t unused8;
+  DematBreakupScripEntry entries[39];
+};
+static_assert(sizeof(DematBreakupScripMessage) == 792);
+
+// The unsolicited 1302 page: up to 14 ISIN details.
+struct DematBreakupDetailMessage {
+  int32_t code;  // 1302
+  int32_t count;
+  int32_t unused8;
+  DematBreakupDetailEntry entries[14];
+};
+static_assert(sizeof(DematBreakupDetailMessage) == 796);
 
 struct DematBreakupEnd {
   int32_t code;   // 1305 or 1306
@@ -129,13 +155,11 @@ static_assert(offsetof(DematBreakupChangeRequest, entries) == 28);
 
 #pragma pack(pop)
 
-inline constexpr size_t kDematPageEntriesAt = 12;
-inline constexpr size_t kDematScripEntriesPerPage = 39;
-inline constexpr size_t kDematScripPageLength = kDematPageEntriesAt + kDematScripEntriesPerPage * sizeof(DematBreakupScripEntry);
-static_assert(kDematScripPageLength == 792);
-inline constexpr size_t kDematDetailEntriesPerPage = 14;
-inline constexpr size_t kDematDetailPageLength =
-    kDematPageEntriesAt + kDematDetailEntriesPerPage * sizeof(DematBreakupDetailEntry);
-static_assert(kDematDetailPageLength == 796);
+inline constexpr size_t kDematPageEntriesAt = offsetof(DematBreakupScripMessage, entries);
+static_assert(offsetof(DematBreakupDetailMessage, entries) == kDematPageEntriesAt);
+inline constexpr size_t kDematScripEntriesPerPage = std::size(DematBreakupScripMessage{}.entries);
+inline constexpr size_t kDematScripPageLength = sizeof(DematBreakupScripMessage);
+inline constexpr size_t kDematDetailEntriesPerPage = std::size(DematBreakupDetailMessage{}.entries);
+inline constexpr size_t kDematDetailPageLength = sizeof(DematBreakupDetailMessage);
 
 }  // namespace protocol

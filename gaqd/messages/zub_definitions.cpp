@@ -365,14 +365,14 @@ Layout Shifted(int16_t by, const Layout& fields) {
   for (auto& f : out) f.offset = int16_t(f.offset + by);
   return out;
 }
-// Thirty-nine entries of five fields fill a list's fields: the entries' last
-// two bytes and the head's spare word lie between fields, passed as they are.
+// Thirty-nine entries of five fields keep the page within a list's fields:
+// the host keeps an entry's detail count in a 32-bit word, whose low half
+// the workstation reads.
 const Layout kDematScripPage =
-    Join(Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}},
-              Entries(12, 20, 39,
-                      {{'L', 0, 4, "scripcode"}, {'L', 4, 4, "netdelv"}, {'L', 8, 4, "netrecv"},
-                       {'L', 12, 4, "netbadla"}, {'S', 16, 2, "details"}})),
-         {{'F', 790, 2, "spare790"}});
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+         Entries(12, 20, 39,
+                 {{'L', 0, 4, "scripcode"}, {'L', 4, 4, "netdelv"}, {'L', 8, 4, "netrecv"}, {'L', 12, 4, "netbadla"},
+                  {'L', 16, 4, "details"}}));
 const Layout kDematDetailPage =
     Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
          Entries(12, 56, 14, Join({{'L', 0, 4, "scripcode"}, {'C', 4, 16, "isin"}}, Shifted(20, kDematNineQuantities))));

@@ -258,7 +258,9 @@ void SaveChBatchFile(Hwnd entryWindow) {
 void StartChBatchSubmission() {
   ChEntryState& s = ChEntry();
   if (ItemCount() <= 0) return BatchReply("Batch SD/EP Trade do not exist");
-  const std::vector<int> items = SelectedItems();
+  const std::optional<std::vector<int>> selected = SelectedItemsForBatch("Trades UPLOAD");
+  if (!selected) return;
+  const std::vector<int>& items = *selected;
   if (items.empty()) return BatchReply("No Trade(s) selected");
   const int slot = SlotOfItem(items.front());
   if (slot < 0) {
@@ -308,7 +310,21 @@ void TakeChBatchStep(WParam outcome) {
   int next = -1;
   while (next < 0 && s.planNext < s.plan.size()) {
     const int position = s.plan[s.planNext++] - s.removed;
-    if (position >= 0 && SendMessage(List(), LB_GETSEL, WParam(position), 0) > 0) next = position;
+    const LResult selected = position >= 0 && position < ItemCount()
+                                 ? SendMessage(List(), LB_GETSEL, WParam(position), 0)
+                                 : LResult(0);
+    if (selected < 0) {
+      // The list cannot be read: the submission stops with everything enabled.
+      MessageBox(Entry(), "Long Pointer Failed in IDC_UPLOAD", "Batch Upload", MB_OK);
+      EndOfBatch();
+      return;
+    }
+    if (selected > 0) next = position;
+  }
+  if (next < 0 && ItemCount() < 0) {
+    MessageBox(Entry(), "Handle Failed in IDC_UPLOAD", "Batch Upload", MB_OK);
+    EndOfBatch();
+    return;
   }
   if (next < 0) {
     EndOfBatch();

@@ -30,13 +30,13 @@ ChViewPageResult StoreChViewTrades(ChViewStore& store, const uint8_t* page, size
   int32_t n = 0;
   std::memcpy(&n, page + 4, 4);
   if (n < 0 || size_t(n) > kClearingHouseViewEntriesPerPage ||
-      kClearingHouseViewEntriesAt + size_t(n) * sizeof(ClearingHouseViewEntry) > length)
+      kClearingHouseViewEntriesAt + size_t(n) * sizeof(ClearingHouseViewTrade) > length)
     return ChViewPageResult::Malformed;
   store.announced += n;
   if (n == 0) return ChViewPageResult::Empty;
   for (int32_t i = 0; i < n; ++i) {
     if (store.stored == store.records.size() && !ExpandCHViewBook(store)) return ChViewPageResult::GrowthFailed;
-    ClearingHouseViewEntry e;
+    ClearingHouseViewTrade e;
     std::memcpy(&e, page + kClearingHouseViewEntriesAt + size_t(i) * sizeof e, sizeof e);
     ChViewRecord& r = store.records[store.stored++];
     r.scripCode = e.scripCode;

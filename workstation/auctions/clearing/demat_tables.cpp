@@ -67,18 +67,22 @@ int32_t QuantityAt(const protocol::DematQuantities& q, int index) {
   return QuantityAt(const_cast<protocol::DematQuantities&>(q), index);
 }
 
-bool AllocDematTables(DematTables& t) {
+int AllocDematTables(DematTables& t) {
   FreeDematTables(t);
+  int failed = kDematScripsFailed;
   try {
     t.scrips.reserve(kDematScripStep);
+    failed = kDematDetailsFailed;
     t.details.reserve(kDematDetailStep);
+    failed = kDematRevertFailed;
     t.revert.reserve(kDematDetailStep);
   } catch (const std::bad_alloc&) {
-    return false;
+    FreeDematTables(t);
+    return failed;
   }
   t.scripRoom = kDematScripStep;
   t.detailRoom = kDematDetailStep;
-  return true;
+  return kDematTablesOk;
 }
 
 void FreeDematTables(DematTables& t) {
@@ -91,18 +95,18 @@ bool AppendDematScrip(DematTables& t, const DematBreakupScripRecord& record) {
   return Append(t.scrips, t.scripRoom, kDematScripStep, t.roomLimit, record);
 }
 
-bool AppendDematDetail(DematTables& t, const DematBreakupDetailRecord& record) {
+int AppendDematDetail(DematTables& t, const DematBreakupDetailRecord& record) {
   size_t room = t.detailRoom;
-  if (!Append(t.details, room, kDematDetailStep, t.roomLimit, record)) return false;
+  if (!Append(t.details, room, kDematDetailStep, t.roomLimit, record)) return kDematDetailsFailed;
   try {
     t.revert.reserve(room);
     t.revert.push_back(record);
   } catch (const std::bad_alloc&) {
     t.details.pop_back();
-    return false;
+    return kDematRevertFailed;
   }
   t.detailRoom = room;
-  return true;
+  return kDematTablesOk;
 }
 
 std::optional<std::vector<protocol::DematBreakupScripEntry>> ReadDematScripPage(const uint8_t* page, size_t length) {

@@ -42,12 +42,15 @@ struct DematTables {
   size_t roomLimit = SIZE_MAX;  // records a table may reach (smaller in tests)
 };
 
-// Room afresh for one step of each table; false when it cannot be had.
-bool AllocDematTables(DematTables& t);
+// Which table could not be had: the scrips, the details or their revert copy.
+inline constexpr int kDematTablesOk = 0, kDematScripsFailed = 1, kDematDetailsFailed = 2, kDematRevertFailed = 3;
+// Room afresh for one step of each table; kDematTablesOk or the table that failed.
+int AllocDematTables(DematTables& t);
 void FreeDematTables(DematTables& t);
 // One record more, the table grown by its step first when full; false when it cannot grow.
 bool AppendDematScrip(DematTables& t, const DematBreakupScripRecord& record);
-bool AppendDematDetail(DematTables& t, const DematBreakupDetailRecord& record);
+// The detail and its revert copy: kDematTablesOk or the table that could not grow (nothing stored).
+int AppendDematDetail(DematTables& t, const DematBreakupDetailRecord& record);
 
 // A page's entries: its count within the page's capacity and the bytes received; none when it does not read.
 std::optional<std::vector<protocol::DematBreakupScripEntry>> ReadDematScripPage(const uint8_t* page, size_t length);

@@ -122,7 +122,7 @@ void TakeQueryReply(WParam wParam, const uint8_t* reply, std::string_view failur
     CloseDemat();
     return;
   }
-  protocol::DematBreakupReply r;
+  protocol::DematBreakupQueryReply r;
   std::memcpy(&r, reply, sizeof r);
   Clearing().toMessageScreen(r.code, reply, sizeof r);
   if (r.status != 0) {
@@ -196,8 +196,10 @@ bool TakeDetailPage(const uint8_t* page) {
     r.isin[sizeof r.isin - 1] = 0;
     r.quantities = e.quantities;
     r.state = kDematDownloaded;
-    if (!AppendDematDetail(d.tables, r)) {
-      FailedDownload("Memory Reallocation failure for main breakup data", "ERROR");
+    if (const int failed = AppendDematDetail(d.tables, r); failed != kDematTablesOk) {
+      FailedDownload(failed == kDematRevertFailed ? "Memory Reallocation failure for temporary breakup data"
+                                                  : "Memory Reallocation failure for main breakup data",
+                     "ERROR");
       return false;
     }
   }
@@ -299,7 +301,7 @@ void TakeChangeReply(WParam wParam, const uint8_t* reply) {
     }
     return;
   }
-  protocol::DematBreakupReply r;
+  protocol::DematBreakupChangeReply r;
   std::memcpy(&r, reply, sizeof r);
   Clearing().toMessageScreen(protocol::code::kDematBreakupChange, reply, sizeof r);
   const std::string text = Text(r.text, sizeof r.text);
@@ -427,8 +429,11 @@ bool Initialise(Hwnd dialog) {
   TrimSystemMenu(dialog);
   SendMessage(GetDlgItem(dialog, kDematHeader), LB_ADDSTRING, 0, 0);
   SendMessage(GetDlgItem(dialog, kDematHeader), LB_ADDSTRING, 0, 1);
-  if (!AllocDematTables(d.tables)) {
-    MessageBox(dialog, "Memory allocation failure for main Demat breakup data", "ERROR", MB_OK);
+  static constexpr std::string_view kAllocationFailures[] = {
+      "", "Memory allocation failure for main Demat breakup data", "Memory allocation failure for main breakup data",
+      "Memory allocation failure for temporary breakup data"};
+  if (const int failed = AllocDematTables(d.tables); failed != kDematTablesOk) {
+    MessageBox(dialog, kAllocationFailures[failed], "ERROR", MB_OK);
     return false;
   }
   d.sortById = false;

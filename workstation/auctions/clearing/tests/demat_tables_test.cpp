@@ -21,13 +21,13 @@ DematBreakupDetailRecord Detail(int32_t code, const protocol::DematQuantities& q
 
 DematTables OneScrip(int32_t delivery, int32_t receive, int32_t badla, std::vector<protocol::DematQuantities> details) {
   DematTables t;
-  EXPECT_TRUE(AllocDematTables(t));
+  EXPECT_EQ(AllocDematTables(t), kDematTablesOk);
   DematBreakupScripRecord s;
   s.scripCode = 500102;
   s.netDelivery = delivery, s.netReceive = receive, s.netShareBadla = badla;
   s.detailCount = int16_t(details.size());
   EXPECT_TRUE(AppendDematScrip(t, s));
-  for (const auto& q : details) EXPECT_TRUE(AppendDematDetail(t, Detail(500102, q)));
+  for (const auto& q : details) EXPECT_EQ(AppendDematDetail(t, Detail(500102, q)), kDematTablesOk);
   EXPECT_EQ(LinkDematDetails(t), "");
   return t;
 }
@@ -57,7 +57,7 @@ TEST(DematNetting, TheRulesByNetPosition) {
 
 TEST(DematLinking, CountsThatDoNotAddUpAndRunsOfTheWrongScripFail) {
   DematTables t;
-  ASSERT_TRUE(AllocDematTables(t));
+  ASSERT_EQ(AllocDematTables(t), kDematTablesOk);
   DematBreakupScripRecord a, b;
   a.scripCode = 500102, a.detailCount = 1;
   b.scripCode = 500103, b.detailCount = 2;
@@ -168,7 +168,7 @@ TEST(DematQuantityField, DigitsMultiplesOfTheLotAndAnEmptyBox) {
 TEST(DematTables, GrowInTheirStepsAndAFailedGrowthStoresNothing) {
   DematTables t;
   t.roomLimit = kDematScripStep;
-  ASSERT_TRUE(AllocDematTables(t));
+  ASSERT_EQ(AllocDematTables(t), kDematTablesOk);
   for (size_t i = 0; i < kDematScripStep; ++i) ASSERT_TRUE(AppendDematScrip(t, DematBreakupScripRecord{}));
   EXPECT_FALSE(AppendDematScrip(t, DematBreakupScripRecord{}));
   EXPECT_EQ(t.scrips.size(), kDematScripStep);
