@@ -17,7 +17,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/kernel/process_channel.h"
+#include "bench/order_desk.h"
 #include "platform/window/dialog.h"
 #include "platform/window/messages.h"
 #include "platform/window/message_loop.h"
@@ -27,7 +27,6 @@
 #include "workstation/auctions/clearing/clearing_services.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
-#include "workstation/shell/hostlink/shared_objects.h"
 
 namespace {
 
@@ -43,19 +42,7 @@ struct Workstation {
   bool ok = false;
 
   Workstation() {
-    const std::string ns = "chbench" + std::to_string(getpid());
-    setenv("KDP_NAMESPACE", ns.c_str(), 1);
-    platform::ProcessChannel::Instance().Start();
-    ResetHostLink();
-    HostLinkState& s = HostLink();
-    s.services.showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return 1; };
-    s.services.log = [](std::string_view) {};
-    s.services.setDialogText = [](platform::Hwnd, int, std::string_view) {};
-    s.services.beep = [] {};
-    s.services.postMessage = [](platform::Hwnd, uint32_t, platform::WParam, platform::LParam) { return true; };
-    s.zelmWindow = 0x1002;
-    if (CreateSharedObjects() != 1) return;
-    InitRequestSlots();
+    if (!benchdesk::OpenHostLink("chbench")) return;
     ClearingServices& v = Clearing();
     v.sendRequest = [this](const void* request, int length, int kind, platform::Hwnd owner) {
       lastSlot = SendHostRequest(request, length, kind, owner);
