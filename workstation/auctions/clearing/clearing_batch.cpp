@@ -164,7 +164,7 @@ std::string_view ParseChBatchFileLine(std::string_view line, ChTrade& trade) {
   if (line.empty()) return kEmptyLine;
   std::vector<std::string_view> parts;
   for (size_t start = 0;;) {
-    const size_t bar = line.find('|', start);
+    const size_t bar = line.find(ClearingHouseBatchFile::separator, start);
     parts.push_back(line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
     if (bar == std::string_view::npos) break;
     start = bar + 1;
@@ -175,7 +175,8 @@ std::string_view ParseChBatchFileLine(std::string_view line, ChTrade& trade) {
                                                      kInvalidClient};
   for (size_t k = 1; k <= 4 && k < parts.size(); ++k)
     if (parts[k].empty()) return kEmptyField[k - 1];
-  if (parts.size() < 4 || parts.size() > 5) return kInvalidParameters;
+  if (parts.size() + 1 < ClearingHouseBatchFile::fields || parts.size() > ClearingHouseBatchFile::fields)
+    return kInvalidParameters;
   ChTrade t;
   int32_t settle = 0;
   if (!ReadChNumber(parts[0], 9, false, t.memberId)) return kInvalidMember;
@@ -184,7 +185,7 @@ std::string_view ParseChBatchFileLine(std::string_view line, ChTrade& trade) {
   if (!ReadChNumber(parts[2], 9, false, t.scripCode)) return kInvalidScripFile;
   if (!ReadChNumber(parts[3], 9, true, t.receivedQuantity)) return kInvalidRecvdQty;
   // Four fields carry no client id: refused rather than keep the slot's old one.
-  if (parts.size() == 4) return kInvalidClient;
+  if (parts.size() < ClearingHouseBatchFile::fields) return kInvalidClient;
   const std::string_view id = Trim(parts[4]);
   if (id.empty() || id.find(' ') != std::string_view::npos) return kInvalidClient;
   if (id.size() > kClientIdMax) return kClientTooLong;
@@ -195,9 +196,10 @@ std::string_view ParseChBatchFileLine(std::string_view line, ChTrade& trade) {
 
 std::string ChBatchSaveLine(const ClearingHouseBatchRecord& record) {
   char line[96];
-  std::snprintf(line, sizeof line, "%ld%1c%hd%1c%ld%1c%ld%1c%s%1c", long(record.memberId), '|',
-                record.settlementNumber, '|', long(record.scripCode), '|', long(record.receivedQuantity), '|',
-                TradeOf(record).clientId.c_str(), '|');
+  constexpr char bar = ClearingHouseBatchFile::separator;
+  std::snprintf(line, sizeof line, "%ld%1c%hd%1c%ld%1c%ld%1c%s%1c", long(record.memberId), bar,
+                record.settlementNumber, bar, long(record.scripCode), bar, long(record.receivedQuantity), bar,
+                TradeOf(record).clientId.c_str(), bar);
   return line;
 }
 

@@ -72,6 +72,13 @@ ChCheck ParseChFastEntryText(std::string_view text, ChTrade& trade);
 // refusal text of ChBatchLoadErrorTexts, empty when it loads.
 std::string_view ParseChBatchFileLine(std::string_view line, ChTrade& trade);
 
+// The ".SDT" batch trade file: one trade a line (CR LF written, CR LF or
+// LF read), five fields each ended by the separator.
+struct ClearingHouseBatchFile {
+  static constexpr char separator = '|';
+  static constexpr size_t fields = 5;
+};
+
 // The texts a batch file load lists, in ParseChBatchFileLine's order.
 extern const std::vector<std::string_view> ChBatchLoadErrorTexts;
 

@@ -258,7 +258,7 @@ void SaveChBatchFile(Hwnd entryWindow) {
 void StartChBatchSubmission() {
   ChEntryState& s = ChEntry();
   if (ItemCount() <= 0) return BatchReply("Batch SD/EP Trade do not exist");
-  const std::optional<std::vector<int>> selected = SelectedItemsForBatch("Trades UPLOAD");
+  const std::optional<std::vector<int>> selected = SelectedItemsForBatch("Handle Failed in Trades UPLOAD", "Long Pointer Failed in Trades UPLOAD");
   if (!selected) return;
   const std::vector<int>& items = *selected;
   if (items.empty()) return BatchReply("No Trade(s) selected");

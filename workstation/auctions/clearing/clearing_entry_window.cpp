@@ -424,17 +424,17 @@ std::vector<int> SelectedItems() {
   return items;
 }
 
-std::optional<std::vector<int>> SelectedItemsForBatch(std::string_view where) {
+std::optional<std::vector<int>> SelectedItemsForBatch(std::string_view handleFailed, std::string_view pointerFailed) {
   const LResult n = SendMessage(List(), LB_GETSELCOUNT, 0, 0);
   std::vector<int> items;
   try {
     items.resize(size_t(std::max<LResult>(n, 0)));
   } catch (const std::bad_alloc&) {
-    MessageBox(Window(), "Handle Failed in " + std::string(where), "Batch Upload", MB_OK);
+    MessageBox(Window(), handleFailed, "Batch Upload", MB_OK);
     return std::nullopt;
   }
   if (n < 0 || (n > 0 && SendMessage(List(), LB_GETSELITEMS, WParam(n), LParam(items.data())) != n)) {
-    MessageBox(Window(), "Long Pointer Failed in " + std::string(where), "Batch Upload", MB_OK);
+    MessageBox(Window(), pointerFailed, "Batch Upload", MB_OK);
     return std::nullopt;
   }
   return items;

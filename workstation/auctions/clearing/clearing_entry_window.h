@@ -85,10 +85,10 @@ void BatchReply(std::string_view text);
 void Beep();
 // The selected positions in list order.
 std::vector<int> SelectedItems();
-// The same for the batch submission: none when their room cannot be had
-// ("Handle Failed in ...") or the list does not give them ("Long Pointer
-// Failed in ..."), after that box (`where` names the step).
-std::optional<std::vector<int>> SelectedItemsForBatch(std::string_view where);
+// The same for the batch submission: none, after the box with
+// `handleFailed` when their room cannot be had or with `pointerFailed` when
+// the list does not give them.
+std::optional<std::vector<int>> SelectedItemsForBatch(std::string_view handleFailed, std::string_view pointerFailed);
 // The slot of a list item; -1 when it cannot be read.
 int SlotOfItem(int item);
 void FillBatchFields();
