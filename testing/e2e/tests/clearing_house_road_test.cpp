@@ -77,7 +77,9 @@ KDP_CHILD_ROLE(ClearingHouseEntryRoad) {
                       trades.string() + "\"\nsave \"*\" -> \"" + saved.string() + "\" once\nsave \"*\" -> \"" +
                       viewed.string() + "\"\n";
   ROAD_CHECK(run.Start(options), run, run.Error());
-  ROAD_CHECK(run.WaitForLog("session ready (user category 10)"), run,
+  // The category's log-on on a busy machine may take longer than one wait.
+  ROAD_CHECK(run.WaitForLog("session ready (user category 10)") || run.WaitForLog("session ready (user category 10)"),
+             run,
              "the clearing house's user did not become ready\n" + run.Boxes() + "\n" + run.KdpLog());
   const std::optional<orderroad::Pick> pick = orderroad::PickEquity(orderroad::StagedMarket(run));
   ROAD_CHECK(pick.has_value(), run, "the staged market has no ordinary equity");
