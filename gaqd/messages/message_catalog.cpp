@@ -222,6 +222,9 @@ const Row kRows[] = {
     {26001, 8, 'Z', 0, "WhTradeDownload", 0},
     {26004, 36, 'Z', 0, "WhFiSubmit", 0},
     {25001, 20, 'Z', 0, "CmLimitSet", 0},
+    {1301, 8, 'Z', 0, "DematNetPositionQuery", 0},
+    {1302, 8, 'Z', 0, "DematDetailQuery", 0},
+    {1307, 496, 'Z', 0, "DematBreakupChange", 0},
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kMessageTableSize);
 

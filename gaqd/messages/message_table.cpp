@@ -60,6 +60,8 @@ const std::array<BuiltInMessageEntry, kMessageTableSize> BuiltInMessageTable = {
     {26001, 8}, {26004, 36},
     // 195: the older host's limit set of a trading member
     {25001, 20},
+    // 196-198: the older host's demat break-up queries and change
+    {1301, 8}, {1302, 8}, {1307, 496},
 }};
 
 namespace {

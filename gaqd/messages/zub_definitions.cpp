@@ -367,6 +367,41 @@ const Layout kPendingOrdersPage =
                   {'S', 64, 2, "clienttype"}, {'F', 66, 6, "words66"}, {'I', 72, 8, "location"},
                   {'L', 80, 4, "traderid"}}));
 
+// The clearing house's SD/EP trade entry (5001): the request and its answer.
+const Layout kClearingTradeEntry = {{'L', 0, 4, "code"},     {'L', 4, 4, "scripcode"}, {'S', 8, 2, "settlement"},
+                                    {'F', 10, 2, "spare10"}, {'L', 12, 4, "memberid"}, {'L', 16, 4, "quantity"},
+                                    {'C', 20, 12, "clientid"}};
+const Layout kClearingTradeEntryReply = {{'L', 0, 4, "code"},    {'S', 4, 2, "status"}, {'F', 6, 2, "spare6"},
+                                         {'L', 8, 4, "transid"}, {'C', 12, 40, "text"}};
+// The demat break-up (1301 net positions, 1302 details): the query, its
+// answer, the pages of 39 scrips and of 14 ISIN details, their ends (1305,
+// 1306), and the change of one scrip (1307).
+const Layout kDematQuery = {{'L', 0, 4, "code"}, {'S', 4, 2, "zero"}, {'S', 6, 2, "subtrader"}};
+const Layout kDematReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 6, "spare6"}, {'C', 12, 80, "text"}};
+const Layout kDematNineQuantities = {{'L', 0, 4, "delvphy"},  {'L', 4, 4, "delvdepra"},  {'L', 8, 4, "delvcds"},
+                                     {'L', 12, 4, "badlaphy"}, {'L', 16, 4, "badladepra"}, {'L', 20, 4, "badlacds"},
+                                     {'L', 24, 4, "recvphy"},  {'L', 28, 4, "recvdepra"},  {'L', 32, 4, "recvcds"}};
+Layout Shifted(int16_t by, const Layout& fields) {
+  Layout out = fields;
+  for (auto& f : out) f.offset = int16_t(f.offset + by);
+  return out;
+}
+// Thirty-nine entries of five fields keep the page within a list's fields:
+// the host keeps an entry's detail count in a 32-bit word, whose low half
+// the workstation reads.
+const Layout kDematScripPage =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+         Entries(12, 20, 39,
+                 {{'L', 0, 4, "scripcode"}, {'L', 4, 4, "netdelv"}, {'L', 8, 4, "netrecv"}, {'L', 12, 4, "netbadla"},
+                  {'L', 16, 4, "details"}}));
+const Layout kDematDetailPage =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+         Entries(12, 56, 14, Join({{'L', 0, 4, "scripcode"}, {'C', 4, 16, "isin"}}, Shifted(20, kDematNineQuantities))));
+const Layout kDematChange =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'F', 8, 12, "reserved"}, {'S', 20, 2, "zero"},
+          {'S', 22, 2, "subtrader"}, {'S', 24, 2, "count"}, {'F', 26, 2, "spare26"}},
+         Entries(28, 52, 9, Join({{'C', 0, 16, "isin"}}, Shifted(16, kDematNineQuantities))));
+
 const Layout kNone;
 
 struct Entry {
@@ -404,6 +439,12 @@ const std::map<int32_t, Entry>& Table() {
       {50005, {nullptr, &kAdminTradeEnd}},
       {50001, {&kDeliveriesRequest, &kDeliveriesReply, &kDeliveriesPage}},
       {50002, {nullptr, &kDeliveriesEnd}},
+      {5001, {&kClearingTradeEntry, &kClearingTradeEntryReply}},
+      {1301, {&kDematQuery, &kDematReply, &kDematScripPage}},
+      {1305, {nullptr, &kCountEnd}},
+      {1302, {&kDematQuery, &kDematReply, &kDematDetailPage}},
+      {1306, {nullptr, &kCountEnd}},
+      {1307, {&kDematChange, &kDematReply}},
       {1311, {&kPendingOrdersRequest, &kPendingOrdersReply, &kPendingOrdersPage}},
       {1194, {nullptr, &kRectificationNotice}},
       {1181, {&kTradeFileDates, &kTradeFileDatesReply}},

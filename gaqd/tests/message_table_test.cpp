@@ -38,6 +38,9 @@ TEST(GaqdMessageTable, ValidatesCodesAndLengths) {
       {1101, 1, kMessageValid},       {1101, 1016, kMessageValid},     {1137, 7, kMessageValid},
       {1180, 900, kMessageValid},     {2201, 3, kMessageValid},        {20015, 10, kMessageValid},
       {20016, 500, kMessageValid},
+      // The demat break-up's queries and change reach the older host.
+      {1301, 8, kMessageValid},       {1302, 8, kMessageValid},        {1307, 496, kMessageValid},
+      {1307, 495, kMessageWrongLength},
       // Lengths compare as 16-bit values, as the table keeps them.
       {-1111, 2000, kMessageValid},
       // The registration requests travel whole: 8 bytes of head and the 410-byte body.

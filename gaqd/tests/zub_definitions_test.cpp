@@ -57,6 +57,10 @@ TEST(GaqdZubDefinitions, LayoutsEndAtTheirMessageSizesInOrder) {
       {1161, Way::kRequest, 418},  {1161, Way::kReply, 60},     {1162, Way::kRequest, 418},
       {1162, Way::kReply, 60},     {1163, Way::kRequest, 12},   {1163, Way::kReply, 52},
       {1163, Way::kNotice, 848},   {1164, Way::kNotice, 12},    {1189, Way::kNotice, 52},
+      {5001, Way::kRequest, 32},   {5001, Way::kReply, 52},     {1301, Way::kRequest, 8},
+      {1301, Way::kReply, 92},     {1301, Way::kNotice, 792},   {1305, Way::kNotice, 12},
+      {1302, Way::kRequest, 8},    {1302, Way::kReply, 92},     {1302, Way::kNotice, 796},
+      {1306, Way::kNotice, 12},    {1307, Way::kRequest, 496},  {1307, Way::kReply, 92},
   };
   for (const SizeCase& c : cases) {
     const std::vector<ZubLayoutField>& layout = LayoutOf(c);
@@ -74,13 +78,13 @@ TEST(GaqdZubDefinitions, LayoutsEndAtTheirMessageSizesInOrder) {
 TEST(GaqdZubDefinitions, TheHostsOwnMessagesAreFormatsOnce) {
   const MessageCatalog& catalog = BuiltInMessageCatalog();
   for (int32_t code : {20010, 20500, 1183, 26001, 26002, 22004, 1923, 25001, 1397, 1398, 1100, 1399, 1520,
-                       1174, 1175, 1176, 1177, 1179, 1194, 50004, 50005, 50001, 50002, 1311, 1124, 1125}) {
+                       1174, 1175, 1176, 1177, 1179, 1194, 50004, 50005, 50001, 50002, 1311, 1124, 1125, 1301, 1305, 1302, 1306}) {
     const auto n = std::count_if(catalog.formats.begin(), catalog.formats.end(),
                                  [&](const CatalogFormat& f) { return f.id == code; });
     EXPECT_EQ(n, 1) << code;
   }
   // A request the gateway sends is no format of its own.
-  for (int32_t code : {20015, 1847, 1181, 26004}) {
+  for (int32_t code : {20015, 1847, 1181, 26004, 5001, 1307}) {
     EXPECT_TRUE(ZubNoticeLayout(code).empty()) << code;
   }
 }

@@ -61,7 +61,8 @@ std::vector<HostUser> SampleUsers() {
           {1001, 150, "Kdp@2026", false},
           {1001, 155, "Kdp@2026", false},
           {1001, 102, "Kdp@2026", false},   // without the lending right (the older host keeps its rights)
-          {1001, 0, "Kdp@2026", false}};    // user category 5: the member's deliveries view
+          {1001, 0, "Kdp@2026", false},     // user category 5: the member's deliveries view
+          {1001, 160, "Kdp@2026", false}};  // user category 10: the clearing house's SD/EP trades
 }
 
 HostEngine::HostEngine(HostEngineSettings settings) : settings_(std::move(settings)) {

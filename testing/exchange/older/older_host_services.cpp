@@ -2,6 +2,7 @@
 #include "testing/exchange/older/older_buy_back_service.h"
 #include "testing/exchange/older/older_deeper_market_service.h"
 #include "testing/exchange/older/older_deliveries_service.h"
+#include "testing/exchange/older/older_demat_service.h"
 #include "testing/exchange/older/older_custodial_service.h"
 #include "testing/exchange/older/older_host_service.h"
 #include "testing/exchange/older/older_index_history_service.h"
@@ -32,6 +33,7 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderDeeperMarketService());
   services.push_back(MakeOlderAdminTradeService());
   services.push_back(MakeOlderDeliveriesService());
+  services.push_back(MakeOlderDematService());
   services.push_back(MakeOlderCustodialService());
   services.push_back(MakeOlderIndexHistoryService());
   services.push_back(MakeOlderPendingOrdersService());

@@ -29,7 +29,12 @@ std::vector<StoredTrader> SampleTraders() {
   deliveries.trader = 0;
   deliveries.alias = "KDPSDMEM";
   deliveries.userCategory = kCustodianCategory;
-  return {trader, admin, collateral, custodian, deliveries};
+  StoredTrader clearing;
+  clearing.member = 1001;
+  clearing.trader = 160;
+  clearing.alias = "KDPCLEAR";
+  clearing.userCategory = kClearingHouseCategory;
+  return {trader, admin, collateral, custodian, deliveries, clearing};
 }
 
 TraderStore::TraderStore(std::vector<StoredTrader> traders) : traders_(std::move(traders)) {}
@@ -51,7 +56,8 @@ std::vector<StoredTrader> TraderStore::TradersOf(int32_t member) const {
   std::lock_guard lock(mutex_);
   std::vector<StoredTrader> out;
   for (const StoredTrader& t : traders_)
-    if (t.member == member && t.userCategory != kCollateralOperatorCategory && t.userCategory != kCustodianCategory)
+    if (t.member == member && t.userCategory != kCollateralOperatorCategory && t.userCategory != kCustodianCategory &&
+        t.userCategory != kClearingHouseCategory)
       out.push_back(t);
   return out;
 }

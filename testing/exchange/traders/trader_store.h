@@ -38,6 +38,7 @@ inline constexpr uint32_t kActiveRight = 1u << 23;
 inline bool IsSuspended(const StoredTrader& t) { return (t.rights & kActiveRight) == 0; }
 inline constexpr int16_t kCollateralOperatorCategory = 15;
 inline constexpr int16_t kCustodianCategory = 5;  // a custodian's user: 6A7A authorisation
+inline constexpr int16_t kClearingHouseCategory = 10;  // the clearing house's user: SD/EP trade entry and view
 
 // Member 1001: trader 101, the administrator 200, the collateral
 // operator 150 (user category 15), the custodian 155 (user category 5) and

@@ -79,6 +79,8 @@ const std::vector<ChildWindowEntry> kChildWindows = {
     {"ADMINDELV", "SD Trades", "CreateDeliveriesViewWindow"},
     {"SDEPCHVIEW", "SD Trades View", "ChViewDlgProc"},
     {"CHENTRY", "SD Trades Entry", "ShowClearingHouseEntryWindow"},
+    {"DETAILDMBRK", "Demat Details -- ", "CreateDetailDematBreakupWindow"},
+    {"LOADFILEDLG", "Load File Errors", "CreateChLoadErrorsWindow"},
     // The log-on password change box, made on first use (the log-on box's
     // "Change &Password"); the log-on folder installs its creator.
     {"PASSWORDCHANGE", "Change Password", "CreateChangePasswordDialog"},

@@ -13,6 +13,7 @@
 #include "platform/window/controls/toolbar.h"
 #include "platform/window/controls/tooltip.h"
 #include "platform/window/dialog.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
@@ -83,6 +84,29 @@ void OpenFastEntry(bool buy) {
   MainToolbarCheck(1404, buy);
   MainToolbarCheck(1405, !buy);
   platform::SetDlgItemText(fast, 9106, buy ? "Buy" : "Sell");
+}
+
+// "OPTIONS" (SDMENU1) of the clearing house's user: "&ENTRY" (2222) and "&VIEW" (2223).
+void ShowClearingHouseMenu(platform::Hwnd mainWindow) {
+  const platform::HMenu menu = platform::CreateMenuFromTemplate(
+      {{"OPTIONS", 0, platform::MF_POPUP,
+        {{"&ENTRY", 2222, platform::MF_STRING, {}}, {"&VIEW", 2223, platform::MF_STRING, {}}}}},
+      false);
+  const platform::HMenu options = platform::GetSubMenu(menu, 0);
+  platform::Rect at{};
+  platform::GetWindowRect(mainWindow, &at);
+  if (options) platform::TrackPopupMenu(options, platform::TPM_LEFTALIGN | platform::TPM_RIGHTBUTTON, at.left + 40,
+                                        at.top + 60, 0, mainWindow, nullptr);
+  platform::DestroyMenu(menu);
+}
+
+// The clearing house's entry and view windows: made on first use, else shown on top.
+void OpenClearingHouseWindow(std::string_view name) {
+  const platform::Hwnd existing = ChildWindow(name);
+  const platform::Hwnd hwnd = existing != 0 && platform::IsWindow(existing) ? existing : CreateChildWindow(name);
+  ShowInFront(hwnd);
+  if (hwnd != 0) platform::BringWindowToTop(hwnd);
+  HostLink().workspaceLoadAck.Set();
 }
 
 void OpenHidden(std::string_view name, platform::WParam wParam) {
@@ -490,8 +514,12 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       if (adminTerminal || (frame.userCategory == 5 && frame.traderId == 0)) {
         if (ChildWindow("ADMINDELV") == 0) ShowInFront(CreateChildWindow("ADMINDELV"));
         else OpenChildWindow("ADMINDELV", 0);
+      } else if (frame.userCategory == 10) {
+        ShowClearingHouseMenu(mainWindow);
       }
       return;
+    case 2222: OpenClearingHouseWindow("CHENTRY"); return;
+    case 2223: OpenClearingHouseWindow("SDEPCHVIEW"); return;
     case 2551: OpenChildWindow("BASKETPROFILE", 0); return;
     case 2565: OpenChildWindow("BASKETENTRY", static_cast<platform::WParam>(command)); return;
     case 1739:

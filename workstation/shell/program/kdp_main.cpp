@@ -59,6 +59,7 @@
 #include "workstation/shell/program/wire_cm_limits_gate.h"
 #include "workstation/shell/program/wire_risk_monitor.h"
 #include "workstation/shell/program/wire_scrip_wise_limits.h"
+#include "workstation/shell/program/wire_clearing.h"
 #include "workstation/shell/program/wire_custodial.h"
 #include "workstation/shell/program/wire_admin_trades.h"
 #include "workstation/shell/program/wire_profiles.h"
@@ -274,6 +275,7 @@ int main(int argc, char** argv) {
   WireCustodial();
   WireAuctions();
   WireDormantWindows();
+  WireClearing();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;
