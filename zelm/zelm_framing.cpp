@@ -111,7 +111,17 @@ void Zelm::ReceiveFromHost(WParam socket, LParam notice) {
   if (!link_.socket || static_cast<uint32_t>(socket) != link_.socket->Handle()) return;
   const uint16_t event = platform::SelectEvent(notice);
   if (event != platform::FD_READ) {
-    if (event == platform::FD_CLOSE) logs_.ErrorStandard(logs_.Now(), kPeerClosedText);
+    if (event == platform::FD_CLOSE) {
+      // The socket was read to its end, but frames read ahead of the last
+      // batch's bound are still to be handled.
+      const uint32_t linkHandle = link_.socket->Handle();
+      int frames = 0;
+      while (!receive_.ahead.Empty() && ReceiveOneStep(linkHandle, frames)) {
+      }
+      NoticeUmsCollector();
+      if (!link_.socket || link_.socket->Handle() != linkHandle) return;
+      logs_.ErrorStandard(logs_.Now(), kPeerClosedText);
+    }
     CloseLink();
     if (shell_.closingFlag == 0) PostStatus(ipc::kLinkFailed, ipc::kLinkCodeBroken);
     shell_.closingFlag = 0;

@@ -376,6 +376,26 @@ TEST_F(ZelmLink, AFloodIsReadInBoundedBatchesAndWhatWasReadAheadGetsANoticeOfIts
   EXPECT_EQ(env_.toThreads.size(), 2u);
 }
 
+TEST_F(ZelmLink, ThePeersCloseHandlesTheFramesReadAheadBeforeTheLinkEnds) {
+  zelm::Zelm& z = Connected();
+  RingHeader().nextWrite = 0;
+  std::vector<std::byte> flood;
+  for (int32_t i = 0; i < 300; ++i) {
+    const std::vector<std::byte> frame = Frame(0, Bytes({1521, i}));
+    flood.insert(flood.end(), frame.begin(), frame.end());
+  }
+  SocketScript& s = env_.LastSocket();
+  s.incoming.insert(s.incoming.end(), flood.begin(), flood.end());
+  z.OnSocket(s.handle, platform::FD_READ);
+  ASSERT_EQ(uint32_t(RingHeader().nextWrite), 256u);
+  s.peerClosed = true;
+  z.OnSocket(s.handle, platform::FD_CLOSE);
+  EXPECT_EQ(uint32_t(RingHeader().nextWrite), 300u) << "nothing read is lost";
+  EXPECT_EQ(env_.toThreads.size(), 2u);
+  EXPECT_FALSE(z.LinkOpen());
+  EXPECT_EQ(env_.Statuses().back(), (Status{0, 1111}));
+}
+
 TEST_F(ZelmLink, FullRingMakesZelmWaitWithoutReadingAndLosesNothing) {
   Connected();
   for (ipc::UmsQueueEntry& e : Ring().entries) e.full = ipc::kEntryFull;
