@@ -147,6 +147,7 @@ struct Rig {
   }
   ipc::RequestMapping& Requests() { return *reinterpret_cast<ipc::RequestMapping*>(mappings[0].Data()); }
   ipc::USHMQ& Ring() { return *reinterpret_cast<ipc::USHMQ*>(mappings[2].Data()); }
+  volatile ipc::UshmqHeader& RingHeader() { return *reinterpret_cast<ipc::UshmqHeader*>(mappings[5].Data()); }
 };
 
 // A plain client of a second echoing gateway.
@@ -252,12 +253,18 @@ void ZelmUnsolicited(benchmark::State& state) {
     burst.insert(burst.end(), f.begin(), f.end());
   }
   Clock::duration zelmTime{}, directTime{};
+  int64_t wakes = 0;
   for (auto _ : state) {
     for (ipc::UmsQueueEntry& e : rig.Ring().entries) e.full = ipc::kEntryFree;  // the collector's part
-    const int before = rig.env.umsReady;
+    // Zelm wakes the collector once for each batch of frames it reads, so
+    // the burst is counted in the ring's write position, not in the wakes.
+    const uint32_t before = rig.RingHeader().nextWrite;
+    const int wakesBefore = rig.env.umsReady;
+    const auto stored = [&] { return (rig.RingHeader().nextWrite + ipc::kUshmqEntries - before) % ipc::kUshmqEntries; };
     auto t0 = Clock::now();
     rig.gateway.SendRaw(burst);
-    rig.Pump([&] { return rig.env.umsReady >= before + kBurst; });
+    rig.Pump([&] { return stored() >= static_cast<uint32_t>(kBurst) && rig.env.umsReady > wakesBefore; });
+    wakes += rig.env.umsReady - wakesBefore;
     auto t1 = Clock::now();
     direct.peer.SendRaw(burst);
     if (!direct.HandleFrames(kBurst)) {
@@ -273,6 +280,7 @@ void ZelmUnsolicited(benchmark::State& state) {
   state.counters["zelm_us"] = Micros(zelmTime) / n;
   state.counters["direct_us"] = Micros(directTime) / n;
   state.counters["ratio"] = Micros(zelmTime) / std::max(Micros(directTime), 1e-9);
+  state.counters["collector_wakes"] = static_cast<double>(wakes) / n;
 }
 BENCHMARK(ZelmUnsolicited)->ArgName("logging")->Arg(0)->Arg(1)->UseRealTime();
 

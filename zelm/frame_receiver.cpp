@@ -1,10 +1,26 @@
 #include "zelm/frame_receiver.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/net/socket.h"
 
 namespace zelm {
+
+int ReadAhead::Read(void* out, int length, const std::function<int(void*, int)>& receive) {
+  lastTaken = 0;
+  if (Empty()) {
+    const int n = receive(bytes.data(), kSize);
+    if (n <= 0) return n;
+    start = 0;
+    end = n;
+  }
+  const int take = std::min(length, end - start);
+  std::memcpy(out, bytes.data() + start, static_cast<size_t>(take));
+  start += take;
+  lastTaken = take;
+  return take;
+}
 
 void FrameReceiveState::Reset() {
   bodyPhase = false;

@@ -1,7 +1,7 @@
 // Reassembling frames from the link: an 8-byte LinkFrameHeader, then its
-// body, read one receive call per readiness notice. The rest of a frame, and
-// any frame behind it, stays in the socket until the next notice, which the
-// socket layer posts again while data waits.
+// body, one step at a time. Zelm reads the socket through a read-ahead
+// buffer (`ReadAhead`), so a burst of small frames costs one receive call
+// per buffer, not two per frame.
 //
 // A header whose body length is 0, negative or above the 1,028-byte body
 // buffer cannot be a message: it is reported, never read into the buffer.
@@ -17,6 +17,21 @@
 
 namespace zelm {
 
+// Bytes taken from the socket in one call and handed out as asked.
+struct ReadAhead {
+  static constexpr int kSize = 16 * 1024;
+  std::array<std::byte, kSize> bytes{};
+  int start = 0;
+  int end = 0;
+  int lastTaken = 0;  // what the last Read handed out (0: nothing came)
+
+  // Up to `length` bytes: from the buffer, or from one `receive` into it
+  // when it is empty. SOCKET_ERROR or 0 as `receive` gave them.
+  int Read(void* out, int length, const std::function<int(void*, int)>& receive);
+  bool Empty() const { return start == end; }
+  void Clear() { start = end = lastTaken = 0; }
+};
+
 struct FrameReceiveState {
   bool bodyPhase = false;
   std::array<std::byte, sizeof(protocol::LinkFrameHeader)> header{};
@@ -27,6 +42,7 @@ struct FrameReceiveState {
   int32_t bodyFill = 0;
   // Complete headers read since the last connection attempt ("Seq No.").
   int32_t receiveCounter = 0;
+  ReadAhead ahead;
 
   // Back to the header phase; the counter is left alone.
   void Reset();

@@ -79,6 +79,8 @@ struct DeliveryState {
   int32_t logonMemberId = 0;
   int32_t logonTraderId = 0;
   int32_t lastRingIndex = 0;
+  // Messages stored in USHMQ since the collector was last told.
+  bool umsNoticePending = false;
   // Requests sent since the connection attempt ("Seq No." of request rows).
   int32_t sendCounter = 0;
 };
@@ -115,7 +117,11 @@ class Zelm {
   void ReceiveFromHost(WParam socket, LParam notice);
   void ForwardRequest(LParam slot);
   int HandleReply(std::span<const std::byte> body, uint32_t message, const protocol::LinkFrameHeader& header);
+  // Stores an unsolicited message in the next USHMQ entry; the collector
+  // hears of it at NoticeUmsCollector (once for a batch of them), or before
+  // Zelm waits for it to empty a full entry.
   void HandleUms(std::span<const std::byte> body);
+  void NoticeUmsCollector();
   void HandleControlMsg(std::span<const std::byte> body, const protocol::LinkFrameHeader& header);
   void HandleConnectReply();
 
@@ -137,6 +143,7 @@ class Zelm {
   // Shuts the link's socket down, closes it and releases the socket library.
   void CloseLink();
   bool SendAll(const std::byte* data, int length, int* lastResult);
+  bool ReceiveOneStep(uint32_t linkHandle, int& frames);
   void ReportFailedRequest(int32_t slot, std::string_view text);
   void ResetReceive();
   void WaitShared(std::optional<platform::Semaphore>& s, bool& held, std::string_view caption, bool logged);

@@ -76,6 +76,7 @@ int Zelm::ValidateHostPorts() {
 
 void Zelm::ResetReceive() {
   receive_.Reset();
+  receive_.ahead.Clear();
   receive_.receiveCounter = 0;
   delivery_.sendCounter = 0;
 }

@@ -188,6 +188,8 @@ void Zelm::HandleUms(std::span<const std::byte> body) {
   if (LoadFull(entry) != ipc::kEntryFree) {
     if (held && !ReleaseSemaphore(ums)) box(kUmsReleaseErrorText);
     held = false;
+    // The collector empties the ring only when told of what is in it.
+    NoticeUmsCollector();
     // The message is never dropped: wait for the workstation to empty the
     // entry. Meanwhile nothing more is read from the link.
     for (;;) {
@@ -218,6 +220,12 @@ void Zelm::HandleUms(std::span<const std::byte> body) {
                              RowCounters{delivery_.sendCounter, receive_.receiveCounter, 0, static_cast<int32_t>(i)},
                              logs_.Now()));
   }
+  delivery_.umsNoticePending = true;
+}
+
+void Zelm::NoticeUmsCollector() {
+  if (!delivery_.umsNoticePending) return;
+  delivery_.umsNoticePending = false;
   env_.PostThreadMessage(shared_.collectorThread, ipc::AM_UMS_READY, 0, 0);
 }
 

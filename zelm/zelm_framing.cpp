@@ -16,6 +16,10 @@ namespace {
 
 enum class SendOutcome { kSent, kNothingSent, kPartlySent };
 
+// Frames read in one socket notice at most, so a flood from the host still
+// leaves room for the window's other messages (requests, timers) between batches.
+constexpr int kFramesPerWake = 256;
+
 }  // namespace
 
 // Sends the whole frame. A socket may take only part of it; the rest is
@@ -107,22 +111,59 @@ void Zelm::ReceiveFromHost(WParam socket, LParam notice) {
   if (!link_.socket || static_cast<uint32_t>(socket) != link_.socket->Handle()) return;
   const uint16_t event = platform::SelectEvent(notice);
   if (event != platform::FD_READ) {
-    if (event == platform::FD_CLOSE) logs_.ErrorStandard(logs_.Now(), kPeerClosedText);
+    if (event == platform::FD_CLOSE) {
+      // The socket was read to its end, but frames read ahead of the last
+      // batch's bound are still to be handled.
+      const uint32_t linkHandle = link_.socket->Handle();
+      int frames = 0;
+      while (!receive_.ahead.Empty() && ReceiveOneStep(linkHandle, frames)) {
+      }
+      NoticeUmsCollector();
+      if (!link_.socket || link_.socket->Handle() != linkHandle) return;
+      logs_.ErrorStandard(logs_.Now(), kPeerClosedText);
+    }
     CloseLink();
     if (shell_.closingFlag == 0) PostStatus(ipc::kLinkFailed, ipc::kLinkCodeBroken);
     shell_.closingFlag = 0;
     return;
   }
 
+  // Everything the socket holds, up to a bound, in one wake: the frames go
+  // to their handlers in order and the collector hears of the unsolicited
+  // ones once, after the batch. A socket with nothing more ends the batch;
+  // data still waiting past the bound brings the next notice.
+  const uint32_t linkHandle = link_.socket->Handle();
+  int frames = 0;
+  while (frames < kFramesPerWake && ReceiveOneStep(linkHandle, frames)) {
+  }
+  NoticeUmsCollector();
+  // Frames already read ahead get no notice of the socket's: one of our own.
+  if (frames == kFramesPerWake && link_.socket && link_.socket->Handle() == linkHandle && !receive_.ahead.Empty()) {
+    PostSelf(ipc::AM_ZELM_SOCKET, linkHandle, platform::MakeSelectReply(platform::FD_READ, 0));
+  }
+}
+
+// One step of the frame being read, and its handler when it is complete;
+// false when nothing more is to be read in this wake.
+bool Zelm::ReceiveOneStep(uint32_t linkHandle, int& frames) {
+  if (!link_.socket || link_.socket->Handle() != linkHandle) return false;
   HostSocket& link = *link_.socket;
+  ReadAhead& ahead = receive_.ahead;
+  const std::function<int(void*, int)> fromSocket = [&link](void* buffer, int length) {
+    return link.Receive(buffer, length);
+  };
   const ReceiveResult r = ReceiveStep(
-      receive_, [&link](void* buffer, int length) { return link.Receive(buffer, length); },
+      receive_, [&](void* buffer, int length) { return ahead.Read(buffer, length, fromSocket); },
       [&link] { return link.LastError(); });
   switch (r.outcome) {
     case ReceiveOutcome::kWouldBlock:
+      return false;
     case ReceiveOutcome::kPartial:
+      // The buffer ran out within a frame: the socket may hold the rest.
+      // Nothing at all (the stream's end) ends the batch; FD_CLOSE follows.
+      return ahead.lastTaken > 0;
     case ReceiveOutcome::kHeaderComplete:
-      return;
+      return true;
     case ReceiveOutcome::kError: {
       const LogTime t = logs_.Now();
       if (!r.inBody) {
@@ -132,7 +173,7 @@ void Zelm::ReceiveFromHost(WParam socket, LParam notice) {
       } else {
         logs_.ErrorStandard(t, kReadErrorText);
       }
-      return;
+      return false;
     }
     case ReceiveOutcome::kBadLength: {
       // Nothing after such a header can be read as frames: the link ends.
@@ -144,12 +185,13 @@ void Zelm::ReceiveFromHost(WParam socket, LParam notice) {
       CloseLink();
       if (shell_.closingFlag == 0) PostStatus(ipc::kLinkFailed, ipc::kLinkCodeBroken);
       shell_.closingFlag = 0;
-      return;
+      return false;
     }
     case ReceiveOutcome::kFrameComplete:
       break;
   }
 
+  ++frames;
   // The buffer is zero behind the body, so a body shorter than a word reads
   // its missing bytes as zeros, never another frame's.
   const int32_t first = static_cast<int32_t>(protocol::LoadLe32(receive_.body.data()));
@@ -161,6 +203,7 @@ void Zelm::ReceiveFromHost(WParam socket, LParam notice) {
   } else if (protocol::IsRequestChannel(header.channel)) {
     HandleReply(r.body, ipc::AM_REPLY_READY, header);
   }
+  return true;
 }
 
 }  // namespace zelm

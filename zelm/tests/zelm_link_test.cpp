@@ -312,7 +312,9 @@ TEST_F(ZelmLink, HeaderWithImpossibleLengthEndsTheLink) {
   z.OnSocket(s.handle, platform::FD_READ);
   EXPECT_FALSE(z.LinkOpen());
   EXPECT_TRUE(s.closed);
-  EXPECT_EQ(s.incoming.size(), 100u);
+  // What was read ahead behind the header is dropped with the link, never a frame.
+  EXPECT_TRUE(env_.toThreads.empty());
+  EXPECT_TRUE(env_.Replies().empty());
   EXPECT_EQ(env_.Statuses().back(), (Status{0, 1111}));
   EXPECT_NE(ErrorLog().find("Invalid Frame Length rcvd from Host, , Channel = [0], Length = [5000]\n"),
             std::string::npos);
@@ -332,6 +334,68 @@ TEST_F(ZelmLink, UnsolicitedMessageGoesToTheNextRingEntryAndWakesTheCollector) {
   EXPECT_EQ(env_.toThreads, (std::vector<Posted>(2, Posted{kCollector, ipc::AM_UMS_READY, 0, 0})));
 }
 
+TEST_F(ZelmLink, FramesReadInOneNoticeWakeTheCollectorOnceAfterTheBatch) {
+  zelm::Zelm& z = Connected();
+  RingHeader().nextWrite = 0;
+  std::vector<std::byte> three;
+  for (int32_t code : {1521, 1520, 1522}) {
+    const std::vector<std::byte> frame = Frame(0, Bytes({code, 7}));
+    three.insert(three.end(), frame.begin(), frame.end());
+  }
+  SocketScript& s = env_.LastSocket();
+  s.incoming.insert(s.incoming.end(), three.begin(), three.end());
+  z.OnSocket(s.handle, platform::FD_READ);
+  EXPECT_TRUE(s.incoming.empty());
+  EXPECT_EQ(protocol::LoadLe32(Ring().entries[0].message), 1521u);
+  EXPECT_EQ(protocol::LoadLe32(Ring().entries[1].message), 1520u);
+  EXPECT_EQ(protocol::LoadLe32(Ring().entries[2].message), 1522u);
+  EXPECT_EQ(uint32_t(RingHeader().nextWrite), 3u);
+  EXPECT_EQ(env_.toThreads, (std::vector<Posted>{Posted{kCollector, ipc::AM_UMS_READY, 0, 0}}));
+}
+
+TEST_F(ZelmLink, AFloodIsReadInBoundedBatchesAndWhatWasReadAheadGetsANoticeOfItsOwn) {
+  zelm::Zelm& z = Connected();
+  RingHeader().nextWrite = 0;
+  std::vector<std::byte> flood;
+  for (int32_t i = 0; i < 300; ++i) {
+    const std::vector<std::byte> frame = Frame(0, Bytes({1521, i}));
+    flood.insert(flood.end(), frame.begin(), frame.end());
+  }
+  SocketScript& s = env_.LastSocket();
+  s.incoming.insert(s.incoming.end(), flood.begin(), flood.end());
+  env_.toSelf.clear();
+  z.OnSocket(s.handle, platform::FD_READ);
+  EXPECT_EQ(uint32_t(RingHeader().nextWrite), 256u) << "a wake takes at most 256 frames";
+  EXPECT_EQ(env_.toThreads.size(), 1u);
+  ASSERT_EQ(env_.toSelf.size(), 1u);
+  EXPECT_EQ(env_.toSelf[0].message, ipc::AM_ZELM_SOCKET);
+  EXPECT_EQ(platform::SelectEvent(env_.toSelf[0].lParam), platform::FD_READ);
+  z.OnSocket(static_cast<zelm::WParam>(env_.toSelf[0].wParam), env_.toSelf[0].lParam);
+  EXPECT_EQ(uint32_t(RingHeader().nextWrite), 300u);
+  EXPECT_EQ(protocol::LoadLe32(Ring().entries[299].message + 4), 299u);
+  EXPECT_EQ(env_.toThreads.size(), 2u);
+}
+
+TEST_F(ZelmLink, ThePeersCloseHandlesTheFramesReadAheadBeforeTheLinkEnds) {
+  zelm::Zelm& z = Connected();
+  RingHeader().nextWrite = 0;
+  std::vector<std::byte> flood;
+  for (int32_t i = 0; i < 300; ++i) {
+    const std::vector<std::byte> frame = Frame(0, Bytes({1521, i}));
+    flood.insert(flood.end(), frame.begin(), frame.end());
+  }
+  SocketScript& s = env_.LastSocket();
+  s.incoming.insert(s.incoming.end(), flood.begin(), flood.end());
+  z.OnSocket(s.handle, platform::FD_READ);
+  ASSERT_EQ(uint32_t(RingHeader().nextWrite), 256u);
+  s.peerClosed = true;
+  z.OnSocket(s.handle, platform::FD_CLOSE);
+  EXPECT_EQ(uint32_t(RingHeader().nextWrite), 300u) << "nothing read is lost";
+  EXPECT_EQ(env_.toThreads.size(), 2u);
+  EXPECT_FALSE(z.LinkOpen());
+  EXPECT_EQ(env_.Statuses().back(), (Status{0, 1111}));
+}
+
 TEST_F(ZelmLink, FullRingMakesZelmWaitWithoutReadingAndLosesNothing) {
   Connected();
   for (ipc::UmsQueueEntry& e : Ring().entries) e.full = ipc::kEntryFull;
@@ -348,7 +412,7 @@ TEST_F(ZelmLink, FullRingMakesZelmWaitWithoutReadingAndLosesNothing) {
     auto until = [](auto done) {
       for (int i = 0; i < 5'000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    until([&] { return s.receives.load() >= before + 2; });
+    until([&] { return s.receives.load() >= before + 1; });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     receivesWhileWaiting = s.receives.load();
     ums.Wait();
@@ -362,7 +426,8 @@ TEST_F(ZelmLink, FullRingMakesZelmWaitWithoutReadingAndLosesNothing) {
   });
   Deliver(both);
   collector.join();
-  EXPECT_EQ(receivesWhileWaiting.load(), before + 2) << "nothing is read while the ring is full";
+  // Both frames came in one read ahead; nothing more is read while the ring is full.
+  EXPECT_EQ(receivesWhileWaiting.load(), before + 1) << "nothing is read while the ring is full";
   EXPECT_EQ(protocol::LoadLe32(Ring().entries[5].message), 1521u);
   EXPECT_EQ(protocol::LoadLe32(Ring().entries[6].message), 1522u);
   EXPECT_EQ(uint32_t(RingHeader().nextWrite), 7u);

@@ -745,8 +745,21 @@ bool Sort(Hwnd h, ListViewState& s, PfnLvCompare compare, LParam sortValue, bool
     for (int i : idx) sorted.push_back(std::move(s.rows[i]));
     s.rows = std::move(sorted);
   } else {
-    std::stable_sort(s.rows.begin(), s.rows.end(),
-                     [&](const Row& a, const Row& b) { return compare(a.param, b.param, sortValue) < 0; });
+    // The keys and places are sorted, small and flat, and the rows moved
+    // once into their order: moving whole rows (texts, cells) at every step
+    // of the merge cost more than the owner's comparisons.
+    struct Key {
+      LParam param;
+      int place;
+    };
+    std::vector<Key> keys(s.rows.size());
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = Key{s.rows[i].param, static_cast<int>(i)};
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&](const Key& a, const Key& b) { return compare(a.param, b.param, sortValue) < 0; });
+    std::vector<Row> sorted;
+    sorted.reserve(s.rows.size());
+    for (const Key& k : keys) sorted.push_back(std::move(s.rows[static_cast<size_t>(k.place)]));
+    s.rows = std::move(sorted);
   }
   s.focus = -1;
   for (int i = 0; i < Count(s); ++i)

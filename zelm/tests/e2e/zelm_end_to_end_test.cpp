@@ -183,9 +183,11 @@ TEST_F(ZelmEndToEnd, FullRingHoldsEveryUnsolicitedMessageUntilCollected) {
     EXPECT_EQ(protocol::LoadLe32(m.data()), 1521u);
     EXPECT_EQ(protocol::LoadLe32(m.data() + 4), static_cast<uint32_t>(i));
   }
-  // One 25028 for each stored message, besides the one that restarted the
-  // collector; the collector may have emptied the ring before reading them all.
-  EXPECT_TRUE(workstation_.WaitForUmsReady(6, kWait)) << workstation_.UmsReadyCount();
+  // Zelm wakes the collector once for the messages of a batch, and before it
+  // waits on a full entry: besides the one that restarted the collector, at
+  // least one 25028 came, never one for each message.
+  EXPECT_TRUE(workstation_.WaitForUmsReady(2, kWait)) << workstation_.UmsReadyCount();
+  EXPECT_LE(workstation_.UmsReadyCount(), 6) << "at most one a message";
 }
 
 TEST_F(ZelmEndToEnd, ConnectCyclesWhenNothingListens) {
