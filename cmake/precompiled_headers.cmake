@@ -24,16 +24,14 @@
 # warning, the headers then read as text, never an error.
 #
 # KDP_PRECOMPILED_HEADERS=OFF builds without them: every file still includes
-# what it uses. They are off by default when the compiles go through ccache:
+# what it uses. They do not suit compiles through ccache:
 # a precompiled header holds its build folder's paths, so with one no two
 # clones or worktrees would share a cached object, and a warm cache saves
 # more than the headers do; a first build without a cache is where they pay.
 
-set(KDP_PCH_DEFAULT ON)
-if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
-  set(KDP_PCH_DEFAULT OFF)
-endif()
-option(KDP_PRECOMPILED_HEADERS "Precompile the standard, GoogleTest and Qt headers" ${KDP_PCH_DEFAULT})
+# Off by default for now: the whole suite has yet to be built and tested with
+# them on, and they loosen a few of GCC 12's warnings (above).
+option(KDP_PRECOMPILED_HEADERS "Precompile the standard, GoogleTest and Qt headers" OFF)
 set(KDP_PCH_QUIET_WARNINGS "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   set(KDP_PCH_QUIET_WARNINGS -Wno-array-bounds -Wno-stringop-overflow -Wno-error=stringop-overread
