@@ -49,7 +49,34 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   SendMessage(main, WM_COMMAND, 20008, 0);
   EXPECT_EQ(s.dialogs[3], 0u);
   EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates().size(), 6u);
+  EXPECT_EQ(StandInTemplates(), std::vector<std::string>{"AUCRPT"});
+
+  // The text reports' dialogs are built and reset at creation.
+  struct Opened {
+    int command;
+    size_t row;
+    const char* templateName;
+    const char* caption;
+    int lines;
+    const char* linesText;
+  } opened[] = {{20009, 4, "PRNTTLINE", "TOUCHLINES PRINTING", 1070, "50"},
+                {20010, 5, "PRNTTRDLM", "TRADER LIMITS PRINTING", 1093, "50"},
+                {20011, 6, "PRNTSIXASEVENA", "6A7A REPORT PRINTING", 1129, "40"},
+                {20012, 7, "PRNTBRKUP", "BREAKUP DATA PRINTING", 1184, "6"}};
+  for (const Opened& o : opened) {
+    SendMessage(main, WM_COMMAND, WParam(o.command), 0);
+    const Hwnd d = s.dialogs[o.row];
+    ASSERT_NE(d, 0u) << o.templateName;
+    EXPECT_EQ(DialogTemplateName(d), o.templateName);
+    EXPECT_EQ(GetWindowText(d), o.caption);
+    EXPECT_EQ(GetDlgItemText(d, o.lines), o.linesText);
+    SendMessage(main, WM_COMMAND, WParam(o.command), 0);
+    EXPECT_FALSE(IsWindow(d));
+  }
+  SendMessage(main, WM_COMMAND, 40033, 0);
+  ASSERT_NE(s.dialogs[10], 0u);
+  EXPECT_EQ(GetWindowText(s.dialogs[10]), "Delivery Statement Printing");
+  SendMessage(main, WM_COMMAND, 40033, 0);
 
   // The admin log dialog is built: its caption set at creation, every
   // section ticked, 25 records a page.
