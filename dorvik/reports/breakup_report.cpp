@@ -32,12 +32,10 @@ struct Slot {
   int16_t* narrow;
 };
 
-constexpr const char* kNormalUnderline =
-    "|______|___|_____|_____|_____|_____|_____|_____|_______|_______|_______|_______|______|_______|______|______|"
-    "______|______|______|\n";
-constexpr const char* kMuntoUnderline =
-    "|_______|______|______|______|______|______|_______|_______|_______|_______|_______|_______|_______|_________|"
-    "_________|\n";
+// clang-format off
+constexpr const char* kNormalUnderline = "|______|___|_____|_____|_____|_____|_____|_____|_______|_______|_______|_______|______|_______|______|______|______|______|______|\n";
+constexpr const char* kMuntoUnderline = "|_______|______|______|______|______|______|_______|_______|_______|_______|_______|_______|_______|_________|_________|\n";
+// clang-format on
 
 void NormalHeader(ReportWriter& out, bool lendingFile, int page, const std::string& runDate,
                   const std::string& brokerNumber) {

@@ -1,5 +1,6 @@
 // The break-up data report of `PRNTBRKUP`: one block per scrip of a
-// break-up file ("BU<ddmmyy>.DAT"), the normal layout's four client groups
+// break-up file (`BreakupFile`, "BU<ddmmyy>.DAT", or the lending
+// program's `MuntoBreakupFile`), the normal layout's four client groups
 // and eleven totals or the MUNTO layout's two groups and ten totals, 1 to 6
 // blocks a page, optionally sorted on scrip code.
 #pragma once

@@ -63,16 +63,18 @@ void PageHeader(ReportWriter& out, const SixASevenAFirstLine& first, bool updata
     out.Raw(Columns(kOrdinaryHeadingFormat, {blanks6, "Code", "Fg", "  Id.  ", "S ", "Mth", blanks9,
                                              "    Value(Rs)      ", blanks10, "     Id     ", "Flg", " Id. ",
                                              blanks25, blanks20, "Deal "}));
-    out.Raw("|------|----|--|-------|--|---|---------|-------------------|----------|------------|---|-----|"
-            "-------------------------|--------------------|-----|\n");
+    // clang-format off
+    out.Raw("|------|----|--|-------|--|---|---------|-------------------|----------|------------|---|-----|-------------------------|--------------------|-----|\n");
+    // clang-format on
   } else {
     out.Raw(Columns(kLendingHeadingFormat,
                     {"Scrip ", "Cust", "ND", " Trade ", "B/", "  Qty  ", "    Lending       ", "   Date   ",
                      "Cust/Client ", "Cnf", "6A/7A", "       Conf. Memo No.    ", "     Comments       "}));
     out.Raw(Columns(kLendingHeadingFormat, {blanks6, "Code", "Fg", "  Id.  ", "L ", blanks9, "    Value(Rs)      ",
                                             blanks10, "     Id     ", "Flg", " Id. ", blanks25, blanks20}));
-    out.Raw("|------|----|--|-------|--|---------|-------------------|----------|------------|---|-----|"
-            "-------------------------|--------------------|\n");
+    // clang-format off
+    out.Raw("|------|----|--|-------|--|---------|-------------------|----------|------------|---|-----|-------------------------|--------------------|\n");
+    // clang-format on
   }
 }
 

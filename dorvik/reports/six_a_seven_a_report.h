@@ -1,5 +1,6 @@
 // The 6A7A report of `PRNTSIXASEVENA`: a saved list of custodial trade
-// confirmations (".UPD" not yet confirmed, ".NUP" confirmed and returned;
+// confirmations (`SixASevenAFile`: updatable ".UPD" not yet confirmed,
+// non-updatable ".NUP" confirmed and returned;
 // the lending scheme's ".SUPD", ".SNUP"), one line per record in file
 // order, 1 to 40 a page, in the ordinary or the lending-scheme columns.
 #pragma once
@@ -47,7 +48,8 @@ struct SixASevenAFirstLine {
 };
 SixASevenAFirstLine ReadSixASevenAFirstLine(std::string_view line);
 
-// The value in rupees and two paise digits ("123.45", "0.05", "-1.05").
+// The value in rupees and two paise digits ("123.45", "0.05", "-1.05"):
+// "%16I64d.%0.2I64d" of its two parts, the sign once before them.
 std::string SixASevenAValue(int64_t paise);
 
 void PrintSixASevenA(ReportWriter& out, const SixASevenAFirstLine& first, const std::vector<SixASevenARow>& rows,

@@ -1,4 +1,5 @@
-// The touchlines report of `PRNTTLINE`: a saved market watch (".SAV", the
+// The touchlines report of `PRNTTLINE`: a saved market watch
+// (`SavedTouchlineFile`, ".SAV", the
 // lending scheme's ".SSAV") one row per scrip, in the "Normal" layout
 // (rates, open, high, low, last traded price, volume) or the "Munto" one
 // (lend and borrow rates, quantities and yields), sorted by scrip code or
@@ -42,7 +43,7 @@ std::array<std::string, 3> ReadTouchlineFirstLine(std::string_view line);
 // two-digit year, become the four-digit year; what follows is dropped.
 std::string NormalTouchlineDate(const std::string& dateText);
 
-// "%[^|]|%Fld|..." of nine fields; a price written with a decimal point
+// "%[^|]|%Fld|%Fld|%Fld|%Fld|%Fld|%Fld|%Fld|%Fld|" of nine fields; a price written with a decimal point
 // (the save's rupees for some scrips) is read as rupees and paise.
 NormalTouchlineRow ReadNormalTouchline(std::string_view line);
 // Twelve fields of a tokenizer that skips empty ones.

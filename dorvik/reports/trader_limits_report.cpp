@@ -49,12 +49,10 @@ std::vector<std::string_view> DataLines(const std::vector<std::string_view>& lin
 
 // --- Trader-wise ---
 
-constexpr const char* kOrdinaryRule =
-    "|___|___________|__|__|__|__|__|__|__|__|__|_|__|__|__|__| _|__|__|______|______|__________|_________|_________|"
-    "_________|_________|\n";
-constexpr const char* kLendingRule =
-    "|___|___________|__|__|__|__|__|_|__|__|__|__|__|_________|______|__________|_________|_________|_________|"
-    "_________|\n";
+// clang-format off
+constexpr const char* kOrdinaryRule = "|___|___________|__|__|__|__|__|__|__|__|__|_|__|__|__|__| _|__|__|______|______|__________|_________|_________|_________|_________|\n";
+constexpr const char* kLendingRule = "|___|___________|__|__|__|__|__|_|__|__|__|__|__|_________|______|__________|_________|_________|_________|_________|\n";
+// clang-format on
 
 void TraderWiseHeader(ReportWriter& out, const TraderLimitsFirstLine& first, bool lendingFile, int page) {
   CommonHeader(out, false, lendingFile, page);

@@ -1,4 +1,5 @@
 // The trader limits report of `PRNTTRDLM`: the kind word of a limits file's
+// (`TraderLimitsFile`)
 // first line picks one of four reports. "Normal": the trader-wise (".TRD",
 // ".STRD") and scrip-wise (".TSL", ".STSL") files kdp's trader limits and
 // batch scrip-wise windows write, streamed line by line (ordinary or
@@ -47,6 +48,7 @@ struct BinaryControlRow {
 };
 BinaryControlRow ReadBinaryControlRow(std::string_view line);
 
+// A lending scheme scrip-wise line, "%F[^|]|%Fld|%Fld|%Fld|".
 struct LendingScripLimitRow {
   int32_t scripCode = 0;
   std::string scripId;  // at most 11 characters
