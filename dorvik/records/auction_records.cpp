@@ -38,4 +38,76 @@ AuctionDelivery DecodeAuctionDelivery(std::span<const uint8_t> record) {
   return d;
 }
 
+AuctionMoney DecodeAuctionMoney(std::span<const uint8_t> record) {
+  AuctionMoneyRecord r{};
+  if (record.size() >= sizeof r) std::memcpy(&r, record.data(), sizeof r);
+  AuctionMoney m;
+  m.scripCode = r.scripCode;
+  m.scripName = BoundedText(r.scripName);
+  m.entryType = BoundedText(r.entryType);
+  m.bdcNo = r.bdcNo;
+  m.quantity = r.quantity;
+  m.standardRate = r.standardRate;
+  m.closeOutRate = r.closeOutRate;
+  m.auctionRate = r.auctionRate;
+  m.debitRupees = r.debitRupees;
+  m.debitPaise = r.debitPaise;
+  m.creditPaise = r.creditPaise;
+  m.creditRupees = r.creditRupees;
+  m.auctionCommission = r.auctionCommission;
+  m.bankCode = r.bankCode;
+  return m;
+}
+
+AuctionOffer DecodeAuctionOffer(std::span<const uint8_t> record) {
+  AuctionOfferStatusRecord r{};
+  if (record.size() >= sizeof r) std::memcpy(&r, record.data(), sizeof r);
+  AuctionOffer o;
+  o.scripCode = r.scripCode;
+  o.scripName = BoundedText(r.scripName);
+  o.offerRate = r.offerRate;
+  o.offerQuantity = r.offerQuantity;
+  o.highestOfferRate = r.highestOfferRate;
+  o.selectedQuantity = r.selectedQuantity;
+  o.creditAmount = r.creditAmount;
+  o.standardRate = r.standardRate;
+  o.closeOutRate = r.closeOutRate;
+  o.clientId = BoundedText(r.clientId);
+  o.deliveryType = BoundedText(r.deliveryType);
+  return o;
+}
+
+AuctionCloseOut DecodeAuctionCloseOut(std::span<const uint8_t> record) {
+  AuctionCloseOutRecord r{};
+  if (record.size() >= sizeof r) std::memcpy(&r, record.data(), sizeof r);
+  AuctionCloseOut c;
+  c.scripCode = r.scripCode;
+  c.scripName = BoundedText(r.scripName);
+  c.bdcNo = r.bdcNo;
+  c.totalAuctionQty = r.totalAuctionQty;
+  c.qtyAuctioned = r.qtyAuctioned;
+  c.qtyClosedOut = r.qtyClosedOut;
+  c.closeOutRate = r.closeOutRate;
+  c.auctionRate = r.auctionRate;
+  c.closeOutValue = r.closeOutValue;
+  return c;
+}
+
+AuctionRejectedEntitlement DecodeAuctionEntitlement(std::span<const uint8_t> record) {
+  AuctionRejectedEntitlementRecord r{};
+  if (record.size() >= sizeof r) std::memcpy(&r, record.data(), sizeof r);
+  AuctionRejectedEntitlement e;
+  e.buySellFlag = r.buySellFlag;
+  e.scripCode = r.scripCode;
+  e.scripName = BoundedText(r.scripName);
+  e.oppositeMemberId = r.oppositeMemberId;
+  e.oppositeMemberName = BoundedText(r.oppositeMemberName);
+  e.bdcNo = r.bdcNo;
+  e.entitlementType = BoundedText(r.entitlementType);
+  e.closingRate = r.closingRate;
+  e.entitlementRate = r.entitlementRate;
+  e.reason = r.reason;
+  return e;
+}
+
 }  // namespace dorvik

@@ -4,6 +4,7 @@
 
 #include "dorvik/framework/load_report_file.h"
 #include "dorvik/reports/admin_log_dialog.h"
+#include "dorvik/reports/auction_dialog.h"
 #include "dorvik/reports/breakup_dialog.h"
 #include "dorvik/reports/broker_query_dialog.h"
 #include "dorvik/reports/broker_query_texts.h"
@@ -66,7 +67,8 @@ const std::vector<BuiltReport>& BuiltReports() {
       {&PRNTTRDLM, TraderLimitsDialogProc, CreateTraderLimitsDialog},
       {&PRNTSIXASEVENA, SixASevenADialogProc, CreateSixASevenADialog},
       {&PRNTBRKUP, BreakupDialogProc, CreateBreakupDialog},
-      {&DELV, DeliveryFormsDialogProc}};
+      {&DELV, DeliveryFormsDialogProc},
+      {&AUCRPT, AuctionReportDlgProc, CreateAuctionReportDialog}};
   return built;
 }
 

@@ -40,16 +40,29 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   EXPECT_EQ(s.dialogs[0], 0u);
   EXPECT_FALSE(SendMessage(s.toolbar, TB_ISBUTTONCHECKED, 20006, 0));
 
+  // Every dialog is built: no stand-in is left.
   SendMessage(main, WM_COMMAND, 20008, 0);
-  const Hwnd standIn = s.dialogs[3];
-  ASSERT_NE(standIn, 0u);
-  EXPECT_EQ(DialogTemplateName(standIn), "AUCRPT");
-  EXPECT_EQ(GetWindowText(standIn), "Auction Report Printing");
-  EXPECT_EQ(GetDlgItemText(standIn, 1001), kStandInText);
+  const Hwnd auction = s.dialogs[3];
+  ASSERT_NE(auction, 0u);
+  EXPECT_EQ(DialogTemplateName(auction), "AUCRPT");
+  EXPECT_EQ(GetWindowText(auction), "AUCTION REPORT PRINTING");
+  EXPECT_EQ(GetDlgItemText(auction, 1172), "40");
+  EXPECT_EQ(IsDlgButtonChecked(auction, 1160), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(auction, 1168), BST_CHECKED);
+  // Delivery keeps the chosen key, Money chooses Scrip Name again.
+  SendMessage(auction, WM_COMMAND, 1161, 0);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(auction, 1171)));
+  CheckRadioButton(auction, 1168, 1171, 1170);
+  SendMessage(auction, WM_COMMAND, 1161, 0);
+  EXPECT_EQ(IsDlgButtonChecked(auction, 1170), BST_CHECKED);
+  SendMessage(auction, WM_COMMAND, 1163, 0);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(auction, 1168)));
+  SendMessage(auction, WM_COMMAND, 1160, 0);
+  EXPECT_EQ(IsDlgButtonChecked(auction, 1168), BST_CHECKED);
   SendMessage(main, WM_COMMAND, 20008, 0);
   EXPECT_EQ(s.dialogs[3], 0u);
-  EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates(), std::vector<std::string>{"AUCRPT"});
+  EXPECT_FALSE(IsWindow(auction));
+  EXPECT_TRUE(StandInTemplates().empty());
 
   // The text reports' dialogs are built and reset at creation.
   struct Opened {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 
 namespace testexchange {
 namespace {
@@ -105,7 +106,151 @@ std::vector<uint8_t> AuctionDeliveryRecordBytes(const AuctionDeliveryFields& d) 
   return b;
 }
 
+std::vector<uint8_t> AuctionMoneyRecordBytes(const AuctionMoneyFields& m) {
+  std::vector<uint8_t> b(102, 0);
+  Put32(b, 0, m.scripCode);
+  PutText(b, 4, 13, m.scripName);
+  PutText(b, 17, 3, m.entryType);
+  Put32(b, 20, m.bdcNo);
+  Put32(b, 24, m.quantity);
+  Put32(b, 28, m.standardRate);
+  Put32(b, 32, m.closeOutRate);
+  Put32(b, 36, m.auctionRate);
+  Put32(b, 40, m.debitRupees);
+  Put16(b, 44, m.debitPaise);
+  Put16(b, 46, m.creditPaise);
+  Put32(b, 48, m.creditRupees);
+  Put32(b, 52, m.auctionCommission);
+  Put32(b, 56, m.bankCode);
+  PutText(b, 60, 42, "BANK");
+  return b;
+}
+
+std::vector<uint8_t> AuctionOfferRecordBytes(const AuctionOfferFields& o) {
+  std::vector<uint8_t> b(64, 0);
+  Put32(b, 0, o.scripCode);
+  PutText(b, 4, 14, o.scripName);
+  Put32(b, 18, o.offerRate);
+  Put32(b, 22, o.offerQuantity);
+  Put32(b, 26, o.highestOfferRate);
+  Put32(b, 30, o.selectedQuantity);
+  std::memcpy(&b[34], &o.creditAmount, 8);
+  Put32(b, 42, o.standardRate);
+  Put32(b, 46, o.closeOutRate);
+  PutText(b, 50, 12, o.clientId);
+  PutText(b, 62, 2, o.deliveryType);
+  return b;
+}
+
+std::vector<uint8_t> AuctionCloseOutRecordBytes(const AuctionCloseOutFields& c) {
+  std::vector<uint8_t> b(46, 0);
+  Put32(b, 0, c.scripCode);
+  PutText(b, 4, 14, c.scripName);
+  int at = 18;
+  for (int32_t v : {c.bdcNo, c.totalAuctionQty, c.qtyAuctioned, c.qtyClosedOut, c.closeOutRate, c.auctionRate,
+                    c.closeOutValue}) {
+    Put32(b, size_t(at), v);
+    at += 4;
+  }
+  return b;
+}
+
+std::vector<uint8_t> AuctionEntitlementRecordBytes(const AuctionEntitlementFields& e) {
+  std::vector<uint8_t> b(84, 0);
+  b[0] = uint8_t(e.buySellFlag);
+  Put32(b, 2, e.scripCode);
+  PutText(b, 6, 14, e.scripName);
+  Put32(b, 20, e.oppositeMemberId);
+  PutText(b, 24, 42, e.oppositeMemberName);
+  Put32(b, 66, e.bdcNo);
+  PutText(b, 70, 4, e.entitlementType);
+  Put32(b, 74, e.closingRate);
+  Put32(b, 78, e.entitlementRate);
+  Put16(b, 82, e.reason);
+  return b;
+}
+
+namespace {
+
+// An auction file of `word`: the header and its records, named
+// WORD + ddmm + "." + the notice number's first three characters.
+void AuctionFile(const ReportFilePlan& plan, const char* word, const std::vector<std::vector<uint8_t>>& records,
+                 GeneratedReportFile* out) {
+  AuctionHeaderFields header;
+  header.memberNo = plan.header.memberId;
+  header.noticeNo = std::string(1, plan.noticeLetter) + "01/2026";
+  out->name = std::string(word) + Two(plan.header.day) + Two(plan.header.month) + "." + header.noticeNo.substr(0, 3);
+  out->bytes = AuctionHeaderBytes(header);
+  for (const std::vector<uint8_t>& r : records) out->bytes.insert(out->bytes.end(), r.begin(), r.end());
+}
+
+// The money records: buyer debits with and without a BDC number, a
+// close-out and a "CC" credit, seller debit and credit lines with
+// commission, an offerer credit and (for the notice letters 'X' and 'Y')
+// two entitlements; `records` of them in turn.
+std::vector<std::vector<uint8_t>> MoneyRecords(const ReportFilePlan& plan) {
+  std::vector<std::vector<uint8_t>> records;
+  const bool entitlements = plan.noticeLetter == 'X' || plan.noticeLetter == 'Y';
+  for (int n = 0; n < plan.records; ++n) {
+    AuctionMoneyFields m;
+    m.scripCode = plan.scripCode + (n % 4) * 10;
+    m.scripName = "SCRIP" + std::to_string(4 - n % 4);
+    m.quantity = 10 * (n + 1);
+    const int kind = n % (entitlements ? 8 : 6);
+    switch (kind) {
+      case 0: m.entryType = "B", m.debitRupees = 1000 + n, m.debitPaise = 25, m.bdcNo = 24501; break;
+      case 1: m.entryType = "C", m.creditRupees = 400 + n, m.creditPaise = 50; break;
+      case 2: m.entryType = "CC", m.creditRupees = 30, m.creditPaise = 5, m.bdcNo = 24502; break;
+      case 3: m.entryType = "D", m.debitRupees = 700 + n, m.debitPaise = 10, m.auctionCommission = 1250; break;
+      case 4: m.entryType = "D", m.creditRupees = 90, m.creditPaise = 40, m.auctionCommission = 300; break;
+      case 5: m.entryType = "O", m.creditRupees = 55, m.creditPaise = 0; break;
+      case 6: m.entryType = "DI", m.creditRupees = 12, m.creditPaise = 50, m.bdcNo = 24503; break;
+      default: m.entryType = "RR", m.debitRupees = 8, m.debitPaise = 75, m.bdcNo = 24503; break;
+    }
+    records.push_back(AuctionMoneyRecordBytes(m));
+  }
+  return records;
+}
+
+}  // namespace
+
 bool GenerateDormantFile(const ReportFilePlan& plan, GeneratedReportFile* out) {
+  if (plan.what == "auction-money") return AuctionFile(plan, "MONY", MoneyRecords(plan), out), true;
+  if (plan.what == "auction-offers") {
+    std::vector<std::vector<uint8_t>> records;
+    for (int n = 0; n < plan.records; ++n) {
+      AuctionOfferFields o;
+      o.scripCode = plan.scripCode + (n < 3 ? 0 : 10);
+      o.scripName = n < 3 ? "SCRIP1" : "SCRIP2";
+      o.offerRate = 12500 + 10 * (3 - n);
+      o.offerQuantity = 50 * (n + 1);
+      o.selectedQuantity = n % 2 ? 0 : 50 * (n + 1);
+      o.creditAmount = n % 2 ? 0 : double(o.selectedQuantity) * o.offerRate;
+      records.push_back(AuctionOfferRecordBytes(o));
+    }
+    return AuctionFile(plan, "OFFS", records, out), true;
+  }
+  if (plan.what == "auction-closeout") {
+    std::vector<std::vector<uint8_t>> records;
+    for (int n = 0; n < plan.records; ++n) {
+      AuctionCloseOutFields c;
+      c.scripCode = plan.scripCode + n;
+      c.bdcNo = 24501 + n;
+      records.push_back(AuctionCloseOutRecordBytes(c));
+    }
+    return AuctionFile(plan, "CLBD", records, out), true;
+  }
+  if (plan.what == "auction-entitlements") {
+    std::vector<std::vector<uint8_t>> records;
+    for (int n = 0; n < plan.records; ++n) {
+      AuctionEntitlementFields e;
+      e.buySellFlag = n % 2 ? 'S' : 'B';
+      e.scripCode = plan.scripCode + n;
+      e.reason = int16_t(n % 5 + 1);
+      records.push_back(AuctionEntitlementRecordBytes(e));
+    }
+    return AuctionFile(plan, "ENTL", records, out), true;
+  }
   const FileHeaderFields& h = plan.header;
   const std::string dated = Two(h.day) + Two(h.month) + Two(h.year);
   std::string text;
@@ -139,10 +284,7 @@ bool GenerateDormantFile(const ReportFilePlan& plan, GeneratedReportFile* out) {
   } else if (plan.what == "auction-delivery") {
     // 'O' and 'B' records in turn; the clearing house (-2, -3) with bank
     // code 0 and not, the own member's bank code.
-    AuctionHeaderFields header;
-    header.memberNo = h.memberId;
-    out->name = "DELY" + Two(h.day) + Two(h.month) + "." + header.noticeNo.substr(0, 3);
-    out->bytes = AuctionHeaderBytes(header);
+    std::vector<std::vector<uint8_t>> records;
     for (int n = 0; n < plan.records; ++n) {
       AuctionDeliveryFields d;
       d.scripCode = plan.scripCode + (n % 3) * 10;
@@ -150,14 +292,15 @@ bool GenerateDormantFile(const ReportFilePlan& plan, GeneratedReportFile* out) {
       d.flag = n % 2 ? 'O' : 'B';
       d.deliveryOrderId = plan.records - n;
       static const int32_t kOpposite[] = {1002, -2, -3, 1001};
-      d.oppositeMemberId = kOpposite[n % 4] == 1001 ? h.memberId : kOpposite[n % 4];
+      const int32_t opposite = kOpposite[(n / 2) % 4];
+      d.oppositeMemberId = opposite == 1001 ? h.memberId : opposite;
       d.oppositeMemberName = d.oppositeMemberId < 0 ? "CLEARING HOUSE" : "MEMBER " + std::to_string(d.oppositeMemberId);
-      d.bankCode = n % 4 == 1 ? 0 : 999;
+      d.bankCode = n % 8 == 3 || n % 16 == 13 ? 0 : 999;
       d.quantity = 100 * (n + 1);
       d.deliveryType = "CNPX"[n % 4];
-      const std::vector<uint8_t> r = AuctionDeliveryRecordBytes(d);
-      out->bytes.insert(out->bytes.end(), r.begin(), r.end());
+      records.push_back(AuctionDeliveryRecordBytes(d));
     }
+    AuctionFile(plan, "DELY", records, out);
     return true;
   } else {
     return false;

@@ -6,8 +6,11 @@
 // prints the saved touchlines by "Scrip ID" (one row per saved scrip, in
 // byte order of the ids) and the watch road's golden save; F5 prints the
 // TRD (one row per trader, 20 a page) and the .TSL; F6 and F7 a generated
-// 6A7A list and break-up file; "Delivery Statement Printing" (40033) a
-// generated delivery file as one print job.
+// 6A7A list and break-up file; F3 the generated money statement (its offer
+// status part, "NET TO PAY" equal to the debits plus commission less the
+// credits), the delivery statement by "Opp Member ID", the offer status, the
+// BDA details and the rejected entitlements; "Delivery Statement Printing"
+// (40033) the generated delivery file as one print job.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "common/row_format.h"
 #include "platform/window/messages.h"
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/dorvik_road.h"
@@ -114,7 +118,9 @@ std::string PrintText(testdriver::Driver& driver, const fs::path& boxes, const T
   if (!driver.WaitWindow({d.idle}, wait) || !driver.Press({d.idle, d.load}) || !driver.WaitWindow({loaded}, wait))
     return *why = "Load File: " + driver.Error() + "\n" + e2e::ReadText(boxes), "";
   for (int id : extra)
-    if (!driver.Press({loaded, id})) return *why = driver.Error(), "";
+    if (!e2e::WaitUntil([&] { return driver.Visible({loaded, id}).value_or(false); }, wait) ||
+        !driver.Press({loaded, id}))
+      return *why = driver.Error(), "";
   if (!driver.Press({loaded, d.toFile}) ||
       !e2e::WaitUntil([&] { return driver.Visible({loaded, d.outName}).value_or(false); }, wait) ||
       !driver.SetText({loaded, d.outName}, outName) || !driver.Press({loaded, d.print}))
@@ -250,7 +256,9 @@ KDP_CHILD_ROLE(TextReportsRoad) {
     return generated / f.name;
   };
   const fs::path upd = generate("six-a-seven-a-upd", 5), breakup = generate("breakup", 4),
-                 dely = generate("auction-delivery", 5);
+                 dely = generate("auction-delivery", 16), mony = generate("auction-money", 16),
+                 offs = generate("auction-offers", 4), clbd = generate("auction-closeout", 41),
+                 entl = generate("auction-entitlements", 6);
   const fs::path golden = generated / "golden.SAV";
   fs::copy_file(fs::path(KDP_SOURCE_DIR) / "testing/e2e/tests/watch_query_road.SAV", golden);
 
@@ -261,7 +269,12 @@ KDP_CHILD_ROLE(TextReportsRoad) {
                              "open \"LOAD TRADER LIMITS FILE\" -> " + Quoted(tsl) + "\n" +
                              "open \"LOAD 6A7A REPORT \" -> " + Quoted(upd) + "\n" +
                              "open \"LOAD BREAKUP DATA FILE \" -> " + Quoted(breakup) + "\n" +
-                             "open \"LOAD DELIVERY STATEMENT\" -> " + Quoted(dely) + "\n";
+                             "open \"LOAD DELIVERY STATEMENT\" -> " + Quoted(dely) + "\n" +
+                             "open \"LOAD AUCTION FILE\" -> " + Quoted(mony) + " once\n" +
+                             "open \"LOAD AUCTION FILE\" -> " + Quoted(dely) + " once\n" +
+                             "open \"LOAD AUCTION FILE\" -> " + Quoted(offs) + " once\n" +
+                             "open \"LOAD AUCTION FILE\" -> " + Quoted(clbd) + " once\n" +
+                             "open \"LOAD AUCTION FILE\" -> " + Quoted(entl) + " once\n";
   Dorvik dorvik = StartRoadDorvik(install, run.Folder(), script, &boxes);
   ROAD_CHECK(dorvik.process.Valid(), run, dorvik.error);
   testdriver::Driver driver(dorvik.process.Id(), RoadDorvikInspect(run.Folder()).string());
@@ -314,6 +327,42 @@ KDP_CHILD_ROLE(TextReportsRoad) {
                  bu.find("Run-Date :  14/03/2026") != std::string::npos,
              run, why + "\nthe break-up report:\n" + bu);
   ROAD_CHECK(driver.Key({kMain}, platform::VK_F7), run, driver.Error());
+
+  // F3: the auction files.
+  ROAD_CHECK(driver.Key({kMain}, platform::VK_F3), run, driver.Error());
+  const TextDialog auction{"AUCTION REPORT PRINTING", "AUCTION PRINTING - ", 1201, 1167, 1166, 1173};
+  const std::string money = PrintText(driver, boxes, auction, mony, {}, "money.txt", "PRINTING COMPLETE", &why);
+  double debit = 0, credit = 0, commission = 0;
+  {
+    const std::string bytes = e2e::ReadText(mony);
+    auto i16 = [&](size_t at) { return int16_t(uint16_t(uint8_t(bytes[at])) | uint16_t(uint8_t(bytes[at + 1])) << 8); };
+    for (size_t at = 62; at + 102 <= bytes.size(); at += 102) {
+      debit += I32(bytes, at + 40) * 100.0 + i16(at + 44);
+      credit += I32(bytes, at + 48) * 100.0 + i16(at + 46);
+      if (bytes[at + 17] == 'D' && bytes[at + 18] == '\0') commission += I32(bytes, at + 52);
+    }
+  }
+  ROAD_CHECK(debit + commission > credit, run, "the generated money file pays nothing");
+  const std::string toPay = FormatRow("|  NET TO PAY  =  Rs. %13.2f |", {(debit + commission - credit) / 100.0});
+  ROAD_CHECK(money.find(toPay) != std::string::npos && money.find("STATUS  OF  OFFERS") != std::string::npos &&
+                 money.find("NET  POSITION") != std::string::npos,
+             run, why + "\nthe money statement lacks \"" + toPay + "\" or its offer status part:\n" + money);
+  const std::string delivery = PrintText(driver, boxes, auction, dely, {1161, 1171}, "dely.txt", "PRINTING COMPLETE", &why);
+  ROAD_CHECK(delivery.find("DELIVERY STATEMENT") != std::string::npos && delivery.find("GRAND TOTAL :") != std::string::npos &&
+                 delivery.find("Clearing House") != std::string::npos && delivery.find("Closed Out") != std::string::npos,
+             run, why + "\nthe delivery statement:\n" + delivery);
+  const std::string offers = PrintText(driver, boxes, auction, offs, {1162}, "offs.txt", "PRINTING COMPLETE", &why);
+  ROAD_CHECK(offers.find("Offer Status Report for NARV Auction Notice No. : ") != std::string::npos &&
+                 offers.find("GRAND TOTAL AS OFFERER :") != std::string::npos,
+             run, why + "\nthe offer status:\n" + offers);
+  const std::string bda = PrintText(driver, boxes, auction, clbd, {1163}, "clbd.txt", "PRINTING COMPLETE", &why);
+  ROAD_CHECK(bda.find("BDA DETAILS") != std::string::npos && Count(bda, "\f") == 1, run,
+             why + "\nthe BDA details (41 at 40 a page):\n" + bda);
+  const std::string rejected = PrintText(driver, boxes, auction, entl, {1164}, "entl.txt", "PRINTING COMPLETE", &why);
+  ROAD_CHECK(rejected.find("ENTITLEMENTS EXCEPTION (Market Rate < Cost of Procurement)") != std::string::npos &&
+                 rejected.find("ENTITLEMENTS EXCEPTION (Reason 4)") != std::string::npos,
+             run, why + "\nthe rejected entitlements:\n" + rejected);
+  ROAD_CHECK(driver.Key({kMain}, platform::VK_F3), run, driver.Error());
 
   // "Delivery Statement Printing": the generated file as one job.
   const fs::path jobs = install / "LogFiles" / "print";
