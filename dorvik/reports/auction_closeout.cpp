@@ -16,7 +16,7 @@ void RunHeading(ReportWriter& out, const AuctionPrint& p, int page) {
                                           Text(p.runDate), kBlank, Text("Page : "), Num(page)});
 }
 
-void CloseOutHeading(ReportWriter& out, const AuctionPrint& p, int page) {
+void PrintCloseOutHeading(ReportWriter& out, const AuctionPrint& p, int page) {
   RunHeading(out, p, page);
   out.Row("\n%7s%40s%9s%8ld\n", {Text("Name : "), Text(p.header.memberName), Text("Cl. No. "), Num(p.header.memberNo)});
   out.Row("\n%16s%11s\n", {kBlank, Text("BDA DETAILS")});
@@ -25,13 +25,13 @@ void CloseOutHeading(ReportWriter& out, const AuctionPrint& p, int page) {
   out.Raw("|----------|----------|-----------|-------------|----------|-----------|----------|----------|");
 }
 
-void CloseOutRule(ReportWriter& out) { out.Raw("\n" + Dashes(94) + "\n"); }
+void PrintCloseOutRule(ReportWriter& out) { out.Raw("\n" + Dashes(94) + "\n"); }
 
 const char* kShortColumns =
     "\n|BuySellFlag|ScripCode  |ScripName   |OppMemberId|          OppMemberName                 |  Bdc No   | Entl Type |\n"
     "|-----------|-----------|------------|-----------|----------------------------------------|-----------|-----------|";
 
-void EntitlementHeading(ReportWriter& out, const AuctionPrint& p, int page, int16_t reason) {
+void PrintEntitlementHeading(ReportWriter& out, const AuctionPrint& p, int page, int16_t reason) {
   RunHeading(out, p, page);
   out.Row("\n%7s%-40s%9s%8ld\n", {Text("Name : "), Text(p.header.memberName), Text("Cl. No. "), Num(p.header.memberNo)});
   switch (reason) {
@@ -65,7 +65,7 @@ void EntitlementHeading(ReportWriter& out, const AuctionPrint& p, int page, int1
   out.Raw(kShortColumns);
 }
 
-void EntitlementLine(ReportWriter& out, const AuctionRejectedEntitlement& e) {
+void PrintEntitlementLine(ReportWriter& out, const AuctionRejectedEntitlement& e) {
   const RowValue flag = int64_t{static_cast<unsigned char>(e.buySellFlag ? e.buySellFlag : ' ')};
   if (e.reason == 1)
     out.Row("\n|%1c%1c%1c|%11ld|%12s|%11ld|%40s|%11ld|%6s%5s|%8ld.%02ld|%8ld.%02ld|",
@@ -78,7 +78,7 @@ void EntitlementLine(ReportWriter& out, const AuctionRejectedEntitlement& e) {
              Text(e.oppositeMemberName), Num(e.bdcNo), Text(e.entitlementType), kBlank});
 }
 
-void EntitlementRule(ReportWriter& out, int16_t reason) {
+void PrintEntitlementRule(ReportWriter& out, int16_t reason) {
   if (reason == 1) out.Raw("\n" + Dashes(131) + "\n");
   else if (reason >= 2 && reason <= 4) out.Raw("\n" + Dashes(115) + "\n");
 }
@@ -87,13 +87,13 @@ void EntitlementRule(ReportWriter& out, int16_t reason) {
 
 void PrintCloseOutStatement(ReportWriter& out, const AuctionPrint& p, const std::vector<AuctionCloseOut>& records) {
   int page = 0, counter = 0;
-  CloseOutHeading(out, p, ++page);
+  PrintCloseOutHeading(out, p, ++page);
   for (const AuctionCloseOut& c : records) {
     if (counter == p.linesPerPage) {
-      CloseOutRule(out);
+      PrintCloseOutRule(out);
       out.Raw("\f");
       counter = 0;
-      CloseOutHeading(out, p, ++page);
+      PrintCloseOutHeading(out, p, ++page);
     }
     out.Row("\n|%10ld|%10ld|%11ld|%13ld|%10ld|%8ld.%02ld|%7ld.%02ld|%7ld.%02ld|",
             {Num(c.scripCode), Num(c.bdcNo), Num(c.totalAuctionQty), Num(c.qtyAuctioned), Num(c.qtyClosedOut),
@@ -101,24 +101,24 @@ void PrintCloseOutStatement(ReportWriter& out, const AuctionPrint& p, const std:
              Num(c.closeOutValue / 100), Num(c.closeOutValue % 100)});
     ++counter;
   }
-  CloseOutRule(out);
+  PrintCloseOutRule(out);
 }
 
 void PrintRejectedEntitlements(ReportWriter& out, const AuctionPrint& p,
                                const std::vector<AuctionRejectedEntitlement>& records) {
   int page = 0, counter = 0;
-  EntitlementHeading(out, p, ++page, records.empty() ? int16_t{0} : records[0].reason);
+  PrintEntitlementHeading(out, p, ++page, records.empty() ? int16_t{0} : records[0].reason);
   for (size_t i = 0; i < records.size(); ++i) {
     if (counter == p.linesPerPage || (i > 0 && records[i].reason != records[i - 1].reason)) {
-      EntitlementRule(out, records[i - 1].reason);
+      PrintEntitlementRule(out, records[i - 1].reason);
       out.Raw("\f");
       counter = 0;
-      EntitlementHeading(out, p, ++page, records[i].reason);
+      PrintEntitlementHeading(out, p, ++page, records[i].reason);
     }
-    EntitlementLine(out, records[i]);
+    PrintEntitlementLine(out, records[i]);
     ++counter;
   }
-  if (!records.empty()) EntitlementRule(out, records.back().reason);
+  if (!records.empty()) PrintEntitlementRule(out, records.back().reason);
 }
 
 }  // namespace dorvik

@@ -109,6 +109,9 @@ void Reset(Hwnd dialog) {
   SetFocus(GetDlgItem(dialog, kAuLoadFile));
 }
 
+// The chosen file opens for binary reading.
+bool OpenAuctionFile(const std::filesystem::path& path) { return static_cast<bool>(std::ifstream(path, std::ios::binary)); }
+
 int FilterOf(AuctionKind kind) {
   switch (kind) {
     case AuctionKind::kDelivery: return 2040;
@@ -125,7 +128,7 @@ void LoadFile(Hwnd dialog) {
   const FileChoice choice =
       LoadReportFile(kAuctionSelector, dialog, GetWindow(dialog, GW_OWNER), FilterOf(CheckedKind(dialog)));
   if (!choice.chosen) return;
-  if (!std::ifstream(choice.path, std::ios::binary)) {
+  if (!OpenAuctionFile(choice.path)) {
     MessageBox(dialog, "Error in Loading Auction File", "PRINTING AUCTION REPORT", MB_ICONSTOP);
     SetDlgItemText(dialog, kAuReply, "Error in Loading Auction File");
     return;
@@ -155,7 +158,7 @@ void Print(Hwnd dialog) {
   DialogReportUi ui(dialog, kAuReply, [dialog](bool busy) {
     for (int id : kBusy) Enable(dialog, id, !busy);
   });
-  RunAuctionReport(o, FolderSinkOpener(o.outputFolder, "AUCTION"), ui);
+  PrintAuctionReport(o, FolderSinkOpener(o.outputFolder, "AUCTION"), ui);
   Reset(dialog);
 }
 

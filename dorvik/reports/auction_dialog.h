@@ -1,6 +1,6 @@
 // `AUCRPT`, the auction report dialog: Load File, the report kind, the
 // output, the sort, lines per page, Print and Cancel; the print itself is
-// RunAuctionReport.
+// PrintAuctionReport.
 #pragma once
 
 #include <cstdint>

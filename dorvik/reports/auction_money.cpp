@@ -16,6 +16,12 @@ struct Net {
   char side = 'D';
 };
 
+// A new section starts a page box: a letter other than the current one
+// that is 'D', 'O' or 'Z'.
+bool IsMoneySectionBreak(char current, char next) {
+  return next != current && (next == 'D' || next == 'O' || next == 'Z');
+}
+
 struct MoneySums {
   int64_t quantity = 0;
   double credit = 0, debit = 0, commission = 0, entitlementCredit = 0, entitlementDebit = 0, offererCredit = 0;
@@ -32,12 +38,11 @@ class MoneyStatement {
     SortMoneyRecords(records, letters, p_.sort);
     int breaks = 0, counter = 0;
     char current = letters.empty() ? '\0' : letters[0];
-    Headings(breaks, current);
+    PrintMoneyHeadings(breaks, current);
     for (size_t i = 0; i < records.size(); ++i) {
       const char letter = letters[i];
-      const bool sectionBreak = letter != current && (letter == 'D' || letter == 'O' || letter == 'Z');
-      if (i > 0 && (counter == p_.linesPerPage || sectionBreak)) {
-        Box(letters, i - 1, breaks);
+      if (i > 0 && (counter == p_.linesPerPage || IsMoneySectionBreak(current, letter))) {
+        PrintMoneySectionTotals(letters, i - 1, breaks);
         if (letter != 'O') {
           out_.Raw("\f");
           ++breaks;
@@ -45,7 +50,7 @@ class MoneyStatement {
         counter = 0;
         block_ = {};
         current = letter;
-        Headings(breaks, current);
+        PrintMoneyHeadings(breaks, current);
       }
       const AuctionMoney& m = records[i];
       switch (letter) {
@@ -80,7 +85,7 @@ class MoneyStatement {
     }
     int localPage = breaks;
     if (!letters.empty()) {
-      Box(letters, letters.size() - 1, breaks);
+      PrintMoneySectionTotals(letters, letters.size() - 1, breaks);
       const char last = letters.back();
       localPage = ((last >= 'A' && last <= 'D') || last == 'Z') ? breaks + 1 : breaks;
     }
@@ -90,7 +95,7 @@ class MoneyStatement {
  private:
   bool Lend() const { return p_.lendingFile; }
 
-  void PageHeading(int page, char letter) {
+  void PrintAuctionPageHeading(int page, char letter) {
     const std::string exchange(OrganisationName(Lend()));
     if (!p_.WithBdc())
       out_.Row("\n%26s  %11s%10s  %13s%2d%15s%d\n",
@@ -119,9 +124,9 @@ class MoneyStatement {
       out_.Row("\n%17s%13s", {kBlank, Text("ENTITLEMENTS ")});
   }
 
-  void Headings(int breaks, char letter) {
+  void PrintMoneyHeadings(int breaks, char letter) {
     if (letter == 'O') return;
-    PageHeading(breaks + 1, letter);
+    PrintAuctionPageHeading(breaks + 1, letter);
     const bool w = p_.WithBdc();
     if (letter == 'A' || letter == 'B' || letter == 'C') {
       const std::string blankLine = "\n|         |              |    |         |         |         |              |"
@@ -228,7 +233,7 @@ class MoneyStatement {
     if (commission) to.commission += block_.commission;
   }
 
-  void Box(const std::vector<char>& letters, size_t k, int breaks) {
+  void PrintMoneySectionTotals(const std::vector<char>& letters, size_t k, int breaks) {
     (void)breaks;
     const char letter = letters[k];
     const bool last = k + 1 == letters.size();
@@ -304,12 +309,12 @@ class MoneyStatement {
     int q = localPage;
     if (!offers.empty()) {
       int page = localPage + 1;
-      PrintOfferStatusStatement(out_, p_, offers, true, &page);
+      PrintOfferStatusReport(out_, p_, offers, true, &page);
       out_.Raw("\f");
       q = page;
     }
     out_.Raw("\n");
-    PageHeading(q + 1, '\0');
+    PrintAuctionPageHeading(q + 1, '\0');
     out_.Row("\n\n\n\n\n\n\n\n%50sNET  POSITION", {kBlank});
     out_.Row("\n%50s=============\n\n\n\n", {kBlank});
     out_.Row("%58s%11s      %11s\n", {kBlank, Text("Debit"), Text("Credit")});

@@ -56,13 +56,27 @@ void SortOfferStatusRecords(std::vector<AuctionOffer>& records, AuctionSort sort
 // "OFFS" in place of the four characters twelve before its end, found
 // without regard to case; empty when there is none.
 std::filesystem::path MatchingOfferStatusFile(const std::filesystem::path& moneyFile);
+// That file's records after its 62-byte header; false when there is no
+// such file or it holds no header.
+bool OpenMatchingOfferStatusFile(const std::filesystem::path& moneyFile, std::vector<AuctionOffer>* offers);
+
+// The loaded records of one print, of the kind's file.
+struct AuctionRecords {
+  std::vector<AuctionMoney> money;
+  std::vector<AuctionOffer> offers;
+  std::vector<AuctionDelivery> deliveries;
+  std::vector<AuctionCloseOut> closeOuts;
+  std::vector<AuctionRejectedEntitlement> entitlements;
+};
+// The report of `kind` over its records.
+void PrintAuctionReportBody(ReportWriter& out, const AuctionPrint& p, AuctionKind kind, AuctionRecords records);
 
 // The reports over loaded records.
 void PrintMoneyStatement(ReportWriter& out, const AuctionPrint& p, std::vector<AuctionMoney> records,
                          const std::vector<AuctionOffer>& offers);
 // The offer status statement from page `*page`; the last page used in
 // `*page`. `inMoney`: the money statement's titles, the records unsorted.
-void PrintOfferStatusStatement(ReportWriter& out, const AuctionPrint& p, std::vector<AuctionOffer> offers,
+void PrintOfferStatusReport(ReportWriter& out, const AuctionPrint& p, std::vector<AuctionOffer> offers,
                                bool inMoney, int* page);
 void PrintDeliveryStatement(ReportWriter& out, const AuctionPrint& p, std::vector<AuctionDelivery> records);
 void PrintCloseOutStatement(ReportWriter& out, const AuctionPrint& p, const std::vector<AuctionCloseOut>& records);
@@ -80,7 +94,8 @@ struct AuctionOptions {
   std::filesystem::path outputFolder;
   std::string runDate;
 };
-// One Print: kComplete after "PRINTING COMPLETE", else kReset.
-RunResult RunAuctionReport(const AuctionOptions& options, const SinkOpener& open, ReportUi& ui);
+// One Print: kComplete after "PRINTING COMPLETE", else kReset. `PartitionSort`
+// of the records is std::sort over the same comparators.
+RunResult PrintAuctionReport(const AuctionOptions& options, const SinkOpener& open, ReportUi& ui);
 
 }  // namespace dorvik

@@ -29,7 +29,35 @@ bool ReadRecords(std::ifstream& in, size_t size, uint64_t count, Decode decode, 
 
 }  // namespace
 
-RunResult RunAuctionReport(const AuctionOptions& o, const SinkOpener& open, ReportUi& ui) {
+bool OpenMatchingOfferStatusFile(const std::filesystem::path& moneyFile, std::vector<AuctionOffer>* offers) {
+  const std::filesystem::path offerFile = MatchingOfferStatusFile(moneyFile);
+  if (offerFile.empty()) return false;
+  std::ifstream in(offerFile, std::ios::binary);
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(offerFile, ec);
+  std::vector<uint8_t> header(kAuctionHeaderSize);
+  if (!in || ec || size < kAuctionHeaderSize ||
+      !in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size())))
+    return false;
+  ReadRecords(in, kAuctionOfferSize, (size - kAuctionHeaderSize) / kAuctionOfferSize, DecodeAuctionOffer, *offers);
+  return true;
+}
+
+void PrintAuctionReportBody(ReportWriter& out, const AuctionPrint& p, AuctionKind kind, AuctionRecords r) {
+  switch (kind) {
+    case AuctionKind::kMoney: PrintMoneyStatement(out, p, std::move(r.money), r.offers); break;
+    case AuctionKind::kOfferStatus: {
+      int page = 1;
+      PrintOfferStatusReport(out, p, std::move(r.offers), false, &page);
+      break;
+    }
+    case AuctionKind::kDelivery: PrintDeliveryStatement(out, p, std::move(r.deliveries)); break;
+    case AuctionKind::kCloseOut: PrintCloseOutStatement(out, p, r.closeOuts); break;
+    case AuctionKind::kEntitlements: PrintRejectedEntitlements(out, p, r.entitlements); break;
+  }
+}
+
+RunResult PrintAuctionReport(const AuctionOptions& o, const SinkOpener& open, ReportUi& ui) {
   ui.Reply("");
   ui.Busy(true);
   RunResult result{RunEnd::kReset, 40};
@@ -67,29 +95,24 @@ RunResult RunAuctionReport(const AuctionOptions& o, const SinkOpener& open, Repo
   p.linesPerPage = result.linesPerPage;
   p.runDate = o.runDate;
   p.sort = o.sort;
-  std::vector<AuctionMoney> money;
-  std::vector<AuctionOffer> offers;
-  std::vector<AuctionDelivery> deliveries;
-  std::vector<AuctionCloseOut> closeOuts;
-  std::vector<AuctionRejectedEntitlement> entitlements;
+  AuctionRecords r;
+  std::vector<AuctionMoney>& money = r.money;
+  std::vector<AuctionOffer>& offers = r.offers;
+  std::vector<AuctionDelivery>& deliveries = r.deliveries;
+  std::vector<AuctionCloseOut>& closeOuts = r.closeOuts;
+  std::vector<AuctionRejectedEntitlement>& entitlements = r.entitlements;
   try {
     switch (o.kind) {
       case AuctionKind::kMoney: {
         if (!ReadRecords(in, kAuctionMoneySize, count, DecodeAuctionMoney, money))
           return fail("Error Reading File ", kCaption, MB_ICONEXCLAMATION);
-        const std::filesystem::path offerFile = MatchingOfferStatusFile(o.path);
-        std::ifstream offerIn(offerFile, std::ios::binary);
-        const uintmax_t offerSize = offerFile.empty() ? 0 : std::filesystem::file_size(offerFile, ec);
-        if (offerFile.empty() || !offerIn || ec || offerSize < kAuctionHeaderSize) {
+        if (!OpenMatchingOfferStatusFile(o.path, &offers)) {
           ui.Box("No Offer status file available\nCan't proceed with Money statement printing\nDownload reports again",
                  "", 0, true);
           ui.Reply("No Offer status file available");
           ui.Busy(false);
           return result;
         }
-        offerIn.seekg(static_cast<std::streamoff>(kAuctionHeaderSize));
-        ReadRecords(offerIn, kAuctionOfferSize, (offerSize - kAuctionHeaderSize) / kAuctionOfferSize,
-                    DecodeAuctionOffer, offers);
         break;
       }
       case AuctionKind::kOfferStatus:
@@ -126,17 +149,7 @@ RunResult RunAuctionReport(const AuctionOptions& o, const SinkOpener& open, Repo
   bool ok = false;
   {
     ReportWriter out(*sink);
-    switch (o.kind) {
-      case AuctionKind::kMoney: PrintMoneyStatement(out, p, std::move(money), offers); break;
-      case AuctionKind::kOfferStatus: {
-        int page = 1;
-        PrintOfferStatusStatement(out, p, std::move(offers), false, &page);
-        break;
-      }
-      case AuctionKind::kDelivery: PrintDeliveryStatement(out, p, std::move(deliveries)); break;
-      case AuctionKind::kCloseOut: PrintCloseOutStatement(out, p, closeOuts); break;
-      case AuctionKind::kEntitlements: PrintRejectedEntitlements(out, p, entitlements); break;
-    }
+    PrintAuctionReportBody(out, p, o.kind, std::move(r));
     ok = out.Flush();
   }
   ok = sink->Close() && ok;

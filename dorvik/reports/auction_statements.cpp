@@ -32,7 +32,7 @@ std::vector<RowValue> SchemeValues(std::vector<RowValue> values, bool lendingFil
 
 // --- Offer status ---
 
-void OfferHeading(ReportWriter& out, const AuctionPrint& p, bool inMoney, int page) {
+void PrintOfferStatusHeading(ReportWriter& out, const AuctionPrint& p, bool inMoney, int page) {
   const bool lend = p.lendingFile;
   out.Row("%27s%20s%12s%-14s%13s%7d%25s%7s%3d\n\n",
           {Text(ExchangeName(lend)), kBlank, Text(" Run Date : "), Text(p.runDate), Text(SettlementLabel(lend)),
@@ -90,7 +90,7 @@ struct OfferSums {
   double credit = 0;
 };
 
-void OfferPageBox(ReportWriter& out, bool lend, const OfferSums& page) {
+void PrintOfferStatusPageTotal(ReportWriter& out, bool lend, const OfferSums& page) {
   out.Row(Scheme("%1c%6s%1c%14s%1c%10s%1c%13s%1c%14s%1c%13s%1c%10s%1c%12s%1c%12s%1c%12s%1c%3s%1c\n", lend),
           SchemeValues({kBar, Text("______"), kBar, Text("______________"), kBar, Text("__________"), kBar,
                         Text("_________________"), kBar, Text("______________"), kBar, Text("_____________"), kBar,
@@ -111,7 +111,7 @@ std::vector<RowValue> MiddleValues(bool lend, std::vector<RowValue> all) {
   return all;
 }
 
-void DeliveryHeading(ReportWriter& out, const AuctionPrint& p, int page) {
+void PrintDeliveryHeading(ReportWriter& out, const AuctionPrint& p, int page) {
   const bool lend = p.lendingFile;
   out.Row("%18s\n", {Text("DELIVERY STATEMENT")});
   out.Row("%27s%45s%12s%-14s%13s%-7d%7s%3d\n",
@@ -129,13 +129,15 @@ void DeliveryHeading(ReportWriter& out, const AuctionPrint& p, int page) {
   if (!lend) {
     out.Row("%137s\n", {Text(std::string(136, '_'))});
     out.Row("%1c%43s%1c%48s%1c%41s%1c\n", {kBar, receive, kBar, security, kBar, deliver, kBar});
-    out.Row("%136s\n", {Text("|____________________________________________|________________________________________________|"
-                             "_________________________________________|")});
+    // clang-format off
+    out.Row("%136s\n", {Text("|____________________________________________|________________________________________________|_________________________________________|")});
+    // clang-format on
   } else {
     out.Row("%133s\n", {Text(std::string(132, '_'))});
     out.Row("%1c%43s%1c%44s%1c%41s%1c\n", {kBar, receive, kBar, security, kBar, deliver, kBar});
-    out.Row("%132s\n", {Text("|____________________________________________|____________________________________________|"
-                             "_________________________________________|")});
+    // clang-format off
+    out.Row("%132s\n", {Text("|____________________________________________|____________________________________________|_________________________________________|")});
+    // clang-format on
   }
   const std::string middle = Middle(lend);
   const std::string right = "%4s%1c%11s%1c%4s%1c%9s%1c%6s%1c%2s%1c\n";
@@ -173,7 +175,7 @@ struct DeliverySums {
   int64_t left = 0, right = 0;
 };
 
-void DeliveryPageBox(ReportWriter& out, bool lend, const DeliverySums& page) {
+void PrintDeliveryPageTotal(ReportWriter& out, bool lend, const DeliverySums& page) {
   std::vector<RowValue> v = {kBar, Text("______"), kBar, Text("__"), kBar, Text("____"), kBar, Text("______________"),
                              kBar, Text("____"), kBar, Text("_________"), kBar};
   std::vector<RowValue> m = MiddleValues(lend, {Text("___"), kBar, Text("___________"), kBar, Text("_______"), kBar,
@@ -261,22 +263,22 @@ void DeliveryLine(ReportWriter& out, const AuctionPrint& p, const AuctionDeliver
 
 }  // namespace
 
-void PrintOfferStatusStatement(ReportWriter& out, const AuctionPrint& p, std::vector<AuctionOffer> offers, bool inMoney,
+void PrintOfferStatusReport(ReportWriter& out, const AuctionPrint& p, std::vector<AuctionOffer> offers, bool inMoney,
                                int* page) {
   const bool lend = p.lendingFile;
-  OfferHeading(out, p, inMoney, *page);
+  PrintOfferStatusHeading(out, p, inMoney, *page);
   if (!inMoney) SortOfferStatusRecords(offers, p.sort);
   OfferSums pageSums, totals;
   int32_t previous = 0;
   int counter = 1;
   for (const AuctionOffer& o : offers) {
     if (counter == p.linesPerPage + 1) {
-      OfferPageBox(out, lend, pageSums);
+      PrintOfferStatusPageTotal(out, lend, pageSums);
       out.Raw("\f");
       ++*page;
       counter = 1;
       pageSums = {};
-      OfferHeading(out, p, inMoney, *page);
+      PrintOfferStatusHeading(out, p, inMoney, *page);
     }
     const std::vector<RowValue> tail = SchemeValues(
         {Num(o.offerQuantity), kBar, RowValue{o.offerRate / 100.0}, kBar, Num(o.selectedQuantity), kBar,
@@ -303,7 +305,7 @@ void PrintOfferStatusStatement(ReportWriter& out, const AuctionPrint& p, std::ve
     ++counter;
     previous = o.scripCode;
   }
-  OfferPageBox(out, lend, pageSums);
+  PrintOfferStatusPageTotal(out, lend, pageSums);
   out.Row("%67s", {kBlank});
   out.Raw(std::string(13, '-'));
   out.Row("%12s", {kBlank});
@@ -317,7 +319,7 @@ void PrintOfferStatusStatement(ReportWriter& out, const AuctionPrint& p, std::ve
 void PrintDeliveryStatement(ReportWriter& out, const AuctionPrint& p, std::vector<AuctionDelivery> records) {
   const bool lend = p.lendingFile;
   int page = 1;
-  DeliveryHeading(out, p, page);
+  PrintDeliveryHeading(out, p, page);
   SortDeliveryRecords(records, p.sort);
   DeliverySums pageSums, totals;
   int counter = 1;
@@ -325,19 +327,19 @@ void PrintDeliveryStatement(ReportWriter& out, const AuctionPrint& p, std::vecto
     const AuctionDelivery& d = records[i];
     if (d.flag != 'O' && d.flag != 'B') continue;
     if (counter == p.linesPerPage + 1) {
-      DeliveryPageBox(out, lend, pageSums);
+      PrintDeliveryPageTotal(out, lend, pageSums);
       ++page;
       counter = 1;
       totals.left += pageSums.left, totals.right += pageSums.right;
       pageSums = {};
       DeliveryFootnote(out, lend, i + 1 != records.size());
       out.Raw("\f");
-      DeliveryHeading(out, p, page);
+      PrintDeliveryHeading(out, p, page);
     }
     DeliveryLine(out, p, d, pageSums);
     ++counter;
   }
-  DeliveryPageBox(out, lend, pageSums);
+  PrintDeliveryPageTotal(out, lend, pageSums);
   totals.left += pageSums.left, totals.right += pageSums.right;
   out.Row("%36s%9s%72s%9s\n", {kBlank, Text("_________"), kBlank, Text("_________")});
   out.Row("%-36s%9ld%72s%9ld\n", {Text("GRAND TOTAL :"), Num(totals.left), kBlank, Num(totals.right)});

@@ -190,7 +190,7 @@ BinaryControlRow ReadBinaryControlRow(std::string_view line) {
   PipeScan s(line);
   int64_t word = 0;
   if (!s.Number32(r.traderId) || !s.Bar() || !s.Text(r.traderName, 15) || !s.Bar() || !s.Number(word)) return r;
-  r.rightsWord = static_cast<uint32_t>(static_cast<uint64_t>(word));
+  r.rightsWord = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(word)));
   s.Bar() && s.Number32(r.grossLendLimit) && s.Bar() && s.Number32(r.grossBorrowLimit) && s.Bar();
   return r;
 }
@@ -230,7 +230,7 @@ void PrintBinaryControl(ReportWriter& out, const TraderLimitsFirstLine& first,
   Pages(
       out, rows, linesPerPage, [&](int page) { BinaryHeader(out, first, lendingFile, page); },
       [&](const BinaryControlRow& r) {
-        const std::array<char, 7> y = BinaryControlRights(r.rightsWord);
+        const std::array<char, 7> y = BinaryControlRights(static_cast<uint32_t>(r.rightsWord));
         out.Row("|%ld   |%-11s| %c  | %c  | %c  | %c  | %c  | %c  |%10d|",
                 {Num(r.traderId), Text(r.traderName), Letter(y[0]), Letter(y[1]), Letter(y[2]), Letter(y[3]),
                  Letter(y[4]), Letter(y[5]), Num(r.grossLendLimit)});

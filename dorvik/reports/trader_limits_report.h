@@ -15,6 +15,7 @@
 
 #include "dorvik/framework/report_steps.h"
 #include "dorvik/framework/text_report_steps.h"
+#include "dorvik/records/munto_text_records.h"
 
 namespace dorvik {
 
@@ -39,22 +40,12 @@ TraderLimitsKind TraderLimitsKindOf(std::string_view kindWord, bool munto);
 // starts "Trdr|Alias|"; its numbers would print as settings.
 bool IsTraderLimitsSummary(const std::vector<std::string_view>& lines);
 
-struct BinaryControlRow {
-  int32_t traderId = 0;
-  std::string traderName;  // at most 15 characters
-  uint32_t rightsWord = 0;
-  int32_t grossLendLimit = 0;
-  int32_t grossBorrowLimit = 0;
-};
+// The rows are the MUNTO dialog's: a binary control line
+// "%ld|%[^|]|%ld|%ld|%ld|" and a lending scheme scrip-wise line
+// "%F[^|]|%Fld|%Fld|%Fld|", read field by field.
+using BinaryControlRow = MuntoTraderLimitRecord;
+using LendingScripLimitRow = MuntoScripLimitRecord;
 BinaryControlRow ReadBinaryControlRow(std::string_view line);
-
-// A lending scheme scrip-wise line, "%F[^|]|%Fld|%Fld|%Fld|".
-struct LendingScripLimitRow {
-  int32_t scripCode = 0;
-  std::string scripId;  // at most 11 characters
-  int32_t lendLimit = 0;
-  int32_t borrowLimit = 0;
-};
 LendingScripLimitRow ReadLendingScripLimitRow(std::string_view line);
 
 // 'Y' or 'N' under No Rgts, UTrd, Trd Sec, N Deal, X Deal, Llim, BLim.

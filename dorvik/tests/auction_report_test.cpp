@@ -53,7 +53,7 @@ class AuctionReports : public ::testing::Test {
     o.outName = "out.txt";
     o.outputFolder = folder_;
     o.runDate = "16/12/2026";
-    return RunAuctionReport(o, [this](const std::string& name) -> std::unique_ptr<ReportSink> {
+    return PrintAuctionReport(o, [this](const std::string& name) -> std::unique_ptr<ReportSink> {
       opened.push_back(name);
       return std::make_unique<MemorySink>(outputs[name]);
     }, ui);
