@@ -161,17 +161,6 @@ std::vector<std::string> PrintedIds(const std::string& report, const std::vector
   return ids;
 }
 
-// Three active equities of the staged market.
-std::vector<int32_t> StagedScripCodes(const e2e::RoadRun& run) {
-  testexchange::MarketPlan plan;
-  std::sscanf(run.Staged().exchangeDate.c_str(), "%d-%d-%d", &plan.date.year, &plan.date.month, &plan.date.day);
-  plan.seed = run.StagedSeed();
-  plan.equities = run.StagedEquities();
-  std::vector<int32_t> codes;
-  for (const testexchange::GeneratedEquity& e : testexchange::GenerateMarket(plan).equities)
-    if (e.status == '0' && codes.size() < 3) codes.push_back(e.code);
-  return codes;
-}
 
 int Jobs(const fs::path& folder) {
   std::error_code ec;
@@ -214,7 +203,7 @@ KDP_CHILD_ROLE(TextReportsRoad) {
     {
       std::ofstream out(inputTsl);
       out << "Scripwise Limits|1001|14-03-26|\nFlag|TraderId|ScripCode|BuyLim|SellLim|\n";
-      for (int32_t code : StagedScripCodes(admin)) out << "A|101|" << code << "|100|-1|\n";
+      for (int32_t code : e2e::StagedScripCodes(admin, 3)) out << "A|101|" << code << "|100|-1|\n";
     }
     ROAD_CHECK(SaveLimits(admin, control, &why), admin, why);
     auto find = [&] {
