@@ -4,14 +4,20 @@
 
 #include "dorvik/framework/load_report_file.h"
 #include "dorvik/reports/admin_log_dialog.h"
+#include "dorvik/reports/auction_dialog.h"
+#include "dorvik/reports/breakup_dialog.h"
 #include "dorvik/reports/broker_query_dialog.h"
 #include "dorvik/reports/broker_query_texts.h"
 #include "dorvik/reports/convert_dialog.h"
+#include "dorvik/reports/delivery_forms_dialog.h"
 #include "dorvik/reports/munto_dialog.h"
 #include "dorvik/reports/munto_net_position_dialog.h"
 #include "dorvik/reports/net_position_dialog.h"
 #include "dorvik/reports/order_log_dialog.h"
 #include "dorvik/reports/quote_log_dialog.h"
+#include "dorvik/reports/six_a_seven_a_dialog.h"
+#include "dorvik/reports/touchlines_dialog.h"
+#include "dorvik/reports/trader_limits_dialog.h"
 #include "dorvik/reports/trades_dialog.h"
 #include "dorvik/shell/stand_in_dialogs.h"
 #include "platform/files/install_path.h"
@@ -56,7 +62,13 @@ const std::vector<BuiltReport>& BuiltReports() {
       {&PRNTQUOTELOG, QuoteLogDlgProc, CreateQuoteLogDialog},
       {&PRNTORDLOG, OrderLogDialogProc},
       {&CONVERT, ConvertDialogProc},
-      {&PRNTADMINLOG, AdminLogDialogProc, CreateAdminLogDialog}};
+      {&PRNTADMINLOG, AdminLogDialogProc, CreateAdminLogDialog},
+      {&PRNTTLINE, TouchlinesDialogProc, CreateTouchlinesDialog},
+      {&PRNTTRDLM, TraderLimitsDialogProc, CreateTraderLimitsDialog},
+      {&PRNTSIXASEVENA, SixASevenADialogProc, CreateSixASevenADialog},
+      {&PRNTBRKUP, BreakupDialogProc, CreateBreakupDialog},
+      {&DELV, DeliveryFormsDialogProc},
+      {&AUCRPT, AuctionReportDlgProc, CreateAuctionReportDialog}};
   return built;
 }
 

@@ -40,16 +40,56 @@ TEST(DorvikShell, TogglesOpenAndCloseTheirDialogsAndStandInsNameThemselves) {
   EXPECT_EQ(s.dialogs[0], 0u);
   EXPECT_FALSE(SendMessage(s.toolbar, TB_ISBUTTONCHECKED, 20006, 0));
 
+  // Every dialog is built: no stand-in is left.
   SendMessage(main, WM_COMMAND, 20008, 0);
-  const Hwnd standIn = s.dialogs[3];
-  ASSERT_NE(standIn, 0u);
-  EXPECT_EQ(DialogTemplateName(standIn), "AUCRPT");
-  EXPECT_EQ(GetWindowText(standIn), "Auction Report Printing");
-  EXPECT_EQ(GetDlgItemText(standIn, 1001), kStandInText);
+  const Hwnd auction = s.dialogs[3];
+  ASSERT_NE(auction, 0u);
+  EXPECT_EQ(DialogTemplateName(auction), "AUCRPT");
+  EXPECT_EQ(GetWindowText(auction), "AUCTION REPORT PRINTING");
+  EXPECT_EQ(GetDlgItemText(auction, 1172), "40");
+  EXPECT_EQ(IsDlgButtonChecked(auction, 1160), BST_CHECKED);
+  EXPECT_EQ(IsDlgButtonChecked(auction, 1168), BST_CHECKED);
+  // Delivery keeps the chosen key, Money chooses Scrip Name again.
+  SendMessage(auction, WM_COMMAND, 1161, 0);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(auction, 1171)));
+  CheckRadioButton(auction, 1168, 1171, 1170);
+  SendMessage(auction, WM_COMMAND, 1161, 0);
+  EXPECT_EQ(IsDlgButtonChecked(auction, 1170), BST_CHECKED);
+  SendMessage(auction, WM_COMMAND, 1163, 0);
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(auction, 1168)));
+  SendMessage(auction, WM_COMMAND, 1160, 0);
+  EXPECT_EQ(IsDlgButtonChecked(auction, 1168), BST_CHECKED);
   SendMessage(main, WM_COMMAND, 20008, 0);
   EXPECT_EQ(s.dialogs[3], 0u);
-  EXPECT_FALSE(IsWindow(standIn));
-  EXPECT_EQ(StandInTemplates().size(), 6u);
+  EXPECT_FALSE(IsWindow(auction));
+  EXPECT_TRUE(StandInTemplates().empty());
+
+  // The text reports' dialogs are built and reset at creation.
+  struct Opened {
+    int command;
+    size_t row;
+    const char* templateName;
+    const char* caption;
+    int lines;
+    const char* linesText;
+  } opened[] = {{20009, 4, "PRNTTLINE", "TOUCHLINES PRINTING", 1070, "50"},
+                {20010, 5, "PRNTTRDLM", "TRADER LIMITS PRINTING", 1093, "50"},
+                {20011, 6, "PRNTSIXASEVENA", "6A7A REPORT PRINTING", 1129, "40"},
+                {20012, 7, "PRNTBRKUP", "BREAKUP DATA PRINTING", 1184, "6"}};
+  for (const Opened& o : opened) {
+    SendMessage(main, WM_COMMAND, WParam(o.command), 0);
+    const Hwnd d = s.dialogs[o.row];
+    ASSERT_NE(d, 0u) << o.templateName;
+    EXPECT_EQ(DialogTemplateName(d), o.templateName);
+    EXPECT_EQ(GetWindowText(d), o.caption);
+    EXPECT_EQ(GetDlgItemText(d, o.lines), o.linesText);
+    SendMessage(main, WM_COMMAND, WParam(o.command), 0);
+    EXPECT_FALSE(IsWindow(d));
+  }
+  SendMessage(main, WM_COMMAND, 40033, 0);
+  ASSERT_NE(s.dialogs[10], 0u);
+  EXPECT_EQ(GetWindowText(s.dialogs[10]), "Delivery Statement Printing");
+  SendMessage(main, WM_COMMAND, 40033, 0);
 
   // The admin log dialog is built: its caption set at creation, every
   // section ticked, 25 records a page.

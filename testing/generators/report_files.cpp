@@ -1,5 +1,7 @@
 #include "testing/generators/report_files.h"
 
+#include "testing/generators/dormant_files.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -734,6 +736,7 @@ GeneratedReportFile GenerateReportFile(const ReportFilePlan& plan) {
       records.push_back(AdminDeletionRecordBytes(d));
     }
   } else {
+    GenerateDormantFile(plan, &out);
     return out;
   }
   out.bytes = ReportFileBytes(h, records, plan.partialBytes);

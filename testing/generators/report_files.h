@@ -216,6 +216,7 @@ struct ReportFilePlan {
   int records = 2;
   size_t partialBytes = 0;
   int32_t scripCode = 500010;
+  char noticeLetter = 'X';  // the auction files' notice number "<letter>01/2026" ('S': the lending scheme's)
 };
 // The file's bytes and its usual name ("STRddmmyy.Bnn" for the lending
 // scheme's, "CTddmmyy.Bnn" and "BTddmmyy.Bnn" for MUNTO trades, "Trddmmyy.Bnn", "Brddmmyy.BIN" or "Brddmmyy.SBIN" for the others, "Qoddmmyy" member "." trader for a quote log); empty bytes

@@ -35,17 +35,6 @@ constexpr int kErrors = 442;
 constexpr const char* kQuestion = "Submit Scrip Wise Limits*";
 constexpr int kYes = 6, kYesToAll = 2141;
 
-// Three active equities of the staged market.
-std::vector<int32_t> StagedScripCodes(const e2e::RoadRun& run) {
-  testexchange::MarketPlan plan;
-  std::sscanf(run.Staged().exchangeDate.c_str(), "%d-%d-%d", &plan.date.year, &plan.date.month, &plan.date.day);
-  plan.seed = run.StagedSeed();
-  plan.equities = run.StagedEquities();
-  std::vector<int32_t> codes;
-  for (const testexchange::GeneratedEquity& e : testexchange::GenerateMarket(plan).equities)
-    if (e.status == '0' && codes.size() < 3) codes.push_back(e.code);
-  return codes;
-}
 
 KDP_CHILD_ROLE(BatchSwLimitsRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
@@ -56,7 +45,7 @@ KDP_CHILD_ROLE(BatchSwLimitsRoad) {
   options.boxScript = "open \"LOAD FILE\" -> \"" + tsl.string() + "\"\n";
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the administrator's session did not become ready");
-  const std::vector<int32_t> codes = StagedScripCodes(run);
+  const std::vector<int32_t> codes = e2e::StagedScripCodes(run, 3);
   ROAD_CHECK(codes.size() == 3, run, "the staged market has fewer than three active equities");
   {
     std::ofstream out(tsl);

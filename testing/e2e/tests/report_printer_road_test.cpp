@@ -16,8 +16,8 @@
 // host's consolidated orders downloaded in "TRBRDNLD"; F9 converts both
 // order files to CR LF pipe lines and Ctrl+F1 prints a generated ".adl"
 // with no password text in any output. The shell: a
-// second start ends at once, the toggles open and close their dialogs, the
-// stand-ins name themselves as the list beside this test says.
+// second start ends at once, the toggles open and close their dialogs, and
+// no stand-in is left (the list beside this test is empty).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -311,16 +311,18 @@ KDP_CHILD_ROLE(ReportPrinterRoad) {
   ROAD_CHECK(driver.Key({kMain}, platform::VK_F1) &&
                  e2e::WaitUntil([&] { return !driver.Find({"TRADES PRINTING"}).has_value(); }, wait),
              run, "F1 did not close the trades dialog");
-  ROAD_CHECK(driver.Command({kMain}, 20008) && driver.WaitWindow({"Auction Report Printing"}, wait), run, driver.Error());
-  ROAD_CHECK(driver.Close({"Auction Report Printing"}) &&
-                 e2e::WaitUntil([&] { return !driver.Find({"Auction Report Printing"}).has_value(); }, wait),
-             run, "the stand-in's close box did not close it");
+  ROAD_CHECK(driver.Command({kMain}, 20008) && driver.WaitWindow({"AUCTION REPORT PRINTING"}, wait), run, driver.Error());
+  ROAD_CHECK(driver.Close({"AUCTION REPORT PRINTING"}) &&
+                 e2e::WaitUntil([&] { return !driver.Find({"AUCTION REPORT PRINTING"}).has_value(); }, wait),
+             run, "the auction dialog's close box did not close it");
   const std::string log = e2e::ReadText(install / "LogFiles" / "dorvik32.log");
-  ROAD_CHECK(log.find("not built in this version: AUCRPT") != std::string::npos, run, "the stand-in did not log itself");
+  ROAD_CHECK(log.find("not built in this version") == std::string::npos, run, "a stand-in logged itself:\n" + log);
   const std::optional<std::string> dump = driver.DumpText({kMain});
   std::stringstream expected(e2e::ReadText(fs::path(KDP_SOURCE_DIR) / "testing/e2e/tests/dorvik_stand_ins.txt"));
   for (std::string line; std::getline(expected, line);)
     ROAD_CHECK(dump && dump->find(line) != std::string::npos, run, "the inspection dump lacks \"" + line + "\"");
+  ROAD_CHECK(dump && dump->find("not built in this version") == std::string::npos, run,
+             "the inspection dump names a stand-in");
 
   // The day's file to "trades.txt" with its net position.
   ROAD_CHECK(driver.Key({kMain}, platform::VK_F1) && driver.WaitWindow({"TRADES PRINTING"}, wait), run, driver.Error());

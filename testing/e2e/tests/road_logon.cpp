@@ -1,5 +1,9 @@
 #include "testing/e2e/tests/road_logon.h"
 
+#include <cstdio>
+
+#include "testing/generators/master_generator.h"
+
 namespace e2e {
 
 bool LogOnThroughBox(RoadRun& run, testdriver::Driver& driver, std::string& why) {
@@ -40,6 +44,17 @@ bool ResetTraderPassword(testdriver::Driver& driver, const std::string& trader, 
                     driver.Press({kDetails, kClose});
   if (!done) why = driver.Error();
   return done;
+}
+
+std::vector<int32_t> StagedScripCodes(const RoadRun& run, size_t count) {
+  testexchange::MarketPlan plan;
+  std::sscanf(run.Staged().exchangeDate.c_str(), "%d-%d-%d", &plan.date.year, &plan.date.month, &plan.date.day);
+  plan.seed = run.StagedSeed();
+  plan.equities = run.StagedEquities();
+  std::vector<int32_t> codes;
+  for (const testexchange::GeneratedEquity& e : testexchange::GenerateMarket(plan).equities)
+    if (e.status == '0' && codes.size() < count) codes.push_back(e.code);
+  return codes;
 }
 
 }  // namespace e2e

@@ -1,9 +1,11 @@
 // The log-on a road makes as the trader would: the sample password typed in
 // the log-on box and "Logi&n" pressed through the window driver, then the
-// wait for the trader's session.
+// wait for the trader's session; and the staged market's active equities a road names.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
@@ -25,5 +27,9 @@ bool OpenTraderLimitDetails(testdriver::Driver& driver, std::string& why);
 // the driver's error in `why`.
 bool ResetTraderPassword(testdriver::Driver& driver, const std::string& trader, const std::string& password,
                          std::string& why);
+
+// The first `count` active equities of the staged market (the scrip codes a
+// road's files may name).
+std::vector<int32_t> StagedScripCodes(const RoadRun& run, size_t count);
 
 }  // namespace e2e

@@ -17,7 +17,14 @@
 // records when dated before 22 November 2003), "consolidated-orders" ("Bo...BIN"
 // of two traders), the MUNTO text files "munto-cft" (touchlines "CTL....CFT"),
 // "munto-breakup" ("(R)" break-up "CBrkUp....DAT"), "munto-trader-limits" and
-// "munto-scrip-limits" ("CTrdLim....trd" and ".tsl"). The
+// "munto-scrip-limits" ("CTrdLim....trd" and ".tsl"), the dormant windows'
+// and lending program's files "six-a-seven-a-upd", "-nup", "-supd", "-snup"
+// (6A7A lists), "breakup" ("BU<ddmmyy>.DAT"), "munto-breakup-data" (its
+// MUNTO layout), "lending-touchlines" (".SSAV"), "binary-limits" (".STRD"),
+// "lending-scrip-limits" (".STSL") and the auction files "auction-delivery",
+// "auction-money", "auction-offers", "auction-closeout", "auction-entitlements"
+// ("DELY", "MONY", "OFFS", "CLBD", "ENTL" + ddmm + "." + the notice number's
+// first three characters; --notice X, Y, S (the lending scheme's) or N). The
 // 132-byte files ("old-trades", "broker-query-132") are dated 21 May 2009,
 // the last day of the old layouts, unless --date says otherwise; the others
 // the exchange day. --partial adds that many bytes of a cut record at the end.
@@ -33,7 +40,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: kdp-gen-files FOLDER lending|lending-144|munto-ct|munto-bt|old-trades|broker-query-132|broker-query-142|"
-               "broker-query-160|broker-query-sbin|munto-cb|munto-bb|quote-log|order-log|consolidated-orders|admin-trades|admin-deletion-log|admin-log|lending-admin-log|\n       munto-cft|munto-breakup|munto-trader-limits|munto-scrip-limits\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
+               "broker-query-160|broker-query-sbin|munto-cb|munto-bb|quote-log|order-log|consolidated-orders|admin-trades|admin-deletion-log|admin-log|lending-admin-log|\n       munto-cft|munto-breakup|munto-trader-limits|munto-scrip-limits|\n       six-a-seven-a-upd|six-a-seven-a-nup|six-a-seven-a-supd|six-a-seven-a-snup|breakup|munto-breakup-data|\n       lending-touchlines|binary-limits|lending-scrip-limits|auction-delivery|auction-money|auction-offers|\n       auction-closeout|auction-entitlements [--notice X|Y|S|N]\n       [--date yyyy-mm-dd] [--records N] [--partial BYTES] [--member N] "
                "[--trader N] [--scrip CODE]\n");
   return 2;
 }
@@ -64,6 +71,9 @@ int main(int argc, char** argv) {
       const auto date = ParseExchangeDate(argv[++i]);
       if (!date) return Usage();
       plan.header.day = date->day, plan.header.month = date->month, plan.header.year = date->year;
+    } else if (arg == "--notice") {
+      if (i + 1 >= argc || std::string(argv[i + 1]).size() != 1) return Usage();
+      plan.noticeLetter = argv[++i][0];
     } else if (!((arg == "--records" && number(0, 10000000, plan.records)) ||
                  (arg == "--partial" && number(0, 175, plan.partialBytes)) ||
                  (arg == "--member" && number(1, 9999, plan.header.memberId)) ||
