@@ -222,6 +222,9 @@ const Row kRows[] = {
     {26001, 8, 'Z', 0, "WhTradeDownload", 0},
     {26004, 36, 'Z', 0, "WhFiSubmit", 0},
     {25001, 20, 'Z', 0, "CmLimitSet", 0},
+    {1201, 8, 'Z', 0, "BreakupDownload", 0},
+    {1202, 136, 'Z', 0, "BreakupChange", 0},
+    {1203, 24, 'Z', 0, "BreakupDetail", 0},
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kMessageTableSize);
 

@@ -60,6 +60,8 @@ const std::array<BuiltInMessageEntry, kMessageTableSize> BuiltInMessageTable = {
     {26001, 8}, {26004, 36},
     // 195: the older host's limit set of a trading member
     {25001, 20},
+    // 196-198: the older host's client break-up (download, change, default)
+    {1201, 8}, {1202, 136}, {1203, 24},
 }};
 
 namespace {

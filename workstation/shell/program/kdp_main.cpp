@@ -40,6 +40,7 @@
 #include "workstation/shell/program/wire_fast_orders.h"
 #include "workstation/shell/program/wire_odd_lot.h"
 #include "workstation/shell/program/wire_auctions.h"
+#include "workstation/shell/program/wire_back_office.h"
 #include "workstation/shell/program/wire_baskets.h"
 #include "workstation/shell/program/wire_trades.h"
 #include "workstation/shell/program/wire_trades_window.h"
@@ -272,6 +273,7 @@ int main(int argc, char** argv) {
   WireWorkspace(Frame().parts, Session().hooks);
   WireCustodial();
   WireAuctions();
+  WireBackOffice();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;
