@@ -311,6 +311,7 @@ intptr_t AuctionReportsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam l
     case WM_CLOSE: ShowWindow(w, SW_HIDE); return 1;
     case WM_DESTROY:
       if (S().window == w) S().window = 0;
+      if (S().services.destroyed.Available()) S().services.destroyed();
       return 0;
     default: return 0;
   }

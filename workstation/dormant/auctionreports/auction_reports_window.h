@@ -45,6 +45,8 @@ struct AuctionReportsServices {
   NamedHook<void(int button, bool enable)> enableToolbarButton{"AuctionReportsServices::enableToolbarButton"};
   NamedHook<int16_t()> userType{"AuctionReportsServices::userType"};
   NamedHook<platform::Hwnd()> mainWindow{"AuctionReportsServices::mainWindow"};
+  // The window was destroyed: the frame forgets its handle.
+  NamedHook<void()> destroyed{"AuctionReportsServices::destroyed"};
 };
 
 // One row of the auction list: an auction of the backup auction numbers.

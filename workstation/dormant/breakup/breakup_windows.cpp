@@ -903,6 +903,7 @@ intptr_t BreakupDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) 
     case WM_DESTROY:
       s.store = BreakupStore{};
       if (s.window == w) s.window = 0;
+      if (s.services.destroyed.Available()) s.services.destroyed("BRKUPQUERY");
       return 0;
     default: return 0;
   }
@@ -956,6 +957,7 @@ intptr_t BreakupDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam l
     case WM_CLOSE: ShowWindow(w, SW_HIDE); return 1;
     case WM_DESTROY:
       if (s.details == w) s.details = 0;
+      if (s.services.destroyed.Available()) s.services.destroyed("BRKUPDETAILS");
       return 0;
     default: return 0;
   }

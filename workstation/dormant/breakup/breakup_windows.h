@@ -74,6 +74,8 @@ struct BreakupServices {
   // Toolbar button 1429 (enabled, released) and SetWhToFiButton (1, 1) at closing.
   NamedHook<void(bool enable)> toolbarButton{"BreakupServices::toolbarButton"};
   NamedHook<void()> closeWhToFi{"BreakupServices::closeWhToFi"};
+  // A window (BRKUPQUERY, BRKUPDETAILS) was destroyed: the frame forgets its handle.
+  NamedHook<void(std::string_view templateName)> destroyed{"BreakupServices::destroyed"};
 };
 
 struct BreakupWindowState {

@@ -261,6 +261,7 @@ intptr_t BrokerQueryDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lPar
       SaveWindowPosition("BrkQry", w);
       FreeBrokerQueryStore(s.store);
       if (s.window == w) s.window = 0;
+      if (s.services.destroyed.Available()) s.services.destroyed();
       return 0;
     default: return 0;
   }

@@ -44,6 +44,8 @@ struct BrokerQueryServices {
   // The host link's personal download kind (52) set, its count cleared.
   NamedHook<void()> startDownload{"BrokerQueryServices::startDownload"};
   NamedHook<void()> workspaceStepDone{"BrokerQueryServices::workspaceStepDone"};
+  // The window was destroyed: the frame forgets its handle.
+  NamedHook<void()> destroyed{"BrokerQueryServices::destroyed"};
   // The scrip master: id of a code, code/ISIN/group of an id, display text of an id.
   BrokerQueryLookups lookups;
   NamedHook<std::string(std::string_view scripId)> displayText{"BrokerQueryServices::displayText"};

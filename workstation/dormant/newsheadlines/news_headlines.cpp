@@ -247,6 +247,10 @@ intptr_t NewsHeadlinesDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
       BringWindowToTop(w);
       SetFocus(w);
       return 0;
+    case ipc::AM_SHOW_HIDE:
+      if (IsWindowVisible(w)) HideBoth();
+      else OpenNewsHeadlines();
+      return 1;
     case kHeadlinesReply: HeadlineReply(w, wParam, bytes); return 1;
     case kNewsDetailReply: DetailReply(w, wParam, bytes); return 1;
     case WM_COMMAND:
@@ -281,6 +285,7 @@ intptr_t NewsHeadlinesDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
     case WM_DESTROY:
       SaveWindowPosition("HEADLINES", w);
       if (s.headlines == w) s.headlines = 0;
+      if (s.services.destroyed.Available()) s.services.destroyed("HEADLINES");
       return 0;
     default: return 0;
   }
@@ -329,6 +334,7 @@ intptr_t NewsDetailDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lPara
     case WM_DESTROY:
       SaveWindowPosition("NDETAILS", w);
       if (s.details == w) s.details = 0;
+      if (s.services.destroyed.Available()) s.services.destroyed("EDIT");
       return 0;
     default: return 0;
   }

@@ -45,6 +45,8 @@ struct NewsHeadlinesServices {
   NamedHook<platform::Hwnd()> mainWindow{"NewsHeadlinesServices::mainWindow"};
   // The news category window, which takes the focus when the headlines close.
   NamedHook<platform::Hwnd()> categoryWindow{"NewsHeadlinesServices::categoryWindow"};
+  // A window (HEADLINES, EDIT) was destroyed: the frame forgets its handle.
+  NamedHook<void(std::string_view name)> destroyed{"NewsHeadlinesServices::destroyed"};
 };
 
 struct NewsHeadlinesState {

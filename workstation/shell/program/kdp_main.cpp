@@ -34,13 +34,13 @@
 #include "workstation/shell/program/wire_orders.h"
 #include "workstation/shell/program/wire_pending_orders.h"
 #include "workstation/shell/program/wire_derivatives.h"
+#include "workstation/shell/program/wire_dormant.h"
 #include "workstation/shell/program/wire_news.h"
 #include "workstation/shell/program/wire_indices.h"
 #include "workstation/shell/program/wire_scrip_help.h"
 #include "workstation/shell/program/wire_fast_orders.h"
 #include "workstation/shell/program/wire_odd_lot.h"
 #include "workstation/shell/program/wire_auctions.h"
-#include "workstation/shell/program/wire_back_office.h"
 #include "workstation/shell/program/wire_baskets.h"
 #include "workstation/shell/program/wire_trades.h"
 #include "workstation/shell/program/wire_trades_window.h"
@@ -273,7 +273,7 @@ int main(int argc, char** argv) {
   WireWorkspace(Frame().parts, Session().hooks);
   WireCustodial();
   WireAuctions();
-  WireBackOffice();
+  WireDormantWindows();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;

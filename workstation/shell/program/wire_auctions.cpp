@@ -1,5 +1,5 @@
 #include "workstation/shell/program/wire_auctions.h"
-#include "workstation/shell/program/wire_back_office.h"
+#include "workstation/shell/program/wire_dormant_back_office.h"
 
 #include "platform/window/controls/basic.h"
 #include "platform/window/controls/listview.h"

@@ -4,7 +4,7 @@
 // news headlines and details (LIST "HeadLines", EDIT "News  Details"):
 // their requests through the host link, the scrip master, the session's
 // folders and dates, the toolbar, and the commands that open them.
-#include "workstation/shell/program/wire_back_office.h"
+#include "workstation/shell/program/wire_dormant_back_office.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +29,7 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/marketinfo/news/news_window.h"
 #include "workstation/shell/frame/child_windows.h"
+#include "workstation/shell/frame/dormant_windows.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/other_ums_dispatcher.h"
@@ -66,11 +67,6 @@ std::string Trimmed(const char* text, size_t width) {
   std::string s(protocol::FixedText(text, width));
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
-}
-
-// A receiver registered under the names its replies and notices are routed to.
-void Register(platform::Hwnd hwnd, std::initializer_list<std::string_view> names) {
-  for (std::string_view n : names) RegisterReceiver(n, hwnd);
 }
 
 std::string ChooseFile(platform::Hwnd owner, int filter, int command, std::string_view folder) {
@@ -219,45 +215,8 @@ void WireNewsHeadlines() {
   v.categoryWindow = [] { return NewsWindow().window; };
 }
 
-// The windows made the first time they are asked for and registered under
-// their receiver names.
-platform::Hwnd AuctionReportsWindow() {
-  if (AuctionReportBox().window) return AuctionReportBox().window;
-  const platform::Hwnd w = CreateAuctionReportsWindow(Main());
-  Register(w, {"AUCREPBOX", kAuctionReportsReceiver});
-  return w;
-}
-platform::Hwnd BreakupWindow() {
-  if (Breakup().window) return Breakup().window;
-  const platform::Hwnd w = CreateBreakupWindow(Main());
-  Register(w, {kBreakupQueryReceiver, kClientBreakupReceiver});
-  return w;
-}
-platform::Hwnd BrokerQueryWindow() {
-  if (BrokerQuery().window) return BrokerQuery().window;
-  const platform::Hwnd w = CreateBrokerQueryWindow(Main());
-  Register(w, {kBrokerQueryReceiver});
-  return w;
-}
-platform::Hwnd HeadlinesWindow() {
-  if (NewsHeadlines().headlines) return NewsHeadlines().headlines;
-  const platform::Hwnd w = CreateNewsHeadlinesWindow(Main());
-  CreateNewsDetailWindow(Main());
-  Register(w, {kHeadlinesReceiver});
-  return w;
-}
-
 }  // namespace
 
-void OpenAuctionReports() {
-  const platform::Hwnd w = AuctionReportsWindow();
-  if (w && !platform::IsWindowVisible(w)) platform::SendMessage(w, ipc::AM_SHOW_HIDE, 0, 0);
-}
-void OpenBreakup() { OpenBreakupData(BreakupWindow()); }
-void OpenNewsHeadlineWindow() {
-  HeadlinesWindow();
-  OpenNewsHeadlines();
-}
 
 void TakeBackupAuctionNumbers(platform::WParam wParam, const uint8_t* body) {
   const platform::Hwnd main = Main();
@@ -293,12 +252,43 @@ void TakeBackupAuctionNumbers(platform::WParam wParam, const uint8_t* body) {
   FillAuctionReportList(rows);
 }
 
-void WireBackOffice() {
+void WireDormantBackOffice() {
   WireAuctionReports();
   WireBreakup();
   WireBrokerQuery();
   WireNewsHeadlines();
+  AddDormantWindow({{"AUCREPBOX", "Auction Reports Download", "CreateAuctionReportsWindow"},
+                    [](platform::Hwnd main) { return CreateAuctionReportsWindow(main); },
+                    "Auction &Reports"});
+  AddDormantWindow({{"BRKUPQUERY", "Breakup Data", "CreateBreakupWindow"},
+                    [](platform::Hwnd main) { return CreateBreakupWindow(main); },
+                    "Break&up Data"});
+  // Made by the break-up data window's creation; listed for the pre-translation and the shut-down.
+  AddDormantWindow({{"BRKUPDETAILS", "Breakup  Position  Details", "CreateBreakupDetailsWindow"},
+                    [](platform::Hwnd main) { return CreateBreakupDetailsWindow(main); },
+                    ""});
+  AddDormantWindow({{"BRKQRY", "Broker Query", "CreateBrokerQueryWindow"},
+                    [](platform::Hwnd main) { return CreateBrokerQueryWindow(main); },
+                    ""});
+  // LIST "HeadLines", whose replies are routed to "HEADLINES".
+  AddDormantWindow({{"HEADLINES", "HeadLines", "CreateNewsHeadlinesWindow"},
+                    [](platform::Hwnd main) {
+                      const platform::Hwnd w = CreateNewsHeadlinesWindow(main);
+                      CreateChildWindow("EDIT");
+                      return w;
+                    },
+                    "News &Headlines"});
+  AddDormantWindow({{"EDIT", "News  Details", "CreateNewsDetailWindow"},
+                    [](platform::Hwnd main) { return CreateNewsDetailWindow(main); },
+                    ""});
+  AuctionReportBox().services.destroyed = [] { ForgetChildWindow("AUCREPBOX"); };
+  Breakup().services.destroyed = [](std::string_view name) { ForgetChildWindow(name); };
+  BrokerQuery().services.destroyed = [] { ForgetChildWindow("BRKQRY"); };
+  NewsHeadlines().services.destroyed = [](std::string_view name) { ForgetChildWindow(name); };
   FrameParts& parts = Frame().parts;
-  parts.brokerQueryCommand = [](platform::Hwnd) { OpenBrokerQuery(BrokerQueryWindow()); };
-  parts.breakupCommand = [](platform::Hwnd) { OpenBreakup(); };
+  parts.brokerQueryCommand = [](platform::Hwnd) { OpenBrokerQuery(CreateChildWindow("BRKQRY")); };
+  parts.breakupCommand = [](platform::Hwnd) {
+    const platform::Hwnd w = CreateChildWindow("BRKUPQUERY");
+    if (w) OpenBreakupData(w);
+  };
 }
