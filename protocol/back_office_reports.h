@@ -85,6 +85,34 @@ struct RejectedEntitlementEntry {  // 80 bytes
   int32_t bdcNumber, closingRate, entitlementRate;
 };
 
+// The report pages (unsolicited, codes 10006, 10007, 10005, 10009, 10010):
+// the code, the entry count, head bytes not read, the entries.
+struct MoneyStatementDownloadRecord {
+  int32_t code, count;
+  uint8_t head8[6];
+  MoneyStatementEntry entries[8];
+};
+struct DeliveryStatementDownloadRecord {
+  int32_t code, count;
+  uint8_t head8[6];
+  DeliveryStatementEntry entries[5];
+};
+struct OfferStatusDownloadRecord {
+  int32_t code, count;
+  uint8_t head8[6];
+  OfferStatusEntry entries[15];
+};
+struct CloseOutDownloadRecord {
+  int32_t code, count;
+  uint8_t head8[8];
+  CloseOutEntry entries[22];
+};
+struct RejectedEntitlementDownloadRecord {
+  int32_t code, count;
+  uint8_t head8[6];
+  RejectedEntitlementEntry entries[10];
+};
+
 // The report files: the header, then one record per row.
 struct AuctionReportHeader {  // 62 bytes
   uint16_t settlementNumber;
@@ -173,6 +201,12 @@ static_assert(sizeof(RejectedEntitlementEntry) == 80);
 static_assert(offsetof(RejectedEntitlementEntry, oppositeMemberName) == 12);
 static_assert(offsetof(RejectedEntitlementEntry, entitlementWord) == 66);
 static_assert(offsetof(RejectedEntitlementEntry, entitlementRate) == 76);
+static_assert(sizeof(MoneyStatementDownloadRecord) == 846);
+static_assert(sizeof(DeliveryStatementDownloadRecord) == 734);
+static_assert(sizeof(OfferStatusDownloadRecord) == 854);
+static_assert(sizeof(CloseOutDownloadRecord) == 852);
+static_assert(offsetof(CloseOutDownloadRecord, entries) == 16);
+static_assert(sizeof(RejectedEntitlementDownloadRecord) == 814);
 static_assert(sizeof(AuctionReportHeader) == 62);
 static_assert(offsetof(AuctionReportHeader, auctionNumber) == 14);
 static_assert(offsetof(AuctionReportHeader, memberId) == 16);
@@ -237,6 +271,13 @@ struct BreakupDataPage {  // 668 bytes
   BreakupPageEntry entries[4];
 };
 
+// The end of the break-up download (1601, unsolicited): its count is not read.
+struct BreakupNotice {  // 12 bytes
+  int32_t code;
+  int32_t count;
+  uint8_t spare8[4];
+};
+
 struct BreakupDownloadRequest {  // 8 bytes
   int32_t code;
   uint32_t subTraderWord;
@@ -282,6 +323,7 @@ static_assert(offsetof(BreakupPageEntry, grossPurchase) == 144);
 static_assert(offsetof(BreakupPageEntry, cumNetPosition) == 160);
 static_assert(sizeof(BreakupDataPage) == 668);
 static_assert(offsetof(BreakupDataPage, entries) == 12);
+static_assert(sizeof(BreakupNotice) == 12);
 static_assert(sizeof(BreakupDownloadRequest) == 8);
 static_assert(sizeof(BreakupChangeRequest) == 136);
 static_assert(offsetof(BreakupChangeRequest, subTraderWord) == 20);

@@ -287,7 +287,7 @@ class OlderBackOfficeService : public OlderHostService {
   void BreakupDownload(const OlderHostRequest& r, const OlderHostAnswer& answer) {
     answer.reply(r.key, StatusAt8(r.code, 0, ""), r.code);
     SendEntryPages(answer, kBreakupDownloadCode, breakups_, 4, 12, sizeof(BreakupDataPage));
-    answer.reply(kZubKeyUnsolicited, CountNotice(kBreakupNoticeCode, int32_t(breakups_.size())), kBreakupNoticeCode);
+    answer.reply(kZubKeyUnsolicited, Bytes(BreakupNotice{kBreakupNoticeCode, int32_t(breakups_.size()), {}}), kBreakupNoticeCode);
   }
 
   BreakupPageEntry* FindBreakup(int32_t code) {

@@ -80,8 +80,9 @@ std::string AuctionReportFileName(const AuctionReportKindInfo& kind, const Aucti
 std::string AuctionReportCsvName(const AuctionReportKindInfo& kind, const AuctionReportContext& context) {
   const std::string cut = FileSafeNotice(std::string_view(context.noticeNumber).substr(0, context.noticeNumber.find('/')));
   char name[96];
-  std::snprintf(name, sizeof name, "%04ld%03ld_%.4s_%d_%s.CSV", long(context.memberId), long(context.traderId),
-                kind.fileWord.data(), int(context.auctionNumber), cut.c_str());
+  if (kind.csvFormat.empty()) return {};
+  std::snprintf(name, sizeof name, std::string(kind.csvFormat).c_str(), long(context.memberId % 10000), long(context.traderId % 1000),
+                int(context.auctionNumber), cut.c_str());
   return name;
 }
 

@@ -12,39 +12,44 @@ namespace {
 
 const std::array<AuctionReportKindInfo, kAuctionReportKinds> kKinds = {{
     {1, 10006, 1640, 846, 14, 8, sizeof(MoneyStatementEntry), "MONY", sizeof(MoneyStatementRecord), true, 1039,
-     "Money Statement", "Money Statement", "Money Statement Buffer locking \nafter realloction failed",
+     "Money Statement Buffer allocation failed", "Money Statement Buffer ReAllocation failed",
+     "Money Statement Buffer locking \nafter realloction failed",
      "No Money statement for this auction", "Could not open Money statement file",
      "Money statement CSV File Logging Failed.\nPlease Close CSV File If Open And Try Again!",
      "Error writing header of money statement file\n Can not proceed with save operation",
      "Error writing to Money statement file\n Can not proceed with save operation", "Money Stmt Saved in %s",
-     "Money statement downloaded"},
+     "Money statement downloaded", "%04ld%03ld_MONY_%d_%s.CSV"},
     {2, 10007, 1641, 734, 14, 5, sizeof(DeliveryStatementEntry), "DELY", sizeof(DeliveryStatementRecord), true, 1040,
-     "Delivery Statement", "Delivery Statement", "Delivery Statement Buffer locking /n after reallocation failed",
+     "Delivery Statement Buffer allocation failed", "Delivery Statement Buffer ReAllocation failed",
+     "Delivery Statement Buffer locking /n after reallocation failed",
      "No Delivery statement for this auction session", "Could not open Delivery statement file",
      "Delivery statement CSV File Logging Failed.\nPlease Close CSV File If Open And Try Again!",
      "Error writing header of delivery statement file\n Can not proceed with save operation",
      "Error writing to Delivery statement file\n Can not proceed with save operation", "Delivery Stmt Saved in %s",
-     "Delivery statement downloaded"},
+     "Delivery statement downloaded", "%04ld%03ld_DELY_%d_%s.CSV"},
     {3, 10005, 1642, 854, 14, 15, sizeof(OfferStatusEntry), "OFFS", sizeof(OfferStatusRecord), true, 1041,
-     "Offer status", "Offer status", "Offer status Buffer locking \nafter reallocation failed",
+     "Offer status Buffer allocation failed", "Offer status Buffer ReAllocation failed",
+     "Offer status Buffer locking \nafter reallocation failed",
      "No Offer status for this auction session", "Could not open Offer status file",
      "Offer status CSV File Logging Failed.\nPlease Close CSV File If Open And Try Again!",
      "Error writing header of offer status statement file\n Can not proceed with save operation",
      "Error writing to Offer status statement file\n Can not proceed with save operation",
-     "Offer status Saved in %s.", "Offer status downloaded"},
+     "Offer status Saved in %s.", "Offer status downloaded",
+     "%04ld%03ld_OFFS_%d_%s.CSV"},
     {4, 10009, 1657, 852, 16, 22, sizeof(CloseOutEntry), "CLBD", sizeof(CloseOutRecord), false, 318,
-     "Close Out Statement", "Close Out statement", "Close Out Statement Buffer locking \nafter realloction failed",
+     "Close Out statement Buffer allocation failed", "Close Out Statement Buffer ReAllocation failed",
+     "Close Out Statement Buffer locking \nafter realloction failed",
      "No Close Out statement for this auction session", "Could not open Close Out statement file", "",
      "Error writing header of Close Out statement file\n Can not proceed with save operation",
      "Error writing to Close Out statement file\n Can not proceed with save operation", "Close Out Stmt Saved in %s",
-     "Close Out statement downloaded"},
+     "Close Out statement downloaded", ""},
     {5, 10010, 1658, 814, 14, 10, sizeof(RejectedEntitlementEntry), "ENTL", sizeof(RejectedEntitlementRecord), false,
-     319, "Rejected Entitlements", "Rejected Entitlements",
+     319, "Rejected Entitlements Buffer allocation failed", "Rejected Entitlements Buffer ReAllocation failed",
      "Rejected Entitlements Buffer locking \nafter realloction failed",
      "No Rejected Entitlements for this auction session", "Could not open Rejected Entitlements file", "",
      "Error writing header of Rejected Entitlements file\n Can not proceed with save operation",
      "Error writing to Rejected Entitlements file\n Can not proceed with save operation", "Rej Entl Saved in %s",
-     "Rejected Entitlements downloaded"},
+     "Rejected Entitlements downloaded", ""},
 }};
 
 template <size_t N, size_t M>
@@ -204,7 +209,7 @@ AuctionStoreResult AllocAuctionReportStore(AuctionReportStores& s, int kind) {
   if (!store) return {};
   store->Free();
   if (!store->AddBlock(s.blockLimit))
-    return {false, std::string(AuctionReportKind(kind)->allocName) + " Buffer allocation failed"};
+    return {false, std::string(AuctionReportKind(kind)->allocFailText)};
   s.capacity = kAuctionReportBlockRows - 1;
   return {true, {}};
 }
@@ -213,7 +218,7 @@ AuctionStoreResult GrowAuctionReportStore(AuctionReportStores& s, int kind) {
   AuctionReportStore* store = s.Store(kind);
   if (!store) return {};
   if (!store->AddBlock(s.blockLimit))
-    return {false, std::string(AuctionReportKind(kind)->bufferName) + " Buffer ReAllocation failed"};
+    return {false, std::string(AuctionReportKind(kind)->growFailText)};
   s.capacity += kAuctionReportBlockRows;
   return {true, {}};
 }
@@ -275,4 +280,30 @@ int AuctionReportProgressWidth(int itemWidth, bool badDelivery, int reportsDone)
   if (itemWidth <= 0 || reportsDone <= 0) return 0;
   const int step = int(std::lround(double(itemWidth) / (badDelivery ? 5.0 : 3.0)));
   return std::min(itemWidth, step * reportsDone);
+}
+
+template <class Page>
+int32_t AddPageOfKind(AuctionReportStores& s, int kind, const Page& page, const AuctionReportContext& context,
+                      std::string* failure) {
+  return AddAuctionReportPage(s, kind, reinterpret_cast<const uint8_t*>(&page), sizeof page, context, failure);
+}
+int32_t AddMoneyStatementPage(AuctionReportStores& s, const MoneyStatementDownloadRecord& page,
+                              const AuctionReportContext& context, std::string* failure) {
+  return AddPageOfKind(s, 1, page, context, failure);
+}
+int32_t AddDeliveryStatementPage(AuctionReportStores& s, const DeliveryStatementDownloadRecord& page,
+                                 const AuctionReportContext& context, std::string* failure) {
+  return AddPageOfKind(s, 2, page, context, failure);
+}
+int32_t AddOfferStatusPage(AuctionReportStores& s, const OfferStatusDownloadRecord& page,
+                           const AuctionReportContext& context, std::string* failure) {
+  return AddPageOfKind(s, 3, page, context, failure);
+}
+int32_t AddCloseOutPage(AuctionReportStores& s, const CloseOutDownloadRecord& page, const AuctionReportContext& context,
+                        std::string* failure) {
+  return AddPageOfKind(s, 4, page, context, failure);
+}
+int32_t AddRejectedEntitlementPage(AuctionReportStores& s, const RejectedEntitlementDownloadRecord& page,
+                                   const AuctionReportContext& context, std::string* failure) {
+  return AddPageOfKind(s, 5, page, context, failure);
 }

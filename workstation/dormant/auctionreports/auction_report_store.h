@@ -35,8 +35,8 @@ struct AuctionReportKindInfo {
   bool textFile;
   int statusBox;
   // Texts of the store and the save.
-  std::string_view bufferName;  // "Money Statement" ...
-  std::string_view allocName;   // "Close Out statement" for the allocation texts
+  std::string_view allocFailText;
+  std::string_view growFailText;
   std::string_view growLockText;
   std::string_view noRowsText;
   std::string_view openFailText;
@@ -45,6 +45,7 @@ struct AuctionReportKindInfo {
   std::string_view writeFailText;
   std::string_view savedFormat;
   std::string_view downloadedText;
+  std::string_view csvFormat;  // "%s\\%04ld%03ld_MONY_%d_%s.CSV" without the folder
 };
 
 // Kinds 1 to 5; nullptr for any other value.
@@ -112,6 +113,18 @@ protocol::AuctionReportRequest AuctionReportQuery(int kind, const AuctionReportC
 // unstored and are told in `failure`. The rows stored.
 int32_t AddAuctionReportPage(AuctionReportStores& s, int kind, const uint8_t* page, size_t length,
                              const AuctionReportContext& context, std::string* failure = nullptr);
+
+// The five page handlers: each stores one page of its kind (ForwardReplyToMessageScreen first, by the caller's hook).
+int32_t AddMoneyStatementPage(AuctionReportStores& s, const protocol::MoneyStatementDownloadRecord& page,
+                              const AuctionReportContext& context, std::string* failure = nullptr);
+int32_t AddDeliveryStatementPage(AuctionReportStores& s, const protocol::DeliveryStatementDownloadRecord& page,
+                                 const AuctionReportContext& context, std::string* failure = nullptr);
+int32_t AddOfferStatusPage(AuctionReportStores& s, const protocol::OfferStatusDownloadRecord& page,
+                           const AuctionReportContext& context, std::string* failure = nullptr);
+int32_t AddCloseOutPage(AuctionReportStores& s, const protocol::CloseOutDownloadRecord& page,
+                        const AuctionReportContext& context, std::string* failure = nullptr);
+int32_t AddRejectedEntitlementPage(AuctionReportStores& s, const protocol::RejectedEntitlementDownloadRecord& page,
+                                   const AuctionReportContext& context, std::string* failure = nullptr);
 
 // The kinds a download of the auction runs, in order: 1-3, or 1-5 for a bad-delivery auction.
 std::vector<int> AuctionReportKindsToRun(const AuctionReportContext& context);

@@ -115,6 +115,14 @@ void QueryReply(WParam wParam, const uint8_t* reply) {
   if (status != 0) EndRun(protocol::FixedText(reinterpret_cast<const char*>(reply + 12), 40));
 }
 
+// A page copied out of the message (its entries are read by value, never in place).
+template <class Record>
+Record PageAs(const uint8_t* page) {
+  Record r;
+  std::memcpy(&r, page, sizeof r);
+  return r;
+}
+
 void Page(uint32_t message, const uint8_t* page) {
   AuctionReportsState& s = S();
   const int kind = AuctionReportKindOfPage(message);
@@ -124,7 +132,13 @@ void Page(uint32_t message, const uint8_t* page) {
   // A page of a kind not being collected has no store to go to.
   if (!s.running || s.runIndex >= s.kindsToRun.size() || s.kindsToRun[s.runIndex] != kind) return;
   std::string failure;
-  AddAuctionReportPage(s.stores, kind, page, k->pageBytes, s.context, &failure);
+  switch (kind) {
+    case 1: AddMoneyStatementPage(s.stores, PageAs<protocol::MoneyStatementDownloadRecord>(page), s.context, &failure); break;
+    case 2: AddDeliveryStatementPage(s.stores, PageAs<protocol::DeliveryStatementDownloadRecord>(page), s.context, &failure); break;
+    case 3: AddOfferStatusPage(s.stores, PageAs<protocol::OfferStatusDownloadRecord>(page), s.context, &failure); break;
+    case 4: AddCloseOutPage(s.stores, PageAs<protocol::CloseOutDownloadRecord>(page), s.context, &failure); break;
+    default: AddRejectedEntitlementPage(s.stores, PageAs<protocol::RejectedEntitlementDownloadRecord>(page), s.context, &failure); break;
+  }
   if (!failure.empty()) Box(failure, MB_OK);
 }
 

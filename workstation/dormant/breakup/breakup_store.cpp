@@ -1,6 +1,7 @@
 #include "workstation/dormant/breakup/breakup_store.h"
 
 #include <charconv>
+#include <new>
 #include <cstdio>
 #include <cstring>
 
@@ -50,12 +51,30 @@ std::optional<int64_t> FileNumber(std::string_view text) {
 
 }  // namespace
 
-bool BreakupStore::Grow() {
-  if (working.size() + kBreakupGrowth > rowLimit) return false;
-  working.resize(working.size() + kBreakupGrowth);
-  saved.resize(working.size());
+bool AllocBreakupStore(BreakupStore& store, bool first, std::string* failure) {
+  const size_t rows = store.working.size() + kBreakupGrowth;
+  auto fail = [&](const char* text) {
+    if (failure) *failure = text;
+    return false;
+  };
+  if (rows > store.rowLimit)
+    return fail(first ? "Memory allocation failure for main breakup data" : "Memory Reallocation failure for main breakup data");
+  try {
+    store.working.resize(rows);
+  } catch (const std::bad_alloc&) {
+    return fail(first ? "Memory allocation failure for main breakup data" : "Memory Reallocation failure for main breakup data");
+  }
+  try {
+    store.saved.resize(rows);
+  } catch (const std::bad_alloc&) {
+    store.working.resize(rows - kBreakupGrowth);
+    return fail(first ? "Memory allocation failure for temporary breakup data"
+                      : "Memory Reallocation failure for temporary breakup data");
+  }
   return true;
 }
+
+bool BreakupStore::Grow() { return AllocBreakupStore(*this, working.empty(), nullptr); }
 
 int32_t AddBreakupDataPage(BreakupStore& store, const uint8_t* page, size_t length,
                            const std::function<std::optional<std::string>(int32_t)>& scripId,
@@ -64,8 +83,9 @@ int32_t AddBreakupDataPage(BreakupStore& store, const uint8_t* page, size_t leng
                                      sizeof(BreakupPageEntry), 4);
   int32_t stored = 0;
   for (size_t i = 0; i < n; ++i) {
-    if (store.rowCount > store.Capacity() && !store.Grow()) {
-      if (growFailure && growFailure->empty()) *growFailure = std::string(kBreakupGrowFailure);
+    std::string failure;
+    if (store.rowCount > store.Capacity() && !AllocBreakupStore(store, store.working.empty(), &failure)) {
+      if (growFailure && growFailure->empty()) *growFailure = failure;
       break;  // no row past the blocks held
     }
     BreakupPageEntry e;
@@ -291,7 +311,11 @@ bool IsMarketLotMultiple(int64_t quantity, int32_t marketLot) {
 }
 
 std::string ChangeBreakupClient(BreakupClientEntry& entry, const std::array<std::string, 5>& fields, int32_t marketLot) {
-  static const char* const kNames[] = {"PD", "PC", "SD", "SC", "SB"};
+  static const char* const kInvalid[] = {"Invalid Qty in PD", "Invalid Qty in PC", "Invalid Qty in SD",
+                                         "Invalid Qty in SC", "Invalid Qty in SB"};
+  static const char* const kNotLot[] = {"PD Qty not multiple of mktlot", "PC Qty not multiple of mktlot",
+                                        "SD Qty not multiple of mktlot", "SC Qty not multiple of mktlot",
+                                        "SB Qty not multiple of mktlot"};
   int32_t* slots[] = {&entry.pd, &entry.pc, &entry.sd, &entry.sc, &entry.sb};
   for (size_t i = 0; i < 5; ++i) {
     const std::string text = fields[i].substr(0, 9);
@@ -302,10 +326,10 @@ std::string ChangeBreakupClient(BreakupClientEntry& entry, const std::array<std:
         ended = true;
         continue;
       }
-      if (c < '0' || c > '9') return std::string("Invalid Qty in ") + kNames[i];
+      if (c < '0' || c > '9') return kInvalid[i];
       if (!ended) value = value * 10 + (c - '0');
     }
-    if (!IsMarketLotMultiple(value, marketLot)) return std::string(kNames[i]) + " Qty not multiple of mktlot";
+    if (!IsMarketLotMultiple(value, marketLot)) return kNotLot[i];
     *slots[i] = int32_t(value);
   }
   return {};
@@ -322,7 +346,7 @@ void ApplyBreakupDetailReply(BreakupRecord& row, const BreakupDetailReply& reply
   }
 }
 
-std::string_view BreakupClientLabel(int16_t clientCode) {
+std::string_view GetBreakupClientLabel(int16_t clientCode) {
   switch (clientCode) {
     case 1: return "FI";
     case 2: return "OWN";

@@ -50,9 +50,9 @@ struct BreakupStore {
   BreakupRecord* Row(int32_t i) { return i >= 0 && size_t(i) < working.size() ? &working[size_t(i)] : nullptr; }
 };
 
-// Texts of the store's failures.
-inline constexpr std::string_view kBreakupAllocFailure = "Memory allocation failure for main breakup data";
-inline constexpr std::string_view kBreakupGrowFailure = "Memory Reallocation failure for main breakup data";
+// The first 100 rows (`first`) or 100 more, in both arrays; false with the
+// failure's text ("Memory allocation failure for main breakup data" ...).
+bool AllocBreakupStore(BreakupStore& store, bool first, std::string* failure);
 
 // Stores one 1201 page (`length` bytes received): entries past the page's
 // four or past what arrived are not read. An entry whose scrip is not in the
@@ -112,7 +112,7 @@ bool IsMarketLotMultiple(int64_t quantity, int32_t marketLot);
 // A detail answer's client entries into the row (state 2): the code always,
 // the quantities when the code is 1..4.
 void ApplyBreakupDetailReply(BreakupRecord& row, const protocol::BreakupDetailReply& reply);
-std::string_view BreakupClientLabel(int16_t clientCode);
+std::string_view GetBreakupClientLabel(int16_t clientCode);
 
 // A break-up file read line by line into the store (at most 999 characters
 // a line; a longer line is one erroneous line, not cut into two). Good lines

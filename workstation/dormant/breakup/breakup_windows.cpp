@@ -8,6 +8,7 @@
 #include "platform/window/controls/basic.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
@@ -51,7 +52,7 @@ void DetailsStatus(std::string_view text) {
 void Beep() {
   if (S().services.beep.Available()) S().services.beep();
 }
-void Toolbar(bool enable) {
+void SetBreakupToolbarButton(bool enable) {
   if (S().services.toolbarButton.Available()) S().services.toolbarButton(enable);
 }
 void EnableSave(bool enable) { EnableWindow(GetDlgItem(S().window, kBreakupSave), enable); }
@@ -149,7 +150,7 @@ void ShowMessageField(std::optional<std::string> text) {
   ShowWindow(field, SW_SHOW);
 }
 
-LResult ListProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+LResult BreakupListSubclassProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   BreakupWindowState& s = S();
   switch (message) {
     case WM_RBUTTONDOWN: {
@@ -203,7 +204,7 @@ void StartQueue(bool detail) {
   const std::vector<int32_t> rows = SelectedRows();
   s.pending.assign(rows.begin(), rows.end());
   s.pendingDetail = detail;
-  Toolbar(false);
+  SetBreakupToolbarButton(false);
   EnableBreakupButtons(false);
   EnableDetailsButtons(false, true);
   PostMessage(s.window, detail ? kRestoreNext : kSubmitNext, 0, 0);
@@ -216,7 +217,7 @@ void FinishQueue() {
   EnableBreakupButtons(true);
   EnableSave(true);
   EnableDetailsButtons(true, true);
-  Toolbar(true);
+  SetBreakupToolbarButton(true);
 }
 
 // Sends the next queued row; the queue ends when none is left or one cannot go.
@@ -253,7 +254,7 @@ void SelectAll() {
   EnableWindow(button, true);
 }
 
-void DeleteAll() {
+void DeleteAllBreakupRows() {
   BreakupWindowState& s = S();
   EnableBreakupButtons(false);
   EnableSave(false);
@@ -286,7 +287,7 @@ void DeleteSelected() {
   }
   std::vector<int> selected = list.SelectedItems();
   if (int(selected.size()) == list.Count()) {
-    DeleteAll();
+    DeleteAllBreakupRows();
     EnableWindow(button, true);
     return;
   }
@@ -297,7 +298,7 @@ void DeleteSelected() {
   EnableWindow(button, true);
 }
 
-void LoadFile() {
+void LoadBreakupFile() {
   BreakupWindowState& s = S();
   if (s.fileErrors && IsWindow(s.fileErrors)) DestroyWindow(s.fileErrors);
   s.fileErrors = CreateDialog(BRKUPFILEDLG, MainWindow(), BreakupFileErrorsDlgProc);
@@ -357,7 +358,7 @@ void BreakupDownloadReply(WParam wParam, const uint8_t* reply) {
   if (wParam == kFailed || !reply) {
     Status("Breakup Data download failed");
     EnableBreakupButtons(true);
-    Toolbar(true);
+    SetBreakupToolbarButton(true);
     return;
   }
   if (S().services.toMessageScreen.Available()) S().services.toMessageScreen(1212, reply, 92);
@@ -365,7 +366,7 @@ void BreakupDownloadReply(WParam wParam, const uint8_t* reply) {
   if (status != 0) {
     Status(FixedText(reinterpret_cast<const char*>(reply + 12), 80));
     EnableBreakupButtons(true);
-    Toolbar(true);
+    SetBreakupToolbarButton(true);
   }
 }
 
@@ -394,7 +395,7 @@ void DownloadEnd() {
   for (int32_t i = 0; i < s.store.listCount; ++i) AddListItem(i);
   EnableBreakupButtons(true);
   EnableSave(true);
-  Toolbar(true);
+  SetBreakupToolbarButton(true);
   ShowCarryForwardValue();
   char text[64];
   std::snprintf(text, sizeof text, "%ld Scrips downloaded", long(s.store.listCount));
@@ -405,14 +406,14 @@ void DownloadEnd() {
 
 BreakupRecord* CurrentRow() { return S().store.Row(S().currentRow); }
 
-void ShowTotals() {
+void ShowBreakupTotals() {
   if (S().details) InvalidateRect(GetDlgItem(S().details, kDetailsTotals), nullptr, true);
 }
-void ShowDifference() {
+void ShowNetPositionDifference() {
   if (const BreakupRecord* r = CurrentRow())
     SetDlgItemText(S().details, kDetailsDifference, Number(NetPositionDifference(*r)));
 }
-void ClearFields() {
+void ClearBreakupDetailFields() {
   for (int id : {kDetailsPd, kDetailsPc, kDetailsSd, kDetailsSc, kDetailsSb}) SetDlgItemText(S().details, id, "");
 }
 void RefillClients() {
@@ -432,10 +433,10 @@ void ShowBreakupDetails(int32_t row) {
   SetWindowText(s.details, title);
   s.currentRow = row;
   s.unsavedChange = false;
-  ClearFields();
-  ShowDifference();
+  ClearBreakupDetailFields();
+  ShowNetPositionDifference();
   RefillClients();
-  ShowTotals();
+  ShowBreakupTotals();
   EnableWindow(GetDlgItem(s.details, kDetailsChange), false);
   EnableDetailsButtons(true, false);
   ShowWindow(s.details, SW_SHOW);
@@ -449,7 +450,7 @@ void ClientSelected() {
   const int c = SelectedClient();
   BreakupRecord* r = CurrentRow();
   if (c < 0 || c > 3 || !r) {
-    ClearFields();
+    ClearBreakupDetailFields();
     return;
   }
   EnableWindow(GetDlgItem(S().details, kDetailsChange), true);
@@ -481,12 +482,14 @@ void ChangeClient() {
     return;
   }
   InvalidateRect(GetDlgItem(s.details, kDetailsClients), nullptr, true);
-  ClearFields();
-  ShowDifference();
-  ShowTotals();
+  ClearBreakupDetailFields();
+  ShowNetPositionDifference();
+  ShowBreakupTotals();
   r->state = 0;
   SendMessage(s.window, kRedrawRow, 0, LParam(s.currentRow));
 }
+
+void ShowBreakupSubmitError(int error) { DetailsStatus(BreakupSubmitErrorText(error)); }
 
 void SubmitDetails() {
   BreakupWindowState& s = S();
@@ -498,7 +501,7 @@ void SubmitDetails() {
     SendMessage(s.window, kDetailsSubmitted, 0, LParam(s.currentRow));
     return;
   }
-  DetailsStatus(BreakupSubmitErrorText(error));
+  ShowBreakupSubmitError(error);
   EnableDetailsButtons(true, false);
 }
 
@@ -556,13 +559,13 @@ void DetailsReply(int32_t row, WParam wParam, const uint8_t* reply, bool detail)
   if (row == s.currentRow) {
     DetailsStatus(text);
     InvalidateRect(GetDlgItem(s.details, kDetailsClients), nullptr, true);
-    ShowDifference();
-    ShowTotals();
+    ShowNetPositionDifference();
+    ShowBreakupTotals();
   }
   SendMessage(s.window, kRedrawRow, 0, LParam(row));
 }
 
-void DrawDetailsRow(const DrawItemStruct& item, bool totals) {
+void DrawBreakupDetailsRow(const DrawItemStruct& item, bool totals) {
   if (item.itemID == 0xFFFFFFFFu) return;
   const BreakupRecord* r = totals ? CurrentRow() : S().store.Row(int32_t(item.itemData >> 16));
   if (!r) return;
@@ -576,7 +579,7 @@ void DrawDetailsRow(const DrawItemStruct& item, bool totals) {
     colour = RGB(128, 0, 0);
   } else {
     const BreakupClientEntry& e = r->clients[size_t(item.itemData & 0xFFFF) % 4];
-    cells = {{std::string(BreakupClientLabel(e.clientCode)), 12, DT_LEFT}, {cell(e.pd), 12, DT_RIGHT},
+    cells = {{std::string(GetBreakupClientLabel(e.clientCode)), 12, DT_LEFT}, {cell(e.pd), 12, DT_RIGHT},
              {cell(e.pc), 12, DT_RIGHT}, {cell(e.sd), 12, DT_RIGHT}, {cell(e.sc), 12, DT_RIGHT},
              {cell(e.sb), 12, DT_RIGHT}, {cell(e.vb), 12, DT_RIGHT}};
   }
@@ -587,7 +590,10 @@ void DrawDetailsRow(const DrawItemStruct& item, bool totals) {
   }
 }
 
-void DrawDetailsHeading(const DrawItemStruct& item) {
+void DrawBreakupClientRow(const DrawItemStruct& item) { DrawBreakupDetailsRow(item, false); }
+void DrawBreakupTotals(const DrawItemStruct& item) { DrawBreakupDetailsRow(item, true); }
+
+void DrawBreakupDetailsHeader(const DrawItemStruct& item) {
   DrawColumnCells(item, S().averageWidth,
                   {{"Clients", 12, DT_LEFT}, {"PurchDel", 12, DT_RIGHT}, {"PurchCarF", 12, DT_RIGHT},
                    {"SellDel", 12, DT_RIGHT}, {"SellCarF", 12, DT_RIGHT}, {"ShareBadla", 12, DT_RIGHT},
@@ -599,16 +605,16 @@ void Initialise(Hwnd w) {
   BreakupWindowState& s = S();
   s.window = w;
   s.averageWidth = DialogAverageCharWidth(w);
-  TrimSystemMenu(w);
-  if (s.store.working.empty() && !s.store.Grow())
-    s.services.showBox(w, kBreakupAllocFailure, "ERROR", MB_OK);
+  TrimBreakupSystemMenu(w);
+  std::string failure;
+  if (s.store.working.empty() && !AllocBreakupStore(s.store, true, &failure)) s.services.showBox(w, failure, "ERROR", MB_OK);
   const ListBox heading(GetDlgItem(w, kBreakupHeading));
   heading.AddData(0);
   heading.AddData(1);
   Status("");
   CheckRadioButton(w, kBreakupSortByCode, kBreakupSortById, kBreakupSortByCode);
   s.details = CreateBreakupDetailsWindow(GetWindow(w, GW_OWNER));
-  g_listProc = SubclassWindow(GetDlgItem(w, kBreakupList), ListProc);
+  g_listProc = SubclassWindow(GetDlgItem(w, kBreakupList), BreakupListSubclassProc);
   Rect client{};
   GetClientRect(GetDlgItem(w, kBreakupList), &client);
   s.messageField = CreateWindowEx(0, WC_EDIT, "", WS_CHILD | WS_BORDER | ES_READONLY, 3, 65, client.right - client.left, 24, w,
@@ -622,11 +628,20 @@ void Close(Hwnd w) {
   if (s.services.closeWhToFi.Available()) s.services.closeWhToFi();
   ShowWindow(w, SW_HIDE);
   if (s.details) ShowWindow(s.details, SW_HIDE);
-  Toolbar(true);
+  SetBreakupToolbarButton(true);
   if (const Hwnd main = MainWindow()) PostMessage(main, 1224, 0, 4);
 }
 
 }  // namespace
+
+void TrimBreakupSystemMenu(Hwnd window) {
+  const HMenu menu = GetSystemMenu(window, false);
+  if (!menu) return;
+  RemoveMenu(menu, 0, MF_BYPOSITION);
+  for (int i = 0; i < 4; ++i) RemoveMenu(menu, 1, MF_BYPOSITION);
+  for (int i = 0; i < 2; ++i) RemoveMenu(menu, 2, MF_BYPOSITION);
+  DrawMenuBar(window);
+}
 
 const DialogTemplate BRKUPQUERY{
     "BRKUPQUERY",
@@ -733,7 +748,7 @@ void OpenBreakupData(Hwnd w) {
   ScripList().Reset();
   Status("");
   if (SendBreakupDownloadRequest() >= 0) {
-    Toolbar(false);
+    SetBreakupToolbarButton(false);
     EnableBreakupButtons(false);
   }
 }
@@ -841,7 +856,7 @@ intptr_t BreakupDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) 
     case kDetailsRestore:
       s.pending.assign(1, int32_t(lParam));
       s.pendingDetail = message == kDetailsRestore;
-      Toolbar(false);
+      SetBreakupToolbarButton(false);
       EnableBreakupButtons(false);
       SendNext();
       return 1;
@@ -879,8 +894,8 @@ intptr_t BreakupDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) 
           return 1;
         case kBreakupSelectAll: SelectAll(); return 1;
         case kBreakupDelete: DeleteSelected(); return 1;
-        case kBreakupDeleteAll: DeleteAll(); return 1;
-        case kBreakupLoadFile: LoadFile(); return 1;
+        case kBreakupDeleteAll: DeleteAllBreakupRows(); return 1;
+        case kBreakupLoadFile: LoadBreakupFile(); return 1;
         case kBreakupSave: Save(); return 1;
         case kBreakupSubmit:
           if (CheckRows(true)) StartQueue(false);
@@ -923,7 +938,7 @@ intptr_t BreakupDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam l
       // The data window applied the answer; this window shows its row again.
       if (int32_t(lParam) == s.currentRow) {
         InvalidateRect(GetDlgItem(w, kDetailsClients), nullptr, true);
-        ShowTotals();
+        ShowBreakupTotals();
       }
       return 1;
     case WM_MEASUREITEM:
@@ -937,9 +952,9 @@ intptr_t BreakupDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam l
     }
     case WM_DRAWITEM:
       if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) {
-        if (item->CtlID == kDetailsHeading) DrawDetailsHeading(*item);
-        if (item->CtlID == kDetailsClients) DrawDetailsRow(*item, false);
-        if (item->CtlID == kDetailsTotals) DrawDetailsRow(*item, true);
+        if (item->CtlID == kDetailsHeading) DrawBreakupDetailsHeader(*item);
+        if (item->CtlID == kDetailsClients) DrawBreakupClientRow(*item);
+        if (item->CtlID == kDetailsTotals) DrawBreakupTotals(*item);
       }
       return 1;
     case WM_COMMAND:

@@ -112,6 +112,8 @@ int SendBreakupDetailRequest(int32_t row);
 void EnableBreakupButtons(bool enable);
 void SaveBreakupDataAs();
 void ShowCarryForwardValue();
+// Removes the system menu entries at 0, four times at 1 and twice at 2: Move and Close are left.
+void TrimBreakupSystemMenu(platform::Hwnd window);
 
 // What the scrip list's right button shows in the message field: nullopt
 // hides the field (no caret row).

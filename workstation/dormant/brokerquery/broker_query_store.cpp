@@ -29,6 +29,24 @@ bool AllocBrokerQueryStore(BrokerQueryStore& store) {
   return store.held;
 }
 
+int32_t InitBrokerQueryRows(BrokerQueryStore& store, int32_t first) {
+  const int32_t last = first + kBrokerQueryBlockRows - 1;
+  for (int32_t i = first; i <= last; ++i) {
+    if (BrokerQueryRow* r = store.rows.At(i)) *r = BrokerQueryRow{};
+  }
+  return last;
+}
+
+bool GrowBrokerQueryStore(BrokerQueryStore& store) {
+  const int32_t first = store.rows.Capacity();
+  if (!store.rows.AddBlock(BrokerQueryRow{}, store.rowLimit)) {
+    store.growthFailed = true;
+    return false;
+  }
+  InitBrokerQueryRows(store, first);
+  return true;
+}
+
 void FreeBrokerQueryStore(BrokerQueryStore& store) {
   store.rows.Clear();
   store.held = false;
@@ -69,10 +87,7 @@ int32_t AddBrokerQueryPage(BrokerQueryStore& store, const uint8_t* page, size_t 
     if (listed) listed(store.rowCount);
     ++store.rowCount;
     ++stored;
-    if (store.rowCount >= store.rows.Capacity() && !store.rows.AddBlock(BrokerQueryRow{}, store.rowLimit)) {
-      store.growthFailed = true;
-      if (growFailure) *growFailure = true;
-    }
+    if (store.rowCount >= store.rows.Capacity() && !GrowBrokerQueryStore(store) && growFailure) *growFailure = true;
   }
   return stored;
 }

@@ -48,6 +48,10 @@ inline constexpr std::string_view kBrokerQueryGrowFailure = "Broker Query Data :
 
 // The 2000-row store, emptied; false when it cannot be had.
 bool AllocBrokerQueryStore(BrokerQueryStore& store);
+// Empties the 2000 rows of the block from `first` (side blank): the index of the block's last row.
+int32_t InitBrokerQueryRows(BrokerQueryStore& store, int32_t first);
+// 2000 rows more, emptied; false (and no row stored from then on) when they cannot be had.
+bool GrowBrokerQueryStore(BrokerQueryStore& store);
 void FreeBrokerQueryStore(BrokerQueryStore& store);
 
 // The scrip master, as the page and the file read it.

@@ -113,14 +113,14 @@ const BrokerQueryRow* RowAtPosition(uint32_t position) {
   return s.store.held ? s.store.rows.At(row) : nullptr;
 }
 
-void DrawHeader(const DrawItemStruct& item) {
+void DrawBrokerQueryHeader(const DrawItemStruct& item) {
   static const char* const kTitles[] = {"B/S", "Qty", "Scrip", "Rate", "MyTraderId", "Client", "Ord Id", "Client Type", "Time"};
   std::vector<ColumnCell> cells;
   for (size_t i = 0; i < 9; ++i) cells.push_back({kTitles[i], kWidths[i], DT_LEFT});
   DrawColumnCells(item, S().averageWidth, cells, RGB(128, 0, 0));
 }
 
-void DrawRow(const DrawItemStruct& item) {
+void DrawBrokerQueryRow(const DrawItemStruct& item) {
   if (item.itemID == 0xFFFFFFFFu) return;
   const BrokerQueryRow* row = RowAtPosition(item.itemID);
   if (!row) return;
@@ -139,7 +139,7 @@ void DrawRow(const DrawItemStruct& item) {
   DrawFocusOnBackground(item, 0, GetSysColor(COLOR_WINDOW));
 }
 
-LResult ListProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+LResult BrokerQueryListSubclassProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   const LResult r = CallWindowProc(g_listProc, hwnd, message, wParam, lParam);
   if (message == WM_HSCROLL && S().window) {
     SendMessage(GetDlgItem(S().window, kBrokerQueryHeading), WM_HSCROLL, wParam, lParam);
@@ -153,7 +153,7 @@ void Initialise(Hwnd w) {
   s.window = w;
   s.averageWidth = DialogAverageCharWidth(w);
   SendMessage(GetDlgItem(w, kBrokerQueryHeading), LB_ADDSTRING, 0, 0);
-  g_listProc = SubclassWindow(GetDlgItem(w, kBrokerQueryList), ListProc);
+  g_listProc = SubclassWindow(GetDlgItem(w, kBrokerQueryList), BrokerQueryListSubclassProc);
   RestoreWindowPosition("BrkQry", w);
   TrimSystemMenu(w);
 }
@@ -240,8 +240,8 @@ intptr_t BrokerQueryDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lPar
       return 1;
     case WM_DRAWITEM:
       if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) {
-        if (item->CtlID == kBrokerQueryHeading) DrawHeader(*item);
-        if (item->CtlID == kBrokerQueryList) DrawRow(*item);
+        if (item->CtlID == kBrokerQueryHeading) DrawBrokerQueryHeader(*item);
+        if (item->CtlID == kBrokerQueryList) DrawBrokerQueryRow(*item);
       }
       return 1;
     case WM_COMMAND:

@@ -31,6 +31,9 @@ struct HeadlinePageEntry {
   std::string text;  // at most 39 characters
 };
 
+// The headlines of the page shown, in reply order (at most 15).
+using NewsHeadlineTable = std::vector<HeadlinePageEntry>;
+
 struct NewsHeadlinesServices {
   NamedHook<int(const void* request, int length, int conversionKind, platform::Hwnd owner)> sendRequest{
       "NewsHeadlinesServices::sendRequest"};
@@ -51,7 +54,7 @@ struct NewsHeadlinesServices {
 
 struct NewsHeadlinesState {
   platform::Hwnd headlines = 0, details = 0;
-  std::vector<HeadlinePageEntry> table;  // at most 15
+  NewsHeadlineTable table;
   char lastDirection = 'N';
   std::string chosenHeadline;
   std::string newsText;  // the last detail answer's text (399 characters used)

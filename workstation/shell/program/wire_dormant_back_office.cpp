@@ -154,7 +154,17 @@ void WireBrokerQuery() {
     CheckToolbarButton(kBrokerQueryToolbarButton, check);
     EnableToolbarButton(kBrokerQueryToolbarButton, enable);
   };
-  v.filePath = [] { return ExportFolder() + Session().brokerQueryFile; };
+  v.filePath = [] {
+    // The day's name the log-on formed ("\BR%02d%02d%02d.BIN"); formed here when the log-on made no trade files.
+    const SessionState& s = Session();
+    std::string name = s.brokerQueryFile;
+    if (name.empty()) {
+      char text[32];
+      std::snprintf(text, sizeof text, "\\BR%02d%02d%02d.BIN", s.day % 100, s.month % 100, s.twoDigitYear % 100);
+      name = text;
+    }
+    return SessionPath("Export" + name);
+  };
   v.headerValues = [] {
     const SessionState& s = Session();
     BrokerQueryFileHeaderValues h;
@@ -162,8 +172,9 @@ void WireBrokerQuery() {
     h.traderId = HostLink().traderId;
     h.day = s.day, h.month = s.month, h.century = s.century, h.year = s.year;
     h.hour = s.hour, h.minute = s.minute, h.second = s.second;
-    h.settlementNumber = uint16_t(s.settlement.settlementNumber);
-    h.financialYear = s.settlement.financialYear;
+    const SettlementDay& CurrentSettlementNumbers = s.settlement;
+    h.settlementNumber = uint16_t(CurrentSettlementNumbers.settlementNumber);
+    h.financialYear = CurrentSettlementNumbers.financialYear;
     return h;
   };
   v.startDownload = [] {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "workstation/dormant/breakup/breakup_store.h"
+#include "workstation/dormant/breakup/breakup_windows.h"
 
 using namespace protocol;
 
@@ -175,7 +176,7 @@ TEST(BreakupFile, LinesOfFortyFieldsRoundTripAndBadLinesSayWhy) {
   ParseBreakupLine(s, "500112|5|10|0|5|0|0|0|2|20|0|5|0|0|0|3|30|0|5|0|0|0|4|40|0|5|0|0|0|1|2|3|4|5|6|-7|7|8|9|10|11|");
   EXPECT_EQ(r.clients[0].clientCode, 5);
   EXPECT_EQ(r.cumNetPosition, -7);
-  EXPECT_EQ(BreakupClientLabel(5), "");
+  EXPECT_EQ(GetBreakupClientLabel(5), "");
 }
 
 TEST(BreakupFile, SaveAndLoadBack) {
@@ -257,4 +258,15 @@ TEST(BreakupDetails, SubmitCheckAndChanges) {
   EXPECT_EQ(s.working[0].clients[0].pd, 10);  // code 0: its quantities stay
   EXPECT_EQ(s.working[0].clients[1].pd, 9);
   EXPECT_EQ(s.working[0].clients[1].sb, 4);
+}
+
+TEST(BreakupList, TheRightButtonMessageField) {
+  BreakupStore s = Store({500112, 500113});
+  s.working[1].message = "Breakup Accepted";
+  EXPECT_EQ(BreakupMessageFieldText(s, {}, -1), std::nullopt);  // no caret row: hidden
+  EXPECT_EQ(BreakupMessageFieldText(s, {}, 0), "No Scrips Selected !!");
+  EXPECT_EQ(BreakupMessageFieldText(s, {1}, 0), "Breakup Accepted");
+  EXPECT_EQ(BreakupMessageFieldText(s, {0, 1}, 0), "Message for only 1 item can be shown");
+  EXPECT_EQ(BreakupRowTexts(s.working[0]),
+            (std::vector<std::string>{"7", "8", "SCRIP500112", "-120", "3", "4", "1", "2", "6", "5", "9", "10"}));
 }
