@@ -156,6 +156,9 @@ KDP_CHILD_ROLE(BackOfficeReportsRoad) {
              "the submit: " + driver.Text({kDetails, kDetailsStatus}).value_or("?"));
 
   ROAD_CHECK(driver.Press({kBreakup, kBreakupSave}), run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kBreakup, kBreakupStatus}, "Data for 2 scrip(s) saved in file *", e2e::RoadWait()) ||
+                 driver.Text({kBreakup, kBreakupStatus}).value_or("").rfind("Data for 2 scrip(s) saved in file ", 0) == 0,
+             run, "the save: " + driver.Text({kBreakup, kBreakupStatus}).value_or("?"));
   const std::vector<fs::path> buFiles = FilesLike(exportFolder, std::regex("BU\\d{6}\\.DAT"));
   ROAD_CHECK(buFiles.size() == 1, run, "no BU file: " + driver.Text({kBreakup, kBreakupStatus}).value_or("?"));
   ROAD_CHECK(driver.WaitText({kBreakup, kBreakupStatus}, "Data for 2 scrip(s) saved in file " + buFiles[0].string(),
