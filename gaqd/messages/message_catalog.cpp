@@ -225,6 +225,9 @@ const Row kRows[] = {
     {1301, 8, 'Z', 0, "DematNetPositionQuery", 0},
     {1302, 8, 'Z', 0, "DematDetailQuery", 0},
     {1307, 496, 'Z', 0, "DematBreakupChange", 0},
+    {1201, 8, 'Z', 0, "BreakupDownload", 0},
+    {1202, 136, 'Z', 0, "BreakupChange", 0},
+    {1203, 24, 'Z', 0, "BreakupDetail", 0},
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kMessageTableSize);
 

@@ -62,6 +62,8 @@ const std::array<BuiltInMessageEntry, kMessageTableSize> BuiltInMessageTable = {
     {25001, 20},
     // 196-198: the older host's demat break-up queries and change
     {1301, 8}, {1302, 8}, {1307, 496},
+    // 199-201: the older host's client break-up (download, change, default)
+    {1201, 8}, {1202, 136}, {1203, 24},
 }};
 
 namespace {

@@ -401,6 +401,68 @@ const Layout kDematChange =
     Join({{'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'F', 8, 12, "reserved"}, {'S', 20, 2, "zero"},
           {'S', 22, 2, "subtrader"}, {'S', 24, 2, "count"}, {'F', 26, 2, "spare26"}},
          Entries(28, 52, 9, Join({{'C', 0, 16, "isin"}}, Shifted(16, kDematNineQuantities))));
+// The back-office reports. The auction reports: the query of each kind
+// (21 bytes), its answer (status at 8, text at 12), the pages of the five
+// kinds (texts and words pass as they are behind the converted head) and the
+// end (10501); the backup auction numbers (10013 asked, 800-byte answer).
+const Layout kAuctionReportQuery = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'S', 8, 2, "auctionnumber"},
+                                    {'C', 10, 11, "noticenumber"}};
+const Layout kAuctionReportPageHead = {{'L', 0, 4, "code"}, {'L', 4, 4, "count"}};
+Layout AuctionReportPage(int16_t length) { return Join(kAuctionReportPageHead, {{'F', 8, int16_t(length - 8), "entries"}}); }
+const Layout kMoneyStatementPage = AuctionReportPage(846);
+const Layout kDeliveryStatementPage = AuctionReportPage(734);
+const Layout kOfferStatusPage = AuctionReportPage(854);
+const Layout kCloseOutPage = AuctionReportPage(852);
+const Layout kRejectedEntitlementPage = AuctionReportPage(814);
+const Layout kAuctionReportEnd = {{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}};
+const Layout kAuctionNumbersReply =
+    Join({{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 6, "spare6"}, {'C', 12, 40, "text"},
+          {'L', 52, 4, "count"}, {'C', 56, 44, "text56"}},
+         Entries(100, 28, 25, {{'S', 0, 2, "auctionnumber"}, {'S', 2, 2, "settlement"}, {'F', 4, 24, "noticedate"}}));
+// The client break-up: the download (1201), its pages (1201 unsolicited, four
+// scrips of 164 bytes) and end notice (1601), the change (1202) and the
+// default break-up (1203).
+const Layout kBreakupClientFields = {{'S', 0, 2, "clientcode"}, {'F', 2, 2, "spare2"}, {'L', 4, 4, "pd"}, {'L', 8, 4, "sd"},
+                                     {'L', 12, 4, "pc"},        {'L', 16, 4, "sc"},    {'L', 20, 4, "vb"}, {'L', 24, 4, "sb"}};
+const Layout kBreakupDownload = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}};
+const Layout kBreakupPage =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+         Entries(12, 164, 4,
+                 Join(Join({{'L', 0, 4, "scripcode"}, {'L', 4, 4, "rate"}}, Entries(8, 28, 4, kBreakupClientFields)),
+                      Entries(120, 4, 11, {{'L', 0, 4, "cumulative"}}))));
+const Layout kBreakupNotice = {{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}};
+const Layout kBreakupChange = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'F', 8, 12, "zero8"},
+                                    {'L', 20, 4, "subtrader"}},
+                                   Entries(24, 28, 4, kBreakupClientFields));
+const Layout kBreakupDetail = {{'L', 0, 4, "code"}, {'L', 4, 4, "scripcode"}, {'F', 8, 12, "zero8"},
+                               {'L', 20, 4, "subtrader"}};
+const Layout kBreakupChangeReply = {{'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'S', 8, 2, "status"},
+                                    {'F', 10, 2, "spare10"}, {'C', 12, 80, "text"}};
+const Layout kBreakupDetailReply = Join({{'L', 0, 4, "code"}, {'F', 4, 8, "spare4"}, {'S', 12, 2, "status"},
+                                         {'C', 14, 42, "text"}},
+                                        Entries(56, 28, 4, kBreakupClientFields));
+// The day's broker query (1096): the request, its answer and the pages of
+// ten trades of 92 bytes.
+const Layout kBrokerQueryRequest = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'L', 8, 4, "count"}};
+const Layout kBrokerQueryReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 6, "spare6"}, {'C', 12, 40, "text"}};
+const Layout kBrokerQueryPage =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}},
+         Entries(8, 92, 10,
+                 {{'L', 0, 4, "word0"},  {'L', 4, 4, "traderid"}, {'L', 8, 4, "scripcode"}, {'L', 12, 4, "word12"},
+                  {'L', 16, 4, "rate"},  {'L', 20, 4, "quantity"}, {'L', 24, 4, "word24"},  {'L', 28, 4, "word28"},
+                  {'F', 32, 40, "timeclient"}, {'I', 72, 8, "ordernumber"}, {'F', 80, 8, "spare80"},
+                  {'S', 88, 2, "clienttype"}, {'F', 90, 2, "spare90"}}));
+// The news of a category: headlines (1121, pages of fifteen by direction)
+// and a headline's text (1122).
+const Layout kNewsHeadlinesRequest = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'S', 8, 2, "category"},
+                                      {'F', 10, 2, "direction"}, {'L', 12, 4, "newsid"}};
+const Layout kNewsHeadlinesReply =
+    Join({{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'S', 6, 2, "word6"}, {'S', 8, 2, "count"}, {'L', 10, 4, "word10"}},
+         Entries(14, 50, 15, {{'L', 0, 4, "newsid"}, {'F', 4, 6, "spare4"}, {'C', 10, 40, "text"}}));
+const Layout kNewsDetailRequest = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}, {'S', 8, 2, "category"},
+                                   {'L', 10, 4, "newsid"}};
+const Layout kNewsDetailReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'S', 6, 2, "word6"},
+                                 {'L', 8, 4, "word8"}, {'L', 12, 4, "word12"}, {'C', 16, 400, "text"}};
 
 const Layout kNone;
 
@@ -499,6 +561,20 @@ const std::map<int32_t, Entry>& Table() {
       {1150, {nullptr, &kCountEnd}},
       {1226, {nullptr, &kIndexFutureTickerList}},
       {1227, {nullptr, &kMiniIndexFutureTickerList}},
+      {10006, {&kAuctionReportQuery, &kStatusAt8Reply, &kMoneyStatementPage}},
+      {10007, {&kAuctionReportQuery, &kStatusAt8Reply, &kDeliveryStatementPage}},
+      {10005, {&kAuctionReportQuery, &kStatusAt8Reply, &kOfferStatusPage}},
+      {10009, {&kAuctionReportQuery, &kStatusAt8Reply, &kCloseOutPage}},
+      {10010, {&kAuctionReportQuery, &kStatusAt8Reply, &kRejectedEntitlementPage}},
+      {10501, {nullptr, &kAuctionReportEnd}},
+      {10013, {&kSubTraderRequest, &kAuctionNumbersReply}},
+      {1201, {&kBreakupDownload, &kStatusAt8Reply, &kBreakupPage}},
+      {1601, {nullptr, &kBreakupNotice}},
+      {1202, {&kBreakupChange, &kBreakupChangeReply}},
+      {1203, {&kBreakupDetail, &kBreakupDetailReply}},
+      {1096, {&kBrokerQueryRequest, &kBrokerQueryReply, &kBrokerQueryPage}},
+      {1121, {&kNewsHeadlinesRequest, &kNewsHeadlinesReply}},
+      {1122, {&kNewsDetailRequest, &kNewsDetailReply}},
   };
   return table;
 }

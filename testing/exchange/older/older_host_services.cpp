@@ -1,4 +1,5 @@
 #include "testing/exchange/older/older_admin_trade_service.h"
+#include "testing/exchange/older/older_back_office_service.h"
 #include "testing/exchange/older/older_buy_back_service.h"
 #include "testing/exchange/older/older_deeper_market_service.h"
 #include "testing/exchange/older/older_deliveries_service.h"
@@ -39,6 +40,7 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderPendingOrdersService());
   services.push_back(MakeOlderNewsService());
   services.push_back(MakeOlderRegistrationService());
+  services.push_back(MakeOlderBackOfficeService());
   return services;
 }
 

@@ -40,6 +40,9 @@ struct NewsWindowState {
   HeadlineTable headlines;
   bool tableUsable = false;
   std::array<NewsCategoryEntry, 17> categories{};
+  // Where the window's search stands; the news headline window takes its
+  // category code here. Nothing moves it yet: 0.
+  size_t currentCategoryIndex = 0;
 };
 
 NewsWindowState& NewsWindow();

@@ -130,6 +130,10 @@ struct FrameParts {
   NamedHook<bool()> slipPrinterFound{"FrameParts::slipPrinterFound"};
   // Command 120: the deeper market view asks for the scrip of the order entry or its own.
   NamedHook<void()> deeperMarket{"FrameParts::deeperMarket"};
+  // Command 1425 on an administrator terminal: the broker query window shown and its day's query sent.
+  NamedHook<void(platform::Hwnd mainWindow)> brokerQueryCommand{"FrameParts::brokerQueryCommand"};
+  // Command 1429: the break-up data window shown and its download asked.
+  NamedHook<void(platform::Hwnd mainWindow)> breakupCommand{"FrameParts::breakupCommand"};
 };
 
 // A companion program the start-up began.

@@ -584,6 +584,11 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       MainToolbarCheck(9292, false);
       OpenReportPage(mainWindow, "/kdpreports/webapp.htm");
       return;
+    case 1425:
+      if (adminTerminal) frame.parts.brokerQueryCommand(mainWindow);
+      else AcknowledgeWorkspaceStep();
+      return;
+    case 1429: frame.parts.breakupCommand(mainWindow); return;
     default:
       // Commands of subsystems not yet built (auctions, risk monitor, reports
       // by scrip, on-line printing) do nothing here; a saved workspace's

@@ -20,6 +20,8 @@ namespace {
 
 // The personal download kind of the administrator's pending orders, one trader at a time.
 constexpr int32_t kAdminPendingOrderDownloadKind = 51;
+// The broker query window's download of the day's broker trades (1096 pages).
+constexpr int32_t kBrokerQueryDownloadKind = 52;
 
 using platform::LParam;
 using platform::WParam;
@@ -357,6 +359,16 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
       if (s.personalDownloadKind == kAdminPendingOrderDownloadKind) {
         ForwardReplyToMessageScreen(1151, message, 12);
         s.hooks.endAdminPendingOrderDownload(message);
+      } else if (s.personalDownloadKind == kBrokerQueryDownloadKind) {
+        // The broker query is over: its count must be what the pages brought.
+        ForwardReplyToMessageScreen(1151, message, 12);
+        s.personalDownloadKind = 0;
+        if (I32At(message, 4) != s.brokerQueryTotal) {
+          HostLinkBox("Mismatch in download,Try Again!", "!DOWNLOAD ERROR!", platform::MB_ICONSTOP, s.mainWindow);
+          SendTo(s, kBrokerQueryReceiver, 1206, 0, nullptr);
+        } else {
+          SendTo(s, kBrokerQueryReceiver, 1151, 0, message);
+        }
       } else if (s.personalDownloadKind != 0) {
         ForwardReplyToMessageScreen(1151, message, 12);
         s.hooks.completeDownloadStep(code, message);

@@ -1,4 +1,5 @@
 #include "workstation/shell/program/wire_auctions.h"
+#include "workstation/shell/program/wire_dormant_back_office.h"
 
 #include "platform/window/controls/basic.h"
 #include "platform/window/controls/listview.h"
@@ -94,6 +95,8 @@ void WireWatch() {
 void WireMessages() {
   Session().hooks.auctionMessage = [](uint32_t message, platform::WParam wParam, const uint8_t* body) {
     AuctionShared().mainWindow = Frame().mainWindow;
+    // 2004: the backup auction numbers, which the auction reports window lists.
+    if (message == 2004) return TakeBackupAuctionNumbers(wParam, body);
     HandleAuctionMessage(message, wParam, body);
   };
   HostLink().hooks.pendingOfferReply = HandlePendingOffersReply;
