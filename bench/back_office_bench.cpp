@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ipc/private_messages.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "protocol/back_office_reports.h"
