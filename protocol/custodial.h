@@ -123,6 +123,43 @@ static_assert(sizeof(CustodialConfirmReply) == 54);
 static_assert(offsetof(CustodialConfirmReply, recordIndex) == 10);
 static_assert(offsetof(CustodialConfirmReply, text) == 14);
 
+// The broker's side (the single-entry window and the administrator's view):
+// the download (21501) asks as 21601 does and its reply, pages (21501, and
+// 21503 for the custodians' updates) and end (21502) are laid out as
+// 21601's; 21504 adds a record and 21505 changes one, both answered with the
+// 86-byte reply, whose first 54 bytes are laid out as the confirmation's.
+using CustodialAdminDownloadRequest = CustodialDownloadRequest;
+using CustodialAdminDownloadReply = CustodialDownloadReply;
+using CustodialAdminDownloadRecord = CustodialDownloadPage;
+using CustodialAdminEnd = CustodialEnd;
+using CustodialAdminDownloadRecord2 = CustodialDownloadPage;  // 21503, the custodians' updates
+using CustodialRecordEntry = CustodialConfirmEntry;
+using CustodialConfirmModifyRequest = CustodialConfirmRequest;
+
+struct CustodialConfirmAddReply {
+  int32_t code;            // 21504 or 21505
+  int16_t status;          // 0: accepted
+  int32_t confirmationId;  // the 6A7A number the host gave
+  uint16_t recordIndex;    // the request word's low half
+  uint8_t unused12[2];
+  char text[40];
+  int16_t settlementNumber;
+  char settlementDate[11];
+  char settlementType[3];  // host code 1
+  char extraCode[3];       // host code 2
+  char isin[13];
+};
+static_assert(sizeof(CustodialConfirmAddReply) == 86);
+static_assert(offsetof(CustodialConfirmAddReply, confirmationId) == 6);
+static_assert(offsetof(CustodialConfirmAddReply, recordIndex) == 10);
+static_assert(offsetof(CustodialConfirmAddReply, text) == 14);
+static_assert(offsetof(CustodialConfirmAddReply, settlementNumber) == 54);
+static_assert(offsetof(CustodialConfirmAddReply, settlementDate) == 56);
+static_assert(offsetof(CustodialConfirmAddReply, settlementType) == 67);
+static_assert(offsetof(CustodialConfirmAddReply, extraCode) == 70);
+static_assert(offsetof(CustodialConfirmAddReply, isin) == 73);
+using CustodialConfirmModifyReply = CustodialConfirmAddReply;
+
 #pragma pack(pop)
 
 }  // namespace protocol

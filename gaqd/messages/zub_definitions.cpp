@@ -254,6 +254,14 @@ const Layout kCustodialConfirmRequest = Join({{'L', 0, 4, "code"}, {'L', 4, 4, "
                                              Entries(8, 154, 1, kCustodialEntryFields));
 const Layout kCustodialConfirmReply = {{'L', 0, 4, "code"},        {'S', 4, 2, "status"}, {'F', 6, 4, "spare6"},
                                        {'S', 10, 2, "recordindex"}, {'F', 12, 2, "spare12"}, {'C', 14, 40, "text"}};
+// The broker's side: the add (21504) and change (21505) are answered with
+// 86 bytes, the first 54 laid out as the confirmation's reply with the 6A7A
+// number at +6; the download (21501) asks and pages as 21601, ends as 21602
+// (21502); the custodians' updates come as 21503 pages.
+const Layout kCustodialAddReply = {{'L', 0, 4, "code"},         {'S', 4, 2, "status"},     {'L', 6, 4, "ctid"},
+                                   {'S', 10, 2, "recordindex"}, {'F', 12, 2, "spare12"},  {'C', 14, 40, "text"},
+                                   {'S', 54, 2, "settno"},      {'C', 56, 11, "settdate"}, {'C', 67, 3, "hostcode1"},
+                                   {'C', 70, 3, "hostcode2"},   {'C', 73, 13, "isin"}};
 const Layout kErrorCodesReply = Join({{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'S', 6, 2, "count"}, {'F', 8, 4, "spare8"}},
                                      Entries(12, 28, 35, {{'S', 0, 2, "errorcode"}, {'F', 2, 2, "spare2"}, {'C', 4, 24, "text"}}));
 
@@ -551,12 +559,16 @@ const std::map<int32_t, Entry>& Table() {
       {21602, {nullptr, &kCountEnd}},
       {21603, {nullptr, &kCustodialPage}},
       {21605, {&kCustodialConfirmRequest, &kCustodialConfirmReply}},
-      {21504, {&kCustodialConfirmRequest, &kCustodialConfirmReply}},
       {1161, {&kRegistrationRequest, &kRegistrationReply}},
       {1162, {&kRegistrationRequest, &kRegistrationReply}},
       {1163, {&kRegistrationDownload, &kStatusAt8Reply, &kRegistrationPage}},
       {1164, {nullptr, &kCountEnd}},
       {1189, {nullptr, &kStatusAt8Reply}},
+      {21504, {&kCustodialConfirmRequest, &kCustodialAddReply}},
+      {21505, {&kCustodialConfirmRequest, &kCustodialAddReply}},
+      {21501, {&kSubTraderRequest, &kCustodialDownloadReply, &kCustodialPage}},
+      {21502, {nullptr, &kCountEnd}},
+      {21503, {nullptr, &kCustodialPage}},
       {1192, {&kSubTraderRequest, &kErrorCodesReply}},
       {1150, {nullptr, &kCountEnd}},
       {1226, {nullptr, &kIndexFutureTickerList}},

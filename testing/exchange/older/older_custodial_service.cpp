@@ -17,6 +17,8 @@ namespace testexchange {
 namespace {
 
 constexpr int32_t kDownload = 21601, kEnd = 21602, kUpdate = 21603, kConfirm = 21605, kAdd = 21504;
+constexpr int32_t kBrokerDownload = 21501, kBrokerEnd = 21502, kBrokerUpdate = 21503, kModify = 21505;
+constexpr int32_t kFirstBrokerNumber = 80001;
 constexpr int32_t kErrorCodes = 1192;
 constexpr int kMostRecords = 40000;
 
@@ -60,6 +62,27 @@ std::vector<protocol::CustodialConfirmEntry> SampleRecords() {
           Record(70006, 1003, 500103, 10, 'B', 'B', 12'500, 0)};
 }
 
+// The broker's side (member 1001, sample trader 101): the records it reported
+// to its custodians, the custodian code in the counterparty field.
+protocol::CustodialConfirmEntry BrokerRecord(int32_t ctid, int32_t custodian, int32_t scrip, int32_t quantity,
+                                             char side, char delivery, int64_t paise, char confirmed,
+                                             uint8_t updatable) {
+  protocol::CustodialConfirmEntry e = Record(ctid, custodian, scrip, quantity, side, delivery, paise, 0);
+  e.tradeId = ctid - kFirstBrokerNumber + 5001;
+  Put(e.clientCode, "CLNT" + std::to_string(ctid % 100));
+  e.confirmFlag = confirmed;
+  e.confirmState = updatable;
+  e.transactionCode = 'D';
+  Put(e.comment, confirmed == 'Y' ? "DELIVERY OK" : "");
+  return e;
+}
+
+std::vector<protocol::CustodialConfirmEntry> SampleBrokerRecords() {
+  return {BrokerRecord(kFirstBrokerNumber, 2001, 500102, 100, 'B', 'B', 1'250'000, 'N', 0),
+          BrokerRecord(kFirstBrokerNumber + 1, 2002, 500103, 50, 'S', 'H', 62'550, 'N', 0),
+          BrokerRecord(kFirstBrokerNumber + 2, 2001, 500104, 600'000, 'B', 'B', 9'000'000'000, 'Y', 2)};
+}
+
 std::vector<uint8_t> PageOf(int32_t code, const std::vector<protocol::CustodialConfirmEntry>& entries, size_t first) {
   protocol::CustodialDownloadPage page{};
   page.code = code;
@@ -71,10 +94,11 @@ std::vector<uint8_t> PageOf(int32_t code, const std::vector<protocol::CustodialC
 
 class OlderCustodialService : public OlderHostService {
  public:
-  OlderCustodialService() : records_(SampleRecords()) {}
+  OlderCustodialService() : records_(SampleRecords()) { broker_[1001] = SampleBrokerRecords(); }
 
   bool Answers(int32_t code) const override {
-    return code == kDownload || code == kConfirm || code == kAdd || code == kErrorCodes;
+    return code == kDownload || code == kConfirm || code == kAdd || code == kErrorCodes || code == kBrokerDownload ||
+           code == kModify;
   }
 
   void Answer(const OlderHostRequest& r, const OlderHostAnswer& answer) override {
@@ -86,7 +110,9 @@ class OlderCustodialService : public OlderHostService {
       case kErrorCodes: return SendErrorCodes(r, answer);
       case kDownload: return SendDownload(r, answer);
       case kConfirm: return Confirm(r, answer);
-      case kAdd: return Reply(r, answer, kAdd, 0, 0, "6A7A Entry Added Successfully");
+      case kAdd: return AddBrokerRecord(r, answer);
+      case kModify: return ModifyBrokerRecord(r, answer);
+      case kBrokerDownload: return SendBrokerDownload(r, answer);
       default: return;
     }
   }
@@ -119,9 +145,39 @@ class OlderCustodialService : public OlderHostService {
       refusals_[a] = rest;
     } else if (what == "silent" && (in >> a)) {
       silent_[a] = true;
+    } else if (what == "refuse-next" && (in >> a) && a > 0 && a < 1000 && std::getline(in >> std::ws, rest) &&
+               !rest.empty()) {
+      refuseNext_ = a;
+      refuseNextText_ = rest;
+    } else if (what == "broker-total-off" && (in >> a) && a > -1000 && a < 1000) {
+      brokerTotalOff_ = a;
+    } else if ((what == "push-update" || what == "push-record") && (in >> a)) {
+      // push-update CTID FLAG UPDATABLE: the custodian's 21503 of a broker's
+      // record; push-record CTID [FLAG]: the record whole as 21603 (the
+      // administrator's view), confirmed or not by FLAG first.
+      protocol::CustodialConfirmEntry* e = FindBroker(a);
+      std::string flag;
+      int updatable = 0;
+      if (!e || (what == "push-update" && !(in >> flag >> updatable && flag.size() == 1 && updatable >= 0 &&
+                                            updatable <= 2))) {
+        error = "custodial " + what + ": no such 6A7A number or bad flags";
+        return OlderCommandResult::Bad;
+      }
+      if (what == "push-record" && (in >> flag) && flag.size() == 1) {
+        e->confirmFlag = flag[0];
+        Put(e->comment, flag == "Y" ? "DELIVERY OK" : "");
+      }
+      if (what == "push-update") {
+        e->confirmFlag = flag[0];
+        e->confirmState = uint8_t(updatable);
+        Put(e->comment, flag == "Y" ? "DELIVERY OK" : "");
+      }
+      const int32_t code = what == "push-update" ? kBrokerUpdate : kUpdate;
+      pushes_.emplace_back(code, PageOf(code, {*e}, 0));
     } else {
       error = "usage: custodial refuse-download TEXT | total-off N | more N | update-in-download CTID QTY | "
-              "update CTID QTY | refuse CTID TEXT | silent CTID";
+              "update CTID QTY | refuse CTID TEXT | silent CTID | refuse-next N TEXT | broker-total-off N | "
+              "push-update CTID FLAG UPDATABLE | push-record CTID [FLAG]";
       return OlderCommandResult::Bad;
     }
     return OlderCommandResult::Done;
@@ -189,6 +245,91 @@ class OlderCustodialService : public OlderHostService {
     Reply(r, answer, kConfirm, 0, request.recordIndex, kCustodialAccepted);
   }
 
+  protocol::CustodialConfirmEntry* FindBroker(int32_t ctid) {
+    for (auto& [member, records] : broker_)
+      for (auto& e : records)
+        if (e.confirmationId == ctid) return &e;
+    return nullptr;
+  }
+
+  // The administrator (trader 0 or 200) sees every record of the member, a trader the same ones.
+  void SendBrokerDownload(const OlderHostRequest& r, const OlderHostAnswer& answer) {
+    protocol::CustodialAdminDownloadReply reply{};
+    reply.code = kBrokerDownload;
+    if (refuseNext_ > 0) {
+      --refuseNext_;
+      reply.status = 1;
+      Put(reply.text, refuseNextText_);
+      answer.reply(r.key, Bytes(reply), kBrokerDownload);
+      return;
+    }
+    answer.reply(r.key, Bytes(reply), kBrokerDownload);
+    const std::vector<protocol::CustodialConfirmEntry>& records = broker_[r.memberId];
+    for (size_t first = 0; first < records.size(); first += protocol::kCustodialEntriesPerPage)
+      answer.reply(kZubKeyUnsolicited, PageOf(kBrokerDownload, records, first), kBrokerDownload);
+    const protocol::CustodialAdminEnd end{kBrokerEnd, int32_t(records.size()) + brokerTotalOff_, {}};
+    brokerTotalOff_ = 0;
+    answer.reply(kZubKeyUnsolicited, Bytes(end), kBrokerEnd);
+  }
+
+  void BrokerReply(const OlderHostRequest& r, const OlderHostAnswer& answer, int32_t code, int16_t status,
+                   uint16_t index, const std::string& text, const protocol::CustodialConfirmEntry* e) {
+    protocol::CustodialConfirmAddReply reply{};
+    reply.code = code;
+    reply.status = status;
+    reply.recordIndex = index;
+    Put(reply.text, text);
+    if (e) {
+      reply.confirmationId = e->confirmationId;
+      reply.settlementNumber = e->settlementNumber;
+      std::memcpy(reply.settlementDate, e->settlementDate, sizeof reply.settlementDate);
+      std::memcpy(reply.settlementType, e->settlementType, sizeof reply.settlementType);
+      std::memcpy(reply.extraCode, e->extraCode, sizeof reply.extraCode);
+      std::memcpy(reply.isin, e->isin, sizeof reply.isin);
+    }
+    answer.reply(r.key, Bytes(reply), code);
+  }
+
+  // 21504: the next 6A7A number with the settlement's number and date, the
+  // host codes and the ISIN; the custodian's side gets the record too.
+  void AddBrokerRecord(const OlderHostRequest& r, const OlderHostAnswer& answer) {
+    protocol::CustodialConfirmRequest request{};
+    std::memcpy(&request, r.message.data(), std::min(r.message.size(), sizeof request));
+    if (refuseNext_ > 0) {
+      --refuseNext_;
+      return BrokerReply(r, answer, kAdd, 1, request.recordIndex, refuseNextText_, nullptr);
+    }
+    protocol::CustodialConfirmEntry e = request.entry;
+    e.confirmationId = nextBrokerNumber_++;
+    if (e.settlementNumber == 0) e.settlementNumber = 245;
+    Put(e.settlementDate, "2026-12-16");
+    Put(e.settlementType, "RL");
+    Put(e.extraCode, "K1");
+    Put(e.isin, "INE" + std::to_string(e.scripCode) + "A01");
+    broker_[r.memberId].push_back(e);
+    protocol::CustodialConfirmEntry custodian = e;
+    custodian.counterpartyCode = r.memberId;
+    records_.push_back(custodian);
+    BrokerReply(r, answer, kAdd, 0, request.recordIndex, "6A7A Entry Added Successfully", &e);
+  }
+
+  void ModifyBrokerRecord(const OlderHostRequest& r, const OlderHostAnswer& answer) {
+    protocol::CustodialConfirmRequest request{};
+    std::memcpy(&request, r.message.data(), std::min(r.message.size(), sizeof request));
+    protocol::CustodialConfirmEntry* e = FindBroker(request.entry.confirmationId);
+    if (refuseNext_ > 0 || !e) {
+      if (refuseNext_ > 0) --refuseNext_;
+      return BrokerReply(r, answer, kModify, 1, request.recordIndex, e ? refuseNextText_ : "6A7A Record Not Found",
+                         nullptr);
+    }
+    const protocol::CustodialConfirmEntry kept = *e;
+    *e = request.entry;
+    e->confirmFlag = kept.confirmFlag;
+    e->confirmState = kept.confirmState;
+    std::memcpy(e->comment, kept.comment, sizeof e->comment);
+    BrokerReply(r, answer, kModify, 0, request.recordIndex, "6A7A Entry Modified Successfully", e);
+  }
+
   void Reply(const OlderHostRequest& r, const OlderHostAnswer& answer, int32_t code, int16_t status, uint16_t index,
              const std::string& text) {
     protocol::CustodialConfirmReply reply{};
@@ -200,6 +341,11 @@ class OlderCustodialService : public OlderHostService {
   }
 
   std::vector<protocol::CustodialConfirmEntry> records_;
+  std::map<int32_t, std::vector<protocol::CustodialConfirmEntry>> broker_;  // by reporting member
+  int32_t nextBrokerNumber_ = kFirstBrokerNumber + 100;
+  int refuseNext_ = 0;
+  std::string refuseNextText_;
+  int32_t brokerTotalOff_ = 0;
   std::string refuseDownload_;
   int32_t totalOff_ = 0;
   std::optional<protocol::CustodialConfirmEntry> downloadUpdate_;

@@ -17,6 +17,20 @@
 //   custodial update CTID QTY        an update (21603) of CTID pushed now
 //   custodial refuse CTID TEXT       a confirmation of CTID is refused with TEXT
 //   custodial silent CTID            a confirmation of CTID gets no answer
+//
+// The broker's side, one store with the custodian's: member 1001's three
+// reported records (80001 and 80002 open, 80003 confirmed and made
+// non-updatable), the download (21501: the reply, pages of five, the end
+// 21502 with the total), the add (21504: the next number from 80101, the
+// settlement number 245 when none is given, its date, the host codes and
+// the ISIN; the custodian's download then has it too) and the change
+// (21505), each answered with the 86-byte reply.
+//   custodial refuse-next N TEXT     the next N broker requests are refused with TEXT
+//   custodial broker-total-off N     the next broker end's total is N away
+//   custodial push-update CTID FLAG UPDATABLE   the custodian's update (21503)
+//                                    of a broker's record: confirmed flag, updatable (2: not)
+//   custodial push-record CTID [FLAG]  a broker's record whole as 21603 (the
+//                                    administrator's view), its confirmed flag set to FLAG first
 #pragma once
 
 #include <memory>

@@ -272,7 +272,7 @@ void Close(Hwnd window) {
 
 void CloseAfterFailure() {
   SixSevenState& s = SixSeven();
-  s.holding = false;
+  s.holding = false, CustodialDownloadState() = kCustodialDownloadIdle;
   if (const Hwnd w = Window()) Close(w);
   s.services.workspaceStepDone();
 }
@@ -303,7 +303,7 @@ void Show(Hwnd window) {
     ShowWindow(window, SW_HIDE);
     EnableSixSevenControls(1);
     s.services.toolbarButton(false, true);
-    s.holding = false;
+    s.holding = false, CustodialDownloadState() = kCustodialDownloadIdle;
   }
 }
 
@@ -351,7 +351,7 @@ void TakeEnd(const uint8_t* end, size_t length) {
       if (s.store.records[size_t(i)].confirmationId != 0) received.push_back(i);
     AddItemsInOrder(std::move(received));
     Reply("Download Successful !!");
-    s.holding = false;
+    s.holding = false, CustodialDownloadState() = kCustodialDownloadIdle;
     if (!s.store.held.empty()) ApplyHeldCustodianUpdates();
     ShowSixSevenCount();
     s.services.toolbarButton(true, true);
@@ -360,10 +360,10 @@ void TakeEnd(const uint8_t* end, size_t length) {
                    " announced");
     MessageBox(Window(), "Mismatch in downloaded and received No. of Records", "ERROR", MB_OK);
     CreateCustodialStore(s.store);
-    s.holding = false;
+    s.holding = false, CustodialDownloadState() = kCustodialDownloadIdle;
     if (const Hwnd w = Window()) Close(w);
   }
-  s.holding = false;
+  s.holding = false, CustodialDownloadState() = kCustodialDownloadIdle;
   s.services.workspaceStepDone();
 }
 
@@ -558,6 +558,7 @@ int Create6A7AAuthorisationWindow(Hwnd mainWindow) {
 int SendCustodialDownloadRequest() {
   SixSevenState& s = SixSeven();
   s.holding = true;
+  CustodialDownloadState() = kCustodialDownloadRunning;
   const protocol::CustodialDownloadRequest request{protocol::code::kCustodialDownloadRecord, 0,
                                                    s.services.subTraderId()};
   const int slot = s.services.sendRequest(&request, int(sizeof request), kDownloadKind, Window());

@@ -38,25 +38,6 @@ constexpr int kWidths[kSixSevenColumns] = {6, 10, 12, 14, 5, 12, 22, 6, 27, 12, 
                                            6, 6,  9,  7,  12, 14, 7, 10, 17, 15, 10};
 constexpr int kErrorsList = 440, kErrorsTotal = 441, kErrorsCount = 442, kErrorsWarnings = 444, kErrorsOk = 443;
 
-const DialogTemplate BATCH_6A7A_LOADFILEDLG{
-    "LOADFILEDLG",
-    "6a7a - Load File Errors",
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
-    DlgRect{0, 0, 300, 170},
-    DialogFont{"MS Sans Serif", 8},
-    {
-        dlg::LText("Erroneous Records List :", -1, {6, 4, 120, 8}),
-        dlg::ListBox(kErrorsList, {6, 14, 288, 110}, WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP),
-        dlg::LText("Total Records:", -1, {6, 130, 50, 8}),
-        dlg::EditText(kErrorsTotal, {58, 128, 40, 12}, ES_READONLY),
-        dlg::LText("Errors:", -1, {104, 130, 28, 8}),
-        dlg::EditText(kErrorsCount, {134, 128, 40, 12}, ES_READONLY),
-        dlg::Hidden(dlg::EditText(kErrorsWarnings, {218, 128, 40, 12}, ES_READONLY)),
-        dlg::DefPushButton("&OK", kErrorsOk, {122, 150, 56, 14}),
-    }};
-const LoadFileErrorsForm kBatchConfirmErrorsForm{&BATCH_6A7A_LOADFILEDLG, kErrorsList, kErrorsTotal, kErrorsCount,
-                                                 kErrorsWarnings, 0, kErrorsOk};
-
 std::unique_ptr<BatchConfirmState>& Pointer() {
   static auto state = std::make_unique<BatchConfirmState>();
   return state;
@@ -387,6 +368,26 @@ void Close(Hwnd window, bool fromCloseBox) {
 }
 
 }  // namespace
+
+const DialogTemplate BATCH_6A7A_LOADFILEDLG{
+    "LOADFILEDLG",
+    "6a7a - Load File Errors",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
+    DlgRect{0, 0, 300, 170},
+    DialogFont{"MS Sans Serif", 8},
+    {
+        dlg::LText("Erroneous Records List :", -1, {6, 4, 120, 8}),
+        dlg::ListBox(kErrorsList, {6, 14, 288, 110}, WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP),
+        dlg::LText("Total Records:", -1, {6, 130, 50, 8}),
+        dlg::EditText(kErrorsTotal, {58, 128, 40, 12}, ES_READONLY),
+        dlg::LText("Errors:", -1, {104, 130, 28, 8}),
+        dlg::EditText(kErrorsCount, {134, 128, 40, 12}, ES_READONLY),
+        dlg::Hidden(dlg::EditText(kErrorsWarnings, {218, 128, 40, 12}, ES_READONLY)),
+        dlg::DefPushButton("&OK", kErrorsOk, {122, 150, 56, 14}),
+    }};
+const LoadFileErrorsForm kBatchConfirmErrorsForm{&BATCH_6A7A_LOADFILEDLG, kErrorsList, kErrorsTotal, kErrorsCount,
+                                                 kErrorsWarnings, 0, kErrorsOk};
+
 
 const DialogTemplate BAT6A7A{
     "BAT6A7A",

@@ -15,6 +15,7 @@
 #include "platform/window/dialog_template.h"
 #include "platform/window/types.h"
 #include "workstation/auctions/custodial/custodial_confirm_file.h"
+#include "workstation/limits/admin/load_file_errors_box.h"
 
 inline constexpr int kBatchConfirmList = 2731, kBatchConfirmHeader = 2730;
 inline constexpr int kBatchConfirmLoad = 2732, kBatchConfirmSubmit = 2733, kBatchConfirmReply = 77;
@@ -22,6 +23,9 @@ inline constexpr int kBatchConfirmSaveCommand = 1217;
 inline constexpr int kBatchConfirmSlots = 2000;
 
 extern const platform::DialogTemplate BAT6A7A;
+// The LOADFILEDLG form of the 6A7A loads ("6a7a - Load File Errors"; the
+// broker's batch tab gives it its own caption).
+extern const LoadFileErrorsForm kBatchConfirmErrorsForm;
 
 struct BatchConfirmState {
   platform::Hwnd window = 0;

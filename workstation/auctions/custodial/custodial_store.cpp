@@ -14,6 +14,11 @@ uint64_t Key(int32_t confirmationId, int32_t counterpartyCode) {
 
 }  // namespace
 
+int& CustodialDownloadState() {
+  static int state = kCustodialDownloadIdle;
+  return state;
+}
+
 bool CreateCustodialStore(CustodialStore& store) {
   const int limit = store.roomLimit;
   store = CustodialStore{};

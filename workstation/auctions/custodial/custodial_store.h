@@ -17,6 +17,11 @@ inline constexpr int kCustodialHoldSlots = 100;
 
 enum class CustodialView { All, Confirmed, Unconfirmed };
 
+// `CustodialDownloadState`, one for the workstation: 24 while a custodial
+// download of any 6A7A window runs (custodian pages are then held), 25 otherwise.
+inline constexpr int kCustodialDownloadRunning = 24, kCustodialDownloadIdle = 25;
+int& CustodialDownloadState();
+
 // The custodian updates kept while the store must not change: 100 slots to
 // begin with, grown rather than lose an update.
 using CustodialHoldArea = std::vector<CustodialConfirmRecord>;

@@ -332,7 +332,10 @@ static void AcknowledgeWorkspaceStep() { HostLink().workspaceLoadAck.Set(); }
 void HandleMainCommand(platform::Hwnd mainWindow, int command) {
   FrameState& frame = Frame();
   // 1: a disabled button's command is ignored, from the keyboard too.
-  if (IsToolbarCommand(command) && !MainToolbarEnabled(command) && frame.toolbar != 0) return;
+  if (IsToolbarCommand(command) && !MainToolbarEnabled(command) && frame.toolbar != 0) {
+    FrameLog("command " + std::to_string(command) + " of a disabled button ignored");
+    return;
+  }
   // 2: the running command's button is checked.
   if (IsToolbarCommand(command) && !MainToolbarChecked(command)) MainToolbarCheck(command, true);
   // 3.
@@ -469,8 +472,15 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       return;
     case 151:
     case 1438:
+      // Category 0: the broker's single entry, or the administrator's view on
+      // an administrator terminal; each window acknowledges the workspace step.
       if (frame.userCategory == 0) {
-        AcknowledgeWorkspaceStep();
+        const std::string_view window = IsAdminTerminal(frame) ? "6A7AADMIN" : "ENTRY6A7A";
+        if (CreateChildWindow(window) == 0) {
+          AcknowledgeWorkspaceStep();
+          return;
+        }
+        OpenChildWindow(window, static_cast<platform::WParam>(command));
         return;
       }
       CreateChildWindow("SIXSEVEN");

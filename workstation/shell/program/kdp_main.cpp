@@ -174,6 +174,8 @@ void WireFrameParts(FrameParts& parts) {
       if (told || !HostLink().sessionStarted) return;
       told = true;
       ReadDynamicProfilesAtSessionReady();
+      // Category 0 opens its 6A7A window (the single entry or the administrator's view) with 1438.
+      if (HostLink().userCategory == 0) EnableToolbarButton(1438, true);
       FrameLog("session ready (user category " + std::to_string(HostLink().userCategory) + ")");
     };
     SetWndPosPath(frame.installFolder);

@@ -26,21 +26,6 @@ constexpr int kUserFolder = 2;
 constexpr int kEntryAddKind = 101;
 constexpr int kBatchConfirmFilter = 9;
 
-// The load dialog of the batch confirmation (command 433, filter 9), from the User folder.
-std::string ChooseBatchConfirmFile(platform::Hwnd owner) {
-  if (!LoadFileFilter(kBatchConfirmFilter)) return {};
-  FileDialogBlock block;
-  FillOpenFileName(kLoadFileCommand, block);
-  if (owner) block.ofn.hwndOwner = owner;
-  const std::string folder = SaveFileStartFolder(0, kUserFolder);
-  block.ofn.lpstrInitialDir = folder.c_str();
-  if (!platform::GetOpenFileName(&block.ofn)) {
-    ShowFileDialogError(platform::CommDlgExtendedError());
-    return {};
-  }
-  return ChosenFileName(block);
-}
-
 CommentCodes LogonCommentCodes() {
   const SessionState& s = Session();
   CommentCodes codes;
@@ -73,7 +58,7 @@ void WireAuthorisation() {
     ChooseSaveFile(owner, kind, path, kUserFolder);
     return path;
   };
-  v.chooseLoadFile = ChooseBatchConfirmFile;
+  v.chooseLoadFile = [](platform::Hwnd owner) { return ChooseUserFolderLoadFile(owner, kBatchConfirmFilter); };
   v.log = [](const std::string& line) { HostLinkLog(line); };
   v.destroyed = [] { ForgetChildWindow("SIXSEVEN"); };
   SetChildWindowCreator("SIXSEVEN", [](platform::Hwnd mainWindow) {
@@ -117,6 +102,20 @@ void WireSingleEntryTable() {
 }
 
 }  // namespace
+
+std::string ChooseUserFolderLoadFile(platform::Hwnd owner, int filter) {
+  if (!LoadFileFilter(filter)) return {};
+  FileDialogBlock block;
+  FillOpenFileName(kLoadFileCommand, block);
+  if (owner) block.ofn.hwndOwner = owner;
+  const std::string folder = SaveFileStartFolder(0, kUserFolder);
+  block.ofn.lpstrInitialDir = folder.c_str();
+  if (!platform::GetOpenFileName(&block.ofn)) {
+    ShowFileDialogError(platform::CommDlgExtendedError());
+    return {};
+  }
+  return ChosenFileName(block);
+}
 
 void WireCustodial() {
   WireAuthorisation();

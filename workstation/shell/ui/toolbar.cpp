@@ -128,10 +128,10 @@ void SetToolbarForUserCategory() {
   }
   // 5.
   for (int command : {1416, 1417, 2565, 2551, 2615}) Enable(command, false);
-  // The button is disabled when the toolbar is made; the custodial categories
-  // are the ones whose command opens the 6A7A authorisation window.
-  if (category == 0) Enable(1438, false);
-  if (category == 5 || category == 10 || category == 15) Enable(1438, true);
+  // The button is disabled when the toolbar is made: the custodial categories
+  // open the 6A7A authorisation window with it, category 0 the broker's
+  // single entry (a trader) or the administrator's view (an administrator terminal).
+  if (category == 0 || category == 5 || category == 10 || category == 15) Enable(1438, true);
   // 6.
   if (category == 5 && link.traderId == 0) {
     Enable(2221, true);

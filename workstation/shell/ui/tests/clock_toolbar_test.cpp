@@ -131,9 +131,10 @@ TEST_F(UiToolbar, ToolbarStatesFollowTheUserCategoryAndTheAdministratorTerminal)
   };
   const std::set<int> lookedAt = {1405, 1418, 1420, 1425, 1438, 1439, 1444, 2221, 8085, 9005, 9033, 9307, 1407, 2963};
   const Case cases[] = {
-      {"admin terminal", 0, 0, {1405, 1418, 1420, 1425, 1439, 8085, 9005, 9033, 1407, 2963}},
-      {"admin terminal 200", 0, 200, {1405, 1418, 1420, 1425, 1439, 8085, 9005, 9033, 1407, 2963}},
-      {"category-0 trader", 0, 101, {2221, 8085, 9005, 1407, 2963}},
+      // Category 0 opens its 6A7A window (the administrator's view, the single entry) with 1438.
+      {"admin terminal", 0, 0, {1405, 1418, 1420, 1425, 1438, 1439, 8085, 9005, 9033, 1407, 2963}},
+      {"admin terminal 200", 0, 200, {1405, 1418, 1420, 1425, 1438, 1439, 8085, 9005, 9033, 1407, 2963}},
+      {"category-0 trader", 0, 101, {1438, 2221, 8085, 9005, 1407, 2963}},
       {"category 5, trader 0", 5, 0, {1420, 1439, 2221}},
       {"category 5 trader", 5, 101, {1420, 1438, 2221}},
       {"category 15", 15, 101, {1438, 1444, 2221}},
