@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/qt/screenshot_name.h"
 #include "platform/window/messages.h"
 #include "testing/driver/driver.h"
+#include "testing/support/child_process.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +30,9 @@ TEST(ReportDialogScreenshots, TheTextReportDialogsOpenOffScreenWithTheirPictures
   const fs::path inspect = folder / "inspect", shots = folder / "shots", work = folder / "work";
   for (const fs::path& p : {inspect, shots, work}) fs::create_directories(p);
   ASSERT_EQ(chdir(work.c_str()), 0);
+  // A namespace of its own: the program and the driver meet there, apart from
+  // every other test's programs.
+  setenv("KDP_NAMESPACE", testsupport::UniqueNamespace().c_str(), 1);
   platform::StartOptions start;
   start.installFolder = KDP_INSTALL_DIR;
   start.environment = {{"KDP_DISPLAY", "offscreen"},

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@
 #include "dorvik/shell/report_table.h"
 #include "platform/kernel/process.h"
 #include "testing/driver/driver.h"
+#include "testing/support/child_process.h"
 
 namespace fs = std::filesystem;
 using namespace dorvik::pictures;
@@ -82,6 +84,9 @@ TEST(DorvikToolbarPictures, TheRealDorvik32ShowsThemOnItsToolbar) {
   fs::create_directories(shots);
   fs::create_directories(work);
   ASSERT_EQ(chdir(work.c_str()), 0);
+  // A namespace of its own: the program and the driver meet there, apart from
+  // every other test's programs.
+  setenv("KDP_NAMESPACE", testsupport::UniqueNamespace().c_str(), 1);
   platform::StartOptions start;
   start.installFolder = kInstall;
   start.environment = {{"KDP_DISPLAY", "offscreen"},          {"QT_QPA_PLATFORM", "offscreen"},
