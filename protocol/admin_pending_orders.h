@@ -39,8 +39,22 @@ struct AdminPendingOrderEntry {
   int64_t locationId;
   int32_t traderId;
 };
+
+// The deletion of one pending order: 1313 for an order of type 'O', 1314 for
+// 'P', 1312 for the others. 25 bytes without gaps.
+struct AdminOrderDeleteRequest {
+  int32_t code;
+  int32_t scripCode;
+  uint32_t subTrader;  // SubTrdId in the upper 16 bits
+  int32_t traderId;
+  int64_t orderId;
+  char side;
+};
 #pragma pack(pop)
 
+static_assert(sizeof(AdminOrderDeleteRequest) == 25);
+static_assert(offsetof(AdminOrderDeleteRequest, orderId) == 16);
+static_assert(offsetof(AdminOrderDeleteRequest, side) == 24);
 static_assert(sizeof(AdminPendingOrderQueryRequest) == 16);
 static_assert(offsetof(AdminPendingOrderQueryRequest, subTraderId) == 14);
 static_assert(sizeof(AdminPendingOrderEntry) == 84);
@@ -54,5 +68,8 @@ static_assert(offsetof(AdminPendingOrderEntry, traderId) == 80);
 inline constexpr int32_t kAdminPendingOrderQueryCode = 1311;
 inline constexpr size_t kAdminPendingOrderEntriesAt = 12;
 inline constexpr size_t kAdminPendingOrderEntriesPerPage = 12;
+inline constexpr int32_t kAdminOrderDeleteCode = 1312, kAdminOrderDeleteOCode = 1313, kAdminOrderDeletePCode = 1314;
+inline constexpr size_t kAdminOrderDeleteReplyLength = 68;
+inline constexpr size_t kAdminOrderDeleteReplyStatusAt = 8, kAdminOrderDeleteReplyTextAt = 28;
 
 }  // namespace protocol

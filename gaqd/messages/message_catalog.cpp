@@ -222,6 +222,7 @@ const Row kRows[] = {
     {26001, 8, 'Z', 0, "WhTradeDownload", 0},
     {26004, 36, 'Z', 0, "WhFiSubmit", 0},
     {25001, 20, 'Z', 0, "CmLimitSet", 0},
+    {25005, 10, 'Z', 0, "ClientExposure", 0},
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kMessageTableSize);
 

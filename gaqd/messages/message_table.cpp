@@ -60,6 +60,8 @@ const std::array<BuiltInMessageEntry, kMessageTableSize> BuiltInMessageTable = {
     {26001, 8}, {26004, 36},
     // 195: the older host's limit set of a trading member
     {25001, 20},
+    // 196: the older host's exposures of the member's clients
+    {25005, 10},
 }};
 
 namespace {

@@ -54,6 +54,11 @@ TEST(GaqdZubDefinitions, LayoutsEndAtTheirMessageSizesInOrder) {
       {1311, Way::kRequest, 16},   {1311, Way::kReply, 12},     {1311, Way::kNotice, 1020},
       {1124, Way::kRequest, 8},    {1124, Way::kReply, 10},     {1124, Way::kNotice, 728},
       {1125, Way::kNotice, 12},
+      {51501, Way::kRequest, 10},  {51501, Way::kReply, 52},    {51501, Way::kNotice, 212},
+      {51502, Way::kNotice, 12},   {5002, Way::kRequest, 32},   {5002, Way::kReply, 52},
+      {1312, Way::kRequest, 25},   {1313, Way::kReply, 68},     {1314, Way::kRequest, 25},
+      {25005, Way::kRequest, 10},  {25005, Way::kReply, 52},    {25005, Way::kNotice, 408},
+      {25006, Way::kNotice, 12},
   };
   for (const SizeCase& c : cases) {
     const std::vector<ZubLayoutField>& layout = LayoutOf(c);
@@ -71,13 +76,14 @@ TEST(GaqdZubDefinitions, LayoutsEndAtTheirMessageSizesInOrder) {
 TEST(GaqdZubDefinitions, TheHostsOwnMessagesAreFormatsOnce) {
   const MessageCatalog& catalog = BuiltInMessageCatalog();
   for (int32_t code : {20010, 20500, 1183, 26001, 26002, 22004, 1923, 25001, 1397, 1398, 1100, 1399, 1520,
-                       1174, 1175, 1176, 1177, 1179, 1194, 50004, 50005, 50001, 50002, 1311, 1124, 1125}) {
+                       1174, 1175, 1176, 1177, 1179, 1194, 50004, 50005, 50001, 50002, 1311, 1124, 1125,
+                       51501, 51502, 25005, 25006}) {
     const auto n = std::count_if(catalog.formats.begin(), catalog.formats.end(),
                                  [&](const CatalogFormat& f) { return f.id == code; });
     EXPECT_EQ(n, 1) << code;
   }
   // A request the gateway sends is no format of its own.
-  for (int32_t code : {20015, 1847, 1181, 26004}) {
+  for (int32_t code : {20015, 1847, 1181, 26004, 5002, 1312}) {
     EXPECT_TRUE(ZubNoticeLayout(code).empty()) << code;
   }
 }

@@ -1,5 +1,6 @@
 #include "testing/exchange/older/older_admin_trade_service.h"
 #include "testing/exchange/older/older_buy_back_service.h"
+#include "testing/exchange/older/older_client_exposure_service.h"
 #include "testing/exchange/older/older_deeper_market_service.h"
 #include "testing/exchange/older/older_deliveries_service.h"
 #include "testing/exchange/older/older_custodial_service.h"
@@ -8,6 +9,7 @@
 #include "testing/exchange/older/older_member_limits_service.h"
 #include "testing/exchange/older/older_news_service.h"
 #include "testing/exchange/older/older_odd_lot_order_service.h"
+#include "testing/exchange/older/older_option_positions_service.h"
 #include "testing/exchange/older/older_pending_orders_service.h"
 #include "testing/exchange/older/older_ticker_list_service.h"
 #include "testing/exchange/older/older_trade_download_service.h"
@@ -35,6 +37,8 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderIndexHistoryService());
   services.push_back(MakeOlderPendingOrdersService());
   services.push_back(MakeOlderNewsService());
+  services.push_back(MakeOlderOptionPositionsService());
+  services.push_back(MakeOlderClientExposureService());
   return services;
 }
 

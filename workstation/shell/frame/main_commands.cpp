@@ -361,7 +361,10 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       return;
     case 107:
     case 1407:
-      if (adminTerminal) return;
+      if (adminTerminal) {
+        frame.parts.adminPendingOrdersCommand();
+        return;
+      }
       if (platform::Hwnd pending = ChildWindow("PENDINGORDERS"); pending != 0) {
         if (Visible(pending)) platform::ShowWindow(pending, platform::SW_HIDE);
         platform::SendMessage(pending, ipc::AM_SHOW_HIDE, static_cast<platform::WParam>(command), 0);

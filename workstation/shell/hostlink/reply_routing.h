@@ -73,6 +73,13 @@ inline constexpr std::string_view kUserRegistrationReceiver = "user registration
 inline constexpr std::string_view kCustodialAdminReceiver = "custodial admin view";
 inline constexpr std::string_view kCustodialSingleEntryReceiver = "custodial single entry";
 
+// The receiver of the capital information for a route (kCapitalRoute...).
+inline std::string_view CapitalInfoReceiver(int route) {
+  if (route == kCapitalRouteTradeLimit) return kTradeLimitReceiver;
+  if (route == kCapitalRouteClientWise) return kClientWiseReceiver;
+  return kGroupLimitsReceiver;
+}
+
 // How the dispatcher handles one answer.
 enum class ReplyHandling {
   kDrop,                // no receiver: freed and released all the same

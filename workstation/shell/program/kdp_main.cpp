@@ -36,6 +36,7 @@
 #include "workstation/shell/program/wire_derivatives.h"
 #include "workstation/shell/program/wire_news.h"
 #include "workstation/shell/program/wire_indices.h"
+#include "workstation/shell/program/wire_dormant_lists.h"
 #include "workstation/shell/program/wire_scrip_help.h"
 #include "workstation/shell/program/wire_fast_orders.h"
 #include "workstation/shell/program/wire_odd_lot.h"
@@ -241,6 +242,9 @@ int main(int argc, char** argv) {
   WireScripHelp();
   WireNews();
   WireIndices();
+  WireOptionPositionWindow();
+  WireAdminOrderDeleteWindow();
+  WireClientExposureWindow();
   WireOrderChecks();
   WireOddLot();
   WireBaskets(Frame().loading.allocateHooks);
