@@ -50,8 +50,34 @@ struct AdminOrderDeleteRequest {
   int64_t orderId;
   char side;
 };
+
+// The answer to the query (12 bytes): 0, the orders follow.
+struct AdminPendingOrderQueryReply {
+  int32_t code;
+  int16_t status;
+  uint8_t unused6[2];
+  uint16_t word8;
+  uint8_t unused10[2];
+};
+
+// The answer to a deletion (68 bytes, the request's code).
+struct AdminOrderDeleteReply {
+  int32_t code;
+  uint8_t unused4[4];
+  int16_t status;  // 0 deleted
+  uint8_t unused10[10];
+  uint8_t date[3];  // day, month, year
+  uint8_t time[3];  // hour, minute, second
+  uint8_t unused26[2];
+  char text[40];
+};
 #pragma pack(pop)
 
+static_assert(sizeof(AdminPendingOrderQueryReply) == 12);
+static_assert(sizeof(AdminOrderDeleteReply) == 68);
+static_assert(offsetof(AdminOrderDeleteReply, status) == 8);
+static_assert(offsetof(AdminOrderDeleteReply, date) == 20);
+static_assert(offsetof(AdminOrderDeleteReply, text) == 28);
 static_assert(sizeof(AdminOrderDeleteRequest) == 25);
 static_assert(offsetof(AdminOrderDeleteRequest, orderId) == 16);
 static_assert(offsetof(AdminOrderDeleteRequest, side) == 24);
@@ -69,7 +95,7 @@ inline constexpr int32_t kAdminPendingOrderQueryCode = 1311;
 inline constexpr size_t kAdminPendingOrderEntriesAt = 12;
 inline constexpr size_t kAdminPendingOrderEntriesPerPage = 12;
 inline constexpr int32_t kAdminOrderDeleteCode = 1312, kAdminOrderDeleteOCode = 1313, kAdminOrderDeletePCode = 1314;
-inline constexpr size_t kAdminOrderDeleteReplyLength = 68;
+inline constexpr size_t kAdminOrderDeleteReplyLength = 68;  // AdminOrderDeleteReply
 inline constexpr size_t kAdminOrderDeleteReplyStatusAt = 8, kAdminOrderDeleteReplyTextAt = 28;
 
 }  // namespace protocol

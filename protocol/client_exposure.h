@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "protocol/capital_info.h"
+
 namespace protocol {
 
 inline constexpr int32_t kClientExposureCode = 25005;
@@ -20,6 +22,9 @@ struct ClientExposureRequest {
   uint32_t subTrader;  // SubTrdId in the upper 16 bits
 };
 
+// The answer: the capital reply's layout.
+using ClientExposureReply = CapitalReply;
+
 struct ClientExposureEntry {
   int32_t memberCode;
   uint8_t unused4[4];
@@ -29,7 +34,7 @@ struct ClientExposureEntry {
   uint8_t unused29[3];
 };
 
-struct ClientExposurePage {
+struct ClientExposureDownloadRecord {
   int32_t code;  // 25005
   uint8_t unused4[16];
   int32_t count;  // entries in this page, up to twelve
@@ -49,9 +54,9 @@ static_assert(sizeof(ClientExposureEntry) == 32);
 static_assert(offsetof(ClientExposureEntry, exposure) == 8);
 static_assert(offsetof(ClientExposureEntry, clientId) == 16);
 static_assert(offsetof(ClientExposureEntry, clientType) == 28);
-static_assert(sizeof(ClientExposurePage) == 408);
-static_assert(offsetof(ClientExposurePage, count) == 20);
-static_assert(offsetof(ClientExposurePage, entries) == 24);
+static_assert(sizeof(ClientExposureDownloadRecord) == 408);
+static_assert(offsetof(ClientExposureDownloadRecord, count) == 20);
+static_assert(offsetof(ClientExposureDownloadRecord, entries) == 24);
 static_assert(sizeof(ClientExposureEnd) == 12);
 static_assert(offsetof(ClientExposureEnd, count) == 8);
 

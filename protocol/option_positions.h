@@ -31,6 +31,8 @@ struct OptionPositionReply {
   char text[40];
 };
 
+using OptionExerciseReply = OptionPositionReply;
+
 struct OptionPositionEntry {
   char clientId[12];
   int32_t clientType;

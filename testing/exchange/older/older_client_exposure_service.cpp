@@ -35,7 +35,7 @@ class OlderClientExposureService : public OlderHostService {
     answer.reply(r.key, Answer(0, ""), r.code);
     int32_t mine = 0;
     for (size_t at = 0; at < entries_.size(); at += protocol::kClientExposureEntriesPerPage) {
-      protocol::ClientExposurePage page{};
+      protocol::ClientExposureDownloadRecord page{};
       page.code = protocol::kClientExposureCode;
       page.count = int32_t(std::min(entries_.size() - at, protocol::kClientExposureEntriesPerPage));
       for (int32_t i = 0; i < page.count; ++i) {

@@ -16,6 +16,9 @@
 #include "workstation/admin/deletionlog/admin_pending_orders.h"
 
 inline constexpr size_t kAdminQueryMaxTraders = 10;
+// The window's rows ("Admin Data"): room made 100 rows at a time.
+using AdminPendingOrderData = std::vector<AdminPendingOrderRow>;
+inline constexpr size_t kAdminPendingOrderBlock = 100;
 
 // The trader numbers of the "Trader ID" text, in order, repeats skipped; an
 // error text (and the traders taken before it) when a token is refused.

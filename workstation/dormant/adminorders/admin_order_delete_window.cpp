@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "ipc/private_messages.h"
 #include "platform/window/beep.h"
@@ -165,7 +166,9 @@ void TakeQueryReply(WParam wParam, const uint8_t* reply) {
     return;
   }
   S().services.toMessageScreen(2118, reply, kQueryReplyLength);
-  const int16_t status = int16_t(protocol::LoadLe16(reply + 4));
+  protocol::AdminPendingOrderQueryReply answer;
+  std::memcpy(&answer, reply, sizeof answer);
+  const int16_t status = answer.status;
   if (status == 0) {
     SetFocus(S().list);
     return;  // the orders follow; the download's end asks for the next trader
@@ -190,6 +193,16 @@ void TakePage(const uint8_t* page) {
   if (!page) return;
   s.services.toMessageScreen(kAdminOrderPage, page, kPageLength);
   EnableAdminOrderDeleteControls(false);
+  AdminPendingOrderData& rows = p.rows;
+  if (rows.capacity() - rows.size() < protocol::kAdminPendingOrderEntriesPerPage) {
+    try {
+      rows.reserve(rows.size() + kAdminPendingOrderBlock);
+      p.listed.reserve(rows.capacity());
+    } catch (const std::bad_alloc&) {
+      Box("AdminMem Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
+      return;
+    }
+  }
   const size_t first = p.rows.size();
   const int taken = TakeAdminPendingOrderPage(page, size_t(kPageLength));
   if (taken <= 0) {
@@ -446,7 +459,18 @@ void Initialise(Hwnd dialog) {
   list.InsertColumns(columns);
   SendMessage(GetDlgItem(dialog, kAdminOrderTraderEdit), EM_LIMITTEXT, 39, 0);
   SendMessage(GetDlgItem(dialog, kAdminOrderScripEdit), EM_LIMITTEXT, 6, 0);
-  P().rows.reserve(100);
+  try {
+    P().rows.reserve(kAdminPendingOrderBlock);
+  } catch (const std::bad_alloc&) {
+    MessageBox(dialog, "AdminMem Data : Memory Allocation Failure", "Error", MB_OK);
+    return;
+  }
+  try {
+    P().listed.reserve(kAdminPendingOrderBlock);
+  } catch (const std::bad_alloc&) {
+    MessageBox(dialog, "Admin Data : Memory Allocation Failure for Filter", "Error", MB_OK);
+    return;
+  }
   g_listProc = SubclassWindow(s.list, ListProc);
   Rect client;
   GetClientRect(s.list, &client);
@@ -505,6 +529,7 @@ intptr_t AdminOrderDeleteDlgProc(Hwnd dialog, uint32_t message, WParam wParam, L
       S().queryFlag = S().filterFlag = false;
       if (S().window == dialog) S().window = 0;
       if (P().window == dialog) P().window = 0;
+      S().services.destroyed();
       return 0;
     default: return 0;
   }
@@ -548,9 +573,4 @@ int CreateAdminOrderDeleteWindow() {
   if (W() && IsWindow(W())) return 1;
   const Hwnd dialog = CreateDialog(ADMINORDDEL, S().services.mainWindow(), AdminOrderDeleteDlgProc);
   return dialog ? 1 : 0;
-}
-
-void ToggleAdminOrderDeleteWindow() {
-  if (!W() || !IsWindow(W())) CreateAdminOrderDeleteWindow();
-  if (W()) SendMessage(W(), ipc::AM_SHOW_HIDE, 0, 0);
 }

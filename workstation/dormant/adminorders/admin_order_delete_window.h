@@ -37,6 +37,7 @@ struct AdminOrderDeleteServices {
   NamedHook<int32_t()> marketPhase{"AdminOrderDeleteServices::marketPhase"};
   NamedHook<bool(int32_t scripCode, std::string& id)> scripId{"AdminOrderDeleteServices::scripId"};
   NamedHook<platform::Hwnd()> mainWindow{"AdminOrderDeleteServices::mainWindow"};
+  NamedHook<void()> destroyed{"AdminOrderDeleteServices::destroyed"};  // the frame forgets the handle
 };
 
 struct AdminOrderDeleteWindowState {
@@ -52,6 +53,5 @@ struct AdminOrderDeleteWindowState {
 AdminOrderDeleteWindowState& AdminOrderDeleteWindow();
 
 // Creates the window hidden, owned by the main window; 1 when made.
+// AM_SHOW_HIDE (1165, command 1407) shows it when hidden and hides it when shown.
 int CreateAdminOrderDeleteWindow();
-// Command 1407: shows the window when hidden, hides it when shown.
-void ToggleAdminOrderDeleteWindow();

@@ -46,10 +46,10 @@ std::string CapitalUtilisationText(int64_t allocated, int64_t utilised) {
   return text;
 }
 
-int TakeClientExposurePage(std::vector<ClientExposureRow>& rows, const uint8_t* page, size_t length, int32_t member) {
-  constexpr size_t kEntriesAt = offsetof(protocol::ClientExposurePage, entries);
+int TakeClientExposurePage(ClientExposureData& rows, const uint8_t* page, size_t length, int32_t member) {
+  constexpr size_t kEntriesAt = offsetof(protocol::ClientExposureDownloadRecord, entries);
   if (!page || length < kEntriesAt) return -1;
-  const int32_t count = int32_t(protocol::LoadLe32(page + offsetof(protocol::ClientExposurePage, count)));
+  const int32_t count = int32_t(protocol::LoadLe32(page + offsetof(protocol::ClientExposureDownloadRecord, count)));
   const size_t entrySize = sizeof(protocol::ClientExposureEntry);
   if (count < 0 || size_t(count) > protocol::kClientExposureEntriesPerPage || kEntriesAt + size_t(count) * entrySize > length)
     return -1;
@@ -100,7 +100,7 @@ std::string_view ClientExposureTypeText(char type, bool forFile) {
   }
 }
 
-std::string ClientExposureCsv(const std::vector<ClientExposureRow>& rows) {
+std::string ClientExposureFile(const std::vector<ClientExposureRow>& rows) {
   std::string out = "Client Id,Cl Type,Client Exposure\n";
   char line[96];
   for (const ClientExposureRow& r : rows) {

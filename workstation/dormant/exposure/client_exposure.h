@@ -18,6 +18,9 @@ struct ClientExposureRow {
   std::string clientId;  // at most 11 characters
   char clientType = 0;   // 'I', 'N', 'O' or 'T'
 };
+// The window's rows ("Client Wise Limit"), room made 100 rows at a time.
+using ClientExposureData = std::vector<ClientExposureRow>;
+inline constexpr size_t kClientExposureBlock = 100;
 
 // The member's own figures from a capital information page.
 struct ClientCapitalFigures {
@@ -34,7 +37,7 @@ std::string CapitalUtilisationText(int64_t allocated, int64_t utilised);
 
 // The member's entries of a 25005 page appended; the entries taken, or -1
 // for a page whose count does not fit its capacity or its length.
-int TakeClientExposurePage(std::vector<ClientExposureRow>& rows, const uint8_t* page, size_t length, int32_t member);
+int TakeClientExposurePage(ClientExposureData& rows, const uint8_t* page, size_t length, int32_t member);
 
 // Column 0 client id then type, 1 type then client id, 2 exposure then client id.
 int CompareClientExposureRows(const ClientExposureRow& a, const ClientExposureRow& b, int column);
@@ -43,6 +46,6 @@ void SortClientExposureRows(std::vector<ClientExposureRow>& rows, int column, bo
 // "Institution", "Normal", "Own", "Others" in the list; the file says "Client" for 'N'.
 std::string_view ClientExposureTypeText(char type, bool forFile);
 // The export: the header and one line per row, "%-12s,%12s,%I64d".
-std::string ClientExposureCsv(const std::vector<ClientExposureRow>& rows);
+std::string ClientExposureFile(const std::vector<ClientExposureRow>& rows);
 
 protocol::ClientExposureRequest BuildClientExposureRequest(uint16_t subTraderId);

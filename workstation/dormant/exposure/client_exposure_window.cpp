@@ -1,11 +1,14 @@
 #include "workstation/dormant/exposure/client_exposure_window.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <new>
 
 #include "ipc/private_messages.h"
+#include "ipc/ums_queue.h"
 #include "platform/window/beep.h"
 #include "platform/window/controls/common.h"
 #include "platform/window/controls/listview.h"
@@ -26,7 +29,9 @@ namespace {
 
 constexpr WParam kRequestFailed = 1174;
 constexpr int kCapitalKind = 226, kExposureKind = 227;
-constexpr int kReplyLength = 52, kCapitalPageLength = 2032, kExposurePageLength = 408, kEndLength = 12;
+constexpr int kReplyLength = 52, kExposurePageLength = 408, kEndLength = 12;
+// A capital page is read no further than the message entry that holds it.
+constexpr int kCapitalPageLength = int(std::min(protocol::kCapitalInfoNoticeMaxBytes, size_t(ipc::kUmsMessageSize)));
 constexpr std::string_view kNoSlot = "No free slot! Unable to send Download Query to backend !";
 
 ClientExposureState& S() { return ClientExposure(); }
@@ -122,6 +127,15 @@ void TakeExposurePage(WParam wParam, const uint8_t* page) {
     s.rows.clear();
     s.firstPageSeen = true;
   }
+  // Room for the page first: what the store cannot hold is not taken.
+  if (s.rows.capacity() - s.rows.size() < protocol::kClientExposureEntriesPerPage) {
+    try {
+      s.rows.reserve(s.rows.size() + kClientExposureBlock);
+    } catch (const std::bad_alloc&) {
+      Box("Client Wise Limit: Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
+      return;
+    }
+  }
   TakeClientExposurePage(s.rows, page, size_t(kExposurePageLength), s.services.memberId());
 }
 
@@ -159,7 +173,7 @@ void Export() {
   }
   const std::string path = s.services.chooseSaveFile(W());
   if (path.empty()) return;
-  const std::string text = ClientExposureCsv(s.rows);
+  const std::string text = ClientExposureFile(s.rows);
   std::ofstream file(path, std::ios::trunc);
   if (!file || !file.write(text.data(), std::streamsize(text.size())) || !file.flush()) {
     Box("Save Client Wise Exposure - File Open Failed", "Error!", MB_OK | MB_ICONSTOP);
@@ -209,7 +223,11 @@ void Initialise(Hwnd dialog) {
   const ListColumnSpec columns[] = {{"Client Code", 100, true}, {"Client Type", 100, true}, {"Client Exposure", 130, true}};
   list.InsertColumns(columns);
   SetWindowText(dialog, "ClientWise Limit");
-  s.rows.reserve(100);
+  try {
+    s.rows.reserve(kClientExposureBlock);
+  } catch (const std::bad_alloc&) {
+    MessageBox(dialog, "Client Wise Limit: Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
+  }
 }
 
 intptr_t ClientExposureDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
@@ -246,6 +264,7 @@ intptr_t ClientExposureDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
     case kExposureEnd: TakeExposureEnd(data); return 1;
     case WM_DESTROY:
       if (S().window == dialog) S().window = 0;
+      S().services.destroyed();
       return 0;
     default: return 0;
   }
@@ -282,11 +301,6 @@ const DialogTemplate CLIENTWISE{
 Hwnd CreateClientExposureWindow() {
   if (W() && IsWindow(W())) return W();
   return CreateDialog(CLIENTWISE, S().services.mainWindow(), ClientExposureDlgProc);
-}
-
-void ToggleClientExposureWindow() {
-  if (!W() || !IsWindow(W())) CreateClientExposureWindow();
-  if (W()) SendMessage(W(), ipc::AM_SHOW_HIDE, 0, 0);
 }
 
 int SendClientCapitalRequest() {

@@ -43,11 +43,12 @@ struct ClientExposureServices {
   NamedHook<void(int32_t number, const uint8_t* message, int length)> toMessageScreen{
       "ClientExposureServices::toMessageScreen"};
   NamedHook<platform::Hwnd()> mainWindow{"ClientExposureServices::mainWindow"};
+  NamedHook<void()> destroyed{"ClientExposureServices::destroyed"};  // the frame forgets the handle
 };
 
 struct ClientExposureState {
   platform::Hwnd window = 0, list = 0;
-  std::vector<ClientExposureRow> rows;
+  ClientExposureData rows;
   bool firstPageSeen = false;
   int sortColumn = 0;
   bool sortDescending = true;
@@ -56,8 +57,8 @@ struct ClientExposureState {
 ClientExposureState& ClientExposure();
 
 // Creates the window hidden, owned by the main window; its handle.
+// AM_SHOW_HIDE (1165) shows it (and asks) or hides it.
 platform::Hwnd CreateClientExposureWindow();
-void ToggleClientExposureWindow();
 // The capital request (1922, conversion kind 226) with the route set here; the slot or -1.
 int SendClientCapitalRequest();
 // The exposure request (25005, conversion kind 227); the slot or -1.

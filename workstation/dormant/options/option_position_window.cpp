@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <sstream>
 
 #include "ipc/private_messages.h"
@@ -76,14 +77,15 @@ void EnableSaveItems(bool position, bool exercise) {
 
 // ---- Lists ----------------------------------------------------------------------------
 
+// One row of the position list: its texts on demand, its item data the record's own index.
+void ShowOptionRow(int row, const OptionPositionRecord& record) {
+  Positions().InsertCallbackItem(row, LParam(record.ownIndex));
+}
+
 void ShowPositionRows() {
-  const ListView list = Positions();
-  list.DeleteAllItems();
+  Positions().DeleteAllItems();
   const OptionStore& store = S().store;
-  for (size_t row = 0; row < store.rowMap.size(); ++row) {
-    const int32_t position = store.rowMap[row];
-    list.InsertCallbackItem(int(row), LParam(store.records[size_t(position)].ownIndex));
-  }
+  for (size_t row = 0; row < store.rowMap.size(); ++row) ShowOptionRow(int(row), store.records[size_t(store.rowMap[row])]);
 }
 
 int PositionRowOf(int32_t ownIndex) { return Positions().FindItemByData(LParam(ownIndex)); }
@@ -281,11 +283,16 @@ void ShowTradeView(OptionView view, bool rebuild) {
   FillOptionFilterCombos();
 }
 
+void ShowOptionExerciseView(bool rebuild) { ShowTradeView(OptionView::Exercise, rebuild); }
+void ShowOptionWithdrawView(bool rebuild) { ShowTradeView(OptionView::Withdraw, rebuild); }
+
 void ShowView(OptionView view, bool rebuild) {
   if (view == OptionView::Position)
     ShowOptionPositionView(rebuild);
+  else if (view == OptionView::Exercise)
+    ShowOptionExerciseView(rebuild);
   else
-    ShowTradeView(view, rebuild);
+    ShowOptionWithdrawView(rebuild);
 }
 
 void DisableOptionControls() {
@@ -372,10 +379,12 @@ void TakeDownloadPage(const uint8_t* page) {
   context.marketSession = s.services.marketSession();
   context.tradingDate = s.services.tradingDate();
   std::vector<int32_t> absent;
-  if (StoreOptionPositionRecords(s.store, page, size_t(kPageLength), context, absent) < 0) {
+  bool grown = true;
+  if (StoreOptionPositionRecords(s.store, page, size_t(kPageLength), context, absent, &grown) < 0) {
     s.services.log("option positions: a page whose count does not fit: not read");
     return;
   }
+  if (!grown) Box("Option Exercise : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
   for (const int32_t code : absent) {
     char text[80];
     std::snprintf(text, sizeof text, "Scrip code (%ld) absent in Series Master", long(code));
@@ -526,6 +535,20 @@ void SaveCommand(int kind, bool testEmpty, std::string_view emptyText) {
   const HCursor cursor = SetCursor(LoadCursor(0, IDC_WAIT));
   SaveOptionListCsv(path);
   SetCursor(cursor);
+}
+
+// The upload table: one entry a line of the file, the header included.
+std::vector<OptionUploadEntry>& UploadTable() {
+  static std::vector<OptionUploadEntry> table;
+  return table;
+}
+bool AllocateOptionUploadTable() {
+  try {
+    UploadTable().reserve(kOptionUploadMaxRecords + 1);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
 }
 
 const LoadFileErrorsForm& OptionErrorsForm() {
@@ -707,7 +730,7 @@ void ChangeTab() {
     return;
   }
   DisableOptionControls();
-  ShowTradeView(view, s.view != view);
+  ShowView(view, s.view != view);
   RefillSelectionList(s.selection, s.store, view);
   ShowSelectionRows();
   RunFilter();
@@ -802,17 +825,22 @@ LResult PositionListSubclassProc(Hwnd list, uint32_t message, WParam wParam, LPa
   return CallWindowProc(R().listProc, list, message, wParam, lParam);
 }
 
+// The three views' tabs, the position view's selected.
+void InitOptionTabs(Hwnd tabControl) {
+  const TabControl tabs(tabControl);
+  tabs.InsertItem(0, "Open Position");
+  tabs.InsertItem(1, "Option Exercise");
+  tabs.InsertItem(2, "Option Withdraw");
+  tabs.SetCurSel(0);
+}
+
 void Initialise(Hwnd dialog) {
   OptionPositionState& s = S();
   s.window = dialog;
   s.positionList = GetDlgItem(dialog, kOptionPositionList);
   s.selectionList = GetDlgItem(dialog, kOptionSelectionList);
   s.tabs = GetDlgItem(dialog, kOptionTabs);
-  const TabControl tabs(s.tabs);
-  tabs.InsertItem(0, "Open Position");
-  tabs.InsertItem(1, "Option Exercise");
-  tabs.InsertItem(2, "Option Withdraw");
-  tabs.SetCurSel(0);
+  InitOptionTabs(s.tabs);
   s.view = OptionView::Position;
   R().brush = CreateSolidBrush(kBackground);
   if (!InsertColumns(s.positionList) || !InsertColumns(s.selectionList)) return;
@@ -831,6 +859,11 @@ void Initialise(Hwnd dialog) {
     MessageBox(dialog, "AppendMenu Failed", "MES", MB_OK);
   }
   s.store.Clear();
+  if (!AllocateOptionStore(s.store)) {
+    MessageBox(dialog, "Option Exercise : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
+    return;
+  }
+  if (!AllocateOptionUploadTable()) MessageBox(dialog, "GlobalAlloc for OE DataInfo Failed", "error", MB_OK);
   R().listProc = SubclassWindow(s.positionList, PositionListSubclassProc);
   ComboBox(GetDlgItem(dialog, kOptionUnderlyingCombo)).AddString("ALL");
   RestoreWindowPosition(kPositionName, dialog);
@@ -888,6 +921,7 @@ intptr_t OptionExerciseDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPa
       R().brush = 0;
       SaveWindowPosition(kPositionName, dialog);
       if (S().window == dialog) S().window = 0;
+      S().services.destroyed();
       return 0;
     default: return 0;
   }
@@ -956,10 +990,4 @@ Hwnd CreateOptionPositionWindow(Hwnd owner) {
   const Hwnd dialog = CreateDialog(OPTIONEXCERCISE, owner, OptionExerciseDlgProc);
   if (!dialog) S().services.log("option positions: the window could not be made");
   return dialog;
-}
-
-void ToggleOptionPositionWindow() {
-  Hwnd w = W();
-  if (!w || !IsWindow(w)) w = CreateOptionPositionWindow(S().services.mainWindow());
-  if (w) SendMessage(w, ipc::AM_SHOW_HIDE, 0, 0);
 }

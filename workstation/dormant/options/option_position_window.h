@@ -58,6 +58,8 @@ struct OptionPositionServices {
   NamedHook<void()> workspaceStepDone{"OptionPositionServices::workspaceStepDone"};
   NamedHook<platform::Hwnd()> mainWindow{"OptionPositionServices::mainWindow"};
   NamedHook<void(const std::string& line)> log{"OptionPositionServices::log"};
+  // The window is gone (the frame forgets its handle).
+  NamedHook<void()> destroyed{"OptionPositionServices::destroyed"};
 };
 
 struct OptionPositionState {
@@ -77,6 +79,5 @@ struct OptionPositionState {
 OptionPositionState& OptionPosition();
 
 // Creates the window (hidden, owned by the main window) once; its handle.
+// AM_SHOW_HIDE (1165) shows or hides it.
 platform::Hwnd CreateOptionPositionWindow(platform::Hwnd owner);
-// Shows it (opening it from the "More &Windows" item) or hides it.
-void ToggleOptionPositionWindow();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "common/csv_field.h"
 #include "protocol/byte_reader.h"
@@ -105,13 +106,38 @@ OptionPositionRecord* OptionStore::ByOwnIndex(int32_t ownIndex) {
   return p < 0 ? nullptr : &records[size_t(p)];
 }
 
-void OptionStore::Append(OptionPositionRecord record) {
+bool AllocateOptionStore(OptionStore& store) {
+  try {
+    store.records.reserve(2);
+    store.rowMap.reserve(2);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool GrowOptionStore(OptionStore& store) {
+  try {
+    const size_t room = std::max<size_t>(2, store.records.capacity() * 2);
+    store.records.reserve(room);
+    store.rowMap.reserve(room);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void ClearOptionRecord(OptionPositionRecord& record) { record = OptionPositionRecord{}; }
+
+bool OptionStore::Append(OptionPositionRecord record) {
+  if (records.size() == records.capacity() && !GrowOptionStore(*this)) return false;
   const int32_t position = int32_t(records.size());
   record.ownIndex = position;
   if (size_t(position) >= positionOfOwn_.size()) positionOfOwn_.resize(size_t(position) + 1, -1);
   positionOfOwn_[size_t(position)] = position;
   byKey_.try_emplace(Key(record.seriesId, record.clientId, record.clientTypeName), position);
   records.push_back(std::move(record));
+  return true;
 }
 
 char OptionMoneyStatus(char kind, int32_t strike, int32_t reference) {
@@ -144,7 +170,8 @@ char OptionEligibility(int32_t openQuantity, char optionStyle, std::string_view 
 }
 
 int StoreOptionPositionRecords(OptionStore& store, const uint8_t* page, size_t length,
-                               const OptionDownloadContext& context, std::vector<int32_t>& absent) {
+                               const OptionDownloadContext& context, std::vector<int32_t>& absent, bool* grown) {
+  if (grown) *grown = true;
   if (!page || length < protocol::kOptionPositionEntriesAt) return -1;
   const int32_t count = int32_t(protocol::LoadLe32(page + 4));
   const size_t entrySize = sizeof(protocol::OptionPositionEntry);
@@ -187,7 +214,12 @@ int StoreOptionPositionRecords(OptionStore& store, const uint8_t* page, size_t l
       if (p != 0) reference = r.settlementPrice = p;
     }
     r.moneyStatus = OptionMoneyStatus(r.instrumentLetter, r.strikePrice, reference);
-    store.Append(std::move(r));
+    const bool eligible = r.eligible == 'E';
+    if (!store.Append(std::move(r))) {
+      if (eligible) --store.eligibleCount;
+      if (grown) *grown = false;
+      return taken;
+    }
     ++taken;
   }
   return taken;

@@ -79,13 +79,21 @@ struct OptionStore {
   // client and client type name, or -1.
   int32_t FindOptionRecord(std::string_view seriesId, std::string_view clientId, std::string_view typeName) const;
   OptionPositionRecord* ByOwnIndex(int32_t ownIndex);
-  // Appends a downloaded record (its own index is its position).
-  void Append(OptionPositionRecord record);
+  // Appends a downloaded record (its own index is its position); false when
+  // the store cannot grow.
+  bool Append(OptionPositionRecord record);
 
  private:
   std::vector<int32_t> positionOfOwn_;
   std::unordered_map<std::string, int32_t> byKey_;
 };
+
+// The store's first room (two records) and its growth (doubling, the row
+// map with it); false when memory cannot be had.
+bool AllocateOptionStore(OptionStore& store);
+bool GrowOptionStore(OptionStore& store);
+// A record's empty values: texts empty, numbers 0, the letters 'N'.
+void ClearOptionRecord(OptionPositionRecord& record);
 
 // 'A', 'I' or 'O' for a call or put against the reference price; 'N' for the others.
 char OptionMoneyStatus(char kind, int32_t strike, int32_t reference);
@@ -97,9 +105,11 @@ bool IsSameDate(std::string_view a, std::string_view b);
 
 // One download page appended. The codes absent from the scrip master (their
 // entries dropped) come back in `absent`; the entries taken, or -1 for a page
-// whose count does not fit its capacity or its length.
+// whose count does not fit its capacity or its length. `grown` is false when
+// the store could not grow (the entries left are not taken).
 int StoreOptionPositionRecords(OptionStore& store, const uint8_t* page, size_t length,
-                               const OptionDownloadContext& context, std::vector<int32_t>& absent);
+                               const OptionDownloadContext& context, std::vector<int32_t>& absent,
+                               bool* grown = nullptr);
 
 struct OptionFilter {
   std::string underlying = "ALL", client = "ALL", strike = "ALL";

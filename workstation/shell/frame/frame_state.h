@@ -81,8 +81,6 @@ struct FrameParts {
   NamedHook<void(platform::Hwnd mainWindow)> lockWorkstation{"FrameParts::lockWorkstation"};  // system command 1765
   NamedHook<void(platform::Hwnd mainWindow)> saveWorkspace{"FrameParts::saveWorkspace"};  // 8090 and 9005
   NamedHook<void(platform::Hwnd mainWindow)> riskMonitorCommand{"FrameParts::riskMonitorCommand"};  // 9307
-  // 1407 (F4) on an administrator terminal: the pending-order deletion window shown or hidden.
-  NamedHook<void()> adminPendingOrdersCommand{"FrameParts::adminPendingOrdersCommand"};
   NamedHook<void(int command)> auctionCommand{"FrameParts::auctionCommand"};  // 1432, 1434
   NamedHook<void()> refreshAuctionDetails{"FrameParts::refreshAuctionDetails"};  // on the repaint timer
   // 9131's gate: a capital information download (of the CM limits or the trade limits window) is running.

@@ -362,7 +362,9 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
     case 107:
     case 1407:
       if (adminTerminal) {
-        frame.parts.adminPendingOrdersCommand();
+        // The administrator's pending orders: the deletion window, shown or hidden.
+        if (platform::Hwnd deletion = CreateChildWindow("ADMINORDDEL"); deletion != 0)
+          platform::SendMessage(deletion, ipc::AM_SHOW_HIDE, static_cast<platform::WParam>(command), 0);
         return;
       }
       if (platform::Hwnd pending = ChildWindow("PENDINGORDERS"); pending != 0) {

@@ -34,9 +34,9 @@
 #include "workstation/shell/program/wire_orders.h"
 #include "workstation/shell/program/wire_pending_orders.h"
 #include "workstation/shell/program/wire_derivatives.h"
+#include "workstation/shell/program/wire_dormant.h"
 #include "workstation/shell/program/wire_news.h"
 #include "workstation/shell/program/wire_indices.h"
-#include "workstation/shell/program/wire_dormant_lists.h"
 #include "workstation/shell/program/wire_scrip_help.h"
 #include "workstation/shell/program/wire_fast_orders.h"
 #include "workstation/shell/program/wire_odd_lot.h"
@@ -242,9 +242,6 @@ int main(int argc, char** argv) {
   WireScripHelp();
   WireNews();
   WireIndices();
-  WireOptionPositionWindow();
-  WireAdminOrderDeleteWindow();
-  WireClientExposureWindow();
   WireOrderChecks();
   WireOddLot();
   WireBaskets(Frame().loading.allocateHooks);
@@ -276,6 +273,7 @@ int main(int argc, char** argv) {
   WireWorkspace(Frame().parts, Session().hooks);
   WireCustodial();
   WireAuctions();
+  WireDormantWindows();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;

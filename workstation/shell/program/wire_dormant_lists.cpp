@@ -1,8 +1,10 @@
-// The option position window (OPTIONEXCERCISE), the administrator's
-// pending-order deletion window (ADMINORDDEL) and the client-wise exposure
-// window (CLIENTWISE) in the real workstation: their requests through the
-// host link, the scrip master's contracts, the save and load dialogs, the
-// toolbar buttons, and the receivers the dispatchers send their answers to.
+// The option position window (OPTIONEXCERCISE, "More &Windows" item "Option
+// &Position"), the administrator's pending-order deletion window (ADMINORDDEL,
+// command 1407 on an administrator terminal) and the client-wise exposure
+// window (CLIENTWISE, item "Client&wise Exposure") in the real workstation:
+// their requests through the host link, the scrip master's contracts, the save
+// and load dialogs and the toolbar buttons; the frame keeps their handles
+// under their template names, where the dispatchers send their answers.
 #include <cstring>
 #include <optional>
 #include <string>
@@ -17,12 +19,10 @@
 #include "workstation/market/contract_masters.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
-#include "workstation/shell/frame/frame_state.h"
+#include "workstation/shell/frame/dormant_windows.h"
 #include "workstation/shell/hostlink/host_link_state.h"
-#include "workstation/shell/hostlink/reply_routing.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/shell/logon/logon_state.h"
-#include "workstation/shell/program/wire_dormant_lists.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/save_file_chooser.h"
@@ -101,24 +101,7 @@ bool SpreadPriced(int32_t code) {
 
 }  // namespace
 
-void OpenOptionPositionWindow() {
-  const platform::Hwnd w = CreateOptionPositionWindow(HostLink().mainWindow);
-  RegisterReceiver(kOptionExerciseReceiver, w);
-  ToggleOptionPositionWindow();
-}
-
-void OpenAdminOrderDeleteWindow() {
-  CreateAdminOrderDeleteWindow();
-  RegisterReceiver(kAdminOrderDeletionReceiver, AdminOrderDeleteWindow().window);
-  ToggleAdminOrderDeleteWindow();
-}
-
-void OpenClientExposureWindow() {
-  RegisterReceiver(kClientWiseReceiver, CreateClientExposureWindow());
-  ToggleClientExposureWindow();
-}
-
-void WireOptionPositionWindow() {
+void WireDormantOptionPosition() {
   OptionPositionServices& v = OptionPosition().services;
   v.sendRequest = [](const void* request, int length, int kind, platform::Hwnd owner) {
     return SendHostRequest(request, length, kind, owner);
@@ -137,9 +120,13 @@ void WireOptionPositionWindow() {
   v.workspaceStepDone = [] { HostLink().workspaceLoadAck.Set(); };
   v.mainWindow = [] { return HostLink().mainWindow; };
   v.log = [](const std::string& line) { HostLinkLog(line); };
+  v.destroyed = [] { ForgetChildWindow("OPTIONEXCERCISE"); };
+  AddDormantWindow({{"OPTIONEXCERCISE", "Open Position", "CreateOptionPositionWindow"},
+                    [](platform::Hwnd mainWindow) { return CreateOptionPositionWindow(mainWindow); },
+                    "Option &Position"});
 }
 
-void WireAdminOrderDeleteWindow() {
+void WireDormantAdminOrderDelete() {
   AdminOrderDeleteServices& v = AdminOrderDeleteWindow().services;
   v.toMessageScreen = ToMessageScreen;
   v.beep = [] { platform::MessageBeep(0xFFFFFFFF); };
@@ -155,10 +142,17 @@ void WireAdminOrderDeleteWindow() {
   v.marketPhase = [] { return Session().marketStatus; };
   v.scripId = ScripIdOf;
   v.mainWindow = [] { return HostLink().mainWindow; };
-  Frame().parts.adminPendingOrdersCommand = OpenAdminOrderDeleteWindow;
+  v.destroyed = [] { ForgetChildWindow("ADMINORDDEL"); };
+  // Its opener is command 1407 (F4) on an administrator terminal.
+  AddDormantWindow({{"ADMINORDDEL", "Admin Pending Order", "CreateAdminOrderDeleteWindow"},
+                    [](platform::Hwnd) {
+                      CreateAdminOrderDeleteWindow();
+                      return AdminOrderDeleteWindow().window;
+                    },
+                    ""});
 }
 
-void WireClientExposureWindow() {
+void WireDormantClientExposure() {
   ClientExposureServices& v = ClientExposure().services;
   v.sendRequest = [](const void* request, int length, int kind, platform::Hwnd owner) {
     return SendHostRequest(request, length, kind, owner);
@@ -176,4 +170,7 @@ void WireClientExposureWindow() {
   v.chooseSaveFile = [](platform::Hwnd owner) { return SaveFile(owner, kExposureSaveKind); };
   v.toMessageScreen = ToMessageScreen;
   v.mainWindow = [] { return HostLink().mainWindow; };
+  v.destroyed = [] { ForgetChildWindow("CLIENTWISE"); };
+  AddDormantWindow({{"CLIENTWISE", "ClientWise Limit", "CreateClientExposureWindow"},
+                    [](platform::Hwnd) { return CreateClientExposureWindow(); }, "Client&wise Exposure"});
 }

@@ -35,8 +35,8 @@ TEST(OlderClientExposureService, PagesOfTwelveWithOtherMembersAndTheMembersCount
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(As<protocol::CapitalReply>(sent[0]).status, 0);
   EXPECT_EQ(sent[1].message.size(), 408u);
-  EXPECT_EQ(As<protocol::ClientExposurePage>(sent[1]).count, 12);
-  EXPECT_EQ(As<protocol::ClientExposurePage>(sent[2]).entries[0].memberCode, 1002);
+  EXPECT_EQ(As<protocol::ClientExposureDownloadRecord>(sent[1]).count, 12);
+  EXPECT_EQ(As<protocol::ClientExposureDownloadRecord>(sent[2]).entries[0].memberCode, 1002);
   EXPECT_EQ(sent[3].code, protocol::kClientExposureEndCode);
   EXPECT_EQ(As<protocol::ClientExposureEnd>(sent[3]).count, 12);
   ASSERT_EQ(service->Command("client-exposure-refuse Not Allowed", error), OlderCommandResult::Done);

@@ -8,7 +8,7 @@
 namespace {
 
 std::vector<uint8_t> ExposurePage(const std::vector<protocol::ClientExposureEntry>& entries) {
-  protocol::ClientExposurePage p{};
+  protocol::ClientExposureDownloadRecord p{};
   p.code = protocol::kClientExposureCode;
   p.count = int32_t(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) p.entries[i] = entries[i];
@@ -78,9 +78,9 @@ TEST(SortClientExposureRows, ByEachColumnBothWays) {
   EXPECT_EQ(rows[2].clientId, "B");
 }
 
-TEST(ClientExposureCsv, NormalClientsAreClientInTheFile) {
+TEST(ClientExposureFile, NormalClientsAreClientInTheFile) {
   const std::vector<ClientExposureRow> rows = {{150000, "C1", 'N'}, {-20, "=X", 'T'}};
-  EXPECT_EQ(ClientExposureCsv(rows),
+  EXPECT_EQ(ClientExposureFile(rows),
             "Client Id,Cl Type,Client Exposure\n"
             "C1          ,      Client,150000\n"
             "'=X         ,      Others,-20\n");
