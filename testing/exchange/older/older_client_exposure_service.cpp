@@ -10,7 +10,7 @@
 namespace testexchange {
 namespace {
 
-std::vector<uint8_t> Answer(int16_t status, const std::string& text) {
+std::vector<uint8_t> ExposureAnswer(int16_t status, const std::string& text) {
   protocol::CapitalReply r{};
   r.code = protocol::kClientExposureCode;
   r.status = status;
@@ -28,11 +28,11 @@ class OlderClientExposureService : public OlderHostService {
       return;
     }
     if (!refuseText_.empty()) {
-      answer.reply(r.key, Answer(1, refuseText_), r.code);
+      answer.reply(r.key, ExposureAnswer(1, refuseText_), r.code);
       refuseText_.clear();
       return;
     }
-    answer.reply(r.key, Answer(0, ""), r.code);
+    answer.reply(r.key, ExposureAnswer(0, ""), r.code);
     int32_t mine = 0;
     for (size_t at = 0; at < entries_.size(); at += protocol::kClientExposureEntriesPerPage) {
       protocol::ClientExposureDownloadRecord page{};

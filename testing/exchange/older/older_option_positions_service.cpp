@@ -15,7 +15,7 @@ struct Position {
   protocol::OptionPositionEntry entry{};
 };
 
-std::vector<uint8_t> Answer(int32_t code, int16_t status, const std::string& text) {
+std::vector<uint8_t> OptionAnswer(int32_t code, int16_t status, const std::string& text) {
   protocol::OptionPositionReply r{};
   r.code = code;
   r.status = status;
@@ -50,7 +50,7 @@ class OlderOptionPositionsService : public OlderHostService {
     std::memcpy(&q, r.message.data(), sizeof q);
     const std::string client(q.clientId, strnlen(q.clientId, sizeof q.clientId));
     if (const auto it = refusals_.find(client); it != refusals_.end()) {
-      answer.reply(r.key, Answer(r.code, 1, it->second), r.code);
+      answer.reply(r.key, OptionAnswer(r.code, 1, it->second), r.code);
       refusals_.erase(it);
       return;
     }
@@ -61,10 +61,10 @@ class OlderOptionPositionsService : public OlderHostService {
       const int64_t exercised = int64_t(e.exercisedQuantity) + q.quantity;
       if (q.quantity == 0 || exercised < 0 || exercised > open) break;
       e.exercisedQuantity = int32_t(exercised);
-      answer.reply(r.key, Answer(r.code, 0, q.quantity > 0 ? "Exercise Accepted" : "Withdraw Accepted"), r.code);
+      answer.reply(r.key, OptionAnswer(r.code, 0, q.quantity > 0 ? "Exercise Accepted" : "Withdraw Accepted"), r.code);
       return;
     }
-    answer.reply(r.key, Answer(r.code, 2, "Invalid Exercise Quantity"), r.code);
+    answer.reply(r.key, OptionAnswer(r.code, 2, "Invalid Exercise Quantity"), r.code);
   }
 
   OlderCommandResult Command(const std::string& line, std::string& error) override {
@@ -113,11 +113,11 @@ class OlderOptionPositionsService : public OlderHostService {
  private:
   void Download(const OlderHostRequest& r, const OlderHostAnswer& answer) {
     if (!refuseText_.empty()) {
-      answer.reply(r.key, Answer(r.code, 1, refuseText_), r.code);
+      answer.reply(r.key, OptionAnswer(r.code, 1, refuseText_), r.code);
       refuseText_.clear();
       return;
     }
-    answer.reply(r.key, Answer(r.code, 0, ""), r.code);
+    answer.reply(r.key, OptionAnswer(r.code, 0, ""), r.code);
     std::vector<protocol::OptionPositionEntry> mine;
     for (const Position& p : positions_)
       if (p.traderId == r.traderId) mine.push_back(p.entry);
