@@ -86,8 +86,8 @@ KDP_CHILD_ROLE(DormantOptionsRoad) {
     }
   ROAD_CHECK(call.has_value(), run, "the staged market has no stock call");
   const std::string code = std::to_string(call->code), lots = std::to_string(2 * call->marketLot);
-  for (const std::string& client : {"CLA", "CLB", "CLC"}) {
-    const std::string line = "zub option-position 101 " + client + " " + code + " " + lots + " 0 0 12345";
+  for (const char* client : {"CLA", "CLB", "CLC"}) {
+    const std::string line = std::string("zub option-position 101 ") + client + " " + code + " " + lots + " 0 0 12345";
     ROAD_CHECK(ask(line).rfind("ok", 0) == 0, run, "the older host did not take \"" + line + "\"");
   }
   ROAD_CHECK(ask("zub option-exercise-refuse CLB Exercise Not Allowed").rfind("ok", 0) == 0, run, "no refusal");
