@@ -400,7 +400,7 @@ void TakeDeleteReply(WParam wParam, const uint8_t* reply) {
 // ---- The list's pop-up --------------------------------------------------------------
 
 WndProc g_listProc = nullptr;
-LResult ListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
+LResult AdminOrderListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   const Hwnd popup = S().popup;
   if (message == WM_NCHITTEST && popup) {
     ShowWindow(popup, SW_HIDE);
@@ -471,7 +471,7 @@ void Initialise(Hwnd dialog) {
     MessageBox(dialog, "Admin Data : Memory Allocation Failure for Filter", "Error", MB_OK);
     return;
   }
-  g_listProc = SubclassWindow(s.list, ListProc);
+  g_listProc = SubclassWindow(s.list, AdminOrderListProc);
   Rect client;
   GetClientRect(s.list, &client);
   s.popup = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_BORDER | ES_READONLY, 3, client.bottom + 92, client.right, 26,
