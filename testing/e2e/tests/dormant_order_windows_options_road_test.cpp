@@ -49,11 +49,21 @@ constexpr int kDeleteButton = 2971, kReply = 2975;
 constexpr const char* kExposureWindow = "ClientWise Limit";
 constexpr int kPercent = 9103, kExposureList = 2002, kExposureExport = 501, kExposureStatus = 77;
 
-// The system-menu command of a "More &Windows" item, as kdp's screen lists it; 0 when absent.
-uint32_t MoreWindowsCommand(e2e::RoadRun& run, const std::string& item) {
+// Opens a "More &Windows" item: its system-menu command as kdp's screen
+// lists it, else the pop-up's commands in turn (0x7A00, one every 16) until
+// the window with `caption` shows.
+bool OpenMoreWindowsItem(e2e::RoadRun& run, testdriver::Driver& driver, const std::string& item,
+                         const testdriver::Target& window) {
+  const testdriver::Target main{"", "NARVWndClass", 0};
   for (const platform::InspectRecord& r : run.Screen())
-    if (r.kind == "menu" && r.Field("text") == item) return uint32_t(std::strtoul(r.Field("id").c_str(), nullptr, 10));
-  return 0;
+    if (r.kind == "menu" && r.Field("text") == item)
+      return driver.Command(main, int(std::strtoul(r.Field("id").c_str(), nullptr, 10))) &&
+             driver.WaitWindow(window, e2e::RoadWait());
+  for (int command = 0x7A00; command <= 0x7AF0; command += 0x10) {
+    if (!driver.Command(main, command)) return false;
+    if (driver.WaitWindow(window, std::chrono::milliseconds(3000))) return true;
+  }
+  return false;
 }
 
 std::function<std::string(const std::string&)> Asker(const std::string& control) {
@@ -95,10 +105,7 @@ KDP_CHILD_ROLE(DormantOptionsRoad) {
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main{"", "NARVWndClass", 0};
   ROAD_CHECK(driver.WaitWindow(main, e2e::RoadWait()), run, driver.Error());
-  const uint32_t open = MoreWindowsCommand(run, "Option &Position");
-  ROAD_CHECK(open != 0, run, "no \"Option &Position\" item in the main window's menus");
-  ROAD_CHECK(driver.Command(main, int(open)), run, driver.Error());
-  ROAD_CHECK(driver.WaitWindow({kOptionWindow, kRefresh}, e2e::RoadWait()), run,
+  ROAD_CHECK(OpenMoreWindowsItem(run, driver, "Option &Position", {kOptionWindow, kRefresh}), run,
              "no option position window: " + driver.Error() + "\n" + run.Boxes());
   ROAD_CHECK(driver.Press({kOptionWindow, kRefresh}), run, driver.Error());
   ROAD_CHECK(driver.WaitText({kOptionWindow, kStatus}, "Total no of records displayed - 3", e2e::RoadWait()), run,
@@ -199,9 +206,8 @@ KDP_CHILD_ROLE(DormantAdminExposureRoad) {
                                     [](const std::vector<testdriver::Row>& rows) { return rows.size() == 2; }, seen),
              run, "the refused order and the fourth stay:\n" + seen);
 
-  const uint32_t open = MoreWindowsCommand(run, "Client&wise Exposure");
-  ROAD_CHECK(open != 0, run, "no \"Client&wise Exposure\" item in the main window's menus");
-  ROAD_CHECK(driver.Command(main, int(open)), run, driver.Error());
+  ROAD_CHECK(OpenMoreWindowsItem(run, driver, "Client&wise Exposure", {kExposureWindow, kExposureList}), run,
+             "no exposure window: " + driver.Error() + "\n" + run.Boxes());
   ROAD_CHECK(driver.WaitText({kExposureWindow, kPercent}, "33.333", e2e::RoadWait()), run,
              "the utilisation: " + driver.Text({kExposureWindow, kPercent}).value_or("?") + "\n" + run.Boxes());
   ROAD_CHECK(driver.WaitText({kExposureWindow, kExposureStatus}, "2 Records Downloaded successfully", e2e::RoadWait()),
