@@ -38,6 +38,8 @@ struct CapitalReply {
   char errorText[40];
 };
 
+using CapitalInfoReply = CapitalReply;
+
 struct CapitalInfoEntry {
   int32_t memberCode;
   uint8_t unused4[8];

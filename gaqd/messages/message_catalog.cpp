@@ -228,6 +228,7 @@ const Row kRows[] = {
     {1201, 8, 'Z', 0, "BreakupDownload", 0},
     {1202, 136, 'Z', 0, "BreakupChange", 0},
     {1203, 24, 'Z', 0, "BreakupDetail", 0},
+    {25005, 10, 'Z', 0, "ClientExposure", 0},
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kMessageTableSize);
 

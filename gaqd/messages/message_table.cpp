@@ -64,6 +64,8 @@ const std::array<BuiltInMessageEntry, kMessageTableSize> BuiltInMessageTable = {
     {1301, 8}, {1302, 8}, {1307, 496},
     // 199-201: the older host's client break-up (download, change, default)
     {1201, 8}, {1202, 136}, {1203, 24},
+    // 202: the older host's exposures of the member's clients
+    {25005, 10},
 }};
 
 namespace {

@@ -471,6 +471,35 @@ const Layout kNewsDetailRequest = {{'L', 0, 4, "code"}, {'L', 4, 4, "subtrader"}
                                    {'L', 10, 4, "newsid"}};
 const Layout kNewsDetailReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'S', 6, 2, "word6"},
                                  {'L', 8, 4, "word8"}, {'L', 12, 4, "word12"}, {'C', 16, 400, "text"}};
+// The trader's option positions (51501): the request, its answer (the
+// exercise's too), the pages of five positions and the end (51502); the
+// exercise or withdrawal of one position (5002).
+const Layout kOptionPositionRequest = {
+    {'L', 0, 4, "code"}, {'S', 4, 2, "kind"}, {'S', 6, 2, "zero"}, {'S', 8, 2, "subtrader"}};
+const Layout kOptionReply = {{'L', 0, 4, "code"}, {'S', 4, 2, "status"}, {'F', 6, 6, "spare6"}, {'C', 12, 40, "text"}};
+const Layout kOptionPositionPage =
+    Join({{'L', 0, 4, "code"}, {'L', 4, 4, "count"}, {'F', 8, 4, "spare8"}},
+         Entries(12, 40, 5,
+                 {{'C', 0, 12, "clientid"}, {'L', 12, 4, "clienttype"}, {'L', 16, 4, "scripcode"},
+                  {'L', 20, 4, "price"}, {'L', 24, 4, "buyqty"}, {'L', 28, 4, "sellqty"}, {'L', 32, 4, "exercised"},
+                  {'F', 36, 4, "spare36"}}));
+const Layout kOptionExercise = {{'L', 0, 4, "code"},       {'L', 4, 4, "position"}, {'C', 8, 12, "clientid"},
+                                {'L', 20, 4, "clienttype"}, {'L', 24, 4, "scripcode"}, {'L', 28, 4, "quantity"}};
+// The administrator's deletion of a pending order (1312, 1313 'O', 1314 'P').
+const Layout kOrderDelete = {{'L', 0, 4, "code"},     {'L', 4, 4, "scripcode"}, {'L', 8, 4, "subtrader"},
+                             {'L', 12, 4, "traderid"}, {'I', 16, 8, "orderid"},  {'F', 24, 1, "side"}};
+const Layout kOrderDeleteReply = {{'L', 0, 4, "code"},  {'F', 4, 4, "spare4"},   {'S', 8, 2, "status"},
+                                  {'F', 10, 10, "spare10"}, {'F', 20, 6, "datetime"}, {'F', 26, 2, "spare26"},
+                                  {'C', 28, 40, "text"}};
+// The exposures of the member's clients (25005): the request, its answer,
+// the pages of twelve and the end (25006).
+const Layout kClientExposure = {{'L', 0, 4, "code"}, {'S', 4, 2, "zero"}, {'L', 6, 4, "subtrader"}};
+const Layout kClientExposurePage =
+    Join({{'L', 0, 4, "code"}, {'F', 4, 16, "spare4"}, {'L', 20, 4, "count"}},
+         Entries(24, 32, 12,
+                 {{'L', 0, 4, "membercode"}, {'F', 4, 4, "spare4"}, {'I', 8, 8, "exposure"}, {'C', 16, 12, "clientid"},
+                  {'F', 28, 4, "type"}}));
+const Layout kClientExposureEnd = {{'L', 0, 4, "code"}, {'F', 4, 4, "spare4"}, {'L', 8, 4, "count"}};
 
 const Layout kNone;
 
@@ -516,6 +545,14 @@ const std::map<int32_t, Entry>& Table() {
       {1306, {nullptr, &kCountEnd}},
       {1307, {&kDematChange, &kDematReply}},
       {1311, {&kPendingOrdersRequest, &kPendingOrdersReply, &kPendingOrdersPage}},
+      {1312, {&kOrderDelete, &kOrderDeleteReply}},
+      {1313, {&kOrderDelete, &kOrderDeleteReply}},
+      {1314, {&kOrderDelete, &kOrderDeleteReply}},
+      {51501, {&kOptionPositionRequest, &kOptionReply, &kOptionPositionPage}},
+      {51502, {nullptr, &kCountEnd}},
+      {5002, {&kOptionExercise, &kOptionReply}},
+      {25005, {&kClientExposure, &kStatusAt8Reply, &kClientExposurePage}},
+      {25006, {nullptr, &kClientExposureEnd}},
       {1194, {nullptr, &kRectificationNotice}},
       {1181, {&kTradeFileDates, &kTradeFileDatesReply}},
       {1182, {&kTradeFile, &kTradeFileReply, &kTradeFilePage}},

@@ -61,6 +61,11 @@ TEST(GaqdZubDefinitions, LayoutsEndAtTheirMessageSizesInOrder) {
       {1301, Way::kReply, 92},     {1301, Way::kNotice, 792},   {1305, Way::kNotice, 12},
       {1302, Way::kRequest, 8},    {1302, Way::kReply, 92},     {1302, Way::kNotice, 796},
       {1306, Way::kNotice, 12},    {1307, Way::kRequest, 496},  {1307, Way::kReply, 92},
+      {51501, Way::kRequest, 10},  {51501, Way::kReply, 52},    {51501, Way::kNotice, 212},
+      {51502, Way::kNotice, 12},   {5002, Way::kRequest, 32},   {5002, Way::kReply, 52},
+      {1312, Way::kRequest, 25},   {1313, Way::kReply, 68},     {1314, Way::kRequest, 25},
+      {25005, Way::kRequest, 10},  {25005, Way::kReply, 52},    {25005, Way::kNotice, 408},
+      {25006, Way::kNotice, 12},
   };
   for (const SizeCase& c : cases) {
     const std::vector<ZubLayoutField>& layout = LayoutOf(c);
@@ -78,13 +83,14 @@ TEST(GaqdZubDefinitions, LayoutsEndAtTheirMessageSizesInOrder) {
 TEST(GaqdZubDefinitions, TheHostsOwnMessagesAreFormatsOnce) {
   const MessageCatalog& catalog = BuiltInMessageCatalog();
   for (int32_t code : {20010, 20500, 1183, 26001, 26002, 22004, 1923, 25001, 1397, 1398, 1100, 1399, 1520,
-                       1174, 1175, 1176, 1177, 1179, 1194, 50004, 50005, 50001, 50002, 1311, 1124, 1125, 1301, 1305, 1302, 1306}) {
+                       1174, 1175, 1176, 1177, 1179, 1194, 50004, 50005, 50001, 50002, 1311, 1124, 1125, 1301, 1305, 1302, 1306,
+                       51501, 51502, 25005, 25006}) {
     const auto n = std::count_if(catalog.formats.begin(), catalog.formats.end(),
                                  [&](const CatalogFormat& f) { return f.id == code; });
     EXPECT_EQ(n, 1) << code;
   }
   // A request the gateway sends is no format of its own.
-  for (int32_t code : {20015, 1847, 1181, 26004, 5001, 1307}) {
+  for (int32_t code : {20015, 1847, 1181, 26004, 5001, 1307, 5002, 1312}) {
     EXPECT_TRUE(ZubNoticeLayout(code).empty()) << code;
   }
 }

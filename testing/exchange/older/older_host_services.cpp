@@ -1,6 +1,7 @@
 #include "testing/exchange/older/older_admin_trade_service.h"
 #include "testing/exchange/older/older_back_office_service.h"
 #include "testing/exchange/older/older_buy_back_service.h"
+#include "testing/exchange/older/older_client_exposure_service.h"
 #include "testing/exchange/older/older_deeper_market_service.h"
 #include "testing/exchange/older/older_deliveries_service.h"
 #include "testing/exchange/older/older_demat_service.h"
@@ -10,6 +11,7 @@
 #include "testing/exchange/older/older_member_limits_service.h"
 #include "testing/exchange/older/older_news_service.h"
 #include "testing/exchange/older/older_odd_lot_order_service.h"
+#include "testing/exchange/older/older_option_positions_service.h"
 #include "testing/exchange/older/older_pending_orders_service.h"
 #include "testing/exchange/older/older_registration_service.h"
 #include "testing/exchange/older/older_ticker_list_service.h"
@@ -41,6 +43,8 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderNewsService());
   services.push_back(MakeOlderRegistrationService());
   services.push_back(MakeOlderBackOfficeService());
+  services.push_back(MakeOlderOptionPositionsService());
+  services.push_back(MakeOlderClientExposureService());
   return services;
 }
 

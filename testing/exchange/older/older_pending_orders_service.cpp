@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <sstream>
 
 #include "common/exchange_clock.h"
@@ -27,11 +28,17 @@ std::vector<uint8_t> AnswerBytes(int16_t status) {
 
 class OlderPendingOrdersService : public OlderHostService {
  public:
-  bool Answers(int32_t code) const override { return code == protocol::kAdminPendingOrderQueryCode; }
+  bool Answers(int32_t code) const override {
+    return code == protocol::kAdminPendingOrderQueryCode || IsDeletion(code);
+  }
 
   void Answer(const OlderHostRequest& r, const OlderHostAnswer& answer) override {
     if (!r.loggedOn) {
       answer.refuse(16054, "Trader not logged on");
+      return;
+    }
+    if (IsDeletion(r.code)) {
+      Delete(r, answer);
       return;
     }
     if (r.message.size() < sizeof(protocol::AdminPendingOrderQueryRequest)) {
@@ -75,6 +82,18 @@ class OlderPendingOrdersService : public OlderHostService {
       }
       return OlderCommandResult::Done;
     }
+    if (verb == "pending-order-delete-refuse") {
+      int64_t id = 0;
+      std::string text;
+      in >> id;
+      std::getline(in >> std::ws, text);
+      if (id <= 0 || text.empty()) {
+        error = "usage: pending-order-delete-refuse ORDER_ID TEXT";
+        return OlderCommandResult::Bad;
+      }
+      deleteRefusals_[id] = text;
+      return OlderCommandResult::Done;
+    }
     if (verb != "pending-order") return OlderCommandResult::NotMine;
     protocol::AdminPendingOrderEntry e{};
     std::string side, client;
@@ -85,7 +104,7 @@ class OlderPendingOrdersService : public OlderHostService {
       return OlderCommandResult::Bad;
     }
     const ExchangeDateTime now = ExchangeNow();
-    e.orderId = kFirstOrderId + int64_t(orders_.size());
+    e.orderId = kFirstOrderId + nextOrder_++;
     e.revealedQuantity = e.quantity;
     e.type = 'L';
     e.side = side[0];
@@ -98,7 +117,50 @@ class OlderPendingOrdersService : public OlderHostService {
   }
 
  private:
+  static bool IsDeletion(int32_t code) {
+    return code == protocol::kAdminOrderDeleteCode || code == protocol::kAdminOrderDeleteOCode ||
+           code == protocol::kAdminOrderDeletePCode;
+  }
+
+  // A deletion: the order leaves the book (status 0 "Order Deleted"), or the
+  // scripted refusal (status 1), or 2 "Order Not Found".
+  void Delete(const OlderHostRequest& r, const OlderHostAnswer& answer) {
+    if (r.message.size() < sizeof(protocol::AdminOrderDeleteRequest)) {
+      answer.refuse(100, "Invalid message length");
+      return;
+    }
+    protocol::AdminOrderDeleteRequest q;
+    std::memcpy(&q, r.message.data(), sizeof q);
+    int16_t status = 2;
+    std::string text = "Order Not Found";
+    if (const auto refusal = deleteRefusals_.find(q.orderId); refusal != deleteRefusals_.end()) {
+      status = 1;
+      text = refusal->second;
+      deleteRefusals_.erase(refusal);
+    } else {
+      const auto it = std::find_if(orders_.begin(), orders_.end(), [&q](const protocol::AdminPendingOrderEntry& e) {
+        return e.orderId == q.orderId && e.traderId == q.traderId;
+      });
+      if (it != orders_.end()) {
+        orders_.erase(it);
+        status = 0;
+        text = "Order Deleted";
+      }
+    }
+    std::vector<uint8_t> m(protocol::kAdminOrderDeleteReplyLength, 0);
+    std::memcpy(m.data(), &r.code, 4);
+    std::memcpy(m.data() + protocol::kAdminOrderDeleteReplyStatusAt, &status, 2);
+    const ExchangeDateTime now = ExchangeNow();
+    const uint8_t stamp[6] = {uint8_t(now.day),  uint8_t(now.month),  uint8_t(now.year % 100),
+                              uint8_t(now.hour), uint8_t(now.minute), uint8_t(now.second)};
+    std::memcpy(m.data() + 20, stamp, sizeof stamp);
+    std::memcpy(m.data() + protocol::kAdminOrderDeleteReplyTextAt, text.data(), std::min<size_t>(text.size(), 39));
+    answer.reply(r.key, std::move(m), r.code);
+  }
+
   std::vector<protocol::AdminPendingOrderEntry> orders_;
+  std::map<int64_t, std::string> deleteRefusals_;
+  int64_t nextOrder_ = 0;
   bool shortNext_ = false;
   int16_t refuseStatus_ = 0;
 };

@@ -38,6 +38,11 @@ void Close() {
 
 // "Save": the error lines into a comma-separated file of the administrator's choice.
 void Save() {
+  if (E().form.chooseSavePath) {
+    const std::string path = E().form.chooseSavePath(E().box);
+    if (!path.empty()) SaveLoadErrors(E().box, E().form.list, path);
+    return;
+  }
   char name[1024] = {};
   OpenFileName ofn;
   ofn.hwndOwner = E().box;

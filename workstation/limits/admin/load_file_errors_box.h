@@ -23,6 +23,9 @@ struct LoadFileErrorsForm {
   const platform::DialogTemplate* dialog = nullptr;
   int list = 0, total = 0, errors = 0, warnings = 0, save = 0;
   int ok = 1;  // the "&OK" button (IDOK unless the form has its own)
+  // The path "Save" writes to (empty: nothing is saved); unset, a text file of
+  // the user's choice.
+  std::function<std::string(platform::Hwnd box)> chooseSavePath{};
 };
 extern const LoadFileErrorsForm kTraderLoadFileErrorsForm;
 

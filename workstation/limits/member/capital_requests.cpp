@@ -15,9 +15,7 @@ std::unique_ptr<CapitalRequestState> MakeState() {
   };
   s->services.subTraderId = [] { return Logon().subTraderId; };
   s->services.routeCapitalInfo = [](int requester) {
-    ReplyRoutingMarks& marks = HostLink().marks;
-    marks.capitalInformation = requester == 1;
-    marks.capitalInfoAskedByTradeLimit = requester == 1;
+    HostLink().marks.capitalInfoRoute = requester;
   };
   return s;
 }

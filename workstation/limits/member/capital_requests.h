@@ -1,7 +1,8 @@
 // The member's capital information query (1922) and the trading member's
 // limit set (25001), and the two flags the limit windows share:
 // `capitalInfoRequester` (0: the CM limits window receives the capital
-// information answers, 1: the trade limits window) and `requestInProgress`
+// information answers, 1: the trade limits window, 2: the client-wise
+// exposure window) and `requestInProgress`
 // (a CM download or set is under way).
 #pragma once
 

@@ -388,7 +388,12 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       return;
     case 107:
     case 1407:
-      if (adminTerminal) return;
+      if (adminTerminal) {
+        // The administrator's pending orders: the deletion window, shown or hidden.
+        if (platform::Hwnd deletion = CreateChildWindow("ADMINORDDEL"); deletion != 0)
+          platform::SendMessage(deletion, ipc::AM_SHOW_HIDE, static_cast<platform::WParam>(command), 0);
+        return;
+      }
       if (platform::Hwnd pending = ChildWindow("PENDINGORDERS"); pending != 0) {
         if (Visible(pending)) platform::ShowWindow(pending, platform::SW_HIDE);
         platform::SendMessage(pending, ipc::AM_SHOW_HIDE, static_cast<platform::WParam>(command), 0);

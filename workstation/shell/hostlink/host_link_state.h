@@ -98,12 +98,18 @@ struct HostLinkHooks {
   NamedHook<bool()> sendGroupLimitDownloadQuery{"HostLinkHooks::sendGroupLimitDownloadQuery"};
 };
 
+// Where capital information goes: the clearing-member limits window, the
+// trader limits window, or the client-wise exposure window.
+inline constexpr int kCapitalRouteGroupLimits = 0, kCapitalRouteTradeLimit = 1, kCapitalRouteClientWise = 2;
+
 // Requester marks: set by a window before it asks, read by the routing table.
 struct ReplyRoutingMarks {
   bool touchlineMarketPicture = false;
   bool touchlineAuctionPicture = false;
   bool allIndices = false;
-  bool capitalInformation = false;
+  // Who receives the capital information (1922 reply, 1922/1923 pages): the
+  // window that asked last (CapitalInfoRoute values below).
+  int capitalInfoRoute = 0;
   bool registrationDeletion = false;
   bool scripLimitLoad = false;
   char rectificationKind = 'N';  // 'I', 'C' or 'N'
@@ -111,7 +117,6 @@ struct ReplyRoutingMarks {
   int32_t adminTradeDownloadSegment = 0;  // 605, 606 or 0
   bool entry6A7AFirstTab = true;
   // Other-message routing.
-  bool capitalInfoAskedByTradeLimit = false;    // 1922/1923 pages: TRADELIMIT asked, else GROUPLIMITS
   bool scripLimitsAskedByLoader = false;        // 22005/22015 pages: LOADSWLIMITS asked, else SCRIPWISELIMIT
   bool mainWindowReceivingScripLimits = false;  // 22015 goes to the main window
   bool adminTradeViewAskedForEnd = false;       // 1197: main window command 9307 once

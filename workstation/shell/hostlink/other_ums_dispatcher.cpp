@@ -397,8 +397,7 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
       return true;
     case 1922:
     case 1923:
-      SendTo(s, s.marks.capitalInfoAskedByTradeLimit ? kTradeLimitReceiver : kGroupLimitsReceiver,
-             code == 1922 ? 2153 : 2154, 0, message);
+      SendTo(s, CapitalInfoReceiver(s.marks.capitalInfoRoute), code == 1922 ? 2153 : 2154, 0, message);
       return true;
     case 9051:
       HftUms(s, message);

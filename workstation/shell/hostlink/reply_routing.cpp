@@ -135,7 +135,7 @@ ReplyRoute RouteReply(int32_t code, const HostLinkState& s) {
     case 22012:
       return Send(admin ? kScripWiseLimitReceiver : kLogonDetailsReceiver, 1667);
     case 1922:
-      return Send(m.capitalInformation ? kTradeLimitReceiver : kGroupLimitsReceiver, 2139);
+      return Send(CapitalInfoReceiver(m.capitalInfoRoute), 2139);
     case 2111:
       return m.touchlineMarketPicture ? Send(kTouchlineReceiver, 5025) : Send(s.scripDetailsWindowInUse, 5025);
     case 2222:

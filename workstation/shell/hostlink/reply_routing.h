@@ -69,6 +69,13 @@ inline constexpr std::string_view kClientWiseReceiver = "CLIENTWISE";
 inline constexpr std::string_view kOptionExerciseReceiver = "OPTIONEXCERCISE";
 inline constexpr std::string_view kBrokerQueryReceiver = "BRKQRY";
 
+// The receiver of the capital information for a route (kCapitalRoute...).
+inline std::string_view CapitalInfoReceiver(int route) {
+  if (route == kCapitalRouteTradeLimit) return kTradeLimitReceiver;
+  if (route == kCapitalRouteClientWise) return kClientWiseReceiver;
+  return kGroupLimitsReceiver;
+}
+
 // How the dispatcher handles one answer.
 enum class ReplyHandling {
   kDrop,                // no receiver: freed and released all the same

@@ -2,6 +2,7 @@
 
 #include "common/exchange_clock.h"
 #include "ipc/private_messages.h"
+#include "workstation/admin/deletionlog/admin_deletion_log.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
@@ -109,6 +110,7 @@ void WireTraderAdmin() {
   };
   Frame().parts.saveAdminLogs = [] {
     SaveAdminLogs();
+    SaveAdminDeletionLog();  // the pending-order deletions of the run
     StopAdminLogs();
   };
 }

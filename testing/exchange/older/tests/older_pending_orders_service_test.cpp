@@ -76,5 +76,42 @@ TEST(OlderPendingOrdersService, TheTradersOrdersComeInPagesOfTwelveThenTheEnd) {
     EXPECT_EQ(service->Command(bad, error), OlderCommandResult::Bad) << bad;
 }
 
+std::vector<Sent> Delete(OlderHostService& service, int32_t code, int32_t trader, int64_t orderId) {
+  protocol::AdminOrderDeleteRequest q{};
+  q.code = code;
+  q.scripCode = 500010;
+  q.traderId = trader;
+  q.orderId = orderId;
+  q.side = 'B';
+  std::vector<uint8_t> bytes(sizeof q);
+  std::memcpy(bytes.data(), &q, sizeof q);
+  return servicetest::Ask(service, bytes);
+}
+
+TEST(OlderPendingOrdersService, DeletionsTakeTheOrderOutOrAreRefused) {
+  auto service = MakeOlderPendingOrdersService();
+  std::string error;
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(service->Command("pending-order 45 500010 B 10 12350 CL" + std::to_string(i), error),
+              OlderCommandResult::Done);
+  ASSERT_EQ(service->Command("pending-order-delete-refuse 7300000002 Order Under Modification", error),
+            OlderCommandResult::Done);
+  struct Case { int32_t code; int64_t order; int16_t status; const char* text; } cases[] = {
+      {1312, 7300000001, 0, "Order Deleted"},
+      {1313, 7300000002, 1, "Order Under Modification"},
+      {1314, 7300000001, 2, "Order Not Found"},
+      {1312, 7300000003, 0, "Order Deleted"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Sent> sent = Delete(*service, c.code, 45, c.order);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].message.size(), 68u);
+    EXPECT_EQ(I32(sent[0].message, 0), c.code);
+    EXPECT_EQ(int16_t(I32(sent[0].message, 8)), c.status) << c.order;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(sent[0].message.data() + 28)), c.text);
+  }
+  EXPECT_EQ(I32(Query(*service, 45, -1).back().message, 4), 1);  // the refused order stays
+}
+
 }  // namespace
 }  // namespace testexchange
