@@ -10,7 +10,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "workstation/shell/frame/frame_state.h"
-#include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/frame/dormant_windows.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 
 namespace {
@@ -126,7 +126,8 @@ const std::vector<ChildWindowEntry>& ChildWindowTable() { return kChildWindows; 
 const ChildWindowEntry* FindChildWindow(std::string_view templateName) {
   for (const ChildWindowEntry& entry : kChildWindows)
     if (entry.templateName == templateName) return &entry;
-  return nullptr;
+  const DormantWindow* dormant = FindDormantWindow(templateName);
+  return dormant ? &dormant->entry : nullptr;
 }
 
 const std::vector<std::string_view>& CreationChildWindows() { return kCreationOrder; }

@@ -23,6 +23,7 @@
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/companion_watch.h"
 #include "workstation/shell/frame/day_routines.h"
+#include "workstation/shell/frame/dormant_windows.h"
 #include "workstation/shell/frame/earlier_run.h"
 #include "workstation/shell/frame/frame_state.h"
 #include "workstation/shell/frame/launcher_swap.h"
@@ -364,7 +365,9 @@ void DestroyMainWindow(platform::Hwnd mainWindow) {
   if (frame.userCategory == 0 || frame.userCategory == 15) platform::KillTimer(mainWindow, kMarketRepaintTimer);
   // 14.
   EndCompanions();
-  // 15. Each window keeps its own place as it is destroyed.
+  // 15. Each window keeps its own place as it is destroyed; the dormant
+  // windows first, in their order, so each frees what it holds.
+  DestroyDormantWindows();
   for (const auto& [name, hwnd] : frame.children)
     if (platform::IsWindow(hwnd)) platform::PostMessage(hwnd, platform::WM_DESTROY, 0, 0);
   Record("child windows told to close");

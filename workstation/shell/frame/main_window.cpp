@@ -28,6 +28,7 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/shell/frame/child_windows.h"
 #include "workstation/shell/frame/day_routines.h"
+#include "workstation/shell/frame/dormant_windows.h"
 #include "workstation/shell/frame/main_commands.h"
 #include "workstation/shell/frame/main_shutdown.h"
 #include "workstation/shell/frame/startup.h"
@@ -128,6 +129,8 @@ void ExtendSystemMenu(platform::Hwnd mainWindow) {
   platform::AppendMenu(menu, platform::MF_STRING | platform::MF_GRAYED, kLockWorkstationCommand, "&Lock Workstation ...");
   platform::AppendMenu(menu, platform::MF_STRING | platform::MF_GRAYED, kSaveWorkspaceCommand,
                        "Save &Workspace\tCtrl+Alt+W");
+  // The windows without an opener of their own, once there is one.
+  AppendMoreWindowsMenu(menu);
 }
 
 // The local address block Zelm fills: first byte the length, then the text.
@@ -422,6 +425,10 @@ int PreTranslateDialogs(platform::Message& message) {
                                                      : ChildWindow(name);
     if (dialog != 0 && platform::IsWindow(dialog) && platform::IsDialogMessage(dialog, &message)) return 1;
   }
+  for (const DormantWindow& window : DormantWindows()) {
+    const platform::Hwnd dialog = ChildWindow(window.entry.templateName);
+    if (dialog != 0 && platform::IsWindow(dialog) && platform::IsDialogMessage(dialog, &message)) return 1;
+  }
   return 0;
 }
 
@@ -508,6 +515,7 @@ platform::LResult HandleMainMessage(platform::Hwnd hwnd, uint32_t message, platf
         frame.parts.saveWorkspace(hwnd);
         return 0;
       }
+      if (OpenMoreWindowsItem(static_cast<uint32_t>(wParam & 0xFFF0))) return 0;
       return platform::DefWindowProc(hwnd, message, wParam, lParam);
     case platform::WM_TIMER:
       if (wParam == kPositionRefreshTimer) PositionRefreshTimer();

@@ -75,8 +75,8 @@ constexpr OtherRoute kForwards[] = {
     {1127, kMainWindowReceiver, 2078},
     {1132, kMainWindowReceiver, 1128, 1},  // forced log-off
     {1149, kOpenInterestReceiver, 4029},
-    {1163, kUserRegistrationReceiver, 2047},
-    {1164, kUserRegistrationReceiver, 2048},
+    {1163, kClientRegistrationReceiver, 2047},
+    {1164, kClientRegistrationReceiver, 2048},
     {1169, kReturnedOrdersReceiver, 2129},
     {1170, kReturnedOrdersReceiver, 1168, 0, &kReturnedCounter},
     {1172, kReturnedOrdersReceiver, 1168, 0, &kReturned2Counter},
@@ -88,8 +88,8 @@ constexpr OtherRoute kForwards[] = {
     {1179, kBasketEntryReceiver, 2157},
     {1182, kTradeDownloadReceiver, 2037},
     {1183, kTradeDownloadReceiver, 2039},
-    {1201, kClientBreakupReceiver, 1131},
-    {1601, kClientBreakupReceiver, 1215},
+    {1201, kBreakupQueryReceiver, 1131},
+    {1601, kBreakupQueryReceiver, 1215},
     {1226, kMainWindowReceiver, 2115},
     {1227, kMainWindowReceiver, 2174},
     {1285, kScripHelpReceiver, 2088},
@@ -402,11 +402,11 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
     case 21501:
     case 21502:
     case 21503:
-      SendTo(s, adminTerminal ? kCustodialAdminReceiver : kCustodialSingleEntryReceiver,
+      SendTo(s, adminTerminal ? kAdmin6A7AReceiver : kEntry6A7AReceiver,
              code == 21501 ? 1654 : code == 21502 ? 1653 : 1666, 0, message);
       return true;
     case 21603:
-      SendTo(s, adminTerminal ? kCustodialAdminReceiver : kCustodialReceiver, 1941, 0, message);
+      SendTo(s, adminTerminal ? kAdmin6A7AReceiver : kCustodialReceiver, 1941, 0, message);
       return true;
     case 22005:
       SendTo(s, s.marks.scripLimitsAskedByLoader ? kLoadScripLimitsReceiver : kScripWiseLimitReceiver, 1668, 0,

@@ -56,9 +56,9 @@ inline constexpr std::string_view kAdminDeliveriesReceiver = "ADMINDELV";
 inline constexpr std::string_view kFastOrderConfigReceiver = "FASTOECONFIG";
 inline constexpr std::string_view kChangePasswordReceiver = "CHANGEPASSWORD";
 inline constexpr std::string_view kExpiredPasswordReceiver = "expired-password box";
-// Windows present but never created in this version: answers to them have no effect.
+// The dormant windows: an answer reaches one only while it is open, under its template name.
 inline constexpr std::string_view kHeadlinesReceiver = "HEADLINES";
-inline constexpr std::string_view kAuctionReportsReceiver = "auction reports";
+inline constexpr std::string_view kAuctionReportsReceiver = "AUCREPBOX";
 inline constexpr std::string_view kAdminOrderDeletionReceiver = "ADMINORDDEL";
 inline constexpr std::string_view kEntry6A7AReceiver = "ENTRY6A7A";
 inline constexpr std::string_view kAdmin6A7AReceiver = "6A7AADMIN";
@@ -66,12 +66,8 @@ inline constexpr std::string_view kClientRegistrationReceiver = "CLIENTREG";
 inline constexpr std::string_view kRegistrationDeletionReceiver = "DELBOX";
 inline constexpr std::string_view kBreakupQueryReceiver = "BRKUPQUERY";
 inline constexpr std::string_view kClientWiseReceiver = "CLIENTWISE";
-inline constexpr std::string_view kOptionExerciseReceiver = "option exercise";
+inline constexpr std::string_view kOptionExerciseReceiver = "OPTIONEXCERCISE";
 inline constexpr std::string_view kBrokerQueryReceiver = "BRKQRY";
-inline constexpr std::string_view kClientBreakupReceiver = "client break-up";
-inline constexpr std::string_view kUserRegistrationReceiver = "user registration";
-inline constexpr std::string_view kCustodialAdminReceiver = "custodial admin view";
-inline constexpr std::string_view kCustodialSingleEntryReceiver = "custodial single entry";
 
 // How the dispatcher handles one answer.
 enum class ReplyHandling {

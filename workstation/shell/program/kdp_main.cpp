@@ -34,6 +34,7 @@
 #include "workstation/shell/program/wire_orders.h"
 #include "workstation/shell/program/wire_pending_orders.h"
 #include "workstation/shell/program/wire_derivatives.h"
+#include "workstation/shell/program/wire_dormant.h"
 #include "workstation/shell/program/wire_news.h"
 #include "workstation/shell/program/wire_indices.h"
 #include "workstation/shell/program/wire_scrip_help.h"
@@ -272,6 +273,7 @@ int main(int argc, char** argv) {
   WireWorkspace(Frame().parts, Session().hooks);
   WireCustodial();
   WireAuctions();
+  WireDormantWindows();
   {
     // The program's pictures (toolbar bitmaps, icons) lie beside the program file.
     std::error_code error;
