@@ -222,6 +222,10 @@ const Row kRows[] = {
     {26001, 8, 'Z', 0, "WhTradeDownload", 0},
     {26004, 36, 'Z', 0, "WhFiSubmit", 0},
     {25001, 20, 'Z', 0, "CmLimitSet", 0},
+    {1011, 64, 'Z', 0, "ShortOrderAddBuy", 0},
+    {1031, 64, 'Z', 0, "ShortOrderAddSell", 0},
+    {1024, 64, 'Z', 0, "ShortMarketOrderAddBuy", 0},
+    {1044, 64, 'Z', 0, "ShortMarketOrderAddSell", 0},
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kMessageTableSize);
 

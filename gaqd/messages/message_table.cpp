@@ -60,6 +60,9 @@ const std::array<BuiltInMessageEntry, kMessageTableSize> BuiltInMessageTable = {
     {26001, 8}, {26004, 36},
     // 195: the older host's limit set of a trading member
     {25001, 20},
+    // 196-199: the older host's 64-byte order adds of the Common Order Entry and
+    // lending and borrowing windows (buy and sell, limit and market)
+    {1011, 64}, {1031, 64}, {1024, 64}, {1044, 64},
 }};
 
 namespace {

@@ -14,7 +14,7 @@ struct BuiltInMessageEntry {
   int32_t length;
 };
 
-inline constexpr int kMessageTableSize = 195;
+inline constexpr int kMessageTableSize = 199;
 
 extern const std::array<BuiltInMessageEntry, kMessageTableSize> BuiltInMessageTable;
 

@@ -54,6 +54,8 @@ TEST(GaqdZubDefinitions, LayoutsEndAtTheirMessageSizesInOrder) {
       {1311, Way::kRequest, 16},   {1311, Way::kReply, 12},     {1311, Way::kNotice, 1020},
       {1124, Way::kRequest, 8},    {1124, Way::kReply, 10},     {1124, Way::kNotice, 728},
       {1125, Way::kNotice, 12},
+      {1011, Way::kRequest, 64},   {1011, Way::kReply, 66},     {1031, Way::kRequest, 64},
+      {1024, Way::kRequest, 64},   {1044, Way::kReply, 66},
   };
   for (const SizeCase& c : cases) {
     const std::vector<ZubLayoutField>& layout = LayoutOf(c);
