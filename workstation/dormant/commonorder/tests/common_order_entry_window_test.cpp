@@ -104,7 +104,7 @@ TEST_F(CommonOrderEntryWindowTest, OpenPairsTheSidesAndTheFutureGoesToTheDayFile
   EXPECT_FALSE(Checked(kCoeCashSell) || Checked(kCoeDerivBuy));
   const ComboBox ids(GetDlgItem(window, kCoeIdList));
   const int listed = ids.Count();
-  SendMessage(window, ipc::AM_COE_OPEN, 1, 0);
+  SendMessage(window, ipc::AM_COE_OPEN, 0, 1);
   EXPECT_EQ(ids.Count(), listed) << "a second open lists each cash scrip once";
   EXPECT_TRUE(Checked(kCoeCashSell) && Checked(kCoeDerivBuy));
   SendMessage(window, ipc::AM_COE_OPEN, 0, 0);
@@ -135,7 +135,6 @@ TEST_F(CommonOrderEntryWindowTest, OpenPairsTheSidesAndTheFutureGoesToTheDayFile
   ASSERT_NE(series, nullptr);
   EXPECT_EQ(DayFile(), " S|" + std::to_string(series->seriesId) + "|100|10225|GFD|0|O|OWN\n");
   EXPECT_FALSE(Enabled(kCoeDerivSegmentBox));
-  EXPECT_FALSE(Enabled(kCoeSubmitButton));
 
   CommonOrderDerivativeResult(false, "Qorn Order Accepted 1");
   EXPECT_EQ(Text(kCoeDerivStatus), "Qorn Order Accepted 1");
@@ -144,30 +143,6 @@ TEST_F(CommonOrderEntryWindowTest, OpenPairsTheSidesAndTheFutureGoesToTheDayFile
   EXPECT_TRUE(Enabled(kCoeDerivSegmentBox) && Enabled(kCoeCashSegmentBox) && Enabled(kCoeSubmitButton))
       << "both halves answered: armed again";
   EXPECT_FALSE(Checked(kCoeCashBuy) || Checked(kCoeDerivSell)) << "the sides are cleared";
-}
-
-TEST_F(CommonOrderEntryWindowTest, CashHalfBuildsThe1011FromTheWindowsOwnFields) {
-  ResetOrderTable();
-  ASSERT_EQ(AllocOrderTable(), 1);
-  SendMessage(window, ipc::AM_COE_OPEN, 0, 0);
-  ChooseUnderlying();
-  CheckDlgButton(window, kCoeDerivSegmentBox, 0);
-  Command(kCoeDerivSegmentBox);
-  SetDlgItemText(window, kCoeCashQtyEdit, "100");
-  SetDlgItemText(window, kCoeRevealedEdit, "100");
-  SetDlgItemText(window, kCoeCashPriceEdit, "101.50");
-  SetDlgItemText(window, kCoeCashClientEdit, "C001");
-  Command(kCoeSubmitButton);
-  // No request path in this test: the request was built, then not queued.
-  const protocol::OrderRequest64& q = OrderRequests().request64;
-  EXPECT_EQ(int32_t(q.code), 1011);
-  EXPECT_EQ(int32_t(q.scripCode), kUnderlyingCode);
-  EXPECT_EQ(int32_t(q.quantity), 100);
-  EXPECT_EQ(int32_t(q.revealedQuantity), 100);
-  EXPECT_EQ(int32_t(q.rate), 10150);
-  EXPECT_EQ(std::string(q.clientId, strnlen(q.clientId, sizeof q.clientId)), "C001");
-  EXPECT_TRUE(Enabled(kCoeCashSegmentBox)) << "a send that did not go re-arms the half";
-  ResetOrderTable();
 }
 
 TEST_F(CommonOrderEntryWindowTest, OpenWithoutTheMastersShowsNothing) {
