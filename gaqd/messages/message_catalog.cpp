@@ -229,6 +229,10 @@ const Row kRows[] = {
     {1202, 136, 'Z', 0, "BreakupChange", 0},
     {1203, 24, 'Z', 0, "BreakupDetail", 0},
     {25005, 10, 'Z', 0, "ClientExposure", 0},
+    {1011, 64, 'Z', 0, "ShortOrderAddBuy", 0},
+    {1031, 64, 'Z', 0, "ShortOrderAddSell", 0},
+    {1024, 64, 'Z', 0, "ShortMarketOrderAddBuy", 0},
+    {1044, 64, 'Z', 0, "ShortMarketOrderAddSell", 0},
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kMessageTableSize);
 

@@ -66,6 +66,9 @@ const std::array<BuiltInMessageEntry, kMessageTableSize> BuiltInMessageTable = {
     {1201, 8}, {1202, 136}, {1203, 24},
     // 202: the older host's exposures of the member's clients
     {25005, 10},
+    // 203-206: the older host's 64-byte order adds of the Common Order Entry and
+    // lending and borrowing windows (buy and sell, limit and market)
+    {1011, 64}, {1031, 64}, {1024, 64}, {1044, 64},
 }};
 
 namespace {

@@ -14,7 +14,7 @@ struct BuiltInMessageEntry {
   int32_t length;
 };
 
-inline constexpr int kMessageTableSize = 202;
+inline constexpr int kMessageTableSize = 206;
 
 extern const std::array<BuiltInMessageEntry, kMessageTableSize> BuiltInMessageTable;
 

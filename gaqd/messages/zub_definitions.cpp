@@ -525,6 +525,12 @@ const std::map<int32_t, Entry>& Table() {
       {1520, {nullptr, &kDownloadOver}},
       {1521, {nullptr, &kTradeConfirmPage}},
       {20001, {&kOddLotAdd, &kOddLotAddReply}},
+      // The 64-byte adds of the Common Order Entry (1011, 1031) and the lending
+      // and borrowing window (also 1024, 1044): the odd-lot add's layout.
+      {1011, {&kOddLotAdd, &kOddLotAddReply}},
+      {1031, {&kOddLotAdd, &kOddLotAddReply}},
+      {1024, {&kOddLotAdd, &kOddLotAddReply}},
+      {1044, {&kOddLotAdd, &kOddLotAddReply}},
       {20002, {&kOddLotAdd, &kOddLotAddReply}},
       {20005, {&kOddLotCancel, nullptr}},
       {20006, {&kOddLotCancel, nullptr}},

@@ -66,6 +66,8 @@ TEST(GaqdZubDefinitions, LayoutsEndAtTheirMessageSizesInOrder) {
       {1312, Way::kRequest, 25},   {1313, Way::kReply, 68},     {1314, Way::kRequest, 25},
       {25005, Way::kRequest, 10},  {25005, Way::kReply, 52},    {25005, Way::kNotice, 408},
       {25006, Way::kNotice, 12},
+      {1011, Way::kRequest, 64},   {1011, Way::kReply, 66},     {1031, Way::kRequest, 64},
+      {1024, Way::kRequest, 64},   {1044, Way::kReply, 66},
   };
   for (const SizeCase& c : cases) {
     const std::vector<ZubLayoutField>& layout = LayoutOf(c);

@@ -399,6 +399,16 @@ void OnSend(const ChannelPacket& p) {
     if (p.message == WM_SETTEXT) {
       std::string text(p.payload.begin(), p.payload.end());
       r = detail::CallProcedure(win, WM_SETTEXT, 0, reinterpret_cast<LParam>(text.c_str()));
+    } else if (p.message == WM_COPYDATA) {
+      // The number, then the bytes: the receiver reads its own copy.
+      uint64_t number = 0;
+      std::vector<uint8_t> data;
+      if (p.payload.size() >= 8) {
+        std::memcpy(&number, p.payload.data(), 8);
+        data.assign(p.payload.begin() + 8, p.payload.end());
+      }
+      CopyDataStruct copy{static_cast<uintptr_t>(number), static_cast<uint32_t>(data.size()), data.data()};
+      r = detail::CallProcedure(win, WM_COPYDATA, static_cast<WParam>(p.wParam), reinterpret_cast<LParam>(&copy));
     } else if (p.message == WM_GETTEXT) {
       size_t size = std::min<size_t>(static_cast<size_t>(p.wParam), ProcessChannel::kMaxPayload - 1);
       std::string buffer(size + 1, '\0');
@@ -924,6 +934,15 @@ bool RemoteSend(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, uint3
     const char* text = reinterpret_cast<const char*>(lParam);
     size_t n = strnlen(text, ProcessChannel::kMaxPayload);
     p.payload.assign(text, text + n);
+    p.lParam = 0;
+  } else if (message == WM_COPYDATA) {
+    const auto* copy = reinterpret_cast<const CopyDataStruct*>(lParam);
+    const uint64_t number = copy ? copy->dwData : 0;
+    const size_t n = copy && copy->lpData ? std::min<size_t>(copy->cbData, ProcessChannel::kMaxPayload - 8) : 0;
+    if (copy && copy->cbData > n) return false;  // too large to carry: refused, never cut
+    p.payload.resize(8 + n);
+    std::memcpy(p.payload.data(), &number, 8);
+    if (n) std::memcpy(p.payload.data() + 8, copy->lpData, n);
     p.lParam = 0;
   } else if (message == WM_GETTEXT) {
     p.lParam = 0;

@@ -36,6 +36,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,16 @@
 #include "platform/kernel/message.h"
 
 namespace platform {
+
+// lParam of WM_COPYDATA: a number and a block of bytes the receiver reads
+// during the call. Across processes the block travels with the message (up
+// to the channel's payload less the number's 8 bytes; a larger block is
+// refused, never cut) and the receiver gets its own copy.
+struct CopyDataStruct {
+  uintptr_t dwData;
+  uint32_t cbData;
+  const void* lpData;
+};
 
 struct PublicWindowEntry {
   Hwnd hwnd = 0;

@@ -1,6 +1,8 @@
 #include "testing/generators/master_generator.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -417,6 +419,25 @@ void UseDemoMarket(MarketPlan& plan) {
   plan.currencyStrikes = 10;
 }
 
+// Scrips marked for lending and borrowing (their group's first letter 'S'),
+// after the derivatives so the families keep their underlyings.
+void AddLendingScrips(GeneratedMarket& m) {
+  const MarketPlan& plan = m.plan;
+  for (int i = 0; i < plan.lendingScrips && !m.equities.empty(); ++i) {
+    GeneratedEquity e = m.equities.front();
+    e.code = 590001 + i;
+    e.id = "SLPSCRIP" + std::to_string(i + 1);
+    e.name = "LENDING SCRIP " + std::to_string(i + 1) + " LTD";
+    e.group = "S";
+    e.marketLot = 1;
+    e.status = '0';
+    e.exMarker = 'N';
+    e.noDeliveryStart.clear();
+    e.noDeliveryEnd.clear();
+    m.equities.push_back(e);
+  }
+}
+
 GeneratedMarket GenerateMarket(const MarketPlan& plan) {
   GeneratedMarket m;
   m.plan = plan;
@@ -424,9 +445,54 @@ GeneratedMarket GenerateMarket(const MarketPlan& plan) {
   m.lastUpdate = Two(plan.date.day) + "/" + Two(plan.date.month) + "/" + std::to_string(plan.date.year);
   BuildEquities(m, random);
   BuildDerivatives(m, random);
+  AddLendingScrips(m);
   BuildCurrency(m, random);
   BuildSettlement(m);
   return m;
+}
+
+namespace {
+// The futures of the equity derivative master by underlying, in master order.
+std::map<int32_t, std::vector<const GeneratedContract*>> FuturesByUnderlying(const GeneratedMarket& m) {
+  std::map<int32_t, std::vector<const GeneratedContract*>> out;
+  for (const GeneratedContract& c : m.derivativeContracts)
+    if (c.optionType == "XX") out[c.asset].push_back(&c);
+  return out;
+}
+
+int32_t ProductIdOf(size_t familyIndex) { return int32_t(5000 + familyIndex); }
+
+// "27-JAN-2014" (or "27-jan-2014") as the series master's maturity "27JAN14".
+std::string MaturityOf(const std::string& expiry) {
+  if (expiry.size() != 11) return expiry;
+  std::string month = expiry.substr(3, 3);
+  std::transform(month.begin(), month.end(), month.begin(), [](char c) { return char(std::toupper(c)); });
+  return expiry.substr(0, 2) + month + expiry.substr(9, 2);
+}
+}  // namespace
+
+std::string ProductMasBytes(const GeneratedMarket& m) {
+  std::string out = "PRODUCTID|INSTRUMENT|C3|C4|C5|C6|UNDERLYING|C8|C9|C10|C11|C12|STATE\n";
+  size_t family = 0;
+  for (const auto& [asset, futures] : FuturesByUnderlying(m)) {
+    const std::string type = futures.front()->instrument == "SF" ? "EF" : "IF";
+    out += std::to_string(ProductIdOf(family++)) + "|" + type + "|x|x|x|x|" + std::to_string(asset) + "|x|x|x|x|x|2\n";
+  }
+  return out + "END OF FILE\nEND\n";
+}
+
+std::string SeriesMasBytes(const GeneratedMarket& m) {
+  std::string out = "PRODUCTID|C2|C3|C4|C5|SERIESTEXT|SERIESID|C8|C9|C10|CONTRACTSIZE|C12|C13|C14|C15|C16|C17|C18|NAME|"
+                    "MATURITY|STATE\n";
+  size_t family = 0;
+  for (const auto& [asset, futures] : FuturesByUnderlying(m)) {
+    const int32_t product = ProductIdOf(family++);
+    for (const GeneratedContract* c : futures)
+      out += std::to_string(product) + "|x|x|x|x|" + c->contractId.substr(0, 11) + "|" + std::to_string(c->code) +
+             "|x|x|x|" + std::to_string(c->marketLot) + "|x|x|x|x|x|x|x|" + c->name.substr(0, 11) + "|" +
+             MaturityOf(c->expiry) + "|2\n";
+  }
+  return out + "END OF FILE\nEND\n";
 }
 
 MasterFileNames MasterFileNamesFor(const MasterDate& date) {

@@ -29,6 +29,7 @@ struct MarketPlan {
   int olderGenerations = 2;      // older dated copies of every master
   bool writeTextMaster = true;   // SCRIP_*.TXT and CORPACT_*.TXT (the workstation prefers them)
   bool writeRecordMaster = true; // SCRIP_*.MAS and SCRIPDET_*.MAS
+  int lendingScrips = 0;         // equities of group "S" (lending and borrowing), codes from 590001
   uint32_t seed = 1;
 };
 
@@ -157,5 +158,11 @@ std::string DerivativeSpreadBytes(const GeneratedMarket& market);
 std::string CurrencyContractBytes(const GeneratedMarket& market);
 std::string CurrencySpreadBytes(const GeneratedMarket& market);
 std::string SettlementBytes(const GeneratedMarket& market);
+// The derivative product master "product.mas" (one "EF" or "IF" product per
+// underlying of the futures) and series master "series.mas" (one line per
+// future: product, contract id, code, market lot, name, maturity "27JAN14"),
+// '|' fields after a header line, ended by two trailer lines.
+std::string ProductMasBytes(const GeneratedMarket& market);
+std::string SeriesMasBytes(const GeneratedMarket& market);
 
 }  // namespace testexchange

@@ -308,9 +308,13 @@ StagedInstallation StageInstallation(const StageOptions& given) {
   } else {
     plan.equities = o.equities;
   }
+  plan.lendingScrips = o.lendingScrips;
   r.masters = o.folder / "Master files";
   const testexchange::GeneratedMarket market = testexchange::GenerateMarket(plan);
   testexchange::WriteMasterFiles(market, r.masters);
+  // The derivative series and product masters the Common Order Entry pairs by.
+  if (!WriteText(r.masters / "series.mas", testexchange::SeriesMasBytes(market), r.error)) return r;
+  if (!WriteText(r.masters / "product.mas", testexchange::ProductMasBytes(market), r.error)) return r;
   // The day's price range file the launcher would have downloaded: an index
   // line and a code the master does not hold, so the workstation's 52-week
   // file is current without changing any scrip's figures.

@@ -101,6 +101,7 @@ struct StageOptions {
   // BROADCASTLOG of the user file: true 'Y' (kdp writes the hourly broadcast
   // logs "LogFiles/Broadcast/BroadLogC*.CSV"), false 'N'.
   bool broadcastLog = false;
+  int lendingScrips = 0;  // equities of group "S" for the lending and borrowing window
 
   Companion kdp = Companion::kReal;  // kStub is refused: there is no kdp stub
 

@@ -191,6 +191,7 @@ bool RoadRun::Start(const RoadOptions& options) {
   stage.broadcastLog = options.broadcastLog;
   stage.memberId = options.memberId;
   stage.traderId = options.traderId;
+  stage.lendingScrips = options.lendingScrips;
   if (options.lendingStub) {
     stage.lending = teststager::Companion::kStub;
     stage.stub.slbPassword = kSamplePassword;

@@ -81,6 +81,9 @@ struct RoadOptions {
   // The lending program's stub staged as "Lenbo32" beside kdp (its transcript
   // is Staged().transcript), expecting the sample password in its hand-over.
   bool lendingStub = false;
+  // Equities marked for lending and borrowing (group "S", codes from 590001)
+  // added to the staged market.
+  int lendingScrips = 0;
   // The user the installation is staged for (the log-on defaults).
   std::string memberId = "1001";
   std::string traderId = "101";

@@ -212,6 +212,7 @@ std::vector<std::vector<uint8_t>> OlderHostSession::OnPacket(std::vector<uint8_t
                                      out.push_back(Refusal(refusal, key, text, script, counters));
                                    }};
       service->Answer(asked, answer);
+      for (const std::string& line : service->TakeJournalLines()) Journal(line);
       return true;
     }
     return false;

@@ -90,6 +90,9 @@ class OlderHostService {
   // The notices the service's answers gave rise to, handed to the host
   // (which sends them after the request's own answer); taken once.
   virtual std::vector<OlderHostNotice> TakeNotices() { return {}; }
+  // Lines about the requests just answered (what they carried) for the
+  // host's journal; taken once after each answer.
+  virtual std::vector<std::string> TakeJournalLines() { return {}; }
   // One run-time command line ("zub VERB ..." with the "zub " removed, or a
   // bare line the exchange did not know). NotMine leaves `error` alone; Bad
   // sets it to the usage.

@@ -31,6 +31,7 @@ std::vector<std::unique_ptr<OlderHostService>> MakeOlderHostServices() {
   services.push_back(MakeOlderWhFiService());
   services.push_back(MakeOlderBuyBackService());
   services.push_back(MakeOlderOddLotOrderService());
+  services.push_back(MakeOlderShortOrderService());
   services.push_back(MakeOlderTickerListService());
   services.push_back(MakeOlderVarRateService());
   services.push_back(MakeOlderDeeperMarketService());

@@ -15,4 +15,11 @@ namespace testexchange {
 
 std::unique_ptr<OlderHostService> MakeOlderOddLotOrderService();
 
+// The 64-byte order adds 1011, 1031 (limit) and 1024, 1044 (market) of the
+// Common Order Entry and lending and borrowing windows, answered the same way
+// ("Order Accepted"); each add's scrip, quantity, rate and client go to the
+// host's journal as "order CODE scrip S qty Q revealed R rate P client C ...".
+// Commands "short-order refuse|silent".
+std::unique_ptr<OlderHostService> MakeOlderShortOrderService();
+
 }  // namespace testexchange

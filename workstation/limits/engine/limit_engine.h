@@ -135,6 +135,22 @@ class LimitEngine {
   // (fill, change, cancel, return, kill) counts at once.
   PendingKindTotals PendingTotals(char kind) const;
 
+  // ---- Spread bookings of the batch order window ----
+  // Books the spread's legs at check time under the one lock: the bought
+  // leg's value off the remaining gross buy limit and the sold leg's off
+  // the sell limit (rupees), the three quantities against the scrip-wise
+  // limits on their sides, the legs' values against their groups. The
+  // record's side, kind, indexes, quantities and the two leg values come in;
+  // what was booked is written back.
+  void BookSpreadBatch(SpreadBookingRecord& record);
+  // Gives back exactly what BookSpreadBatch booked (the order was not sent).
+  void ReleaseSpreadBatch(const SpreadBookingRecord& record);
+  // The batch's bookkeeping: the bought leg's value joins the batch's pending
+  // buy value and the sold leg's its pending sell value; a copy is kept.
+  void CommitSpreadBooking(const SpreadBookingRecord& record);
+  PendingKindTotals BatchPendingValues() const;
+  SpreadBookingRecord CommittedSpreadBooking() const;
+
   // ---- Booking ----
   limits::LimitBookingRecord BookingEntry(int entry) const;
   void SetBookingEntry(int entry, const limits::LimitBookingRecord& record);
@@ -161,6 +177,8 @@ class LimitEngine {
   std::vector<GroupLimitRecord> groups_;
   int32_t groupCount_ = 0;
   std::array<limits::LimitBookingRecord, kBookingEntryCount> entries_{};
+  PendingKindTotals batchPending_;
+  SpreadBookingRecord committedSpread_;
 
   friend struct LimitEngineInternals;
 };

@@ -109,4 +109,22 @@ inline constexpr int kBookingEntryCount = 7;
 inline constexpr size_t kBookingBytes = 174;
 static_assert(sizeof(limits::LimitBookingRecord) <= kBookingBytes);
 
+// What a spread accepted by the batch order window's checks booked at once
+// (its legs against the gross, scrip-wise and group limits), kept until the
+// batch's bookkeeping commits it or the order is not sent and it is given back.
+struct SpreadBookingRecord {
+  double boughtLegValue = 0;  // paise
+  double soldLegValue = 0;    // paise
+  double groupBuyBooked = 0;  // rupees
+  double groupSellBooked = 0;
+  double grossBuyBooked = 0;
+  double grossSellBooked = 0;
+  int64_t spreadQty = 0, nearQty = 0, farQty = 0;  // 0: that leg's limit on its side is none
+  int32_t spreadIndex = -1, nearIndex = -1, farIndex = -1;
+  int32_t spreadGroupRow = -1, nearGroupRow = -1, farGroupRow = -1;
+  char side = 0;
+  char kind = 0;  // 'S' spread
+  char spreadGroup[4] = {}, nearGroup[4] = {}, farGroup[4] = {};
+};
+
 inline bool IsSpreadKind(char kind) { return kind == 'S' || kind == 'C'; }

@@ -61,6 +61,8 @@ void LimitEngine::Reset() {
   groups_.clear();
   groupCount_ = 0;
   entries_ = {};
+  batchPending_ = {};
+  committedSpread_ = {};
 }
 
 TraderLimitState LimitEngine::State() const {

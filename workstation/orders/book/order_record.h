@@ -22,6 +22,8 @@ inline constexpr uint16_t kClientTypeSpecial = 40;
 inline constexpr uint16_t kClientTypeInstitution = 90;
 
 inline constexpr int32_t kFreeKindTag = -1;
+// The orders of the Common Order Entry and lending and borrowing windows.
+inline constexpr int32_t kDormantWindowKindTag = 3;
 inline constexpr uint16_t kLastInBlock = 0xFFFF;  // NextFree of a block's last record
 
 #pragma pack(push, 1)

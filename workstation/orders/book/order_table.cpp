@@ -262,7 +262,11 @@ NewOrderResult NewOrderRecord(int32_t scripIndex, int32_t origin, const OrderEnt
 
   switch (origin) {
     case kOriginLimit:
-    case kOriginLimit21: r.OrderType = 'L'; break;
+    case kOriginLimit21:
+    case kOriginSlpLimit:
+    case kOriginSlpTakeBorrow:
+    case kOriginSlpHitLend: r.OrderType = 'L'; break;
+    case kOriginSlpMarket: r.OrderType = 'M'; break;
     case kOriginBasketMarket: r.OrderType = 'M'; break;
     case kOriginProtectedMarket: r.OrderType = 'G'; break;
     case kOriginOddLot: r.OrderType = 'O'; break;
@@ -278,6 +282,9 @@ NewOrderResult NewOrderRecord(int32_t scripIndex, int32_t origin, const OrderEnt
       break;
     default: break;
   }
+  // The dormant order windows answer their own orders: a reply to one
+  // reaches neither the order entry window's fields nor its buttons.
+  if (origin >= kOriginLimit21 && origin <= kOriginSlpHitLend) r.KindTag = kDormantWindowKindTag;
   r.State = uint16_t(origin);
   return {slot, {}};
 }

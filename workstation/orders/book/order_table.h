@@ -54,7 +54,11 @@ enum OrderOrigin : int32_t {
   kOriginMinFill17 = 17,       // 'C' orders
   kOriginMinFill18 = 18,
   kOriginBasketMarket = 19,    // 'M'
-  kOriginLimit21 = 21,
+  kOriginLimit21 = 21,         // the Common Order Entry window's cash order
+  kOriginSlpLimit = 22,        // the lending and borrowing window's "&Limit"
+  kOriginSlpMarket = 23,       // "&Market"
+  kOriginSlpTakeBorrow = 24,   // "&Take/Borrow"
+  kOriginSlpHitLend = 25,      // "&Hit/Lend"
   kOriginBlockDeal = 26,       // 'K'
   kOriginBatch = 48,           // the batch row's own type
   kOriginProtectedMarket = 81, // 'G', "&Market"

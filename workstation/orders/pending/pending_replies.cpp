@@ -28,7 +28,12 @@ bool InOrigin(uint16_t state, std::initializer_list<int> states) {
   return false;
 }
 bool IsSquareOffState(uint16_t s) { return s == 201 || s == 202 || s == 203; }
-bool IsShortAddOrigin(uint16_t s) { return InOrigin(s, {2, 17, 18, 19, 26, 48, 81, 99, 201, 202, 203}); }
+// Origin 21 is the Common Order Entry's cash order, 22 to 25 the lending and
+// borrowing window's limit, market, take and hit orders.
+bool IsDormantWindowOrigin(uint16_t s) { return s >= 21 && s <= 25; }
+bool IsShortAddOrigin(uint16_t s) {
+  return InOrigin(s, {2, 17, 18, 19, 21, 22, 23, 24, 25, 26, 48, 81, 99, 201, 202, 203});
+}
 bool IsOrderAddOrigin(uint16_t s) { return InOrigin(s, {2, 48, 81, 202, 203, 204, 205}); }
 
 std::string_view Suffix(int32_t kindTag, bool fast) {
@@ -120,6 +125,8 @@ void ShortAddFailed(const Effects& e, int32_t index) {
     h.batchReplyText(kOperationFailed);
   } else if (IsSquareOffState(state)) {
     h.squareOffAlert(index, kOperationFailed);
+  } else if (IsDormantWindowOrigin(state)) {
+    h.dormantOrderReply(state, index, true, 0, kOperationFailed);
   } else {
     h.orderEntryStatus(kOperationFailed);
   }
@@ -161,6 +168,7 @@ void ShortAdd(const Effects& e, const PendingReplyInput& in) {
     return;
   }
   if (IsSquareOffState(state)) h.squareOffAlert(index, text);
+  else if (IsDormantWindowOrigin(state)) h.dormantOrderReply(state, index, false, reply.errorCode, text);
   else if (state != kOriginBatch) h.orderEntryStatus(text);
   const std::string_view suffix = Suffix(kindTag, false);
   if (reply.errorCode > 0) {

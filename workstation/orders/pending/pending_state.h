@@ -73,6 +73,11 @@ enum OrderLogEvent : int {
 
 // What the replies reach outside the pending window.
 struct PendingHooks {
+  // The dormant order windows' adds (origins 21 Common Order Entry, 22-25
+  // lending and borrowing): the window that sent the order takes its answer
+  // (failed: the request failed; else the reply's error code and text).
+  NamedHook<void(uint16_t origin, int32_t orderIndex, bool failed, int16_t errorCode, std::string_view text)>
+      dormantOrderReply{"PendingHooks::dormantOrderReply"};
   // The order entry window.
   NamedHook<void(std::string_view text)> orderEntryStatus{"PendingHooks::orderEntryStatus"};
   NamedHook<void(int on)> enableOrderEntryButtons{"PendingHooks::enableOrderEntryButtons"};

@@ -95,6 +95,8 @@ const std::vector<std::string_view> kCreationOrder = {
     "BUYBACKORDS", "NEWSTOPLOSS", "RETSLORDERS", "TRADESINFO", "LIST1", "MPOSITION", "NEWSCRIPPROFILE",
     "SCRIPHELP", "OFFERENTRY", "PENDAUCOFF", "AUCBATCHENTRY", "DLGODDGRAB", "CPOSITION", "WARNING",
     "WARNINGSELL", "BASKETENTRY", "BASKETPROFILE", "OIDLG", "OPTIONCHAIN", "OPTIONCALCULATOR", "GROUPLIMITS",
+    // A dormant window (its table entry from its wiring) made with the main window.
+    "COMMONORDERENTRY",
 };
 
 const std::vector<std::string_view> kDockedOrder = {"TICKERWIN", "INDEXWIN", "ALLINDEXWIN", "TRDTIC"};

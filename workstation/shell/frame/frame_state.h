@@ -71,6 +71,9 @@ struct FrameParts {
   NamedHook<void()> loggedOff{"FrameParts::loggedOff"};
   // The password of the trader logged on, for the log-off request.
   NamedHook<std::string()> heldLogonPassword{"FrameParts::heldLogonPassword"};
+  // A command of a window whose subsystem opens it itself (the Common Order
+  // Entry's 1825, the lending and borrowing window's 1877); true when taken.
+  NamedHook<bool(platform::Hwnd mainWindow, int command)> dormantWindowCommand{"FrameParts::dormantWindowCommand"};
   // ui pieces.
   NamedHook<platform::Hwnd(platform::Hwnd mainWindow)> createToolbar{"FrameParts::createToolbar"};
   NamedHook<platform::Hwnd(platform::Hwnd mainWindow)> createClockBox{"FrameParts::createClockBox"};
@@ -163,6 +166,8 @@ struct FrameState {
   platform::Hwnd kolvinWindow = 0;
   platform::Hwnd gatewayWindow = 0;
   platform::Hwnd qornWindow = 0;
+  // The outside order program was running at start-up (its window found).
+  bool outsideOrderProgramRunning = false;
   // Lines of the start-up's log (what was started, skipped, waited for).
   std::vector<std::string> log;
 

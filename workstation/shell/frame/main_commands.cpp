@@ -605,6 +605,7 @@ void HandleMainCommand(platform::Hwnd mainWindow, int command) {
       return;
     case 1429: frame.parts.breakupCommand(mainWindow); return;
     default:
+      if (frame.parts.dormantWindowCommand.Available() && frame.parts.dormantWindowCommand(mainWindow, command)) return;
       // Commands of subsystems not yet built (auctions, risk monitor, reports
       // by scrip, on-line printing) do nothing here; a saved workspace's
       // restore that asked for one goes on at once.

@@ -166,6 +166,7 @@ bool IsMainHostMessage(uint32_t message) {
     case 1995: case 2004: case 2043: case 2044: case 2060: case 2061: case 2062: case 2073: case 2076:
     case 2077: case 2078: case 2079: case 2080: case 2085: case 2108: case 2109: case 2110: case 2115:
     case 2174: case 2276: case 2278: case 2279:
+    case 2074: case 0x004A:
       return true;
     default:
       return false;

@@ -271,6 +271,7 @@ int FindHelperWindows() {
     return 0;
   }
   frame.qornWindow = platform::FindWindow(ipc::kOutsideOrderProgramClass, "");
+  frame.outsideOrderProgramRunning = frame.qornWindow != 0;
   FrameLog("companion windows found");
   return 1;
 }

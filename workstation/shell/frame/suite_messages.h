@@ -8,7 +8,10 @@
 // (the channel hears only this user's processes of this namespace, and says
 // which one sent a message) and, inside this process, from a sender within
 // SendFromSuite. 2073 carries an address, which means nothing in another
-// process, so it is taken from this process only. Everything else with those
+// process, so it is taken from this process only. 2074 (open the Common
+// Order Entry for a pair of sides) and WM_COPYDATA (the outside order
+// program's result of a derivative order, carried as bytes) come from the
+// suite's programs the same way. Everything else with those
 // numbers is dropped and logged.
 #pragma once
 

@@ -78,6 +78,7 @@ int ApplyTradeToNetPositions(const TradeRecord& trade, int32_t scripIndex) {
         changed = 1;
       }
     }
+    if (changed) s.hooks.addTradeToSlpPosition(scripIndex, t->Side, quantity, value);
     if (changed && s.services.findWindow && s.services.sendMessage) {
       if (const platform::Hwnd mposition = s.services.findWindow("MPOSITION"); mposition != 0)
         s.services.sendMessage(mposition, AM_NETPOS_ROW_CHANGED, 0, platform::LParam(row));

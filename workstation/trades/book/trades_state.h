@@ -117,6 +117,10 @@ struct TradesHooks {
   NamedHook<void(const TradeRecord& trade)> addTradeToClientPositions{"TradesHooks::addTradeToClientPositions"};
   // The net position details window's rows take a trade of its scrip being booked.
   NamedHook<void(const TradeRecord& trade)> addTradeToNpDetails{"TradesHooks::addTradeToNpDetails"};
+  // The lending and borrowing window's "Net Position SLP" row of the scrip takes
+  // every trade's quantity and value (rupees) on its side.
+  NamedHook<void(int32_t scripIndex, char side, int32_t quantity, double value)> addTradeToSlpPosition{
+      "TradesHooks::addTradeToSlpPosition"};
 };
 
 struct TradesState {

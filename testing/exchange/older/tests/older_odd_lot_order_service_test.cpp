@@ -119,5 +119,32 @@ TEST(OlderOddLotOrderService, TheGatewaysLayoutsCoverTheRequestAndItsAnswer) {
   }
 }
 
+TEST(OlderShortOrderService, JournalsEachAddAndAnswersItAsTheOddLotAddIs) {
+  auto service = MakeOlderShortOrderService();
+  for (int32_t code : {1011, 1031, 1024, 1044}) EXPECT_TRUE(service->Answers(code));
+  EXPECT_FALSE(service->Answers(20001));
+  std::vector<Sent> sent = Ask(*service, Bytes(Add(1011, 100, 10150, 7)));
+  const std::vector<std::string> journal = service->TakeJournalLines();
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_EQ(journal[0], "order 1011 scrip 500112 qty 100 revealed 100 rate 10150 client C1 retention 0 clienttype 0 index 7");
+  ASSERT_EQ(sent.size(), 1u);
+  const auto a = As<protocol::OrderReply64>(sent[0]);
+  EXPECT_EQ(std::string(a.text), "Order Accepted");
+  EXPECT_EQ(uint16_t(a.orderIndex), 7);
+  EXPECT_GT(int64_t(a.exchangeOrderId), 0);
+  EXPECT_TRUE(service->TakeJournalLines().empty()) << "taken once";
+  // A market add carries no rate.
+  sent = Ask(*service, Bytes(Add(1044, 5, 0, 8)));
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(int16_t(As<protocol::OrderReply64>(sent[0]).errorCode), 0);
+  sent = Ask(*service, Bytes(Add(1031, 5, 0, 9)));
+  EXPECT_EQ(std::string(As<protocol::OrderReply64>(sent[0]).text), "Invalid Order Rate");
+  std::string error;
+  EXPECT_EQ(service->Command("short-order refuse", error), OlderCommandResult::Done);
+  EXPECT_EQ(service->Command("oddlot-order refuse", error), OlderCommandResult::NotMine);
+  sent = Ask(*service, Bytes(Add(1011, 5, 100, 10)));
+  EXPECT_EQ(std::string(As<protocol::OrderReply64>(sent[0]).text), "Order Rejected by NARV");
+}
+
 }  // namespace
 }  // namespace testexchange
