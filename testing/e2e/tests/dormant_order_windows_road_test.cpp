@@ -93,9 +93,12 @@ KDP_CHILD_ROLE(DormantOrderWindowsRoad) {
   ROAD_CHECK(driver.Type({kCoe, 1772}, kUnderlying), run, driver.Error());
   ROAD_CHECK(driver.Press({kCoe, 1775}) && driver.Press({kCoe, 1778}), run, driver.Error());
   // The revealed quantity follows the quantity while its box is clear.
-  ROAD_CHECK(driver.SetText({kCoe, 1885}, "100") &&
+  // The number of contracts comes first: it sets both halves' quantities to
+  // the contracts times the contract size, which the typed ones then replace;
+  // ticking and clearing the revealed box makes the revealed one follow again.
+  ROAD_CHECK(driver.SetText({kCoe, 1782}, "1") && driver.SetText({kCoe, 1885}, "100") &&
                  driver.SetText({kCoe, 1786}, "101.50") && driver.SetText({kCoe, 1781}, "C001") &&
-                 driver.SetText({kCoe, 1782}, "1") && driver.SetText({kCoe, 1788}, "100") &&
+                 driver.SetText({kCoe, 1788}, "100") && driver.Press({kCoe, 1826}) && driver.Press({kCoe, 1826}) &&
                  driver.SetText({kCoe, 1789}, "102.25"),
              run, driver.Error());
   ROAD_CHECK(driver.Press({kCoe, 1798}), run, driver.Error());
@@ -140,8 +143,6 @@ KDP_CHILD_ROLE(DormantOrderWindowsRoad) {
   return 0;
 }
 
-// Not run yet: the cash half's 1011 reaches the host with 300 for the 100
-// typed (and revealed alike), which is still to be explained.
-TEST(DormantOrderWindowsRoad, DISABLED_CommonOrderAndSlp) { EXPECT_EQ(RunRoad("DormantOrderWindowsRoad"), 0); }
+TEST(DormantOrderWindowsRoad, CommonOrderAndSlp) { EXPECT_EQ(RunRoad("DormantOrderWindowsRoad"), 0); }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "ipc/market_tables.h"
 #include "ipc/private_messages.h"
@@ -153,10 +155,14 @@ void InitDialog(Hwnd w) {
   s.currentScrip = int32_t(names.ItemData(0));
   s.marketProtection = 1;
   ShowSlpScrip(s.currentScrip);
-  for (auto [id, rows] : {std::pair<int, std::initializer_list<const char*>>{kSlpRetention, {"EOTODY", "EOSESS"}},
-                          {kSlpClientType, {"CLIENT", "FI", "OWN"}}}) {
+  // The rows live in arrays of their own: a list inside a pair would be gone
+  // before the loop reads it.
+  static const std::vector<const char*> kRetentionRows = {"EOTODY", "EOSESS"};
+  static const std::vector<const char*> kClientTypeRows = {"CLIENT", "FI", "OWN"};
+  for (const auto& [id, rows] : {std::pair<int, const std::vector<const char*>*>{kSlpRetention, &kRetentionRows},
+                                 {kSlpClientType, &kClientTypeRows}}) {
     const ComboBox c = Combo(id);
-    for (const char* r : rows) c.AddString(r);
+    for (const char* r : *rows) c.AddString(r);
     c.SetCurSel(0);
   }
   TrimSystemMenu(w);
