@@ -133,7 +133,9 @@ TEST_F(OrderBookTest, EntryTextsBecomeTheRecord) {
   const EntryCase cases[] = {
       {"equity rate rounds at the third decimal", kEquityCode, 2, "BUY", "12.345", "0", 0, 100, 0, 1235, 'L', 1, 2, 30},
       {"currency rate in ten-thousandths", kCurrencyCode, 2, "SELL", "12.34567", "0", 1, 100, 2, 123457, 'L', 1, 1, 20},
-      {"negative rate keeps its sign", kFutureCode, 21, "SELL", "-3.5", "0", 2, 100, 1, -350, 'L', 1, 0, 90},
+      // Origin 21 is the common order entry's, whose records carry that window's kind tag.
+      {"negative rate keeps its sign", kFutureCode, 21, "SELL", "-3.5", "0", 2, 100, 1, -350, 'L',
+       kDormantWindowKindTag, 0, 90},
       {"protected market", kEquityCode, 81, "BUY", "101.10", "0", 5, 0, 3, 10110, 'G', 1, 0xFFFF, 30},
       {"odd lot", kEquityCode, 99, "BUY", "1", "0", 0, 0, 0, 100, 'O', 1, 2, 30},
       {"block deal", kEquityCode, 26, "BUY", "1", "0", 0, 0, 0, 100, 'K', 1, 2, 30},
