@@ -19,26 +19,13 @@
 
 namespace {
 
-constexpr int kUserFolder = 2;
 constexpr int kBatchFileFilter = 11;  // "Data Files(*.SDT)|*.SDT|"
 constexpr int kViewSaveKind = 19;     // "Data Files(*.SDC)|*SDC|", from the installation folder
 constexpr int kDematToolbarButton = 1431;
 
 // A file dialog of the ".SDT" filter (433 load, 436 save) from the User folder.
 std::string ChooseBatchFile(platform::Hwnd owner, int command) {
-  if (!LoadFileFilter(kBatchFileFilter)) return {};
-  FileDialogBlock block;
-  FillOpenFileName(command, block);
-  if (owner) block.ofn.hwndOwner = owner;
-  const std::string folder = SaveFileStartFolder(0, kUserFolder);
-  block.ofn.lpstrInitialDir = folder.c_str();
-  const bool chosen = command == kLoadFileCommand ? platform::GetOpenFileName(&block.ofn)
-                                                  : platform::GetSaveFileName(&block.ofn);
-  if (!chosen) {
-    ShowFileDialogError(platform::CommDlgExtendedError());
-    return {};
-  }
-  return ChosenFileName(block);
+  return ChooseUserFolderFile(owner, command, kBatchFileFilter);
 }
 
 std::string Trimmed(const char* field, size_t size) {

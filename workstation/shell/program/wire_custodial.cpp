@@ -104,17 +104,7 @@ void WireSingleEntryTable() {
 }  // namespace
 
 std::string ChooseUserFolderLoadFile(platform::Hwnd owner, int filter) {
-  if (!LoadFileFilter(filter)) return {};
-  FileDialogBlock block;
-  FillOpenFileName(kLoadFileCommand, block);
-  if (owner) block.ofn.hwndOwner = owner;
-  const std::string folder = SaveFileStartFolder(0, kUserFolder);
-  block.ofn.lpstrInitialDir = folder.c_str();
-  if (!platform::GetOpenFileName(&block.ofn)) {
-    ShowFileDialogError(platform::CommDlgExtendedError());
-    return {};
-  }
-  return ChosenFileName(block);
+  return ChooseUserFolderFile(owner, kLoadFileCommand, filter);
 }
 
 void WireCustodial() {

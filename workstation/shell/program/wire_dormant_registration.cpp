@@ -25,19 +25,7 @@ constexpr int kBatchFileFilter = 17;
 
 // The ".CTP" dialog (433 load, 436 save with the overwrite prompt and "CTP"), from the User folder.
 std::string RunBatchFileDialog(platform::Hwnd owner, int command) {
-  if (!LoadFileFilter(kBatchFileFilter)) return {};
-  FileDialogBlock block;
-  FillOpenFileName(command, block);
-  if (owner) block.ofn.hwndOwner = owner;
-  const std::string folder = SaveFileStartFolder(0, kUserFolder);
-  block.ofn.lpstrInitialDir = folder.c_str();
-  const bool chosen = command == kLoadFileCommand ? platform::GetOpenFileName(&block.ofn)
-                                                  : platform::GetSaveFileName(&block.ofn);
-  if (!chosen) {
-    ShowFileDialogError(platform::CommDlgExtendedError());
-    return {};
-  }
-  return ChosenFileName(block);
+  return ChooseUserFolderFile(owner, command, kBatchFileFilter);
 }
 
 }  // namespace

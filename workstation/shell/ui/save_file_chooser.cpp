@@ -70,6 +70,23 @@ const SaveFileKind* FindSaveFileKind(int kind) {
 
 std::string SaveFileDefaultExtension(std::string_view filter) { return FilterDefaultExtension(filter); }
 
+std::string ChooseUserFolderFile(platform::Hwnd owner, int command, int filter) {
+  constexpr int kUserFolderMode = 2;
+  if (!LoadFileFilter(filter)) return {};
+  FileDialogBlock block;
+  FillOpenFileName(command, block);
+  if (owner) block.ofn.hwndOwner = owner;
+  const std::string folder = SaveFileStartFolder(0, kUserFolderMode);
+  block.ofn.lpstrInitialDir = folder.c_str();
+  const bool chosen = command == kLoadFileCommand ? platform::GetOpenFileName(&block.ofn)
+                                                  : platform::GetSaveFileName(&block.ofn);
+  if (!chosen) {
+    ShowFileDialogError(platform::CommDlgExtendedError());
+    return {};
+  }
+  return ChosenFileName(block);
+}
+
 std::string SaveFileStartFolder(int kind, int mode) {
   const SaveFileKind* k = FindSaveFileKind(kind);
   const ChooserSettings& s = Settings();

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/kernel/message.h"
+#include "platform/window/types.h"
 
 struct SaveFileKind {
   int kind;
@@ -26,6 +27,10 @@ const SaveFileKind* FindSaveFileKind(int kind);
 std::string SaveFileDefaultExtension(std::string_view filter);
 // The starting folder of a kind and mode; empty for none.
 std::string SaveFileStartFolder(int kind, int mode);
+// The load (433) or save (436) dialog of filter `filter`, from the User
+// folder: the chosen path, or empty after the dialog's error handling when it
+// was cancelled or failed.
+std::string ChooseUserFolderFile(platform::Hwnd owner, int command, int filter);
 // Kind 33's proposed name "RM_ddmmyy_hhmmss".
 std::string RiskMonitorSaveName(int day, int month, int year, int hour, int minute, int second);
 
