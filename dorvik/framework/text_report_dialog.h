@@ -15,7 +15,7 @@
 
 namespace dorvik {
 
-struct TextDialogSpec {
+struct TextDialogLayout {
   int command;
   int selector;
   int load, toPrinter, toFile, outLabel, outName, lines, print, cancel, reply;
@@ -34,21 +34,21 @@ struct TextDialogFile {
   bool lendingFile = false;
 };
 
-void ResetTextDialog(platform::Hwnd dialog, const TextDialogSpec& spec, TextDialogFile& file);
+void ResetTextDialog(platform::Hwnd dialog, const TextDialogLayout& layout, TextDialogFile& file);
 // The reset also ends every print, successful or not.
 // Load File with the dialog's filter string of the moment.
-void LoadTextDialogFile(platform::Hwnd dialog, const TextDialogSpec& spec, TextDialogFile& file, int filterString);
+void LoadTextDialogFile(platform::Hwnd dialog, const TextDialogLayout& layout, TextDialogFile& file, int filterString);
 // The output choice, name and folder, and the chosen file.
-TextReportInput ReadTextDialogInput(platform::Hwnd dialog, const TextDialogSpec& spec, const TextDialogFile& file);
+TextReportInput ReadTextDialogInput(platform::Hwnd dialog, const TextDialogLayout& layout, const TextDialogFile& file);
 // Boxes owned by the dialog, Reply in its field, the busy controls.
-DialogReportUi TextDialogUi(platform::Hwnd dialog, const TextDialogSpec& spec);
+DialogReportUi TextDialogUi(platform::Hwnd dialog, const TextDialogLayout& layout);
 
 // The procedure's answers: the common ones, the reset at creation, the
 // output name shown with "File", Load File, Print (`print`), Cancel (the
 // Reply cleared and the reset), `other` for the dialog's own buttons (may
 // be nullptr). `filter` gives the filter string of the moment.
 intptr_t AnswerTextDialog(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,
-                          const TextDialogSpec& spec, TextDialogFile& file, int (*filter)(platform::Hwnd dialog),
+                          const TextDialogLayout& layout, TextDialogFile& file, int (*filter)(platform::Hwnd dialog),
                           void (*print)(platform::Hwnd dialog), bool (*other)(platform::Hwnd dialog, int id));
 
 }  // namespace dorvik

@@ -38,7 +38,7 @@ const DialogTemplate PRNTBRKUP{
 
 namespace {
 
-const TextDialogSpec kSpec{
+const TextDialogLayout kLayout{
     kBreakupCommand, kBreakupSelector,
     kBuLoadFile, kBuToPrinter, kBuToFile, kBuOutNameLabel, kBuOutName, kBuLinesPerPage, kBuPrint, kBuCancel, kBuReply,
     "BREAKUP DATA PRINTING", "BRKUP PRINTING - ", "6",
@@ -56,20 +56,20 @@ int Filter(Hwnd) { return kBreakupFilter; }
 void Print(Hwnd dialog) {
   BreakupOptions options;
   options.runDate = BreakupRunDate();
-  options.input = ReadTextDialogInput(dialog, kSpec, File());
+  options.input = ReadTextDialogInput(dialog, kLayout, File());
   options.linesPerPage = GetDlgItemText(dialog, kBuLinesPerPage);
   options.brokerNumber = GetDlgItemText(dialog, kBuBrokerNo);
   options.sortOnScripCode = IsChecked(dialog, kBuSortOnScripCode);
   options.munto = IsChecked(dialog, kBuMunto);
-  DialogReportUi ui = TextDialogUi(dialog, kSpec);
+  DialogReportUi ui = TextDialogUi(dialog, kLayout);
   RunBreakupReport(options, FolderSinkOpener(options.input.outputFolder, "BREAKUP"), ui);
-  ResetTextDialog(dialog, kSpec, File());
+  ResetTextDialog(dialog, kLayout, File());
 }
 
 }  // namespace
 
 intptr_t BreakupDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  return AnswerTextDialog(dialog, message, wParam, kSpec, File(), Filter, Print, nullptr);
+  return AnswerTextDialog(dialog, message, wParam, kLayout, File(), Filter, Print, nullptr);
 }
 
 Hwnd CreateBreakupDialog(Hwnd owner) { return CreateDialog(PRNTBRKUP, owner, BreakupDialogProc); }

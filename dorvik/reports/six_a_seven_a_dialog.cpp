@@ -37,7 +37,7 @@ const DialogTemplate PRNTSIXASEVENA{
 
 namespace {
 
-const TextDialogSpec kSpec{
+const TextDialogLayout kLayout{
     kSixASevenACommand, kSixASevenASelector,
     kSaLoadFile, kSaToPrinter, kSaToFile, kSaOutNameLabel, kSaOutName, kSaLinesPerPage, kSaPrint, kSaCancel, kSaReply,
     "6A7A REPORT PRINTING", "6A7A PRINTING - ", "40",
@@ -54,19 +54,19 @@ int Filter(Hwnd dialog) { return IsChecked(dialog, kSaNonUpdatable) ? kNonUpdata
 
 void Print(Hwnd dialog) {
   SixASevenAOptions options;
-  options.input = ReadTextDialogInput(dialog, kSpec, File());
+  options.input = ReadTextDialogInput(dialog, kLayout, File());
   options.linesPerPage = GetDlgItemText(dialog, kSaLinesPerPage);
   options.brokerId = GetDlgItemText(dialog, kSaBrokerId);
   options.updatable = !IsChecked(dialog, kSaNonUpdatable);
-  DialogReportUi ui = TextDialogUi(dialog, kSpec);
+  DialogReportUi ui = TextDialogUi(dialog, kLayout);
   RunSixASevenAReport(options, FolderSinkOpener(options.input.outputFolder, "6A7A"), ui);
-  ResetTextDialog(dialog, kSpec, File());
+  ResetTextDialog(dialog, kLayout, File());
 }
 
 }  // namespace
 
 intptr_t SixASevenADialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  return AnswerTextDialog(dialog, message, wParam, kSpec, File(), Filter, Print, nullptr);
+  return AnswerTextDialog(dialog, message, wParam, kLayout, File(), Filter, Print, nullptr);
 }
 
 Hwnd CreateSixASevenADialog(Hwnd owner) { return CreateDialog(PRNTSIXASEVENA, owner, SixASevenADialogProc); }

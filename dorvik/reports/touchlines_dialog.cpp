@@ -38,7 +38,7 @@ const DialogTemplate PRNTTLINE{
 
 namespace {
 
-const TextDialogSpec kSpec{
+const TextDialogLayout kLayout{
     kTouchlinesCommand, kTouchlinesSelector,
     kTlLoadFile, kTlToPrinter, kTlToFile, kTlOutNameLabel, kTlOutName, kTlLinesPerPage, kTlPrint, kTlCancel, kTlReply,
     "TOUCHLINES PRINTING", "TLINES PRINTING - ", "50",
@@ -55,19 +55,19 @@ int Filter(Hwnd) { return kTouchlinesFilter; }
 
 void Print(Hwnd dialog) {
   TouchlinesOptions options;
-  options.input = ReadTextDialogInput(dialog, kSpec, File());
+  options.input = ReadTextDialogInput(dialog, kLayout, File());
   options.linesPerPage = GetDlgItemText(dialog, kTlLinesPerPage);
   options.sort = IsChecked(dialog, kTlSortScripCode) ? TouchlineSort::kScripCode : TouchlineSort::kScripId;
   options.munto = IsChecked(dialog, kTlMunto);
-  DialogReportUi ui = TextDialogUi(dialog, kSpec);
+  DialogReportUi ui = TextDialogUi(dialog, kLayout);
   RunTouchlinesReport(options, FolderSinkOpener(options.input.outputFolder, "TOUCHLINES"), ui);
-  ResetTextDialog(dialog, kSpec, File());
+  ResetTextDialog(dialog, kLayout, File());
 }
 
 }  // namespace
 
 intptr_t TouchlinesDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  return AnswerTextDialog(dialog, message, wParam, kSpec, File(), Filter, Print, nullptr);
+  return AnswerTextDialog(dialog, message, wParam, kLayout, File(), Filter, Print, nullptr);
 }
 
 Hwnd CreateTouchlinesDialog(Hwnd owner) { return CreateDialog(PRNTTLINE, owner, TouchlinesDialogProc); }

@@ -35,7 +35,7 @@ const DialogTemplate PRNTTRDLM{
 
 namespace {
 
-const TextDialogSpec kSpec{
+const TextDialogLayout kLayout{
     kTraderLimitsCommand, kTraderLimitsSelector,
     kTdLoadFile, kTdToPrinter, kTdToFile, kTdOutNameLabel, kTdOutName, kTdLinesPerPage, kTdPrint, kTdCancel, kTdReply,
     "TRADER LIMITS PRINTING", "TRD LIMITS PRINTING - ", "50",
@@ -51,18 +51,18 @@ int Filter(Hwnd) { return kTraderLimitsFilter; }
 
 void Print(Hwnd dialog) {
   TraderLimitsOptions options;
-  options.input = ReadTextDialogInput(dialog, kSpec, File());
+  options.input = ReadTextDialogInput(dialog, kLayout, File());
   options.linesPerPage = GetDlgItemText(dialog, kTdLinesPerPage);
   options.munto = IsChecked(dialog, kTdMunto);
-  DialogReportUi ui = TextDialogUi(dialog, kSpec);
+  DialogReportUi ui = TextDialogUi(dialog, kLayout);
   RunTraderLimitsReport(options, FolderSinkOpener(options.input.outputFolder, "TRDLIMITS"), ui);
-  ResetTextDialog(dialog, kSpec, File());
+  ResetTextDialog(dialog, kLayout, File());
 }
 
 }  // namespace
 
 intptr_t TraderLimitsDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  return AnswerTextDialog(dialog, message, wParam, kSpec, File(), Filter, Print, nullptr);
+  return AnswerTextDialog(dialog, message, wParam, kLayout, File(), Filter, Print, nullptr);
 }
 
 Hwnd CreateTraderLimitsDialog(Hwnd owner) { return CreateDialog(PRNTTRDLM, owner, TraderLimitsDialogProc); }
