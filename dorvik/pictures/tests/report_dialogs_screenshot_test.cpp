@@ -18,38 +18,19 @@
 #include "platform/kernel/process.h"
 #include "platform/qt/screenshot_name.h"
 #include "platform/window/messages.h"
+#include "dorvik/pictures/tests/offscreen_dorvik.h"
 #include "testing/driver/driver.h"
-#include "testing/support/child_process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 TEST(ReportDialogScreenshots, TheTextReportDialogsOpenOffScreenWithTheirPictures) {
-  const fs::path folder = fs::temp_directory_path() / ("dorvik_dialog_shots_" + std::to_string(getpid()));
-  const fs::path inspect = folder / "inspect", shots = folder / "shots", work = folder / "work";
-  for (const fs::path& p : {inspect, shots, work}) fs::create_directories(p);
-  ASSERT_EQ(chdir(work.c_str()), 0);
-  // A namespace of its own: the program and the driver meet there, apart from
-  // every other test's programs.
-  setenv("KDP_NAMESPACE", testsupport::UniqueNamespace().c_str(), 1);
-  platform::StartOptions start;
-  start.installFolder = KDP_INSTALL_DIR;
-  start.environment = {{"KDP_DISPLAY", "offscreen"},
-                       {"QT_QPA_PLATFORM", "offscreen"},
-                       {"KDP_INSPECT", inspect.string()},
-                       {"KDP_SCREENSHOT_DIR", shots.string()}};
-  platform::StartResult started = platform::StartProgram("dorvik32", {}, start);
-  ASSERT_TRUE(started.Started()) << started.detail;
-  struct EndAtExit {
-    platform::Process& process;
-    ~EndAtExit() {
-      if (process.Valid() && process.Running()) process.End();
-    }
-  } endAtExit{started.process};
-  testdriver::Driver driver(started.process.Id(), inspect.string());
-  const std::string main = "DORVIK32  REPORT PRINTER, VERSION 8.00";
-  ASSERT_TRUE(driver.WaitWindow({main}, std::chrono::seconds(60))) << driver.Error();
+  OffscreenDorvik dorvik;
+  ASSERT_TRUE(dorvik.Start("dorvik_dialog_shots", KDP_INSTALL_DIR));
+  testdriver::Driver& driver = *dorvik.driver;
+  const std::string main = OffscreenDorvik::kMainCaption;
+  const fs::path& shots = dorvik.shots;
   struct Dialog {
     int command;
     const char* caption;
@@ -79,9 +60,7 @@ TEST(ReportDialogScreenshots, TheTextReportDialogsOpenOffScreenWithTheirPictures
     ASSERT_TRUE(driver.Command({main}, d.command));
   }
   EXPECT_TRUE(driver.Close({main}));
-  EXPECT_TRUE(started.process.Wait(std::chrono::duration_cast<platform::Duration>(std::chrono::seconds(30))));
-  std::error_code ec;
-  fs::remove_all(folder, ec);
+  EXPECT_TRUE(dorvik.started.process.Wait(std::chrono::duration_cast<platform::Duration>(std::chrono::seconds(30))));
 }
 
 }  // namespace

@@ -19,8 +19,8 @@
 #include "dorvik/pictures/toolbar_pictures.h"
 #include "dorvik/shell/report_table.h"
 #include "platform/kernel/process.h"
+#include "dorvik/pictures/tests/offscreen_dorvik.h"
 #include "testing/driver/driver.h"
-#include "testing/support/child_process.h"
 
 namespace fs = std::filesystem;
 using namespace dorvik::pictures;
@@ -77,32 +77,11 @@ TEST(DorvikToolbarPictures, EveryReportHasItsPictureDrawnInTheInstallation) {
 }
 
 TEST(DorvikToolbarPictures, TheRealDorvik32ShowsThemOnItsToolbar) {
-  const fs::path folder = fs::temp_directory_path() / ("dorvik_toolbar_" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  const fs::path inspect = folder / "inspect", shots = folder / "shots", work = folder / "work";
-  fs::create_directories(inspect);
-  fs::create_directories(shots);
-  fs::create_directories(work);
-  ASSERT_EQ(chdir(work.c_str()), 0);
-  // A namespace of its own: the program and the driver meet there, apart from
-  // every other test's programs.
-  setenv("KDP_NAMESPACE", testsupport::UniqueNamespace().c_str(), 1);
-  platform::StartOptions start;
-  start.installFolder = kInstall;
-  start.environment = {{"KDP_DISPLAY", "offscreen"},          {"QT_QPA_PLATFORM", "offscreen"},
-                       {"KDP_INSPECT", inspect.string()},     {"KDP_SCREENSHOT_DIR", shots.string()}};
-  platform::StartResult started = platform::StartProgram("dorvik32", {}, start);
-  ASSERT_TRUE(started.Started()) << started.detail;
-  // Whatever the checks find, the program ends with the test.
-  struct EndAtExit {
-    platform::Process& process;
-    ~EndAtExit() {
-      if (process.Valid() && process.Running()) process.End();
-    }
-  } endAtExit{started.process};
-  testdriver::Driver driver(started.process.Id(), inspect.string());
-  const std::string main = "DORVIK32  REPORT PRINTER, VERSION 8.00";
-  ASSERT_TRUE(driver.WaitWindow({main}, std::chrono::seconds(60))) << driver.Error();
+  OffscreenDorvik dorvik;
+  ASSERT_TRUE(dorvik.Start("dorvik_toolbar", kInstall));
+  testdriver::Driver& driver = *dorvik.driver;
+  const std::string main = OffscreenDorvik::kMainCaption;
+  const fs::path& shots = dorvik.shots;
 
   // The dump request brings the screenshots of the moment.
   const fs::path picture = shots / "dorvik32_DORVIK32_REPORT_PRINTER_VERSION_8.00.png";
@@ -150,9 +129,7 @@ TEST(DorvikToolbarPictures, TheRealDorvik32ShowsThemOnItsToolbar) {
     at.left = next.left;
   }
   EXPECT_TRUE(driver.Close({main}));
-  EXPECT_TRUE(started.process.Wait(std::chrono::duration_cast<platform::Duration>(std::chrono::seconds(30))));
-  std::error_code ec;
-  fs::remove_all(folder, ec);
+  EXPECT_TRUE(dorvik.started.process.Wait(std::chrono::duration_cast<platform::Duration>(std::chrono::seconds(30))));
 }
 
 }  // namespace
