@@ -25,9 +25,16 @@
 # dorvik-15-prntadminlog-loaded (Ctrl+F1's dialog, then with a generated
 # ".adl" loaded and printed), dorvik-16-prntcfrs and dorvik-17-prntcfrs-loaded
 # (F10's MUNTO dialog, then with a generated "CT..." trades file loaded and
-# printed with its net position); the reports land as
+# printed with its net position), dorvik-18-prnttline, dorvik-19-prnttrdlm,
+# dorvik-20-prntsixasevena, dorvik-21-prntbrkup, dorvik-22-aucrpt and
+# dorvik-23-delv (F4's, F5's, F6's, F7's, F3's and command 40033's dialogs),
+# dorvik-24-prnttline-loaded (F4's with the watch road's touchline save
+# loaded, printed by "Scrip ID") and dorvik-25-aucrpt-loaded (F3's with a
+# generated "MONY" file loaded, printed as the money statement with its
+# "OFFS" file's offer status part); the reports land as
 # Export/Trade/Normal/TRADES.TXT and NP.TXT, Export/BRK.TXT,
-# Export/Order/ORDERS.TXT and OG....DAT, Export/ADMINLOG.TXT and Export/MUNTO.TXT.
+# Export/Order/ORDERS.TXT and OG....DAT, Export/ADMINLOG.TXT, Export/MUNTO.TXT,
+# Export/TL.TXT and Export/Auction/MONEY.TXT.
 
 dorvik_main="DORVIK32  REPORT PRINTER, VERSION 8.00"
 
@@ -59,7 +66,7 @@ dorvik_step() {
       --class NARVWndClass close "" || true
     for _ in $(seq 1 300); do kill -0 "$kdp" 2>/dev/null || break; sleep 0.1; done
   fi
-  local folder="$stage/Export/Trade/Normal" file="" f broker orders="" adminlog="" munto=""
+  local folder="$stage/Export/Trade/Normal" file="" f broker orders="" adminlog="" munto="" touchlines money
   for f in $(ls -t "$stage/Export/Order"/Or* 2>/dev/null); do
     case "$f" in *.csv) continue ;; esac
     [ "$(stat -c %s "$f")" -gt 24 ] && { orders="$f"; break; }
@@ -94,6 +101,20 @@ EOS
   cat >>"$log/dorvik/boxes.script" <<EOS
 open "LOAD MUNTO TRADES FILE" -> "$munto"
 "MUNTO*" "*COMPLETED" -> OK
+EOS
+  # The touchline report's input is kdp's touchline save of the watch road;
+  # the money statement's are a generated "MONY" file and its "OFFS" file.
+  touchlines="$stage/Export/WATCH.SAV"
+  cp "$repo/testing/e2e/tests/watch_query_road.SAV" "$touchlines" || return 1
+  mkdir -p "$stage/Export/Auction"
+  money=$("$build_dir/testing/generators/kdp-gen-files" "$stage/Export/Auction" auction-money --records 16) &&
+    "$build_dir/testing/generators/kdp-gen-files" "$stage/Export/Auction" auction-offers --records 4 >/dev/null ||
+    return 1
+  cat >>"$log/dorvik/boxes.script" <<EOS
+open "LOAD TOUCHLINE FILE" -> "$touchlines"
+open "LOAD AUCTION FILE" -> "$money"
+"PRINTING TLINES" "   Printing Complete. " -> OK
+"AUCTION REPORT PRINTING" "PRINTING COMPLETE" -> OK
 EOS
   KDP_DISPLAY=offscreen QT_QPA_PLATFORM=offscreen KDP_SCREENSHOT_DIR="$raw" KDP_INSPECT="$inspect" \
     KDP_MSGBOX_SCRIPT="$log/dorvik/boxes.script" KDP_MSGBOX_LOG="$log/dorvik/boxes.log" \
@@ -188,6 +209,43 @@ EOS
   done
   echo "demo: the report printer printed $(basename "$munto") to $stage/Export/MUNTO.TXT"
   "${d[@]}" key "$dorvik_main" F10 || return 1
+  # The six dialogs of the text and auction files, each opened by its key
+  # (command 40033 for the delivery forms), pictured and closed again.
+  local k
+  for k in F4:"TOUCHLINES PRINTING":dorvik-18-prnttline F5:"TRADER LIMITS PRINTING":dorvik-19-prnttrdlm \
+    F6:"6A7A REPORT PRINTING":dorvik-20-prntsixasevena F7:"BREAKUP DATA PRINTING":dorvik-21-prntbrkup \
+    F3:"AUCTION REPORT PRINTING":dorvik-22-aucrpt; do
+    IFS=: read -r key caption shot <<<"$k"
+    "${d[@]}" key "$dorvik_main" "$key" && "${d[@]}" wait-window "$caption" 0 || return 1
+    dorvik_shot "$shot"
+    "${d[@]}" key "$dorvik_main" "$key" || return 1
+  done
+  "${d[@]}" command "$dorvik_main" 40033 && "${d[@]}" wait-window "Delivery Statement Printing" 0 || return 1
+  dorvik_shot dorvik-23-delv
+  "${d[@]}" command "$dorvik_main" 40033 || return 1
+  # F4: kdp's saved touchline window (the watch road's golden save) by
+  # "Scrip ID" to "tl.txt".
+  "${d[@]}" key "$dorvik_main" F4 && "${d[@]}" wait-window "TOUCHLINES PRINTING" 0 &&
+    "${d[@]}" press "TOUCHLINES PRINTING" 1204 && "${d[@]}" wait-window "TLINES PRINTING - *" 0 &&
+    "${d[@]}" press "TLINES PRINTING - *" 1065 && sleep 0.5 &&
+    "${d[@]}" set-text "TLINES PRINTING - *" 1063 tl.txt || return 1
+  dorvik_shot dorvik-24-prnttline-loaded
+  "${d[@]}" press "TLINES PRINTING - *" 1071 || return 1
+  for _ in $(seq 1 100); do
+    grep -q 'text="   Printing Complete. "' "$log/dorvik/boxes.log" 2>/dev/null && break
+    sleep 0.1
+  done
+  echo "demo: the report printer printed $(basename "$touchlines") to $stage/Export/TL.TXT"
+  "${d[@]}" key "$dorvik_main" F4 || return 1
+  # F3: the generated money statement with its offer status part to "money.txt".
+  "${d[@]}" key "$dorvik_main" F3 && "${d[@]}" wait-window "AUCTION REPORT PRINTING" 0 &&
+    "${d[@]}" press "AUCTION REPORT PRINTING" 1201 && "${d[@]}" wait-window "AUCTION PRINTING - *" 0 &&
+    "${d[@]}" press "AUCTION PRINTING - *" 1167 && sleep 0.5 &&
+    "${d[@]}" set-text "AUCTION PRINTING - *" 1166 money.txt || return 1
+  dorvik_shot dorvik-25-aucrpt-loaded
+  "${d[@]}" press "AUCTION PRINTING - *" 1173 && dorvik_printed 2 || return 1
+  echo "demo: the report printer printed $(basename "$money") to $stage/Export/Auction/MONEY.TXT"
+  "${d[@]}" key "$dorvik_main" F3 || return 1
   [ -n "$file" ] || { echo "demo: no trade file with records for the report printer"; return 1; }
   "${d[@]}" key "$dorvik_main" F1 && "${d[@]}" wait-window "TRADES PRINTING" 0 &&
     "${d[@]}" press "TRADES PRINTING" 1199 && "${d[@]}" wait-window "TRADES PRINTING - *" 0 &&
@@ -196,7 +254,7 @@ EOS
     "${d[@]}" press "TRADES PRINTING - *" 1020 || return 1
   dorvik_shot dorvik-2-prntrpt
   "${d[@]}" press "TRADES PRINTING - *" 1015 || return 1
-  dorvik_printed 2 || return 1
+  dorvik_printed 3 || return 1
   echo "demo: the report printer printed $(basename "$file") to $folder/TRADES.TXT"
   "${d[@]}" key "$dorvik_main" F1 || return 1
   # F2: the same file's client-wise net position.
@@ -205,7 +263,7 @@ EOS
     "${d[@]}" press "PRINTING NETPOSITION- *" 1143 && sleep 0.5 &&
     "${d[@]}" set-text "PRINTING NETPOSITION- *" 1144 np.txt || return 1
   dorvik_shot dorvik-7-prntnp-loaded
-  "${d[@]}" press "PRINTING NETPOSITION- *" 1147 && dorvik_printed 3 || return 1
+  "${d[@]}" press "PRINTING NETPOSITION- *" 1147 && dorvik_printed 4 || return 1
   echo "demo: the report printer printed $(basename "$file")'s net position to $folder/NP.TXT"
   "${d[@]}" key "$dorvik_main" F2 || return 1
   "${d[@]}" close "$dorvik_main" || kill "$dorvik" 2>/dev/null || true
