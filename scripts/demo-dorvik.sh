@@ -57,6 +57,18 @@ dorvik_printed() {
   return 1
 }
 
+# dorvik_load_to_file KEY IDLE LOAD LOADED TOFILE EDIT NAME: the dialog of
+# KEY (caption IDLE), its Load File button LOAD (the script answers the file
+# dialog) until its caption matches LOADED, then "File" (TOFILE) and NAME in
+# the out-file edit EDIT.
+dorvik_load_to_file() {
+  local d=("$build_dir/testing/driver/kdp-drive" --pid "$dorvik" --inspect "$inspect" --timeout-ms 20000)
+  "${d[@]}" key "$dorvik_main" "$1" && "${d[@]}" wait-window "$2" 0 &&
+    "${d[@]}" press "$2" "$3" && "${d[@]}" wait-window "$4" 0 &&
+    "${d[@]}" press "$4" "$5" && sleep 0.5 &&
+    "${d[@]}" set-text "$4" "$6" "$7"
+}
+
 dorvik_step() {
   mkdir -p "$log/dorvik"
   # The trader logs off first (its script answers the log-off question): kdp
@@ -225,10 +237,7 @@ EOS
   "${d[@]}" command "$dorvik_main" 40033 || return 1
   # F4: kdp's saved touchline window (the watch road's golden save) by
   # "Scrip ID" to "tl.txt".
-  "${d[@]}" key "$dorvik_main" F4 && "${d[@]}" wait-window "TOUCHLINES PRINTING" 0 &&
-    "${d[@]}" press "TOUCHLINES PRINTING" 1204 && "${d[@]}" wait-window "TLINES PRINTING - *" 0 &&
-    "${d[@]}" press "TLINES PRINTING - *" 1065 && sleep 0.5 &&
-    "${d[@]}" set-text "TLINES PRINTING - *" 1063 tl.txt || return 1
+  dorvik_load_to_file F4 "TOUCHLINES PRINTING" 1204 "TLINES PRINTING - *" 1065 1063 tl.txt || return 1
   dorvik_shot dorvik-24-prnttline-loaded
   "${d[@]}" press "TLINES PRINTING - *" 1071 || return 1
   for _ in $(seq 1 100); do
@@ -238,19 +247,13 @@ EOS
   echo "demo: the report printer printed $(basename "$touchlines") to $stage/Export/TL.TXT"
   "${d[@]}" key "$dorvik_main" F4 || return 1
   # F3: the generated money statement with its offer status part to "money.txt".
-  "${d[@]}" key "$dorvik_main" F3 && "${d[@]}" wait-window "AUCTION REPORT PRINTING" 0 &&
-    "${d[@]}" press "AUCTION REPORT PRINTING" 1201 && "${d[@]}" wait-window "AUCTION PRINTING - *" 0 &&
-    "${d[@]}" press "AUCTION PRINTING - *" 1167 && sleep 0.5 &&
-    "${d[@]}" set-text "AUCTION PRINTING - *" 1166 money.txt || return 1
+  dorvik_load_to_file F3 "AUCTION REPORT PRINTING" 1201 "AUCTION PRINTING - *" 1167 1166 money.txt || return 1
   dorvik_shot dorvik-25-aucrpt-loaded
   "${d[@]}" press "AUCTION PRINTING - *" 1173 && dorvik_printed 2 || return 1
   echo "demo: the report printer printed $(basename "$money") to $stage/Export/Auction/MONEY.TXT"
   "${d[@]}" key "$dorvik_main" F3 || return 1
   [ -n "$file" ] || { echo "demo: no trade file with records for the report printer"; return 1; }
-  "${d[@]}" key "$dorvik_main" F1 && "${d[@]}" wait-window "TRADES PRINTING" 0 &&
-    "${d[@]}" press "TRADES PRINTING" 1199 && "${d[@]}" wait-window "TRADES PRINTING - *" 0 &&
-    "${d[@]}" press "TRADES PRINTING - *" 1011 && sleep 0.5 &&
-    "${d[@]}" set-text "TRADES PRINTING - *" 1013 trades.txt &&
+  dorvik_load_to_file F1 "TRADES PRINTING" 1199 "TRADES PRINTING - *" 1011 1013 trades.txt &&
     "${d[@]}" press "TRADES PRINTING - *" 1020 || return 1
   dorvik_shot dorvik-2-prntrpt
   "${d[@]}" press "TRADES PRINTING - *" 1015 || return 1
@@ -258,10 +261,7 @@ EOS
   echo "demo: the report printer printed $(basename "$file") to $folder/TRADES.TXT"
   "${d[@]}" key "$dorvik_main" F1 || return 1
   # F2: the same file's client-wise net position.
-  "${d[@]}" key "$dorvik_main" F2 && "${d[@]}" wait-window "NET POSITION PRINTING" 0 &&
-    "${d[@]}" press "NET POSITION PRINTING" 1134 && "${d[@]}" wait-window "PRINTING NETPOSITION- *" 0 &&
-    "${d[@]}" press "PRINTING NETPOSITION- *" 1143 && sleep 0.5 &&
-    "${d[@]}" set-text "PRINTING NETPOSITION- *" 1144 np.txt || return 1
+  dorvik_load_to_file F2 "NET POSITION PRINTING" 1134 "PRINTING NETPOSITION- *" 1143 1144 np.txt || return 1
   dorvik_shot dorvik-7-prntnp-loaded
   "${d[@]}" press "PRINTING NETPOSITION- *" 1147 && dorvik_printed 4 || return 1
   echo "demo: the report printer printed $(basename "$file")'s net position to $folder/NP.TXT"
