@@ -79,10 +79,32 @@ const SixASevenARecord* StoreRecord(uintptr_t index) {
   return store.Allocated() && index < store.Count() ? &store.At(index) : nullptr;
 }
 
-int ItemOf(Hwnd list, uintptr_t data) {
+// The record list's row of store record `storeIndex` in tab 0, -1 when it
+// has none: a binary search in the list's own order (its comparators are
+// strict orders over fields an update leaves alone), then the rows of equal
+// keys, so a custodian's update costs no scan of the list.
+int StoreItemOf(size_t storeIndex) {
+  const SixASevenARecord* wanted = StoreRecord(storeIndex);
+  if (!wanted) return -1;
+  const Hwnd list = List();
   const int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i)
-    if (uintptr_t(SendMessage(list, LB_GETITEMDATA, WParam(i), 0)) == data) return i;
+  const Scrip6A7ALookup scrip = SixASevenScripLookup();
+  const SixASevenSort mode = Entry6A7ASortMode();
+  const auto data = [&](int i) { return uintptr_t(SendMessage(list, LB_GETITEMDATA, WParam(i), 0)); };
+  const auto compare = [&](int i) {
+    const SixASevenARecord* r = StoreRecord(data(i));
+    return r ? Compare6A7ARecords(mode, *r, *wanted, scrip) : 1;
+  };
+  int low = 0, high = n;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (compare(middle) < 0) low = middle + 1;
+    else high = middle;
+  }
+  for (int i = low; i < n; ++i) {
+    if (data(i) == storeIndex) return i;
+    if (compare(i) != 0) break;
+  }
   return -1;
 }
 
@@ -425,7 +447,7 @@ void TakeUpdate(const uint8_t* page) {
       r.dematCdsQty = u.dematCdsQty;
       r.confirmState = u.confirmState;
       if (!Entry6A7AFirstTab()) continue;
-      const int item = ItemOf(List(), *found);
+      const int item = StoreItemOf(*found);
       if (item < 0) continue;
       if (NonUpdatable(r)) {
         SendMessage(List(), LB_DELETESTRING, WParam(item), 0);
@@ -801,7 +823,7 @@ void Clear6A7AEntryFields() {
 void Add6A7AListItem(size_t storeIndex) { SendMessage(List(), LB_ADDSTRING, 0, LParam(storeIndex)); }
 
 void Repaint6A7AListItem(size_t storeIndex) {
-  const int item = ItemOf(List(), storeIndex);
+  const int item = StoreItemOf(storeIndex);
   if (item < 0) {
     MessageBeep(0xFFFFFFFF);
     Entry6A7AStatus("Update Failed");

@@ -188,6 +188,31 @@ TEST_F(SixASevenWindowsTest, AFastEntryWaitsOutsideTheStoreAndAnUpdateMovesItToT
   EXPECT_EQ(Rows(Entry6A7AWindow().view, kViewList), 2);
 }
 
+TEST_F(SixASevenWindowsTest, AnUpdateFindsItsRowInEverySortOrder) {
+  OpenEntry();
+  DownloadTwelve(12);
+  const Hwnd list = GetDlgItem(Entry(), kEntryList);
+  const auto listed = [&](uintptr_t storeIndex) {
+    for (int i = 0, n = Rows(Entry(), kEntryList); i < n; ++i)
+      if (uintptr_t(SendMessage(list, LB_GETITEMDATA, WParam(i), 0)) == storeIndex) return true;
+    return false;
+  };
+  // Records 101 to 112 share their scrip and custodian: those orders fall back on the number.
+  const struct {
+    int sortButton;
+    int32_t ctid;
+  } cases[] = {{kEntrySortClient, 104}, {kEntrySortCustodian, 109}, {kEntrySortScrip, 101}, {kEntrySortClient, 111}};
+  int rows = 11;
+  for (const auto& c : cases) {
+    SendMessage(Entry(), WM_COMMAND, WParam(c.sortButton), 0);
+    ASSERT_TRUE(listed(size_t(c.ctid - 101))) << c.ctid;
+    Send(Entry(), kSixASevenUpdate, BrokerPage(21503, {BrokerEntry(c.ctid, 'Y', 2)}));
+    EXPECT_EQ(Rows(Entry(), kEntryList), --rows) << c.ctid;
+    EXPECT_FALSE(listed(size_t(c.ctid - 101))) << c.ctid;
+  }
+  EXPECT_EQ(Rows(Entry6A7AWindow().view, kViewList), 5);
+}
+
 TEST_F(SixASevenWindowsTest, TheAdministratorsViewHoldsCustodianPagesDuringItsDownload) {
   ASSERT_EQ(Create6A7AAdminView(0), 1);
   const Hwnd admin = Admin6A7A().window;
