@@ -338,7 +338,7 @@ void Initialise(Hwnd dialog) {
   g_listProc = SubclassWindow(GetDlgItem(dialog, kEntryList), EntryListProc);
   const Rect listArea = ClientRect(GetDlgItem(dialog, kEntryList));
   s.messagePopup = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_BORDER | ES_READONLY, 3, listArea.bottom + 30,
-                                  listArea.right, 24, dialog, 0, 0, nullptr);
+                                  listArea.right, 24, dialog, HMenu(kEntryMessagePopup), 0, nullptr);
   RestoreWindowPosition(kPositionName, dialog);
   SendDlgItemMessage(dialog, kEntryClient, EM_LIMITTEXT, 11, 0);
   for (int id : {kEntryLoadBatch, kEntryRemove, kEntrySelectAll}) EnableWindow(GetDlgItem(dialog, id), false);
