@@ -57,6 +57,16 @@ dorvik_printed() {
   return 1
 }
 
+# Waits (bounded) until the transcript holds a box with FIELD (`text` or
+# `caption`) equal to TEXT.
+dorvik_box_shown() {
+  for _ in $(seq 1 100); do
+    grep -qF "$1=\"$2\"" "$log/dorvik/boxes.log" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # dorvik_load_to_file KEY IDLE LOAD LOADED TOFILE EDIT NAME: the dialog of
 # KEY (caption IDLE), its Load File button LOAD (the script answers the file
 # dialog) until its caption matches LOADED, then "File" (TOFILE) and NAME in
@@ -172,10 +182,7 @@ EOS
       "${d[@]}" set-text "Order Log Printing" 4052 orders.txt || return 1
     dorvik_shot dorvik-11-prntordlog-loaded
     "${d[@]}" press "Order Log Printing" 4048 || return 1
-    for _ in $(seq 1 100); do
-      [ "$(grep -c 'text="Printing Complete"' "$log/dorvik/boxes.log" 2>/dev/null)" -ge 1 ] && break
-      sleep 0.1
-    done
+    dorvik_box_shown text "Printing Complete" || true
     echo "demo: the report printer printed $(basename "$orders") to $stage/Export/Order/ORDERS.TXT"
     "${d[@]}" command "$dorvik_main" 4049 || return 1
     # F9: the same order file converted to its proposed "OG....DAT".
@@ -184,10 +191,7 @@ EOS
     "${d[@]}" press "CONVERT" 1209 && "${d[@]}" wait-window "CONVERT - *" 0 || return 1
     dorvik_shot dorvik-13-convert-loaded
     "${d[@]}" press "CONVERT - *" 1151 || return 1
-    for _ in $(seq 1 100); do
-      grep -q 'text="CONVERSION COMPLETE"' "$log/dorvik/boxes.log" 2>/dev/null && break
-      sleep 0.1
-    done
+    dorvik_box_shown text "CONVERSION COMPLETE" || true
     echo "demo: the report printer converted $(basename "$orders") under $stage/Export/Order"
     "${d[@]}" key "$dorvik_main" F9 || return 1
   fi
@@ -199,10 +203,7 @@ EOS
     "${d[@]}" set-text "Printing Admin Log - *" 1246 adminlog.txt || return 1
   dorvik_shot dorvik-15-prntadminlog-loaded
   "${d[@]}" press "Printing Admin Log - *" 1240 || return 1
-  for _ in $(seq 1 100); do
-    grep -q 'caption="Success"' "$log/dorvik/boxes.log" 2>/dev/null && break
-    sleep 0.1
-  done
+  dorvik_box_shown caption "Success" || true
   echo "demo: the report printer printed $(basename "$adminlog") to $stage/Export/ADMINLOG.TXT"
   "${d[@]}" key "$dorvik_main" Ctrl+F1 || return 1
   # F10: the MUNTO dialog, then a generated "CT..." trades list with its net
@@ -215,10 +216,7 @@ EOS
     "${d[@]}" press "MUNTO TRADES PRINTING  *" 4015 || return 1
   dorvik_shot dorvik-17-prntcfrs-loaded
   "${d[@]}" press "MUNTO TRADES PRINTING  *" 4003 || return 1
-  for _ in $(seq 1 100); do
-    grep -q 'text=" TRADES PRINTING COMPLETED"' "$log/dorvik/boxes.log" 2>/dev/null && break
-    sleep 0.1
-  done
+  dorvik_box_shown text " TRADES PRINTING COMPLETED" || true
   echo "demo: the report printer printed $(basename "$munto") to $stage/Export/MUNTO.TXT"
   "${d[@]}" key "$dorvik_main" F10 || return 1
   # The six dialogs of the text and auction files, each opened by its key
@@ -240,10 +238,7 @@ EOS
   dorvik_load_to_file F4 "TOUCHLINES PRINTING" 1204 "TLINES PRINTING - *" 1065 1063 tl.txt || return 1
   dorvik_shot dorvik-24-prnttline-loaded
   "${d[@]}" press "TLINES PRINTING - *" 1071 || return 1
-  for _ in $(seq 1 100); do
-    grep -q 'text="   Printing Complete. "' "$log/dorvik/boxes.log" 2>/dev/null && break
-    sleep 0.1
-  done
+  dorvik_box_shown text "   Printing Complete. " || true
   echo "demo: the report printer printed $(basename "$touchlines") to $stage/Export/TL.TXT"
   "${d[@]}" key "$dorvik_main" F4 || return 1
   # F3: the generated money statement with its offer status part to "money.txt".
