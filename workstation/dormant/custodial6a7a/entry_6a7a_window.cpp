@@ -25,6 +25,7 @@
 #include "workstation/auctions/custodial/entry_6a7a_table.h"
 #include "workstation/dormant/custodial6a7a/sixaseven_drawing.h"
 #include "workstation/dormant/custodial6a7a/sixaseven_requests.h"
+#include "workstation/dormant/custodial6a7a/sorted_list_row.h"
 #include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -80,32 +81,16 @@ const SixASevenARecord* StoreRecord(uintptr_t index) {
 }
 
 // The record list's row of store record `storeIndex` in tab 0, -1 when it
-// has none: a binary search in the list's own order (its comparators are
-// strict orders over fields an update leaves alone), then the rows of equal
-// keys, so a custodian's update costs no scan of the list.
+// has none, found in the list's own order.
 int StoreItemOf(size_t storeIndex) {
   const SixASevenARecord* wanted = StoreRecord(storeIndex);
   if (!wanted) return -1;
-  const Hwnd list = List();
-  const int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
   const Scrip6A7ALookup scrip = SixASevenScripLookup();
   const SixASevenSort mode = Entry6A7ASortMode();
-  const auto data = [&](int i) { return uintptr_t(SendMessage(list, LB_GETITEMDATA, WParam(i), 0)); };
-  const auto compare = [&](int i) {
-    const SixASevenARecord* r = StoreRecord(data(i));
+  return SortedListRowOf(List(), storeIndex, [&](uintptr_t data) {
+    const SixASevenARecord* r = StoreRecord(data);
     return r ? Compare6A7ARecords(mode, *r, *wanted, scrip) : 1;
-  };
-  int low = 0, high = n;
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    if (compare(middle) < 0) low = middle + 1;
-    else high = middle;
-  }
-  for (int i = low; i < n; ++i) {
-    if (data(i) == storeIndex) return i;
-    if (compare(i) != 0) break;
-  }
-  return -1;
+  });
 }
 
 void ResetHeader(Hwnd header) {
@@ -440,13 +425,14 @@ void TakeUpdate(const uint8_t* page) {
   for (const SixASevenARecord& u : PageRecords(page)) {
     if (const std::optional<size_t> found = s.store.Find(u.confirmationId); found && *found < s.store.Count()) {
       SixASevenARecord& r = s.store.At(*found);
+      const bool listed = !NonUpdatable(r);  // tab 0 lists the updatable records
       r.confirmFlag = u.confirmFlag;
       std::memcpy(r.comment, u.comment, sizeof r.comment);
       r.physicalQty = u.physicalQty;
       r.dematDepraQty = u.dematDepraQty;
       r.dematCdsQty = u.dematCdsQty;
       r.confirmState = u.confirmState;
-      if (!Entry6A7AFirstTab()) continue;
+      if (!Entry6A7AFirstTab() || !listed) continue;
       const int item = StoreItemOf(*found);
       if (item < 0) continue;
       if (NonUpdatable(r)) {
