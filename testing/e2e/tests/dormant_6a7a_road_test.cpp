@@ -235,8 +235,10 @@ KDP_CHILD_ROLE(DormantRoad6A7AAdmin) {
                  driver.WaitText({kAdmin, kAdminCount}, "3", e2e::RoadWait()),
              run, "the administrator's download: " + driver.Error() + "\n" + run.KdpLog());
   ROAD_CHECK(Told(control, "zub custodial push-record 80002 Y"), run, "the record was not pushed");
-  // The pushed page confirms 80002: the ".CON" below holds it.
-  ROAD_CHECK(driver.WaitText({kAdmin, kAdminCount}, "3", e2e::RoadWait()), run, driver.Error());
+  // The pushed page confirms 80002 (its row shows it) before the ".CON" is saved.
+  ROAD_CHECK(e2e::WaitUntil([&] { return HasRow(driver, {kAdmin, kAdminList}, {"80002", " Y "}); }, e2e::RoadWait()) &&
+                 driver.WaitText({kAdmin, kAdminCount}, "3", e2e::RoadWait()),
+             run, "the pushed page did not confirm 80002: " + RowsText(driver, {kAdmin, kAdminList}));
   ROAD_CHECK(driver.Command({kAdmin, 0}, kSaveConfirmed), run, driver.Error());
   ROAD_CHECK(e2e::WaitUntil([&] { return run.Boxes().find("Confirmed Records saved in file : ") != std::string::npos; },
                             e2e::RoadWait()),
