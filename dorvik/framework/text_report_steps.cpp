@@ -26,14 +26,15 @@ bool PathHoldsAny(const std::filesystem::path& path, std::initializer_list<std::
 }
 
 bool CheckTextReportFiles(const TextReportInput& input, const TextReportTexts& t,
-                          std::initializer_list<std::string_view> words, size_t nameWidth, ReportUi& ui,
-                          std::string* text, std::string* outName) {
+                          std::initializer_list<std::string_view> words, size_t nameWidth,
+                          const TextReportReadError& readError, ReportUi& ui, std::string* text,
+                          std::string* outName) {
   if (input.path.empty()) {
     TextReportBox(ui, kInputRequired, nullptr, t.caption, platform::MB_ICONSTOP);
     return false;
   }
-  std::optional<std::string> bytes = platform::ReadWholeFile(input.path);
-  if (!bytes) {
+  std::optional<platform::OpenedFile> file = platform::OpenedFile::Open(input.path);
+  if (!file) {
     TextReportBox(ui, t.openError, t.openErrorReply, t.caption, t.openErrorIcon);
     return false;
   }
@@ -53,6 +54,11 @@ bool CheckTextReportFiles(const TextReportInput& input, const TextReportTexts& t
   }
   if (!IsPrinterName(name) && NamesInput(input.path, input.outputFolder, name)) {
     TextReportBox(ui, kSameInputAndOutput, nullptr, t.caption, platform::MB_ICONSTOP);
+    return false;
+  }
+  std::optional<std::string> bytes = file->ReadAll();
+  if (!bytes) {
+    TextReportBox(ui, readError.text, nullptr, readError.caption, readError.icon);
     return false;
   }
   *text = std::move(*bytes);

@@ -52,13 +52,22 @@ void TextReportBox(ReportUi& ui, std::string_view text, const char* reply, std::
 // The upper-cased path holds one of `words`.
 bool PathHoldsAny(const std::filesystem::path& path, std::initializer_list<std::string_view> words);
 
-// The checks in the dialogs' order: a file chosen, the file read whole into
-// `text`, its name holding one of `words`, the output name (at most
-// `nameWidth` characters of the edit, "prn" for the printer; upper-cased in
-// `outName`). False after the refusal's box.
+// The box of an input that opened at the checks and then could not be read.
+struct TextReportReadError {
+  const char* text;
+  const char* caption;
+  uint32_t icon;
+};
+
+// The checks in the dialogs' order: a file chosen, the file opening, its
+// name holding one of `words`, the output name (at most `nameWidth`
+// characters of the edit, "prn" for the printer; upper-cased in `outName`);
+// then the file read whole into `text` (`readError` when that fails). False
+// after the refusal's box.
 bool CheckTextReportFiles(const TextReportInput& input, const TextReportTexts& texts,
-                          std::initializer_list<std::string_view> words, size_t nameWidth, ReportUi& ui,
-                          std::string* text, std::string* outName);
+                          std::initializer_list<std::string_view> words, size_t nameWidth,
+                          const TextReportReadError& readError, ReportUi& ui, std::string* text,
+                          std::string* outName);
 
 // Opens `outName` (never the input itself) and writes `print` to it;
 // false after "Check Your Printer", "Error In Opening Output File" or

@@ -5,10 +5,20 @@
 #include "dorvik/records/trade_records.h"
 
 namespace dorvik {
+namespace {
+
+// The packed header or record a whole span holds; zeros for a shorter one.
+template <class Packed>
+Packed Unpack(std::span<const uint8_t> bytes) {
+  Packed packed{};
+  if (bytes.size() >= sizeof packed) std::memcpy(&packed, bytes.data(), sizeof packed);
+  return packed;
+}
+
+}  // namespace
 
 AuctionHeader DecodeAuctionHeader(std::span<const uint8_t> bytes) {
-  AuctionFileHeader h{};
-  if (bytes.size() >= sizeof h) std::memcpy(&h, bytes.data(), sizeof h);
+  const AuctionFileHeader h = Unpack<AuctionFileHeader>(bytes);
   AuctionHeader out;
   out.settlementNo = h.settlementNo;
   out.noticeNo = BoundedText(h.noticeNo);
@@ -19,8 +29,7 @@ AuctionHeader DecodeAuctionHeader(std::span<const uint8_t> bytes) {
 }
 
 AuctionDelivery DecodeAuctionDelivery(std::span<const uint8_t> record) {
-  AuctionDeliveryRecord r{};
-  if (record.size() >= sizeof r) std::memcpy(&r, record.data(), sizeof r);
+  const AuctionDeliveryRecord r = Unpack<AuctionDeliveryRecord>(record);
   AuctionDelivery d;
   d.scripCode = r.scripCode;
   d.scripName = BoundedText(r.scripName);
@@ -39,8 +48,7 @@ AuctionDelivery DecodeAuctionDelivery(std::span<const uint8_t> record) {
 }
 
 AuctionMoney DecodeAuctionMoney(std::span<const uint8_t> record) {
-  AuctionMoneyRecord r{};
-  if (record.size() >= sizeof r) std::memcpy(&r, record.data(), sizeof r);
+  const AuctionMoneyRecord r = Unpack<AuctionMoneyRecord>(record);
   AuctionMoney m;
   m.scripCode = r.scripCode;
   m.scripName = BoundedText(r.scripName);
@@ -60,8 +68,7 @@ AuctionMoney DecodeAuctionMoney(std::span<const uint8_t> record) {
 }
 
 AuctionOffer DecodeAuctionOffer(std::span<const uint8_t> record) {
-  AuctionOfferStatusRecord r{};
-  if (record.size() >= sizeof r) std::memcpy(&r, record.data(), sizeof r);
+  const AuctionOfferStatusRecord r = Unpack<AuctionOfferStatusRecord>(record);
   AuctionOffer o;
   o.scripCode = r.scripCode;
   o.scripName = BoundedText(r.scripName);
@@ -78,8 +85,7 @@ AuctionOffer DecodeAuctionOffer(std::span<const uint8_t> record) {
 }
 
 AuctionCloseOut DecodeAuctionCloseOut(std::span<const uint8_t> record) {
-  AuctionCloseOutRecord r{};
-  if (record.size() >= sizeof r) std::memcpy(&r, record.data(), sizeof r);
+  const AuctionCloseOutRecord r = Unpack<AuctionCloseOutRecord>(record);
   AuctionCloseOut c;
   c.scripCode = r.scripCode;
   c.scripName = BoundedText(r.scripName);
@@ -94,8 +100,7 @@ AuctionCloseOut DecodeAuctionCloseOut(std::span<const uint8_t> record) {
 }
 
 AuctionRejectedEntitlement DecodeAuctionEntitlement(std::span<const uint8_t> record) {
-  AuctionRejectedEntitlementRecord r{};
-  if (record.size() >= sizeof r) std::memcpy(&r, record.data(), sizeof r);
+  const AuctionRejectedEntitlementRecord r = Unpack<AuctionRejectedEntitlementRecord>(record);
   AuctionRejectedEntitlement e;
   e.buySellFlag = r.buySellFlag;
   e.scripCode = r.scripCode;

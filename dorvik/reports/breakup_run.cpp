@@ -50,7 +50,8 @@ RunResult RunBreakupReport(const BreakupOptions& options, const SinkOpener& open
     result.linesPerPage = 6;
   }
   std::string text, outName;
-  if (!CheckTextReportFiles(options.input, kTexts, {".DAT"}, 29, ui, &text, &outName)) return refuse();
+  const TextReportReadError readError{"Error In Opening BreakUp Report File", kCaption, MB_ICONSTOP};
+  if (!CheckTextReportFiles(options.input, kTexts, {".DAT"}, 29, readError, ui, &text, &outName)) return refuse();
   const std::vector<std::string_view> lines = BreakupLines(text);
   if (lines.empty()) {
     TextReportBox(ui, "Zero Records !! Cannot Print", nullptr, kCaption, MB_ICONEXCLAMATION);

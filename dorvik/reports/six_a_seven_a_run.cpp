@@ -38,11 +38,12 @@ RunResult RunSixASevenAReport(const SixASevenAOptions& options, const SinkOpener
     result.linesPerPage = 40;
   }
   const TextReportTexts texts = Texts(options.updatable);
+  const TextReportReadError readError{"Error In Opening Input File", kCaption, MB_ICONEXCLAMATION};
   std::string text, outName;
   const bool named =
       options.updatable
-          ? CheckTextReportFiles(options.input, texts, {".SUPD", ".UPD"}, 14, ui, &text, &outName)
-          : CheckTextReportFiles(options.input, texts, {".SNUP", ".NUP"}, 14, ui, &text, &outName);
+          ? CheckTextReportFiles(options.input, texts, {".SUPD", ".UPD"}, 14, readError, ui, &text, &outName)
+          : CheckTextReportFiles(options.input, texts, {".SNUP", ".NUP"}, 14, readError, ui, &text, &outName);
   if (!named) return refuse("");
   const std::vector<std::string_view> lines = SplitLines(text);
   if (lines.size() < 2) return refuse("Zero Records !! Cannot Print");

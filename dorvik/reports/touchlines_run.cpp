@@ -53,11 +53,14 @@ RunResult RunTouchlinesReport(const TouchlinesOptions& options, const SinkOpener
     TextReportBox(ui, "Lines per page cannot be '>50 or '<1'", nullptr, kTlinesCaption, MB_ICONEXCLAMATION);
     result.linesPerPage = 50;
   }
-  std::string text, outName;
-  if (!CheckTextReportFiles(options.input, kTouchlinesTexts, {".SSAV", ".SAV"}, 14, ui, &text, &outName))
-    return end(RunEnd::kReset);
   TextReportTexts texts = kTouchlinesTexts;
   texts.caption = options.munto ? kMuntoTlinesCaption : kTlinesCaption;
+  const TextReportReadError readError{
+      options.munto ? "Error In Opening Munto Touchlines File" : "Error In Opening Touchlines File", texts.caption,
+      MB_ICONSTOP};
+  std::string text, outName;
+  if (!CheckTextReportFiles(options.input, kTouchlinesTexts, {".SSAV", ".SAV"}, 14, readError, ui, &text, &outName))
+    return end(RunEnd::kReset);
   const std::vector<std::string_view> lines = SplitLines(text);
   if (lines.size() < 2) {
     TextReportBox(ui, "Zero Scrips !! Cannot Print", nullptr, texts.caption, MB_ICONSTOP);

@@ -53,7 +53,9 @@ RunResult RunTraderLimitsReport(const TraderLimitsOptions& options, const SinkOp
     result.linesPerPage = 50;
   }
   std::string text, outName;
-  if (!CheckTextReportFiles(options.input, kTexts, {".TRD", ".STRD", ".STSL", ".TSL"}, 14, ui, &text, &outName))
+  const TextReportReadError readError{"Error In Opening Trader Limits File", kCaption, MB_ICONEXCLAMATION};
+  if (!CheckTextReportFiles(options.input, kTexts, {".TRD", ".STRD", ".STSL", ".TSL"}, 14, readError, ui, &text,
+                            &outName))
     return refuse("");
   const std::vector<std::string_view> lines = SplitLines(text);
   if (lines.empty()) return refuse("Error opening Trader Limits file");

@@ -40,6 +40,14 @@ class TextReports : public ::testing::Test {
     in.outputFolder = folder_;
     return in;
   }
+  // An input that opens and then cannot be read: this process's memory,
+  // whose first page is not mapped.
+  TextReportInput UnreadableInput(const std::string& name) {
+    TextReportInput in = Input(name, "");
+    fs::remove(in.path);
+    fs::create_symlink("/proc/self/mem", in.path);
+    return in;
+  }
   // Captures the output by its name; "PRN" fails when `printerFails`.
   SinkOpener Opener() {
     return [this](const std::string& name) -> std::unique_ptr<ReportSink> {
@@ -164,6 +172,26 @@ TEST_F(TextReports, TouchlinePrintsRefuseAndReset) {
   TouchlinesOptions none;
   EXPECT_EQ(RunTouchlinesReport(none, Opener(), ui).end, RunEnd::kReset);
   EXPECT_EQ(ui.boxes.back(), "PRINTING TLINES: The input file is required for processing.");
+}
+
+TEST_F(TextReports, AnInputThatOpensButCannotBeReadIsRefusedByItsLayoutsText) {
+  for (const bool munto : {false, true}) {
+    ui = {};
+    TouchlinesOptions o;
+    o.munto = munto;
+    o.input = UnreadableInput("WATCH.SAV");
+    EXPECT_EQ(RunTouchlinesReport(o, Opener(), ui).end, RunEnd::kReset);
+    EXPECT_EQ(ui.boxes.back(), munto ? "PRINTING MUNTO TLINES: Error In Opening Munto Touchlines File"
+                                     : "PRINTING TLINES: Error In Opening Touchlines File");
+  }
+  ui = {};
+  SixASevenAOptions o;
+  o.input = UnreadableInput("LIST.UPD");
+  EXPECT_EQ(RunSixASevenAReport(o, Opener(), ui).end, RunEnd::kReset);
+  EXPECT_EQ(ui.boxes.back(), "PRINTING 6A7A REPORT: Error In Opening Input File");
+  EXPECT_EQ(ui.replies.back(), "Error In Opening Input File");
+  EXPECT_EQ(ui.busy, 0);
+  EXPECT_TRUE(opened.empty());
 }
 
 // --- Trader limits ---

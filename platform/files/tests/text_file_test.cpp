@@ -28,5 +28,22 @@ TEST(TextFile, ReadsWholeFilesAndSaysWhyNot) {
   EXPECT_NE(error.find("folder"), std::string::npos);
 }
 
+TEST(TextFile, TellsAFileThatOpensButCannotBeReadFromOneThatWillNotOpen) {
+  testfiles::TempFolder folder;
+  folder.Write("a.txt", "abc");
+  std::optional<OpenedFile> a = OpenedFile::Open(folder / "a.txt");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->ReadAll(), "abc");
+  EXPECT_EQ(a->ReadAll(), "abc");  // from the start again
+  EXPECT_FALSE(OpenedFile::Open(folder / "none.txt"));
+  EXPECT_FALSE(OpenedFile::Open(folder.path()));
+  // This process's memory opens; its first page is not mapped, so reading it fails.
+  std::optional<OpenedFile> memory = OpenedFile::Open("/proc/self/mem");
+  ASSERT_TRUE(memory);
+  std::string error;
+  EXPECT_FALSE(memory->ReadAll(&error));
+  EXPECT_NE(error.find("/proc/self/mem"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace platform

@@ -15,6 +15,7 @@
 // writes the golden ".CON".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,7 @@ constexpr const char* kAdmin = "6A7A Admin View";
 constexpr int kOpenCommand = 1438, kTabs = 2636, kList = 255, kFastLine = 1056, kSubmit = 2316, kReply = 909;
 constexpr int kShowView = 1076, kViewList = 39, kLoad = 1005, kSelectAll = 2639, kSortClient = 1033;
 constexpr int kSortCustodian = 1077, kSave = 501, kErrorsList = 440, kErrorsOk = 443;
+constexpr int kMessagePopup = 2748;
 constexpr int kAdminList = 2664, kAdminCount = 2669, kAdminReply = 2674, kSaveConfirmed = 2675;
 
 const char* const kUidLines[] = {
@@ -85,6 +87,29 @@ bool WaitRows(testdriver::Driver& driver, const testdriver::Target& list, size_t
   return e2e::WaitUntil([&] { return RowCount(driver, list) == n; }, e2e::RoadWait());
 }
 
+// A row of `list` whose drawn cells hold every one of `texts`.
+bool HasRow(testdriver::Driver& driver, const testdriver::Target& list, const std::vector<std::string>& texts) {
+  const auto rows = driver.Rows(list);
+  if (!rows) return false;
+  for (const auto& row : *rows) {
+    bool all = true;
+    for (const std::string& text : texts)
+      all = all && std::find(row.cells.begin(), row.cells.end(), text) != row.cells.end();
+    if (all) return true;
+  }
+  return false;
+}
+
+std::string RowsText(testdriver::Driver& driver, const testdriver::Target& list) {
+  std::string text;
+  if (const auto rows = driver.Rows(list))
+    for (const auto& row : *rows) {
+      for (const std::string& cell : row.cells) text += cell + "|";
+      text += "\n";
+    }
+  return text.empty() ? driver.Error() : text;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t at = 0;
@@ -131,6 +156,11 @@ KDP_CHILD_ROLE(DormantRoad6A7AEntry) {
   ROAD_CHECK(driver.WaitText({kEntry, kReply}, "6A7A Entry Added Successfully", e2e::RoadWait()), run,
              "the fast entry: " + driver.Error() + "\n" + run.KdpLog());
   ROAD_CHECK(WaitRows(driver, {kEntry, kList}, 3), run, "the new record is not listed");
+  // Its row shows the host's 6A7A number and 12.5 as typed; the host holds 1250 paise.
+  ROAD_CHECK(e2e::WaitUntil([&] { return HasRow(driver, {kEntry, kList}, {"80101", "12.50", "CLNT7", "CN7"}); },
+                            e2e::RoadWait()),
+             run, "no row of 80101 with 12.50: " + RowsText(driver, {kEntry, kList}));
+  ROAD_CHECK(Told(control, "zub custodial value-is 80101 1250"), run, "the host does not hold 1250 paise for 80101");
   ROAD_CHECK(e2e::WaitUntil([&] { return run.PeerLogTails().find("code 21504 length 166") != std::string::npos; },
                             e2e::RoadWait()),
              run, "the host's journal has no 21504 of 162 bytes (and its key word):\n" + run.PeerLogTails());
@@ -165,6 +195,14 @@ KDP_CHILD_ROLE(DormantRoad6A7AEntry) {
              run, "the submission: " + driver.Error() + "\n" + run.Boxes());
   ROAD_CHECK(e2e::WaitUntil([&] { return driver.Enabled({kEntry, kTabs}).value_or(false); }, e2e::RoadWait()), run,
              "the tabs stayed disabled after the run");
+  // The refused record stays listed, unselected, with the host's text under the right button.
+  ROAD_CHECK(driver.SelectRow({kEntry, kList}, 0) && driver.RightPress({kEntry, kList}, 0) &&
+                 driver.WaitText({kEntry, kMessagePopup}, "Client Not Registered", e2e::RoadWait()),
+             run, "the refused record's message: " + driver.Error());
+  ROAD_CHECK(driver.RightRelease({kEntry, kList}, 0) &&
+                 e2e::WaitUntil([&] { return !driver.Visible({kEntry, kMessagePopup}).value_or(true); },
+                                e2e::RoadWait()),
+             run, "the message pop-up stayed: " + driver.Error());
 
   // Tab 0 by custodian, saved.
   ROAD_CHECK(driver.Choose({kEntry, kTabs}, 0) && WaitRows(driver, {kEntry, kList}, 4), run,
@@ -197,8 +235,10 @@ KDP_CHILD_ROLE(DormantRoad6A7AAdmin) {
                  driver.WaitText({kAdmin, kAdminCount}, "3", e2e::RoadWait()),
              run, "the administrator's download: " + driver.Error() + "\n" + run.KdpLog());
   ROAD_CHECK(Told(control, "zub custodial push-record 80002 Y"), run, "the record was not pushed");
-  // The pushed page confirms 80002: the ".CON" below holds it.
-  ROAD_CHECK(driver.WaitText({kAdmin, kAdminCount}, "3", e2e::RoadWait()), run, driver.Error());
+  // The pushed page confirms 80002 (its row shows it) before the ".CON" is saved.
+  ROAD_CHECK(e2e::WaitUntil([&] { return HasRow(driver, {kAdmin, kAdminList}, {"80002", " Y "}); }, e2e::RoadWait()) &&
+                 driver.WaitText({kAdmin, kAdminCount}, "3", e2e::RoadWait()),
+             run, "the pushed page did not confirm 80002: " + RowsText(driver, {kAdmin, kAdminList}));
   ROAD_CHECK(driver.Command({kAdmin, 0}, kSaveConfirmed), run, driver.Error());
   ROAD_CHECK(e2e::WaitUntil([&] { return run.Boxes().find("Confirmed Records saved in file : ") != std::string::npos; },
                             e2e::RoadWait()),

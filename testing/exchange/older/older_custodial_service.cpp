@@ -151,6 +151,15 @@ class OlderCustodialService : public OlderHostService {
       refuseNextText_ = rest;
     } else if (what == "broker-total-off" && (in >> a) && a > -1000 && a < 1000) {
       brokerTotalOff_ = a;
+    } else if (what == "value-is" && (in >> a)) {
+      // value-is CTID PAISE: refused unless the broker's record CTID holds that value.
+      long long paise = 0;
+      const protocol::CustodialConfirmEntry* e = FindBroker(a);
+      if (!(in >> paise) || !e || e->contractValue != paise) {
+        error = "custodial value-is: 6A7A number " + std::to_string(a) +
+                (e ? " holds " + std::to_string(static_cast<long long>(e->contractValue)) : std::string(" not found"));
+        return OlderCommandResult::Bad;
+      }
     } else if ((what == "push-update" || what == "push-record") && (in >> a)) {
       // push-update CTID FLAG UPDATABLE: the custodian's 21503 of a broker's
       // record; push-record CTID [FLAG]: the record whole as 21603 (the
@@ -177,7 +186,7 @@ class OlderCustodialService : public OlderHostService {
     } else {
       error = "usage: custodial refuse-download TEXT | total-off N | more N | update-in-download CTID QTY | "
               "update CTID QTY | refuse CTID TEXT | silent CTID | refuse-next N TEXT | broker-total-off N | "
-              "push-update CTID FLAG UPDATABLE | push-record CTID [FLAG]";
+              "push-update CTID FLAG UPDATABLE | push-record CTID [FLAG] | value-is CTID PAISE";
       return OlderCommandResult::Bad;
     }
     return OlderCommandResult::Done;

@@ -23,6 +23,7 @@
 #include "workstation/dormant/custodial6a7a/entry_6a7a_window.h"
 #include "workstation/dormant/custodial6a7a/sixaseven_drawing.h"
 #include "workstation/dormant/custodial6a7a/sixaseven_requests.h"
+#include "workstation/dormant/custodial6a7a/sorted_list_row.h"
 #include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -60,11 +61,16 @@ bool InView(const SixASevenAAdminRecord& r) {
   }
 }
 
+// The list's row of store record `index`, -1 when it has none, found in the list's own order.
 int ItemOf(size_t index) {
-  const int n = int(SendMessage(List(), LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i)
-    if (size_t(SendMessage(List(), LB_GETITEMDATA, WParam(i), 0)) == index) return i;
-  return -1;
+  const SixASevenAAdminRecord* wanted = Record(index);
+  if (!wanted) return -1;
+  const Scrip6A7ALookup scrip = SixASevenScripLookup();
+  const SixASevenAdminSort mode = Admin6A7ASortMode();
+  return SortedListRowOf(List(), index, [&](uintptr_t data) {
+    const SixASevenAAdminRecord* r = Record(data);
+    return r ? Compare6A7AAdminRecords(mode, *r, *wanted, scrip) : 1;
+  });
 }
 
 void ShowCount() {

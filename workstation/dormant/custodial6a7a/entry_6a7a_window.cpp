@@ -25,6 +25,7 @@
 #include "workstation/auctions/custodial/entry_6a7a_table.h"
 #include "workstation/dormant/custodial6a7a/sixaseven_drawing.h"
 #include "workstation/dormant/custodial6a7a/sixaseven_requests.h"
+#include "workstation/dormant/custodial6a7a/sorted_list_row.h"
 #include "workstation/shell/ui/owner_drawn.h"
 #include "workstation/shell/ui/window_positions.h"
 
@@ -79,11 +80,17 @@ const SixASevenARecord* StoreRecord(uintptr_t index) {
   return store.Allocated() && index < store.Count() ? &store.At(index) : nullptr;
 }
 
-int ItemOf(Hwnd list, uintptr_t data) {
-  const int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
-  for (int i = 0; i < n; ++i)
-    if (uintptr_t(SendMessage(list, LB_GETITEMDATA, WParam(i), 0)) == data) return i;
-  return -1;
+// The record list's row of store record `storeIndex` in tab 0, -1 when it
+// has none, found in the list's own order.
+int StoreItemOf(size_t storeIndex) {
+  const SixASevenARecord* wanted = StoreRecord(storeIndex);
+  if (!wanted) return -1;
+  const Scrip6A7ALookup scrip = SixASevenScripLookup();
+  const SixASevenSort mode = Entry6A7ASortMode();
+  return SortedListRowOf(List(), storeIndex, [&](uintptr_t data) {
+    const SixASevenARecord* r = StoreRecord(data);
+    return r ? Compare6A7ARecords(mode, *r, *wanted, scrip) : 1;
+  });
 }
 
 void ResetHeader(Hwnd header) {
@@ -316,7 +323,7 @@ void Initialise(Hwnd dialog) {
   g_listProc = SubclassWindow(GetDlgItem(dialog, kEntryList), EntryListProc);
   const Rect listArea = ClientRect(GetDlgItem(dialog, kEntryList));
   s.messagePopup = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_BORDER | ES_READONLY, 3, listArea.bottom + 30,
-                                  listArea.right, 24, dialog, 0, 0, nullptr);
+                                  listArea.right, 24, dialog, HMenu(kEntryMessagePopup), 0, nullptr);
   RestoreWindowPosition(kPositionName, dialog);
   SendDlgItemMessage(dialog, kEntryClient, EM_LIMITTEXT, 11, 0);
   for (int id : {kEntryLoadBatch, kEntryRemove, kEntrySelectAll}) EnableWindow(GetDlgItem(dialog, id), false);
@@ -418,14 +425,15 @@ void TakeUpdate(const uint8_t* page) {
   for (const SixASevenARecord& u : PageRecords(page)) {
     if (const std::optional<size_t> found = s.store.Find(u.confirmationId); found && *found < s.store.Count()) {
       SixASevenARecord& r = s.store.At(*found);
+      const bool listed = !NonUpdatable(r);  // tab 0 lists the updatable records
       r.confirmFlag = u.confirmFlag;
       std::memcpy(r.comment, u.comment, sizeof r.comment);
       r.physicalQty = u.physicalQty;
       r.dematDepraQty = u.dematDepraQty;
       r.dematCdsQty = u.dematCdsQty;
       r.confirmState = u.confirmState;
-      if (!Entry6A7AFirstTab()) continue;
-      const int item = ItemOf(List(), *found);
+      if (!Entry6A7AFirstTab() || !listed) continue;
+      const int item = StoreItemOf(*found);
       if (item < 0) continue;
       if (NonUpdatable(r)) {
         SendMessage(List(), LB_DELETESTRING, WParam(item), 0);
@@ -801,7 +809,7 @@ void Clear6A7AEntryFields() {
 void Add6A7AListItem(size_t storeIndex) { SendMessage(List(), LB_ADDSTRING, 0, LParam(storeIndex)); }
 
 void Repaint6A7AListItem(size_t storeIndex) {
-  const int item = ItemOf(List(), storeIndex);
+  const int item = StoreItemOf(storeIndex);
   if (item < 0) {
     MessageBeep(0xFFFFFFFF);
     Entry6A7AStatus("Update Failed");

@@ -29,6 +29,8 @@ inline constexpr int kEntrySettDate = 1091, kEntryClient = 1073, kEntryContractN
 inline constexpr int kEntryComment = 4444, kEntrySortCustodian = 1077, kEntrySortClient = 1033;
 inline constexpr int kEntrySortScrip = 1075, kEntryReply = 909, kEntryShowView = 1076, kEntryChange = 1078;
 inline constexpr int kEntrySave = 501;
+// The batch tab's message pop-up, a child the window makes itself.
+inline constexpr int kEntryMessagePopup = 2748;
 // Controls of DLG6A7AVIEW.
 inline constexpr int kViewHeader = 258, kViewList = 39, kViewSortBank = 257, kViewSortClient = 259;
 inline constexpr int kViewSortScrip = 260, kViewSave = 261, kViewClose = 75;

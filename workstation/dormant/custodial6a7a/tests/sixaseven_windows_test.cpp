@@ -13,10 +13,13 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
+#include "platform/window/styles.h"
 #include "platform/window/window.h"
+#include "platform/window/window_class.h"
 #include "protocol/custodial.h"
 #include "workstation/dormant/custodial6a7a/admin_6a7a_view.h"
 #include "workstation/dormant/custodial6a7a/entry_6a7a_window.h"
+#include "workstation/dormant/custodial6a7a/sorted_list_row.h"
 
 using namespace platform;
 
@@ -186,6 +189,44 @@ TEST_F(SixASevenWindowsTest, AFastEntryWaitsOutsideTheStoreAndAnUpdateMovesItToT
   EXPECT_EQ(GetDlgItemText(Entry(), kEntryReply), "Confirmation From Custodian....");
   EXPECT_EQ(Rows(Entry(), kEntryList), 12);
   EXPECT_EQ(Rows(Entry6A7AWindow().view, kViewList), 2);
+}
+
+TEST_F(SixASevenWindowsTest, AnUpdateFindsItsRowInEverySortOrder) {
+  OpenEntry();
+  DownloadTwelve(12);
+  const Hwnd list = GetDlgItem(Entry(), kEntryList);
+  const auto listed = [&](uintptr_t storeIndex) {
+    for (int i = 0, n = Rows(Entry(), kEntryList); i < n; ++i)
+      if (uintptr_t(SendMessage(list, LB_GETITEMDATA, WParam(i), 0)) == storeIndex) return true;
+    return false;
+  };
+  // Records 101 to 112 share their scrip and custodian: those orders fall back on the number.
+  const struct {
+    int sortButton;
+    int32_t ctid;
+  } cases[] = {{kEntrySortClient, 104}, {kEntrySortCustodian, 109}, {kEntrySortScrip, 101}, {kEntrySortClient, 111}};
+  int rows = 11;
+  for (const auto& c : cases) {
+    SendMessage(Entry(), WM_COMMAND, WParam(c.sortButton), 0);
+    ASSERT_TRUE(listed(size_t(c.ctid - 101))) << c.ctid;
+    Send(Entry(), kSixASevenUpdate, BrokerPage(21503, {BrokerEntry(c.ctid, 'Y', 2)}));
+    EXPECT_EQ(Rows(Entry(), kEntryList), --rows) << c.ctid;
+    EXPECT_FALSE(listed(size_t(c.ctid - 101))) << c.ctid;
+  }
+  EXPECT_EQ(Rows(Entry6A7AWindow().view, kViewList), 5);
+}
+
+TEST(SortedListRow, FindsARowByTheListsOrderAndOneOutOfPlaceByAScan) {
+  ScopedWindowSystem windows;
+  const Hwnd list = CreateWindowEx(0, WC_LISTBOX, "", LBS_OWNERDRAWFIXED, 0, 0, 100, 100, 0, 0, 0, nullptr);
+  // Rows hold store indexes 0 to 5 in this order; index 3's keys changed after it was listed.
+  const int keys[] = {10, 20, 30, 90, 40, 50};
+  for (int i = 0; i < 6; ++i) SendMessage(list, LB_ADDSTRING, 0, LParam(i));
+  const auto rowOf = [&](uintptr_t index) {
+    return SortedListRowOf(list, index, [&](uintptr_t data) { return keys[data] - keys[index]; });
+  };
+  for (uintptr_t i = 0; i < 6; ++i) EXPECT_EQ(rowOf(i), int(i)) << i;
+  EXPECT_EQ(SortedListRowOf(list, 7, [](uintptr_t) { return 0; }), -1);
 }
 
 TEST_F(SixASevenWindowsTest, TheAdministratorsViewHoldsCustodianPagesDuringItsDownload) {
