@@ -28,6 +28,12 @@ void EnableProfilePageButtons(platform::Hwnd page, bool enable, int kind) {
   if (kind == 2) platform::EnableWindow(platform::GetDlgItem(page, 1811), enable);
 }
 
+void FocusNextVisibleWindow(platform::Hwnd window) {
+  platform::Hwnd next = platform::GetWindow(window, platform::GW_HWNDNEXT);
+  while (next != 0 && !platform::IsWindowVisible(next)) next = platform::GetWindow(next, platform::GW_HWNDNEXT);
+  if (next != 0) platform::SetFocus(next);
+}
+
 void EscapeProfileWindow(platform::Hwnd window) {
   FocusNextVisibleWindow(window);
   platform::PostMessage(window, platform::WM_CLOSE, 0, 0);

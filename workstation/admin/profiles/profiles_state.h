@@ -10,7 +10,6 @@
 #include "platform/kernel/message.h"
 #include "platform/print/printer_dc.h"
 #include "platform/print/printer_fonts.h"
-#include "workstation/shell/ui/window_focus.h"
 
 struct ProfilesHooks {
   // A child window of the main window by template name (0 when it does not exist).
@@ -56,6 +55,9 @@ void ShowProfilePage(platform::Hwnd page);
 // WM_CLOSE of a page: refused while a page's file dialog is up; otherwise the
 // page is destroyed and the profiles window takes the focus with its buttons back.
 void CloseProfilePage(platform::Hwnd page);
+
+// The next visible window below `window` takes the focus (none when there is none).
+void FocusNextVisibleWindow(platform::Hwnd window);
 
 // Esc of a modeless window: the next visible window below takes the focus,
 // then the window gets WM_CLOSE.

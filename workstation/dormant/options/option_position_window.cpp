@@ -26,7 +26,6 @@
 #include "platform/window/window.h"
 #include "protocol/byte_reader.h"
 #include "workstation/limits/admin/load_file_errors_box.h"
-#include "workstation/shell/ui/window_focus.h"
 #include "workstation/shell/ui/window_positions.h"
 
 using namespace platform;
@@ -584,7 +583,7 @@ intptr_t OptionLoadErrorsDlgProc(Hwnd box, uint32_t message, WParam wParam, LPar
     return MA_ACTIVATE;
   }
   if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
-    FocusNextVisibleWindow(box);
+    FocusVisibleWindowBelow(box);
     CloseLoadFileErrorsBox();
     return 1;
   }
