@@ -406,7 +406,10 @@ void TakeDownloadPage(const uint8_t* page) {
     s.services.log("option positions: a page whose count does not fit: not read");
     return;
   }
-  if (!grown) Box("Option Exercise : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
+  if (!grown)
+    Box(s.store.roomFailure == OptionStore::RoomFailure::RowMap ? "Option Data : Memory Allocation Failure for Filter"
+                                                                 : "Option Exercise : Memory Expansion Failure",
+        "Error", MB_OK | MB_ICONSTOP);
   for (const int32_t code : absent) {
     char text[80];
     std::snprintf(text, sizeof text, "Scrip code (%ld) absent in Series Master", long(code));
@@ -904,7 +907,10 @@ void Initialise(Hwnd dialog) {
   }
   s.store.Clear();
   if (!AllocateOptionStore(s.store)) {
-    MessageBox(dialog, "Option Exercise : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
+    MessageBox(dialog,
+               s.store.roomFailure == OptionStore::RoomFailure::RowMap ? "Option Data : Memory Allocation Failure for Filter"
+                                                                        : "Option Exercise : Memory Allocation Failure",
+               "Error", MB_OK | MB_ICONSTOP);
     return;
   }
   if (!AllocateOptionUploadTable()) MessageBox(dialog, "GlobalAlloc for OE DataInfo Failed", "error", MB_OK);
