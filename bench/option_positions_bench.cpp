@@ -11,27 +11,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/thread_cpu_clock.h"
 #include "workstation/dormant/options/option_store.h"
 
 namespace {
 
-// The thread's own CPU time: on a shared machine the wall clock would count
-// the time the bench waits for a core.
-struct ThreadCpuClock {
-  using duration = std::chrono::nanoseconds;
-  using time_point = std::chrono::time_point<ThreadCpuClock, duration>;
-  static time_point now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return time_point(duration(int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec));
-  }
-};
 using Clock = ThreadCpuClock;
 
 constexpr int kUnderlyings = 20;
