@@ -9,8 +9,9 @@
 # positions of one stock call (`zub option-position`):
 #   dormant-1-common-order   "Common Order Entry" (command 1825): Buy the cash
 #                            scrip, Sell its future, "&Limit": the cash half's
-#                            answer and the derivative half's (no outside
-#                            order program runs here)
+#                            answer and the derivative half's ("Qorn
+#                            Application not Running": no outside order
+#                            program runs here)
 #   dormant-2-lending        "Z A G SHAREHOLDING LTD---SLP ORDER ENTRY" (1877), Borrow typed
 #   dormant-3-option-position "Open Position" ("Option &Position") after "&Refresh"
 #   dormant-4-option-exercise the "Option Exercise" tab after "Select All with Bal Qty"
@@ -53,10 +54,11 @@ dormant_common_order() {
   [ -n "$underlying" ] || { echo "the product master has no second EF product" >>"$station_log/drive.out"; return 1; }
   station_drive --class NARVWndClass command "" 1825 && station_drive wait-window "$w" 1798 || return 1
   station_drive type "$w" 1772 "$underlying" && station_drive press "$w" 1775 && station_drive press "$w" 1778 || return 1
-  # The contracts first: they set both quantities, which the typed ones then replace.
+  # The contracts first: they set both quantities, which the typed ones then
+  # replace; ticking and clearing "EnblRevQty" makes the revealed one follow.
   station_drive set-text "$w" 1782 1 && station_drive set-text "$w" 1885 100 && station_drive set-text "$w" 1786 101.50 &&
-    station_drive set-text "$w" 1781 C001 && station_drive set-text "$w" 1788 100 &&
-    station_drive set-text "$w" 1789 102.25 || return 1
+    station_drive set-text "$w" 1781 C001 && station_drive set-text "$w" 1788 100 && station_drive press "$w" 1826 &&
+    station_drive press "$w" 1826 && station_drive set-text "$w" 1789 102.25 || return 1
   station_drive press "$w" 1798 || return 1
   station_wait_text "$w" 77 "." || true
   station_wait_text "$w" 1796 "Qorn" || true
@@ -88,12 +90,12 @@ dormant_options() {
   item=$(dormant_item "Option \&Position")
   [ -n "$item" ] && station_drive --class NARVWndClass command "" "$item" && station_drive wait-window "$w" 347 || return 1
   station_drive press "$w" 347 && station_wait_text "$w" 77 "Total no of records displayed - 3" || return 1
+  station_outcome="$station_outcome; option positions: $(station_drive text "$w" 77)"
   station_shot 3-option-position
   station_drive choose "$w" 1971 1 && station_drive wait-window "Option Exercise" 8099 || return 1
   station_drive press "Option Exercise" 8099 || return 1
   sleep 1
   station_shot 4-option-exercise
-  station_outcome="$station_outcome; option positions: $(station_drive text "Option Exercise" 77)"
 }
 
 dormant_admin_orders() {
