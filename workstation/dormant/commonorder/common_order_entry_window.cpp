@@ -101,13 +101,17 @@ const FutureMaturityRecord* MaturityRowOf(int32_t index) {
   return r ? FindFutureMaturity(DerivativeSeries(), LinkedCode(*r)) : nullptr;
 }
 
+// A contract of a maturity row: its scrip id's first eight characters, as
+// the master holds it (blank-padded), -1 none.
+int32_t ContractOfId(const std::string& id) { return FindScripByIdPrefix(OrderEntryFields().Master(), id); }
+
 // The contract the chosen maturity picks in the scrip's row, -1 none.
 int32_t ChosenContract(int32_t index) {
   const FutureMaturityRecord* row = MaturityRowOf(index);
   if (!row) return -1;
   const int which = FutureOfMaturity(*row, Maturity());
   if (which < 0) return -1;
-  return FindScripById(OrderEntryFields().Master(), row->contractIds[size_t(which)]);
+  return ContractOfId(row->contractIds[size_t(which)]);
 }
 
 // ---- Lists and fields ----
@@ -1005,7 +1009,7 @@ int LoadCommonOrderScrip(int32_t index, int prefill) {
     if (const FutureMaturityRecord* row = MaturityRowOf(index)) {
       const int which = FutureOfMaturity(*row, maturity);
       if (which >= 0 && prefill) {
-        const int32_t contract = FindScripById(OrderEntryFields().Master(), row->contractIds[size_t(which)]);
+        const int32_t contract = ContractOfId(row->contractIds[size_t(which)]);
         if (contract < 0) return 0;
         PrefillFuturePrice(contract);
       }
