@@ -5,7 +5,8 @@
 # $pids, $wait_seconds, KDP_NAMESPACE and its function snapshot).
 #
 # One station at a time: station_begin names it, station_stage stages its
-# installation (build/demo-NAME) for member 1001 and its trader,
+# installation (build/demo-NAME) for member 1001 and its trader (and the
+# stager's further options in $station_stage_extra),
 # station_launch starts its kdp in its own namespace (NAMESPACE-NAME) with
 # the boxes script $station_log/boxes.script and logs on through the log-on
 # box ("System Access", the password from standard input), station_ready
@@ -27,6 +28,7 @@ station_begin() {
   station_raw="$station_log/shots"
   station_kdp=""
   station_outcome=""
+  station_stage_extra=()
 }
 
 # The window driver on the station's kdp (its output on stdout, its
@@ -67,7 +69,8 @@ station_stage() {
   rm -rf "$station_folder" "$station_log"
   mkdir -p "$station_log" "$station_inspect" "$station_raw"
   "$build_dir/testing/stager/kdp-stage" "$station_folder" --demo --eq-port 5101 --der-port 5102 --cur-port 5103 \
-    --map-port 5120 --zub-port 5121 --member 1001 --trader "$station_trader" >"$station_log/stage.out" 2>&1 ||
+    --map-port 5120 --zub-port 5121 --member 1001 --trader "$station_trader" "${station_stage_extra[@]}" \
+    >"$station_log/stage.out" 2>&1 ||
     { echo "demo: the $station_whose staging failed (see $station_log/stage.out)"; return 1; }
 }
 

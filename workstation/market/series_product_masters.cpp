@@ -125,7 +125,10 @@ std::vector<FutureMaturityRecord> BuildFutureMaturityMap(std::span<const ScripMa
   };
   std::map<int32_t, std::vector<Future>> byUnderlying;
   for (const ScripMasterRecord& r : scrips) {
-    if (r.Segment != 'F' || r.UnderlyingScripCode == 0 || r.SpreadColumn28 == 'S' || r.SpreadColumn28 == 'C') continue;
+    // A spread (every record of the spread master has its flag) is no future.
+    if (r.Segment != 'F' || r.UnderlyingScripCode == 0 || r.SpreadFlag == 1 || r.SpreadColumn28 == 'S' ||
+        r.SpreadColumn28 == 'C')
+      continue;
     Future f;
     f.expiry = std::string(Trimmed(TextOf(r.RecordDate)));
     f.id = std::string(TrimRightBlanks(TextOf(r.ScripId)));

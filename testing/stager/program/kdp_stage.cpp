@@ -7,7 +7,7 @@
 //             [--token-password TEXT]
 //             [--zelm real|stub|missing] [--kolvin ...] [--gaqd ...] [--kdp real|missing]
 //             [--stub-zelm-version N] [--stub-kolvin-version N] [--stub-zelm-connect up|down]
-//             [--transcript FILE] [--date yyyy-mm-dd] [--demo] [--equities N] [--seed N]
+//             [--transcript FILE] [--date yyyy-mm-dd] [--demo] [--equities N] [--seed N] [--lending-scrips N]
 //             [--broadcast-log] [--download-server SERVER]
 //             [--settlement today|missing|blank|bad-number|only-previous]
 //
@@ -34,7 +34,8 @@ int Usage() {
                "       [--kdp real|missing] [--stub-zelm-version N] [--stub-kolvin-version N]\n"
                "       [--stub-zelm-connect up|down] [--transcript FILE] [--date yyyy-mm-dd] [--demo]\n"
                "       [--broadcast-log] [--download-server SERVER]\n"
-               "       [--equities N] [--seed N] [--settlement today|missing|blank|bad-number|only-previous]\n");
+               "       [--equities N] [--seed N] [--lending-scrips N]\n"
+               "       [--settlement today|missing|blank|bad-number|only-previous]\n");
   return 2;
 }
 
@@ -154,6 +155,8 @@ int main(int argc, char** argv) {
       o.exchangeDate = value;
     } else if (arg == "--equities" && next(value) && Number(value.c_str(), 1, 1000000, n)) {
       o.equities = int(n);
+    } else if (arg == "--lending-scrips" && next(value) && Number(value.c_str(), 0, 9999, n)) {
+      o.lendingScrips = int(n);
     } else if (arg == "--seed" && next(value) && Number(value.c_str(), 0, 2147483647L, n)) {
       o.seed = uint32_t(n);
     } else if (arg == "--download-server" && next(value)) {

@@ -197,9 +197,15 @@ void TakePage(const uint8_t* page) {
   if (rows.capacity() - rows.size() < protocol::kAdminPendingOrderEntriesPerPage) {
     try {
       rows.reserve(rows.size() + kAdminPendingOrderBlock);
-      p.listed.reserve(rows.capacity());
     } catch (const std::bad_alloc&) {
       Box("AdminMem Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
+      return;
+    }
+    // The list index grows with the rows.
+    try {
+      p.listed.reserve(rows.capacity());
+    } catch (const std::bad_alloc&) {
+      Box("Admin Data : Memory Allocation Failure for Filter", "Error", MB_OK | MB_ICONSTOP);
       return;
     }
   }

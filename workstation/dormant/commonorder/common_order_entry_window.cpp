@@ -44,9 +44,6 @@ constexpr ColorRef kBuyColour = RGB(209, 233, 250);
 constexpr ColorRef kSellColour = RGB(255, 217, 217);
 constexpr ColorRef kGreyColour = RGB(192, 192, 192);
 constexpr ColorRef kBest5Colour = RGB(200, 0, 0);
-constexpr uintptr_t kCodeTypeAheadTimer = 811;
-constexpr uintptr_t kIdTypeAheadTimer = 806;
-constexpr uint32_t kTypeAheadMs = 2000;
 constexpr uint32_t kListStyle = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VSCROLL | WS_TABSTOP;
 constexpr uint32_t kBest5Style = LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | WS_BORDER | WS_VSCROLL;
 constexpr const char* kSeriesProductMissing = "Series / Product master not present in Narv";
@@ -104,31 +101,23 @@ const FutureMaturityRecord* MaturityRowOf(int32_t index) {
   return r ? FindFutureMaturity(DerivativeSeries(), LinkedCode(*r)) : nullptr;
 }
 
+// A contract of a maturity row: its scrip id's first eight characters, as
+// the master holds it (blank-padded), -1 none.
+int32_t ContractOfId(const std::string& id) { return FindScripByIdPrefix(OrderEntryFields().Master(), id); }
+
 // The contract the chosen maturity picks in the scrip's row, -1 none.
 int32_t ChosenContract(int32_t index) {
   const FutureMaturityRecord* row = MaturityRowOf(index);
   if (!row) return -1;
   const int which = FutureOfMaturity(*row, Maturity());
   if (which < 0) return -1;
-  return FindScripById(OrderEntryFields().Master(), row->contractIds[size_t(which)]);
+  return ContractOfId(row->contractIds[size_t(which)]);
 }
 
 // ---- Lists and fields ----
 
-void AddCashScrips() {
-  const ScripMasterState& m = OrderEntryFields().Master();
-  const ComboBox ids = Combo(kCoeIdList), codes = Combo(kCoeCodeList);
-  // Emptied first: a second fill would list every cash scrip twice.
-  ids.Reset();
-  codes.Reset();
-  for (size_t i = 0; i < m.scripMaster.size(); ++i) {
-    if (!IsCashScrip(m.scripMaster[i])) continue;
-    ids.AddData(i);
-    codes.AddData(i);
-  }
-  ids.SetCurSel(0);
-  codes.SetCurSel(0);
-}
+// Emptied first: a second fill would list every cash scrip twice.
+void AddCashScrips() { dormant::FillScripLists(W(), S().typeAhead, IsCashScrip); }
 
 void FillCombo(int id, std::initializer_list<const char*> rows) {
   const ComboBox c = Combo(id);
@@ -366,15 +355,9 @@ void DrawCashBest5Row(const DrawItemStruct& item) { DrawBest5Row(item); }
 void DrawFutureBest5Row(const DrawItemStruct& item) { DrawBest5Row(item); }
 
 void DrawItem(const DrawItemStruct& item) {
-  switch (item.CtlID) {
-    case kCoeIdList: DrawScripNameItem(item); break;
-    case kCoeCodeList: DrawScripCodeItem(item); break;
-    case kCoeCashBest5: DrawCashBest5Row(item); return;
-    case kCoeFutureBest5: DrawFutureBest5Row(item); return;
-    default: return;
-  }
-  DrawSelectionInColour(item, 0, RGB(0, 0, 255));
-  DrawFocusInColour(item, 0, RGB(255, 255, 255));
+  if (dormant::DrawScripListItem(item, S().typeAhead)) return;
+  if (item.CtlID == kCoeCashBest5) DrawCashBest5Row(item);
+  if (item.CtlID == kCoeFutureBest5) DrawFutureBest5Row(item);
 }
 
 LResult Colour(uint32_t message, WParam wParam, LParam lParam) {
@@ -382,10 +365,6 @@ LResult Colour(uint32_t message, WParam wParam, LParam lParam) {
                                     kCoeCashClientType, kCoeCashClientEdit, kCoeMaturityList, kCoeDerivClientType,
                                     kCoeContractsEdit, kCoeRevealedEdit, kCoeDerivQtyEdit, kCoeDerivPriceEdit,
                                     kCoeDerivClientEdit, kCoeDaysEdit, kCoeDerivRetention};
-  if (message != WM_CTLCOLORDLG) {
-    const int id = GetDlgCtrlID(static_cast<Hwnd>(lParam));
-    if (std::find(std::begin(kOwnColours), std::end(kOwnColours), id) != std::end(kOwnColours)) return 0;
-  }
   const CommonOrderEntryState& s = S();
   ColorRef colour = kGreyColour;
   HBrush brush = s.greyBrush;
@@ -396,8 +375,7 @@ LResult Colour(uint32_t message, WParam wParam, LParam lParam) {
     colour = kSellColour;
     brush = s.sellBrush;
   }
-  if (wParam != 0) SetBkColor(reinterpret_cast<Hdc>(wParam), colour);
-  return static_cast<LResult>(brush);
+  return dormant::SideColour(message, wParam, lParam, kOwnColours, colour, brush);
 }
 
 // ---- Type-ahead ----
@@ -414,48 +392,23 @@ void TypeAheadApplied(int32_t index) {
   SelectInBoth(index);
 }
 
-void CodeKey(Hwnd list, char key) {
-  CommonOrderEntryState& s = S();
-  if (s.codeTyped.empty()) SetTimer(W(), kCodeTypeAheadTimer, kTypeAheadMs, nullptr);
-  if (s.codeTyped.size() >= 7) return;
-  s.codeTyped.push_back(key);
-  const int32_t index = dormant::FirstScripWithCodePrefix(s.codeTyped, Checked(kCoeFiveLakhBox), 500000);
-  const int row = index < 0 ? -1 : RowOf(kCoeCodeList, index);
-  if (row < 0) return;
-  ComboBox(list).SetCurSel(row);
-  TypeAheadApplied(index);
-}
-
-void IdKey(char key) {
-  CommonOrderEntryState& s = S();
-  if (s.idTyped.empty()) {
-    SetTimer(W(), kIdTypeAheadTimer, kTypeAheadMs, nullptr);
-    s.idSearchFrom = 0;
-  }
-  if (s.idTyped.size() >= 11) return;
-  s.idTyped.push_back(char(std::toupper(static_cast<unsigned char>(key))));
-  const ComboBox ids = Combo(kCoeIdList);
-  const ScripMasterState& m = OrderEntryFields().Master();
-  for (int row = s.idSearchFrom; row < ids.Count(); ++row) {
-    const ScripMasterRecord* r = ScripAt(m, int32_t(ids.ItemData(row)));
-    if (!r || std::string_view(r->ScripId, strnlen(r->ScripId, sizeof r->ScripId)).rfind(s.idTyped, 0) != 0) continue;
-    s.idSearchFrom = row;
-    ids.SetCurSel(row);
-    TypeAheadApplied(int32_t(ids.ItemData(row)));
+void ScripKey(Hwnd list, char key, bool codeList) {
+  dormant::ScripTypeAhead& t = S().typeAhead;
+  if (codeList) {
+    const int32_t index = dormant::TypeCodeKey(W(), t, key, Checked(kCoeFiveLakhBox), 500000);
+    if (index < 0) return;
+    ComboBox(list).SetCurSel(RowOf(kCoeCodeList, index));
+    TypeAheadApplied(index);
     return;
   }
+  const int row = dormant::TypeIdKey(W(), t, key, 11, true);
+  if (row < 0) return;
+  Combo(kCoeIdList).SetCurSel(row);
+  TypeAheadApplied(int32_t(Combo(kCoeIdList).ItemData(row)));
 }
 
 LResult ScripComboTypeAheadProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
-  CommonOrderEntryState& s = S();
-  const bool code = GetDlgCtrlID(list) == kCoeCodeList;
-  WndProc own = code ? s.codeListProc : s.idListProc;
-  if (message == WM_CHAR && wParam >= 0x20 && wParam < 0x7F) {
-    if (code) CodeKey(list, char(wParam));
-    else IdKey(char(wParam));
-    return 0;
-  }
-  return own ? CallWindowProc(own, list, message, wParam, lParam) : 0;
+  return dormant::ScripListMessage(S().typeAhead, list, message, wParam, lParam, ScripKey);
 }
 
 // ---- Creation, show and open ----
@@ -463,8 +416,7 @@ LResult ScripComboTypeAheadProc(Hwnd list, uint32_t message, WParam wParam, LPar
 void KeepCommonOrderControls(Hwnd w) {
   CommonOrderEntryState& s = S();
   s.window = w;
-  s.idListProc = SubclassWindow(GetDlgItem(w, kCoeIdList), ScripComboTypeAheadProc);
-  s.codeListProc = SubclassWindow(GetDlgItem(w, kCoeCodeList), ScripComboTypeAheadProc);
+  dormant::SubclassScripLists(w, s.typeAhead, kCoeIdList, kCoeCodeList, ScripComboTypeAheadProc);
 }
 
 void FillCommonOrderLists() {
@@ -787,16 +739,9 @@ void SubmitCash() {
     return;
   }
   const CommonOrderValues& v = OrderEntryFields().common;
-  OrderEntryTexts texts;
-  texts.sideText = v.sideText;
-  texts.rateText = v.rateText;
-  texts.quantityText = v.totalQtyText;
-  texts.revealedQuantityText = v.revealedQtyText;
-  texts.clientIdText = v.clientId;
-  texts.retentionRow = v.retentionRow;
-  texts.clientTypeRow = v.clientTypeRow;
-  OrderRequests().EntrySource = kEntrySourceOrderEntry;
-  const NewOrderResult created = NewOrderRecord(index, kOriginLimit21, texts);
+  const NewOrderResult created = dormant::NewWindowOrder(
+      index, kOriginLimit21,
+      {v.sideText, v.rateText, v.totalQtyText, v.revealedQtyText, v.clientId, {}, v.retentionRow, v.clientTypeRow});
   if (created.index < 0) {
     Beep();
     Set(kCoeCashStatus, created.refusal);
@@ -1064,7 +1009,7 @@ int LoadCommonOrderScrip(int32_t index, int prefill) {
     if (const FutureMaturityRecord* row = MaturityRowOf(index)) {
       const int which = FutureOfMaturity(*row, maturity);
       if (which >= 0 && prefill) {
-        const int32_t contract = FindScripById(OrderEntryFields().Master(), row->contractIds[size_t(which)]);
+        const int32_t contract = ContractOfId(row->contractIds[size_t(which)]);
         if (contract < 0) return 0;
         PrefillFuturePrice(contract);
       }
@@ -1149,6 +1094,8 @@ bool CommonOrderCopyData(LParam lParam) {
 
 intptr_t CommonOrderEntryDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   CommonOrderEntryState& s = S();
+  if (intptr_t answer = 0; dormant::ScripEntryMessage(w, s.typeAhead, s.currentScrip, message, wParam, lParam, answer))
+    return answer;
   switch (message) {
     case WM_INITDIALOG: InitDialog(w); return 1;
     case WM_COMMAND: Command(wParam); return 1;
@@ -1158,24 +1105,15 @@ intptr_t CommonOrderEntryDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORDLG: return static_cast<intptr_t>(Colour(message, wParam, lParam));
-    case WM_MOUSEACTIVATE:
-      BringWindowToTop(w);
-      SetFocus(w);
-      return 0;
-    case WM_TIMER:
-      if (wParam == kCodeTypeAheadTimer) s.codeTyped.clear();
-      if (wParam == kIdTypeAheadTimer) s.idTyped.clear();
-      KillTimer(w, wParam);
-      return 1;
     case WM_CLOSE:
     case ipc::AM_SHOW_HIDE: ShowOrHide(); return 1;
-    case 1152: SelectScripById(reinterpret_cast<const char*>(lParam)); return 1;
+    case 1152:
+      // The id is read through an address: only this process's asks.
+      if (CurrentMessageSender().FromThisProcess()) SelectScripById(reinterpret_cast<const char*>(lParam));
+      return 1;
     case 1153:
       KillTimer(w, wParam);
       Beep();
-      return 1;
-    case ipc::AM_GET_ENTRY_SCRIP:
-      if (lParam && CurrentMessageSender().FromThisProcess()) *reinterpret_cast<int32_t*>(lParam) = s.currentScrip;
       return 1;
     case ipc::AM_COE_OPEN: OpenForSides(lParam); return 1;
     case ipc::AM_COE_TICKER_LINE:
@@ -1190,9 +1128,7 @@ intptr_t CommonOrderEntryDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam
       return 1;
     case WM_COPYDATA: return CommonOrderCopyData(lParam) ? 1 : 0;
     case WM_DESTROY:
-      for (HBrush b : {s.buyBrush, s.sellBrush, s.greyBrush})
-        if (b) DeleteObject(b);
-      s.buyBrush = s.sellBrush = s.greyBrush = 0;
+      dormant::DeleteBrushes({&s.buyBrush, &s.sellBrush, &s.greyBrush});
       SaveWindowPosition(kPositionName, w);
       s.window = 0;
       s.hooks.destroyed();

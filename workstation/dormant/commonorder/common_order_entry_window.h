@@ -15,6 +15,7 @@
 #include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
+#include "workstation/dormant/shared/scrip_entry_window.h"
 
 inline constexpr int kCoeOpenerCommand = 1825;
 
@@ -96,9 +97,7 @@ struct CommonOrderEntryState {
   int pendingPosition = -1;
   int32_t lastContractQty = 0;  // the quantity the number of contracts last gave
   int32_t cashOrderIndex = -1;  // the order of the cash half in flight
-  std::string codeTyped, idTyped;
-  int idSearchFrom = 0;
-  platform::WndProc idListProc = nullptr, codeListProc = nullptr;
+  dormant::ScripTypeAhead typeAhead;
   platform::HBrush buyBrush = 0, sellBrush = 0, greyBrush = 0;
 };
 

@@ -94,7 +94,15 @@ void RedrawPositionRow(int32_t ownIndex) {
   if (row >= 0) Positions().RedrawItems(row, row);
 }
 
-// The selection list as the model holds it (rebuilt whole: it is short).
+// The selection list's row of a record, found by its item data, drawn again
+// with the record's new values.
+void RedrawSelectionRow(int32_t ownIndex) {
+  const ListView list = Selections();
+  const int row = list.FindItemByData(LParam(ownIndex));
+  if (row >= 0) list.RedrawItems(row, row);
+}
+
+// The selection list as the model holds it (rebuilt whole when rows come or go).
 void ShowSelectionRows() {
   const ListView list = Selections();
   list.DeleteAllItems();
@@ -102,6 +110,14 @@ void ShowSelectionRows() {
     list.InsertCallbackItem(int(i), LParam(S().selection[i].ownIndex));
     list.Select(int(i), S().selection[i].selected);
   }
+}
+// Whether the list shows the model's rows in the model's order.
+bool SelectionRowsShown() {
+  const ListView list = Selections();
+  if (list.ItemCount() != int(S().selection.size())) return false;
+  for (size_t i = 0; i < S().selection.size(); ++i)
+    if (int32_t(list.ItemData(int(i))) != S().selection[i].ownIndex) return false;
+  return true;
 }
 // The user's selection of the list taken into the model.
 void ReadSelection() {
@@ -192,11 +208,17 @@ void SaveQuantityEdit() {
     if (check.refocus) SetFocus(Item(kOptionQuantityEdit));
     return;
   }
-  ApplyOptionQuantity(s.store, s.selection, s.editOwnIndex, s.view, check.value);
+  const OptionQuantityEffect effect = ApplyOptionQuantity(s.store, s.selection, s.editOwnIndex, s.view, check.value);
   RedrawPositionRow(s.editOwnIndex);
   EndQuantityEdit();
   SelectAllRows(s.selection, true);
-  ShowSelectionRows();
+  if (effect == OptionQuantityEffect::Redrawn) {
+    // The record keeps its row: only its quantity is drawn again.
+    RedrawSelectionRow(s.editOwnIndex);
+    Selections().Select(-1, true);
+  } else {
+    ShowSelectionRows();
+  }
   SetDlgItemText(W(), kOptionDeselectAllButton, "DeSelect A&ll");
 }
 
@@ -384,7 +406,10 @@ void TakeDownloadPage(const uint8_t* page) {
     s.services.log("option positions: a page whose count does not fit: not read");
     return;
   }
-  if (!grown) Box("Option Exercise : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
+  if (!grown)
+    Box(s.store.roomFailure == OptionStore::RoomFailure::RowMap ? "Option Data : Memory Allocation Failure for Filter"
+                                                                 : "Option Exercise : Memory Expansion Failure",
+        "Error", MB_OK | MB_ICONSTOP);
   for (const int32_t code : absent) {
     char text[80];
     std::snprintf(text, sizeof text, "Scrip code (%ld) absent in Series Master", long(code));
@@ -551,11 +576,29 @@ bool AllocateOptionUploadTable() {
   return true;
 }
 
+// This window's load-errors window: mouse activation also gives it the
+// focus, and Esc hands the focus to the next visible window before it closes;
+// "&OK", the close and "Save" (the exercise-save kind) are the shared box's.
+intptr_t OptionLoadErrorsDlgProc(Hwnd box, uint32_t message, WParam wParam, LParam lParam) {
+  if (message == WM_MOUSEACTIVATE) {
+    BringWindowToTop(box);
+    SetFocus(box);
+    return MA_ACTIVATE;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+    FocusVisibleWindowBelow(box);
+    CloseLoadFileErrorsBox();
+    return 1;
+  }
+  return LoadFileErrorsDlgProc(box, message, wParam, lParam);
+}
+
 const LoadFileErrorsForm& OptionErrorsForm() {
   static const LoadFileErrorsForm form = [] {
     LoadFileErrorsForm f{&OPTION_LOADFILEDLG, kOptionErrorsList, kOptionErrorsTotal, kOptionErrorsCount,
                          kOptionErrorsWarnings, kOptionErrorsSave, kOptionErrorsOk};
     f.chooseSavePath = [](Hwnd box) { return S().services.chooseSaveFile(box, kExerciseSaveKind); };
+    f.procedure = OptionLoadErrorsDlgProc;
     return f;
   }();
   return form;
@@ -588,7 +631,11 @@ int UploadOptionExerciseFile() {
   }
   SetLoadFileTotals(r.lines, int(r.errors.size()), 0);
   for (const int32_t own : r.changed) RedrawPositionRow(own);
-  ShowSelectionRows();
+  if (SelectionRowsShown()) {
+    for (const int32_t own : r.changed) RedrawSelectionRow(own);
+  } else {
+    ShowSelectionRows();
+  }
   if (const Hwnd box = LoadFileErrorsBox()) {
     ShowWindow(box, SW_SHOW);
     BringWindowToTop(box);
@@ -860,7 +907,10 @@ void Initialise(Hwnd dialog) {
   }
   s.store.Clear();
   if (!AllocateOptionStore(s.store)) {
-    MessageBox(dialog, "Option Exercise : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
+    MessageBox(dialog,
+               s.store.roomFailure == OptionStore::RoomFailure::RowMap ? "Option Data : Memory Allocation Failure for Filter"
+                                                                        : "Option Exercise : Memory Allocation Failure",
+               "Error", MB_OK | MB_ICONSTOP);
     return;
   }
   if (!AllocateOptionUploadTable()) MessageBox(dialog, "GlobalAlloc for OE DataInfo Failed", "error", MB_OK);

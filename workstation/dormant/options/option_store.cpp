@@ -106,25 +106,32 @@ OptionPositionRecord* OptionStore::ByOwnIndex(int32_t ownIndex) {
   return p < 0 ? nullptr : &records[size_t(p)];
 }
 
-bool AllocateOptionStore(OptionStore& store) {
+namespace {
+
+// Room for `room` records and as many list rows; false (and what failed) when memory cannot be had.
+bool ReserveOptionRoom(OptionStore& store, size_t room) {
+  store.roomFailure = OptionStore::RoomFailure::None;
   try {
-    store.records.reserve(2);
-    store.rowMap.reserve(2);
+    store.records.reserve(room);
   } catch (const std::bad_alloc&) {
+    store.roomFailure = OptionStore::RoomFailure::Records;
+    return false;
+  }
+  try {
+    store.rowMap.reserve(room);
+  } catch (const std::bad_alloc&) {
+    store.roomFailure = OptionStore::RoomFailure::RowMap;
     return false;
   }
   return true;
 }
 
+}  // namespace
+
+bool AllocateOptionStore(OptionStore& store) { return ReserveOptionRoom(store, 2); }
+
 bool GrowOptionStore(OptionStore& store) {
-  try {
-    const size_t room = std::max<size_t>(2, store.records.capacity() * 2);
-    store.records.reserve(room);
-    store.rowMap.reserve(room);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  return ReserveOptionRoom(store, std::max<size_t>(2, store.records.capacity() * 2));
 }
 
 void ClearOptionRecord(OptionPositionRecord& record) { record = OptionPositionRecord{}; }

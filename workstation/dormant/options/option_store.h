@@ -69,6 +69,9 @@ struct OptionStore {
   std::vector<int32_t> rowMap;
   int32_t eligibleCount = 0;
   bool filterActive = false;
+  // What the last allocation or growth that failed could not have room for:
+  // the records, or the list's row map (the filter's).
+  enum class RoomFailure { None, Records, RowMap } roomFailure = RoomFailure::None;
 
   void Clear();
   // Rebuilds the indexes after the records moved (a sort).

@@ -40,8 +40,6 @@ namespace {
 constexpr std::string_view kPositionName = "SLPORDERENTRY";
 constexpr ColorRef kBorrowColour = RGB(209, 233, 250);
 constexpr ColorRef kLendColour = RGB(255, 217, 217);
-constexpr uintptr_t kIdTimer = 806, kCodeTimer = 811;
-constexpr uint32_t kTypeAheadMs = 2000;
 constexpr uint32_t kListStyle = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VSCROLL | WS_TABSTOP;
 constexpr int kPostClosing = 5;
 
@@ -99,40 +97,21 @@ void SideRate() {
 
 // ---- Type-ahead ----
 
-void IdKey(Hwnd, char key) {
-  SlpOrderEntryState& s = S();
-  if (s.idTyped.empty()) SetTimer(W(), kIdTimer, kTypeAheadMs, nullptr);
-  if (s.idTyped.size() >= 39) return;
-  s.idTyped.push_back(char(std::toupper(static_cast<unsigned char>(key))));
-  const ComboBox names = Combo(kSlpNameList);
-  for (int row = 0; row < names.Count(); ++row) {
-    const ScripMasterRecord* r = Scrip(int32_t(names.ItemData(row)));
-    if (!r || std::string_view(r->ScripId, strnlen(r->ScripId, sizeof r->ScripId)).rfind(s.idTyped, 0) != 0) continue;
-    Choose(int32_t(names.ItemData(row)));
-    SetFocus(GetDlgItem(W(), kSlpNameList));
+void ScripKey(Hwnd, char key, bool codeList) {
+  dormant::ScripTypeAhead& t = S().typeAhead;
+  if (codeList) {
+    const int32_t index = dormant::TypeCodeKey(W(), t, key, Checked(kSlpThreeLakhBox), 300000);
+    if (index >= 0) Choose(index);
     return;
   }
-}
-
-void CodeKey(Hwnd, char key) {
-  SlpOrderEntryState& s = S();
-  if (s.codeTyped.empty()) SetTimer(W(), kCodeTimer, kTypeAheadMs, nullptr);
-  if (s.codeTyped.size() >= 7) return;
-  s.codeTyped.push_back(key);
-  const int32_t index = dormant::FirstScripWithCodePrefix(s.codeTyped, Checked(kSlpThreeLakhBox), 300000);
-  if (index >= 0 && RowOf(kSlpCodeList, index) >= 0) Choose(index);
+  const int row = dormant::TypeIdKey(W(), t, key, 39, false);
+  if (row < 0) return;
+  Choose(int32_t(Combo(kSlpNameList).ItemData(row)));
+  SetFocus(GetDlgItem(W(), kSlpNameList));
 }
 
 LResult SlpScripComboSubclassProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
-  SlpOrderEntryState& s = S();
-  const bool code = GetDlgCtrlID(list) == kSlpCodeList;
-  if (message == WM_CHAR && wParam >= 0x20 && wParam < 0x7F) {
-    if (code) CodeKey(list, char(wParam));
-    else IdKey(list, char(wParam));
-    return 0;
-  }
-  WndProc own = code ? s.codeListProc : s.nameListProc;
-  return own ? CallWindowProc(own, list, message, wParam, lParam) : 0;
+  return dormant::ScripListMessage(S().typeAhead, list, message, wParam, lParam, ScripKey);
 }
 
 // ---- Creation ----
@@ -140,17 +119,9 @@ LResult SlpScripComboSubclassProc(Hwnd list, uint32_t message, WParam wParam, LP
 void InitDialog(Hwnd w) {
   SlpOrderEntryState& s = S();
   s.window = w;
-  s.nameListProc = SubclassWindow(GetDlgItem(w, kSlpNameList), SlpScripComboSubclassProc);
-  s.codeListProc = SubclassWindow(GetDlgItem(w, kSlpCodeList), SlpScripComboSubclassProc);
-  const ScripMasterState& m = OrderEntryFields().Master();
-  const ComboBox names = Combo(kSlpNameList), codes = Combo(kSlpCodeList);
-  for (size_t i = 0; i < m.scripMaster.size(); ++i) {
-    if (!IsSlpScrip(m.scripMaster[i])) continue;
-    names.AddData(i);
-    codes.AddData(i);
-  }
-  names.SetCurSel(0);
-  codes.SetCurSel(0);
+  dormant::SubclassScripLists(w, s.typeAhead, kSlpNameList, kSlpCodeList, SlpScripComboSubclassProc);
+  dormant::FillScripLists(w, s.typeAhead, IsSlpScrip);
+  const ComboBox names = Combo(kSlpNameList);
   if (names.Count() == 0) return;
   s.currentScrip = int32_t(names.ItemData(0));
   s.marketProtection = 1;
@@ -237,17 +208,9 @@ void Send(int kind) {
   if (!Validate(kind)) return;
 
   // This window's own values make the order, not the order entry window's.
-  OrderEntryTexts texts;
-  texts.sideText = f.sideText;
-  texts.rateText = f.orderRateText;
-  texts.quantityText = f.quantityText;
-  texts.revealedQuantityText = f.quantityText;
-  texts.clientIdText = f.clientId;
-  texts.minimumFillText = f.minFillText;
-  texts.retentionRow = f.retentionRow;
-  texts.clientTypeRow = f.clientTypeRow;
-  OrderRequests().EntrySource = kEntrySourceOrderEntry;
-  const NewOrderResult created = NewOrderRecord(index, kind, texts);
+  const NewOrderResult created = dormant::NewWindowOrder(index, kind,
+                                                         {f.sideText, f.orderRateText, f.quantityText, f.quantityText,
+                                                          f.clientId, f.minFillText, f.retentionRow, f.clientTypeRow});
   if (created.index < 0) {
     Beeps(1);
     Set(kSlpStatus, created.refusal);
@@ -349,14 +312,9 @@ void Command(WParam wParam) {
 LResult Colour(uint32_t message, WParam wParam, LParam lParam) {
   static const int kEntryFields[] = {kSlpNameList, kSlpCodeList, kSlpQtyEdit, kSlpRateField,
                                      kSlpRetention, kSlpProtectionEdit, kSlpClientEdit, kSlpClientType};
-  if (message != WM_CTLCOLORDLG) {
-    const int id = GetDlgCtrlID(static_cast<Hwnd>(lParam));
-    if (std::find(std::begin(kEntryFields), std::end(kEntryFields), id) != std::end(kEntryFields)) return 0;
-  }
   const char side = Side();
-  if (side == 0) return 0;
-  if (wParam != 0) SetBkColor(reinterpret_cast<Hdc>(wParam), side == 'B' ? kBorrowColour : kLendColour);
-  return static_cast<LResult>(side == 'B' ? S().borrowBrush : S().lendBrush);
+  return dormant::SideColour(message, wParam, lParam, kEntryFields, side == 'B' ? kBorrowColour : kLendColour,
+                             side == 'B' ? S().borrowBrush : side == 'S' ? S().lendBrush : 0);
 }
 
 DlgRect Box(int x, int y, int w, int h) { return DlgRect{x, y, w, h}; }
@@ -526,30 +484,17 @@ void SlpOrderReply(int32_t orderIndex, bool failed, std::string_view text) {
 
 intptr_t SlpOrderEntryDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   SlpOrderEntryState& s = S();
+  if (intptr_t answer = 0; dormant::ScripEntryMessage(w, s.typeAhead, s.currentScrip, message, wParam, lParam, answer))
+    return answer;
   switch (message) {
     case WM_INITDIALOG: InitDialog(w); return 1;
     case WM_COMMAND: Command(wParam); return 1;
     case WM_DRAWITEM:
-      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) {
-        if (item->CtlID == kSlpNameList) DrawScripNameItem(*item);
-        else if (item->CtlID == kSlpCodeList) DrawScripCodeItem(*item);
-        else return 1;
-        DrawSelectionInColour(*item, 0, RGB(0, 0, 255));
-        DrawFocusInColour(*item, 0, RGB(255, 255, 255));
-      }
+      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) dormant::DrawScripListItem(*item, s.typeAhead);
       return 1;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC: return static_cast<intptr_t>(Colour(message, wParam, lParam));
-    case WM_MOUSEACTIVATE:
-      BringWindowToTop(w);
-      SetFocus(w);
-      return 0;
-    case WM_TIMER:
-      if (wParam == kIdTimer) s.idTyped.clear();
-      if (wParam == kCodeTimer) s.codeTyped.clear();
-      KillTimer(w, wParam);
-      return 1;
     case WM_CLOSE:
     case ipc::AM_SHOW_HIDE: ShowOrHide(); return 1;
     case 1152:
@@ -562,14 +507,9 @@ intptr_t SlpOrderEntryDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
       KillTimer(w, wParam);
       Beeps(3);
       return 1;
-    case ipc::AM_GET_ENTRY_SCRIP:
-      if (lParam && CurrentMessageSender().FromThisProcess()) *reinterpret_cast<int32_t*>(lParam) = s.currentScrip;
-      return 1;
     case WM_DESTROY:
       SaveWindowPosition(kPositionName, w);
-      for (HBrush b : {s.borrowBrush, s.lendBrush})
-        if (b) DeleteObject(b);
-      s.borrowBrush = s.lendBrush = 0;
+      dormant::DeleteBrushes({&s.borrowBrush, &s.lendBrush});
       s.window = 0;
       s.hooks.destroyed();
       return 0;

@@ -11,6 +11,7 @@
 #include "common/named_hook.h"
 #include "platform/kernel/message.h"
 #include "platform/window/dialog_template.h"
+#include "workstation/dormant/shared/scrip_entry_window.h"
 #include "workstation/dormant/slp/slp_order_logic.h"
 
 inline constexpr int kSlpOpenerCommand = 1877;
@@ -62,8 +63,7 @@ struct SlpOrderEntryState {
   SlpOrderFields fields;
   double marketProtection = 1;
   int32_t orderInFlight = -1;  // the order whose reply re-arms the buttons
-  std::string idTyped, codeTyped;
-  platform::WndProc nameListProc = nullptr, codeListProc = nullptr;
+  dormant::ScripTypeAhead typeAhead;
   platform::HBrush borrowBrush = 0, lendBrush = 0;
 };
 

@@ -55,7 +55,9 @@ void Save() {
   SaveLoadErrors(E().box, E().form.list, name);
 }
 
-intptr_t LoadErrorsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
+}  // namespace
+
+intptr_t LoadFileErrorsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
   switch (message) {
     case WM_INITDIALOG: return 1;
     case WM_MOUSEACTIVATE:
@@ -78,8 +80,6 @@ intptr_t LoadErrorsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
     default: return 0;
   }
 }
-
-}  // namespace
 
 const DialogTemplate TRADER_LOADFILEDLG{
     "LOADFILEDLG",
@@ -111,7 +111,7 @@ Hwnd CreateLoadFileErrorsBox(Hwnd owner, std::function<void()> onClose, const Lo
   E().owner = owner;
   E().onClose = std::move(onClose);
   E().form = form;
-  E().box = CreateDialog(*form.dialog, owner, LoadErrorsDlgProc);
+  E().box = CreateDialog(*form.dialog, owner, form.procedure ? form.procedure : LoadFileErrorsDlgProc);
   return E().box;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/dialog.h"
 #include "platform/window/dialog_template.h"
 
 inline constexpr int kLoadErrorsList = 2540, kLoadErrorsTotal = 2541, kLoadErrorsCount = 2542;
@@ -26,6 +27,9 @@ struct LoadFileErrorsForm {
   // The path "Save" writes to (empty: nothing is saved); unset, a text file of
   // the user's choice.
   std::function<std::string(platform::Hwnd box)> chooseSavePath{};
+  // The window's own procedure (unset: LoadFileErrorsDlgProc); what it does
+  // not handle it hands to LoadFileErrorsDlgProc.
+  platform::DlgProc procedure = nullptr;
 };
 extern const LoadFileErrorsForm kTraderLoadFileErrorsForm;
 
@@ -34,6 +38,9 @@ extern const LoadFileErrorsForm kTraderLoadFileErrorsForm;
 platform::Hwnd CreateLoadFileErrorsBox(platform::Hwnd owner, std::function<void()> onClose,
                                        const LoadFileErrorsForm& form = kTraderLoadFileErrorsForm);
 platform::Hwnd LoadFileErrorsBox();
+// The box's procedure: "&OK", the system close and Esc close it, "Save"
+// writes the list, mouse activation brings it to the top.
+intptr_t LoadFileErrorsDlgProc(platform::Hwnd box, uint32_t message, platform::WParam wParam, platform::LParam lParam);
 // Appends a refused line and shows the box.
 void AddLoadFileError(const std::string& text);
 // Closes the box as "&OK" does.

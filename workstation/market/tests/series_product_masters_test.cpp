@@ -74,11 +74,14 @@ TEST(FutureMaturityMap, NearNextFarByExpiryPerUnderlying) {
   ScripMasterRecord cash{};
   cash.ScripCode = 500010;
   cash.Segment = 'E';
+  // A record of the spread master carries its flag whatever its column 28.
+  ScripMasterRecord spread = Future(7, 500010, "S2000003", "2026-02-26", 'A');
+  spread.SpreadFlag = 1;
   const std::vector<ScripMasterRecord> scrips = {
       Future(3, 500010, "F3", "2026-04-30"), cash,
       Future(1, 500010, "F1", "2026-02-26"), Future(2, 500010, "F2", "2026-03-26"),
       Future(4, 500010, "F4", "2026-05-28"), Future(5, 500010, "SPR", "2026-02-26", 'S'),
-      Future(6, 400000, "G1", "2026-02-26"),
+      Future(6, 400000, "G1", "2026-02-26"), spread,
   };
   const auto map = BuildFutureMaturityMap(scrips);
   ASSERT_EQ(map.size(), 2u);

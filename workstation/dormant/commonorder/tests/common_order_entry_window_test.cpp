@@ -189,4 +189,28 @@ TEST_F(CommonOrderEntryWindowTest, ResultCarriedAsBytesFromAnotherProgram) {
   EXPECT_FALSE(CommonOrderCopyData(reinterpret_cast<LParam>(&other)));
 }
 
+TEST_F(CommonOrderEntryWindowTest, AnotherUnderlyingTakesTheChosenMaturitysFuture) {
+  SendMessage(window, ipc::AM_COE_OPEN, 0, 0);  // cash Buy, future Sell
+  const ComboBox codes(GetDlgItem(window, kCoeCodeList));
+  const ComboBox maturities(GetDlgItem(window, kCoeMaturityList));
+  auto choose = [&](int32_t code) {
+    const int32_t index = FindScripByCode(Market().state, code);
+    for (int i = 0; i < codes.Count(); ++i)
+      if (int32_t(codes.ItemData(i)) == index) codes.SetCurSel(i);
+    Command(kCoeCodeList, CBN_SELENDOK);
+  };
+  for (const int32_t code : {kUnderlyingCode - 1, kUnderlyingCode}) {
+    choose(code);
+    const ScripMasterRecord& cash = Market().state.scripMaster[size_t(FindScripByCode(Market().state, code))];
+    const std::string id(TrimBlanks(std::string_view(cash.ScripId, strnlen(cash.ScripId, sizeof cash.ScripId))));
+    EXPECT_EQ(Text(kCoeCashGroup), "NARV-" + id + " : " + std::to_string(code));
+    // Near, next and far futures: no spread of the same expiry among them.
+    ASSERT_EQ(maturities.Count(), 3);
+    EXPECT_NE(maturities.Text(0), maturities.Text(1));
+    const FutureMaturityRecord* row = FindFutureMaturity(DerivativeSeries(), code);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Text(kCoeFutureGroup).rfind("Qorn-" + row->contractIds[0], 0), 0u) << Text(kCoeFutureGroup);
+  }
+}
+
 }  // namespace
