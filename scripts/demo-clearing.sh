@@ -50,7 +50,7 @@ clearing_batch() {
   station_drive choose "$w" 2298 1 && station_drive wait-window "$w" 2296 || return 1
   station_drive set-text "$w" 2296 "1001 245 500102 -50 CL2" && station_drive click "$w" 2296 &&
     station_drive key "$w" 2296 Enter || return 1
-  sleep 1
+  station_wait_rows "$w" 2297 1 || return 1
   station_shot 2-batch
   station_outcome="$station_outcome; batch listed: $(station_drive rows "$w" 2297 | grep -c .) trade(s)"
 }
@@ -67,7 +67,7 @@ clearing_view() {
 clearing_demat() {
   local w="Demat Breakup"
   station_drive --class NARVWndClass command "" 1431 && station_drive wait-window "$w" 1370 || return 1
-  sleep 2
+  station_wait_rows "$w" 1370 3 || return 1
   station_shot 4-demat
   station_drive double-click-row "$w" 1370 0 && station_drive wait-window "Demat Details -- *" 1372 || return 1
   station_shot 5-detail
