@@ -33,7 +33,13 @@ positions_step() {
     "${drive[@]}" press "Net Position Details - *" 9117 >>"$log/drive.out" 2>&1 || return 1
   sleep 1
   snapshot positions-2-preset
-  "${drive[@]}" press "Order Entry*" 186 >>"$log/drive.out" 2>&1 || return 1
+  # The preset lands in the order entry of the mode the trader chose: the
+  # normal form sends by "&Limit" (186), the fast one by Enter and the Ctrl
+  # that confirms it (the fast order entry step left that mode on).
+  if ! "${drive[@]}" press "Order Entry*" 186 >>"$log/drive.out" 2>&1; then
+    { "${drive[@]}" key "" 9103 Enter && sleep 0.5 && "${drive[@]}" key "" 9106 Ctrl+F24; } >>"$log/drive.out" 2>&1 ||
+      return 1
+  fi
   local order=""
   for _ in $(seq 1 50); do
     order=$(sed -n 's/.*-> 10101 status=0 order=\([0-9]*\).*/\1/p' "$log/orders.journal" 2>/dev/null | tail -1)
