@@ -492,7 +492,7 @@ const DialogTemplate CHENTRY{
         dlg::LText("Reply :", 2654, {10, 156, 30, 8}),
         dlg::Control("", kChSingleReply, "EDIT", WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, {42, 154, 290, 12}),
         // Batch Entry.
-        dlg::ListBox(kChHeader, {6, 22, 328, 12}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL),
+        ClearingHeaderList(kChHeader, {6, 22, 328, 12}),
         dlg::ListBox(kChList, {6, 34, 328, 110},
                      LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL |
                          WS_HSCROLL | WS_BORDER | WS_TABSTOP),

@@ -4,8 +4,14 @@
 #include "platform/window/gdi.h"
 #include "platform/window/messages.h"
 #include "platform/window/paint.h"
+#include "platform/window/styles.h"
+#include "platform/window/window_class.h"
 
 using namespace platform;
+
+DialogItem ClearingHeaderList(int id, DlgRect rect) {
+  return dlg::Control("", id, WC_LISTBOX, WS_BORDER | LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, rect);
+}
 
 void DrawClearingCells(const DrawItemStruct& item, const Rect& area, std::span<const ClearingCell> cells) {
   FillRect(item.hDC, &item.rcItem, HBrush(GetStockObject(WHITE_BRUSH)));

@@ -8,9 +8,15 @@
 #include <string>
 
 #include "platform/window/controls/common.h"
+#include "platform/window/dialog_template.h"
 #include "platform/window/types.h"
 
 inline constexpr int kClearingRowHeight = 20;
+
+// A header or totals row above or below a list: an owner-drawn list box that
+// takes no selection, no Tab stop and has no scroll bar of its own (it
+// scrolls sideways with its list).
+platform::DialogItem ClearingHeaderList(int id, platform::DlgRect rect);
 
 struct ClearingCell {
   std::string text;

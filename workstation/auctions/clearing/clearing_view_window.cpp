@@ -249,7 +249,7 @@ const DialogTemplate SDEPCHVIEW{
         dlg::EditText(kChViewScrip, {158, 6, 60, 12}, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL),
         dlg::LText("Member Id", -1, {226, 8, 40, 8}),
         dlg::EditText(kChViewMember, {268, 6, 50, 12}, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL),
-        dlg::ListBox(kChViewHeader, {6, 24, 348, 12}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL),
+        ClearingHeaderList(kChViewHeader, {6, 24, 348, 12}),
         dlg::ListBox(kChViewList, {6, 36, 348, 130},
                      LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER |
                          WS_TABSTOP),

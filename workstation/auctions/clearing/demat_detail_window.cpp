@@ -244,11 +244,11 @@ const DialogTemplate DETAILDMBRK{
     DlgRect{0, 0, 420, 260},
     DialogFont{"MS Sans Serif", 8},
     {
-        dlg::ListBox(kDetailHeader, {6, 6, 408, 24}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL),
+        ClearingHeaderList(kDetailHeader, {6, 6, 408, 24}),
         dlg::ListBox(kDetailList, {6, 30, 408, 90},
                      LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER |
                          WS_TABSTOP),
-        dlg::ListBox(kDetailTotals, {6, 120, 408, 12}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL),
+        ClearingHeaderList(kDetailTotals, {6, 120, 408, 12}),
         dlg::LText("ISIN Code", -1, {6, 140, 40, 8}),
         dlg::Control("", kDetailIsin, "EDIT", WS_BORDER | ES_READONLY, {48, 138, 80, 12}),
         dlg::GroupBox("Normal Delivery", -1, {6, 156, 132, 46}),

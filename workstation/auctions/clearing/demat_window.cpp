@@ -449,7 +449,7 @@ const DialogTemplate DEMATBRK{
     DlgRect{0, 0, 300, 230},
     DialogFont{"MS Sans Serif", 8},
     {
-        dlg::ListBox(kDematHeader, {6, 6, 288, 24}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL),
+        ClearingHeaderList(kDematHeader, {6, 6, 288, 24}),
         dlg::ListBox(kDematList, {6, 30, 288, 130},
                      LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL |
                          WS_BORDER | WS_TABSTOP),
