@@ -62,12 +62,14 @@ clearing_batch() {
     zub clearing-refuse 500103 Scrip Not In Settlement >>"$station_log/drive.out" 2>&1 || return 1
   station_drive press "$w" 2304 && station_drive press "$w" 2308 || return 1
   station_wait_text "$w" 77 "Trade(s) submitted" || return 1
+  local submitted
+  submitted=$(station_drive text "$w" 77)
   # The refused trade, selected, shows the host's text while the right button is held on it.
   station_drive select-row "$w" 2297 0 && station_drive right-press "$w" 2297 0 || return 1
   station_wait_text "$w" 2311 "Scrip Not In Settlement" || return 1
   station_shot 2-batch
   station_drive right-release "$w" 2297 0 || return 1
-  station_outcome="$station_outcome; batch: $(station_drive text "$w" 77), $(station_drive rows "$w" 2297 | grep -c .) refused"
+  station_outcome="$station_outcome; batch: $submitted, $(station_drive rows "$w" 2297 | grep -c .) refused"
 }
 
 clearing_view() {
