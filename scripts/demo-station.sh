@@ -48,6 +48,16 @@ station_wait_text() {
   return 1
 }
 
+# Waits (bounded) until list ID of WINDOW shows at least N rows.
+station_wait_rows() {
+  for _ in $(seq 1 100); do
+    [ "$(station_drive rows "$1" "$2" | grep -c .)" -ge "$3" ] && return 0
+    sleep 0.2
+  done
+  echo "fewer than $3 rows in \"$1\" $2" >>"$station_log/drive.out"
+  return 1
+}
+
 # The demo's snapshot on the station's kdp: the pictures go to $shots as NAME-PICTURE-*.
 station_shot() {
   kdp="$station_kdp" inspect="$station_inspect" raw="$station_raw" log="$station_log" snapshot "$station_name-$1"

@@ -356,17 +356,22 @@ TEST_F(DriverTest, TheShellFrontScriptsTheSameRoad) {
   const std::string drive = std::string(KDP_BUILD_DIR) + "/testing/driver/kdp-drive --pid " +
                             std::to_string(child_->Pid()) + " ";
   auto run = [&](const std::string& command) { return WEXITSTATUS(std::system(command.c_str())); };
+  // The first line a command prints ("" when it printed none).
+  const fs::path out = inspect_ / "command.out";
+  auto firstLine = [&](const std::string& command) {
+    EXPECT_EQ(run(command + " > " + out.string()), 0) << command;
+    std::FILE* f = std::fopen(out.c_str(), "r");
+    char line[200] = {};
+    if (f) {
+      if (!std::fgets(line, sizeof line, f)) line[0] = '\0';
+      std::fclose(f);
+    }
+    return std::string(line);
+  };
   EXPECT_EQ(run("printf 'from stdin\\n' | " + drive + "set-text \"Driven Box\" 10 -"), 0);
   EXPECT_EQ(run(drive + "press \"Driven Box\" 20"), 0);
   EXPECT_EQ(run(drive + "--timeout-ms 20000 wait-text \"Driven Box\" 30 \"Go: from stdin / password of 0\""), 0);
-  const fs::path out = inspect_ / "text.out";
-  EXPECT_EQ(run(drive + "text \"Driven Box\" 30 > " + out.string()), 0);
-  std::FILE* f = std::fopen(out.c_str(), "r");
-  ASSERT_NE(f, nullptr);
-  char line[200] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
-  std::fclose(f);
-  EXPECT_STREQ(line, "Go: from stdin / password of 0\n");
+  EXPECT_EQ(firstLine(drive + "text \"Driven Box\" 30"), "Go: from stdin / password of 0\n");
   // A second row joins the selection with Ctrl; a modifier that is no click's is wrong usage.
   EXPECT_EQ(run(drive + "select-row \"Driven Box\" 40 0"), 0);
   EXPECT_EQ(run(drive + "select-row \"Driven Box\" 40 2 Ctrl"), 0);
@@ -380,14 +385,8 @@ TEST_F(DriverTest, TheShellFrontScriptsTheSameRoad) {
   // A right click from the shell, and an owner-drawn list's rows as drawn.
   EXPECT_EQ(run(drive + "right-click \"Driven Box\" 40 1"), 0);
   EXPECT_TRUE(StatusBecomes("right-clicked row 1, then the menu of 40"));
-  const fs::path drawn = inspect_ / "rows.out";
-  EXPECT_EQ(run(drive + "--inspect " + inspect_.string() + " rows \"Driven Box\" 60 > " + drawn.string()), 0);
-  std::FILE* r = std::fopen(drawn.c_str(), "r");
-  ASSERT_NE(r, nullptr);
-  char first[200] = {};
-  ASSERT_NE(std::fgets(first, sizeof first, r), nullptr);
-  std::fclose(r);
-  EXPECT_STREQ(first, "0 -\t1001\tAccepted\tfg=0x00000000,0x00008000 bg=0x00FFFFFF,0x00FFFFFF\n");
+  EXPECT_EQ(firstLine(drive + "--inspect " + inspect_.string() + " rows \"Driven Box\" 60"),
+            "0 -\t1001\tAccepted\tfg=0x00000000,0x00008000 bg=0x00FFFFFF,0x00FFFFFF\n");
   EXPECT_EQ(run(drive + "right-press \"Driven Box\" 40 x 2>/dev/null"), 2);
   // Refusals and wrong usage say so in the exit status.
   EXPECT_EQ(run(drive + "press \"Driven Box\" 21 2>/dev/null"), 1);

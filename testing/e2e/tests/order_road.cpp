@@ -246,7 +246,12 @@ bool WaitForRows(testdriver::Driver& driver, const testdriver::Target& list,
         seen.clear();
         for (const testdriver::Row& row : *rows) {
           for (const std::string& cell : row.cells) seen += cell + "|";
-          seen += "\n";
+          char colour[16];
+          for (size_t k = 0; k < row.textColors.size(); ++k) {
+            std::snprintf(colour, sizeof colour, "%s%06X", k ? "," : " fg=", unsigned(row.textColors[k]));
+            seen += colour;
+          }
+          seen += row.selected ? " (selected)\n" : "\n";
         }
         return check(*rows);
       },

@@ -19,6 +19,7 @@
 #include "platform/window/window.h"
 #include "platform/window/window_class.h"
 #include "protocol/transaction_codes.h"
+#include "workstation/auctions/clearing/clearing_list_drawing.h"
 #include "workstation/auctions/clearing/clearing_services.h"
 #include "workstation/auctions/clearing/clearing_view_window.h"
 #include "workstation/shell/ui/field_checks.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr std::string_view kPositionName = "CHENTRY";
 constexpr WParam kRequestFailed = 1174;
-constexpr int kRowHeight = 20;
 constexpr int kWidths[5] = {15, 12, 15, 15, 16};  // Member Id, Sett No, Scrip Code, Recvd Qty, Client Id (w)
 
 constexpr int kSingleControls[] = {kChMember,      kChSettlement, kChScrip,  kChQuantity, kChClient, kChSingleSubmit,
@@ -165,20 +165,15 @@ void Draw(const DrawItemStruct& item) {
   if (!header && item.itemAction == ODA_FOCUS) return DrawItemFocus(item, -1);
   const ClearingHouseBatchRecord* r = header ? nullptr : SlotAt(int(item.itemData));
   if (!header && !r) return;
-  FillRect(item.hDC, &item.rcItem, HBrush(GetStockObject(WHITE_BRUSH)));
-  SetBkMode(item.hDC, TRANSPARENT);
-  SetTextColor(item.hDC, header ? RGB(0, 0, 128) : RGB(0, 0, 0));
   static constexpr std::string_view kTitles[5] = {"Member Id", "Sett No", "Scrip Code", "Recvd Qty", "Client Id"};
   const int w = ChEntry().averageWidth;
-  int x = item.rcItem.left + 10;
-  for (int c = 0; c < 5; ++c) {
-    Rect cell = item.rcItem;
-    cell.left = x;
-    cell.right = x + kWidths[c] * w;
-    DrawText(item.hDC, header ? std::string(kTitles[c]) : Cell(*r, c), &cell,
-             DT_LEFT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
-    x = cell.right + 3 * w;
-  }
+  std::vector<ClearingCell> cells;
+  for (int c = 0; c < 5; ++c)
+    cells.push_back({header ? std::string(kTitles[c]) : Cell(*r, c), kWidths[c] * w, DT_LEFT,
+                     header ? RGB(0, 0, 128) : RGB(0, 0, 0), 3 * w});
+  Rect area = item.rcItem;
+  area.left += 10;
+  DrawClearingCells(item, area, cells);
   if (!header && (item.itemState & ODS_SELECTED)) DrawItemSelection(item, 0);
   if (!header && (item.itemState & ODS_FOCUS)) DrawItemFocus(item, -1);
 }
@@ -322,12 +317,7 @@ LResult TradeListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam)
 void Initialise(Hwnd dialog) {
   ChEntryState& s = ChEntry();
   s.window = dialog;
-  s.averageWidth = 7;
-  if (const Hdc dc = GetDC(dialog)) {
-    TextMetric metrics;
-    if (GetTextMetrics(dc, &metrics) && metrics.tmAveCharWidth > 0) s.averageWidth = metrics.tmAveCharWidth;
-    ReleaseDC(dialog, dc);
-  }
+  s.averageWidth = DialogCharWidths(dialog).average;
   SendMessage(chentry::Item(kChHeader), LB_ADDSTRING, 0, 0);
   g_listProc = SubclassWindow(chentry::List(), TradeListProc);
   s.popup = chentry::Item(kChPopup);
@@ -502,7 +492,7 @@ const DialogTemplate CHENTRY{
         dlg::LText("Reply :", 2654, {10, 156, 30, 8}),
         dlg::Control("", kChSingleReply, "EDIT", WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, {42, 154, 290, 12}),
         // Batch Entry.
-        dlg::ListBox(kChHeader, {6, 22, 328, 12}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL),
+        ClearingHeaderList(kChHeader, {6, 22, 328, 12}),
         dlg::ListBox(kChList, {6, 34, 328, 110},
                      LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL |
                          WS_HSCROLL | WS_BORDER | WS_TABSTOP),
@@ -622,11 +612,7 @@ intptr_t ChEntryDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
       EnableChBatchButtons(1);
       return 1;
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kRowHeight;
-      return 1;
-    case WM_DRAWITEM:
-      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) Draw(*item);
-      return 1;
+    case WM_DRAWITEM: return AnswerClearingListItem(message, lParam, Draw);
     case WM_MOUSEACTIVATE:
       BringWindowToTop(dialog);
       return 0;

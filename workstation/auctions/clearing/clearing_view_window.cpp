@@ -15,6 +15,7 @@
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "protocol/transaction_codes.h"
+#include "workstation/auctions/clearing/clearing_list_drawing.h"
 #include "workstation/auctions/clearing/clearing_services.h"
 #include "workstation/shell/ui/field_checks.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr std::string_view kPositionName = "SDEPCHVIEW";
 constexpr WParam kRequestFailed = 1174;
-constexpr int kRowHeight = 20;
 constexpr int kHeaderUnits[7] = {8, 4, 9, 7, 11, 13, 8};
 constexpr int kRowUnits[7] = {8, 4, 9, 7, 11, 13, 14};
 
@@ -199,20 +199,16 @@ void Draw(const DrawItemStruct& item) {
   if (!header && (item.itemID == 0xFFFFFFFFu || item.itemAction == ODA_FOCUS)) return DrawItemFocus(item, -1);
   const ChViewState& v = ChView();
   if (!header && item.itemData >= v.store.stored) return;
-  FillRect(item.hDC, &item.rcItem, HBrush(GetStockObject(WHITE_BRUSH)));
-  SetBkMode(item.hDC, TRANSPARENT);
-  SetTextColor(item.hDC, header ? RGB(0, 0, 128) : RGB(0, 0, 255));
   static constexpr std::string_view kTitles[7] = {"MemberId", "SetlNo",        "Scripcode", "Quantity",
                                                   "ClientId", "TransactionId", "Time"};
-  int x = item.rcItem.left + (header ? 2 : 0);
-  for (int c = 0; c < 7; ++c) {
-    Rect cell = item.rcItem;
-    cell.left = x;
-    cell.right = x + (header ? kHeaderUnits[c] : kRowUnits[c]) * v.maxWidth;
-    DrawText(item.hDC, header ? std::string(kTitles[c]) : Cell(v.store.records[item.itemData], c), &cell,
-             DT_RIGHT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
-    x = cell.right;
-  }
+  std::vector<ClearingCell> cells;
+  for (int c = 0; c < 7; ++c)
+    cells.push_back({header ? std::string(kTitles[c]) : Cell(v.store.records[item.itemData], c),
+                     (header ? kHeaderUnits[c] : kRowUnits[c]) * v.maxWidth, DT_RIGHT,
+                     header ? RGB(0, 0, 128) : RGB(0, 0, 255)});
+  Rect area = item.rcItem;
+  area.left += header ? 2 : 0;
+  DrawClearingCells(item, area, cells);
   if (!header && (item.itemState & ODS_FOCUS)) DrawItemFocus(item, -1);
 }
 
@@ -229,12 +225,7 @@ LResult ViewListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) 
 void Initialise(Hwnd dialog) {
   ChViewState& v = ChView();
   v.window = dialog;
-  v.maxWidth = 8;
-  if (const Hdc dc = GetDC(dialog)) {
-    TextMetric metrics;
-    if (GetTextMetrics(dc, &metrics) && metrics.tmMaxCharWidth > 0) v.maxWidth = metrics.tmMaxCharWidth;
-    ReleaseDC(dialog, dc);
-  }
+  v.maxWidth = DialogCharWidths(dialog).largest;
   const WParam extent = WParam(70 * v.maxWidth);
   SendMessage(Item(kChViewList), LB_SETHORIZONTALEXTENT, extent, 0);
   SendMessage(Item(kChViewHeader), LB_SETHORIZONTALEXTENT, extent, 0);
@@ -258,7 +249,7 @@ const DialogTemplate SDEPCHVIEW{
         dlg::EditText(kChViewScrip, {158, 6, 60, 12}, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL),
         dlg::LText("Member Id", -1, {226, 8, 40, 8}),
         dlg::EditText(kChViewMember, {268, 6, 50, 12}, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL),
-        dlg::ListBox(kChViewHeader, {6, 24, 348, 12}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL),
+        ClearingHeaderList(kChViewHeader, {6, 24, 348, 12}),
         dlg::ListBox(kChViewList, {6, 36, 348, 130},
                      LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER |
                          WS_TABSTOP),
@@ -318,11 +309,7 @@ intptr_t ChViewDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
       SetFocus(dialog);
       return 0;
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kRowHeight;
-      return 1;
-    case WM_DRAWITEM:
-      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) Draw(*item);
-      return 1;
+    case WM_DRAWITEM: return AnswerClearingListItem(message, lParam, Draw);
     case WM_DESTROY:
       ResetChViewStore(v.store);
       SaveWindowPosition(kPositionName, dialog);

@@ -16,6 +16,7 @@
 #include "platform/window/paint.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
+#include "workstation/auctions/clearing/clearing_list_drawing.h"
 #include "workstation/auctions/clearing/clearing_services.h"
 #include "workstation/auctions/clearing/demat_window.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -25,7 +26,6 @@ using namespace platform;
 namespace {
 
 constexpr std::string_view kDetailName = "DETAILDMBRK";
-constexpr int kRowHeight = 20;
 constexpr int kExtent = 735;
 // The header's second row and the rows' columns: ISIN, then normal delivery, receive, share badla.
 constexpr int kWidths[10] = {14, 10, 9, 9, 10, 9, 9, 11, 10, 10};
@@ -171,62 +171,42 @@ void Submit() {
   }
 }
 
-void DrawRow(const DrawItemStruct& item, const std::string (&cells)[10], const ColorRef (&colours)[10],
-             const uint32_t (&formats)[10], int count, const int* widths) {
-  int x = item.rcItem.left;
-  for (int c = 0; c < count; ++c) {
-    Rect cell = item.rcItem;
-    cell.left = x;
-    cell.right = x + widths[c] * g.averageWidth;
-    SetTextColor(item.hDC, colours[c]);
-    DrawText(item.hDC, cells[c], &cell, formats[c] | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
-    x = cell.right;
-  }
-}
-
 void Draw(const DrawItemStruct& item) {
   if (!item.hDC) return;
   const ColorRef blue = RGB(0, 0, 255), magenta = RGB(255, 0, 255), red = RGB(255, 0, 0), grey = RGB(128, 128, 128);
-  const ColorRef black = RGB(0, 0, 0);
   const bool detail = item.CtlID == kDetailList;
   if (detail && item.itemID == 0xFFFFFFFFu) return DrawFocusOnBackground(item, 0, RGB(255, 255, 255));
-  FillRect(item.hDC, &item.rcItem, HBrush(GetStockObject(WHITE_BRUSH)));
-  SetBkMode(item.hDC, TRANSPARENT);
-  std::string cells[10];
-  ColorRef colours[10];
-  uint32_t formats[10];
-  std::fill(std::begin(colours), std::end(colours), black);
-  std::fill(std::begin(formats), std::end(formats), uint32_t(DT_RIGHT));
+  const int w = g.averageWidth;
+  std::vector<ClearingCell> cells;
   if (item.CtlID == kDetailHeader && item.itemData == 0) {
     static constexpr int kGroupWidths[4] = {14, 28, 28, 31};
-    const std::string titles[10] = {"ISIN", "Normal Delivery", "Receive", "Share Badla Delivery"};
-    const ColorRef groupColours[10] = {blue, magenta, red, grey};
-    const uint32_t centred[10] = {DT_CENTER, DT_CENTER, DT_CENTER, DT_CENTER};
-    return DrawRow(item, titles, groupColours, centred, 4, kGroupWidths);
+    const char* const titles[4] = {"ISIN", "Normal Delivery", "Receive", "Share Badla Delivery"};
+    const ColorRef colours[4] = {blue, magenta, red, grey};
+    for (int c = 0; c < 4; ++c) cells.push_back({titles[c], kGroupWidths[c] * w, DT_CENTER, colours[c]});
+    return DrawClearingCells(item, item.rcItem, cells);
   }
+  // The nine quantity columns: normal delivery magenta, receive red, share badla grey.
+  auto quantityColour = [&](int c) { return c <= 3 ? magenta : c <= 6 ? red : grey; };
   if (item.CtlID == kDetailHeader) {
-    cells[0] = "Code";
-    formats[0] = DT_CENTER;
-    colours[0] = blue;
-    for (int c = 1; c < 10; ++c) {
-      cells[c] = (c - 1) % 3 == 0 ? "Physical" : (c - 1) % 3 == 1 ? "Dm.DEPRA" : "Dm.CDS";
-      colours[c] = c <= 3 ? magenta : c <= 6 ? red : grey;
-    }
-    return DrawRow(item, cells, colours, formats, 10, kWidths);
+    cells.push_back({"Code", kWidths[0] * w, DT_CENTER, blue});
+    for (int c = 1; c < 10; ++c)
+      cells.push_back({(c - 1) % 3 == 0 ? "Physical" : (c - 1) % 3 == 1 ? "Dm.DEPRA" : "Dm.CDS", kWidths[c] * w,
+                       DT_RIGHT, quantityColour(c)});
+    return DrawClearingCells(item, item.rcItem, cells);
   }
   const protocol::DematQuantities* q = &g.totals;
   if (detail) {
     const size_t i = size_t(item.itemData);
     if (i >= Tables().details.size()) return;
     const DematBreakupDetailRecord& r = Tables().details[i];
-    cells[0] = std::string(r.isin, strnlen(r.isin, sizeof r.isin));
+    cells.push_back({std::string(r.isin, strnlen(r.isin, sizeof r.isin)), kWidths[0] * w, DT_RIGHT, RGB(0, 0, 0)});
     q = &r.quantities;
   } else {
-    cells[0] = "Total";
-    formats[0] = DT_CENTER;
+    cells.push_back({"Total", kWidths[0] * w, DT_CENTER, RGB(0, 0, 0)});
   }
-  for (int c = 1; c < 10; ++c) cells[c] = std::to_string(QuantityAt(*q, kColumnQuantity[c - 1]));
-  DrawRow(item, cells, colours, formats, 10, kWidths);
+  for (int c = 1; c < 10; ++c)
+    cells.push_back({std::to_string(QuantityAt(*q, kColumnQuantity[c - 1])), kWidths[c] * w, DT_RIGHT, RGB(0, 0, 0)});
+  DrawClearingCells(item, item.rcItem, cells);
   if (detail) {
     DrawSelectionOnBackground(item, 0, RGB(255, 255, 255));
     DrawFocusOnBackground(item, -1, RGB(255, 255, 255));
@@ -264,11 +244,11 @@ const DialogTemplate DETAILDMBRK{
     DlgRect{0, 0, 420, 260},
     DialogFont{"MS Sans Serif", 8},
     {
-        dlg::ListBox(kDetailHeader, {6, 6, 408, 24}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL),
+        ClearingHeaderList(kDetailHeader, {6, 6, 408, 24}),
         dlg::ListBox(kDetailList, {6, 30, 408, 90},
                      LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER |
                          WS_TABSTOP),
-        dlg::ListBox(kDetailTotals, {6, 120, 408, 12}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL),
+        ClearingHeaderList(kDetailTotals, {6, 120, 408, 12}),
         dlg::LText("ISIN Code", -1, {6, 140, 40, 8}),
         dlg::Control("", kDetailIsin, "EDIT", WS_BORDER | ES_READONLY, {48, 138, 80, 12}),
         dlg::GroupBox("Normal Delivery", -1, {6, 156, 132, 46}),
@@ -307,13 +287,9 @@ Hwnd CreateDetailDematBreakupWindow(Hwnd mainWindow) {
     MessageBox(mainWindow, "Creation of Detail Demat Brkup Dialog Failed", "ERROR", MB_OK);
     return 0;
   }
-  g.averageWidth = 7;
-  if (const Hdc dc = GetDC(dialog)) {
-    TextMetric metrics;
-    if (GetTextMetrics(dc, &metrics) && metrics.tmAveCharWidth > 0) g.averageWidth = metrics.tmAveCharWidth;
-    else MessageBox(mainWindow, "GetTextMetrics Failed", "ERROR", MB_OK);
-    ReleaseDC(dialog, dc);
-  }
+  const ClearingCharWidths widths = DialogCharWidths(dialog);
+  g.averageWidth = widths.average;
+  if (widths.failed) MessageBox(mainWindow, "GetTextMetrics Failed", "ERROR", MB_OK);
   return dialog;
 }
 
@@ -355,11 +331,7 @@ intptr_t DetailDematBreakupDlgProc(Hwnd dialog, uint32_t message, WParam wParam,
       }
     case WM_CLOSE: ShowWindow(dialog, SW_HIDE); return 1;
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kRowHeight;
-      return 1;
-    case WM_DRAWITEM:
-      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) Draw(*item);
-      return 1;
+    case WM_DRAWITEM: return AnswerClearingListItem(message, lParam, Draw);
     case WM_DESTROY:
       if (g.window == dialog) g = DetailState{};
       Clearing().forgetWindow(kDetailName);

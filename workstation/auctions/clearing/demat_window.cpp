@@ -19,6 +19,7 @@
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "protocol/transaction_codes.h"
+#include "workstation/auctions/clearing/clearing_list_drawing.h"
 #include "workstation/auctions/clearing/clearing_services.h"
 #include "workstation/auctions/clearing/demat_detail_window.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -29,7 +30,6 @@ namespace {
 
 constexpr std::string_view kWindowName = "DEMATBRK", kDetailName = "DETAILDMBRK";
 constexpr WParam kRequestFailed = 1174;
-constexpr int kRowHeight = 20;
 constexpr size_t kUms = 1028;  // the dispatchers' message buffer
 
 Hwnd Window() {
@@ -352,15 +352,7 @@ void Draw(const DrawItemStruct& item) {
   if (!header && item.itemID == 0xFFFFFFFFu) return DrawItemFocus(item, -1);
   if (!header && item.itemAction == ODA_SELECT) return DrawItemSelection(item, 0);
   if (!header && item.itemAction == ODA_FOCUS) return DrawItemFocus(item, -1);
-  FillRect(item.hDC, &item.rcItem, HBrush(GetStockObject(WHITE_BRUSH)));
-  SetBkMode(item.hDC, TRANSPARENT);
-  struct Column {
-    std::string text;
-    int width;
-    uint32_t format;
-    ColorRef colour;
-  };
-  std::vector<Column> columns;
+  std::vector<ClearingCell> columns;  // widths in average character widths, made pixels below
   const ColorRef blue = RGB(0, 0, 255), magenta = RGB(255, 0, 255);
   if (header && item.itemData == 0) {
     columns = {{"Scrip", 8, DT_RIGHT, blue}, {"Scrip", 16, DT_CENTER, blue}, {"  Net Position", 36, DT_CENTER, magenta}};
@@ -380,17 +372,10 @@ void Draw(const DrawItemStruct& item) {
                {std::to_string(s->netReceive), 11, DT_RIGHT, colour},
                {std::to_string(s->netShareBadla), 13, DT_RIGHT, colour}};
   }
+  for (ClearingCell& c : columns) c.width *= w;
   Rect row = item.rcItem;
   if (!header) row.left += 2, row.top += 2, row.right -= 2, row.bottom -= 2;
-  int x = row.left;
-  for (const Column& c : columns) {
-    Rect cell = row;
-    cell.left = x;
-    cell.right = x + c.width * w;
-    SetTextColor(item.hDC, c.colour);
-    DrawText(item.hDC, c.text, &cell, c.format | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);
-    x = cell.right;
-  }
+  DrawClearingCells(item, row, columns);
   if (!header && (item.itemState & ODS_SELECTED)) DrawItemSelection(item, 0);
   if (!header && (item.itemState & ODS_FOCUS)) DrawItemFocus(item, -1);
 }
@@ -464,7 +449,7 @@ const DialogTemplate DEMATBRK{
     DlgRect{0, 0, 300, 230},
     DialogFont{"MS Sans Serif", 8},
     {
-        dlg::ListBox(kDematHeader, {6, 6, 288, 24}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT | LBS_NOSEL),
+        ClearingHeaderList(kDematHeader, {6, 6, 288, 24}),
         dlg::ListBox(kDematList, {6, 30, 288, 130},
                      LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL |
                          WS_BORDER | WS_TABSTOP),
@@ -492,13 +477,9 @@ Hwnd CreateDematBreakupWindow(Hwnd mainWindow) {
     return 0;
   }
   DematState& d = Demat();
-  d.averageWidth = 7;
-  if (const Hdc dc = GetDC(dialog)) {
-    TextMetric metrics;
-    if (GetTextMetrics(dc, &metrics) && metrics.tmAveCharWidth > 0) d.averageWidth = metrics.tmAveCharWidth;
-    else MessageBox(mainWindow, "GetTextMetrics Failed", "ERROR", MB_OK);
-    ReleaseDC(dialog, dc);
-  }
+  const ClearingCharWidths widths = DialogCharWidths(dialog);
+  d.averageWidth = widths.average;
+  if (widths.failed) MessageBox(mainWindow, "GetTextMetrics Failed", "ERROR", MB_OK);
   return IsWindow(dialog) ? dialog : Hwnd{0};
 }
 
@@ -592,11 +573,7 @@ intptr_t DematBreakupDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
     case kDematChangeReply: TakeChangeReply(wParam, data); return 1;
     case kDematRedrawScrip: RedrawScrip(int(lParam)); return 1;
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kRowHeight;
-      return 1;
-    case WM_DRAWITEM:
-      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) Draw(*item);
-      return 1;
+    case WM_DRAWITEM: return AnswerClearingListItem(message, lParam, Draw);
     case WM_DESTROY:
       if (d.detail && IsWindow(d.detail)) DestroyWindow(d.detail);
       d.detail = 0;
