@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "ipc/private_messages.h"
 #include "platform/window/controls/basic.h"
@@ -47,7 +50,7 @@ class CommonOrderEntryWindowTest : public ::testing::Test {
     t.seriesMasterLoaded = t.productMasterLoaded = true;
     const auto& scrips = Market().state.scripMaster;
     t.FutureMaturityMap = BuildFutureMaturityMap(std::span<const ScripMasterRecord>(scrips.data(), scrips.size()));
-    folder = std::filesystem::path(::testing::TempDir()) / "coe_window";
+    folder = std::filesystem::path(::testing::TempDir()) / ("coe_window_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     CommonOrderEntryHooks& h = CommonOrderEntry().hooks;

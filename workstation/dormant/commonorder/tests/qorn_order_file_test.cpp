@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -95,7 +98,8 @@ TEST(QornOrderFile, ClientIdsThatWouldBreakTheLineAreRefused) {
 }
 
 TEST(QornOrderFile, TwoOrdersOfADayAreTwoLinesInSubmitOrder) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "qorn_day_file";
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("qorn_day_file_" + std::to_string(getpid()));
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder / "Order");
   const auto file = QornOrderFileName(folder, 15, 1, 26, 101, 7);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +53,7 @@ std::vector<uint8_t> WindowPage() {
 class OptionPositionWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::path(::testing::TempDir()) / "option_window";
+    folder = std::filesystem::path(::testing::TempDir()) / ("option_window_" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     OptionPositionServices& v = OptionPosition().services;

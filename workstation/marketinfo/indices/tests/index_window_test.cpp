@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -96,7 +98,7 @@ TEST_F(IndexWindowTest, ABroadcastChangesItsRowAndAHistoryPageAddsPoints) {
 // with "&Show Trend" enabled and the strips repainted; an end one off
 // empties the history and leaves both alone.
 TEST_F(IndexWindowTest, AHistoryEndThatMatchesEnablesTheTrendAndRepaintsTheStrips) {
-  const std::string boxes = testing::TempDir() + "index-window-boxes.txt";
+  const std::string boxes = testing::TempDir() + "index-window-boxes-" + std::to_string(getpid()) + ".txt";
   setenv("KDP_MSGBOX_LOG", boxes.c_str(), 1);
   int repaints = 0;
   IndexWindow().hooks.repaintStrips = [&] { ++repaints; };

@@ -1,8 +1,11 @@
 #include "workstation/marketinfo/profiling/dynamic_profiles.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "workstation/marketinfo/profiling/profiling_cells.h"
 #include "workstation/marketinfo/profiling/tests/profiling_fixture.h"
@@ -12,7 +15,8 @@ namespace {
 using namespace profilingtest;
 
 struct DynamicProfilesTest : Fixture {
-  std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "profiling_dynamic";
+  std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("profiling_dynamic_" + std::to_string(getpid()));
   void SetUp() override {
     Fixture::SetUp();
     std::filesystem::remove_all(folder);

@@ -1,8 +1,11 @@
 #include "workstation/marketinfo/profiling/profile_files.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "workstation/market/profile_master_files.h"
 #include "workstation/market/watch/display_files.h"
@@ -51,7 +54,8 @@ TEST_F(ProfileFilesTest, ProfileNamesAre120BytesOfThreeFields) {
 }
 
 TEST_F(ProfileFilesTest, AReadOnlyFileIsNotReplaced) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "profiling_readonly";
+  const std::filesystem::path folder =
+      std::filesystem::path(::testing::TempDir()) / ("profiling_readonly_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path file = folder / "EXCHANGE.SPR";
   std::ofstream(file) << "ABC\r\n";
