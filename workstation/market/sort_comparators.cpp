@@ -1,5 +1,7 @@
 #include "workstation/market/sort_comparators.h"
 
+#include <cstring>
+
 #include "workstation/market/client_types.h"
 #include "workstation/market/master_text.h"
 
@@ -114,6 +116,37 @@ int CompareFutureEntry(const FutureSeriesEntry& left, const FutureSeriesEntry& r
   return Sign(int(static_cast<unsigned char>(left.State)) - static_cast<unsigned char>(right.State));
 }
 
+namespace {
+// A field's text with its case folded up to its NUL, and NULs after: memcmp
+// of two such keys orders as CompareCaseBlindFields of the fields, and as
+// CompareCaseBlind of their texts (the end of the shorter reads as NUL).
+void WriteFoldedField(const char* field, size_t width, unsigned char* key) {
+  size_t i = 0;
+  for (; i < width && field[i] != '\0'; ++i) key[i] = FoldCase(static_cast<unsigned char>(field[i]));
+  std::memset(key + i, 0, width - i);
+}
+}  // namespace
+
+void SortFutureEntries(FutureSeriesEntry* rows, size_t count) {
+  constexpr size_t kName = sizeof FutureSeriesEntry::UnderlyingName;
+  constexpr size_t kExpiry = sizeof FutureSeriesEntry::ExpiryText;
+  SortRowsByKey<kName + kExpiry + 1>(rows, count, [](const FutureSeriesEntry& row, unsigned char* key) {
+    WriteFoldedField(row.UnderlyingName, kName, key);
+    WriteFoldedField(row.ExpiryText, kExpiry, key + kName);
+    key[kName + kExpiry] = static_cast<unsigned char>(row.State);
+  });
+}
+
+void SortOptionChainEntries(OptionChainEntry* rows, size_t count) {
+  constexpr size_t kExpiry = sizeof OptionChainEntry::ExpiryText;
+  SortRowsByKey<4 + kExpiry>(rows, count, [](const OptionChainEntry& row, unsigned char* key) {
+    // The asset's sign bit flipped, the highest byte first: bytes in the order of the signed codes.
+    const uint32_t asset = uint32_t(row.AssetCode) ^ 0x80000000u;
+    for (int b = 0; b < 4; ++b) key[b] = static_cast<unsigned char>(asset >> (24 - 8 * b));
+    WriteFoldedField(row.ExpiryText, kExpiry, key + 4);
+  });
+}
+
 int CompareOptionChainEntry(const OptionChainEntry& left, const OptionChainEntry& right) {
   if (int c = Sign(int64_t(left.AssetCode) - right.AssetCode)) return c;
   return Sign(CompareCaseBlind(TextOf(left.ExpiryText), TextOf(right.ExpiryText)));
@@ -139,25 +172,9 @@ int CompareCurrencyUnderlying(const CurrencyUnderlyingRecord& left,
   return Sign(CompareCaseBlind(TextOf(left.UnderlyingName), TextOf(right.UnderlyingName)));
 }
 
-int CompareCodeIndexPair(const ScripCodeMapEntry& left, const ScripCodeMapEntry& right) {
-  return Sign(int64_t(left.ScripCode) - right.ScripCode);
-}
-
-int CompareQelInstrumentId(const QelScripMapEntry& left, const QelScripMapEntry& right) {
-  int64_t a = left.InstrumentId;
-  int64_t b = right.InstrumentId;
-  return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-int CompareSpreadMapCode(const SpreadMapEntry& left, const SpreadMapEntry& right) {
-  return Sign(int64_t(left.SpreadCode) - right.SpreadCode);
-}
-
 int CompareText(const char* left, const char* right) {
   return CompareCaseBlind(TextOf(left, 11), TextOf(right, 11));
 }
-
-int CompareInt(int32_t left, int32_t right) { return Sign(int64_t(left) - right); }
 
 int CompareDepthRowAsc(const DepthRow& left, const DepthRow& right) {
   if (int c = Sign(int64_t(left.Price) - right.Price)) return c;
