@@ -1,5 +1,6 @@
 #include "workstation/market/sort_comparators.h"
 
+#include <array>
 #include <cstring>
 
 #include "workstation/market/client_types.h"
@@ -78,11 +79,30 @@ void SortByScripId(ScripMasterRecord* records, size_t count) {
   };
   std::vector<Key> keys(count);
   for (size_t i = 0; i < count; ++i) keys[i] = {FoldedIdPrefix(records[i].ScripId), uint32_t(i)};
-  std::sort(keys.begin(), keys.end(), [records](const Key& a, const Key& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (int c = CompareScripId(records[a.index], records[b.index])) return c < 0;
-    return a.index < b.index;
-  });
+  // The prefixes put in order a byte at a time, the lowest first, each pass
+  // keeping the order of the one before (so equal prefixes stay in load
+  // order); a byte every prefix shares takes no pass.
+  std::vector<Key> moved(count);
+  for (int shift = 0; shift < 64; shift += 8) {
+    std::array<size_t, 257> starts = {};
+    for (const Key& k : keys) ++starts[((k.prefix >> shift) & 0xFF) + 1];
+    if (std::find(starts.begin() + 1, starts.end(), count) != starts.end()) continue;
+    for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+    for (const Key& k : keys) moved[starts[(k.prefix >> shift) & 0xFF]++] = k;
+    keys.swap(moved);
+  }
+  // Records of one prefix: the whole ids, then the load order.
+  for (size_t begin = 0; begin < count;) {
+    size_t end = begin + 1;
+    while (end < count && keys[end].prefix == keys[begin].prefix) ++end;
+    if (end - begin > 1) {
+      std::sort(keys.begin() + ptrdiff_t(begin), keys.begin() + ptrdiff_t(end), [records](const Key& a, const Key& b) {
+        if (int c = CompareScripId(records[a.index], records[b.index])) return c < 0;
+        return a.index < b.index;
+      });
+    }
+    begin = end;
+  }
   std::vector<uint32_t> order(count);
   for (size_t i = 0; i < count; ++i) order[i] = keys[i].index;
   PlaceRows(records, order);

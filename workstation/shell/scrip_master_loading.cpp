@@ -158,13 +158,17 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
   lists.indexOptions.clear();
   lists.stockFutures.clear();
   lists.stockOptions.clear();
-  // The last search row of each asset names its derivatives.
+  // The last search row of each asset names its derivatives; each row's name
+  // is made once as the entries hold it.
+  using EntryName = std::array<char, sizeof DerivativeListEntry::UnderlyingName>;
   std::unordered_map<int32_t, size_t> lastNameOfAsset;
   lastNameOfAsset.reserve(state.dervScripSearch.size());
+  std::vector<EntryName> names(state.dervScripSearch.size());
   // The records are packed: keys are taken by value, never bound by reference.
   for (size_t i = 0; i < state.dervScripSearch.size(); ++i) {
     const int32_t asset = state.dervScripSearch[i].AssetCode;
     lastNameOfAsset[asset] = i;
+    CopyText(names[i].data(), names[i].size(), TextOf(state.dervScripSearch[i].Name));
   }
   const std::vector<bool> shared = SharedCodeMarks(state);
   // The four derivative lists, and which of them takes a record (-1: none).
@@ -186,10 +190,9 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
   }
   lists.equity.reserve(equities);
   for (size_t k = 0; k < derivativeLists.size(); ++k) derivativeLists[k]->reserve(sizes[k]);
-  char name[sizeof DerivativeListEntry::UnderlyingName] = {};
+  const EntryName* name = nullptr;
   int32_t nameAsset = 0;
-  bool nameMade = false;
-  bool named = false;
+  bool lookedUp = false;
   for (size_t i = 0; i < state.scripMaster.size(); ++i) {
     const ScripMasterRecord& r = state.scripMaster[i];
     int32_t code = r.ScripCode;
@@ -211,17 +214,16 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
     entry.UnderlyingCode = r.UnderlyingCode;
     entry.ContractAttribute = r.ContractColumn69;
     SetReversedDate(entry.ExpiryDate, TextOf(r.RecordDate));
-    // A family's contracts mostly follow one another: the name is looked up
-    // and made when the asset changes.
+    // A family's contracts often follow one another: the name is looked up
+    // when the asset changes.
     const int32_t asset = r.UnderlyingCode;
-    if (!nameMade || asset != nameAsset) {
+    if (!lookedUp || asset != nameAsset) {
       auto found = lastNameOfAsset.find(asset);
-      named = found != lastNameOfAsset.end();
-      if (named) SetText(name, TextOf(state.dervScripSearch[found->second].Name));
+      name = found == lastNameOfAsset.end() ? nullptr : &names[found->second];
       nameAsset = asset;
-      nameMade = true;
+      lookedUp = true;
     }
-    if (named) std::memcpy(entry.UnderlyingName, name, sizeof name);
+    if (name) std::memcpy(entry.UnderlyingName, name->data(), name->size());
     list->push_back(entry);
   }
 }
