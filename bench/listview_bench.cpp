@@ -6,6 +6,8 @@
 // SortAgainstStdSort, per size).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -136,30 +138,76 @@ void StdSortKeys(benchmark::State& state) {
 }
 BENCHMARK(StdSortKeys)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
-// Both sorts in one run, so the ratio is read off one line.
+// The comparison the list is given, called as the list calls it: through a
+// pointer it cannot see into.
+PfnLvCompare volatile g_ownerCompare = CompareKeys;
+
+// A moment in wall time and in the thread's CPU time: on a machine whose
+// cores are all taken the wall time also counts the waits for a core.
+struct Stamp {
+  double wallNs;
+  double cpuNs;
+};
+Stamp Now() {
+  timespec cpu{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  const auto wall = std::chrono::steady_clock::now().time_since_epoch();
+  return {std::chrono::duration<double, std::nano>(wall).count(), double(cpu.tv_sec) * 1e9 + double(cpu.tv_nsec)};
+}
+struct Spent {
+  double wallNs = 0;
+  double cpuNs = 0;
+  void Add(const Stamp& from, const Stamp& to) {
+    wallNs += to.wallNs - from.wallNs;
+    cpuNs += to.cpuNs - from.cpuNs;
+  }
+};
+
+// Both sorts in one run, so the ratio is read off one line (`ratio` of the
+// wall times, `cpu_ratio` of the thread's CPU times); and, for what the list
+// adds to the owner's comparisons, the same stable sort of the rows' params
+// through the owner's comparison alone (`owner_sort_ms`, `ratio_to_owner_sort`).
 void SortAgainstStdSort(benchmark::State& state) {
   Fixture f(false, static_cast<int>(state.range(0)));
   std::mt19937 random(13);
-  double listNs = 0, stdNs = 0;
+  Spent list, plain, owner;
   LParam seed = 1;
+  struct Key {
+    LParam param;
+    int place;
+  };
   for (auto _ : state) {
     f.list.SortItems(CompareShuffled, seed++);
-    auto a = std::chrono::steady_clock::now();
+    const Stamp a = Now();
     f.list.SortItems(CompareKeys, 0);
-    auto b = std::chrono::steady_clock::now();
+    const Stamp b = Now();
     std::vector<int> keys(g_keys.begin(), g_keys.begin() + state.range(0));
     std::shuffle(keys.begin(), keys.end(), random);
-    auto c = std::chrono::steady_clock::now();
+    const Stamp c = Now();
     std::sort(keys.begin(), keys.end());
-    auto d = std::chrono::steady_clock::now();
+    const Stamp d = Now();
     benchmark::DoNotOptimize(keys.data());
-    listNs += std::chrono::duration<double, std::nano>(b - a).count();
-    stdNs += std::chrono::duration<double, std::nano>(d - c).count();
+    std::vector<Key> params(static_cast<size_t>(state.range(0)));
+    for (size_t i = 0; i < params.size(); ++i) params[i] = {static_cast<LParam>(i), static_cast<int>(i)};
+    std::shuffle(params.begin(), params.end(), random);
+    PfnLvCompare compare = g_ownerCompare;
+    const Stamp e = Now();
+    std::stable_sort(params.begin(), params.end(),
+                     [compare](const Key& x, const Key& y) { return compare(x.param, y.param, 0) < 0; });
+    const Stamp g = Now();
+    benchmark::DoNotOptimize(params.data());
+    list.Add(a, b);
+    plain.Add(c, d);
+    owner.Add(e, g);
   }
   double n = static_cast<double>(state.iterations());
-  state.counters["list_ms"] = listNs / n / 1e6;
-  state.counters["std_sort_ms"] = stdNs / n / 1e6;
-  state.counters["ratio"] = stdNs > 0 ? listNs / stdNs : 0;
+  state.counters["list_ms"] = list.wallNs / n / 1e6;
+  state.counters["std_sort_ms"] = plain.wallNs / n / 1e6;
+  state.counters["owner_sort_ms"] = owner.wallNs / n / 1e6;
+  state.counters["ratio"] = plain.wallNs > 0 ? list.wallNs / plain.wallNs : 0;
+  state.counters["cpu_ratio"] = plain.cpuNs > 0 ? list.cpuNs / plain.cpuNs : 0;
+  state.counters["ratio_to_owner_sort"] = owner.cpuNs > 0 ? list.cpuNs / owner.cpuNs : 0;
+  state.counters["owner_sort_cpu_ratio"] = plain.cpuNs > 0 ? owner.cpuNs / plain.cpuNs : 0;
   state.counters["rows"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(SortAgainstStdSort)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(10);

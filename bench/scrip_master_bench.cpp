@@ -9,6 +9,7 @@
 // error, not a figure.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -83,22 +84,36 @@ const BenchMarket& Market(int halves = 0) {
   return half;
 }
 
+// The calling thread's CPU time: on a machine whose cores are all taken the
+// wall time also counts the waits for a core, which weigh on the long load
+// more than on the short read.
+double ThreadCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void BM_LoadVersusOneRead(benchmark::State& bench) {
   const BenchMarket& m = Market(int(bench.range(0)));
-  double loadSeconds = 0, readSeconds = 0;
+  double loadSeconds = 0, readSeconds = 0, loadCpu = 0, readCpu = 0;
   size_t records = 0, bytes = 0;
   for (auto _ : bench) {
     auto t0 = std::chrono::steady_clock::now();
+    const double c0 = ThreadCpuSeconds();
     bytes = m.ReadAll();
     auto t1 = std::chrono::steady_clock::now();
+    const double c1 = ThreadCpuSeconds();
     ScripMasterState state;
     ScripLoadingState loading;
     m.Load(state, loading);
     auto t2 = std::chrono::steady_clock::now();
+    const double c2 = ThreadCpuSeconds();
     records = state.scripMaster.size();
     benchmark::DoNotOptimize(records);
     readSeconds += std::chrono::duration<double>(t1 - t0).count();
     loadSeconds += std::chrono::duration<double>(t2 - t1).count();
+    readCpu += c1 - c0;
+    loadCpu += c2 - c1;
   }
   double n = double(bench.iterations());
   {
@@ -119,6 +134,9 @@ void BM_LoadVersusOneRead(benchmark::State& bench) {
   bench.counters["load_ms"] = 1000 * loadSeconds / n;
   bench.counters["read_ms"] = 1000 * readSeconds / n;
   bench.counters["load_per_read"] = loadSeconds / readSeconds;
+  bench.counters["load_cpu_ms"] = 1000 * loadCpu / n;
+  bench.counters["read_cpu_ms"] = 1000 * readCpu / n;
+  bench.counters["cpu_load_per_read"] = readCpu > 0 ? loadCpu / readCpu : 0;
 }
 // The half market first, then the whole one: load_ms of the two tells the
 // growth (n log n doubles it and a bit).

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace platform {
 
@@ -42,6 +45,39 @@ struct BigBlockAllocator {
   }
   template <class U>
   bool operator==(const BigBlockAllocator<U>&) const { return true; }
+};
+
+// An allocator for tables sized once for every scrip that are mostly never
+// written (room kept for rows that may come): every block comes zero-filled,
+// and a row made without a value is left as the block has it, all zero
+// bytes, which is what a value-initialized row of a trivial type is. So a
+// new table of n empty rows costs no writes; the system gives each page on
+// first use. A table that shrinks and grows again within its block keeps the
+// old bytes in the regrown rows: give such a table its rows with a value.
+template <class T>
+struct ZeroFilledAllocator {
+  static_assert(std::is_trivial_v<T>, "rows are taken as zero bytes");
+  using value_type = T;
+  ZeroFilledAllocator() = default;
+  template <class U>
+  ZeroFilledAllocator(const ZeroFilledAllocator<U>&) {}
+
+  T* allocate(std::size_t n) {
+    T* rows = BigBlockAllocator<T>().allocate(n);
+    if (n * sizeof(T) < kBigBlockThreshold) std::memset(static_cast<void*>(rows), 0, n * sizeof(T));
+    return rows;
+  }
+  void deallocate(T* p, std::size_t n) { BigBlockAllocator<T>().deallocate(p, n); }
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <class U>
+  bool operator==(const ZeroFilledAllocator<U>&) const { return true; }
 };
 
 }  // namespace platform

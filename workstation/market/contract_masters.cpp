@@ -177,7 +177,7 @@ void AddQelEntry(ContractLine& line, SharedMapView* view, int32_t count, int32_t
 
 void SortQelMap(SharedMapView* view, int32_t count) {
   auto entries = QelEntries(view, count);
-  SortRows(entries.data(), entries.size(), CompareQelInstrumentId);
+  SortRows<CompareQelInstrumentId>(entries.data(), entries.size());
 }
 
 // Creates an instrument-id map; the boxes say which step failed.
@@ -290,7 +290,7 @@ void LoadCurrencyContracts(ScripMasterState& state) {
       ++state.currencyFutureCount;
     }
   }
-  SortRows(state.currencyOptionChain, CompareCurrencyOptionChainEntry);
+  SortOptionChainEntries(state.currencyOptionChain.data(), state.currencyOptionChain.size());
   BuildCurrencySearchTables(state, first, int32_t(state.scripMaster.size()));
   source = {};
 }
@@ -434,7 +434,7 @@ void LoadDerivativeContracts(ScripMasterState& state) {
   // rows of one asset must be contiguous for the search tables built later.
   // The master itself is not put in underlying order here: LoadScrips sorts
   // the whole of it by scrip id next, and that order is the only one kept.
-  SortRows(state.optionChain, CompareOptionChainEntry);
+  SortOptionChainEntries(state.optionChain.data(), state.optionChain.size());
   SortQelMap(state.qelDervScripMap.get(), state.qelDervScripCount);
 }
 
@@ -445,7 +445,7 @@ void IndexSpreadMap(ScripMasterState& state) {
     row.Leg1Index = FindScripByCode(state, row.Leg1Code);
     row.Leg2Index = FindScripByCode(state, row.Leg2Code);
   }
-  SortRows(state.spreadMap.data(), size_t(state.spreadMapCount), CompareSpreadMapCode);
+  SortRows<CompareSpreadMapCode>(state.spreadMap.data(), size_t(state.spreadMapCount));
 }
 
 int32_t FindSpreadMapEntry(const ScripMasterState& state, int32_t spreadCode) {

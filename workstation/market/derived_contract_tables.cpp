@@ -73,7 +73,7 @@ void BuildCurrencySearchTables(ScripMasterState& state, int32_t first, int32_t e
                     NewFutureRow(r, 0, TextOf(r.ExRightsDate)), "currency future series");
     }
   }
-  SortRows(state.currencyFutureSeries, CompareFutureEntry);
+  SortFutureEntries(state.currencyFutureSeries.data(), state.currencyFutureSeries.size());
 }
 
 void BuildCurrencyContractTable(ScripMasterState& state) {
@@ -161,22 +161,26 @@ void BuildDervScripSearch(ScripMasterState& state) {
   int64_t capacity = int64_t(state.counts.derivativeTotal) - int64_t(state.optionChain.size());
   if (capacity >= 1) state.dervFutureSeries.reserve(size_t(capacity));
   std::unordered_set<int32_t> assets;
+  // A family's contracts mostly follow one another in id order: the set is
+  // asked only when the asset changes.
+  int32_t lastAsset = 0;
   for (size_t i = 0; i < state.scripMaster.size(); ++i) {
     const ScripMasterRecord& r = state.scripMaster[i];
     if (r.Segment == 'X') continue;
     const int32_t asset = r.UnderlyingCode;
-    if (asset > 0 && assets.insert(asset).second) {
+    if (asset > 0 && asset != lastAsset && assets.insert(asset).second) {
       ScripSearchRecord row = NewSearchRow(r);
       row.FirstOptionRow = -1;
       row.LastOptionRow = -2;
       state.dervScripSearch.push_back(row);
     }
+    if (asset > 0) lastAsset = asset;
     if (r.Segment == 'F') {
       AppendCounted(state.dervFutureSeries, size_t(std::max<int64_t>(capacity, 0)),
                     NewFutureRow(r, 0, TextOf(r.RecordDate)), "derivative future series");
     }
   }
-  SortRows(state.dervFutureSeries, CompareFutureEntry);
+  SortFutureEntries(state.dervFutureSeries.data(), state.dervFutureSeries.size());
 
   // Where each asset's future rows begin in their sorted order.
   std::unordered_map<int32_t, size_t> firstFuture;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/kernel/big_block.h"
+
 #pragma pack(push, 1)
 
 struct OptionChainEntry {
@@ -124,10 +126,13 @@ struct DynamicProfileRow {
 
 // The dynamic contracts of one profile, with room for every scrip, and the
 // table as it was at the last save.
+// Six such tables have room for every scrip and hold a few rows: their
+// empty rows are not written until used.
+using DynamicProfileRows = std::vector<DynamicProfileRow, platform::ZeroFilledAllocator<DynamicProfileRow>>;
 struct DynamicProfileTable {
-  std::vector<DynamicProfileRow> rows;    // room for the scrip master's count
+  DynamicProfileRows rows;    // room for the scrip master's count
   int32_t count = 0;
-  std::vector<DynamicProfileRow> backup;  // the table at the last save
+  DynamicProfileRows backup;  // the table at the last save
   int32_t backupCount = 0;
   bool backupFlag = false;
 };

@@ -86,7 +86,7 @@ void IndexEquityByCode(ScripMasterState& state, std::vector<ScripCodeMapEntry>& 
   for (size_t i = 0; i < state.scripMaster.size(); ++i) {
     index.push_back({state.scripMaster[i].ScripCode, int32_t(i)});
   }
-  SortRows(index, CompareCodeIndexPair);
+  SortRows<CompareCodeIndexPair>(index);
 }
 
 void ApplyScripDetail(ScripMasterRecord& r, const char* d) {

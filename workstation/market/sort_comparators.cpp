@@ -1,5 +1,8 @@
 #include "workstation/market/sort_comparators.h"
 
+#include <array>
+#include <cstring>
+
 #include "workstation/market/client_types.h"
 #include "workstation/market/master_text.h"
 
@@ -76,11 +79,30 @@ void SortByScripId(ScripMasterRecord* records, size_t count) {
   };
   std::vector<Key> keys(count);
   for (size_t i = 0; i < count; ++i) keys[i] = {FoldedIdPrefix(records[i].ScripId), uint32_t(i)};
-  std::sort(keys.begin(), keys.end(), [records](const Key& a, const Key& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    if (int c = CompareScripId(records[a.index], records[b.index])) return c < 0;
-    return a.index < b.index;
-  });
+  // The prefixes put in order a byte at a time, the lowest first, each pass
+  // keeping the order of the one before (so equal prefixes stay in load
+  // order); a byte every prefix shares takes no pass.
+  std::vector<Key> moved(count);
+  for (int shift = 0; shift < 64; shift += 8) {
+    std::array<size_t, 257> starts = {};
+    for (const Key& k : keys) ++starts[((k.prefix >> shift) & 0xFF) + 1];
+    if (std::find(starts.begin() + 1, starts.end(), count) != starts.end()) continue;
+    for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+    for (const Key& k : keys) moved[starts[(k.prefix >> shift) & 0xFF]++] = k;
+    keys.swap(moved);
+  }
+  // Records of one prefix: the whole ids, then the load order.
+  for (size_t begin = 0; begin < count;) {
+    size_t end = begin + 1;
+    while (end < count && keys[end].prefix == keys[begin].prefix) ++end;
+    if (end - begin > 1) {
+      std::sort(keys.begin() + ptrdiff_t(begin), keys.begin() + ptrdiff_t(end), [records](const Key& a, const Key& b) {
+        if (int c = CompareScripId(records[a.index], records[b.index])) return c < 0;
+        return a.index < b.index;
+      });
+    }
+    begin = end;
+  }
   std::vector<uint32_t> order(count);
   for (size_t i = 0; i < count; ++i) order[i] = keys[i].index;
   PlaceRows(records, order);
@@ -114,6 +136,37 @@ int CompareFutureEntry(const FutureSeriesEntry& left, const FutureSeriesEntry& r
   return Sign(int(static_cast<unsigned char>(left.State)) - static_cast<unsigned char>(right.State));
 }
 
+namespace {
+// A field's text with its case folded up to its NUL, and NULs after: memcmp
+// of two such keys orders as CompareCaseBlindFields of the fields, and as
+// CompareCaseBlind of their texts (the end of the shorter reads as NUL).
+void WriteFoldedField(const char* field, size_t width, unsigned char* key) {
+  size_t i = 0;
+  for (; i < width && field[i] != '\0'; ++i) key[i] = FoldCase(static_cast<unsigned char>(field[i]));
+  std::memset(key + i, 0, width - i);
+}
+}  // namespace
+
+void SortFutureEntries(FutureSeriesEntry* rows, size_t count) {
+  constexpr size_t kName = sizeof FutureSeriesEntry::UnderlyingName;
+  constexpr size_t kExpiry = sizeof FutureSeriesEntry::ExpiryText;
+  SortRowsByKey<kName + kExpiry + 1>(rows, count, [](const FutureSeriesEntry& row, unsigned char* key) {
+    WriteFoldedField(row.UnderlyingName, kName, key);
+    WriteFoldedField(row.ExpiryText, kExpiry, key + kName);
+    key[kName + kExpiry] = static_cast<unsigned char>(row.State);
+  });
+}
+
+void SortOptionChainEntries(OptionChainEntry* rows, size_t count) {
+  constexpr size_t kExpiry = sizeof OptionChainEntry::ExpiryText;
+  SortRowsByKey<4 + kExpiry>(rows, count, [](const OptionChainEntry& row, unsigned char* key) {
+    // The asset's sign bit flipped, the highest byte first: bytes in the order of the signed codes.
+    const uint32_t asset = uint32_t(row.AssetCode) ^ 0x80000000u;
+    for (int b = 0; b < 4; ++b) key[b] = static_cast<unsigned char>(asset >> (24 - 8 * b));
+    WriteFoldedField(row.ExpiryText, kExpiry, key + 4);
+  });
+}
+
 int CompareOptionChainEntry(const OptionChainEntry& left, const OptionChainEntry& right) {
   if (int c = Sign(int64_t(left.AssetCode) - right.AssetCode)) return c;
   return Sign(CompareCaseBlind(TextOf(left.ExpiryText), TextOf(right.ExpiryText)));
@@ -139,25 +192,9 @@ int CompareCurrencyUnderlying(const CurrencyUnderlyingRecord& left,
   return Sign(CompareCaseBlind(TextOf(left.UnderlyingName), TextOf(right.UnderlyingName)));
 }
 
-int CompareCodeIndexPair(const ScripCodeMapEntry& left, const ScripCodeMapEntry& right) {
-  return Sign(int64_t(left.ScripCode) - right.ScripCode);
-}
-
-int CompareQelInstrumentId(const QelScripMapEntry& left, const QelScripMapEntry& right) {
-  int64_t a = left.InstrumentId;
-  int64_t b = right.InstrumentId;
-  return a < b ? -1 : (a > b ? 1 : 0);
-}
-
-int CompareSpreadMapCode(const SpreadMapEntry& left, const SpreadMapEntry& right) {
-  return Sign(int64_t(left.SpreadCode) - right.SpreadCode);
-}
-
 int CompareText(const char* left, const char* right) {
   return CompareCaseBlind(TextOf(left, 11), TextOf(right, 11));
 }
-
-int CompareInt(int32_t left, int32_t right) { return Sign(int64_t(left) - right); }
 
 int CompareDepthRowAsc(const DepthRow& left, const DepthRow& right) {
   if (int c = Sign(int64_t(left.Price) - right.Price)) return c;

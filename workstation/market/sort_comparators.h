@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -27,13 +29,25 @@ int CompareCurrencyOptionChainEntry(const OptionChainEntry& left, const OptionCh
 int CompareCurrencyContract(const CurrencyContractRecord& left, const CurrencyContractRecord& right);
 int CompareCurrencyUnderlying(const CurrencyUnderlyingRecord& left,
                               const CurrencyUnderlyingRecord& right);
-int CompareCodeIndexPair(const ScripCodeMapEntry& left, const ScripCodeMapEntry& right);
-int CompareQelInstrumentId(const QelScripMapEntry& left, const QelScripMapEntry& right);
-int CompareSpreadMapCode(const SpreadMapEntry& left, const SpreadMapEntry& right);
+
+// The orders of integer keys are defined here, where a sort or a search that
+// takes them as a template argument (SortRows<Compare>) can inline them.
+inline int CompareInt(int32_t left, int32_t right) { return left < right ? -1 : (left > right ? 1 : 0); }
+// The records are packed: their keys are read by value.
+inline int CompareCodeIndexPair(const ScripCodeMapEntry& left, const ScripCodeMapEntry& right) {
+  return CompareInt(left.ScripCode, right.ScripCode);
+}
+inline int CompareQelInstrumentId(const QelScripMapEntry& left, const QelScripMapEntry& right) {
+  const int64_t a = left.InstrumentId;
+  const int64_t b = right.InstrumentId;
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+inline int CompareSpreadMapCode(const SpreadMapEntry& left, const SpreadMapEntry& right) {
+  return CompareInt(left.SpreadCode, right.SpreadCode);
+}
 
 // Generic orders of other windows' small tables.
 int CompareText(const char* left, const char* right);  // 11-character texts, case-blind
-int CompareInt(int32_t left, int32_t right);
 struct DepthRow {
   int32_t Price;
   int32_t Second;
@@ -85,6 +99,52 @@ template <class Row, class Allocator, class Compare>
 void SortRows(std::vector<Row, Allocator>& rows, Compare compare) {
   SortRows(rows.data(), rows.size(), compare);
 }
+// The same with the comparator a template argument, so its calls are inlined
+// rather than made through a pointer at every step: the same order.
+template <auto Compare, class Row>
+void SortRows(Row* rows, size_t count) {
+  SortRows(rows, count, [](const Row& a, const Row& b) { return Compare(a, b); });
+}
+template <auto Compare, class Row, class Allocator>
+void SortRows(std::vector<Row, Allocator>& rows) {
+  SortRows<Compare>(rows.data(), rows.size());
+}
+
+// Sorts rows by byte keys compared as memcmp compares them: `writeKey(row,
+// key)` writes a row's `Width` bytes. A key that agrees with a comparator
+// gives the same order as SortRows with it (equal keys keep no defined
+// order), with one key made per row instead of two texts folded per step.
+template <size_t Width, class Row, class WriteKey>
+void SortRowsByKey(Row* rows, size_t count, WriteKey writeKey) {
+  static_assert(Width > 8);
+  struct Place {
+    uint64_t prefix;  // the key's first eight bytes, the first the highest
+    uint32_t index;
+  };
+  // Every key is written whole before it is read: the block is not cleared first.
+  std::unique_ptr<unsigned char[]> keys(new unsigned char[count * Width]);
+  std::vector<Place> places(count);
+  for (size_t i = 0; i < count; ++i) {
+    unsigned char* key = keys.get() + i * Width;
+    writeKey(rows[i], key);
+    uint64_t prefix = 0;
+    for (size_t b = 0; b < 8; ++b) prefix = prefix << 8 | key[b];
+    places[i] = {prefix, uint32_t(i)};
+  }
+  const unsigned char* tails = keys.get() + 8;
+  std::sort(places.begin(), places.end(), [tails](const Place& a, const Place& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return std::memcmp(tails + size_t(a.index) * Width, tails + size_t(b.index) * Width, Width - 8) < 0;
+  });
+  std::vector<uint32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = places[i].index;
+  PlaceRows(rows, order);
+}
+
+// The future series and the option chains in the orders of CompareFutureEntry
+// and CompareOptionChainEntry.
+void SortFutureEntries(FutureSeriesEntry* rows, size_t count);
+void SortOptionChainEntries(OptionChainEntry* rows, size_t count);
 
 // Sorts scrip master records by `ScripId` in the order of CompareScripId;
 // records with equal ids keep the order they were loaded in. Each record is

@@ -1,7 +1,9 @@
 #include "workstation/shell/scrip_master_loading.h"
 
-#include <string>
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 #include <new>
 #include <unordered_map>
 
@@ -143,7 +145,7 @@ void AllocateSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
       const std::string what = std::string(backUp ? "Back Up Profile " : "Profile ") + std::to_string(p);
       const std::string failure = "Memory Allocation Failure for Dynamic Data for " + what;
       if (!MakeStore(state, failure.c_str(), "Error",
-                     [&] { (backUp ? table.backup : table.rows).assign(n, DynamicProfileRow{}); }))
+                     [&] { (backUp ? table.backup : table.rows) = DynamicProfileRows(n); }))
         return;
     }
   }
@@ -156,32 +158,41 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
   lists.indexOptions.clear();
   lists.stockFutures.clear();
   lists.stockOptions.clear();
-  // The last search row of each asset names its derivatives.
+  // The last search row of each asset names its derivatives; each row's name
+  // is made once as the entries hold it.
+  using EntryName = std::array<char, sizeof DerivativeListEntry::UnderlyingName>;
   std::unordered_map<int32_t, size_t> lastNameOfAsset;
+  lastNameOfAsset.reserve(state.dervScripSearch.size());
+  std::vector<EntryName> names(state.dervScripSearch.size());
   // The records are packed: keys are taken by value, never bound by reference.
   for (size_t i = 0; i < state.dervScripSearch.size(); ++i) {
     const int32_t asset = state.dervScripSearch[i].AssetCode;
     lastNameOfAsset[asset] = i;
+    CopyText(names[i].data(), names[i].size(), TextOf(state.dervScripSearch[i].Name));
   }
   const std::vector<bool> shared = SharedCodeMarks(state);
-  auto listOf = [&lists](const ScripMasterRecord& r) -> std::vector<DerivativeListEntry>* {
-    if (r.Segment == 'E' || r.Segment == 'X') return nullptr;
+  // The four derivative lists, and which of them takes a record (-1: none).
+  const std::array<std::vector<DerivativeListEntry>*, 4> derivativeLists = {
+      &lists.indexFutures, &lists.indexOptions, &lists.stockFutures, &lists.stockOptions};
+  auto listOf = [](const ScripMasterRecord& r) -> int {
+    if (r.Segment == 'E' || r.Segment == 'X') return -1;
     bool option = r.Segment == 'C' || r.Segment == 'P';
-    if (r.ContractClass == 'I') return option ? &lists.indexOptions : (r.Segment == 'F' ? &lists.indexFutures : nullptr);
-    if (r.ContractClass == 'S') return option ? &lists.stockOptions : (r.Segment == 'F' ? &lists.stockFutures : nullptr);
-    return nullptr;
+    int first = r.ContractClass == 'I' ? 0 : (r.ContractClass == 'S' ? 2 : -1);
+    if (first < 0) return -1;
+    return option ? first + 1 : (r.Segment == 'F' ? first : -1);
   };
   // Each list is sized once: a pass that only counts is cheaper than growing.
   size_t equities = 0;
-  std::unordered_map<const void*, size_t> sizes;
+  std::array<size_t, 4> sizes = {};
   for (const ScripMasterRecord& r : state.scripMaster) {
     if (r.Segment == 'E') ++equities;
-    if (auto* list = listOf(r)) ++sizes[list];
+    if (int k = listOf(r); k >= 0) ++sizes[size_t(k)];
   }
   lists.equity.reserve(equities);
-  for (auto* list : {&lists.indexFutures, &lists.indexOptions, &lists.stockFutures, &lists.stockOptions}) {
-    list->reserve(sizes[list]);
-  }
+  for (size_t k = 0; k < derivativeLists.size(); ++k) derivativeLists[k]->reserve(sizes[k]);
+  const EntryName* name = nullptr;
+  int32_t nameAsset = 0;
+  bool lookedUp = false;
   for (size_t i = 0; i < state.scripMaster.size(); ++i) {
     const ScripMasterRecord& r = state.scripMaster[i];
     int32_t code = r.ScripCode;
@@ -192,8 +203,9 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
       if (j >= 0) lists.equity.push_back(j);
       continue;
     }
-    std::vector<DerivativeListEntry>* list = listOf(r);
-    if (!list) continue;
+    const int k = listOf(r);
+    if (k < 0) continue;
+    std::vector<DerivativeListEntry>* list = derivativeLists[size_t(k)];
     const int32_t j = shared[i] ? FindScripByCode(state, code) : int32_t(i);
     if (j < 0) continue;
     DerivativeListEntry entry{};
@@ -202,9 +214,16 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
     entry.UnderlyingCode = r.UnderlyingCode;
     entry.ContractAttribute = r.ContractColumn69;
     SetReversedDate(entry.ExpiryDate, TextOf(r.RecordDate));
+    // A family's contracts often follow one another: the name is looked up
+    // when the asset changes.
     const int32_t asset = r.UnderlyingCode;
-    auto name = lastNameOfAsset.find(asset);
-    if (name != lastNameOfAsset.end()) SetText(entry.UnderlyingName, TextOf(state.dervScripSearch[name->second].Name));
+    if (!lookedUp || asset != nameAsset) {
+      auto found = lastNameOfAsset.find(asset);
+      name = found == lastNameOfAsset.end() ? nullptr : &names[found->second];
+      nameAsset = asset;
+      lookedUp = true;
+    }
+    if (name) std::memcpy(entry.UnderlyingName, name->data(), name->size());
     list->push_back(entry);
   }
 }
@@ -236,7 +255,7 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
     if (!TextOf(master[size_t(i)].Isin).empty()) SetText(state.isinMaster[size_t(i)].Isin, TextOf(master[size_t(i)].Isin));
     loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
   }
-  SortRows(state.scripCodeMap, CompareCodeIndexPair);
+  SortRows<CompareCodeIndexPair>(state.scripCodeMap);
 
   BuildCurrencyContractTable(state);
   AllocateCurrIndexMem(state);
@@ -379,7 +398,7 @@ int ReloadScripMaster(ScripMasterState& state, ScripLoadingState& loading) {
     master[i].MasterIndex = int32_t(i);
     state.scripCodeMap[i] = {master[i].ScripCode, int32_t(i)};
   }
-  SortRows(state.scripCodeMap, CompareCodeIndexPair);
+  SortRows<CompareCodeIndexPair>(state.scripCodeMap);
   LoadScripProfile(state, loading.profiles, ResolveInstallPath(state.applicationFolder, "Profile\\MarketWatch1.spr"));
   return master.empty() ? 0 : 1;
 }

@@ -199,6 +199,34 @@ TEST(ClientTypes, AnswerFromTheTable) {
   EXPECT_GT(CompareClientTypeKey(90, 30, 7), 0);  // "CLIENT" sorts before "INST"
 }
 
+TEST(SortFutureAndChainEntries, GiveTheOrderOfTheirComparators) {
+  // Names and expiries that differ in case only, in length only, after the
+  // eighth character, and not at all; negative asset codes among positive ones.
+  const std::vector<std::string> names = {"NIFTY", "nifty", "NIFTYBANK", "NIFTYBANKX", "Nifty", "", "A", "NIFTYBANK"};
+  const std::vector<std::string> expiries = {"2024-01-25", "2024-01-25x", "2024-01-2", "", "2024-JAN-25"};
+  const std::vector<char> states = {'A', 'C', 'c'};
+  const std::vector<int32_t> assets = {7, -3, 0, 7, 1 << 30, -(1 << 30)};
+  std::vector<FutureSeriesEntry> futures;
+  std::vector<OptionChainEntry> chain;
+  for (size_t i = 0; i < 60; ++i) {
+    FutureSeriesEntry f{};
+    SetText(f.UnderlyingName, names[i % names.size()]);
+    SetText(f.ExpiryText, expiries[i % expiries.size()]);
+    f.State = states[i % states.size()];
+    futures.push_back(f);
+    OptionChainEntry o{};
+    o.AssetCode = assets[i % assets.size()];
+    SetText(o.ExpiryText, expiries[(i / 2) % expiries.size()]);
+    chain.push_back(o);
+  }
+  SortFutureEntries(futures.data(), futures.size());
+  SortOptionChainEntries(chain.data(), chain.size());
+  for (size_t i = 1; i < futures.size(); ++i) {
+    EXPECT_LE(CompareFutureEntry(futures[i - 1], futures[i]), 0) << i;
+    EXPECT_LE(CompareOptionChainEntry(chain[i - 1], chain[i]), 0) << i;
+  }
+}
+
 TEST(Comparators, OrderTheirTables) {
   CurrencyContractRecord usd{}, eur{};
   SetText(usd.UnderlyingName, "USDINR");
