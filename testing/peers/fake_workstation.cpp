@@ -126,12 +126,14 @@ void FakeWorkstation::RunCollector() {
 }
 
 void FakeWorkstation::Drain() {
+  // The waiters hear once for all the entries taken in this pass.
+  size_t taken = 0;
   for (;;) {
     std::vector<uint8_t> message;
-    if (!Take(umsHeaderSem_)) return;
+    if (!Take(umsHeaderSem_)) break;
     const uint32_t read = RingHeader().nextRead % ipc::kUshmqEntries;
     Give(umsHeaderSem_);
-    if (!Take(umsSem_)) return;
+    if (!Take(umsSem_)) break;
     ipc::UmsQueueEntry& entry = Ring().entries[read];
     const bool full = FullFlag(entry).load() != ipc::kEntryFree;
     if (full) {
@@ -139,17 +141,16 @@ void FakeWorkstation::Drain() {
       FullFlag(entry).store(ipc::kEntryFree);
     }
     Give(umsSem_);
-    if (!full) return;
+    if (!full) break;
     if (Take(umsHeaderSem_)) {
       RingHeader().nextRead = ipc::NextPosition(read, ipc::kUshmqEntries);
       Give(umsHeaderSem_);
     }
-    {
-      std::lock_guard lock(mutex_);
-      collected_.push_back(std::move(message));
-    }
-    changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    collected_.push_back(std::move(message));
+    ++taken;
   }
+  if (taken > 0) changed_.notify_all();
 }
 
 void FakeWorkstation::SetCollecting(bool on) {
