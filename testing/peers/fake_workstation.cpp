@@ -298,8 +298,14 @@ int32_t FakeWorkstation::VersionCheck() {
   return version;
 }
 
+// The window is looked up once, as the workstation keeps Zelm's handle, and
+// again when a post to it fails (a Zelm started anew).
 bool FakeWorkstation::PostToZelm(uint32_t message, platform::WParam wParam, platform::LParam lParam) {
-  return platform::PostMessage(FindZelm(), message, wParam, lParam);
+  platform::Hwnd zelm = zelmWindow_.load();
+  if (zelm != 0 && platform::PostMessage(zelm, message, wParam, lParam)) return true;
+  zelm = FindZelm();
+  zelmWindow_ = zelm;
+  return platform::PostMessage(zelm, message, wParam, lParam);
 }
 
 bool FakeWorkstation::ConnectRequest(int32_t memberId, int32_t traderId) {
@@ -322,6 +328,7 @@ int FakeWorkstation::SendHostRequest(std::span<const uint8_t> message) {
 }
 
 bool FakeWorkstation::DestroyZelm() {
+  zelmWindow_ = 0;
   platform::LResult result = 0;
   return platform::SendMessageTimeout(FindZelm(), platform::WM_DESTROY, 0, 0, platform::SMTO_NORMAL, 10'000,
                                       &result);
