@@ -105,21 +105,6 @@ bool PeerAlive(pid_t pid) { return IsProcessAlive(pid); }
 
 }  // namespace
 
-// The channel's socket as a readiness source of the queue whose owner took
-// the latest packet: only that owner's waits see it.
-class ProcessChannel::OwnerSource final : public ReadinessSource {
- public:
-  explicit OwnerSource(ProcessChannel& channel) : channel_(channel) {}
-  int Descriptor() const override {
-    return channel_.directOwner_.load(std::memory_order_relaxed) == CurrentThreadId() ? channel_.socket_.load() : -1;
-  }
-  void Collect() override { channel_.Drain(); }
-  void SetServedByOwner(bool) override {}
-
- private:
-  ProcessChannel& channel_;
-};
-
 struct ProcessChannel::PendingCall {
   uint64_t sequence = 0;
   pid_t pid = 0;
@@ -128,12 +113,7 @@ struct ProcessChannel::PendingCall {
   std::optional<ChannelPacket> reply;
 };
 
-ProcessChannel::ProcessChannel() : ownerSource_(std::make_shared<OwnerSource>(*this)) {}
-
-void ProcessChannel::LetOwnerCollect(ThreadQueue& queue) {
-  directOwner_.store(queue.Owner(), std::memory_order_relaxed);
-  queue.AttachChannel(ownerSource_);
-}
+ProcessChannel::ProcessChannel() = default;
 
 ProcessChannel& ProcessChannel::Instance() {
   // Never destroyed: the receiver may still run while the process exits.
@@ -213,13 +193,9 @@ void ProcessChannel::StopLocked() {
   (void)ignored;
   receiver_->join();
   receiver_.reset();
-  {
-    // An owner taking a batch finishes it before the socket goes.
-    std::lock_guard drain(drainMutex_);
-    close(socket_);
-    socket_ = -1;
-  }
+  close(socket_);
   close(wake_);
+  socket_ = -1;
   wake_ = -1;
   namespace_.clear();
   running_ = false;
@@ -465,9 +441,7 @@ void ProcessChannel::ReceiverLoop() {
 }
 
 void ProcessChannel::Drain() {
-  std::lock_guard drain(drainMutex_);
-  if (socket_ < 0) return;
-  static const uid_t ourUid = getuid();
+  const uid_t ourUid = getuid();
   mmsghdr messages[kBatch];
   iovec parts[kBatch];
   union Control {
@@ -550,10 +524,7 @@ void ProcessChannel::Deliver(ChannelPacket& packet) {
     std::shared_ptr<ThreadQueue> queue = ThreadQueue::Find(packet.target);
     Message m{0, packet.message, static_cast<WParam>(packet.wParam), static_cast<LParam>(packet.lParam), 0,
               static_cast<int32_t>(packet.senderPid)};
-    if (queue && queue->Post(m)) {
-      LetOwnerCollect(*queue);
-      return;
-    }
+    if (queue && queue->Post(m)) return;
     uint64_t n = ++undelivered_;
     if (!queue && ShouldLog(n))
       Diagnostic("cross-process channel: thread message %u from process %d: thread %u has no queue here",
@@ -592,7 +563,6 @@ void ProcessChannel::DeliverReply(const ChannelPacket& packet) {
     call->reply = packet;
     call->done = true;
     call->queue->Wake();
-    LetOwnerCollect(*call->queue);
     return;
   }
   // A reply after its call gave up: nobody waits for it any more.

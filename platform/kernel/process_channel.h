@@ -40,13 +40,6 @@
 //
 // Packets from one sending thread arrive in the order sent; packets from
 // different threads of one process have no order between them.
-//
-// The thread that took the latest packet delivered to a queue of this
-// process waits on the socket itself as well (while it waits in its own
-// loop), and takes what comes the same way the receiver does: its own
-// messages then reach it without the receiver's hand-over. Whoever of the
-// two takes a batch delivers it whole before the other takes the next, so
-// the order is the same either way.
 #pragma once
 
 #include <sys/types.h>
@@ -66,7 +59,6 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/message.h"
-#include "platform/kernel/thread_queue.h"
 
 namespace platform {
 
@@ -151,10 +143,6 @@ class ProcessChannel {
   ChannelSendStatus Reply(const ChannelPacket& request, int64_t result,
                           std::span<const uint8_t> payload = {});
 
-  // Called with a queue a packet was just delivered to: its owner becomes the
-  // thread that also waits on the socket (ThreadQueue::AttachChannel).
-  void LetOwnerCollect(ThreadQueue& queue);
-
   // Counters since the last Start, for diagnostics and tests.
   uint64_t ReceivedCount() const { return received_.load(); }
   uint64_t ForeignDroppedCount() const { return foreignDropped_.load(); }
@@ -168,7 +156,6 @@ class ProcessChannel {
   ProcessChannel();
   ~ProcessChannel() = delete;
 
-  class OwnerSource;
   void StopLocked();
   void ForgetInheritedState();
   void ReceiverLoop();
@@ -183,11 +170,7 @@ class ProcessChannel {
   mutable std::mutex lifecycleMutex_;
   pid_t ownerPid_ = 0;     // the process that started the receiver (a fork child does not own it)
   std::string namespace_;  // the namespace the socket is bound in
-  std::atomic<int> socket_{-1};
-  // Held while a batch is taken and delivered, by the receiver or an owner.
-  std::mutex drainMutex_;
-  std::shared_ptr<OwnerSource> ownerSource_;
-  std::atomic<ThreadId> directOwner_{0};
+  int socket_ = -1;
   int wake_ = -1;          // eventfd: stop, or the set of watched peers changed
   std::unique_ptr<std::thread> receiver_;
   std::atomic<bool> stopping_{false};

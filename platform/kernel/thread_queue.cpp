@@ -150,7 +150,11 @@ std::shared_ptr<ReadinessSource> ThreadQueue::AttachReadiness(
   {
     std::lock_guard lock(mutex_);
     if (readinessHolder_) return readinessHolder_;
-    if (!EnsureWakeDescriptor()) return nullptr;
+    if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
+      Diagnostic("queue of thread %u cannot watch descriptors: no wake descriptor (errno %d)", owner_, errno);
+      return nullptr;
+    }
     source = make();
     if (!source) return nullptr;
     readinessHolder_ = source;
@@ -161,51 +165,23 @@ std::shared_ptr<ReadinessSource> ThreadQueue::AttachReadiness(
   return source;
 }
 
-bool ThreadQueue::EnsureWakeDescriptor() {
-  if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd_ >= 0) return true;
-  Diagnostic("queue of thread %u cannot watch descriptors: no wake descriptor (errno %d)", owner_, errno);
-  return false;
-}
-
-void ThreadQueue::AttachChannel(const std::shared_ptr<ReadinessSource>& source) {
-  if (channel_.load(std::memory_order_acquire) || !source) return;
-  {
-    std::lock_guard lock(mutex_);
-    if (channelHolder_ || !EnsureWakeDescriptor()) return;
-    channelHolder_ = source;
-    channel_.store(source.get(), std::memory_order_release);
-  }
-  Notify();  // an owner already waiting takes the source in
-}
-
-void ThreadQueue::PollSlice(std::unique_lock<std::mutex>& lock, ReadinessSource* source, ReadinessSource* channel,
+void ThreadQueue::PollSlice(std::unique_lock<std::mutex>& lock, ReadinessSource& source,
                             std::optional<TimePoint> until) {
   const Duration slice = RealSlice(until);
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(slice).count();
   polling_.store(true);
   lock.unlock();
-  pollfd fds[3] = {{wakeFd_, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
-  nfds_t count = 1;
-  ReadinessSource* watched[3] = {nullptr, nullptr, nullptr};
-  for (ReadinessSource* s : {source, channel}) {
-    if (!s) continue;
-    const int fd = s->Descriptor();
-    if (fd < 0) continue;
-    fds[count] = {fd, POLLIN, 0};
-    watched[count++] = s;
-  }
-  int n = poll(fds, count, static_cast<int>(ms));
+  pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {source.Descriptor(), POLLIN, 0}};
+  int n = poll(fds, 2, static_cast<int>(ms));
   // Awake again: what is posted from now on is seen by the check before the
   // next slice, with no wake to write (the collect below posts too).
   polling_.store(false);
   if (n > 0 && (fds[0].revents & POLLIN)) {
-    uint64_t value;
-    while (read(wakeFd_, &value, sizeof value) > 0) {
+    uint64_t count;
+    while (read(wakeFd_, &count, sizeof count) > 0) {
     }
   }
-  for (nfds_t i = 1; n > 0 && i < count; ++i)
-    if (fds[i].revents) watched[i]->Collect();
+  if (n > 0 && fds[1].revents) source.Collect();
   lock.lock();
 }
 
@@ -217,10 +193,8 @@ bool ThreadQueue::BlockUntil(std::unique_lock<std::mutex>& lock, std::optional<T
       if (until && Now() >= *until) return ready();
       // A source attached meanwhile is taken in at the next slice (its
       // attachment wakes the wait).
-      ReadinessSource* source = readiness_.load(std::memory_order_acquire);
-      ReadinessSource* channel = channel_.load(std::memory_order_acquire);
-      if (source || channel) {
-        PollSlice(lock, source, channel, until);
+      if (ReadinessSource* source = readiness_.load(std::memory_order_acquire)) {
+        PollSlice(lock, *source, until);
       } else {
         changed_.wait_for(lock, RealSlice(until));
       }

@@ -118,10 +118,6 @@ class ThreadQueue {
   // yet (null when `make` gives none). The owner's waits take it in from now on.
   std::shared_ptr<ReadinessSource> AttachReadiness(const std::function<std::shared_ptr<ReadinessSource>()>& make);
 
-  // Any thread: a second source the owner's waits watch beside the first,
-  // the cross-process channel's socket (set once, kept).
-  void AttachChannel(const std::shared_ptr<ReadinessSource>& source);
-
   void SetGenerator(MessageGenerator* generator);
   // Owner thread: waits run `loop`'s events from now on (null: plain waits).
   void SetExternalEventLoop(ExternalEventLoop* loop);
@@ -141,10 +137,8 @@ class ThreadQueue {
   // external loop when there is one.
   bool BlockUntil(std::unique_lock<std::mutex>& lock, std::optional<TimePoint> until,
                   const std::function<bool()>& ready);
-  // One slice of a wait on the wake descriptor and the sources', lock released.
-  void PollSlice(std::unique_lock<std::mutex>& lock, ReadinessSource* source, ReadinessSource* channel,
-                 std::optional<TimePoint> until);
-  bool EnsureWakeDescriptor();
+  // One slice of a wait on the wake descriptor and the source's, lock released.
+  void PollSlice(std::unique_lock<std::mutex>& lock, ReadinessSource& source, std::optional<TimePoint> until);
 
   const ThreadId owner_;
   mutable std::mutex mutex_;
@@ -160,8 +154,6 @@ class ThreadQueue {
   // Set once, kept until the queue ends; the raw pointer is read without the lock.
   std::shared_ptr<ReadinessSource> readinessHolder_;
   std::atomic<ReadinessSource*> readiness_{nullptr};
-  std::shared_ptr<ReadinessSource> channelHolder_;
-  std::atomic<ReadinessSource*> channel_{nullptr};
   int wakeFd_ = -1;                     // written by Notify while the owner polls
   std::atomic<bool> polling_{false};
 };

@@ -421,7 +421,7 @@ void OnPost(const ChannelPacket& p) {
   if (!w) return;
   Message m{p.target, p.message, static_cast<WParam>(p.wParam), static_cast<LParam>(p.lParam), 0,
             static_cast<int32_t>(p.senderPid)};
-  if (auto q = ThreadQueue::Find(w->thread); q && q->Post(m)) ProcessChannel::Instance().LetOwnerCollect(*q);
+  if (auto q = ThreadQueue::Find(w->thread)) q->Post(m);
 }
 
 void OnSend(const ChannelPacket& p) {
