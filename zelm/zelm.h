@@ -75,12 +75,23 @@ struct HostLinkState {
   std::unique_ptr<HostSocket> socket;
 };
 
+// The unsolicited messages of one batch of frames: the ring's semaphore is
+// held from the first of them until the batch is published, and the write
+// position advanced once for all of them.
+struct UmsBatch {
+  bool open = false;
+  bool held = false;    // the semaphore's wait succeeded
+  bool stored = false;  // an entry was filled since the batch opened
+  uint32_t nextWrite = 0;
+};
+
 struct DeliveryState {
   int32_t logonMemberId = 0;
   int32_t logonTraderId = 0;
   int32_t lastRingIndex = 0;
   // Messages stored in USHMQ since the collector was last told.
   bool umsNoticePending = false;
+  UmsBatch umsBatch;
   // Requests sent since the connection attempt ("Seq No." of request rows).
   int32_t sendCounter = 0;
 };
@@ -117,11 +128,15 @@ class Zelm {
   void ReceiveFromHost(WParam socket, LParam notice);
   void ForwardRequest(LParam slot);
   int HandleReply(std::span<const std::byte> body, uint32_t message, const protocol::LinkFrameHeader& header);
-  // Stores an unsolicited message in the next USHMQ entry; the collector
-  // hears of it at NoticeUmsCollector (once for a batch of them), or before
-  // Zelm waits for it to empty a full entry.
+  // Stores an unsolicited message in the next USHMQ entry; the ring's write
+  // position moves, and the collector hears of it, at NoticeUmsCollector
+  // (once for a batch of them), or before Zelm waits for it to empty a full
+  // entry.
   void HandleUms(std::span<const std::byte> body);
   void NoticeUmsCollector();
+  // Gives the ring's semaphore back and moves its write position past the
+  // entries stored since the batch opened.
+  void PublishUmsBatch();
   void HandleControlMsg(std::span<const std::byte> body, const protocol::LinkFrameHeader& header);
   void HandleConnectReply();
 
@@ -145,6 +160,7 @@ class Zelm {
   bool SendAll(const std::byte* data, int length, int* lastResult);
   bool ReceiveOneStep(uint32_t linkHandle, int& frames);
   void ReportFailedRequest(int32_t slot, std::string_view text);
+  void OpenUmsBatch();
   void ResetReceive();
   void WaitShared(std::optional<platform::Semaphore>& s, bool& held, std::string_view caption, bool logged);
   void ReleaseShared(std::optional<platform::Semaphore>& s, bool held, std::string_view caption, std::string_view logText);

@@ -176,18 +176,15 @@ void Zelm::HandleUms(std::span<const std::byte> body) {
   if (!shared_.ums || !shared_.umsHeader) return;
   auto box = [this](std::string_view text) { env_.MessageBox(0, text, kUmsSemCaption, platform::MB_OK); };
   std::optional<platform::Semaphore>& ums = shared_.umsSemaphore;
+  UmsBatch& batch = delivery_.umsBatch;
 
-  bool held = WaitSemaphore(ums);
-  if (!held) box(kUmsWaitErrorText);
-  uint32_t i = shared_.umsHeader->nextWrite;
-  // The position comes from another process: one outside the ring is taken
-  // for its start rather than written past the ring's end.
-  if (i >= ipc::kUshmqEntries) i = 0;
+  // The ring's semaphore is taken once for the frames of a batch; the write
+  // position follows when the batch is published.
+  if (!batch.open) OpenUmsBatch();
+  uint32_t i = batch.nextWrite;
   ipc::UmsQueueEntry& entry = shared_.ums->entries[i];
 
   if (LoadFull(entry) != ipc::kEntryFree) {
-    if (held && !ReleaseSemaphore(ums)) box(kUmsReleaseErrorText);
-    held = false;
     // The collector empties the ring only when told of what is in it.
     NoticeUmsCollector();
     // The message is never dropped: wait for the workstation to empty the
@@ -200,19 +197,15 @@ void Zelm::HandleUms(std::span<const std::byte> body) {
       if (flag == ipc::kEntryFree) break;
       platform::SleepFor(settings_.umsRetryStep);
     }
-    held = WaitSemaphore(ums);
-    if (!held) box(kUmsWaitErrorText);
+    OpenUmsBatch();
+    i = batch.nextWrite;
   }
   std::memcpy(entry.message, body.data(), body.size());
   std::memset(entry.message + body.size(), 0, sizeof(entry.message) - body.size());
   StoreFull(entry, ipc::kEntryFull);
-  if (held && !ReleaseSemaphore(ums)) box(kUmsReleaseErrorText);
-
-  const bool headerHeld = WaitSemaphore(shared_.umsHeaderSemaphore);
-  if (!headerHeld) box(kUmsHeaderWaitErrorText);
+  batch.nextWrite = ipc::NextPosition(i, ipc::kUshmqEntries);
+  batch.stored = true;
   delivery_.lastRingIndex = static_cast<int32_t>(i);
-  shared_.umsHeader->nextWrite = ipc::NextPosition(i, ipc::kUshmqEntries);
-  if (headerHeld && !ReleaseSemaphore(shared_.umsHeaderSemaphore)) box(kUmsHeaderReleaseErrorText);
 
   if (logs_.TrafficLogOpen()) {
     const std::span<const std::byte> stored(reinterpret_cast<const std::byte*>(entry.message), body.size());
@@ -223,7 +216,34 @@ void Zelm::HandleUms(std::span<const std::byte> body) {
   delivery_.umsNoticePending = true;
 }
 
+void Zelm::OpenUmsBatch() {
+  UmsBatch& batch = delivery_.umsBatch;
+  batch.held = WaitSemaphore(shared_.umsSemaphore);
+  if (!batch.held) env_.MessageBox(0, kUmsWaitErrorText, kUmsSemCaption, platform::MB_OK);
+  batch.open = true;
+  batch.stored = false;
+  // The position comes from another process: one outside the ring is taken
+  // for its start rather than written past the ring's end.
+  batch.nextWrite = shared_.umsHeader->nextWrite;
+  if (batch.nextWrite >= ipc::kUshmqEntries) batch.nextWrite = 0;
+}
+
+void Zelm::PublishUmsBatch() {
+  UmsBatch& batch = delivery_.umsBatch;
+  if (!batch.open) return;
+  batch.open = false;
+  auto box = [this](std::string_view text) { env_.MessageBox(0, text, kUmsSemCaption, platform::MB_OK); };
+  if (batch.held && !ReleaseSemaphore(shared_.umsSemaphore)) box(kUmsReleaseErrorText);
+  batch.held = false;
+  if (!batch.stored) return;
+  const bool headerHeld = WaitSemaphore(shared_.umsHeaderSemaphore);
+  if (!headerHeld) box(kUmsHeaderWaitErrorText);
+  shared_.umsHeader->nextWrite = batch.nextWrite;
+  if (headerHeld && !ReleaseSemaphore(shared_.umsHeaderSemaphore)) box(kUmsHeaderReleaseErrorText);
+}
+
 void Zelm::NoticeUmsCollector() {
+  PublishUmsBatch();
   if (!delivery_.umsNoticePending) return;
   delivery_.umsNoticePending = false;
   env_.PostThreadMessage(shared_.collectorThread, ipc::AM_UMS_READY, 0, 0);

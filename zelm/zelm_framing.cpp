@@ -196,10 +196,15 @@ bool Zelm::ReceiveOneStep(uint32_t linkHandle, int& frames) {
   // its missing bytes as zeros, never another frame's.
   const int32_t first = static_cast<int32_t>(protocol::LoadLe32(receive_.body.data()));
   const protocol::LinkFrameHeader header = r.header;
+  if (header.channel == protocol::kChannelUnsolicited && !IsControlFrame(header.channel, first)) {
+    HandleUms(r.body);
+    return true;
+  }
+  // What came before this frame is in the ring before its handler posts or
+  // closes anything.
+  PublishUmsBatch();
   if (IsControlFrame(header.channel, first)) {
     HandleControlMsg(r.body, header);
-  } else if (header.channel == protocol::kChannelUnsolicited) {
-    HandleUms(r.body);
   } else if (protocol::IsRequestChannel(header.channel)) {
     HandleReply(r.body, ipc::AM_REPLY_READY, header);
   }

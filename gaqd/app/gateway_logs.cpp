@@ -331,8 +331,17 @@ void GatewayLogs::WriteRecord(bool ilog, const LogOwner& owner, const std::vecto
       std::fclose(errors);
     }
   }
-  if (ilog_) std::fflush(ilog_);
-  if (nlog_) std::fflush(nlog_);
+  Flush(ilog_);
+  Flush(nlog_);
+}
+
+void GatewayLogs::Flush(FILE* file) const {
+  if (file && flushHolds_ == 0) std::fflush(file);
+}
+
+void GatewayLogs::ReleaseFlushes() {
+  if (flushHolds_ == 0 || --flushHolds_ > 0) return;
+  for (FILE* file : {ilog_, nlog_, text_, map_}) Flush(file);
 }
 
 void GatewayLogs::LogRequest(const LogOwner& owner, int32_t sequence, int32_t tag, std::span<const uint8_t> frame,
@@ -374,19 +383,19 @@ void GatewayLogs::LogSocketError(const LogOwner& owner, int32_t traderId, int32_
   const LogTimeTexts times = Times(0);
   const std::vector<uint8_t> record = BuildLogRecord(kRecordPlain, 0, times.longText, -2, body, true);
   WriteRecord(false, owner, record, false, -901, 0, OpenedIn::kLogRequest);
-  if (text_) std::fflush(text_);
+  Flush(text_);
 }
 
 void GatewayLogs::Text(const std::string& line) {
   if (!text_) return;
   std::fwrite(line.data(), 1, line.size(), text_);
-  std::fflush(text_);
+  Flush(text_);
 }
 
 void GatewayLogs::MapText(const std::string& line) {
   if (!map_) return;
   std::fwrite(line.data(), 1, line.size(), map_);
-  std::fflush(map_);
+  Flush(map_);
 }
 
 void GatewayLogs::SetHostTimeOffset(int hostHour, int hostMinute, int hostSecond, int hostMillisecond) {

@@ -101,10 +101,15 @@ class GatewayLogs {
                    int32_t destination, LogLayout layout = LogLayout::kWorkstationBody);
   void LogSocketError(const LogOwner& owner, int32_t traderId, int32_t code, const std::string& text);
 
-  // A line of the text log, flushed at once.
+  // A line of the text log, flushed at once (or at the release of a hold).
   void Text(const std::string& line);
   // A line of the auction log.
   void MapText(const std::string& line);
+
+  // While held (one socket notice's work), records and lines wait in their
+  // files' buffers and every file is flushed once, at the last release.
+  void HoldFlushes() { ++flushHolds_; }
+  void ReleaseFlushes();
 
   // The texts of the moment, host-adjusted (FormatLogTime).
   LogTimeTexts Times(int32_t sequence = 0) const;
@@ -136,6 +141,7 @@ class GatewayLogs {
   void WriteRecord(bool ilog, const LogOwner& owner, const std::vector<uint8_t>& record, bool response,
                    int32_t messageCode, int32_t sequence, OpenedIn openedIn);
   bool EnsureFolder(const std::filesystem::path& folder, bool gaqLog);
+  void Flush(FILE* file) const;
 
   Options options_;
   ConfigParamRecord config_{};
@@ -157,4 +163,5 @@ class GatewayLogs {
   int32_t ilogSeq_ = 1;
   int32_t nlogSeq_ = 1;
   std::filesystem::path ilogPath_, nlogPath_, textPath_, mapPath_;
+  int flushHolds_ = 0;
 };

@@ -467,7 +467,35 @@ Sock* Gateway::FindLink(platform::Socket socket) {
   return nullptr;
 }
 
+namespace {
+
+// Frames read from a workstation in one notice at most, so one busy link
+// still leaves the others their turn.
+constexpr int kFramesPerNotice = 256;
+
+// One notice's work is one batch: what it logs is flushed once, and then
+// what it sends leaves, each peer's messages in one send.
+class NoticeBatch {
+ public:
+  explicit NoticeBatch(GatewayLogs& logs) : logs_(logs) { logs_.HoldFlushes(); }
+  ~NoticeBatch() {
+    logs_.ReleaseFlushes();
+    sends_.End([](Sock& sock, int error) {
+      if (sock.owner) sock.owner->ReportSendFailure(error, sock.kind == kLinkDoz ? "DOZ Send Failed" : "Send Failed");
+    });
+  }
+  NoticeBatch(const NoticeBatch&) = delete;
+  NoticeBatch& operator=(const NoticeBatch&) = delete;
+
+ private:
+  GatewayLogs& logs_;
+  SendBatch sends_;
+};
+
+}  // namespace
+
 void Gateway::OnSocketNotice(platform::Socket socket, uint16_t event, uint16_t error) {
+  const NoticeBatch batch(logs);
   Sock* link = FindLink(socket);
   if (!link) return;  // a notice left for a socket already closed
   if (link == &listener) {
@@ -482,7 +510,9 @@ void Gateway::OnSocketNotice(platform::Socket socket, uint16_t event, uint16_t e
     case platform::FD_READ:
       if (!slot) return;
       if (link->kind == kLinkDoz) {
-        slot->GetfromT(0);
+        // Every frame the socket holds, in order, up to the bound.
+        for (int i = 0; i < kFramesPerNotice && slot->InUse() && link->handle == socket; ++i)
+          if (!slot->GetfromT(0)) break;
       } else if (link->kind == kLinkZub || link->kind == kLinkQel || link->kind == kLinkQelDer ||
                  link->kind == kLinkQelCur || link->kind == kLinkMap) {
         hosts->OnReceive(*slot, *link);

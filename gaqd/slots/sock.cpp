@@ -22,9 +22,55 @@ int Sock::SendNow(const uint8_t* data, size_t length, size_t& sent) {
   return 0;
 }
 
+namespace {
+
+thread_local SendBatch* t_batch = nullptr;
+
+// A batch holding this much for one sock sends it at once.
+constexpr size_t kMaxHeldBytes = 256 * 1024;
+
+}  // namespace
+
+SendBatch::SendBatch() : outer_(t_batch) { t_batch = this; }
+
+SendBatch::~SendBatch() { End(); }
+
+SendBatch* SendBatch::Current() { return t_batch; }
+
+void SendBatch::End(const std::function<void(Sock&, int)>& failed) {
+  if (ended_) return;
+  ended_ = true;
+  t_batch = outer_;
+  // A failure's report may send again: that goes out at once.
+  std::vector<Sock*> holding = std::move(holding_);
+  for (Sock* sock : holding) {
+    const int error = sock->SendHeld();
+    if (error != 0 && failed) failed(*sock, error);
+  }
+}
+
 int Sock::Send(std::span<const uint8_t> message) {
   if (sendHook) return sendHook(message);
   if (handle == platform::INVALID_SOCKET) return platform::WSAENOTSOCK;
+  if (SendBatch* batch = SendBatch::Current()) {
+    if (!queued_.empty() && queued_.size() + held_.size() + message.size() > kMaxQueuedSendBytes)
+      return platform::WSAENOBUFS;
+    if (held_.empty()) batch->holding_.push_back(this);
+    held_.insert(held_.end(), message.begin(), message.end());
+    return held_.size() >= kMaxHeldBytes ? SendHeld() : 0;
+  }
+  return SendOrQueue(message);
+}
+
+int Sock::SendHeld() {
+  if (held_.empty()) return 0;
+  std::vector<uint8_t> held;
+  held.swap(held_);
+  if (handle == platform::INVALID_SOCKET) return platform::WSAENOTSOCK;
+  return SendOrQueue(held);
+}
+
+int Sock::SendOrQueue(std::span<const uint8_t> message) {
   if (!queued_.empty()) {
     if (queued_.size() + message.size() > kMaxQueuedSendBytes) return platform::WSAENOBUFS;
     queued_.insert(queued_.end(), message.begin(), message.end());
@@ -59,6 +105,7 @@ int Sock::Receive(void* buffer, int length) {
 }
 
 void Sock::Close() {
+  SendHeld();
   queued_.clear();
   sendHook = nullptr;
   receiveHook = nullptr;

@@ -5,6 +5,8 @@
 // Sends are whole messages. What does not fit into the socket now waits in
 // the queue and goes out when the socket is writable again, in order, so the
 // gateway's only thread never waits for a slow peer and no frame is ever cut.
+// While a SendBatch is open, a sock's messages are held and leave together
+// when the batch ends, so a peer is woken once for all of them.
 #pragma once
 
 #include <cstdint>
@@ -56,7 +58,8 @@ class Sock {
   // platform::LastSocketError().
   int Receive(void* buffer, int length);
 
-  // Shuts down both ways and closes; drops what waits.
+  // Shuts down both ways and closes; what a batch holds is sent first, what
+  // the socket could not take is dropped.
   void Close();
 
   // Tests (and the latency slot) replace the socket: sends go here instead.
@@ -64,6 +67,33 @@ class Sock {
   DefaultingHook<int(void*, int)> receiveHook;  // empty: the socket's own receive
 
  private:
+  friend class SendBatch;
+  int SendOrQueue(std::span<const uint8_t> message);
   int SendNow(const uint8_t* data, size_t length, size_t& sent);
+  // What the open batch holds: 0, or the error of its send.
+  int SendHeld();
   std::deque<uint8_t> queued_;
+  std::vector<uint8_t> held_;
+};
+
+// The sends of one piece of the gateway thread's work (a socket notice):
+// every sock's messages wait in it until End, which sends each sock's at
+// once, in order. One batch at a time; the thread's own.
+class SendBatch {
+ public:
+  SendBatch();
+  ~SendBatch();  // ends it, if End was not called
+  SendBatch(const SendBatch&) = delete;
+  SendBatch& operator=(const SendBatch&) = delete;
+
+  // Sends what the socks hold; `failed` hears of each sock whose send failed.
+  void End(const std::function<void(Sock&, int error)>& failed = {});
+
+  static SendBatch* Current();
+
+ private:
+  friend class Sock;
+  std::vector<Sock*> holding_;
+  SendBatch* outer_ = nullptr;
+  bool ended_ = false;
 };

@@ -70,7 +70,9 @@ class TraderSlot {
   // ---- The workstation link (GetfromT and its replies) ----
   // Mode 0: read what the notification brought; mode 1: the latency test's
   // injected frame {1, 8, 99999, 123}.
-  void GetfromT(int mode);
+  // True when it read something (mode 0) or took the latency frame (1): the
+  // socket may hold more.
+  bool GetfromT(int mode);
   void SendErrorReply(int32_t requestSlot, int32_t error);
   // Sends a message to the workstation; failures are reported with `what`.
   void SendToDOZ(std::span<const uint8_t> message, const char* what);

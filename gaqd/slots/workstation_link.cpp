@@ -89,7 +89,7 @@ int TraderSlot::LogOffHostSessions() {
   return sessions;
 }
 
-void TraderSlot::GetfromT(int mode) {
+bool TraderSlot::GetfromT(int mode) {
   Gateway& g = gateway();
   g.directionMark = 'P';
   if (dozRxBuf.size() < kSlotBufferSize) dozRxBuf.assign(kSlotBufferSize, 0);
@@ -99,17 +99,18 @@ void TraderSlot::GetfromT(int mode) {
     const size_t limit = FrameReadLimit(buffer, dozLink.bytesReceived);
     if (limit == 0) {
       dozLink.bytesReceived = 0;  // never reached: a bad header is refused when it arrives
-      return;
+      return false;
     }
     const int got = dozLink.Receive(buffer.data() + dozLink.bytesReceived, static_cast<int>(limit));
     if (got <= 0) {
       // A notice that finds nothing waiting is no failure.
-      if (got == platform::SOCKET_ERROR && platform::LastSocketError() == platform::WSAEWOULDBLOCK) return;
+      if (got == platform::SOCKET_ERROR && platform::LastSocketError() == platform::WSAEWOULDBLOCK) return false;
       ReportReceiveFailure(got, "DOZ Receive Failed");
-      return;
+      return false;
     }
     const FrameStep step = AfterFrameRead(buffer, dozLink.bytesReceived, static_cast<size_t>(got));
-    if (step == FrameStep::kNeedMore) return;
+    // A frame cut short by an empty socket waits for the next notice.
+    if (step == FrameStep::kNeedMore) return static_cast<size_t>(got) == limit;
     g.currentChannel = FrameChannel(buffer);
     if (step == FrameStep::kBadLength) {
       LogFrame(-99, -99, FrameBodyLength(buffer), 0);
@@ -117,7 +118,7 @@ void TraderSlot::GetfromT(int mode) {
       messageTag = 0;
       SendErrorReply(g.currentChannel, kErrInvalidLength);
       CloseSlot();
-      return;
+      return true;
     }
   } else {
     // The latency test's frame.
@@ -137,7 +138,7 @@ void TraderSlot::GetfromT(int mode) {
     messageTag = 0;
     SendErrorReply(g.currentChannel, kErrInvalidLength);
     CloseSlot();
-    return;
+    return true;
   }
   const int32_t code = FrameCode(buffer);
   lastValidation = ValidateMessageType(g.definitions.table, code, length);
@@ -148,7 +149,7 @@ void TraderSlot::GetfromT(int mode) {
     if (lastValidation == kMessageWrongLength) {
       SendErrorReply(g.currentChannel, kErrInvalidLength);
       CloseSlot();
-      return;
+      return true;
     }
     SendErrorReply(g.currentChannel, kErrInvalidMessageType);
     g.logs.Text("GetfromT Invalid Message Type, " + g.TimeOnDate() + ", TraderID: " + std::to_string(traderId) +
@@ -156,7 +157,7 @@ void TraderSlot::GetfromT(int mode) {
     LogFrame(-98, -98, length, 0);
     SendToDOZ(std::span<const uint8_t>(buffer.data(), size_t(length) + kHeader), "DOZ Send Failed in GT Invalid MsgType");
     ClearDozRxBuf();
-    return;
+    return true;
   }
   const protocol::ByteReader message(buffer.data() + kHeader, size_t(length));
   if (code == 1131 && g.GatewayMode == kGatewayModeLocal) {
@@ -192,9 +193,10 @@ void TraderSlot::GetfromT(int mode) {
                 ", MessageType: " + std::to_string(code) + "\n");
     LogFrame(-98, -98, length, 0);
     ClearDozRxBuf();
-    return;
+    return true;
   }
   RouteFrame(length);
+  return true;
 }
 
 void TraderSlot::RouteFrame(int32_t length) {

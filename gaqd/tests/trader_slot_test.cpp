@@ -62,21 +62,74 @@ TEST(GaqdTraderSlot, CloseSlotFreesTheSlotAndKeepsItsCounters) {
   EXPECT_FALSE(link.gateway.workstationConnected);
 }
 
-TEST(GaqdTraderSlot, QueuedSendsFinishWhenTheSocketTakesThem) {
-  // A real connected pair on loopback whose reader does not read: the
-  // gateway's sends fill the socket, the rest waits in order and follows.
-  const platform::Socket listener = platform::OpenTcpSocket();
-  ASSERT_EQ(platform::Bind(listener, {platform::kInaddrLoopback, 0}), 0);
-  ASSERT_EQ(platform::Listen(listener, 1), 0);
-  platform::SocketAddress address;
-  ASSERT_EQ(platform::GetLocalAddress(listener, address), 0);
-  const platform::Socket reader = platform::OpenTcpSocket();
-  ASSERT_EQ(platform::Connect(reader, address), 0);
+// A real connected pair on loopback: the gateway's sock and a reader.
+struct LoopbackPair {
+  platform::Socket listener = platform::OpenTcpSocket();
+  platform::Socket reader = platform::INVALID_SOCKET;
   Sock sock;
-  sock.handle = platform::Accept(listener, nullptr);
+  LoopbackPair() {
+    platform::Bind(listener, {platform::kInaddrLoopback, 0});
+    platform::Listen(listener, 1);
+    platform::SocketAddress address;
+    platform::GetLocalAddress(listener, address);
+    reader = platform::OpenTcpSocket();
+    platform::Connect(reader, address);
+    sock.handle = platform::Accept(listener, nullptr);
+    platform::SetSocketNonBlocking(sock.handle, true);
+  }
+  ~LoopbackPair() {
+    sock.Close();
+    platform::CloseSocket(reader);
+    platform::CloseSocket(listener);
+  }
+  size_t Waiting() {
+    int waiting = 0;
+    platform::AvailableBytes(reader, waiting);
+    return size_t(std::max(waiting, 0));
+  }
+  // What the reader has, waiting up to a deadline for `count` bytes.
+  std::vector<uint8_t> Read(size_t count) {
+    std::vector<uint8_t> got;
+    const platform::TimePoint deadline = platform::Now() + std::chrono::seconds(10);
+    while (got.size() < count && platform::Now() < deadline) {
+      uint8_t chunk[4096];
+      if (Waiting() == 0) {
+        platform::SleepFor(std::chrono::milliseconds(1));
+        continue;
+      }
+      const int n = platform::Receive(reader, chunk, int(std::min(sizeof chunk, count - got.size())));
+      if (n > 0) got.insert(got.end(), chunk, chunk + n);
+    }
+    return got;
+  }
+};
+
+TEST(GaqdTraderSlot, ABatchsSendsLeaveTogetherAtItsEndAndAClosingSockSendsWhatItHoldsFirst) {
+  for (const bool closeFirst : {false, true}) {
+    LoopbackPair pair;
+    ASSERT_NE(pair.sock.handle, platform::INVALID_SOCKET);
+    const std::vector<uint8_t> a{1, 2, 3}, b{4, 5};
+    {
+      SendBatch batch;
+      ASSERT_EQ(pair.sock.Send(a), 0);
+      ASSERT_EQ(pair.sock.Send(b), 0);
+      // A send on loopback is in the reader's queue when it returns.
+      EXPECT_EQ(pair.Waiting(), 0u) << "nothing leaves before the batch ends";
+      if (closeFirst) pair.sock.Close();
+    }
+    EXPECT_EQ(pair.Read(5), (std::vector<uint8_t>{1, 2, 3, 4, 5})) << (closeFirst ? "closed" : "ended");
+    EXPECT_EQ(pair.sock.Send(a), closeFirst ? platform::WSAENOTSOCK : 0) << "after the batch a send is at once";
+  }
+}
+
+TEST(GaqdTraderSlot, QueuedSendsFinishWhenTheSocketTakesThem) {
+  // The reader does not read: the gateway's sends fill the socket, the rest
+  // waits in order and follows.
+  LoopbackPair pair;
+  const platform::Socket reader = pair.reader;
+  Sock& sock = pair.sock;
   ASSERT_NE(sock.handle, platform::INVALID_SOCKET);
   platform::SetSendBufferSize(sock.handle, 4096);
-  ASSERT_EQ(platform::SetSocketNonBlocking(sock.handle, true), 0);
 
   std::vector<uint8_t> sentStream;
   for (int i = 0; i < 200; ++i) {
@@ -100,9 +153,6 @@ TEST(GaqdTraderSlot, QueuedSendsFinishWhenTheSocketTakesThem) {
   }
   EXPECT_EQ(received, sentStream);
   EXPECT_EQ(sock.QueuedBytes(), 0u);
-  sock.Close();
-  platform::CloseSocket(reader);
-  platform::CloseSocket(listener);
 }
 
 }  // namespace

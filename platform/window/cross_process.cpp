@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/diagnostics.h"
@@ -298,17 +301,66 @@ uint32_t ClaimSlot() {
   return claimed;
 }
 
+// The owners of the slots looked up, so a post to a window of another
+// program reads the registry and /proc once, not every time: an entry holds
+// while its process lives (its pidfd not yet readable) and its slot file is
+// the one it was read from (a process moving to another namespace gives its
+// slot up alive).
+class SlotOwners {
+ public:
+  pid_t Lookup(const std::string& path) {
+    struct stat file{};
+    if (::stat(path.c_str(), &file) != 0) return 0;
+    std::lock_guard lock(mutex_);
+    auto it = owners_.find(path);
+    if (it != owners_.end()) {
+      Owner& o = it->second;
+      pollfd ended{o.pidfd, POLLIN, 0};
+      if (o.inode == file.st_ino && o.changed == file.st_mtim.tv_nsec + file.st_mtim.tv_sec * 1'000'000'000LL &&
+          ::poll(&ended, 1, 0) == 0)
+        return o.pid;
+      ::close(o.pidfd);
+      owners_.erase(it);
+    }
+    std::string text;
+    if (!ReadFile(path, &text)) return 0;
+    pid_t pid = 0;
+    uint64_t start = 0;
+    std::sscanf(text.c_str(), "%d %lu", &pid, &start);
+    if (pid == getpid() || !Alive(pid, start)) return 0;
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) return pid;
+    // Checked again with the pidfd open: the pid cannot now pass to a new process unseen.
+    if (!Alive(pid, start)) {
+      ::close(pidfd);
+      return 0;
+    }
+    if (owners_.size() >= kKept) {
+      for (auto& [name, o] : owners_) ::close(o.pidfd);
+      owners_.clear();
+    }
+    owners_[path] = Owner{pid, pidfd, file.st_ino, file.st_mtim.tv_nsec + file.st_mtim.tv_sec * 1'000'000'000LL};
+    return pid;
+  }
+
+ private:
+  struct Owner {
+    pid_t pid;
+    int pidfd;
+    ino_t inode;
+    int64_t changed;
+  };
+  static constexpr size_t kKept = 64;
+  std::mutex mutex_;
+  std::unordered_map<std::string, Owner> owners_;
+};
+
 // The process whose slot a handle carries; 0 when no live process has it.
 pid_t ProcessOfHandle(Hwnd hwnd) {
   uint32_t slot = hwnd >> 20;
   if (slot == 0 || slot > kMaxSlot) return 0;
-  std::string text;
-  if (!ReadFile(RegistryFolder() + "/slot." + std::to_string(slot), &text)) return 0;
-  pid_t pid = 0;
-  uint64_t start = 0;
-  std::sscanf(text.c_str(), "%d %lu", &pid, &start);
-  if (pid == getpid() || !Alive(pid, start)) return 0;
-  return pid;
+  static auto* owners = new SlotOwners();
+  return owners->Lookup(RegistryFolder() + "/slot." + std::to_string(slot));
 }
 
 std::string EntryPath(Hwnd hwnd) {

@@ -126,12 +126,14 @@ void FakeWorkstation::RunCollector() {
 }
 
 void FakeWorkstation::Drain() {
+  // The waiters hear once for all the entries taken in this pass.
+  size_t taken = 0;
   for (;;) {
     std::vector<uint8_t> message;
-    if (!Take(umsHeaderSem_)) return;
+    if (!Take(umsHeaderSem_)) break;
     const uint32_t read = RingHeader().nextRead % ipc::kUshmqEntries;
     Give(umsHeaderSem_);
-    if (!Take(umsSem_)) return;
+    if (!Take(umsSem_)) break;
     ipc::UmsQueueEntry& entry = Ring().entries[read];
     const bool full = FullFlag(entry).load() != ipc::kEntryFree;
     if (full) {
@@ -139,17 +141,16 @@ void FakeWorkstation::Drain() {
       FullFlag(entry).store(ipc::kEntryFree);
     }
     Give(umsSem_);
-    if (!full) return;
+    if (!full) break;
     if (Take(umsHeaderSem_)) {
       RingHeader().nextRead = ipc::NextPosition(read, ipc::kUshmqEntries);
       Give(umsHeaderSem_);
     }
-    {
-      std::lock_guard lock(mutex_);
-      collected_.push_back(std::move(message));
-    }
-    changed_.notify_all();
+    std::lock_guard lock(mutex_);
+    collected_.push_back(std::move(message));
+    ++taken;
   }
+  if (taken > 0) changed_.notify_all();
 }
 
 void FakeWorkstation::SetCollecting(bool on) {
@@ -297,8 +298,14 @@ int32_t FakeWorkstation::VersionCheck() {
   return version;
 }
 
+// The window is looked up once, as the workstation keeps Zelm's handle, and
+// again when a post to it fails (a Zelm started anew).
 bool FakeWorkstation::PostToZelm(uint32_t message, platform::WParam wParam, platform::LParam lParam) {
-  return platform::PostMessage(FindZelm(), message, wParam, lParam);
+  platform::Hwnd zelm = zelmWindow_.load();
+  if (zelm != 0 && platform::PostMessage(zelm, message, wParam, lParam)) return true;
+  zelm = FindZelm();
+  zelmWindow_ = zelm;
+  return platform::PostMessage(zelm, message, wParam, lParam);
 }
 
 bool FakeWorkstation::ConnectRequest(int32_t memberId, int32_t traderId) {
@@ -321,6 +328,7 @@ int FakeWorkstation::SendHostRequest(std::span<const uint8_t> message) {
 }
 
 bool FakeWorkstation::DestroyZelm() {
+  zelmWindow_ = 0;
   platform::LResult result = 0;
   return platform::SendMessageTimeout(FindZelm(), platform::WM_DESTROY, 0, 0, platform::SMTO_NORMAL, 10'000,
                                       &result);

@@ -132,6 +132,7 @@ class FakeWorkstation {
   bool started_ = false;
 
   mutable std::mutex mutex_;
+  std::atomic<platform::Hwnd> zelmWindow_{0};
   mutable std::condition_variable changed_;
   std::vector<WindowMessage> messages_;
   std::vector<std::vector<uint8_t>> collected_;

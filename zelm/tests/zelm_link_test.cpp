@@ -353,6 +353,26 @@ TEST_F(ZelmLink, FramesReadInOneNoticeWakeTheCollectorOnceAfterTheBatch) {
   EXPECT_EQ(env_.toThreads, (std::vector<Posted>{Posted{kCollector, ipc::AM_UMS_READY, 0, 0}}));
 }
 
+TEST_F(ZelmLink, AReplyAmidABatchLeavesTheMessagesBeforeItInTheRingFirst) {
+  zelm::Zelm& z = Connected();
+  RingHeader().nextWrite = 0;
+  std::vector<std::byte> mixed;
+  for (const std::vector<std::byte>& frame : {Frame(0, Bytes({1521, 1})), Frame(0, Bytes({1520, 2})),
+                                              Frame(1, Bytes({1025, 3})), Frame(0, Bytes({1522, 4}))})
+    mixed.insert(mixed.end(), frame.begin(), frame.end());
+  std::vector<uint32_t> writeAtReply;
+  env_.onWorkstationPost = [&](const Posted& p) {
+    if (p.message == ipc::AM_REPLY_READY) writeAtReply.push_back(RingHeader().nextWrite);
+  };
+  SocketScript& s = env_.LastSocket();
+  s.incoming.insert(s.incoming.end(), mixed.begin(), mixed.end());
+  z.OnSocket(s.handle, platform::FD_READ);
+  EXPECT_EQ(writeAtReply, std::vector<uint32_t>{2u});
+  EXPECT_EQ(protocol::LoadLe32(Ring().entries[2].message), 1522u);
+  EXPECT_EQ(uint32_t(RingHeader().nextWrite), 3u);
+  EXPECT_EQ(env_.toThreads, (std::vector<Posted>{Posted{kCollector, ipc::AM_UMS_READY, 0, 0}}));
+}
+
 TEST_F(ZelmLink, AFloodIsReadInBoundedBatchesAndWhatWasReadAheadGetsANoticeOfItsOwn) {
   zelm::Zelm& z = Connected();
   RingHeader().nextWrite = 0;

@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -142,10 +143,12 @@ class FakeEnvironment final : public zelm::ZelmEnvironment {
   bool destroyed = false;
   bool quit = false;
   uint32_t nextHandle = 100;
+  std::function<void(const Posted&)> onWorkstationPost;  // sees the shared memory as the post leaves
 
   Hwnd FindWorkstationWindow() override { return workstation; }
   bool PostMessage(Hwnd window, uint32_t message, WParam w, LParam l) override {
     Posted p{window, message, static_cast<intptr_t>(w), static_cast<intptr_t>(l)};
+    if (window != kOwn && onWorkstationPost) onWorkstationPost(p);
     if (window == kOwn) {
       toSelf.push_back(p);
       return true;

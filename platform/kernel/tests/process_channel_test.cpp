@@ -153,6 +153,24 @@ TEST_F(ThreadMessageTest, BurstToBusyThreadArrivesWholeAndInOrder) {
   EXPECT_EQ(ProcessChannel::Instance().UndeliveredCount(), 0u);
 }
 
+TEST_F(ThreadMessageTest, BurstToAWaitingThreadArrivesInOrderWhicheverThreadTakesIt) {
+  // This thread waits while the sender sends: after the first message it
+  // takes packets off the socket itself, beside the receiver thread.
+  ChildProcess child = ChildProcess::Start("BurstToParent", ChildEnvironment());
+  ThreadQueue& queue = ThreadQueue::Current();
+  int expected = 1;
+  Message m;
+  while (expected <= kBurst && NextMessage(queue, kBurstMessage, m)) {
+    ASSERT_EQ(m.wParam, static_cast<WParam>(expected));
+    ASSERT_EQ(m.lParam, -expected);
+    ++expected;
+  }
+  EXPECT_EQ(expected, kBurst + 1);
+  EXPECT_EQ(child.Wait(seconds(60)), 0);
+  EXPECT_EQ(queue.DroppedCount(), 0u);
+  EXPECT_EQ(ProcessChannel::Instance().UndeliveredCount(), 0u);
+}
+
 // Answers kAsk calls on its main thread, as a window thread answers sends.
 KDP_CHILD_ROLE(ChannelAnswerer) {
   ProcessChannel& channel = ProcessChannel::Instance();
