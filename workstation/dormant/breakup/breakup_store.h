@@ -77,6 +77,16 @@ protocol::BreakupChangeRequest BreakupChangeQuery(const BreakupRecord& row, uint
 protocol::BreakupDetailRequest BreakupDetailQuery(const BreakupRecord& row, uint16_t subTraderId);
 
 // ---- The break-up file --------------------------------------------------------------
+// The break-up file ("BU%02d%02d%02d.DAT" in the export folder, or one the
+// member picks): one text line a scrip of 40 "|"-separated fields, every line
+// ending in "|": the scrip code; four groups of client code, PD, SD, PC, SC,
+// VB, SB; Cum PD, Cum SD, Cum PC, Cum SC, Cum VB, Cum SB, the cumulative net
+// position, the gross purchase and sale, the bad-delivery gross purchase and
+// sale. Lines are read with at most 999 characters.
+struct BreakupDataFile {
+  static constexpr size_t kFields = 40;
+  static constexpr size_t kLineCharacters = 999;
+};
 std::string FormatBreakupLine(const BreakupRecord& row);
 // The error text of a parse error number (1 to 21).
 std::string_view BreakupParseErrorText(int error);

@@ -532,28 +532,18 @@ void DetailsReply(int32_t row, WParam wParam, const uint8_t* reply, bool detail)
   if (s.services.toMessageScreen.Available()) s.services.toMessageScreen(detail ? 1964 : 1214, reply, detail ? 168 : 92);
   BreakupRecord* r = s.store.Row(row);
   if (!r) return;
-  int16_t status;
-  std::string text;
-  if (detail) {
-    BreakupDetailReply d;
-    std::memcpy(&d, reply, sizeof d);
-    status = d.status;
-    text = std::string(FixedText(d.text));
-    if (status == 0) {
-      if (row == s.currentRow) s.unsavedChange = false;
-      ApplyBreakupDetailReply(*r, d);
-      BackupBreakupRow(s.store, row);
-    }
-  } else {
-    BreakupChangeReply c;
-    std::memcpy(&c, reply, sizeof c);
-    status = c.status;
-    text = std::string(FixedText(c.text));
-    if (status == 0) {
-      if (row == s.currentRow) s.unsavedChange = false;
-      BackupBreakupRow(s.store, row);
-      r->state = 1;
-    }
+  BreakupDetailReply d{};
+  BreakupChangeReply c{};
+  if (detail) std::memcpy(&d, reply, sizeof d);
+  else std::memcpy(&c, reply, sizeof c);
+  const int16_t status = detail ? d.status : c.status;
+  const std::string text(detail ? FixedText(d.text) : FixedText(c.text));
+  if (status == 0) {
+    if (row == s.currentRow) s.unsavedChange = false;
+    // A detail answer brings the host's break-up (state 2); an accepted change is kept as saved, then marked 1.
+    if (detail) ApplyBreakupDetailReply(*r, d);
+    BackupBreakupRow(s.store, row);
+    if (!detail) r->state = 1;
   }
   r->message = text;
   if (row == s.currentRow) {
@@ -720,20 +710,36 @@ const DialogTemplate BRKUPFILEDLG{
 BreakupWindowState& Breakup() { return *StatePointer(); }
 void ResetBreakup() { StatePointer() = std::make_unique<BreakupWindowState>(); }
 
-Hwnd CreateBreakupWindow(Hwnd mainWindow) {
+namespace {
+
+// Makes one of the two windows once; its failure box (no owner, default caption).
+Hwnd CreateOnce(Hwnd& handle, const DialogTemplate& dialog, Hwnd owner, DlgProc proc, std::string_view failure) {
+  if (handle && IsWindow(handle)) return handle;
+  handle = CreateDialog(dialog, owner, proc);
+  if (!handle) S().services.showBox(0, failure, "", MB_OK);
+  return handle;
+}
+
+// The change (1202) or detail (1203) request of one row, sent for the data window.
+template <class Request>
+int SendBreakupRowRequest(int32_t row, Request (*query)(const BreakupRecord&, uint16_t), int conversionKind) {
   BreakupWindowState& s = S();
-  if (s.window && IsWindow(s.window)) return s.window;
-  s.window = CreateDialog(BRKUPQUERY, mainWindow, BreakupDlgProc);
-  if (!s.window) s.services.showBox(0, "Creation of Breakup Main Dialog Failed", "", MB_OK);
-  return s.window;
+  const BreakupRecord* r = s.store.Row(row);
+  if (!r) return 0;
+  const Request q = query(*r, Sub());
+  if (s.services.sendRequest(&q, int(sizeof q), conversionKind, s.window) < 0) return 0;
+  s.inFlightRow = row;
+  return 1;
+}
+
+}  // namespace
+
+Hwnd CreateBreakupWindow(Hwnd mainWindow) {
+  return CreateOnce(S().window, BRKUPQUERY, mainWindow, BreakupDlgProc, "Creation of Breakup Main Dialog Failed");
 }
 
 Hwnd CreateBreakupDetailsWindow(Hwnd mainWindow) {
-  BreakupWindowState& s = S();
-  if (s.details && IsWindow(s.details)) return s.details;
-  s.details = CreateDialog(BRKUPDETAILS, mainWindow, BreakupDetailsDlgProc);
-  if (!s.details) s.services.showBox(0, "Creation of Breakup Detail Dialog Failed", "", MB_OK);
-  return s.details;
+  return CreateOnce(S().details, BRKUPDETAILS, mainWindow, BreakupDetailsDlgProc, "Creation of Breakup Detail Dialog Failed");
 }
 
 void OpenBreakupData(Hwnd w) {
@@ -758,25 +764,8 @@ int SendBreakupDownloadRequest() {
   return S().services.sendRequest(&r, int(sizeof r), kBreakupDownloadKind, S().window);
 }
 
-int SendBreakupChangeRequest(int32_t row) {
-  BreakupWindowState& s = S();
-  const BreakupRecord* r = s.store.Row(row);
-  if (!r) return 0;
-  const BreakupChangeRequest q = BreakupChangeQuery(*r, Sub());
-  if (s.services.sendRequest(&q, int(sizeof q), kBreakupChangeKind, s.window) < 0) return 0;
-  s.inFlightRow = row;
-  return 1;
-}
-
-int SendBreakupDetailRequest(int32_t row) {
-  BreakupWindowState& s = S();
-  const BreakupRecord* r = s.store.Row(row);
-  if (!r) return 0;
-  const BreakupDetailRequest q = BreakupDetailQuery(*r, Sub());
-  if (s.services.sendRequest(&q, int(sizeof q), kBreakupDetailKind, s.window) < 0) return 0;
-  s.inFlightRow = row;
-  return 1;
-}
+int SendBreakupChangeRequest(int32_t row) { return SendBreakupRowRequest(row, BreakupChangeQuery, kBreakupChangeKind); }
+int SendBreakupDetailRequest(int32_t row) { return SendBreakupRowRequest(row, BreakupDetailQuery, kBreakupDetailKind); }
 
 void EnableBreakupButtons(bool enable) {
   if (!S().window) return;
