@@ -595,21 +595,33 @@ ProgramInputResult DoInput(Hwnd h, ProgramInput input, int index, uint32_t modif
       }
       if (kind == detail::Kind::kListBox) {
         if (!inRange(ListBox(h).Count())) return ProgramInputResult::kNoItem;
-        if (!twice) {
+        if (twice) {
+          DoubleClickAt(h, ListBoxItemPoint(h, index));
+        } else {
           ChooseListBoxItem(h, index, modifiers);
-          return ProgramInputResult::kDone;
         }
-        // Scrolled into view first, as a person would, then clicked twice where it shows.
-        Rect item;
-        SendMessage(h, LB_GETITEMRECT, static_cast<WParam>(index), reinterpret_cast<LParam>(&item));
-        if (!ClientRect(h).Contains(item.Center())) {
-          SendMessage(h, LB_SETTOPINDEX, static_cast<WParam>(index), 0);
-          SendMessage(h, LB_GETITEMRECT, static_cast<WParam>(index), reinterpret_cast<LParam>(&item));
-        }
-        DoubleClickAt(h, item.Center());
         return ProgramInputResult::kDone;
       }
       return ProgramInputResult::kWrongKind;
+    }
+    case ProgramInput::kRightClick:
+    case ProgramInput::kRightButtonDown:
+    case ProgramInput::kRightButtonUp: {
+      Point at = ClientRect(h).Center();
+      if (index >= 0) {
+        if (kind == detail::Kind::kListView) {
+          if (!inRange(ListView(h).ItemCount())) return ProgramInputResult::kNoItem;
+          at = ListRowPoint(h, index);
+        } else if (kind == detail::Kind::kListBox) {
+          if (!inRange(ListBox(h).Count())) return ProgramInputResult::kNoItem;
+          at = ListBoxItemPoint(h, index);
+        } else {
+          return ProgramInputResult::kWrongKind;
+        }
+      }
+      if (input != ProgramInput::kRightButtonUp) RightButtonDown(h, at);
+      if (input != ProgramInput::kRightButtonDown) RightButtonUp(h, at);
+      return ProgramInputResult::kDone;
     }
     case ProgramInput::kChooseItem:
       if (kind == detail::Kind::kComboBox) {

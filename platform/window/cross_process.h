@@ -106,6 +106,12 @@ enum class ProgramInput : uint32_t {
   kPressKey,            // `index`: the virtual key, with `modifiers`, to the focus when it is in the window
   kTypeText,            // `text`, key by key, to the focus when it is in the window
   kClickCloseBox,       // the close box of the window's frame
+  // The right button, in the window's middle or, with `index` >= 0, on that
+  // row of a list view or list box: a click (down, up, WM_CONTEXTMENU; a list
+  // view sends its NM_RCLICK), or the button pressed and held, then let go.
+  kRightClick,
+  kRightButtonDown,
+  kRightButtonUp,
 };
 enum class ProgramInputResult {
   kDone,       // the input is on its way (posted to the window's thread)

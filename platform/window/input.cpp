@@ -93,12 +93,18 @@ void DoubleClickAt(Hwnd hwnd, Point client) {
   PostMessage(hwnd, WM_LBUTTONUP, 0, PointToLParam(client));
 }
 
-void RightClickAt(Hwnd hwnd, Point client) {
-  PostMessage(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, PointToLParam(client));
+void RightButtonDown(Hwnd hwnd, Point client) { PostMessage(hwnd, WM_RBUTTONDOWN, MK_RBUTTON, PointToLParam(client)); }
+
+void RightButtonUp(Hwnd hwnd, Point client) {
   PostMessage(hwnd, WM_RBUTTONUP, 0, PointToLParam(client));
   Point screen = client;
   ClientToScreen(hwnd, &screen);
   PostMessage(hwnd, WM_CONTEXTMENU, hwnd, PointToLParam(screen));
+}
+
+void RightClickAt(Hwnd hwnd, Point client) {
+  RightButtonDown(hwnd, client);
+  RightButtonUp(hwnd, client);
 }
 
 void DragFrom(Hwnd hwnd, Point from, Point to) {
@@ -134,26 +140,26 @@ void TypeText(std::string_view text, Hwnd target) {
   }
 }
 
-void ClickListRow(Hwnd list, int row, int column, uint32_t modifiers) {
+Point ListRowPoint(Hwnd list, int row, int column) {
   ListView lv(list);
   lv.EnsureVisible(row);
   Rect r = column == 0 ? lv.ItemRect(row, LVIR_LABEL) : lv.SubItemRect(row, column);
-  ClickAt(list, r.Center(), modifiers);
+  return r.Center();
 }
 
-void DoubleClickListRow(Hwnd list, int row, int column) {
-  ListView lv(list);
-  lv.EnsureVisible(row);
-  Rect r = column == 0 ? lv.ItemRect(row, LVIR_LABEL) : lv.SubItemRect(row, column);
-  DoubleClickAt(list, r.Center());
+Point ListBoxItemPoint(Hwnd listBox, int index) {
+  Rect item;
+  SendMessage(listBox, LB_GETITEMRECT, static_cast<WParam>(index), reinterpret_cast<LParam>(&item));
+  if (!ClientRect(listBox).Contains(item.Center())) {
+    SendMessage(listBox, LB_SETTOPINDEX, static_cast<WParam>(index), 0);
+    SendMessage(listBox, LB_GETITEMRECT, static_cast<WParam>(index), reinterpret_cast<LParam>(&item));
+  }
+  return item.Center();
 }
 
-void RightClickListRow(Hwnd list, int row, int column) {
-  ListView lv(list);
-  lv.EnsureVisible(row);
-  Rect r = column == 0 ? lv.ItemRect(row, LVIR_LABEL) : lv.SubItemRect(row, column);
-  RightClickAt(list, r.Center());
-}
+void ClickListRow(Hwnd list, int row, int column, uint32_t modifiers) { ClickAt(list, ListRowPoint(list, row, column), modifiers); }
+void DoubleClickListRow(Hwnd list, int row, int column) { DoubleClickAt(list, ListRowPoint(list, row, column)); }
+void RightClickListRow(Hwnd list, int row, int column) { RightClickAt(list, ListRowPoint(list, row, column)); }
 
 void ClickColumnHeader(Hwnd list, int column) {
   Hwnd header = ListView(list).Header();

@@ -22,7 +22,10 @@ inline constexpr uint32_t kAlt = 0x4;
 void ClickWindow(Hwnd hwnd, uint32_t modifiers = 0);
 void ClickAt(Hwnd hwnd, Point client, uint32_t modifiers = 0);
 void DoubleClickAt(Hwnd hwnd, Point client);
-void RightClickAt(Hwnd hwnd, Point client);
+void RightClickAt(Hwnd hwnd, Point client);  // RightButtonDown, then RightButtonUp
+// The right button pressed and held there; let go (WM_RBUTTONUP, then WM_CONTEXTMENU).
+void RightButtonDown(Hwnd hwnd, Point client);
+void RightButtonUp(Hwnd hwnd, Point client);
 void DragFrom(Hwnd hwnd, Point from, Point to);
 
 // Keys to the window with the focus (or `target`), with Shift/Ctrl/Alt held.
@@ -35,6 +38,10 @@ void TypeText(std::string_view text, Hwnd target = 0);
 void ClickListRow(Hwnd list, int row, int column = 0, uint32_t modifiers = 0);
 void DoubleClickListRow(Hwnd list, int row, int column = 0);
 void RightClickListRow(Hwnd list, int row, int column = 0);
+// Where a person clicks a list view's row (cell `column`) or a list box's
+// item, scrolled into view first as a person would.
+Point ListRowPoint(Hwnd list, int row, int column = 0);
+Point ListBoxItemPoint(Hwnd listBox, int index);
 void ClickColumnHeader(Hwnd list, int column);
 void ChooseComboItem(Hwnd combo, int index);
 void ChooseListBoxItem(Hwnd listBox, int index, uint32_t modifiers = 0);

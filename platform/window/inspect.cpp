@@ -18,6 +18,7 @@
 #include "platform/kernel/diagnostics.h"
 #include "platform/window/controls/bars.h"
 #include "platform/window/controls/basic.h"
+#include "platform/window/controls/drawn_cells.h"
 #include "platform/window/controls/listview.h"
 #include "platform/window/controls/toolbar.h"
 #include "platform/window/controls/tooltip.h"
@@ -72,22 +73,41 @@ void DumpMenu(std::ostringstream& out, HMenu menu, int depth, const char* kind =
   }
 }
 
+// A row's cells: their texts, then the colours each is drawn in and under
+// (COLORREF, 0x00BBGGRR), as the owner's custom or owner draw gives them.
+void WriteCells(std::ostringstream& out, const std::vector<ListCell>& cells) {
+  out << " cells=";
+  for (size_t k = 0; k < cells.size(); ++k) out << (k ? "," : "") << Q(cells[k].text);
+  out << " fg=";
+  for (size_t k = 0; k < cells.size(); ++k) out << (k ? "," : "") << Hex(cells[k].textColor);
+  out << " bg=";
+  for (size_t k = 0; k < cells.size(); ++k) out << (k ? "," : "") << Hex(cells[k].backColor);
+}
+
 void DumpControl(std::ostringstream& out, Hwnd h, Kind kind, int depth, int maxRows) {
   std::string pad(depth * 2 + 2, ' ');
   switch (kind) {
     case Kind::kComboBox: {
       ComboBox c(h);
-      for (int i = 0; i < c.Count() && i < maxRows; ++i)
-        out << pad << "item index=" << i << " text=" << Q(c.Text(i)) << " data=" << c.ItemData(i) << "\n";
+      const bool owner = (GetWindowStyle(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+      for (int i = 0; i < c.Count() && i < maxRows; ++i) {
+        out << pad << "item index=" << i << " text=" << Q(c.Text(i)) << " data=" << c.ItemData(i);
+        if (owner) WriteCells(out, OwnerDrawnItemCells(h, ODT_COMBOBOX, i));
+        out << "\n";
+      }
       break;
     }
     case Kind::kListBox: {
       ListBox l(h);
-      bool strings = (GetWindowStyle(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) == 0 || (GetWindowStyle(h) & LBS_HASSTRINGS);
+      const bool owner = (GetWindowStyle(h) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+      const bool strings = !owner || (GetWindowStyle(h) & LBS_HASSTRINGS);
       for (int i = 0; i < l.Count() && i < maxRows; ++i) {
         out << pad << "item index=" << i;
         if (strings) out << " text=" << Q(l.Text(i));
-        out << " data=" << l.ItemData(i) << " selected=" << (l.IsSelected(i) ? 1 : 0) << "\n";
+        out << " data=" << l.ItemData(i) << " selected=" << (l.IsSelected(i) ? 1 : 0);
+        // What the owner draws, text by text, is what a person reads there.
+        if (owner) WriteCells(out, OwnerDrawnItemCells(h, ODT_LISTBOX, i));
+        out << "\n";
       }
       break;
     }
@@ -106,13 +126,8 @@ void DumpControl(std::ostringstream& out, Hwnd h, Kind kind, int depth, int maxR
       for (int first = 0; first < rows; first += 100) {
         for (const ListRow& r : QueryListViewCells(h, first, std::min(rows, first + 100) - 1)) {
           out << pad << "row index=" << r.index << " data=" << r.data << " selected=" << (r.selected ? 1 : 0)
-              << " focused=" << (r.focused ? 1 : 0) << " cells=";
-          for (size_t k = 0; k < r.cells.size(); ++k) out << (k ? "," : "") << Q(r.cells[k].text);
-          // The colours each cell is drawn in (COLORREF, 0x00BBGGRR), as the owner's custom draw gives them.
-          out << " fg=";
-          for (size_t k = 0; k < r.cells.size(); ++k) out << (k ? "," : "") << Hex(r.cells[k].textColor);
-          out << " bg=";
-          for (size_t k = 0; k < r.cells.size(); ++k) out << (k ? "," : "") << Hex(r.cells[k].backColor);
+              << " focused=" << (r.focused ? 1 : 0);
+          WriteCells(out, r.cells);
           out << "\n";
         }
       }

@@ -28,7 +28,10 @@
 // A record is a word and key=value fields; text values are double-quoted with
 // \" \\ \n \t escapes; lists are comma-separated. Password edits show their
 // text masked. A row's fg and bg are its cells' text and background colours
-// (COLORREF, 0x00BBGGRR) in the cells' order. ParseInspectDump reads it back.
+// (COLORREF, 0x00BBGGRR) in the cells' order. An owner-drawn list box's or
+// combo box's item carries cells, fg and bg too: the texts its owner draws,
+// in the order drawn, with their colours (controls/drawn_cells.h).
+// ParseInspectDump reads it back.
 #pragma once
 
 #include <sys/types.h>

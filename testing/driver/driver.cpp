@@ -210,6 +210,9 @@ bool Driver::SelectRow(const Target& t, int row, uint32_t modifiers) {
 bool Driver::DoubleClickRow(const Target& t, int row) { return Input(t, ProgramInput::kDoubleClickListRow, row, 0); }
 bool Driver::Choose(const Target& t, int index) { return Input(t, ProgramInput::kChooseItem, index, 0); }
 bool Driver::Close(const Target& t) { return Input(t, ProgramInput::kClickCloseBox, 0, 0); }
+bool Driver::RightClick(const Target& t, int row) { return Input(t, ProgramInput::kRightClick, row, 0); }
+bool Driver::RightPress(const Target& t, int row) { return Input(t, ProgramInput::kRightButtonDown, row, 0); }
+bool Driver::RightRelease(const Target& t, int row) { return Input(t, ProgramInput::kRightButtonUp, row, 0); }
 
 std::optional<std::string> Driver::Text(const Target& t) {
   std::optional<Window> w = Find(t);
@@ -295,7 +298,8 @@ std::optional<std::vector<Row>> Driver::Rows(const Target& t) {
     row.index = std::atoi(it->Field("index").c_str());
     row.selected = it->Field("selected") == "1";
     row.focused = it->Field("focused") == "1";
-    if (it->kind == "row") {
+    // A list view's row, or an owner-drawn list box's item: cells as drawn.
+    if (it->kind == "row" || it->fields.count("cells")) {
       row.cells = platform::InspectList(it->Field("cells"));
       for (const std::string& c : platform::InspectList(it->Field("fg"))) row.textColors.push_back(ColorValue(c));
       for (const std::string& c : platform::InspectList(it->Field("bg"))) row.backColors.push_back(ColorValue(c));

@@ -10,12 +10,13 @@
 //   driver.Press({"System Access", "", 154});             // BM_CLICK, posted
 //   driver.Key({"Order Entry"}, platform::VK_F2);          // to the focus in that window
 //   driver.DoubleClickRow({"Market Watch", "", 1200}, 3);   // the list's own notifications
+//   driver.RightPress({"Clearing House Entry", "", 2004}, 0); // held: its popup can be read
 //
 // Actions are posted to the program, which acts on them through its own
 // message loop: a press answers once the click is on its way, and a road
 // waits for what the program shows next (WaitText, WaitWindow). Texts,
 // enabled states and focus come from the program's window table; list rows
-// and their cell colours from its inspection dump (KDP_INSPECT, SIGUSR1:
+// and their cell colours (owner-drawn ones too) from its inspection dump (KDP_INSPECT, SIGUSR1:
 // platform/window/inspect.h), which the program must have been started with.
 //
 // A password edit reads back masked. Texts the driver sets are never logged
@@ -59,7 +60,9 @@ struct Window : platform::ProgramWindowEntry {
 
 // A list's row as the program shows it: the cells in display order, with the
 // colours they are drawn in (COLORREF, 0x00BBGGRR). A list box's or combo
-// box's item is a row of one cell without colours.
+// box's item is a row of one cell without colours; an owner-drawn one's
+// cells are the texts its owner draws, in the order drawn, with their
+// colours (the row's own: drawn neither selected nor focused).
 struct Row {
   int index = 0;
   bool selected = false;
@@ -92,6 +95,14 @@ class Driver {
   bool DoubleClickRow(const Target& list, int row);
   bool Choose(const Target& control, int index);  // combo box, list box or tab item
   bool Close(const Target& window);               // the frame's close box
+  // The right button in the window's middle or, with `row` >= 0, on that row
+  // of a list view or list box: a click (WM_RBUTTONDOWN, WM_RBUTTONUP,
+  // WM_CONTEXTMENU; a list view's NM_RCLICK), or pressed and held (what a
+  // window shows only while the button is down stays up to be read), then
+  // let go there.
+  bool RightClick(const Target& window, int row = -1);
+  bool RightPress(const Target& window, int row = -1);
+  bool RightRelease(const Target& window, int row = -1);
 
   // Reading back; nullopt with Error() when there is no such window.
   std::optional<std::string> Text(const Target& target);

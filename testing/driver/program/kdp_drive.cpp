@@ -54,9 +54,15 @@ Verbs:
   double-click-row WINDOW ID ROW double-clicks it
   choose WINDOW ID INDEX         picks item INDEX of a combo box, list box or tab control
   close WINDOW                   clicks the window's close box
+  right-click WINDOW [ID [ROW]]  a right click in its middle, or on row ROW of a list
+                                 view or list box (WM_RBUTTONDOWN/UP, WM_CONTEXTMENU)
+  right-press WINDOW [ID [ROW]]  the right button pressed there and held: what the
+                                 window shows only meanwhile can be read
+  right-release WINDOW [ID [ROW]] and let go there
   rows WINDOW ID                 prints the rows of a list: index, selected, the cells
                                  tab-separated, then fg= and bg= (COLORREF per cell);
-                                 needs the program's dump folder
+                                 an owner-drawn list box's rows are the texts its
+                                 window draws; needs the program's dump folder
   wait-text WINDOW ID TEXT       waits until the text is TEXT
   wait-window WINDOW [ID]        waits until it is shown and enabled
   dump                           prints the program's inspection dump
@@ -225,6 +231,17 @@ int main(int argc, char** argv) {
     const bool ok = verb == "select-row" ? driver.SelectRow(t, index)
                     : verb == "choose"   ? driver.Choose(t, index)
                                          : driver.DoubleClickRow(t, index);
+    return ok ? 0 : fail();
+  }
+  if (verb == "right-click" || verb == "right-press" || verb == "right-release") {
+    long row = -1;
+    if (!count(1, 3) || (args.size() >= 2 && !numberAt(1, &n)) || (args.size() == 3 && !numberAt(2, &row)))
+      return Usage(verb + " WINDOW [ID [ROW]]");
+    const testdriver::Target t = target(1);
+    const int at = static_cast<int>(row);
+    const bool ok = verb == "right-click"   ? driver.RightClick(t, at)
+                    : verb == "right-press" ? driver.RightPress(t, at)
+                                            : driver.RightRelease(t, at);
     return ok ? 0 : fail();
   }
   if (verb == "close") {

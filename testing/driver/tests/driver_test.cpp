@@ -1,7 +1,8 @@
 // The driver against a small program of its own, in a process of its own: a
 // modeless box of the dialog class (no public window class, so only the
 // driver's listing finds it) with a field, a password field, buttons, a
-// coloured list view, a list box, a menu and accelerators. The box writes what
+// coloured list view, a list box, an owner-drawn list box that shows a note
+// while the right button is held on it, a menu and accelerators. The box writes what
 // it was given into its status line, and the driver reads it back from there.
 #include "testing/driver/driver.h"
 
@@ -17,6 +18,7 @@
 
 #include "platform/kernel/kernel_namespace.h"
 #include "platform/window/accelerator.h"
+#include "platform/window/canvas.h"
 #include "platform/window/controls/basic.h"
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
@@ -34,13 +36,52 @@ using namespace std::chrono_literals;
 using namespace platform;
 
 constexpr const char* kBox = "Driven Box";
-constexpr int kField = 10, kPassword = 11, kGo = 20, kOff = 21, kStatus = 30, kList = 40, kListBox = 50;
+constexpr int kField = 10, kPassword = 11, kGo = 20, kOff = 21, kStatus = 30, kHeld = 31, kList = 40, kListBox = 50,
+              kDrawnList = 60;
 constexpr int kRefresh = 100, kGrayed = 101, kF5 = 102, kCtrlF5 = 103;
-constexpr ColorRef kRed = RGB(255, 0, 0), kYellow = RGB(255, 255, 0);
+constexpr ColorRef kRed = RGB(255, 0, 0), kYellow = RGB(255, 255, 0), kGreen = RGB(0, 128, 0), kWhite = RGB(255, 255, 255);
 
 // ---- The driven program ------------------------------------------------------------
 
 void Status(Hwnd box, const std::string& text) { SetDlgItemText(box, kStatus, text); }
+
+// The owner-drawn list: a trade number and its state a row, the state green
+// when accepted and red on yellow when refused; a selected row is drawn
+// inverted, as the trade lists do (the read gives the row's own colours).
+const char* const kTrades[][2] = {{"1001", "Accepted"}, {"1002", "Refused"}, {"1003", "Accepted"}};
+
+void DrawTrade(const DrawItemStruct& item) {
+  if (item.itemID >= 3) return;
+  const bool refused = item.itemID == 1;
+  const HBrush back = CreateSolidBrush(refused ? kYellow : kWhite);
+  FillRect(item.hDC, &item.rcItem, back);
+  DeleteObject(back);
+  SetBkMode(item.hDC, TRANSPARENT);
+  Rect cell = item.rcItem;
+  cell.right = cell.left + 40;
+  SetTextColor(item.hDC, RGB(0, 0, 0));
+  DrawText(item.hDC, kTrades[item.itemID][0], &cell, DT_SINGLELINE | DT_NOPREFIX);
+  cell.left = cell.right;
+  cell.right = item.rcItem.right;
+  SetTextColor(item.hDC, refused ? kRed : kGreen);
+  DrawText(item.hDC, kTrades[item.itemID][1], &cell, DT_SINGLELINE | DT_NOPREFIX);
+  if (item.itemState & ODS_SELECTED) InvertRect(item.hDC, &item.rcItem);
+}
+
+// While the right button is held on a trade its note shows, and goes when it is let go.
+WndProc g_drawnListProc = nullptr;
+LResult DrawnListProc(Hwnd list, uint32_t m, WParam w, LParam l) {
+  if (m == WM_RBUTTONDOWN) {
+    const int item = LOWORD(static_cast<uintptr_t>(SendMessage(list, LB_ITEMFROMPOINT, 0, l)));
+    SetDlgItemText(GetParent(list), kHeld, "held on trade " + std::string(kTrades[item < 3 ? item : 0][0]));
+    return 0;
+  }
+  if (m == WM_RBUTTONUP) {
+    SetDlgItemText(GetParent(list), kHeld, "");
+    return 0;
+  }
+  return CallWindowProc(g_drawnListProc, list, m, w, l);
+}
 
 intptr_t BoxProc(Hwnd box, uint32_t m, WParam w, LParam l) {
   switch (m) {
@@ -66,10 +107,19 @@ intptr_t BoxProc(Hwnd box, uint32_t m, WParam w, LParam l) {
       }
       return 1;
     }
+    case WM_DRAWITEM:
+      if (w == static_cast<WParam>(kDrawnList)) DrawTrade(*reinterpret_cast<const DrawItemStruct*>(l));
+      return 1;
+    case WM_CONTEXTMENU:
+      Status(box, GetDlgItemText(box, kStatus) + ", then the menu of " +
+                      std::to_string(GetDlgCtrlID(static_cast<Hwnd>(w))));
+      return 1;
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NmHdr*>(l);
       if (hdr->idFrom != static_cast<uintptr_t>(kList)) return 0;
-      if (hdr->code == LVN_ITEMCHANGED) {
+      if (hdr->code == NM_RCLICK) {
+        Status(box, "right-clicked row " + std::to_string(reinterpret_cast<NmItemActivate*>(l)->iItem));
+      } else if (hdr->code == LVN_ITEMCHANGED) {
         auto* nm = reinterpret_cast<NmListView*>(l);
         if ((nm->uNewState & LVIS_SELECTED) && !(nm->uOldState & LVIS_SELECTED))
           Status(box, "selected row " + std::to_string(nm->iItem));
@@ -103,7 +153,8 @@ const DialogTemplate kBoxTemplate{
     {dlg::EditText(kField, {10, 10, 100, 12}), dlg::EditText(kPassword, {120, 10, 100, 12}, ES_PASSWORD),
      dlg::PushButton("&Go", kGo, {10, 30, 50, 14}), dlg::Disabled(dlg::PushButton("Off", kOff, {70, 30, 50, 14})),
      dlg::LText("", kStatus, {10, 50, 300, 10}), dlg::ListView(kList, {10, 65, 200, 80}, LVS_SHOWSELALWAYS),
-     dlg::ListBox(kListBox, {220, 65, 90, 80})}};
+     dlg::ListBox(kListBox, {220, 65, 90, 80}), dlg::LText("", kHeld, {10, 150, 200, 10}),
+     dlg::ListBox(kDrawnList, {10, 165, 200, 60}, LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_MULTIPLESEL)}};
 
 KDP_CHILD_ROLE(DrivenProgram) {
   const Hwnd box = CreateDialog(kBoxTemplate, 0, BoxProc);
@@ -118,6 +169,9 @@ KDP_CHILD_ROLE(DrivenProgram) {
   }
   ListBox lb(GetDlgItem(box, kListBox));
   for (const char* item : {"Day", "IOC", "GTD"}) lb.AddString(item);
+  const Hwnd drawn = GetDlgItem(box, kDrawnList);
+  for (int i = 0; i < 3; ++i) SendMessage(drawn, LB_ADDSTRING, 0, i);
+  g_drawnListProc = SubclassWindow(drawn, DrawnListProc);
   HMenu bar = CreateMenu();
   HMenu view = CreatePopupMenu();
   AppendMenu(view, MF_STRING, kRefresh, "&Refresh");
@@ -264,6 +318,38 @@ TEST_F(DriverTest, ListRowsAreSelectedAndDoubleClickedAndReadWithTheirColours) {
   EXPECT_TRUE((*items)[2].selected);
 }
 
+TEST_F(DriverTest, OwnerDrawnRowsReadAsDrawnAndTheRightButtonClicksOrIsHeld) {
+  testdriver::Driver& d = *driver_;
+  // The texts the window draws, with the colours it draws them in and on.
+  ASSERT_TRUE(d.Choose({kBox, "", kDrawnList}, 1)) << d.Error();
+  std::optional<std::vector<testdriver::Row>> rows = d.Rows({kBox, "", kDrawnList});
+  ASSERT_TRUE(rows) << d.Error();
+  ASSERT_EQ(rows->size(), 3u);
+  const testdriver::Row& refused = (*rows)[1];
+  EXPECT_EQ(refused.cells, (std::vector<std::string>{"1002", "Refused"}));
+  EXPECT_TRUE(refused.selected);
+  EXPECT_EQ(refused.textColors, (std::vector<uint32_t>{RGB(0, 0, 0), kRed}));
+  EXPECT_EQ(refused.backColors, (std::vector<uint32_t>{kYellow, kYellow}));
+  EXPECT_EQ((*rows)[2].cells, (std::vector<std::string>{"1003", "Accepted"}));
+  EXPECT_EQ((*rows)[2].textColors[1], kGreen);
+  EXPECT_EQ((*rows)[2].backColors[1], kWhite);
+
+  // A right click on a list view's row: its NM_RCLICK, then the context menu.
+  ASSERT_TRUE(d.RightClick({kBox, "", kList}, 2)) << d.Error();
+  EXPECT_TRUE(StatusBecomes("right-clicked row 2, then the menu of 40"));
+  // Held on a trade, its note shows until the button is let go.
+  ASSERT_TRUE(d.RightPress({kBox, "", kDrawnList}, 2)) << d.Error();
+  EXPECT_TRUE(d.WaitText({kBox, "", kHeld}, "held on trade 1003", 20s)) << d.Error();
+  ASSERT_TRUE(d.RightRelease({kBox, "", kDrawnList}, 2)) << d.Error();
+  EXPECT_TRUE(d.WaitText({kBox, "", kHeld}, "", 20s)) << d.Error();
+  EXPECT_TRUE(StatusBecomes("right-clicked row 2, then the menu of 40, then the menu of 60"));
+  // No such row, and a row of what is no list, are refused.
+  EXPECT_FALSE(d.RightClick({kBox, "", kDrawnList}, 3));
+  EXPECT_NE(d.Error().find("no such item"), std::string::npos) << d.Error();
+  EXPECT_FALSE(d.RightPress({kBox, "", kGo}, 0));
+  EXPECT_NE(d.Error().find("not a window that takes this input"), std::string::npos) << d.Error();
+}
+
 // The shell front scripts the same road: a text from standard input (so a
 // password stays out of the process list), a press, a wait, a read.
 TEST_F(DriverTest, TheShellFrontScriptsTheSameRoad) {
@@ -291,6 +377,18 @@ TEST_F(DriverTest, TheShellFrontScriptsTheSameRoad) {
   std::vector<bool> selected;
   for (const testdriver::Row& r : *rows) selected.push_back(r.selected);
   EXPECT_EQ(selected, (std::vector<bool>{true, false, true}));
+  // A right click from the shell, and an owner-drawn list's rows as drawn.
+  EXPECT_EQ(run(drive + "right-click \"Driven Box\" 40 1"), 0);
+  EXPECT_TRUE(StatusBecomes("right-clicked row 1, then the menu of 40"));
+  const fs::path drawn = inspect_ / "rows.out";
+  EXPECT_EQ(run(drive + "--inspect " + inspect_.string() + " rows \"Driven Box\" 60 > " + drawn.string()), 0);
+  std::FILE* r = std::fopen(drawn.c_str(), "r");
+  ASSERT_NE(r, nullptr);
+  char first[200] = {};
+  ASSERT_NE(std::fgets(first, sizeof first, r), nullptr);
+  std::fclose(r);
+  EXPECT_STREQ(first, "0 -\t1001\tAccepted\tfg=0x00000000,0x00008000 bg=0x00FFFFFF,0x00FFFFFF\n");
+  EXPECT_EQ(run(drive + "right-press \"Driven Box\" 40 x 2>/dev/null"), 2);
   // Refusals and wrong usage say so in the exit status.
   EXPECT_EQ(run(drive + "press \"Driven Box\" 21 2>/dev/null"), 1);
   EXPECT_EQ(run(drive + "key \"Driven Box\" F99 2>/dev/null"), 2);
