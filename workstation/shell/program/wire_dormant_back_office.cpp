@@ -200,10 +200,11 @@ void WireBrokerQuery() {
     HostLink().brokerQueryTotal = 0;
   };
   v.workspaceStepDone = [] { HostLink().workspaceLoadAck.Set(); };
+  // The id as the scrip master holds it (blank-padded), so that FindScripById finds it again.
   v.lookups.scripIdOfCode = [](int32_t code) -> std::optional<std::string> {
     const ScripMasterRecord* r = ScripOfCode(code);
     if (!r) return std::nullopt;
-    return Trimmed(r->ScripId, sizeof r->ScripId);
+    return std::string(protocol::FixedText(r->ScripId, sizeof r->ScripId));
   };
   v.lookups.scripOfId = [](std::string_view id) -> std::optional<BrokerQueryLookups::Scrip> {
     const int32_t index = FindScripById(id);
