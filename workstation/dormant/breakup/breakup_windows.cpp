@@ -693,8 +693,8 @@ const DialogTemplate BRKUPQUERY = BreakupTemplate(
     std::vector<DialogItem>{
         dlg::ListBox(kBreakupHeading, {2, 4, 466, 26}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT),
         dlg::ListBox(kBreakupList, {2, 30, 466, 150},
-                     LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL |
-                         WS_HSCROLL | WS_BORDER | WS_TABSTOP),
+                     LBS_OWNERDRAWFIXED | LBS_SORT | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                         WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP),
         dlg::PushButton("Select  &All", kBreakupSelectAll, {2, 186, 56, 14}),
         dlg::PushButton("&Delete", kBreakupDelete, {62, 186, 50, 14}),
         dlg::PushButton("Dele&te All", kBreakupDeleteAll, {116, 186, 50, 14}),
