@@ -208,6 +208,14 @@ class OlderBackOfficeService : public OlderHostService {
       trades_.push_back(e);
       return OlderCommandResult::Done;
     }
+    if (verb == "auction-numbers-refuse") {
+      if (!(in >> auctionNumbersRefuseStatus_) || auctionNumbersRefuseStatus_ == 0) {
+        error = "usage: auction-numbers-refuse STATUS TEXT";
+        return OlderCommandResult::Bad;
+      }
+      std::getline(in >> std::ws, auctionNumbersRefuseText_);
+      return OlderCommandResult::Done;
+    }
     if (verb == "news-refuse") {
       if (!(in >> newsRefuseStatus_)) {
         error = "usage: news-refuse STATUS";
@@ -222,7 +230,15 @@ class OlderBackOfficeService : public OlderHostService {
   void AuctionNumbers(const OlderHostRequest& r, const OlderHostAnswer& answer) {
     BackupAuctionNumbersReply reply{};
     reply.code = 10013;
+    if (auctionNumbersRefuseStatus_ != 0) {
+      reply.status = auctionNumbersRefuseStatus_;
+      Put(reply.text, auctionNumbersRefuseText_);
+      auctionNumbersRefuseStatus_ = 0;
+      answer.reply(r.key, Bytes(reply), r.code);
+      return;
+    }
     reply.count = 2;
+    Put(reply.keptText, "Backup auctions of the settlement");
     for (size_t i = 0; i < 2; ++i) {
       reply.entries[i].first = kAuctions[i].number;
       reply.entries[i].second = kAuctions[i].settlement;
@@ -389,6 +405,8 @@ class OlderBackOfficeService : public OlderHostService {
   std::vector<BrokerQueryPageEntry> trades_;
   std::map<uint16_t, std::vector<NewsItem>> news_;
   uint16_t newsRefuseStatus_ = 0;
+  int16_t auctionNumbersRefuseStatus_ = 0;  // the next 10013 is refused once with it
+  std::string auctionNumbersRefuseText_;
 };
 
 }  // namespace
