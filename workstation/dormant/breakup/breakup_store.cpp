@@ -1,9 +1,10 @@
 #include "workstation/dormant/breakup/breakup_store.h"
 
+#include <algorithm>
 #include <charconv>
-#include <new>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 using namespace protocol;
 
@@ -123,14 +124,11 @@ int32_t AddBreakupDataPage(BreakupStore& store, const uint8_t* page, size_t leng
 
 void SortBreakupRows(BreakupStore& store) {
   const int32_t n = std::min<int32_t>(store.listCount, int32_t(store.working.size()));
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t smallest = i;
-    for (int32_t j = i + 1; j < n; ++j) {
-      if (store.working[size_t(j)].scripCode < store.working[size_t(smallest)].scripCode) smallest = j;
-    }
-    if (smallest != i) std::swap(store.working[size_t(i)], store.working[size_t(smallest)]);
-    store.saved[size_t(i)] = store.working[size_t(i)];
-  }
+  if (n <= 0) return;
+  // In O(n log n); rows of one scrip code keep their order.
+  std::stable_sort(store.working.begin(), store.working.begin() + n,
+                   [](const BreakupRecord& a, const BreakupRecord& b) { return a.scripCode < b.scripCode; });
+  std::copy(store.working.begin(), store.working.begin() + n, store.saved.begin());
 }
 
 int32_t FindBreakupRow(const BreakupStore& store, int32_t scripCode) {

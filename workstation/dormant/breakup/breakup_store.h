@@ -63,8 +63,8 @@ int32_t AddBreakupDataPage(BreakupStore& store, const uint8_t* page, size_t leng
                            const std::function<std::optional<std::string>(int32_t code)>& scripId,
                            const std::function<void(int32_t code)>& missing, std::string* growFailure = nullptr);
 
-// Rows 0..listCount-1 sorted by scrip code (a selection sort that swaps whole
-// rows) and copied to the saved rows.
+// Rows 0..listCount-1 sorted by scrip code (whole rows; rows of one code
+// keep their order) and copied to the saved rows.
 void SortBreakupRows(BreakupStore& store);
 int32_t FindBreakupRow(const BreakupStore& store, int32_t scripCode);
 void BackupBreakupRow(BreakupStore& store, int32_t row);
