@@ -57,14 +57,46 @@ std::vector<protocol::BrokerQueryPage> Pages(int rows) {
   return pages;
 }
 
-void WireQuietly() {
-  BrokerQueryServices& v = BrokerQuery().services;
+// The services both windows have, answered without a host, a box or a sound.
+template <class Services>
+void WireCommonQuietly(Services& v) {
   v.sendRequest = [](const void*, int, int, Hwnd) { return 0; };
   v.subTraderId = [] { return uint16_t(0); };
   v.showBox = [](Hwnd, std::string_view, std::string_view, uint32_t) { return 1; };
   v.beep = [] {};
   v.toMessageScreen = [](uint32_t, const uint8_t*, size_t) {};
   v.mainWindow = [] { return Hwnd(0); };
+}
+
+// A download through a window (made by `create`, fed by `feed`, its rows in
+// list `listId`) against its bare form, one of each per iteration: the
+// counters "ratio" and `perRow` (the window's microseconds a row).
+template <class Feed, class Bare>
+void TimeDownload(benchmark::State& state, Hwnd (*create)(Hwnd), int listId, int rows, const char* perRow, Feed feed,
+                  Bare bare) {
+  double windowSeconds = 0, bareSeconds = 0;
+  int listed = 0;
+  for (auto _ : state) {
+    const Hwnd w = create(0);
+    const auto start = Clock::now();
+    SendMessage(w, ipc::AM_SHOW_HIDE, 0, 0);
+    feed(w);
+    const auto middle = Clock::now();
+    bare();
+    const auto stop = Clock::now();
+    listed = int(SendMessage(GetDlgItem(w, listId), LB_GETCOUNT, 0, 0));
+    DestroyWindow(w);
+    windowSeconds += Seconds(start, middle);
+    bareSeconds += Seconds(middle, stop);
+  }
+  if (listed != rows) state.SkipWithError(("listed " + std::to_string(listed)).c_str());
+  state.counters["ratio"] = bareSeconds > 0 ? windowSeconds / bareSeconds : 0;
+  state.counters[perRow] = benchmark::Counter(windowSeconds * 1e6 / double(rows), benchmark::Counter::kAvgIterations);
+}
+
+void WireQuietly() {
+  BrokerQueryServices& v = BrokerQuery().services;
+  WireCommonQuietly(v);
   v.toolbarButton = [](bool, bool) {};
   v.workspaceStepDone = [] {};
   v.lookups.scripIdOfCode = [](int32_t code) -> std::optional<std::string> { return "SCRIP" + std::to_string(code); };
@@ -77,28 +109,18 @@ void BM_BrokerQueryDownloadAgainstVectorAppend(benchmark::State& state) {
   const int rows = int(state.range(0));
   const std::vector<protocol::BrokerQueryPage> pages = Pages(rows);
   std::vector<protocol::BrokerQueryPageEntry> copy;
-  double windowSeconds = 0, bareSeconds = 0;
-  int listed = 0;
-  for (auto _ : state) {
-    const Hwnd w = CreateBrokerQueryWindow(0);
-    const auto start = Clock::now();
-    SendMessage(w, ipc::AM_SHOW_HIDE, 0, 0);
-    for (const auto& p : pages) SendMessage(w, kBrokerQueryPageMessage, 0, LParam(&p));
-    const auto middle = Clock::now();
-    copy.clear();
-    copy.shrink_to_fit();
-    for (const auto& p : pages)
-      for (int i = 0; i < p.count; ++i) copy.push_back(p.entries[i]);
-    benchmark::DoNotOptimize(copy.data());
-    const auto stop = Clock::now();
-    listed = int(SendMessage(GetDlgItem(w, kBrokerQueryList), LB_GETCOUNT, 0, 0));
-    DestroyWindow(w);
-    windowSeconds += Seconds(start, middle);
-    bareSeconds += Seconds(middle, stop);
-  }
-  if (listed != rows) state.SkipWithError(("listed " + std::to_string(listed)).c_str());
-  state.counters["ratio"] = bareSeconds > 0 ? windowSeconds / bareSeconds : 0;
-  state.counters["per_row_us"] = benchmark::Counter(windowSeconds * 1e6 / double(rows), benchmark::Counter::kAvgIterations);
+  TimeDownload(
+      state, CreateBrokerQueryWindow, kBrokerQueryList, rows, "per_row_us",
+      [&](Hwnd w) {
+        for (const auto& p : pages) SendMessage(w, kBrokerQueryPageMessage, 0, LParam(&p));
+      },
+      [&] {
+        copy.clear();
+        copy.shrink_to_fit();
+        for (const auto& p : pages)
+          for (int i = 0; i < p.count; ++i) copy.push_back(p.entries[i]);
+        benchmark::DoNotOptimize(copy.data());
+      });
 }
 BENCHMARK(BM_BrokerQueryDownloadAgainstVectorAppend)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond);
 
@@ -164,12 +186,7 @@ std::vector<protocol::BreakupDataPage> BreakupPages(int scrips) {
 
 void WireBreakupQuietly() {
   BreakupServices& v = Breakup().services;
-  v.sendRequest = [](const void*, int, int, Hwnd) { return 0; };
-  v.subTraderId = [] { return uint16_t(0); };
-  v.showBox = [](Hwnd, std::string_view, std::string_view, uint32_t) { return 1; };
-  v.beep = [] {};
-  v.toMessageScreen = [](uint32_t, const uint8_t*, size_t) {};
-  v.mainWindow = [] { return Hwnd(0); };
+  WireCommonQuietly(v);
   v.scripId = [](int32_t code) -> std::optional<std::string> { return "SCRIP" + std::to_string(code); };
   v.toolbarButton = [](bool) {};
 }
@@ -181,31 +198,20 @@ void BM_BreakupDownloadAgainstSort(benchmark::State& state) {
   const int scrips = int(state.range(0));
   const std::vector<protocol::BreakupDataPage> pages = BreakupPages(scrips);
   std::vector<protocol::BreakupPageEntry> copy;
-  double windowSeconds = 0, bareSeconds = 0;
-  int listed = 0;
-  for (auto _ : state) {
-    const Hwnd w = CreateBreakupWindow(0);
-    const auto start = Clock::now();
-    SendMessage(w, ipc::AM_SHOW_HIDE, 0, 0);
-    for (const auto& p : pages) SendMessage(w, 1131, 0, LParam(&p));
-    SendMessage(w, 1215, 0, 0);
-    const auto middle = Clock::now();
-    copy.clear();
-    copy.shrink_to_fit();
-    for (const auto& p : pages)
-      for (int i = 0; i < p.count; ++i) copy.push_back(p.entries[i]);
-    std::sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) { return a.scripCode < b.scripCode; });
-    benchmark::DoNotOptimize(copy.data());
-    const auto stop = Clock::now();
-    listed = int(SendMessage(GetDlgItem(w, kBreakupList), LB_GETCOUNT, 0, 0));
-    DestroyWindow(w);
-    windowSeconds += Seconds(start, middle);
-    bareSeconds += Seconds(middle, stop);
-  }
-  if (listed != scrips) state.SkipWithError(("listed " + std::to_string(listed)).c_str());
-  state.counters["ratio"] = bareSeconds > 0 ? windowSeconds / bareSeconds : 0;
-  state.counters["per_scrip_us"] =
-      benchmark::Counter(windowSeconds * 1e6 / double(scrips), benchmark::Counter::kAvgIterations);
+  TimeDownload(
+      state, CreateBreakupWindow, kBreakupList, scrips, "per_scrip_us",
+      [&](Hwnd w) {
+        for (const auto& p : pages) SendMessage(w, 1131, 0, LParam(&p));
+        SendMessage(w, 1215, 0, 0);
+      },
+      [&] {
+        copy.clear();
+        copy.shrink_to_fit();
+        for (const auto& p : pages)
+          for (int i = 0; i < p.count; ++i) copy.push_back(p.entries[i]);
+        std::sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) { return a.scripCode < b.scripCode; });
+        benchmark::DoNotOptimize(copy.data());
+      });
 }
 BENCHMARK(BM_BreakupDownloadAgainstSort)->Arg(1'000)->Arg(5'000)->Unit(benchmark::kMillisecond);
 

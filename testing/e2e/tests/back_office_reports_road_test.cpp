@@ -182,14 +182,17 @@ KDP_CHILD_ROLE(BackOfficeReportsRoad) {
   const std::optional<int> newsItem = MoreWindowsCommand(dump, "News &Headlines");
   ROAD_CHECK(breakupItem && auctionItem && newsItem, run, "the \"More &Windows\" items are missing:\n" + dump.substr(0, 4000));
   ROAD_CHECK(driver.Command(main, *breakupItem), run, driver.Error());
+  // The two break-up rows drawn in these colours.
+  auto breakupColours = [&](uint32_t first, uint32_t second) {
+    return orderroad::WaitForRows(driver, {kBreakup, kBreakupList},
+                                  [&](const std::vector<testdriver::Row>& rows) {
+                                    return rows.size() == 2 && !rows[0].textColors.empty() && rows[0].textColors[0] == first &&
+                                           !rows[1].textColors.empty() && rows[1].textColors[0] == second;
+                                  },
+                                  seen);
+  };
   // As the host sent them: green.
-  ROAD_CHECK(orderroad::WaitForRows(driver, {kBreakup, kBreakupList},
-                                    [](const std::vector<testdriver::Row>& rows) {
-                                      return rows.size() == 2 && !rows[0].textColors.empty() && rows[0].textColors[0] == kGreen &&
-                                             !rows[1].textColors.empty() && rows[1].textColors[0] == kGreen;
-                                    },
-                                    seen),
-             run, "the break-up scrips are not listed in green:\n" + seen);
+  ROAD_CHECK(breakupColours(kGreen, kGreen), run, "the break-up scrips are not listed in green:\n" + seen);
   ROAD_CHECK(driver.DoubleClickRow({kBreakup, kBreakupList}, 0), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({kDetails, kSubmit}, e2e::RoadWait()), run, "no position details: " + driver.Error());
   // A change off the net position: PD of the first client 10 -> 20.
@@ -209,13 +212,7 @@ KDP_CHILD_ROLE(BackOfficeReportsRoad) {
   ROAD_CHECK(driver.WaitText({kDetails, kDetailsStatus}, "Breakup Accepted", e2e::RoadWait()), run,
              "the submit: " + driver.Text({kDetails, kDetailsStatus}).value_or("?"));
   // The accepted change turns the row red; the other stays green.
-  ROAD_CHECK(orderroad::WaitForRows(driver, {kBreakup, kBreakupList},
-                                    [](const std::vector<testdriver::Row>& rows) {
-                                      return rows.size() == 2 && !rows[0].textColors.empty() && rows[0].textColors[0] == kRed &&
-                                             !rows[1].textColors.empty() && rows[1].textColors[0] == kGreen;
-                                    },
-                                    seen),
-             run, "the accepted row did not turn red:\n" + seen);
+  ROAD_CHECK(breakupColours(kRed, kGreen), run, "the accepted row did not turn red:\n" + seen);
   // The right button held on the selected row shows the host's text for it, and letting go hides it.
   // A click toggles a row of the multiple-selection list: only the first row selected.
   const std::optional<std::vector<testdriver::Row>> picked = driver.Rows({kBreakup, kBreakupList});

@@ -181,14 +181,7 @@ class OlderBackOfficeService : public OlderHostService {
       breakups_.push_back(e);
       return OlderCommandResult::Done;
     }
-    if (verb == "breakup-refuse") {
-      if (!(in >> breakupRefuseStatus_) || breakupRefuseStatus_ == 0) {
-        error = "usage: breakup-refuse STATUS TEXT";
-        return OlderCommandResult::Bad;
-      }
-      std::getline(in >> std::ws, breakupRefuseText_);
-      return OlderCommandResult::Done;
-    }
+    if (verb == "breakup-refuse") return RefusalOf(in, verb, breakupRefuseStatus_, breakupRefuseText_, error);
     if (verb == "broker-trade") {
       BrokerQueryPageEntry e{};
       std::string side, client;
@@ -208,14 +201,8 @@ class OlderBackOfficeService : public OlderHostService {
       trades_.push_back(e);
       return OlderCommandResult::Done;
     }
-    if (verb == "auction-numbers-refuse") {
-      if (!(in >> auctionNumbersRefuseStatus_) || auctionNumbersRefuseStatus_ == 0) {
-        error = "usage: auction-numbers-refuse STATUS TEXT";
-        return OlderCommandResult::Bad;
-      }
-      std::getline(in >> std::ws, auctionNumbersRefuseText_);
-      return OlderCommandResult::Done;
-    }
+    if (verb == "auction-numbers-refuse")
+      return RefusalOf(in, verb, auctionNumbersRefuseStatus_, auctionNumbersRefuseText_, error);
     if (verb == "news-refuse") {
       if (!(in >> newsRefuseStatus_)) {
         error = "usage: news-refuse STATUS";
@@ -227,6 +214,18 @@ class OlderBackOfficeService : public OlderHostService {
   }
 
  private:
+  // "VERB STATUS TEXT": the next answer of its kind refused once with a status other than 0.
+  static OlderCommandResult RefusalOf(std::istringstream& in, const std::string& verb, int16_t& status, std::string& text,
+                                      std::string& error) {
+    if (!(in >> status) || status == 0) {
+      status = 0;
+      error = "usage: " + verb + " STATUS TEXT";
+      return OlderCommandResult::Bad;
+    }
+    std::getline(in >> std::ws, text);
+    return OlderCommandResult::Done;
+  }
+
   void AuctionNumbers(const OlderHostRequest& r, const OlderHostAnswer& answer) {
     BackupAuctionNumbersReply reply{};
     reply.code = 10013;
