@@ -46,17 +46,19 @@ backoffice_wait_rows() {
 }
 
 backoffice_windows() {
-  local master code item i
+  local master code second item i
   master=$(compgen -G "$station_folder/Master files/SCRIP_*.TXT" | tail -1)
+  # The first two equities of group A: the broker trades' scrip and the break-up's two scrips.
   code=$(awk -F'|' '$5 ~ /^1-/ && $7 == "A" && ($1 < 600000 || $1 >= 700000) { print $1; exit }' "$master")
-  [ -n "$code" ] || { echo "the master has no equity of group A" >>"$station_log/drive.out"; return 1; }
+  second=$(awk -F'|' '$5 ~ /^1-/ && $7 == "A" && ($1 < 600000 || $1 >= 700000) && ++n == 2 { print $1; exit }' "$master")
+  [ -n "$code" ] && [ -n "$second" ] || { echo "the master has no two equities of group A" >>"$station_log/drive.out"; return 1; }
   for i in $(seq 0 11); do
     "$build_dir/testing/exchange/narvplus/kdp-exchange" --ask "$log/exchange.control" zub broker-trade "$code" \
       "$((10 + i))" 12345 "$([ $((i % 2)) = 0 ] && echo B || echo S)" "CL0$((i % 10))" >>"$station_log/drive.out" 2>&1 || return 1
   done
   "$build_dir/testing/exchange/narvplus/kdp-exchange" --ask "$log/exchange.control" zub breakup "$code" 12550 40 10 10 10 10 \
     >>"$station_log/drive.out" 2>&1 || return 1
-  "$build_dir/testing/exchange/narvplus/kdp-exchange" --ask "$log/exchange.control" zub breakup "$((code + 1))" 9900 20 5 5 5 5 \
+  "$build_dir/testing/exchange/narvplus/kdp-exchange" --ask "$log/exchange.control" zub breakup "$second" 9900 20 5 5 5 5 \
     >>"$station_log/drive.out" 2>&1 || return 1
 
   station_drive --class NARVWndClass command "" 1425 && station_wait_text "Broker Query" 535 "12" || return 1
