@@ -69,11 +69,11 @@ backoffice_windows() {
   [ -n "$item" ] && station_drive --class NARVWndClass command "" "$item" &&
     station_wait_text "Breakup Data" 909 "2 Scrips downloaded" || return 1
   station_shot 2-breakup
-  station_drive double-click-row "Breakup Data" 1002 0 && station_drive wait-window " BrkUpPosition Details*" 376 || return 1
+  station_drive double-click-row "Breakup Data" 1002 0 && station_drive wait-window "BrkUpPosition Details*" 376 || return 1
   sleep 0.5
   station_shot 3-breakup-details
-  station_drive press " BrkUpPosition Details*" 376 &&
-    station_wait_text " BrkUpPosition Details*" 909 "Breakup Accepted" || return 1
+  station_drive press "BrkUpPosition Details*" 376 &&
+    station_wait_text "BrkUpPosition Details*" 909 "Breakup Accepted" || return 1
   sleep 0.5
   station_shot 4-breakup-accepted
 
