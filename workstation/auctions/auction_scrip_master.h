@@ -45,6 +45,7 @@ struct AuctionReportEntry {
 struct AuctionReportStatus {
   AuctionReportEntry entries[26];
   int16_t count = 0;
+  std::string backupText;  // the text of the backup auction numbers' answer (+56)
   bool reportsDownloaded = false;
   bool currentInserted = false;
 };

@@ -1,14 +1,20 @@
 // The back-office reports with every real program and the older host, for
-// administrator 200 of member 1001:
-// - Shift+F10 (command 1425) lists the day's broker trades with "Broker
-//   Trades Count :", and at the download's end says "Data Saved
-//   In File : %s" of the day's broker query file (header and 160-byte records);
-// - "Break&up Data" lists the host's scrips; a double click shows one in the
-//   position details; a change off the net position gives "Mismatch in Net
-//   Position", a right one submits and the host accepts it; "&Save" writes
-//   the "BU" file;
-// - "Auction &Reports" on the 'X' auction writes its five report files and
-//   three CSV files, the money statement's bad-delivery rows "Not Available";
+// administrator 200 of member 1001 on 14 December 2026 at 10:30:00 (the
+// exchange clock fixed, so every file the windows write is compared whole
+// with its golden copy in golden/back_office; KDP_WRITE_GOLDEN=1 writes them):
+// - Shift+F10 (command 1425) lists the day's broker trades newest first, buys
+//   red and sales blue, with "Broker Trades Count :", and at the download's
+//   end says "Data Saved In File : %s" of the day's broker query file;
+// - "Break&up Data" lists the host's scrips in green; a double click shows one
+//   in the position details; a change off the net position gives "Mismatch in
+//   Net Position", a right one submits, the host accepts it and the row turns
+//   red, and the right button held on it shows the host's text; "&Save"
+//   writes the "BU" file;
+// - "Auction &Reports": a refused backup auction numbers answer is told in a
+//   box and the list stays empty; opened again the window asks again and
+//   lists both auctions newest first; the 'X' auction writes its five report
+//   files and three CSV files (the money statement's bad-delivery rows "Not
+//   Available"); opened once more it lists the same two auctions;
 // - "News &Headlines" pages with "&Next" and a double click shows the
 //   headline's text line by line.
 #include <gtest/gtest.h>
@@ -18,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -43,7 +50,10 @@ constexpr const char* kDetails = "BrkUpPosition Details*";
 constexpr int kBreakupList = 1002, kBreakupStatus = 909, kBreakupSave = 501;
 constexpr int kClients = 901, kPd = 903, kChange = 910, kSubmit = 376, kDetailsStatus = 909;
 constexpr const char* kAuctionReports = "Auction Reports Download";
-constexpr int kAuctionList = 1632, kDownloadReports = 1631, kAuctionStatus = 1037;
+constexpr int kAuctionList = 1632, kDownloadReports = 1631, kAuctionClose = 1038, kAuctionStatus = 1037;
+constexpr int kBreakupMessageField = 1562;
+// Row colours (COLORREF, 0x00BBGGRR).
+constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00B900;
 constexpr const char* kHeadlines = "HeadLines";
 constexpr int kHeadlineList = 450, kNext = 452, kDetailList = 455;
 
@@ -53,6 +63,25 @@ std::optional<int> MoreWindowsCommand(const std::string& dump, const std::string
   std::smatch m;
   if (std::regex_search(dump, m, item)) return std::stoi(m[1]);
   return std::nullopt;
+}
+
+const fs::path kGoldens = fs::path(KDP_SOURCE_DIR) / "testing/e2e/tests/golden/back_office";
+
+// "" when `file` holds its golden copy's bytes, else where they part; with
+// KDP_WRITE_GOLDEN set the golden copy is written from the file.
+std::string GoldenDifference(const fs::path& file, const std::string& golden) {
+  const std::string got = e2e::ReadText(file);
+  if (const char* write = std::getenv("KDP_WRITE_GOLDEN"); write && *write == '1') {
+    fs::create_directories(kGoldens);
+    std::ofstream(kGoldens / golden, std::ios::binary) << got;
+    return {};
+  }
+  const std::string want = e2e::ReadText(kGoldens / golden);
+  if (got == want) return {};
+  const size_t at = size_t(std::mismatch(got.begin(), got.begin() + long(std::min(got.size(), want.size())), want.begin()).first -
+                           got.begin());
+  return file.string() + " (" + std::to_string(got.size()) + " bytes) parts from " + golden + " (" +
+         std::to_string(want.size()) + " bytes) at byte " + std::to_string(at) + ":\n" + got.substr(at, 120);
 }
 
 std::vector<fs::path> FilesLike(const fs::path& folder, const std::regex& name) {
@@ -65,6 +94,9 @@ std::vector<fs::path> FilesLike(const fs::path& folder, const std::regex& name) 
 }
 
 KDP_CHILD_ROLE(BackOfficeReportsRoad) {
+  // Every program started below takes the fixed date and time.
+  ::setenv("KDP_TODAY", "2026-12-14", 1);
+  ::setenv("KDP_NOW", "10:30:00", 1);
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   const std::string control = std::string("@bo-") + std::getenv("KDP_NAMESPACE");
   auto ask = [&](const std::string& line) {
@@ -108,6 +140,14 @@ KDP_CHILD_ROLE(BackOfficeReportsRoad) {
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main{"", "NARVWndClass", 0};
   ROAD_CHECK(driver.WaitWindow(main, e2e::RoadWait()), run, driver.Error());
+  auto waitHidden = [&](const testdriver::Target& window) {
+    const auto end = std::chrono::steady_clock::now() + e2e::RoadWait();
+    while (std::chrono::steady_clock::now() < end) {
+      if (!driver.Visible(window).value_or(true)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  };
   const fs::path exportFolder = run.Staged().folder / "Export";
 
   // ---- Broker query -----------------------------------------------------------------
@@ -117,14 +157,23 @@ KDP_CHILD_ROLE(BackOfficeReportsRoad) {
   ROAD_CHECK(driver.Text({kBrokerQuery, 130}).value_or("") == "Broker Trades Count :", run, "the count's label");
   ROAD_CHECK(waitBox("Data Saved In File : "), run, "no \"Data Saved In File\" box");
   std::string seen;
+  // Newest first: the twelfth trade (21 sold to CL01) on top, the first (10 bought by CL00) at the foot.
+  auto tradeRow = [](const testdriver::Row& row, const char* side, const char* quantity, const char* client, uint32_t colour) {
+    return row.cells.size() >= 7 && row.cells[0] == side && row.cells[1] == quantity && row.cells[5] == client &&
+           !row.textColors.empty() && row.textColors[0] == colour;
+  };
   ROAD_CHECK(orderroad::WaitForRows(driver, {kBrokerQuery, kBrokerList},
-                                    [](const std::vector<testdriver::Row>& rows) { return rows.size() == 12; }, seen),
-             run, "the broker trades are not listed:\n" + seen);
-  const std::vector<fs::path> brokerFiles = FilesLike(exportFolder, std::regex("BR\\d{6}\\.BIN"));
-  ROAD_CHECK(brokerFiles.size() == 1, run, "no broker query file in " + exportFolder.string());
-  const std::string brokerBytes = e2e::ReadText(brokerFiles[0]);
-  ROAD_CHECK(brokerBytes.size() == 24 + 12 * 160, run, "the broker query file has " + std::to_string(brokerBytes.size()) + " bytes");
-  ROAD_CHECK(brokerBytes[0] == 'V' && brokerBytes[1] == 'B', run, "the broker query file's header");
+                                    [&](const std::vector<testdriver::Row>& rows) {
+                                      return rows.size() == 12 && tradeRow(rows[0], " S", "21", "CL01", kBlue) &&
+                                             tradeRow(rows[1], " B", "20", "CL00", kRed) &&
+                                             tradeRow(rows[11], " B", "10", "CL00", kRed);
+                                    },
+                                    seen),
+             run, "the broker trades are not listed newest first:\n" + seen);
+  ROAD_CHECK(run.Boxes().find("Data Saved In File : " + (exportFolder / "BR141226.BIN").string()) != std::string::npos, run,
+             "the download's box: " + run.Boxes());
+  const std::string brokerDifference = GoldenDifference(exportFolder / "BR141226.BIN", "BR141226.BIN");
+  ROAD_CHECK(brokerDifference.empty(), run, brokerDifference);
 
   // ---- Break-up ------------------------------------------------------------------------
   const std::string dump = driver.DumpText().value_or("");
@@ -133,9 +182,17 @@ KDP_CHILD_ROLE(BackOfficeReportsRoad) {
   const std::optional<int> newsItem = MoreWindowsCommand(dump, "News &Headlines");
   ROAD_CHECK(breakupItem && auctionItem && newsItem, run, "the \"More &Windows\" items are missing:\n" + dump.substr(0, 4000));
   ROAD_CHECK(driver.Command(main, *breakupItem), run, driver.Error());
-  ROAD_CHECK(orderroad::WaitForRows(driver, {kBreakup, kBreakupList},
-                                    [](const std::vector<testdriver::Row>& rows) { return rows.size() == 2; }, seen),
-             run, "the break-up scrips are not listed:\n" + seen);
+  // The two break-up rows drawn in these colours.
+  auto breakupColours = [&](uint32_t first, uint32_t second) {
+    return orderroad::WaitForRows(driver, {kBreakup, kBreakupList},
+                                  [&](const std::vector<testdriver::Row>& rows) {
+                                    return rows.size() == 2 && !rows[0].textColors.empty() && rows[0].textColors[0] == first &&
+                                           !rows[1].textColors.empty() && rows[1].textColors[0] == second;
+                                  },
+                                  seen);
+  };
+  // As the host sent them: green.
+  ROAD_CHECK(breakupColours(kGreen, kGreen), run, "the break-up scrips are not listed in green:\n" + seen);
   ROAD_CHECK(driver.DoubleClickRow({kBreakup, kBreakupList}, 0), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({kDetails, kSubmit}, e2e::RoadWait()), run, "no position details: " + driver.Error());
   // A change off the net position: PD of the first client 10 -> 20.
@@ -154,6 +211,25 @@ KDP_CHILD_ROLE(BackOfficeReportsRoad) {
              driver.Error());
   ROAD_CHECK(driver.WaitText({kDetails, kDetailsStatus}, "Breakup Accepted", e2e::RoadWait()), run,
              "the submit: " + driver.Text({kDetails, kDetailsStatus}).value_or("?"));
+  // The accepted change turns the row red; the other stays green.
+  ROAD_CHECK(breakupColours(kRed, kGreen), run, "the accepted row did not turn red:\n" + seen);
+  // The right button held on the selected row shows the host's text for it, and letting go hides it.
+  // A click toggles a row of the multiple-selection list: only the first row selected.
+  const std::optional<std::vector<testdriver::Row>> picked = driver.Rows({kBreakup, kBreakupList});
+  ROAD_CHECK(picked && picked->size() == 2, run, driver.Error());
+  for (int i = 0; i < 2; ++i)
+    if ((*picked)[size_t(i)].selected != (i == 0)) ROAD_CHECK(driver.SelectRow({kBreakup, kBreakupList}, i), run, driver.Error());
+  ROAD_CHECK(orderroad::WaitForRows(driver, {kBreakup, kBreakupList},
+                                    [](const std::vector<testdriver::Row>& rows) {
+                                      return rows.size() == 2 && rows[0].selected && !rows[1].selected;
+                                    },
+                                    seen),
+             run, "the first row is not the one selected");
+  ROAD_CHECK(driver.RightPress({kBreakup, kBreakupList}, 0), run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kBreakup, kBreakupMessageField}, "Breakup Accepted", e2e::RoadWait()), run,
+             "the row's message: " + driver.Text({kBreakup, kBreakupMessageField}).value_or("?"));
+  ROAD_CHECK(driver.RightRelease({kBreakup, kBreakupList}, 0), run, driver.Error());
+  ROAD_CHECK(driver.WaitText({kBreakup, kBreakupMessageField}, "", e2e::RoadWait()), run, "the message stayed up");
 
   ROAD_CHECK(driver.Press({kBreakup, kBreakupSave}), run, driver.Error());
   ROAD_CHECK(driver.WaitText({kBreakup, kBreakupStatus}, "Data for 2 scrip(s) saved in file *", e2e::RoadWait()) ||
@@ -164,37 +240,50 @@ KDP_CHILD_ROLE(BackOfficeReportsRoad) {
   ROAD_CHECK(driver.WaitText({kBreakup, kBreakupStatus}, "Data for 2 scrip(s) saved in file " + buFiles[0].string(),
                              e2e::RoadWait()),
              run, "the save: " + driver.Text({kBreakup, kBreakupStatus}).value_or("?"));
-  const std::string bu = e2e::ReadText(buFiles[0]);
-  const std::string c = std::to_string(lotOne[0]), c1 = std::to_string(lotOne[1]);
-  ROAD_CHECK(bu == c + "|1|10|0|0|0|0|0|2|10|0|0|0|0|0|3|10|0|0|0|0|0|4|10|0|0|0|0|0|0|0|0|0|0|0|40|40|0|0|0|\n" + c1 +
-                       "|1|5|0|0|0|0|0|2|5|0|0|0|0|0|3|5|0|0|0|0|0|4|5|0|0|0|0|0|0|0|0|0|0|0|20|20|0|0|0|\n",
-             run, "the BU file:\n" + bu);
+  ROAD_CHECK(buFiles[0].filename() == "BU141226.DAT", run, "the BU file's name: " + buFiles[0].string());
+  const std::string buDifference = GoldenDifference(buFiles[0], "BU141226.DAT");
+  ROAD_CHECK(buDifference.empty(), run, buDifference);
 
   // ---- Auction reports ------------------------------------------------------------------
+  const std::vector<std::string> auctions = {"12  X12/2026  2026-12-14", "11  N11/2026  2026-12-13"};
+  auto listsBothAuctions = [&](const std::vector<testdriver::Row>& rows) {
+    return rows.size() == 2 && rows[0].cells == std::vector<std::string>{auctions[0]} &&
+           rows[1].cells == std::vector<std::string>{auctions[1]};
+  };
+  // A refused answer: its text in a box, nothing listed, nothing to download.
+  ROAD_CHECK(ask("zub auction-numbers-refuse 301 No Backup Auctions Today").rfind("ok", 0) == 0, run, "the refusal");
   ROAD_CHECK(driver.Command(main, *auctionItem), run, driver.Error());
+  ROAD_CHECK(waitBox("No Backup Auctions Today"), run, "no box of the refusal: " + run.Boxes());
+  ROAD_CHECK(driver.WaitWindow({kAuctionReports, kAuctionClose}, e2e::RoadWait()), run, driver.Error());
+  ROAD_CHECK(!driver.Enabled({kAuctionReports, kDownloadReports}).value_or(true), run, "\"&Download Reports\" enabled");
+  ROAD_CHECK(driver.Press({kAuctionReports, kAuctionClose}), run, driver.Error());
+  // Opened again it asks again: both auctions, newest first.
+  ROAD_CHECK(waitHidden({kAuctionReports}) && driver.Command(main, *auctionItem), run, driver.Error());
+  ROAD_CHECK(orderroad::WaitForRows(driver, {kAuctionReports, kAuctionList}, listsBothAuctions, seen), run,
+             "the auctions are not listed:\n" + seen);
   ROAD_CHECK(driver.WaitWindow({kAuctionReports, kDownloadReports}, e2e::RoadWait()), run,
-             "the auction list was not filled: " + driver.Error());
+             "\"&Download Reports\" was not enabled: " + driver.Error());
   ROAD_CHECK(driver.Choose({kAuctionReports, kAuctionList}, 0) && driver.Press({kAuctionReports, kDownloadReports}), run,
              driver.Error());
   ROAD_CHECK(driver.WaitText({kAuctionReports, kAuctionStatus}, "Rejected Entitlements downloaded", e2e::RoadWait()), run,
              "the reports: " + driver.Text({kAuctionReports, kAuctionStatus}).value_or("?") + "\n" + run.Boxes());
   const fs::path auction = exportFolder / "Auction";
-  for (const char* word : {"MONY", "DELY", "OFFS", "CLBD", "ENTL"}) {
-    ROAD_CHECK(FilesLike(auction, std::regex(std::string(word) + "\\d{4}\\.X12")).size() == 1, run,
-               std::string("no report file ") + word);
+  for (const char* name : {"MONY1412.X12", "DELY1412.X12", "OFFS1412.X12", "CLBD1412.X12", "ENTL1412.X12",
+                           "1001200_MONY_12_X12.CSV", "1001200_DELY_12_X12.CSV", "1001200_OFFS_12_X12.CSV"}) {
+    const std::string difference = GoldenDifference(auction / name, name);
+    ROAD_CHECK(difference.empty(), run, difference);
   }
-  const std::vector<fs::path> money = FilesLike(auction, std::regex("1001200_MONY_12_X12\\.CSV"));
-  ROAD_CHECK(money.size() == 1, run, "no money statement CSV");
-  ROAD_CHECK(FilesLike(auction, std::regex("1001200_(DELY|OFFS)_12_X12\\.CSV")).size() == 2, run, "no delivery or offer CSV");
-  const std::string moneyCsv = e2e::ReadText(money[0]);
-  ROAD_CHECK(moneyCsv.rfind("Type, Scrip Name, BDC No., Scrip Code, Quantity, Auction Rate (Rs.), ", 0) == 0 &&
-                 moneyCsv.find("\nDI, Not Available, 100, 500100, 10, 123.45, 2.50, 1234.00, 0.00, 0.00, 0.50, 7, "
-                               "VRX CLEARING BANK\n") != std::string::npos &&
-                 moneyCsv.find("\nAB, SCRIP2, 101, 500101, 20, 123.46, 2.50, 1235.01, 120.00, 130.00, 1.50, 7, ") !=
-                     std::string::npos,
-             run, "the money statement CSV:\n" + moneyCsv);
-  ROAD_CHECK(fs::file_size(FilesLike(auction, std::regex("MONY\\d{4}\\.X12"))[0]) == 62 + 10 * 102, run,
-             "the money statement file's size");
+  ROAD_CHECK(FilesLike(auction, std::regex(".*")).size() == 8, run, "more files in " + auction.string());
+  const std::string moneyCsv = e2e::ReadText(auction / "1001200_MONY_12_X12.CSV");
+  ROAD_CHECK(moneyCsv.find("\nDI, Not Available, 100, 500100, 10, 123.45, 2.50, 1234.00, 0.00, 0.00, 0.50, 7, "
+                           "VRX CLEARING BANK\n") != std::string::npos,
+             run, "the money statement's bad-delivery rows:\n" + moneyCsv);
+  // Closed and opened once more: the same two auctions, asked for no more.
+  ROAD_CHECK(driver.Press({kAuctionReports, kAuctionClose}) && waitHidden({kAuctionReports}), run,
+             driver.Error());
+  ROAD_CHECK(driver.Command(main, *auctionItem), run, driver.Error());
+  ROAD_CHECK(orderroad::WaitForRows(driver, {kAuctionReports, kAuctionList}, listsBothAuctions, seen), run,
+             "the auctions listed again:\n" + seen);
 
   // ---- News ---------------------------------------------------------------------------
   ROAD_CHECK(driver.Command(main, *newsItem), run, driver.Error());

@@ -181,14 +181,7 @@ class OlderBackOfficeService : public OlderHostService {
       breakups_.push_back(e);
       return OlderCommandResult::Done;
     }
-    if (verb == "breakup-refuse") {
-      if (!(in >> breakupRefuseStatus_) || breakupRefuseStatus_ == 0) {
-        error = "usage: breakup-refuse STATUS TEXT";
-        return OlderCommandResult::Bad;
-      }
-      std::getline(in >> std::ws, breakupRefuseText_);
-      return OlderCommandResult::Done;
-    }
+    if (verb == "breakup-refuse") return RefusalOf(in, verb, breakupRefuseStatus_, breakupRefuseText_, error);
     if (verb == "broker-trade") {
       BrokerQueryPageEntry e{};
       std::string side, client;
@@ -208,6 +201,8 @@ class OlderBackOfficeService : public OlderHostService {
       trades_.push_back(e);
       return OlderCommandResult::Done;
     }
+    if (verb == "auction-numbers-refuse")
+      return RefusalOf(in, verb, auctionNumbersRefuseStatus_, auctionNumbersRefuseText_, error);
     if (verb == "news-refuse") {
       if (!(in >> newsRefuseStatus_)) {
         error = "usage: news-refuse STATUS";
@@ -219,10 +214,30 @@ class OlderBackOfficeService : public OlderHostService {
   }
 
  private:
+  // "VERB STATUS TEXT": the next answer of its kind refused once with a status other than 0.
+  static OlderCommandResult RefusalOf(std::istringstream& in, const std::string& verb, int16_t& status, std::string& text,
+                                      std::string& error) {
+    if (!(in >> status) || status == 0) {
+      status = 0;
+      error = "usage: " + verb + " STATUS TEXT";
+      return OlderCommandResult::Bad;
+    }
+    std::getline(in >> std::ws, text);
+    return OlderCommandResult::Done;
+  }
+
   void AuctionNumbers(const OlderHostRequest& r, const OlderHostAnswer& answer) {
     BackupAuctionNumbersReply reply{};
     reply.code = 10013;
+    if (auctionNumbersRefuseStatus_ != 0) {
+      reply.status = auctionNumbersRefuseStatus_;
+      Put(reply.text, auctionNumbersRefuseText_);
+      auctionNumbersRefuseStatus_ = 0;
+      answer.reply(r.key, Bytes(reply), r.code);
+      return;
+    }
     reply.count = 2;
+    Put(reply.keptText, "Backup auctions of the settlement");
     for (size_t i = 0; i < 2; ++i) {
       reply.entries[i].first = kAuctions[i].number;
       reply.entries[i].second = kAuctions[i].settlement;
@@ -389,6 +404,8 @@ class OlderBackOfficeService : public OlderHostService {
   std::vector<BrokerQueryPageEntry> trades_;
   std::map<uint16_t, std::vector<NewsItem>> news_;
   uint16_t newsRefuseStatus_ = 0;
+  int16_t auctionNumbersRefuseStatus_ = 0;  // the next 10013 is refused once with it
+  std::string auctionNumbersRefuseText_;
 };
 
 }  // namespace

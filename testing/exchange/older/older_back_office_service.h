@@ -3,7 +3,8 @@
 //   (12, "X12/2026"); each report of each auction in pages of its size (8
 //   money, 5 delivery, 15 offer status, 22 close-out, 10 rejected
 //   entitlement entries) after the 52-byte answer, then the end notice
-//   10501; the backup auction numbers (10013) list both;
+//   10501; the backup auction numbers (10013) list both, or are refused
+//   once by "zub auction-numbers-refuse STATUS TEXT";
 // - client break-up: per member the scrips "zub breakup" seeded, in pages of
 //   four (1201) ended by the notice 1601; a change (1202) is accepted and
 //   kept, or refused once by "zub breakup-refuse STATUS TEXT"; the default
@@ -20,6 +21,7 @@
 //   breakup-refuse STATUS TEXT                  the next change refused
 //   broker-trade SCRIP QTY RATE SIDE CLIENT     one trade of the day
 //   news-refuse STATUS                          the next news request refused
+//   auction-numbers-refuse STATUS TEXT          the next backup auction numbers refused
 #pragma once
 
 #include <memory>

@@ -361,7 +361,24 @@ void HandleAuctionMessage(uint32_t message, WParam wParam, const uint8_t* body) 
       else EnableOfferToolbar(true);
       return;
     case 1624: PendingOffersEnd(body); return;
-    default: return;  // 2004: the reports window this version never opens
+    default: return;  // 2004: the auction reports window's wiring takes it (BackupAuctionNumbersOver)
+  }
+}
+
+void BackupAuctionNumbersOver(bool taken) {
+  DestroyAuctionDownloadWindow();
+  if (!taken) {
+    AuctionRestoreStepDone();
+    GiveTouchlineBack();
+    return;
+  }
+  A().flags.masterReplyArrived = A().flags.masterEndArrived = false;
+  // Only the touchline's auction view waits on the auction market; the
+  // reports window's own question reconnects nothing.
+  if (!AuctionWindows().requested) return;
+  if (ConnectAuctionMarket() == 1) {
+    AuctionRestoreStepDone();
+    GiveTouchlineBack();
   }
 }
 

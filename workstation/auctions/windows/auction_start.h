@@ -25,6 +25,13 @@ void DestroyAuctionDownloadWindow();
 void SetAuctionDownloadText(const char* text);
 // The main window's auction messages (2278, 2279, 1828, 1829, 1830, 1826, 1827, 1624, 2004).
 void HandleAuctionMessage(uint32_t message, platform::WParam wParam, const uint8_t* body);
+// After the backup auction numbers' answer (2004) was taken into the auction
+// number list (`taken`) or refused or failed: the wait window goes and both
+// download marks are cleared; taken, the auction market is connected again
+// when the touchline's auction view asked for it (the acknowledgement and the
+// touchline given back once that answers 1); refused or failed, the
+// acknowledgement and the touchline given back.
+void BackupAuctionNumbersOver(bool taken);
 // The session's text on the auction windows' captions.
 void ShowAuctionSessionStatus(uint16_t code);
 // Empties the auction windows, frees the auction stores and returns to not ready.

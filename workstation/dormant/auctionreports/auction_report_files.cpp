@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "platform/files/install_path.h"
 #include "protocol/byte_reader.h"
 
 using namespace protocol;
@@ -86,6 +87,18 @@ std::string AuctionReportCsvName(const AuctionReportKindInfo& kind, const Auctio
   return name;
 }
 
+std::filesystem::path AuctionReportFolder(std::string_view exportFolder) {
+  return platform::ResolveInstallPath(std::string(exportFolder) + "\\Auction").path;
+}
+
+AuctionReportFile AuctionReportFileOf(const AuctionReportKindInfo& kind, const AuctionReportContext& context,
+                                      const std::filesystem::path& auctionFolder) {
+  AuctionReportFile file;
+  file.report = auctionFolder / AuctionReportFileName(kind, context);
+  if (kind.textFile) file.csv = auctionFolder / AuctionReportCsvName(kind, context);
+  return file;
+}
+
 std::string AuctionReportCsvHeading(int kind) {
   switch (kind) {
     case 1:
@@ -139,10 +152,11 @@ AuctionSaveOutcome SaveAuctionReport(const AuctionReportStores& stores, int kind
   if (!k) return out;
   std::error_code ignored;
   std::filesystem::create_directories(auctionFolder, ignored);
-  out.reportFile = auctionFolder / AuctionReportFileName(*k, context);
+  const AuctionReportFile file = AuctionReportFileOf(*k, context, auctionFolder);
+  out.file.report = file.report;
   const int32_t rows = store->Held() ? std::min(stores.rowCount, store->Rows()) : 0;
 
-  File report(std::fopen(out.reportFile.c_str(), "wb"));
+  File report(std::fopen(out.file.report.c_str(), "wb"));
   if (!report) {
     out.box = std::string(k->openFailText);
     return out;
@@ -154,11 +168,10 @@ AuctionSaveOutcome SaveAuctionReport(const AuctionReportStores& stores, int kind
   }
   File csv;
   if (k->textFile) {
-    out.csvFile = auctionFolder / AuctionReportCsvName(*k, context);
-    csv.reset(std::fopen(out.csvFile.c_str(), "w+"));
+    csv.reset(std::fopen(file.csv.c_str(), "w+"));
+    if (csv) out.file.csv = file.csv;
     if (!csv) {
       out.box = std::string(k->csvFailText);
-      out.csvFile.clear();
       if (kind != 1) return out;  // the money statement goes on without its text file
     } else {
       const std::string heading = AuctionReportCsvHeading(kind);
@@ -194,7 +207,7 @@ AuctionSaveOutcome SaveAuctionReport(const AuctionReportStores& stores, int kind
     return out;
   }
   std::string saved(k->savedFormat);
-  saved.replace(saved.find("%s"), 2, out.reportFile.string());
+  saved.replace(saved.find("%s"), 2, out.file.report.string());
   out.statusBox = saved;
   out.statusField = std::string(k->downloadedText);
   out.ok = true;

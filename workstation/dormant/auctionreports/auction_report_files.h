@@ -20,6 +20,19 @@ std::string AuctionReportFileName(const AuctionReportKindInfo& kind, const Aucti
 // "0100200_MONY_7_X12.CSV" of the kind (the notice cut before its first '/').
 std::string AuctionReportCsvName(const AuctionReportKindInfo& kind, const AuctionReportContext& context);
 
+// The Auction folder of an export folder ("%s\Auction"), as a path on disk.
+std::filesystem::path AuctionReportFolder(std::string_view exportFolder);
+
+// One kind's files of one auction in the Auction folder: the report file
+// (the 62-byte header, then one record per row) and, for the money, delivery
+// and offer status reports, its CSV text (empty for the other two).
+struct AuctionReportFile {
+  std::filesystem::path report;
+  std::filesystem::path csv;
+};
+AuctionReportFile AuctionReportFileOf(const AuctionReportKindInfo& kind, const AuctionReportContext& context,
+                                      const std::filesystem::path& auctionFolder);
+
 // What a save did: its result, the error box (caption "ERR", stop icon)
 // when one is shown, the kind's status box text (check state 8) and the
 // status field's text when they change.
@@ -28,7 +41,7 @@ struct AuctionSaveOutcome {
   std::string box;
   std::string statusBox;
   std::string statusField;
-  std::filesystem::path reportFile, csvFile;
+  AuctionReportFile file;  // its csv is empty when no text file was written
 };
 
 // Writes the rows 0..rowCount-1 of the kind into `auctionFolder` (created

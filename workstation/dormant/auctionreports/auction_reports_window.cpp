@@ -147,7 +147,7 @@ void EndNotice() {
   if (!s.running || s.runIndex >= s.kindsToRun.size()) return;
   const int kind = s.kindsToRun[s.runIndex];
   const std::string folder = s.services.exportFolder.Available() ? s.services.exportFolder() : std::string(".");
-  const AuctionSaveOutcome saved = SaveAuctionReport(s.stores, kind, s.context, std::filesystem::path(folder) / "Auction");
+  const AuctionSaveOutcome saved = SaveAuctionReport(s.stores, kind, s.context, AuctionReportFolder(folder));
   if (!saved.box.empty()) Box(saved.box);
   const AuctionReportKindInfo* k = AuctionReportKind(kind);
   if (!saved.statusBox.empty()) {
@@ -180,7 +180,14 @@ void Toggle(Hwnd w) {
   ShowWindow(w, SW_SHOW);
   BringWindowToTop(w);
   SetFocus(w);
-  if (!S().running) SendBackupAuctionNumbersQuery();
+  if (S().running) return;
+  // The auctions are asked for once; later openings list what is known.
+  AuctionReportsServices& v = S().services;
+  if (const auto known = v.knownAuctions.Available() ? v.knownAuctions() : std::nullopt) {
+    FillAuctionReportList(*known);
+    return;
+  }
+  SendBackupAuctionNumbersQuery();
 }
 
 }  // namespace

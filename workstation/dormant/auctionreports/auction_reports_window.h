@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,14 @@ inline constexpr uint32_t kAuctionReportEnd = 1643;
 
 extern const platform::DialogTemplate AUCREPBOX;
 
+// One row of the auction list: an auction of the backup auction numbers.
+struct AuctionListRow {
+  uint16_t auctionNumber = 0;
+  uint16_t settlementNumber = 0;
+  std::string noticeNumber;
+  std::string date;
+};
+
 struct AuctionReportsServices {
   NamedHook<int(const void* request, int length, int conversionKind, platform::Hwnd owner)> sendRequest{
       "AuctionReportsServices::sendRequest"};
@@ -45,16 +54,11 @@ struct AuctionReportsServices {
   NamedHook<void(int button, bool enable)> enableToolbarButton{"AuctionReportsServices::enableToolbarButton"};
   NamedHook<int16_t()> userType{"AuctionReportsServices::userType"};
   NamedHook<platform::Hwnd()> mainWindow{"AuctionReportsServices::mainWindow"};
+  // The auctions already known (the backup auction numbers came earlier);
+  // nullopt while they have not, and the window asks for them when shown.
+  NamedHook<std::optional<std::vector<AuctionListRow>>()> knownAuctions{"AuctionReportsServices::knownAuctions"};
   // The window was destroyed: the frame forgets its handle.
   NamedHook<void()> destroyed{"AuctionReportsServices::destroyed"};
-};
-
-// One row of the auction list: an auction of the backup auction numbers.
-struct AuctionListRow {
-  uint16_t auctionNumber = 0;
-  uint16_t settlementNumber = 0;
-  std::string noticeNumber;
-  std::string date;
 };
 
 struct AuctionReportsState {

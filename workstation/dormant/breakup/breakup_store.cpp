@@ -1,9 +1,10 @@
 #include "workstation/dormant/breakup/breakup_store.h"
 
+#include <algorithm>
 #include <charconv>
-#include <new>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 using namespace protocol;
 
@@ -123,14 +124,11 @@ int32_t AddBreakupDataPage(BreakupStore& store, const uint8_t* page, size_t leng
 
 void SortBreakupRows(BreakupStore& store) {
   const int32_t n = std::min<int32_t>(store.listCount, int32_t(store.working.size()));
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t smallest = i;
-    for (int32_t j = i + 1; j < n; ++j) {
-      if (store.working[size_t(j)].scripCode < store.working[size_t(smallest)].scripCode) smallest = j;
-    }
-    if (smallest != i) std::swap(store.working[size_t(i)], store.working[size_t(smallest)]);
-    store.saved[size_t(i)] = store.working[size_t(i)];
-  }
+  if (n <= 0) return;
+  // In O(n log n); rows of one scrip code keep their order.
+  std::stable_sort(store.working.begin(), store.working.begin() + n,
+                   [](const BreakupRecord& a, const BreakupRecord& b) { return a.scripCode < b.scripCode; });
+  std::copy(store.working.begin(), store.working.begin() + n, store.saved.begin());
 }
 
 int32_t FindBreakupRow(const BreakupStore& store, int32_t scripCode) {
@@ -155,21 +153,28 @@ BreakupDownloadRequest BreakupDownloadQuery(uint16_t subTraderId) {
   return {kBreakupDownloadCode, uint32_t(subTraderId) << 16};
 }
 
-BreakupChangeRequest BreakupChangeQuery(const BreakupRecord& row, uint16_t subTraderId) {
-  BreakupChangeRequest r{};
-  r.code = kBreakupChangeCode;
+namespace {
+
+// A request about one scrip: its code, the scrip code and the sub-trader word.
+template <class Request>
+Request ScripRequest(int32_t code, const BreakupRecord& row, uint16_t subTraderId) {
+  Request r{};
+  r.code = code;
   r.scripCode = row.scripCode;
   r.subTraderWord = uint32_t(subTraderId) << 16;
+  return r;
+}
+
+}  // namespace
+
+BreakupChangeRequest BreakupChangeQuery(const BreakupRecord& row, uint16_t subTraderId) {
+  BreakupChangeRequest r = ScripRequest<BreakupChangeRequest>(kBreakupChangeCode, row, subTraderId);
   for (size_t c = 0; c < 4; ++c) r.clients[c] = ToWire(row.clients[c]);
   return r;
 }
 
 BreakupDetailRequest BreakupDetailQuery(const BreakupRecord& row, uint16_t subTraderId) {
-  BreakupDetailRequest r{};
-  r.code = kBreakupDetailCode;
-  r.scripCode = row.scripCode;
-  r.subTraderWord = uint32_t(subTraderId) << 16;
-  return r;
+  return ScripRequest<BreakupDetailRequest>(kBreakupDetailCode, row, subTraderId);
 }
 
 std::string FormatBreakupLine(const BreakupRecord& r) {
@@ -210,7 +215,7 @@ int ParseBreakupLine(BreakupStore& store, std::string_view line, int32_t* rowOut
   if (row < 0) return 1;
   if (rowOut) *rowOut = row;
   BreakupRecord& r = store.working[size_t(row)];
-  const size_t usable = std::min<size_t>(fields.size(), 40);
+  const size_t usable = std::min(fields.size(), BreakupDataFile::kFields);
   for (size_t f = 1; f < usable; ++f) {
     const std::optional<int64_t> v = FileNumber(fields[f]);
     if (f <= 28) {
@@ -233,8 +238,8 @@ int ParseBreakupLine(BreakupStore& store, std::string_view line, int32_t* rowOut
     if (!v || (k != 6 && *v < 0)) return error;
     *cum[k] = int32_t(*v);
   }
-  if (fields.size() < 40) return 20;
-  if (fields.size() > 40) return 21;
+  if (fields.size() < BreakupDataFile::kFields) return 20;
+  if (fields.size() > BreakupDataFile::kFields) return 21;
   return 0;
 }
 
@@ -369,7 +374,7 @@ BreakupLoadResult LoadBreakupFileLines(BreakupStore& store, const std::string& p
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     int error = 0;
     int32_t row = -1;
-    if (line.size() > 999) {
+    if (text.size() > BreakupDataFile::kLineCharacters) {
       ++out.bad;
       out.errors.push_back(std::to_string(out.lines) + " : " + std::string(kBreakupLineTooLong));
     } else if ((error = ParseBreakupLine(store, text, &row)) != 0) {
@@ -390,7 +395,7 @@ BreakupLoadResult LoadBreakupFileLines(BreakupStore& store, const std::string& p
       any = false;
       continue;
     }
-    if (line.size() <= 1000) line += char(c);  // enough to know the line is too long
+    if (line.size() <= BreakupDataFile::kLineCharacters + 1) line += char(c);  // enough to know the line is too long
   }
   if (any) finish();
   std::fclose(f);

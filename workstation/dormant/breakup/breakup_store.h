@@ -63,8 +63,8 @@ int32_t AddBreakupDataPage(BreakupStore& store, const uint8_t* page, size_t leng
                            const std::function<std::optional<std::string>(int32_t code)>& scripId,
                            const std::function<void(int32_t code)>& missing, std::string* growFailure = nullptr);
 
-// Rows 0..listCount-1 sorted by scrip code (a selection sort that swaps whole
-// rows) and copied to the saved rows.
+// Rows 0..listCount-1 sorted by scrip code (whole rows; rows of one code
+// keep their order) and copied to the saved rows.
 void SortBreakupRows(BreakupStore& store);
 int32_t FindBreakupRow(const BreakupStore& store, int32_t scripCode);
 void BackupBreakupRow(BreakupStore& store, int32_t row);
@@ -77,6 +77,16 @@ protocol::BreakupChangeRequest BreakupChangeQuery(const BreakupRecord& row, uint
 protocol::BreakupDetailRequest BreakupDetailQuery(const BreakupRecord& row, uint16_t subTraderId);
 
 // ---- The break-up file --------------------------------------------------------------
+// The break-up file ("BU%02d%02d%02d.DAT" in the export folder, or one the
+// member picks): one text line a scrip of 40 "|"-separated fields, every line
+// ending in "|": the scrip code; four groups of client code, PD, SD, PC, SC,
+// VB, SB; Cum PD, Cum SD, Cum PC, Cum SC, Cum VB, Cum SB, the cumulative net
+// position, the gross purchase and sale, the bad-delivery gross purchase and
+// sale. Lines are read with at most 999 characters.
+struct BreakupDataFile {
+  static constexpr size_t kFields = 40;
+  static constexpr size_t kLineCharacters = 999;
+};
 std::string FormatBreakupLine(const BreakupRecord& row);
 // The error text of a parse error number (1 to 21).
 std::string_view BreakupParseErrorText(int error);

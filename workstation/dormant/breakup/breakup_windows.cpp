@@ -185,12 +185,31 @@ LResult BreakupListSubclassProc(Hwnd hwnd, uint32_t message, WParam wParam, LPar
 
 // ---- Commands ---------------------------------------------------------------------------
 
+// "No scrips present !!" with a beep when the scrip list is empty.
+bool NoScripsPresent() {
+  if (ScripList().Count() != 0) return false;
+  Status("No scrips present !!");
+  Beep();
+  return true;
+}
+
+// A list command's button, disabled while the command runs; 0 (the button
+// stays disabled) when the list is empty.
+Hwnd StartListCommand(int button) {
+  const Hwnd b = GetDlgItem(S().window, button);
+  EnableWindow(b, false);
+  return NoScripsPresent() ? 0 : b;
+}
+
+// "%ld Scrips ..." of a number of rows in the status field.
+void StatusCount(const char* format, long rows) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, rows);
+  Status(text);
+}
+
 bool CheckRows(bool needSelection) {
-  if (ScripList().Count() == 0) {
-    Status("No scrips present !!");
-    Beep();
-    return false;
-  }
+  if (NoScripsPresent()) return false;
   if (needSelection && ScripList().SelectedItems().empty()) {
     Status("No scrips selected !!");
     Beep();
@@ -236,21 +255,14 @@ void SendNext() {
 
 void SelectAll() {
   BreakupWindowState& s = S();
-  const Hwnd button = GetDlgItem(s.window, kBreakupSelectAll);
-  EnableWindow(button, false);
+  const Hwnd button = StartListCommand(kBreakupSelectAll);
+  if (!button) return;
   const ListBox list = ScripList();
-  if (list.Count() == 0) {
-    Status("No scrips present !!");
-    Beep();
-    return;
-  }
   const bool select = !s.allSelected;
   for (int i = 0; i < list.Count(); ++i) list.SetSel(i, select);
   s.allSelected = select;
   SetWindowText(button, select ? "Deselect &All" : "Select &All");
-  char text[64];
-  std::snprintf(text, sizeof text, select ? "%ld Scrips selected" : "%ld Scrips deselected", long(list.Count()));
-  Status(text);
+  StatusCount(select ? "%ld Scrips selected" : "%ld Scrips deselected", long(list.Count()));
   EnableWindow(button, true);
 }
 
@@ -269,22 +281,14 @@ void DeleteAllBreakupRows() {
   ScripList().Reset();
   s.allSelected = false;
   SetDlgItemText(s.window, kBreakupSelectAll, "Select &All");
-  char text[64];
-  std::snprintf(text, sizeof text, "%ld Scrips deleted", removed);
-  Status(text);
+  StatusCount("%ld Scrips deleted", removed);
   EnableWindow(GetDlgItem(s.window, kBreakupLoadFile), true);
 }
 
 void DeleteSelected() {
-  BreakupWindowState& s = S();
-  const Hwnd button = GetDlgItem(s.window, kBreakupDelete);
-  EnableWindow(button, false);
+  const Hwnd button = StartListCommand(kBreakupDelete);
+  if (!button) return;
   const ListBox list = ScripList();
-  if (list.Count() == 0) {
-    Status("No scrips present !!");
-    Beep();
-    return;
-  }
   std::vector<int> selected = list.SelectedItems();
   if (int(selected.size()) == list.Count()) {
     DeleteAllBreakupRows();
@@ -292,9 +296,7 @@ void DeleteSelected() {
     return;
   }
   for (auto it = selected.rbegin(); it != selected.rend(); ++it) list.DeleteString(*it);
-  char text[64];
-  std::snprintf(text, sizeof text, "%ld Scrips deleted", long(selected.size()));
-  Status(text);
+  StatusCount("%ld Scrips deleted", long(selected.size()));
   EnableWindow(button, true);
 }
 
@@ -397,9 +399,7 @@ void DownloadEnd() {
   EnableSave(true);
   SetBreakupToolbarButton(true);
   ShowCarryForwardValue();
-  char text[64];
-  std::snprintf(text, sizeof text, "%ld Scrips downloaded", long(s.store.listCount));
-  Status(text);
+  StatusCount("%ld Scrips downloaded", long(s.store.listCount));
 }
 
 // ---- The details window -----------------------------------------------------------------
@@ -532,28 +532,18 @@ void DetailsReply(int32_t row, WParam wParam, const uint8_t* reply, bool detail)
   if (s.services.toMessageScreen.Available()) s.services.toMessageScreen(detail ? 1964 : 1214, reply, detail ? 168 : 92);
   BreakupRecord* r = s.store.Row(row);
   if (!r) return;
-  int16_t status;
-  std::string text;
-  if (detail) {
-    BreakupDetailReply d;
-    std::memcpy(&d, reply, sizeof d);
-    status = d.status;
-    text = std::string(FixedText(d.text));
-    if (status == 0) {
-      if (row == s.currentRow) s.unsavedChange = false;
-      ApplyBreakupDetailReply(*r, d);
-      BackupBreakupRow(s.store, row);
-    }
-  } else {
-    BreakupChangeReply c;
-    std::memcpy(&c, reply, sizeof c);
-    status = c.status;
-    text = std::string(FixedText(c.text));
-    if (status == 0) {
-      if (row == s.currentRow) s.unsavedChange = false;
-      BackupBreakupRow(s.store, row);
-      r->state = 1;
-    }
+  BreakupDetailReply d{};
+  BreakupChangeReply c{};
+  if (detail) std::memcpy(&d, reply, sizeof d);
+  else std::memcpy(&c, reply, sizeof c);
+  const int16_t status = detail ? d.status : c.status;
+  const std::string text(detail ? FixedText(d.text) : FixedText(c.text));
+  if (status == 0) {
+    if (row == s.currentRow) s.unsavedChange = false;
+    // A detail answer brings the host's break-up (state 2); an accepted change is kept as saved, then marked 1.
+    if (detail) ApplyBreakupDetailReply(*r, d);
+    BackupBreakupRow(s.store, row);
+    if (!detail) r->state = 1;
   }
   r->message = text;
   if (row == s.currentRow) {
@@ -632,6 +622,49 @@ void Close(Hwnd w) {
   if (const Hwnd main = MainWindow()) PostMessage(main, 1224, 0, 4);
 }
 
+// The scrip list's order: by scrip id text when "ScripId" is chosen, else by scrip code.
+int CompareScripRows(const CompareItemStruct& c) {
+  const BreakupWindowState& s = S();
+  const BreakupRecord* a = S().store.Row(int32_t(c.itemData1));
+  const BreakupRecord* b = S().store.Row(int32_t(c.itemData2));
+  if (!a || !b) return 0;
+  if (s.sortById) return a->scripId < b->scripId ? -1 : a->scripId > b->scripId ? 1 : 0;
+  return a->scripCode < b->scripCode ? -1 : a->scripCode > b->scripCode ? 1 : 0;
+}
+
+// The client list keeps the four client entries in their order.
+int CompareClientRows(const CompareItemStruct& c) {
+  const int a = int(c.itemData1 & 0xFFFF), b = int(c.itemData2 & 0xFFFF);
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+struct ListPainter {
+  int control;
+  void (*draw)(const DrawItemStruct&);
+};
+
+// The owner-drawn lists' messages of both windows: items 20 high, their
+// order and their drawing by control; nullopt for any other message.
+std::optional<intptr_t> OwnerDrawnLists(uint32_t message, LParam lParam, std::initializer_list<ListPainter> painters,
+                                        int (*compare)(const CompareItemStruct&)) {
+  switch (message) {
+    case WM_MEASUREITEM:
+      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kItemHeight;
+      return 1;
+    case WM_COMPAREITEM: {
+      const auto* c = reinterpret_cast<const CompareItemStruct*>(lParam);
+      return c ? compare(*c) : 0;
+    }
+    case WM_DRAWITEM:
+      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) {
+        for (const ListPainter& p : painters)
+          if (int(item->CtlID) == p.control) p.draw(*item);
+      }
+      return 1;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void TrimBreakupSystemMenu(Hwnd window) {
@@ -643,17 +676,25 @@ void TrimBreakupSystemMenu(Hwnd window) {
   DrawMenuBar(window);
 }
 
-const DialogTemplate BRKUPQUERY{
-    "BRKUPQUERY",
-    "Breakup Data",
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_SETFONT,
-    DlgRect{0, 0, 470, 250},
-    DialogFont{"MS Sans Serif", 8},
+namespace {
+
+// The three break-up windows' templates: pop-ups with a caption and a system
+// menu in the dialog font.
+DialogTemplate BreakupTemplate(std::string_view name, std::string_view caption, uint32_t extraStyle, DlgRect rect,
+                               std::vector<DialogItem> items) {
+  return DialogTemplate(name, caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT | extraStyle, rect,
+                        DialogFont{"MS Sans Serif", 8}, std::move(items));
+}
+
+}  // namespace
+
+const DialogTemplate BRKUPQUERY = BreakupTemplate(
+    "BRKUPQUERY", "Breakup Data", WS_MINIMIZEBOX, DlgRect{0, 0, 470, 250},
     std::vector<DialogItem>{
         dlg::ListBox(kBreakupHeading, {2, 4, 466, 26}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT),
         dlg::ListBox(kBreakupList, {2, 30, 466, 150},
-                     LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL |
-                         WS_HSCROLL | WS_BORDER | WS_TABSTOP),
+                     LBS_OWNERDRAWFIXED | LBS_SORT | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                         WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP),
         dlg::PushButton("Select  &All", kBreakupSelectAll, {2, 186, 56, 14}),
         dlg::PushButton("&Delete", kBreakupDelete, {62, 186, 50, 14}),
         dlg::PushButton("Dele&te All", kBreakupDeleteAll, {116, 186, 50, 14}),
@@ -668,14 +709,10 @@ const DialogTemplate BRKUPQUERY{
         dlg::LText("", kBreakupStatus, {30, 210, 360, 10}),
         dlg::LText("CumCFValue", -1, {2, 226, 50, 10}),
         dlg::LText("", kBreakupCarryForward, {54, 226, 100, 10}),
-    }};
+    });
 
-const DialogTemplate BRKUPDETAILS{
-    "BRKUPDETAILS",
-    "Breakup  Position  Details",
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
-    DlgRect{0, 0, 360, 200},
-    DialogFont{"MS Sans Serif", 8},
+const DialogTemplate BRKUPDETAILS = BreakupTemplate(
+    "BRKUPDETAILS", "Breakup  Position  Details", 0, DlgRect{0, 0, 360, 200},
     std::vector<DialogItem>{
         dlg::ListBox(kDetailsHeading, {4, 4, 352, 14}, LBS_OWNERDRAWFIXED | LBS_NOINTEGRALHEIGHT),
         dlg::ListBox(kDetailsClients, {4, 18, 352, 64},
@@ -700,14 +737,10 @@ const DialogTemplate BRKUPDETAILS{
         dlg::PushButton("Restore De&fault", kDetailsRestoreDefault, {202, 140, 70, 14}),
         dlg::LText("Reply:", -1, {4, 164, 26, 10}),
         dlg::LText("", kDetailsStatus, {32, 164, 324, 10}),
-    }};
+    });
 
-const DialogTemplate BRKUPFILEDLG{
-    "BRKUPFILEDLG",
-    "Breakup Data File - Errors",
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT,
-    DlgRect{0, 0, 240, 170},
-    DialogFont{"MS Sans Serif", 8},
+const DialogTemplate BRKUPFILEDLG = BreakupTemplate(
+    "BRKUPFILEDLG", "Breakup Data File - Errors", 0, DlgRect{0, 0, 240, 170},
     std::vector<DialogItem>{
         dlg::ListBox(kFileErrorsList, {4, 4, 232, 120}, WS_VSCROLL | WS_BORDER),
         dlg::LText("Total Records", -1, {4, 130, 50, 10}),
@@ -715,25 +748,41 @@ const DialogTemplate BRKUPFILEDLG{
         dlg::LText("Invalid Records", -1, {100, 130, 56, 10}),
         dlg::LText("0", kFileErrorsInvalid, {158, 130, 40, 10}),
         dlg::DefPushButton("&OK", kFileErrorsOk, {95, 148, 50, 14}),
-    }};
+    });
 
 BreakupWindowState& Breakup() { return *StatePointer(); }
 void ResetBreakup() { StatePointer() = std::make_unique<BreakupWindowState>(); }
 
-Hwnd CreateBreakupWindow(Hwnd mainWindow) {
+namespace {
+
+// Makes one of the two windows once; its failure box (no owner, default caption).
+Hwnd CreateOnce(Hwnd& handle, const DialogTemplate& dialog, Hwnd owner, DlgProc proc, std::string_view failure) {
+  if (handle && IsWindow(handle)) return handle;
+  handle = CreateDialog(dialog, owner, proc);
+  if (!handle) S().services.showBox(0, failure, "", MB_OK);
+  return handle;
+}
+
+// The change (1202) or detail (1203) request of one row, sent for the data window.
+template <class Request>
+int SendBreakupRowRequest(int32_t row, Request (*query)(const BreakupRecord&, uint16_t), int conversionKind) {
   BreakupWindowState& s = S();
-  if (s.window && IsWindow(s.window)) return s.window;
-  s.window = CreateDialog(BRKUPQUERY, mainWindow, BreakupDlgProc);
-  if (!s.window) s.services.showBox(0, "Creation of Breakup Main Dialog Failed", "", MB_OK);
-  return s.window;
+  const BreakupRecord* r = s.store.Row(row);
+  if (!r) return 0;
+  const Request q = query(*r, Sub());
+  if (s.services.sendRequest(&q, int(sizeof q), conversionKind, s.window) < 0) return 0;
+  s.inFlightRow = row;
+  return 1;
+}
+
+}  // namespace
+
+Hwnd CreateBreakupWindow(Hwnd mainWindow) {
+  return CreateOnce(S().window, BRKUPQUERY, mainWindow, BreakupDlgProc, "Creation of Breakup Main Dialog Failed");
 }
 
 Hwnd CreateBreakupDetailsWindow(Hwnd mainWindow) {
-  BreakupWindowState& s = S();
-  if (s.details && IsWindow(s.details)) return s.details;
-  s.details = CreateDialog(BRKUPDETAILS, mainWindow, BreakupDetailsDlgProc);
-  if (!s.details) s.services.showBox(0, "Creation of Breakup Detail Dialog Failed", "", MB_OK);
-  return s.details;
+  return CreateOnce(S().details, BRKUPDETAILS, mainWindow, BreakupDetailsDlgProc, "Creation of Breakup Detail Dialog Failed");
 }
 
 void OpenBreakupData(Hwnd w) {
@@ -758,25 +807,8 @@ int SendBreakupDownloadRequest() {
   return S().services.sendRequest(&r, int(sizeof r), kBreakupDownloadKind, S().window);
 }
 
-int SendBreakupChangeRequest(int32_t row) {
-  BreakupWindowState& s = S();
-  const BreakupRecord* r = s.store.Row(row);
-  if (!r) return 0;
-  const BreakupChangeRequest q = BreakupChangeQuery(*r, Sub());
-  if (s.services.sendRequest(&q, int(sizeof q), kBreakupChangeKind, s.window) < 0) return 0;
-  s.inFlightRow = row;
-  return 1;
-}
-
-int SendBreakupDetailRequest(int32_t row) {
-  BreakupWindowState& s = S();
-  const BreakupRecord* r = s.store.Row(row);
-  if (!r) return 0;
-  const BreakupDetailRequest q = BreakupDetailQuery(*r, Sub());
-  if (s.services.sendRequest(&q, int(sizeof q), kBreakupDetailKind, s.window) < 0) return 0;
-  s.inFlightRow = row;
-  return 1;
-}
+int SendBreakupChangeRequest(int32_t row) { return SendBreakupRowRequest(row, BreakupChangeQuery, kBreakupChangeKind); }
+int SendBreakupDetailRequest(int32_t row) { return SendBreakupRowRequest(row, BreakupDetailQuery, kBreakupDetailKind); }
 
 void EnableBreakupButtons(bool enable) {
   if (!S().window) return;
@@ -825,6 +857,9 @@ std::vector<std::string> BreakupRowTexts(const BreakupRecord& r) {
 intptr_t BreakupDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   BreakupWindowState& s = S();
   const auto* bytes = reinterpret_cast<const uint8_t*>(lParam);
+  if (const auto painted = OwnerDrawnLists(message, lParam, {{kBreakupHeading, DrawHeading}, {kBreakupList, DrawScripRow}},
+                                           CompareScripRows))
+    return *painted;
   switch (message) {
     case WM_INITDIALOG: Initialise(w); return 1;
     case ipc::AM_SHOW_HIDE:
@@ -870,23 +905,6 @@ intptr_t BreakupDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) 
       }
       return 1;
     case 1128: return 1;
-    case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kItemHeight;
-      return 1;
-    case WM_COMPAREITEM: {
-      const auto* c = reinterpret_cast<const CompareItemStruct*>(lParam);
-      const BreakupRecord* a = c ? s.store.Row(int32_t(c->itemData1)) : nullptr;
-      const BreakupRecord* b = c ? s.store.Row(int32_t(c->itemData2)) : nullptr;
-      if (!a || !b) return 1;
-      if (s.sortById) return a->scripId < b->scripId ? -1 : a->scripId > b->scripId ? 1 : 0;
-      return a->scripCode < b->scripCode ? -1 : a->scripCode > b->scripCode ? 1 : 0;
-    }
-    case WM_DRAWITEM:
-      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) {
-        if (item->CtlID == kBreakupHeading) DrawHeading(*item);
-        if (item->CtlID == kBreakupList) DrawScripRow(*item);
-      }
-      return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kBreakupList:
@@ -926,6 +944,12 @@ intptr_t BreakupDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) 
 
 intptr_t BreakupDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   BreakupWindowState& s = S();
+  if (const auto painted = OwnerDrawnLists(message, lParam,
+                                           {{kDetailsHeading, DrawBreakupDetailsHeader},
+                                            {kDetailsClients, DrawBreakupClientRow},
+                                            {kDetailsTotals, DrawBreakupTotals}},
+                                           CompareClientRows))
+    return *painted;
   switch (message) {
     case WM_INITDIALOG:
       s.details = w;
@@ -939,22 +963,6 @@ intptr_t BreakupDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam l
       if (int32_t(lParam) == s.currentRow) {
         InvalidateRect(GetDlgItem(w, kDetailsClients), nullptr, true);
         ShowBreakupTotals();
-      }
-      return 1;
-    case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kItemHeight;
-      return 1;
-    case WM_COMPAREITEM: {
-      const auto* c = reinterpret_cast<const CompareItemStruct*>(lParam);
-      if (!c) return 0;
-      const int a = int(c->itemData1 & 0xFFFF), b = int(c->itemData2 & 0xFFFF);
-      return a < b ? -1 : a > b ? 1 : 0;
-    }
-    case WM_DRAWITEM:
-      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) {
-        if (item->CtlID == kDetailsHeading) DrawBreakupDetailsHeader(*item);
-        if (item->CtlID == kDetailsClients) DrawBreakupClientRow(*item);
-        if (item->CtlID == kDetailsTotals) DrawBreakupTotals(*item);
       }
       return 1;
     case WM_COMMAND:

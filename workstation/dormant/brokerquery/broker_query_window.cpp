@@ -107,9 +107,12 @@ void DownloadOver(Hwnd w) {
   SetFocus(w);
 }
 
-const BrokerQueryRow* RowAtPosition(uint32_t position) {
+// The row the list shows at `position`: the list, not the row count (0 again
+// once the download is over), says how many rows it holds.
+const BrokerQueryRow* RowAtPosition(Hwnd list, uint32_t position) {
   const BrokerQueryState& s = S();
-  const int32_t row = s.store.rowCount - 1 - int32_t(position);
+  const int32_t listed = int32_t(SendMessage(list, LB_GETCOUNT, 0, 0));
+  const int32_t row = listed - 1 - int32_t(position);
   return s.store.held ? s.store.rows.At(row) : nullptr;
 }
 
@@ -122,7 +125,7 @@ void DrawBrokerQueryHeader(const DrawItemStruct& item) {
 
 void DrawBrokerQueryRow(const DrawItemStruct& item) {
   if (item.itemID == 0xFFFFFFFFu) return;
-  const BrokerQueryRow* row = RowAtPosition(item.itemID);
+  const BrokerQueryRow* row = RowAtPosition(item.hwndItem, item.itemID);
   if (!row) return;
   BrokerQueryServices& v = S().services;
   const std::string_view id(row->scripId, strnlen(row->scripId, sizeof row->scripId));

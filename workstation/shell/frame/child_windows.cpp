@@ -95,8 +95,8 @@ const std::vector<std::string_view> kCreationOrder = {
     "BUYBACKORDS", "NEWSTOPLOSS", "RETSLORDERS", "TRADESINFO", "LIST1", "MPOSITION", "NEWSCRIPPROFILE",
     "SCRIPHELP", "OFFERENTRY", "PENDAUCOFF", "AUCBATCHENTRY", "DLGODDGRAB", "CPOSITION", "WARNING",
     "WARNINGSELL", "BASKETENTRY", "BASKETPROFILE", "OIDLG", "OPTIONCHAIN", "OPTIONCALCULATOR", "GROUPLIMITS",
-    // A dormant window (its table entry from its wiring) made with the main window.
-    "COMMONORDERENTRY",
+    // Dormant windows (their table entries from their wiring) made hidden with the main window.
+    "COMMONORDERENTRY", "AUCREPBOX", "HEADLINES", "EDIT",
 };
 
 const std::vector<std::string_view> kDockedOrder = {"TICKERWIN", "INDEXWIN", "ALLINDEXWIN", "TRDTIC"};

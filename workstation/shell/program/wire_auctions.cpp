@@ -13,6 +13,7 @@
 #include "workstation/auctions/windows/auction_trade_window.h"
 #include "workstation/auctions/windows/offer_entry_window.h"
 #include "workstation/auctions/windows/pending_offers_window.h"
+#include "workstation/dormant/auctionreports/auction_reports_window.h"
 #include "workstation/market/broadcast/broadcast_state.h"
 #include "workstation/market/watch/auction_view.h"
 #include "workstation/market/watch/watch_state.h"
@@ -113,6 +114,7 @@ void WireMessages() {
     if (s.offerEntry) platform::SetWindowText(s.offerEntry, c.offerEntry);
     if (s.pendingOffers) platform::SetWindowText(s.pendingOffers, c.pendingOffers);
     if (s.batchEntry) platform::SetWindowText(s.batchEntry, c.batchOfferEntry);
+    if (const platform::Hwnd reports = AuctionReportBox().window) platform::SetWindowText(reports, c.reportsDownload);
   };
 }
 

@@ -20,6 +20,7 @@
 #include "platform/window/window.h"
 #include "protocol/byte_reader.h"
 #include "workstation/auctions/auction_scrip_master.h"
+#include "workstation/auctions/windows/auction_start.h"
 #include "workstation/dormant/auctionreports/auction_reports_window.h"
 #include "workstation/dormant/breakup/breakup_windows.h"
 #include "workstation/dormant/brokerquery/broker_query_window.h"
@@ -55,7 +56,10 @@ int Send(const void* request, int length, int kind, platform::Hwnd owner) {
 void ToMessageScreen(uint32_t number, const uint8_t* message, size_t length) {
   if (message) ForwardReplyToMessageScreen(int32_t(number), message, int(length));
 }
-std::string ExportFolder() { return platform::ResolveInstallPath("Export").path.string(); }
+// The installation folder's "%s\Export", where the report and break-up files go.
+std::string ExportFolder() {
+  return platform::ResolveInstallPath(platform::InstallationFolder().string() + "\\Export").path.string();
+}
 
 const ScripMasterRecord* ScripOfCode(int32_t code) {
   const int32_t index = FindScripByCode(code);
@@ -84,6 +88,16 @@ std::string ChooseFile(platform::Hwnd owner, int filter, int command, std::strin
   return ChosenFileName(block);
 }
 
+// The auction report status list as the reports window lists it.
+std::vector<AuctionListRow> AuctionListRows() {
+  const AuctionReportStatus& list = AuctionReports();
+  std::vector<AuctionListRow> rows;
+  for (int i = 0; i < list.count; ++i)
+    rows.push_back({list.entries[i].auctionNumber, list.entries[i].settlementNumber, list.entries[i].noticeNumber,
+                    list.entries[i].date});
+  return rows;
+}
+
 void WireAuctionReports() {
   AuctionReportsServices& v = AuctionReportBox().services;
   v.sendRequest = Send;
@@ -102,6 +116,10 @@ void WireAuctionReports() {
   v.enableToolbarButton = [](int button, bool enable) { EnableToolbarButton(button, enable); };
   v.userType = [] { return Session().userCategory; };
   v.mainWindow = Main;
+  v.knownAuctions = []() -> std::optional<std::vector<AuctionListRow>> {
+    if (!AuctionReports().reportsDownloaded) return std::nullopt;
+    return AuctionListRows();
+  };
 }
 
 void WireBreakup() {
@@ -182,10 +200,11 @@ void WireBrokerQuery() {
     HostLink().brokerQueryTotal = 0;
   };
   v.workspaceStepDone = [] { HostLink().workspaceLoadAck.Set(); };
+  // The id as the scrip master holds it (blank-padded), so that FindScripById finds it again.
   v.lookups.scripIdOfCode = [](int32_t code) -> std::optional<std::string> {
     const ScripMasterRecord* r = ScripOfCode(code);
     if (!r) return std::nullopt;
-    return Trimmed(r->ScripId, sizeof r->ScripId);
+    return std::string(protocol::FixedText(r->ScripId, sizeof r->ScripId));
   };
   v.lookups.scripOfId = [](std::string_view id) -> std::optional<BrokerQueryLookups::Scrip> {
     const int32_t index = FindScripById(id);
@@ -234,17 +253,20 @@ void TakeBackupAuctionNumbers(platform::WParam wParam, const uint8_t* body) {
   if (wParam == 1174 || !body) {
     platform::MessageBeep(0xFFFFFFFF);
     platform::MessageBox(main, "Query for Backup Auction Nos. download failed", "ERR", platform::MB_OK | platform::MB_ICONSTOP);
+    BackupAuctionNumbersOver(false);
     return;
   }
   if (int16_t(protocol::LoadLe16(body + 4)) != 0) {
     platform::MessageBeep(0xFFFFFFFF);
     platform::MessageBox(main, protocol::FixedText(reinterpret_cast<const char*>(body + 12), 40), "ERR",
                          platform::MB_OK | platform::MB_ICONSTOP);
+    BackupAuctionNumbersOver(false);
     return;
   }
   // The auction report status list takes the numbers while it has room (26
   // places), newest first; a current auction inserted on top keeps its place.
   AuctionReportStatus& list = AuctionReports();
+  list.backupText = protocol::FixedText(reinterpret_cast<const char*>(body + 56), 44);
   for (const AuctionListRow& row : AuctionNumbersOf(body, sizeof(protocol::BackupAuctionNumbersReply))) {
     if (list.count > 25) break;
     list.entries[list.count++] = AuctionReportEntry{row.auctionNumber, row.settlementNumber, row.noticeNumber, row.date};
@@ -256,11 +278,8 @@ void TakeBackupAuctionNumbers(platform::WParam wParam, const uint8_t* body) {
                        return int16_t(a.auctionNumber) > int16_t(b.auctionNumber);
                      });
   list.reportsDownloaded = true;
-  std::vector<AuctionListRow> rows;
-  for (int i = 0; i < list.count; ++i)
-    rows.push_back({list.entries[i].auctionNumber, list.entries[i].settlementNumber, list.entries[i].noticeNumber,
-                    list.entries[i].date});
-  FillAuctionReportList(rows);
+  BackupAuctionNumbersOver(true);
+  FillAuctionReportList(AuctionListRows());
 }
 
 void WireDormantBackOffice() {

@@ -205,9 +205,9 @@ TEST(AuctionReportFiles, AnEmptyReportLeavesAnEmptyFileAndNoText) {
     const AuctionSaveOutcome o = SaveAuctionReport(s, kind, Context(), t.path / "Auction");
     EXPECT_TRUE(o.ok);
     EXPECT_EQ(o.statusBox, texts[kind - 1]);
-    EXPECT_TRUE(std::filesystem::exists(o.reportFile));
-    EXPECT_EQ(std::filesystem::file_size(o.reportFile), 0u);
-    EXPECT_TRUE(o.csvFile.empty());
+    EXPECT_TRUE(std::filesystem::exists(o.file.report));
+    EXPECT_EQ(std::filesystem::file_size(o.file.report), 0u);
+    EXPECT_TRUE(o.file.csv.empty());
   }
 }
 
@@ -222,9 +222,9 @@ TEST(AuctionReportFiles, AMoneyStatementIsWrittenWithItsHeaderRecordsAndCsv) {
   AddAuctionReportPage(s, 1, page.data(), page.size(), Context());
   const AuctionSaveOutcome o = SaveAuctionReport(s, 1, Context(), t.path / "Auction");
   ASSERT_TRUE(o.ok) << o.box;
-  EXPECT_EQ(o.statusBox, "Money Stmt Saved in " + o.reportFile.string());
+  EXPECT_EQ(o.statusBox, "Money Stmt Saved in " + o.file.report.string());
   EXPECT_EQ(o.statusField, "Money statement downloaded");
-  const std::string bytes = Slurp(o.reportFile);
+  const std::string bytes = Slurp(o.file.report);
   ASSERT_EQ(bytes.size(), 62u + 2 * 102u);
   AuctionReportHeader h;
   std::memcpy(&h, bytes.data(), sizeof h);
@@ -233,7 +233,7 @@ TEST(AuctionReportFiles, AMoneyStatementIsWrittenWithItsHeaderRecordsAndCsv) {
   EXPECT_EQ(h.auctionNumber, 7);
   EXPECT_EQ(h.memberId, 100);
   EXPECT_EQ(0, std::memcmp(bytes.data() + 62, s.stores[0].Row(0), 204));
-  EXPECT_EQ(Slurp(o.csvFile),
+  EXPECT_EQ(Slurp(o.file.csv),
             "Type, Scrip Name, BDC No., Scrip Code, Quantity, Auction Rate (Rs.), Auction Commission (Rs.), "
             "Debit (Rs.), Standard Rate (Rs.), Close Out Rate (Rs.), Credit (Rs.), Bank Code, Bank Name\n"
             "DI, Not Available, 11, 500112, 100, 123.45, 2.50, 1234.05, 0.00, 0.00, 0.00, 9, VRX BANK\n"
@@ -254,7 +254,7 @@ TEST(AuctionReportFiles, CsvFailureGoesOnForMoneyAndStopsDeliveryAndOffers) {
     EXPECT_EQ(o.ok, kind == 1) << kind;
     EXPECT_NE(o.box.find("CSV File Logging Failed.\nPlease Close CSV File If Open And Try Again!"), std::string::npos);
     if (kind == 1) {
-      EXPECT_EQ(std::filesystem::file_size(o.reportFile), 62u + 102u);
+      EXPECT_EQ(std::filesystem::file_size(o.file.report), 62u + 102u);
     }
   }
   // A report file that cannot be opened.

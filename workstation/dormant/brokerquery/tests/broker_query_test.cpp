@@ -7,6 +7,10 @@
 #include <unistd.h>
 
 #include "workstation/dormant/brokerquery/broker_query_store.h"
+#include "ipc/private_messages.h"
+#include "platform/window/controls/drawn_cells.h"
+#include "platform/window/messages.h"
+#include "platform/window/window.h"
 #include "workstation/dormant/brokerquery/broker_query_window.h"
 
 using namespace protocol;
@@ -155,4 +159,45 @@ TEST(BrokerQuery, TheFileHoldsTheHeaderAndEveryRowInArrivalOrder) {
   EXPECT_EQ(r.quantity, 7);
   EXPECT_EQ(1, SaveBrokerQueryFile(s, (folder / "none" / "x.BIN").string(), Lookups(), h));
   std::filesystem::remove_all(folder);
+}
+
+// The list still shows every trade, newest on top in its side's colour,
+// after the download's end has set the row count back to 0.
+TEST(BrokerQueryWindow, TheListShowsTheTradesNewestFirstAfterTheDownloadsEnd) {
+  platform::ScopedWindowSystem windows;
+  ResetBrokerQuery();
+  BrokerQueryServices& v = BrokerQuery().services;
+  v.sendRequest = [](const void*, int, int, platform::Hwnd) { return 0; };
+  v.subTraderId = [] { return uint16_t(0); };
+  v.showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return 1; };
+  v.beep = [] {};
+  v.toMessageScreen = [](uint32_t, const uint8_t*, size_t) {};
+  v.mainWindow = [] { return platform::Hwnd(0); };
+  v.toolbarButton = [](bool, bool) {};
+  v.workspaceStepDone = [] {};
+  v.lookups = Lookups();
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("brkqry_list_" + std::to_string(getpid()) + ".BIN");
+  v.filePath = [file] { return file.string(); };
+  const platform::Hwnd w = CreateBrokerQueryWindow(0);
+  ASSERT_NE(w, 0u);
+  platform::SendMessage(w, ipc::AM_SHOW_HIDE, 0, 0);
+  BrokerQueryPageEntry first = Trade(500112), second = Trade(500112);
+  second.quantity = 75, second.side = 'S';
+  const std::vector<uint8_t> page = Page({first, second});
+  platform::SendMessage(w, kBrokerQueryPageMessage, 0, platform::LParam(page.data()));
+  platform::SendMessage(w, kBrokerQueryOver, 0, 0);
+  EXPECT_EQ(BrokerQuery().store.rowCount, 0);
+  const platform::Hwnd list = platform::GetDlgItem(w, kBrokerQueryList);
+  const std::vector<platform::ListCell> top = platform::OwnerDrawnItemCells(list, platform::ODT_LISTBOX, 0);
+  const std::vector<platform::ListCell> foot = platform::OwnerDrawnItemCells(list, platform::ODT_LISTBOX, 1);
+  ASSERT_GE(top.size(), 2u);
+  ASSERT_GE(foot.size(), 2u);
+  EXPECT_EQ(top[0].text, " S");
+  EXPECT_EQ(top[1].text, "75");
+  EXPECT_EQ(top[0].textColor, platform::RGB(0, 0, 255));
+  EXPECT_EQ(foot[1].text, "50");
+  EXPECT_EQ(foot[0].textColor, platform::RGB(255, 0, 0));
+  platform::DestroyWindow(w);
+  std::filesystem::remove(file);
 }
