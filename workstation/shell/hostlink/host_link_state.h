@@ -130,6 +130,7 @@ struct CollectorCounters {
   std::atomic<uint64_t> toAdminTuq{0};
   std::atomic<uint64_t> notQueued{0};    // administrator state without the admin trade view
   std::atomic<uint64_t> tuqGrowthRefused{0};
+  std::atomic<uint64_t> wakes{0};        // USHMQ drains (AM_UMS_READY taken)
 };
 
 // A semaphore that is not open (every wait and release fails) until its
@@ -242,6 +243,7 @@ struct HostLinkState {
   std::optional<uint32_t> collectorPendingRead;
   CollectorCounters collector;
   std::atomic<uint64_t> tradesTaken{0};  // TUQ entries the trade thread emptied
+  std::atomic<uint64_t> tradeWakes{0};   // TUQ drains (AM_TUQ_READY taken)
 
   // ---- Administrator state (under MutexToAdm) -------------------------------------------------
   bool adminTradeViewDownloadOver = false;

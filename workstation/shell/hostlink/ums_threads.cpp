@@ -251,7 +251,10 @@ void UmsCollectorThread(HostLinkState* state) {
   while (s.collectorRun) {
     if (!queue.Get(m, filter)) break;
     if (!s.collectorRun || m.message == ipc::AM_COLLECTOR_QUIT) break;
-    if (m.message == ipc::AM_UMS_READY) DrainUshmq(s);
+    if (m.message == ipc::AM_UMS_READY) {
+      ++s.collector.wakes;
+      DrainUshmq(s);
+    }
   }
 }
 
@@ -263,7 +266,10 @@ void TradeUmsThread(HostLinkState* state) {
   for (;;) {
     if (!queue.Get(m, filter)) break;
     if (m.message == ipc::AM_TRADE_THREAD_QUIT && !s.tradeRun) break;
-    if (m.message == ipc::AM_TUQ_READY) DrainTuq(s);
+    if (m.message == ipc::AM_TUQ_READY) {
+      ++s.tradeWakes;
+      DrainTuq(s);
+    }
   }
 }
 
