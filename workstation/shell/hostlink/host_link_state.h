@@ -223,6 +223,10 @@ struct HostLinkState {
   uint32_t tuqHighestIndex = 0;
   uint32_t tuqWrite = 0;
   uint32_t tuqRead = 0;
+  // A wake of the trade thread is on its way: the collector posts
+  // AM_TUQ_READY only when it sets this, the trade thread clears it before
+  // each drain, so a burst wakes it once per drain and not once per trade.
+  std::atomic<bool> tuqWakePending{false};
   // The most entries TUQ may grow to: the memory the system would give.
   size_t tuqEntryLimit = 1'000'000;
   std::vector<ipc::UmsQueueEntry> ouq;
@@ -231,6 +235,9 @@ struct HostLinkState {
   std::vector<ipc::PaintQueueEntry> puq;
   uint32_t puqWrite = 0;
   uint32_t puqRead = 0;
+  // The same for PUQ: the trade thread posts AM_PUQ_READY only when it sets
+  // this, the paint receiver's drain clears it first.
+  std::atomic<bool> puqWakePending{false};
 
   // ---- Worker threads -----------------------------------------------------------------------
   platform::Thread g_hUMSCollectorThread;

@@ -40,6 +40,15 @@ void Post(const platform::Thread& thread, uint32_t message, platform::LParam lPa
 
 uint32_t TuqWrap(const HostLinkState& s) { return s.tuqHighestIndex + 1; }
 
+// The trade thread drains TUQ whole at each wake: a trade written while a
+// wake is still on its way is taken by that wake.
+void WakeTradeThread(HostLinkState& s, uint32_t written) {
+  if (s.tuqWakePending.exchange(true)) return;
+  if (!s.g_TradeUMSProcessorThread.IsStarted() ||
+      !platform::PostThreadMessage(s.g_TradeUMSProcessorThread.Id(), ipc::AM_TUQ_READY, 0, written))
+    s.tuqWakePending = false;
+}
+
 void AdvanceTuqWrite(HostLinkState& s, bool wrap) {
   SemaphoreGuard header(s.tuqHeaderSemaphore, kTuqHeaderTexts, ShowGuardFailure);
   // The collector is the only thread that reads or writes its write position
@@ -116,7 +125,7 @@ bool StoreInTuqWaiting(HostLinkState& s, const uint8_t* message, bool forAdminVi
     if (forAdminView) {
       s.services.postMessage(s.adminTradeView, ipc::AM_ADMIN_TUQ_READY, 0, 0);
     } else {
-      Post(s.g_TradeUMSProcessorThread, ipc::AM_TUQ_READY, written);
+      WakeTradeThread(s, written);
     }
     AdvanceTuqWrite(s, true);
     return true;
@@ -268,6 +277,7 @@ void TradeUmsThread(HostLinkState* state) {
     if (m.message == ipc::AM_TRADE_THREAD_QUIT && !s.tradeRun) break;
     if (m.message == ipc::AM_TUQ_READY) {
       ++s.tradeWakes;
+      s.tuqWakePending = false;
       DrainTuq(s);
     }
   }
@@ -476,6 +486,7 @@ void StartUmsThreads() {
   }
   if (!s.g_TradeUMSProcessorThread.IsStarted()) {
     s.tradeRun = true;
+    s.tuqWakePending = false;
     s.g_TradeUMSProcessorThread = StartWorker("TradeUms", TradeUmsThread, &s, "g_TradeUMSProcessorThread",
                                               "Unable to Set Priority of Trade UMS Thread!");
   }
