@@ -24,6 +24,7 @@
 
 #include "bench/host_chain.h"
 #include "bench/loopback_relay.h"
+#include "platform/window/controls/listview.h"
 #include "testing/exchange/control_server.h"
 #include "testing/exchange/narvplus/sample_references.h"
 #include "workstation/market/scrip_master_state.h"
@@ -103,6 +104,20 @@ struct Chain : benchchain::HostChain {
     };
     OrderTable().services.locationId = [] { return int64_t(0); };
     if (!AllocOrderTable()) return "no order table";
+    if (std::string why = FreshTrades(); !why.empty()) return why;
+    ResetTradesWindow();
+    TradesWindow().showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return 1; };
+    tradesWindow = CreateTradesInfoWindow(mainWindow);
+    if (!tradesWindow) return "no trades window";
+    TradePipeline().paintReceiver = tradesWindow;
+    HostLink().hooks.applyTrade = ProcessQueuedTrade;
+    return {};
+  }
+
+  // An empty trade book, ticker and net positions, and an empty trades list
+  // (the trade thread idle between bursts): every burst meets the same book.
+  std::string FreshTrades() {
+    if (tradesWindow && TradesWindow().list) platform::ListView(TradesWindow().list).DeleteAllItems();
     ResetTrades();
     ResetTradePipeline();
     TradesState& trades = Trades();
@@ -118,12 +133,7 @@ struct Chain : benchchain::HostChain {
     if (!AllocTradeBook()) return "no trade book";
     trades.lastTradeIndex = InitTradeRecords(0);
     if (!AllocTradeTicker() || !AllocNetPositionEntries(1)) return "no ticker or net positions";
-    ResetTradesWindow();
-    TradesWindow().showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return 1; };
-    tradesWindow = CreateTradesInfoWindow(mainWindow);
-    if (!tradesWindow) return "no trades window";
     TradePipeline().paintReceiver = tradesWindow;
-    HostLink().hooks.applyTrade = ProcessQueuedTrade;
     return {};
   }
 
@@ -171,7 +181,8 @@ void BM_FillBurstThroughTheWholeChain(benchmark::State& state) {
   uint64_t collectorWakes = 0, tradeWakes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const int64_t order = chain.RestingOrder();
+    const std::string fresh = chain.FreshTrades();
+    const int64_t order = fresh.empty() ? chain.RestingOrder() : 0;
     if (order == 0) {
       state.SkipWithError("no resting order with the host's order id");
       return;

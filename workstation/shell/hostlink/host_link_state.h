@@ -28,6 +28,7 @@
 #include "ipc/request_slots.h"
 #include "ipc/ums_queue.h"
 #include "platform/kernel/message.h"
+#include "workstation/shell/hostlink/queue_room.h"
 #include "platform/kernel/named_mutex.h"
 #include "platform/kernel/semaphore.h"
 #include "platform/kernel/shared_memory.h"
@@ -227,6 +228,7 @@ struct HostLinkState {
   // AM_TUQ_READY only when it sets this, the trade thread clears it before
   // each drain, so a burst wakes it once per drain and not once per trade.
   std::atomic<bool> tuqWakePending{false};
+  QueueRoom tuqRoom;  // the trade thread frees TUQ entries; the collector waits for one
   // The most entries TUQ may grow to: the memory the system would give.
   size_t tuqEntryLimit = 1'000'000;
   std::vector<ipc::UmsQueueEntry> ouq;
@@ -238,6 +240,7 @@ struct HostLinkState {
   // The same for PUQ: the trade thread posts AM_PUQ_READY only when it sets
   // this, the paint receiver's drain clears it first.
   std::atomic<bool> puqWakePending{false};
+  QueueRoom puqRoom;  // the paint receiver frees PUQ slots; the trade thread waits for one
 
   // ---- Worker threads -----------------------------------------------------------------------
   platform::Thread g_hUMSCollectorThread;

@@ -91,6 +91,7 @@ bool StoreInTuqWaiting(HostLinkState& s, const uint8_t* message, bool forAdminVi
   const int32_t code = static_cast<int32_t>(protocol::LoadLe32(message));
   bool first = true;
   for (;;) {
+    const uint64_t seen = s.tuqRoom.Seen();
     if (!TakeQueueGuard(s, s.tuqSemaphore, "TUQ",
                         first ? "Trade UMS (TUQ)Semaphore Wait Error !!" : "Trade Semaphore Wait Error !!")) {
       LostAtShutdown(code);
@@ -113,7 +114,7 @@ bool StoreInTuqWaiting(HostLinkState& s, const uint8_t* message, bool forAdminVi
         LostAtShutdown(code);
         return false;
       }
-      platform::SleepFor(QueueFullStep());
+      s.tuqRoom.WaitForFreed(seen, QueueFullStep());
       first = false;
       continue;
     }
@@ -402,6 +403,7 @@ void DrainTuq(HostLinkState& s) {
       s.tuqRead = ipc::NextPosition(s.tuqRead, TuqWrap(s));
     }
     ++s.tradesTaken;
+    s.tuqRoom.Freed();
     s.hooks.applyTrade(taken);
   }
 }

@@ -62,6 +62,7 @@ Taken TakeFromPuq(ipc::PaintQueueEntry& out) {
     for (ipc::PaintTradeRow& row : slot.rows) row = ipc::kInitialPaintTradeRow;
   }
   link.puqRead = ipc::NextPosition(link.puqRead, uint32_t(link.puq.size()));
+  link.puqRoom.Freed();
   return Taken::kTaken;
 }
 

@@ -167,6 +167,7 @@ namespace {
 void QueueHeldPaintRecord() {
   TradePipelineState& p = TradePipeline();
   for (;;) {
+    const uint64_t seen = HostLink().puqRoom.Seen();
     {
       std::lock_guard lock(p.heldMutex);
       if (!p.held) return;  // painted by the rebuild meanwhile
@@ -183,7 +184,7 @@ void QueueHeldPaintRecord() {
       p.held.reset();
       return;
     }
-    platform::SleepFor(PuqFullStep());
+    HostLink().puqRoom.WaitForFreed(seen, PuqFullStep());
   }
 }
 
