@@ -117,6 +117,14 @@ struct Chain : benchchain::HostChain {
   // An empty trade book, ticker and net positions, and an empty trades list
   // (the trade thread idle between bursts): every burst meets the same book.
   std::string FreshTrades() {
+    // A wake of the trade thread's own, handled once the thread has left
+    // the last burst's drain: nothing of the book is in use after it.
+    HostLinkState& link = HostLink();
+    const uint64_t wakes = link.tradeWakes;
+    link.tuqWakePending = true;
+    platform::PostThreadMessage(link.g_TradeUMSProcessorThread.Id(), ipc::AM_TUQ_READY, 0, 0);
+    if (!benchchain::Pump([&] { return link.tradeWakes > wakes; }, platform::seconds(10), platform::milliseconds(5)))
+      return "the trade thread does not come back";
     if (tradesWindow && TradesWindow().list) platform::ListView(TradesWindow().list).DeleteAllItems();
     ResetTrades();
     ResetTradePipeline();
