@@ -121,7 +121,6 @@ struct Chain : benchchain::HostChain {
     // the last burst's drain: nothing of the book is in use after it.
     HostLinkState& link = HostLink();
     const uint64_t wakes = link.tradeWakes;
-    link.tuqWakePending = true;
     platform::PostThreadMessage(link.g_TradeUMSProcessorThread.Id(), ipc::AM_TUQ_READY, 0, 0);
     if (!benchchain::Pump([&] { return link.tradeWakes > wakes; }, platform::seconds(10), platform::milliseconds(5)))
       return "the trade thread does not come back";
