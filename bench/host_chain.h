@@ -300,11 +300,13 @@ struct HostChain {
   // The folder `folderName` followed by this process's id, the exchange and
   // the gateway; `olderHostPort`, when given, reads the exchange's port file
   // for the older host's port, which the gateway's site file names too.
+  // `exchangeArguments` go to kdp-exchange besides (a control socket, say).
   std::string StartPrograms(const std::string& folderName,
-                            uint16_t (*olderHostPort)(const std::filesystem::path&) = nullptr) {
+                            uint16_t (*olderHostPort)(const std::filesystem::path&) = nullptr,
+                            const std::vector<std::string>& exchangeArguments = {}) {
     folder = EnterChainFolder(folderName + std::to_string(getpid()));
     uint16_t hostPort = 0;
-    if (std::string why = StartExchange(folder, {}, exchange, hostPort); !why.empty()) return why;
+    if (std::string why = StartExchange(folder, exchangeArguments, exchange, hostPort); !why.empty()) return why;
     uint16_t olderPort = 0;
     if (olderHostPort) {
       olderPort = olderHostPort(folder);

@@ -244,4 +244,30 @@ class OneWayRelay {
   std::thread relay_;
 };
 
+// The fill burst's baseline: `count` frames of `body` (channel 0, its code
+// in its first four bytes) written one by one into the relay's source by a
+// thread of their own, passed on one by one, read one by one by its client.
+// False when the relay broke.
+inline bool PassBurst(OneWayRelay& relay, const std::vector<uint8_t>& body, int count) {
+  const std::vector<uint8_t> frame = Frame(0, body);
+  int32_t code = 0;
+  std::memcpy(&code, body.data(), sizeof code);
+  std::thread host([&] {
+    for (int i = 0; i < count; ++i)
+      if (!SendAll(relay.Source(), frame.data(), frame.size())) return;
+  });
+  int got = 0;
+  while (got < count && relay.Client().FrameWithCode(code)) ++got;
+  host.join();
+  return got == count;
+}
+
+// A trade confirmation's size (1521), as the burst baselines pass it.
+inline std::vector<uint8_t> TradeConfirmationSizedBody() {
+  std::vector<uint8_t> body(256, 1);
+  const int32_t code = 1521;
+  std::memcpy(body.data(), &code, sizeof code);
+  return body;
+}
+
 }  // namespace benchnet

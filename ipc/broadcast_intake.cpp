@@ -45,12 +45,21 @@ void SetSlotRead(BroadcastIntakeState& state, int ring, uint32_t slot) {
 }
 
 // Rings 1 and 2: from the header's read position up to its write position.
-void ProcessPositionedRing(BroadcastIntakeState& state, int ring) {
+// A batch notice whose end this intake has read to already was emptied by
+// an earlier notice's pass (the header had moved on before it): nothing is
+// taken for it. Every batch is announced after it is written, so a record
+// written later has a notice of its own still to come.
+void ProcessPositionedRing(BroadcastIntakeState& state, int ring, platform::LParam param) {
   ipc::NetProcRing* slots = state.rings[static_cast<size_t>(ring)];
   ipc::BroadcastRingHeader* header = state.headers[static_cast<size_t>(ring)];
   platform::Semaphore* data = state.ringSemaphores[static_cast<size_t>(ring)];
   platform::Semaphore* guard = state.headerSemaphores[static_cast<size_t>(ring)];
   if (!slots || !header) return;
+  if (const std::optional<ipc::Ring3Batch> batch = ipc::PositionedBatchOf(param);
+      batch && batch->end == state.readPosition[static_cast<size_t>(ring)] && batch->start != batch->end) {
+    ++state.tally.noticesAlreadyRead;
+    return;
+  }
 
   if (!Take(state, guard, ring)) return;
   uint32_t write = header->nextWrite % ipc::kRingSlots;
@@ -152,7 +161,7 @@ int ProcessBroadcastRing(BroadcastIntakeState& state, platform::WParam ring, pla
   if (ring >= 1 && ring <= 3 && !state.rings[static_cast<size_t>(ring) - 1] && state.attach) state.attach(state);
   switch (ring) {
     case 1:
-    case 2: ProcessPositionedRing(state, static_cast<int>(ring) - 1); return 1;
+    case 2: ProcessPositionedRing(state, static_cast<int>(ring) - 1, param); return 1;
     case 3: ProcessBatch(state, param); return 1;
     default: return 0;
   }

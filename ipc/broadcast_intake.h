@@ -1,5 +1,6 @@
 // The workstation's intake of the broadcast rings: on each AM_BCAST_READY
-// (wParam the ring, lParam the slot or, for ring 3, the batch) the main
+// (wParam the ring, lParam the batch of positions written, or an older
+// receiver's slot for rings 1 and 2) the main
 // window calls `ProcessBroadcastRing`, which empties the ring's full slots in
 // order, one record at a time, into the ring's private buffer and hands each
 // record to the ring's handler: ring 1 to the market data handling, ring 2 to
@@ -44,6 +45,7 @@ struct BroadcastTally {
   std::array<std::atomic<uint64_t>, 3> records{};     // per ring
   std::array<std::map<int32_t, uint64_t>, 3> byCode;  // per ring
   uint64_t semaphoreFailures = 0;
+  uint64_t noticesAlreadyRead = 0;  // rings 1 and 2: batch notices an earlier pass had emptied
 };
 
 struct BroadcastIntakeState {

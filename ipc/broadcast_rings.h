@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace ipc {
 
@@ -56,6 +57,21 @@ inline constexpr int64_t PackRing3Batch(uint32_t start, uint32_t end) {
 inline constexpr Ring3Batch UnpackRing3Batch(int64_t lParam) {
   const auto v = static_cast<uint64_t>(lParam);
   return Ring3Batch{static_cast<uint32_t>(v & 0xFFFFu), static_cast<uint32_t>((v >> 16) & 0xFFFFu)};
+}
+
+// AM_BCAST_READY for rings 1 and 2 carries the batch of positions written
+// since the receiver's last notice of the ring, packed as ring 3's and
+// marked with kPositionedBatchMark; the ring header's write position, stored
+// before the notice, is still what the workstation reads up to. A receiver
+// of the older form names the slot of each record alone, unmarked.
+inline constexpr int64_t kPositionedBatchMark = int64_t(1) << 31;
+inline constexpr int64_t PackPositionedBatch(uint32_t start, uint32_t end) {
+  return PackRing3Batch(start, end) | kPositionedBatchMark;
+}
+// The batch of a marked notice; none for an unmarked one.
+inline constexpr std::optional<Ring3Batch> PositionedBatchOf(int64_t lParam) {
+  if ((lParam & kPositionedBatchMark) == 0) return std::nullopt;
+  return UnpackRing3Batch(lParam & ~kPositionedBatchMark);
 }
 
 }  // namespace ipc

@@ -40,21 +40,20 @@ void ReportWaitFailure(DecoderThread::Setup& setup, std::atomic<bool>& shown) {
   setup.box(text, kNetProcCaption, platform::MB_OK | platform::MB_ICONERROR);
 }
 
-// Threads 1 and 2: every full slot from the read position on.
+// Threads 1 and 2: every full slot from the read position on, announced
+// to the workstation as one batch when the queue is empty.
 void WorkOffQueue(DecoderThread::Shared& s, std::vector<uint8_t>& work) {
   DecoderThread::Setup& setup = s.setup;
   while (s.run.load()) {
     uint32_t length = 0;
     int32_t code = 0;
     const IntQueue::Taken taken = setup.queue->TakeNext(work, length, code);
-    if (taken == IntQueue::Taken::kWaitFailed) {
-      ReportWaitFailure(setup, s.waitShown);
-      return;
-    }
-    if (taken == IntQueue::Taken::kEmpty) return;
+    if (taken == IntQueue::Taken::kWaitFailed) ReportWaitFailure(setup, s.waitShown);
+    if (taken != IntQueue::Taken::kTaken) break;
     DecodeAndPlace(setup.number, std::span<const uint8_t>(work.data(), length), setup.context, *setup.ring,
                    setup.logs, setup.counters);
   }
+  setup.ring->Announce();
 }
 
 // Thread 3: batches from where the last one ended up to the write position.

@@ -62,8 +62,8 @@ BroadcastRingWriter::PutResult BroadcastRingWriter::Put(const RingRecord& record
   setup_.dataSemaphore->Release();
   placed_.fetch_add(1);
 
-  if (setup_.ring != 3 && setup_.notice) setup_.notice(static_cast<platform::WParam>(setup_.ring), position);
   Advance();
+  if (setup_.ring != 3 && ++unannouncedRecords_ >= kMostUnannounced) Announce();
   return PutResult::kPlaced;
 }
 
@@ -71,15 +71,29 @@ void BroadcastRingWriter::PassOver() { Advance(); }
 
 void BroadcastRingWriter::Advance() {
   writePosition_ = writePosition_ + 1 == ipc::kRingSlots ? 0 : writePosition_ + 1;
-  if (setup_.ring == 3 || !setup_.header) return;
-  if (!setup_.headerSemaphore || !TakeUnlessEnding(*setup_.headerSemaphore)) {
-    // The reader copes with a header that lags: it scans the ring when the
-    // positions look equal, and the next record stores the position again.
-    if (!Ending()) ReportOnce(headerWaitShown_, kHeaderWaitErrorFormat);
-    return;
+  moved_ = true;
+}
+
+void BroadcastRingWriter::Announce() {
+  if (setup_.ring == 3 || !moved_) return;
+  const uint32_t start = announcedPosition_;
+  const bool records = unannouncedRecords_ > 0;
+  moved_ = false;
+  unannouncedRecords_ = 0;
+  announcedPosition_ = writePosition_;
+  if (setup_.header) {
+    if (setup_.headerSemaphore && TakeUnlessEnding(*setup_.headerSemaphore)) {
+      setup_.header->nextWrite = writePosition_;
+      setup_.headerSemaphore->Release();
+    } else if (!Ending()) {
+      // The reader copes with a header that lags: it scans the ring when the
+      // positions look equal, and the next announcement stores the position again.
+      ReportOnce(headerWaitShown_, kHeaderWaitErrorFormat);
+    }
   }
-  setup_.header->nextWrite = writePosition_;
-  setup_.headerSemaphore->Release();
+  if (records && setup_.notice) {
+    setup_.notice(static_cast<platform::WParam>(setup_.ring), ipc::PackPositionedBatch(start, writePosition_));
+  }
 }
 
 }  // namespace kolvin

@@ -5,10 +5,13 @@
 // free; a slot the workstation has not emptied yet keeps its record, the new
 // one is logged in the ring's drop log ("Updated" when the decoder has
 // already applied it to the tables, else "Dropped") and lost, and the write
-// position stays. Rings 1 and 2 announce each record with AM_BCAST_READY
-// (wParam the ring, lParam the slot) before the write position is stored in
-// the ring header; ring 3's records are announced by batches (see the
-// decoder threads) and its header is never written.
+// position stays. Rings 1 and 2 are announced by batches too: Announce()
+// stores the write position in the ring header, then posts one
+// AM_BCAST_READY (wParam the ring, lParam the marked batch of positions
+// written since the last one); their decoder threads announce when their
+// queue is empty, and Put itself every kMostUnannounced records, so a long
+// run of datagrams is seen while it lasts. Ring 3's records are announced by
+// its decoder thread's batches and its header is never written.
 //
 // The waits on the ring's and the header's semaphores are bounded (the
 // setting KDP_WAIT_KOLVIN_RING_MS, default 5 s), so a workstation that stops
@@ -59,6 +62,11 @@ class BroadcastRingWriter {
   // Advances past the slot at the write position without writing it (the
   // code that has no decoder still takes a slot of ring 2).
   void PassOver();
+  // Rings 1 and 2: the header's write position and one notice of the
+  // records placed since the last announcement (none when only slots were
+  // passed over); nothing when nothing moved, nor for ring 3.
+  void Announce();
+  static constexpr uint32_t kMostUnannounced = 64;
 
   uint32_t WritePosition() const { return writePosition_; }
   int Ring() const { return setup_.ring; }
@@ -74,6 +82,9 @@ class BroadcastRingWriter {
 
   Setup setup_;
   uint32_t writePosition_ = 0;
+  uint32_t announcedPosition_ = 0;  // the write position the header and the last notice gave
+  uint32_t unannouncedRecords_ = 0;
+  bool moved_ = false;              // the write position moved since the last announcement
   std::atomic<uint64_t> placed_{0};
   std::atomic<uint64_t> lost_{0};
   std::atomic<bool> dataWaitShown_{false};

@@ -193,6 +193,12 @@ TEST(IpcBroadcastRings, Ring3BatchPacksStartLowAndEndHigh) {
   auto batch = UnpackRing3Batch((17 << 16) | 5);
   EXPECT_EQ(batch.start, 5u);
   EXPECT_EQ(batch.end, 17u);
+  // Rings 1 and 2: the same packing, marked; an unmarked slot is no batch.
+  EXPECT_EQ(PackPositionedBatch(598, 3), kPositionedBatchMark | (3 << 16) | 598);
+  ASSERT_TRUE(PositionedBatchOf(PackPositionedBatch(598, 3)));
+  EXPECT_EQ(PositionedBatchOf(PackPositionedBatch(598, 3))->start, 598u);
+  EXPECT_EQ(PositionedBatchOf(PackPositionedBatch(598, 3))->end, 3u);
+  EXPECT_FALSE(PositionedBatchOf(599));
   EXPECT_EQ(NextPosition(599, kRingSlots), 0u);
   EXPECT_EQ(NextPosition(2'999, kUshmqEntries), 0u);
   EXPECT_EQ(NextPosition(7, kUshmqEntries), 8u);

@@ -42,6 +42,22 @@ class BroadcastIntakeRings : public ::testing::Test {
   BroadcastWorkstation ws;
 };
 
+TEST_F(BroadcastIntakeRings, ABatchNoticeAlreadyReadByAnEarlierPassTakesNothing) {
+  Put(1, 0, 1906);
+  Put(1, 1, 1901);
+  ws.Header(0).nextWrite = 2;
+  ws.Process(1, ipc::PackPositionedBatch(0, 1));  // the header had moved on: both are read
+  ws.Process(1, ipc::PackPositionedBatch(1, 2));  // the second batch's own notice
+  EXPECT_EQ(Slots(), (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(ws.Intake().tally.noticesAlreadyRead, 1u);
+  Put(1, 2, 1901);
+  ws.Header(0).nextWrite = 3;
+  ws.Process(1, ipc::PackPositionedBatch(2, 3));
+  EXPECT_EQ(Slots(), (std::vector<uint32_t>{0, 1, 2}));
+  ws.Process(1, 1);  // an older receiver's unmarked slot: the header is read as ever
+  EXPECT_EQ(ws.Intake().tally.noticesAlreadyRead, 1u);
+}
+
 TEST_F(BroadcastIntakeRings, ANoticeThatFindsTwoRecordsHandlesBothAndTheNextFindsNothing) {
   Put(1, 0, 1906);
   Put(1, 1, 1901);

@@ -91,9 +91,18 @@ KDP_CHILD_ROLE(KolvinFullRing) {
   for (size_t at = log.find("Dropped"); at != std::string::npos; at = log.find("Dropped", at + 1)) ++lines;
   KOLVIN_CHECK(lines == 20, std::to_string(lines) + " drop lines");
   KOLVIN_CHECK(run.Workstation().Header(1).nextWrite == 0, "write position");
+  // The notices' batches name the 600 records, each once.
+  auto announced = [&run] {
+    uint32_t records = 0;
+    for (const Notice& n : run.Workstation().Notices()) {
+      const auto batch = ipc::PositionedBatchOf(n.param);
+      if (n.ring == 2 && batch) records += (batch->end + ipc::kRingSlots - batch->start) % ipc::kRingSlots;
+    }
+    return records;
+  };
   const auto until = platform::Now() + platform::seconds(10);
-  while (run.Workstation().Notices().size() < 600 && platform::Now() < until) platform::SleepFor(platform::milliseconds(5));
-  KOLVIN_CHECK(run.Workstation().Notices().size() == 600, std::to_string(run.Workstation().Notices().size()));
+  while (announced() < 600 && platform::Now() < until) platform::SleepFor(platform::milliseconds(5));
+  KOLVIN_CHECK(announced() == 600, std::to_string(announced()) + " records announced");
 
   // The workstation drains again: the ring takes records once more.
   run.Workstation().SetDraining(true);

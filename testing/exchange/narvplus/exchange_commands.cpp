@@ -90,6 +90,10 @@ ExchangeCommands::ExchangeCommands(NarvPlusHost& host, FeedForward feed) : host_
               "the counterparty fills a resting order (all that is open, at its own price); its owner gets the "
               "trade 10500",
               1, 3, [this](const ControlWords& w, std::string_view) { return Fill(w); }});
+  table_.Add({"fills", "fills ORDER COUNT",
+              "the counterparty fills a resting order COUNT times, one unit a trade, at its own price; its owner "
+              "gets COUNT trades 10500 at once",
+              2, 2, [this](const ControlWords& w, std::string_view) { return FillInUnits(w); }});
   table_.Add({"refuse", "refuse ORDER STATUS",
               "takes a resting or held order out; its owner gets the order event 10117 with STATUS", 2, 2,
               [this](const ControlWords& w, std::string_view) { return Refuse(w); }});
@@ -236,6 +240,36 @@ std::string ExchangeCommands::Fill(const ControlWords& w) {
     answer = std::string("ok filled ") + HostSegmentName(*segment) + " order " + std::to_string(order) + ": " +
              std::to_string(filling) + " at " + FormatControlPrice(price.value_or(resting->price), PriceUnit(*segment)) +
              ", " + std::to_string(after ? after->quantity : 0) + " open";
+  });
+  return ran ? answer : kNotRunning;
+}
+
+std::string ExchangeCommands::FillInUnits(const ControlWords& w) {
+  int64_t order = 0, count = 0;
+  if (!ParseControlNumber(w[0], 1, INT64_MAX, order)) return "error \"" + std::string(w[0]) + "\" is not an order number";
+  if (!ParseControlNumber(w[1], 1, 1'000'000, count)) {
+    return "error \"" + std::string(w[1]) + "\" is not a count of trades (1 to 1000000)";
+  }
+  std::string answer;
+  const bool ran = host_.Run([&](HostEngine& engine, HostEngine::Effects& effects) {
+    const std::optional<HostSegment> segment = engine.SegmentOfOrder(order);
+    const std::optional<RestingOrder> resting = segment ? engine.Book(*segment).Find(order) : std::nullopt;
+    if (!resting) {
+      answer = "error order " + std::to_string(order) + " does not rest in the book";
+      return;
+    }
+    if (count > resting->quantity) {
+      answer = "error order " + std::to_string(order) + " has only " + std::to_string(resting->quantity) + " open";
+      return;
+    }
+    for (int64_t i = 0; i < count; ++i) {
+      if (!engine.Cross(*segment, order, 1, effects)) {
+        answer = "error order " + std::to_string(order) + " could not be filled after " + std::to_string(i) + " trades";
+        return;
+      }
+    }
+    answer = std::string("ok filled ") + HostSegmentName(*segment) + " order " + std::to_string(order) + ": " +
+             std::to_string(count) + " trades of 1, " + std::to_string(resting->quantity - count) + " open";
   });
   return ran ? answer : kNotRunning;
 }

@@ -108,6 +108,7 @@ class ExchangeCommands {
 
  private:
   std::string Fill(const ControlWords& w);
+  std::string FillInUnits(const ControlWords& w);  // fills ORDER COUNT: COUNT trades of one unit
   std::string Refuse(const ControlWords& w);
   std::string Limits(const ControlWords& w);
   // limit_commands.cpp: limits TRADER SEG KEY=VALUE..., rrm SEG.

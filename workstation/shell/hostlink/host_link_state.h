@@ -28,6 +28,7 @@
 #include "ipc/request_slots.h"
 #include "ipc/ums_queue.h"
 #include "platform/kernel/message.h"
+#include "workstation/shell/hostlink/queue_room.h"
 #include "platform/kernel/named_mutex.h"
 #include "platform/kernel/semaphore.h"
 #include "platform/kernel/shared_memory.h"
@@ -130,6 +131,7 @@ struct CollectorCounters {
   std::atomic<uint64_t> toAdminTuq{0};
   std::atomic<uint64_t> notQueued{0};    // administrator state without the admin trade view
   std::atomic<uint64_t> tuqGrowthRefused{0};
+  std::atomic<uint64_t> wakes{0};        // USHMQ drains (AM_UMS_READY taken)
 };
 
 // A semaphore that is not open (every wait and release fails) until its
@@ -222,6 +224,11 @@ struct HostLinkState {
   uint32_t tuqHighestIndex = 0;
   uint32_t tuqWrite = 0;
   uint32_t tuqRead = 0;
+  // A wake of the trade thread is on its way: the collector posts
+  // AM_TUQ_READY only when it sets this, the trade thread clears it before
+  // each drain, so a burst wakes it once per drain and not once per trade.
+  std::atomic<bool> tuqWakePending{false};
+  QueueRoom tuqRoom;  // the trade thread frees TUQ entries; the collector waits for one
   // The most entries TUQ may grow to: the memory the system would give.
   size_t tuqEntryLimit = 1'000'000;
   std::vector<ipc::UmsQueueEntry> ouq;
@@ -230,6 +237,10 @@ struct HostLinkState {
   std::vector<ipc::PaintQueueEntry> puq;
   uint32_t puqWrite = 0;
   uint32_t puqRead = 0;
+  // The same for PUQ: the trade thread posts AM_PUQ_READY only when it sets
+  // this, the paint receiver's drain clears it first.
+  std::atomic<bool> puqWakePending{false};
+  QueueRoom puqRoom;  // the paint receiver frees PUQ slots; the trade thread waits for one
 
   // ---- Worker threads -----------------------------------------------------------------------
   platform::Thread g_hUMSCollectorThread;
@@ -242,6 +253,7 @@ struct HostLinkState {
   std::optional<uint32_t> collectorPendingRead;
   CollectorCounters collector;
   std::atomic<uint64_t> tradesTaken{0};  // TUQ entries the trade thread emptied
+  std::atomic<uint64_t> tradeWakes{0};   // TUQ drains (AM_TUQ_READY taken)
 
   // ---- Administrator state (under MutexToAdm) -------------------------------------------------
   bool adminTradeViewDownloadOver = false;

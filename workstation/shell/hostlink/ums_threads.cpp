@@ -40,6 +40,15 @@ void Post(const platform::Thread& thread, uint32_t message, platform::LParam lPa
 
 uint32_t TuqWrap(const HostLinkState& s) { return s.tuqHighestIndex + 1; }
 
+// The trade thread drains TUQ whole at each wake: a trade written while a
+// wake is still on its way is taken by that wake.
+void WakeTradeThread(HostLinkState& s, uint32_t written) {
+  if (s.tuqWakePending.exchange(true)) return;
+  if (!s.g_TradeUMSProcessorThread.IsStarted() ||
+      !platform::PostThreadMessage(s.g_TradeUMSProcessorThread.Id(), ipc::AM_TUQ_READY, 0, written))
+    s.tuqWakePending = false;
+}
+
 void AdvanceTuqWrite(HostLinkState& s, bool wrap) {
   SemaphoreGuard header(s.tuqHeaderSemaphore, kTuqHeaderTexts, ShowGuardFailure);
   // The collector is the only thread that reads or writes its write position
@@ -82,6 +91,7 @@ bool StoreInTuqWaiting(HostLinkState& s, const uint8_t* message, bool forAdminVi
   const int32_t code = static_cast<int32_t>(protocol::LoadLe32(message));
   bool first = true;
   for (;;) {
+    const uint64_t seen = s.tuqRoom.Seen();
     if (!TakeQueueGuard(s, s.tuqSemaphore, "TUQ",
                         first ? "Trade UMS (TUQ)Semaphore Wait Error !!" : "Trade Semaphore Wait Error !!")) {
       LostAtShutdown(code);
@@ -104,7 +114,7 @@ bool StoreInTuqWaiting(HostLinkState& s, const uint8_t* message, bool forAdminVi
         LostAtShutdown(code);
         return false;
       }
-      platform::SleepFor(QueueFullStep());
+      s.tuqRoom.WaitForFreed(seen, QueueFullStep());
       first = false;
       continue;
     }
@@ -116,7 +126,7 @@ bool StoreInTuqWaiting(HostLinkState& s, const uint8_t* message, bool forAdminVi
     if (forAdminView) {
       s.services.postMessage(s.adminTradeView, ipc::AM_ADMIN_TUQ_READY, 0, 0);
     } else {
-      Post(s.g_TradeUMSProcessorThread, ipc::AM_TUQ_READY, written);
+      WakeTradeThread(s, written);
     }
     AdvanceTuqWrite(s, true);
     return true;
@@ -251,7 +261,10 @@ void UmsCollectorThread(HostLinkState* state) {
   while (s.collectorRun) {
     if (!queue.Get(m, filter)) break;
     if (!s.collectorRun || m.message == ipc::AM_COLLECTOR_QUIT) break;
-    if (m.message == ipc::AM_UMS_READY) DrainUshmq(s);
+    if (m.message == ipc::AM_UMS_READY) {
+      ++s.collector.wakes;
+      DrainUshmq(s);
+    }
   }
 }
 
@@ -263,7 +276,11 @@ void TradeUmsThread(HostLinkState* state) {
   for (;;) {
     if (!queue.Get(m, filter)) break;
     if (m.message == ipc::AM_TRADE_THREAD_QUIT && !s.tradeRun) break;
-    if (m.message == ipc::AM_TUQ_READY) DrainTuq(s);
+    if (m.message == ipc::AM_TUQ_READY) {
+      ++s.tradeWakes;
+      s.tuqWakePending = false;
+      DrainTuq(s);
+    }
   }
 }
 
@@ -386,6 +403,7 @@ void DrainTuq(HostLinkState& s) {
       s.tuqRead = ipc::NextPosition(s.tuqRead, TuqWrap(s));
     }
     ++s.tradesTaken;
+    s.tuqRoom.Freed();
     s.hooks.applyTrade(taken);
   }
 }
@@ -470,6 +488,7 @@ void StartUmsThreads() {
   }
   if (!s.g_TradeUMSProcessorThread.IsStarted()) {
     s.tradeRun = true;
+    s.tuqWakePending = false;
     s.g_TradeUMSProcessorThread = StartWorker("TradeUms", TradeUmsThread, &s, "g_TradeUMSProcessorThread",
                                               "Unable to Set Priority of Trade UMS Thread!");
   }

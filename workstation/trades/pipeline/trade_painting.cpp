@@ -62,6 +62,7 @@ Taken TakeFromPuq(ipc::PaintQueueEntry& out) {
     for (ipc::PaintTradeRow& row : slot.rows) row = ipc::kInitialPaintTradeRow;
   }
   link.puqRead = ipc::NextPosition(link.puqRead, uint32_t(link.puq.size()));
+  link.puqRoom.Freed();
   return Taken::kTaken;
 }
 
@@ -141,6 +142,9 @@ void PaintConfirmedTrades(const ipc::PaintQueueEntry& record) {
 int DrainPaintQueue() {
   HostLinkState& link = HostLink();
   if (link.puq.empty()) return 0;
+  // Cleared before the write position is read: a record put after this
+  // wakes the receiver again.
+  link.puqWakePending = false;
   const uint32_t size = uint32_t(link.puq.size());
   uint32_t write = 0, read = 0;
   {

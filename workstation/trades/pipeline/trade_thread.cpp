@@ -38,10 +38,17 @@ std::string Lost(const protocol::TradeConfirmEntry& e, std::string_view why) {
 
 bool LooksUp(char kind) { return kind == 'L' || kind == 'B' || kind == 'K' || kind == 'G'; }
 
-void PostPaintReady() {
+bool PostPaintReady() {
   TradesState& s = Trades();
   const platform::Hwnd receiver = TradePipeline().paintReceiver;
-  if (receiver != 0 && s.services.postMessage) s.services.postMessage(receiver, ipc::AM_PUQ_READY, 0, 0);
+  return receiver != 0 && s.services.postMessage && s.services.postMessage(receiver, ipc::AM_PUQ_READY, 0, 0);
+}
+
+// The paint receiver drains PUQ whole at each wake: a record put while a
+// wake is still on its way is painted by that wake.
+void WakePaintReceiver() {
+  std::atomic<bool>& pending = HostLink().puqWakePending;
+  if (!pending.exchange(true) && !PostPaintReady()) pending = false;
 }
 
 // Into the PUQ slot at the write position when it is free; false when full (or no PUQ).
@@ -160,12 +167,13 @@ namespace {
 void QueueHeldPaintRecord() {
   TradePipelineState& p = TradePipeline();
   for (;;) {
+    const uint64_t seen = HostLink().puqRoom.Seen();
     {
       std::lock_guard lock(p.heldMutex);
       if (!p.held) return;  // painted by the rebuild meanwhile
       if (TryPutIntoPuq(*p.held)) {
         p.held.reset();
-        PostPaintReady();
+        WakePaintReceiver();
         return;
       }
     }
@@ -176,7 +184,7 @@ void QueueHeldPaintRecord() {
       p.held.reset();
       return;
     }
-    platform::SleepFor(PuqFullStep());
+    HostLink().puqRoom.WaitForFreed(seen, PuqFullStep());
   }
 }
 

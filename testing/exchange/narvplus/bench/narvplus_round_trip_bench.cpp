@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include "platform/kernel/process.h"
 #include "platform/net/tcp.h"
@@ -115,19 +114,10 @@ void BM_TwoHopRelayBurst(benchmark::State& state) {
     state.SkipWithError("no loopback relay");
     return;
   }
-  std::vector<uint8_t> body(256, 1);
-  protocol::StoreLe32(body.data(), 1521);
-  const std::vector<uint8_t> frame = benchnet::Frame(0, body);
+  const std::vector<uint8_t> body = benchnet::TradeConfirmationSizedBody();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    std::thread host([&] {
-      for (int i = 0; i < kBurst; ++i)
-        if (!benchnet::SendAll(relay.Source(), frame.data(), frame.size())) return;
-    });
-    int got = 0;
-    while (got < kBurst && relay.Client().FrameWithCode(1521)) ++got;
-    host.join();
-    if (got != kBurst) {
+    if (!benchnet::PassBurst(relay, body, kBurst)) {
       state.SkipWithError("the relay broke");
       return;
     }

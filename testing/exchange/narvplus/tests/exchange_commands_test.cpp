@@ -95,6 +95,10 @@ TEST_F(ExchangeCommandsTest, BadCommandsAreRefusedAndChangeNothing) {
       {"fill " + id + " -1", "error \"-1\" is not a quantity"},
       {"fill " + id + " 1 99.505", "error \"99.505\" is not a price"},
       {"fill " + id + " 1 0", "error \"0\" is not a price"},
+      {"fills " + id, "error usage: fills ORDER COUNT"},
+      {"fills " + id + " 0", "error \"0\" is not a count of trades"},
+      {"fills " + id + " 6", "error order " + id + " has only 5 open"},
+      {"fills 999 1", "error order 999 does not rest"},
       {"refuse " + id, "error usage: refuse ORDER STATUS"},
       {"refuse " + id + " 0", "error \"0\" is not a status"},
       {"refuse " + id + " 40000", "error \"40000\" is not a status"},
@@ -157,6 +161,13 @@ TEST_F(ExchangeCommandsTest, BadCommandsAreRefusedAndChangeNothing) {
   auto trade = client.Read();
   ASSERT_TRUE(trade);
   EXPECT_EQ(trade->templateId, 10500);
+  EXPECT_EQ(Ask("fills " + id + " 2"), "ok filled EQ order " + id + ": 2 trades of 1, 2 open");
+  for (int64_t left : {3, 2}) {
+    trade = client.Read();
+    ASSERT_TRUE(trade);
+    EXPECT_EQ(trade->fields.Number("LastQty"), 1);
+    EXPECT_EQ(trade->fields.Number("LeavesQty"), left);
+  }
 }
 
 TEST_F(ExchangeCommandsTest, EachCommandSendsWhatTheHostWould) {
