@@ -17,6 +17,12 @@ function(kdp_library name)
   endif()
 endfunction()
 
+# A test program's own code is glue around the libraries it tests, which keep
+# the build's optimisation: compiled at -O1 it builds in three quarters of the
+# time at -O2 and runs alike. Its precompiled header is built the same way
+# (one built at another level crashes GCC 12).
+set(KDP_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+
 option(KDP_UNITY_TESTS "Compile each test program's files in batches (unity build)" ON)
 set(KDP_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one translation unit")
 
@@ -28,6 +34,8 @@ function(kdp_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kdp_test_support)
+  target_compile_options(${name} PRIVATE ${KDP_TEST_CODE_OPTIONS})
+  set_property(TARGET ${name} PROPERTY KDP_TEST_PROGRAM ON)
   # A test file spends most of its compile on GoogleTest, the standard
   # headers and the same templates as its neighbours: compiled a batch to a
   # translation unit, a test program costs a third of the time. Names local
@@ -38,11 +46,7 @@ function(kdp_test name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KDP_UNITY_BATCH_SIZE})
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
-  # Test programs find the built suite through these.
-  target_compile_definitions(${name} PRIVATE
-    KDP_BUILD_DIR="${CMAKE_BINARY_DIR}"
-    KDP_INSTALL_DIR="${KDP_INSTALL_DIR}"
-    KDP_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Test programs find the built suite through testing/support/build_paths.h.
   # Each case also carries its program's name as a label (ctest -L ipc_tests).
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
