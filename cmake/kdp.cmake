@@ -19,8 +19,8 @@ endfunction()
 
 # A test program's own code is glue around the libraries it tests, which keep
 # the build's optimisation: compiled at -O1 it builds in three quarters of the
-# time at -O2 and runs alike. Its precompiled header is built the same way
-# (one built at another level crashes GCC 12).
+# time it takes at -O2. Its precompiled header is built the same way (one
+# built at another optimisation level than its user crashes GCC 12).
 set(KDP_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 
 option(KDP_UNITY_TESTS "Compile each test program's files in batches (unity build)" ON)
