@@ -17,6 +17,12 @@ function(kdp_library name)
   endif()
 endfunction()
 
+# A test program's own code is glue around the libraries it tests, which keep
+# the build's optimisation: compiled at -O1 it builds in three quarters of the
+# time it takes at -O2. Its precompiled header is built the same way (one
+# built at another optimisation level than its user crashes GCC 12).
+set(KDP_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+
 option(KDP_UNITY_TESTS "Compile each test program's files in batches (unity build)" ON)
 set(KDP_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one translation unit")
 
@@ -28,25 +34,84 @@ function(kdp_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kdp_test_support)
+  target_compile_options(${name} PRIVATE ${KDP_TEST_CODE_OPTIONS})
+  set_property(TARGET ${name} PROPERTY KDP_TEST_PROGRAM ON)
   # A test file spends most of its compile on GoogleTest, the standard
   # headers and the same templates as its neighbours: compiled a batch to a
   # translation unit, a test program costs a third of the time. Names local
   # to a file share the batch, so two test files of a program keep theirs apart.
   # A fixture in a file's anonymous namespace is not "in a header" there,
-  # whatever the compiler makes of an included file.
+  # whatever the compiler makes of an included file. The batches are written
+  # by kdp_batch_test_files() once every folder is in.
   if(KDP_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KDP_UNITY_BATCH_SIZE})
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
-  # Test programs find the built suite through these.
-  target_compile_definitions(${name} PRIVATE
-    KDP_BUILD_DIR="${CMAKE_BINARY_DIR}"
-    KDP_INSTALL_DIR="${KDP_INSTALL_DIR}"
-    KDP_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # Test programs find the built suite through testing/support/build_paths.h.
   # Each case also carries its program's name as a label (ctest -L ipc_tests).
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${KDP_TEST_TIMEOUT} LABELS "${name};${ARG_LABELS}")
+endfunction()
+
+# The targets of `dir` and of every folder below it.
+function(_kdp_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    _kdp_targets_below(${sub} below)
+    list(APPEND targets ${below})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Writes the batches of every test program still marked UNITY_BUILD (a folder
+# may turn it off, a file may stay alone: kdp_test_alone) and compiles those in
+# place of its files. CMake's own batches include each file by its absolute
+# path, which lands in the object (every assertion's file name), so no two
+# clones would share one in a compiler cache; these name each file from the
+# sources' root, found through the include path, and are alike in every clone.
+# Called once, after every folder is added.
+function(kdp_batch_test_files)
+  _kdp_targets_below(${PROJECT_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(test_program ${target} KDP_TEST_PROGRAM)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(NOT test_program OR NOT unity)
+      continue()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(kept "")
+    set(batched "")
+    foreach(source ${sources})
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+      get_source_file_property(alone ${path} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+      if(path MATCHES "\\.cpp$" AND NOT alone)
+        file(RELATIVE_PATH from_root ${PROJECT_SOURCE_DIR} ${path})
+        list(APPEND batched ${from_root})
+      else()
+        list(APPEND kept ${source})
+      endif()
+    endforeach()
+    set(index 0)
+    while(batched)
+      set(text "")
+      foreach(unused RANGE 1 ${KDP_UNITY_BATCH_SIZE})
+        if(batched)
+          list(POP_FRONT batched from_root)
+          string(APPEND text "#include \"${from_root}\"\n")
+        endif()
+      endforeach()
+      set(file ${binary_dir}/${target}_batches/batch_${index}.cpp)
+      file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
+      list(APPEND kept ${file})
+      math(EXPR index "${index} + 1")
+    endwhile()
+    set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+  endforeach()
 endfunction()
 
 # Test files compiled on their own, outside their program's batches, because

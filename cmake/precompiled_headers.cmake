@@ -7,7 +7,7 @@
 # by a small target of its own and reused by every target of its family:
 #   kdp_pch_standard   libraries, programs and benchmarks
 #   kdp_pch_qt         the same built with Qt's flags (-fPIC, the Qt macros)
-#   kdp_pch_tests      test programs and what links GoogleTest
+#   kdp_pch_tests      test programs (kdp_test), built as they are (-O1)
 #   kdp_pch_tests_qt   test programs built with Qt's flags
 # kdp_precompile_headers(), called once after every folder is added, picks
 # each target's family from what it links, so new folders and new files need
@@ -24,14 +24,18 @@
 # warning, the headers then read as text, never an error.
 #
 # KDP_PRECOMPILED_HEADERS=OFF builds without them: every file still includes
-# what it uses. They do not suit compiles through ccache:
-# a precompiled header holds its build folder's paths, so with one no two
-# clones or worktrees would share a cached object, and a warm cache saves
-# more than the headers do; a first build without a cache is where they pay.
-
-# Off by default for now: the whole suite has yet to be built and tested with
-# them on, and they loosen a few of GCC 12's warnings (above).
-option(KDP_PRECOMPILED_HEADERS "Precompile the standard, GoogleTest and Qt headers" OFF)
+# what it uses. They are on by default unless compiles go through ccache: a
+# precompiled header holds its build folder's paths, so with one no two clones
+# or worktrees would share a cached object, and a warm cache saves more than
+# the headers do; a first build without a cache (a new machine, CI) is where
+# they pay. A build with them keeps GCC 12's warnings above loosened; one
+# through ccache keeps every warning an error.
+if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(kdp_pch_default OFF)
+else()
+  set(kdp_pch_default ON)
+endif()
+option(KDP_PRECOMPILED_HEADERS "Precompile the standard, GoogleTest and Qt headers" ${kdp_pch_default})
 set(KDP_PCH_QUIET_WARNINGS "")
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   set(KDP_PCH_QUIET_WARNINGS -Wno-array-bounds -Wno-stringop-overflow -Wno-error=stringop-overread
@@ -47,17 +51,6 @@ if(KDP_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
   set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_ctime,include_file_mtime
       ${CMAKE_CXX_COMPILER_LAUNCHER})
 endif()
-
-# The targets of `dir` and of every folder below it.
-function(_kdp_targets_below dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    _kdp_targets_below(${sub} below)
-    list(APPEND targets ${below})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
 
 # Every library `target` links, directly or through the libraries' interfaces.
 function(_kdp_link_closure target out)
@@ -88,8 +81,11 @@ function(_kdp_pch_owner name header)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch/${header})
-  if(name MATCHES "tests" AND KDP_UNITY_TESTS)
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  if(name MATCHES "tests")
+    target_compile_options(${name} PRIVATE ${KDP_TEST_CODE_OPTIONS})
+    if(KDP_UNITY_TESTS)
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
@@ -125,6 +121,12 @@ function(kdp_precompile_headers)
       continue()
     endif()
     if(closure MATCHES "(^|;)GTest::")
+      # Only test programs are built like the test header; the rest that
+      # links GoogleTest (the test support, two benchmarks) reads it as text.
+      get_target_property(test_program ${target} KDP_TEST_PROGRAM)
+      if(NOT test_program)
+        continue()
+      endif()
       if(family STREQUAL "qt")
         set(family tests_qt)
       else()

@@ -16,6 +16,7 @@
 
 #include "dorvik/framework/report_steps.h"
 #include "platform/window/message_box.h"
+#include "testing/support/build_paths.h"
 
 namespace dorvik::testing {
 

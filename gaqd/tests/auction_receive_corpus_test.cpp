@@ -6,6 +6,7 @@
 
 #include "gaqd/fuzz/auction_receive_fuzz_input.h"
 #include "gaqd_test_support.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/corpus_replay.h"
 
 namespace {

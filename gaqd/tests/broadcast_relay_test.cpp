@@ -19,6 +19,7 @@
 #include "platform/net/udp.h"
 #include "protocol/byte_reader.h"
 #include "testing/exchange/broadcast_encoder.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 #include "testing/support/role_checks.h"

@@ -25,6 +25,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 
 namespace {
 

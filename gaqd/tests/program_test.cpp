@@ -10,6 +10,7 @@
 #include "gaqd_test_support.h"
 #include "platform/files/profile.h"
 #include "platform/kernel/process.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kolvin/fuzz/decoder_fuzz_input.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/corpus_replay.h"
 
 namespace {

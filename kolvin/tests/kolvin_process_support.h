@@ -29,6 +29,7 @@
 #include "platform/window/window.h"
 #include "testing/exchange/feed_sender.h"
 #include "testing/generators/master_generator.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/companion_road.h"
 
 namespace kolvintest {

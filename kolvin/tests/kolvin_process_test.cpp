@@ -8,6 +8,7 @@
 #include "kolvin/tests/kolvin_process_support.h"
 #include "kolvin/tests/kolvin_sample_records.h"
 #include "platform/net/address.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 

@@ -12,6 +12,7 @@
 #include "launcher/tests/server_tree.h"
 #include "platform/qt/display.h"
 #include "platform/window/timer.h"
+#include "testing/support/build_paths.h"
 
 namespace launchertest {
 namespace {

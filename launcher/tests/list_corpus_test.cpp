@@ -9,6 +9,7 @@
 #include <string>
 
 #include "launcher/fuzz/list_fuzz_input.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/corpus_replay.h"
 
 namespace {

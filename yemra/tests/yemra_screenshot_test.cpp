@@ -6,6 +6,7 @@
 
 #include "platform/qt/display.h"
 #include "platform/window/messages.h"
+#include "testing/support/build_paths.h"
 #include "yemra/menu/menu_file.h"
 #include "yemra/shell/main_box_ops.h"
 #include "yemra/tests/yemra_fixture.h"

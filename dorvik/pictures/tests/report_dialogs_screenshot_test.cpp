@@ -20,6 +20,7 @@
 #include "platform/window/messages.h"
 #include "dorvik/pictures/tests/offscreen_dorvik.h"
 #include "testing/driver/driver.h"
+#include "testing/support/build_paths.h"
 
 namespace fs = std::filesystem;
 

@@ -21,6 +21,7 @@
 #include "platform/kernel/process.h"
 #include "dorvik/pictures/tests/offscreen_dorvik.h"
 #include "testing/driver/driver.h"
+#include "testing/support/build_paths.h"
 
 namespace fs = std::filesystem;
 using namespace dorvik::pictures;

@@ -21,6 +21,7 @@
 #include "platform/window/dialog_template.h"
 #include "platform/window/gdi.h"
 #include "platform/window/messages.h"
+#include "testing/support/build_paths.h"
 
 namespace platform {
 namespace {

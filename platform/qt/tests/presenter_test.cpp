@@ -24,6 +24,7 @@
 #include "platform/window/message_box.h"
 #include "platform/window/msgbox_script.h"
 #include "platform/window/presenter.h"
+#include "testing/support/build_paths.h"
 
 namespace platform {
 namespace {

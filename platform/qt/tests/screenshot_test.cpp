@@ -11,6 +11,7 @@
 #include "platform/qt/screenshots.h"
 #include "platform/qt/tests/renderer_fixture.h"
 #include "platform/window/dialog.h"
+#include "testing/support/build_paths.h"
 
 namespace platform {
 namespace {

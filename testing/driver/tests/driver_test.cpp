@@ -27,6 +27,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/timer.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 
 namespace {

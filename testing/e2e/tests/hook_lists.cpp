@@ -11,6 +11,7 @@
 
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/support/build_paths.h"
 
 namespace e2e {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "testing/e2e/tests/road_run.h"
+#include "testing/support/build_paths.h"
 
 namespace fs = std::filesystem;
 

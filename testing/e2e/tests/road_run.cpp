@@ -19,6 +19,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "testing/support/test_waits.h"
 #include "testing/downloads/download_tree.h"

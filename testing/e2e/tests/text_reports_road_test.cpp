@@ -33,6 +33,7 @@
 #include "testing/generators/dormant_files.h"
 #include "testing/generators/master_generator.h"
 #include "testing/generators/report_files.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 
 namespace {

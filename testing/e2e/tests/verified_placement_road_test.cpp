@@ -29,6 +29,7 @@
 #include "testing/downloads/download_tree.h"
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 #include "testing/support/role_checks.h"

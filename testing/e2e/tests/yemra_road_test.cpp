@@ -32,6 +32,7 @@
 #include "testing/e2e/tests/hook_lists.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/settlement/settlement_server.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 #include "testing/support/role_checks.h"

@@ -17,6 +17,7 @@
 #include "testing/exchange/control_lines.h"
 #include "testing/exchange/control_server.h"
 #include "testing/generators/master_generator.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 #include "testing/support/role_checks.h"

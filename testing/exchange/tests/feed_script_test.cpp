@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "protocol/byte_reader.h"
+#include "testing/support/build_paths.h"
 
 namespace testexchange {
 namespace {

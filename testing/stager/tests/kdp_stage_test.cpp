@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "testing/stager/tests/stager_test_support.h"
+#include "testing/support/build_paths.h"
 
 namespace {
 

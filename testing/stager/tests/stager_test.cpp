@@ -12,6 +12,7 @@
 #include "testing/stager/staged_keys.h"
 #include "testing/stager/tests/stager_test_support.h"
 #include "ipc/logon_handover.h"
+#include "testing/support/build_paths.h"
 
 namespace {
 

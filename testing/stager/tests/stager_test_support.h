@@ -10,6 +10,7 @@
 #include <string>
 
 #include "testing/stager/stager.h"
+#include "testing/support/build_paths.h"
 
 namespace stagertest {
 

@@ -11,6 +11,7 @@
 #include "platform/window/gdi.h"
 #include "platform/window/resources.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/pictures/picture_book.h"
 
 namespace {

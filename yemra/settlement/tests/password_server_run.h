@@ -14,6 +14,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/process.h"
+#include "testing/support/build_paths.h"
 
 namespace yemra {
 
@@ -29,7 +30,7 @@ struct PasswordServerRun {
     fs::remove(portFile);
     arguments.insert(arguments.end(), {"--port-file", portFile.string()});
     platform::StartOptions options;
-    options.installFolder = KDP_BUILD_DIR "/testing/exchange/settlement";
+    options.installFolder = std::filesystem::path(KDP_BUILD_DIR) / "testing/exchange/settlement";
     platform::StartResult started = platform::StartProgram("kdp-settlement-server", arguments, options);
     if (!started.Started()) {
       std::fprintf(stderr, "cannot start kdp-settlement-server: %s\n", started.detail.c_str());

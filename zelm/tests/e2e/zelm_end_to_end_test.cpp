@@ -15,6 +15,7 @@
 #include "protocol/byte_reader.h"
 #include "testing/peers/fake_gateway.h"
 #include "testing/peers/fake_workstation.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 
 namespace {

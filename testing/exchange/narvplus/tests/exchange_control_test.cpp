@@ -16,6 +16,7 @@
 #include "testing/exchange/control_lines.h"
 #include "testing/exchange/narvplus/host_engine.h"
 #include "testing/exchange/narvplus/sample_references.h"
+#include "testing/support/build_paths.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(ExchangeControlProgram, AFillAndADropGivenOnTheControlSocketReachTheSession
   const std::filesystem::path portFile = folder / "ports.txt";
   const std::string control = (folder / "exchange.control").string();
   platform::StartOptions options;
-  options.installFolder = KDP_BUILD_DIR "/testing/exchange/narvplus";
+  options.installFolder = std::filesystem::path(KDP_BUILD_DIR) / "testing/exchange/narvplus";
   platform::StartResult started = platform::StartProgram(
       "kdp-exchange", {"--port-file", portFile.string(), "--segments", "EQ", "--control", control, "--no-stdin"},
       options);

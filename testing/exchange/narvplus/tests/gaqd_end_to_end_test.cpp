@@ -15,6 +15,7 @@
 #include "protocol/trade_confirm.h"
 #include "testing/exchange/narvplus/exchange_commands.h"
 #include "testing/exchange/narvplus/narvplus_host.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 
 namespace {

@@ -8,6 +8,8 @@
 // the trader's log-on and orders.
 #include <gtest/gtest.h>
 
+// The build's folders first: the gateway road reads KDP_INSTALL_DIR.
+#include "testing/support/build_paths.h"
 #include "bench/gateway_road.h"
 #include "gaqd/tests/fake_zelm.h"
 #include "gaqd/tests/gaqd_test_support.h"

@@ -11,6 +11,7 @@
 #include "host_client.h"
 #include "platform/kernel/process.h"
 #include "testing/exchange/narvplus/narvplus_host.h"
+#include "testing/support/build_paths.h"
 
 namespace {
 
@@ -799,7 +800,7 @@ TEST(NarvPlusHostProgram, WritesItsPortsAndServes) {
     out << "# refuse the derivative segment's log-ons\nrefuse-logon DER 16001 Segment closed\n";
   }
   platform::StartOptions options;
-  options.installFolder = KDP_BUILD_DIR "/testing/exchange/narvplus";
+  options.installFolder = std::filesystem::path(KDP_BUILD_DIR) / "testing/exchange/narvplus";
   options.environment = {{"KDP_TODAY", "2024-03-15"}, {"KDP_NOW", "09:15:00"}};
   platform::StartResult started = platform::StartProgram(
       "kdp-exchange",

@@ -22,6 +22,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/msgbox_script.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/admin/profiles/alerts_profile_window.h"
 #include "workstation/admin/profiles/client_profile_store.h"
 #include "workstation/admin/profiles/client_profile_window.h"

@@ -1,6 +1,7 @@
 // "Configuration Settings" in a folder of its own: view and edit mode, a Save
 // that writes the site keys in their order and puts the periods in force, a
 // refused Save that writes nothing, a Close that shows the stored values again.
+#include "testing/support/build_paths.h"
 #include "workstation/admin/settings/configuration_settings_window.h"
 
 #include <gtest/gtest.h>

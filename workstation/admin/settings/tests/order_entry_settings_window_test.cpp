@@ -2,6 +2,7 @@
 // mode, the "Normal" apply of a market protection and the short-client
 // check, the refusals that stop the apply before anything is reported, the
 // fast apply's short-client question, and the apply while not logged on.
+#include "testing/support/build_paths.h"
 #include "workstation/admin/settings/order_entry_settings_window.h"
 
 #include <gtest/gtest.h>

@@ -19,6 +19,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/auctions/clearing/clearing_entry_window.h"
 #include "workstation/auctions/clearing/clearing_services.h"
 #include "workstation/auctions/clearing/clearing_view_window.h"

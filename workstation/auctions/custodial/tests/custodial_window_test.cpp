@@ -19,6 +19,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "protocol/custodial.h"
+#include "testing/support/build_paths.h"
 #include "workstation/auctions/custodial/custodial_authorisation_window.h"
 #include "workstation/auctions/custodial/custodial_confirm_file.h"
 #include "workstation/auctions/custodial/custodial_submit_checks.h"

@@ -26,6 +26,7 @@
 #include "platform/window/window.h"
 #include "protocol/byte_reader.h"
 #include "protocol/user_registration.h"
+#include "testing/support/build_paths.h"
 #include "workstation/dormant/registration/registration_deletion_window.h"
 #include "workstation/dormant/registration/user_registration_window.h"
 

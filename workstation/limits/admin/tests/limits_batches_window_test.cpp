@@ -33,6 +33,7 @@
 #include "platform/window/msgbox_script.h"
 #include "platform/window/window.h"
 #include "protocol/byte_reader.h"
+#include "testing/support/build_paths.h"
 #include "workstation/limits/admin/apply_limits_run.h"
 #include "workstation/limits/admin/file_submit_run.h"
 #include "workstation/limits/admin/load_file_errors_box.h"

@@ -18,6 +18,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/msgbox_script.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/limits/admin/load_file_errors_box.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
 #include "workstation/limits/admin/trader_limit_tables.h"

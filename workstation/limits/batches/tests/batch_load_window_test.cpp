@@ -23,6 +23,7 @@
 #include "platform/window/msgbox_script.h"
 #include "platform/window/window.h"
 #include "protocol/byte_reader.h"
+#include "testing/support/build_paths.h"
 #include "workstation/limits/admin/load_file_errors_box.h"
 #include "workstation/limits/batches/batch_load_window.h"
 #include "workstation/limits/windows/scrip_wise_limits_window.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "protocol/collateral.h"
+#include "testing/support/build_paths.h"
 #include "workstation/limits/member/collateral_amounts.h"
 #include "workstation/limits/member/collateral_stores.h"
 #include "workstation/limits/member/collateral_window.h"

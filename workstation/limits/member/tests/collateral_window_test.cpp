@@ -17,6 +17,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "protocol/collateral.h"
+#include "testing/support/build_paths.h"
 #include "workstation/limits/member/collateral_stores.h"
 #include "workstation/limits/member/collateral_window.h"
 

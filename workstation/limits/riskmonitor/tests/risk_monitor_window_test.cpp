@@ -18,6 +18,7 @@
 #include "platform/window/resources.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/limits/riskmonitor/custom_settings.h"
 #include "workstation/limits/riskmonitor/risk_monitor_window.h"
 #include "workstation/limits/riskmonitor/tests/risk_fixture.h"

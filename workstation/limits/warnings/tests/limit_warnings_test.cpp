@@ -13,6 +13,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/limits/warnings/limit_captions.h"
 #include "workstation/limits/warnings/limit_warning_boxes.h"
 

@@ -15,6 +15,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "protocol/byte_reader.h"
+#include "testing/support/build_paths.h"
 #include "workstation/limits/admin/admin_action_log.h"
 #include "workstation/limits/engine/limit_engine.h"
 #include "workstation/limits/engine/limit_notices.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/corpus_replay.h"
 #include "workstation/market/broadcast/fuzz/handler_fuzz_input.h"
 

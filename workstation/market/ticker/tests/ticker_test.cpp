@@ -16,6 +16,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "platform/window/window_class.h"
+#include "testing/support/build_paths.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/market/ticker/ticker_messages.h"
 #include "workstation/market/ticker/ticker_store.h"

@@ -17,6 +17,7 @@
 #include "platform/window/msgbox_script.h"
 #include "platform/window/timer.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/market/timeandsale/time_and_sale_store.h"

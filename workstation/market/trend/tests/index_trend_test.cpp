@@ -17,6 +17,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/msgbox_script.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "workstation/market/trend/index_trend.h"
 #include "workstation/market/trend/index_trend_window.h"

@@ -24,6 +24,7 @@
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "platform/window/window_class.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/profile_master_files.h"

@@ -25,6 +25,7 @@
 #include "platform/window/window.h"
 #include "protocol/odd_lot.h"
 #include "testing/peers/fake_zelm.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/oddlot/odd_lot_book.h"

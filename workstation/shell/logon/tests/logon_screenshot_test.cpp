@@ -7,6 +7,7 @@
 
 #include "platform/qt/display.h"
 #include "protocol/byte_reader.h"
+#include "testing/support/build_paths.h"
 #include "workstation/shell/logon/password_change_box.h"
 #include "workstation/shell/logon/tests/logon_fixture.h"
 

@@ -16,6 +16,7 @@
 #include "platform/window/resources.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/shell/ui/clock_box.h"
 #include "workstation/shell/ui/tests/ui_fixture.h"
 #include "workstation/shell/ui/toolbar.h"

@@ -18,6 +18,7 @@
 #include "platform/window/menu.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/shell/ui/curtain.h"
 #include "workstation/shell/ui/password_hash.h"
 #include "workstation/shell/ui/tests/ui_fixture.h"

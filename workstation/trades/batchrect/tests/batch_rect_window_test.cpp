@@ -17,6 +17,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/admin/trade_log.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/trades/batchrect/batch_rect_window.h"

@@ -18,6 +18,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/trades/download/trade_download_window.h"
 #include "workstation/trades/files/tests/trade_files_fixture.h"
 

@@ -12,6 +12,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/trades/book/trade_ticker.h"
 #include "workstation/trades/book/trades_state.h"
 #include "workstation/trades/ticker/trade_ticker_strip.h"

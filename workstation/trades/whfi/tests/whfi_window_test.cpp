@@ -19,6 +19,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "protocol/wh_fi.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/shared_objects.h"

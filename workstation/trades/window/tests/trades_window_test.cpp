@@ -17,6 +17,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/market/profile_master_files.h"
 #include "workstation/trades/book/tests/trades_fixture.h"
 #include "workstation/trades/files/trade_files.h"

@@ -11,6 +11,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "yemra/settlement/settlement_actions.h"
 #include "yemra/settlement/settlement_boxes.h"
 #include "yemra/settlement/settlement_ids.h"

@@ -11,6 +11,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "workstation/trades/positions/client/client_details_window.h"
 #include "workstation/trades/positions/client/client_position_refresh.h"
 #include "workstation/trades/positions/client/client_position_window.h"

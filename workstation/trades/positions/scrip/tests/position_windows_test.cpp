@@ -18,6 +18,7 @@
 #include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/trades/book/net_positions.h"
