@@ -37,6 +37,7 @@
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
 #include "testing/exchange/control_server.h"
+#include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 
 namespace {
