@@ -35,16 +35,6 @@ backoffice_item() {
   station_drive dump | sed -n "s/.*sysmenu item id=\([0-9]*\) text=\"$1\".*/\1/p" | head -1
 }
 
-# Waits (bounded) until list ID of WINDOW holds N rows.
-backoffice_wait_rows() {
-  for _ in $(seq 1 200); do
-    [ "$(station_drive rows "$1" "$2" | grep -c .)" -ge "$3" ] && return 0
-    sleep 0.1
-  done
-  echo "fewer than $3 rows in \"$1\" $2" >>"$station_log/drive.out"
-  return 1
-}
-
 backoffice_windows() {
   local master code second item i
   master=$(compgen -G "$station_folder/Master files/SCRIP_*.TXT" | tail -1)
@@ -85,9 +75,9 @@ backoffice_windows() {
   station_shot 5-auction-reports
 
   item=$(backoffice_item "News \&Headlines")
-  [ -n "$item" ] && station_drive --class NARVWndClass command "" "$item" && backoffice_wait_rows "HeadLines" 450 15 || return 1
+  [ -n "$item" ] && station_drive --class NARVWndClass command "" "$item" && station_wait_rows "HeadLines" 450 15 || return 1
   station_shot 6-headlines
-  station_drive double-click-row "HeadLines" 450 0 && backoffice_wait_rows "News Details - *" 455 2 || return 1
+  station_drive double-click-row "HeadLines" 450 0 && station_wait_rows "News Details - *" 455 2 || return 1
   station_shot 7-news-details
   station_outcome="$station_outcome; back office: $(compgen -G "$station_folder/Export/Auction/*" | wc -l) auction file(s)"
 }
