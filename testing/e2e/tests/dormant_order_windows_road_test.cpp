@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
@@ -35,6 +36,12 @@ int RunRoad(const std::string& role) {
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Whether the window's button shows ticked on this dump.
+bool Ticked(const std::vector<platform::InspectRecord>& screen, const char* window, int button) {
+  const platform::InspectRecord* b = e2e::Control(screen, window, button);
+  return b && b->Field("check") == "1";
+}
 
 std::string DayFileText(const fs::path& orderFolder) {
   std::error_code ec;
@@ -92,6 +99,15 @@ KDP_CHILD_ROLE(DormantOrderWindowsRoad) {
              driver.Error());
   ROAD_CHECK(driver.Type({kCoe, 1772}, kUnderlying), run, driver.Error());
   ROAD_CHECK(driver.Press({kCoe, 1775}) && driver.Press({kCoe, 1778}), run, driver.Error());
+  // The keys and presses are posted, a set text is sent and runs before them:
+  // the window fills quantities and prices from the scrip and the sides, so
+  // the road types over them only once the last side shows ticked (the dump
+  // is taken on the window's thread between its messages, after that click's
+  // own fill).
+  ROAD_CHECK(run.WaitForScreen([&](const auto& s) {
+               return Ticked(s, kCoe, 1775) && Ticked(s, kCoe, 1778) && !e2e::ControlText(s, kCoe, 1783).empty();
+             }),
+             run, "the window did not take the scrip and the sides");
   // The revealed quantity follows the quantity while its box is clear.
   // The number of contracts comes first: it sets both halves' quantities to
   // the contracts times the contract size, which the typed ones then replace;
@@ -127,7 +143,11 @@ KDP_CHILD_ROLE(DormantOrderWindowsRoad) {
   // ---- Lending and borrowing: Borrow, "&Limit" ----
   ROAD_CHECK(driver.Command({"", kMain, 0}, 1877) && driver.WaitWindow({kSlp, 1871}, e2e::RoadWait()), run,
              driver.Error());
-  ROAD_CHECK(driver.Press({kSlp, 1852}) && driver.SetText({kSlp, 1854}, "5") && driver.SetText({kSlp, 1855}, "12.50") &&
+  // Borrow fills the rate from the touchline: the typed rate goes in after it.
+  ROAD_CHECK(driver.Press({kSlp, 1852}) &&
+                 run.WaitForScreen([&](const auto& s) { return Ticked(s, kSlp, 1852); }),
+             run, "Borrow is not ticked: " + driver.Error());
+  ROAD_CHECK(driver.SetText({kSlp, 1854}, "5") && driver.SetText({kSlp, 1855}, "12.50") &&
                  driver.SetText({kSlp, 1861}, "C002") && driver.Press({kSlp, 1871}),
              run, driver.Error());
   ROAD_CHECK(e2e::WaitUntil(
