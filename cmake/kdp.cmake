@@ -10,6 +10,7 @@ function(kdp_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    _kdp_mark_batched(${name} ${KDP_UNITY_LIBRARIES})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -24,7 +25,20 @@ endfunction()
 set(KDP_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
 
 option(KDP_UNITY_TESTS "Compile each test program's files in batches (unity build)" ON)
-set(KDP_UNITY_BATCH_SIZE 8 CACHE STRING "Test files compiled together in one translation unit")
+option(KDP_UNITY_LIBRARIES "Compile each library's and program's files in batches (unity build)" ON)
+set(KDP_UNITY_BATCH_SIZE 8 CACHE STRING "Files compiled together in one translation unit")
+
+# Marks a target whose files kdp_batch_files() compiles in batches (a folder
+# may turn it off again with the target's UNITY_BUILD property). Names local
+# to a file share its batch, so two files of a target keep theirs apart. A
+# class in a file's anonymous namespace is not "in a header" there, whatever
+# the compiler makes of an included file.
+function(_kdp_mark_batched name on)
+  if(on)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
 
 function(kdp_test name)
   if(NOT KDP_BUILD_TESTS)
@@ -38,15 +52,8 @@ function(kdp_test name)
   set_property(TARGET ${name} PROPERTY KDP_TEST_PROGRAM ON)
   # A test file spends most of its compile on GoogleTest, the standard
   # headers and the same templates as its neighbours: compiled a batch to a
-  # translation unit, a test program costs a third of the time. Names local
-  # to a file share the batch, so two test files of a program keep theirs apart.
-  # A fixture in a file's anonymous namespace is not "in a header" there,
-  # whatever the compiler makes of an included file. The batches are written
-  # by kdp_batch_test_files() once every folder is in.
-  if(KDP_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KDP_UNITY_BATCH_SIZE})
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-  endif()
+  # translation unit, a test program costs a third of the time.
+  _kdp_mark_batched(${name} ${KDP_UNITY_TESTS})
   # Test programs find the built suite through testing/support/build_paths.h.
   # Each case also carries its program's name as a label (ctest -L ipc_tests).
   gtest_discover_tests(${name}
@@ -65,19 +72,21 @@ function(_kdp_targets_below dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Writes the batches of every test program still marked UNITY_BUILD (a folder
-# may turn it off, a file may stay alone: kdp_test_alone) and compiles those in
-# place of its files. CMake's own batches include each file by its absolute
+# Writes the batches of every target still marked UNITY_BUILD (a folder may
+# turn it off, a file may stay alone: kdp_compile_alone) and compiles those in
+# place of its files. A library or program file spends most of its compile on
+# the standard headers and the same templates as its neighbours, a test file
+# on GoogleTest too: a batch to a translation unit costs a fraction of each
+# file alone. CMake's own batches include each file by its absolute
 # path, which lands in the object (every assertion's file name), so no two
 # clones would share one in a compiler cache; these name each file from the
 # sources' root, found through the include path, and are alike in every clone.
 # Called once, after every folder is added.
-function(kdp_batch_test_files)
+function(kdp_batch_files)
   _kdp_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target ${targets})
-    get_target_property(test_program ${target} KDP_TEST_PROGRAM)
     get_target_property(unity ${target} UNITY_BUILD)
-    if(NOT test_program OR NOT unity)
+    if(NOT unity)
       continue()
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
@@ -114,10 +123,10 @@ function(kdp_batch_test_files)
   endforeach()
 endfunction()
 
-# Test files compiled on their own, outside their program's batches, because
-# a name local to them is local to a neighbour too (a helper of the same name):
-#   kdp_test_alone(tests/a_test.cpp ...)
-function(kdp_test_alone)
+# Files compiled on their own, outside their target's batches, because a name
+# local to them is local to a neighbour too (a helper of the same name):
+#   kdp_compile_alone(tests/a_test.cpp ...)
+function(kdp_compile_alone)
   set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
@@ -126,6 +135,7 @@ function(kdp_program name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  _kdp_mark_batched(${name} ${KDP_UNITY_LIBRARIES})
   if(ARG_SUBSYSTEM)
     set(dir "${KDP_SUBSYSTEMS_DIR}")
   else()
