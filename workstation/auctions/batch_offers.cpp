@@ -25,10 +25,6 @@ std::vector<std::string> Split(std::string_view text, char separator) {
   return fields;
 }
 
-bool OnlyOf(std::string_view text, std::string_view allowed) {
-  return text.find_first_not_of(allowed) == std::string_view::npos;
-}
-
 int WarningCode(const BatchOfferServices& s, int32_t quantity, int32_t rate) {
   const int w = s.warningLimits ? s.warningLimits(quantity, double(quantity) * double(rate / 100)) : 0;
   return w == 1 ? 102 : w == 2 ? 103 : w == 3 ? 104 : 0;

@@ -14,11 +14,11 @@ OfferCheckResult Refuse(std::string message, OfferCheckFocus focus) {
   return r;
 }
 
+}  // namespace
+
 bool OnlyOf(std::string_view text, std::string_view allowed) {
   return text.find_first_not_of(allowed) == std::string_view::npos;
 }
-
-}  // namespace
 
 bool HasLineBreakingChars(std::string_view text) {
   for (const char c : text) {
