@@ -58,8 +58,6 @@ constexpr int kFields = 24;
 
 bool IsOptionalField(int field) { return field == 12 || field == 16 || field == 17; }
 
-std::string_view Cut(std::string_view text, size_t most) { return text.substr(0, std::min(text.size(), most)); }
-
 bool IsPrefixIgnoringCase(std::string_view text, std::string_view of) {
   return text.size() <= of.size() && std::equal(text.begin(), text.end(), of.begin(), [](char a, char b) {
            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
@@ -82,12 +80,6 @@ bool ReadNumber(std::string_view text, long low, long high, long& out) {
   if (v < low) return false;
   out = v;
   return true;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // The line's fields at each '|'; a closing '|' ends the last field and starts none.

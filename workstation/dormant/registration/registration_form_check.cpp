@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::string_view kNoState = "--SELECT STATE--";
 
-std::string_view Cut(std::string_view text, size_t most) { return text.substr(0, std::min(text.size(), most)); }
-
 // Values are read as decimal numbers from the start of the text, as far as it has digits.
 long LeadingValue(std::string_view text) {
   long v = 0;
@@ -28,12 +26,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 int DatePart(std::string_view text, size_t at, size_t width) {
   int v = 0;
   for (size_t i = at; i < at + width && i < text.size(); ++i) v = v * 10 + (text[i] - '0');
@@ -46,6 +38,14 @@ struct Failure {
 };
 
 }  // namespace
+
+std::string_view Cut(std::string_view text, size_t most) { return text.substr(0, std::min(text.size(), most)); }
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
 
 bool IsBlankText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
