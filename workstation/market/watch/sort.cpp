@@ -47,7 +47,7 @@ int KindOf(const std::array<CaptionKind, N>& table, std::string_view caption) {
   return -1;
 }
 
-bool AuctionView() {
+bool SortingAuctionView() {
   const WatchState& w = Watch();
   return w.marketsCombo == 1 && w.activeProfile == 0 && !w.moversView;
 }
@@ -304,7 +304,7 @@ bool SortTouchlineByHeader(int column) {
   if (!w.list) return false;
   const ListView list(w.list);
   const std::string caption = list.ColumnText(column);
-  const int kind = AuctionView() ? KindOf(kAuctionCaptions, caption) : KindOf(kMarketCaptions, caption);
+  const int kind = SortingAuctionView() ? KindOf(kAuctionCaptions, caption) : KindOf(kMarketCaptions, caption);
   if (kind < 0) return false;
   uint32_t& flag = TouchlineSort().flags[static_cast<size_t>(SortFlagSlot(kind))];
   flag = flag ? 0 : 1;
@@ -312,7 +312,7 @@ bool SortTouchlineByHeader(int column) {
   ClearSortImages();
   list.SetHeaderImage(column, ImageFor(kind));
   const int p = ShowingProfile();
-  if (p >= 0 && KindOf(kMarketCaptions, caption) >= 0 && !AuctionView()) {
+  if (p >= 0 && KindOf(kMarketCaptions, caption) >= 0 && !SortingAuctionView()) {
     TouchlineSort().caption[static_cast<size_t>(p)] = caption;
     TouchlineSort().column[static_cast<size_t>(p)] = column;
   }
