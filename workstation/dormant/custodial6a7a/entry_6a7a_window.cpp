@@ -46,30 +46,14 @@ std::unique_ptr<Entry6A7AWindowState>& EntryPointer() {
 
 Entry6A7AWindowState& EntryView() { return *EntryPointer(); }
 
-Hwnd EntryWindow() {
-  const Hwnd w = EntryView().window;
-  return w && IsWindow(w) ? w : Hwnd{0};
-}
-Hwnd EntryItem(int id) { return GetDlgItem(EntryWindow(), id); }
-Hwnd EntryList() { return EntryItem(kEntryList); }
-void SetEntryText(int id, std::string_view text) {
-  if (EntryWindow()) SetDlgItemText(EntryWindow(), id, text);
-}
 std::string GetText(int id, size_t most) {
-  std::string text = EntryWindow() ? GetDlgItemText(EntryWindow(), id) : std::string();
+  std::string text = Entry6A7ADialog() ? GetDlgItemText(Entry6A7ADialog(), id) : std::string();
   if (text.size() > most) text.resize(most);
   return text;
 }
 
-template <class... A>
-std::string Format(const char* format, A... args) {
-  char text[200];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
-
 std::string ValueText(int64_t paise) {
-  return Format("%lld.%02lld", (long long)(paise / 100), (long long)(paise % 100));
+  return Format6A7A("%lld.%02lld", (long long)(paise / 100), (long long)(paise % 100));
 }
 
 bool NonUpdatable(const SixASevenARecord& r) { return r.confirmState == 2; }
@@ -86,7 +70,7 @@ int StoreItemOf(size_t storeIndex) {
   if (!wanted) return -1;
   const Scrip6A7ALookup scrip = SixASevenScripLookup();
   const SixASevenSort mode = Entry6A7ASortMode();
-  return SortedListRowOf(EntryList(), storeIndex, [&](uintptr_t data) {
+  return SortedListRowOf(Entry6A7AList(), storeIndex, [&](uintptr_t data) {
     const SixASevenARecord* r = StoreRecord(data);
     return r ? Compare6A7ARecords(mode, *r, *wanted, scrip) : 1;
   });
@@ -120,8 +104,8 @@ std::vector<size_t> Listable(bool view) {
 }
 
 void FillEntryList() {
-  SendMessage(EntryList(), LB_RESETCONTENT, 0, 0);
-  AddInOrder(EntryList(), Listable(false), Entry6A7ASortMode());
+  SendMessage(Entry6A7AList(), LB_RESETCONTENT, 0, 0);
+  AddInOrder(Entry6A7AList(), Listable(false), Entry6A7ASortMode());
 }
 
 WndProc g_entryListProc = nullptr;
@@ -235,26 +219,26 @@ int CompareItems(const CompareItemStruct& c, bool view) {
 
 void SetBusy(bool busy) {
   Enable6A7AEntryControls(!busy);
-  EnableWindow(EntryItem(kEntryTabs), !busy);
+  EnableWindow(Entry6A7AItem(kEntryTabs), !busy);
 }
 
 void SwitchTab() {
   Clear6A7AEntryFields();
-  SendMessage(EntryList(), LB_RESETCONTENT, 0, 0);
+  SendMessage(Entry6A7AList(), LB_RESETCONTENT, 0, 0);
   const bool first = Entry6A7AFirstTab();
   SixASevenWindowServices().firstTabShown(first);
   for (int id : {kEntryFastLabel, kEntryEntryLabel, kEntryFastLine, kEntrySave})
-    ShowWindow(EntryItem(id), first ? SW_SHOW : SW_HIDE);
+    ShowWindow(Entry6A7AItem(id), first ? SW_SHOW : SW_HIDE);
   for (int id : {kEntryLoadBatch, kEntryRemove, kEntrySelectAll}) {
-    ShowWindow(EntryItem(id), first ? SW_HIDE : SW_SHOW);
-    EnableWindow(EntryItem(id), !first);
+    ShowWindow(Entry6A7AItem(id), first ? SW_HIDE : SW_SHOW);
+    EnableWindow(Entry6A7AItem(id), !first);
   }
-  EnableWindow(EntryItem(kEntrySave), first);
+  EnableWindow(Entry6A7AItem(kEntrySave), first);
   if (first) {
     FillEntryList();
   } else {
     FillBatch6A7AList();
-    SetEntryText(kEntrySelectAll, "Select &All");
+    SetEntry6A7AText(kEntrySelectAll, "Select &All");
   }
   Entry6A7AStatus(" ");
 }
@@ -264,7 +248,7 @@ void OpenEntry(Hwnd window) {
   SetExtents(window, kEntryList, kEntryHeader, kExtentChars);
   ShowWindow(window, SW_SHOW);
   BringWindowToTop(window);
-  SetFocus(EntryItem(kEntryFastLine));
+  SetFocus(Entry6A7AItem(kEntryFastLine));
   Clear6A7AEntryFields();
   SixASevenWindowServices().toolbarButton(true, false);
   SetBusy(true);
@@ -305,7 +289,7 @@ void CloseEntry(Hwnd window) {
     ShowWindow(s.view, SW_HIDE);
     SendDlgItemMessage(s.view, kViewList, LB_RESETCONTENT, 0, 0);
   }
-  SendMessage(EntryList(), LB_RESETCONTENT, 0, 0);
+  SendMessage(Entry6A7AList(), LB_RESETCONTENT, 0, 0);
   DestroyWindow(window);
 }
 
@@ -334,7 +318,7 @@ void InitialiseEntry(Hwnd dialog) {
 
 void CloseAfterFailure() {
   EntryView().downloading = false;
-  if (const Hwnd w = EntryWindow()) CloseEntry(w);
+  if (const Hwnd w = Entry6A7ADialog()) CloseEntry(w);
   SixASevenWindowServices().workspaceStepDone();
 }
 
@@ -342,7 +326,7 @@ void TakeEntryDownloadReply(WParam wParam, const uint8_t* m) {
   using R = protocol::CustodialAdminDownloadReply;
   if (wParam == kSixASevenRequestFailed) {
     MessageBeep(0xFFFFFFFF);
-    MessageBox(EntryWindow(), "Query For Download Failed", "6A7A : !Host Error!", MB_OK | MB_ICONSTOP);
+    MessageBox(Entry6A7ADialog(), "Query For Download Failed", "6A7A : !Host Error!", MB_OK | MB_ICONSTOP);
     CloseAfterFailure();
     return;
   }
@@ -351,7 +335,7 @@ void TakeEntryDownloadReply(WParam wParam, const uint8_t* m) {
   if (int16_t(protocol::LoadLe16(m + offsetof(R, status))) == 0) return;
   R r{};
   std::memcpy(&r, m, sizeof r);
-  MessageBox(EntryWindow(), FieldText(r.text), "ERROR : DOWNLOAD REPLY", MB_OK | MB_ICONSTOP);
+  MessageBox(Entry6A7ADialog(), FieldText(r.text), "ERROR : DOWNLOAD REPLY", MB_OK | MB_ICONSTOP);
   CloseAfterFailure();
 }
 
@@ -372,7 +356,7 @@ void TakeEntryPage(const uint8_t* page) {
   for (const SixASevenARecord& r : records) {
     if (!s.store.Append(r)) {
       MessageBox(0, "6A7A Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
-      MessageBox(EntryWindow(), "Failure in Memory expansion in Process UMS", "Error", MB_OK);
+      MessageBox(Entry6A7ADialog(), "Failure in Memory expansion in Process UMS", "Error", MB_OK);
       return;
     }
   }
@@ -387,24 +371,24 @@ void TakeEntryEnd(const uint8_t* end) {
   SetBusy(false);
   Entry6A7AStatus("");
   if (s.announcedTotal == 0) {
-    MessageBox(EntryWindow(), "No  data downloaded !", "Message", MB_OK);
-    SetFocus(EntryWindow());
+    MessageBox(Entry6A7ADialog(), "No  data downloaded !", "Message", MB_OK);
+    SetFocus(Entry6A7ADialog());
   } else if (total == s.announcedTotal) {
     std::vector<size_t> entry;
     for (size_t i = 0; i < s.store.Count(); ++i) {
       const SixASevenARecord& r = s.store.At(i);
       if (r.confirmationId != 0 && !NonUpdatable(r)) entry.push_back(i);
     }
-    AddInOrder(EntryList(), std::move(entry), Entry6A7ASortMode());
+    AddInOrder(Entry6A7AList(), std::move(entry), Entry6A7ASortMode());
     FillView6A7AList();
     Entry6A7AStatus("Download Successful !!");
   } else {
     SixASevenWindowServices().log("6A7A download: " + std::to_string(s.announcedTotal) + " received, " + std::to_string(total) +
             " announced");
-    MessageBox(EntryWindow(), "Mismatch in downloaded and received No. of Records", "ERROR", MB_OK);
+    MessageBox(Entry6A7ADialog(), "Mismatch in downloaded and received No. of Records", "ERROR", MB_OK);
     s.announcedTotal = 0;
     s.store.Clear();
-    if (const Hwnd w = EntryWindow()) {
+    if (const Hwnd w = Entry6A7ADialog()) {
       Enable6A7ACloseItem(w, true);
       SixASevenWindowServices().toolbarButton(false, true);
       SixASevenWindowServices().workspaceStepDone();
@@ -412,7 +396,7 @@ void TakeEntryEnd(const uint8_t* end) {
       return;
     }
   }
-  if (const Hwnd w = EntryWindow()) Enable6A7ACloseItem(w, true);
+  if (const Hwnd w = Entry6A7ADialog()) Enable6A7ACloseItem(w, true);
   SixASevenWindowServices().toolbarButton(true, true);
   SixASevenWindowServices().workspaceStepDone();
 }
@@ -435,7 +419,7 @@ void TakeUpdate(const uint8_t* page) {
       const int item = StoreItemOf(*found);
       if (item < 0) continue;
       if (NonUpdatable(r)) {
-        SendMessage(EntryList(), LB_DELETESTRING, WParam(item), 0);
+        SendMessage(Entry6A7AList(), LB_DELETESTRING, WParam(item), 0);
         if (s.view) SendDlgItemMessage(s.view, kViewList, LB_ADDSTRING, 0, LParam(*found));
         Entry6A7AStatus("Confirmation From Custodian....");
       } else {
@@ -463,10 +447,10 @@ void SubmitFastEntry(char letter) {
       GetText(kEntryFastLine, 99), letter, SixASevenScripLookup(),
       [](BlockDealQuestion q) {
         if (q == BlockDealQuestion::kTooSmall) {
-          MessageBox(EntryWindow(), "Block Deal Flag is 1.!\nPlease Check Quantity or Value or Both!", "Error", MB_OK);
+          MessageBox(Entry6A7ADialog(), "Block Deal Flag is 1.!\nPlease Check Quantity or Value or Both!", "Error", MB_OK);
           return false;
         }
-        return MessageBox(EntryWindow(), "You are reporting 6A7A for Block Deal trades.!\nDo you want to continue?",
+        return MessageBox(Entry6A7ADialog(), "You are reporting 6A7A for Block Deal trades.!\nDo you want to continue?",
                           "Warning", MB_YESNO) == IDYES;
       },
       record);
@@ -475,15 +459,15 @@ void SubmitFastEntry(char letter) {
       Entry6A7AStatus(result.error);
       Beep6A7A(result.beeps);
     }
-    SetFocus(EntryItem(kEntryFastLine));
+    SetFocus(Entry6A7AItem(kEntryFastLine));
     return;
   }
   Entry6A7AStatus(" Please Wait...");
   const uint16_t index = uint16_t(s.store.Count() & 0xFFFF);
   const protocol::CustodialConfirmRequest request =
       BuildSixASevenAddRequest(record, index, SixASevenWindowServices().subTraderId(), SixASevenWindowServices().settlementNumber(record.scripCode));
-  if (SixASevenWindowServices().sendRequest(&request, int(sizeof request), kSixASevenAddKind, EntryWindow()) < 0) {
-    MessageBox(EntryWindow(), " All Slots Full ! Cannot Send Request", "ERROR", MB_OK | MB_ICONSTOP);
+  if (SixASevenWindowServices().sendRequest(&request, int(sizeof request), kSixASevenAddKind, Entry6A7ADialog()) < 0) {
+    MessageBox(Entry6A7ADialog(), " All Slots Full ! Cannot Send Request", "ERROR", MB_OK | MB_ICONSTOP);
     SixASevenWindowServices().workspaceStepDone();
     return;
   }
@@ -502,7 +486,7 @@ bool Outstanding(const SixASevenReply& reply) {
 
 void TakeAddReply(WParam wParam, const uint8_t* m) {
   Entry6A7AWindowState& s = EntryView();
-  SetFocus(EntryItem(kEntryFastLine));
+  SetFocus(Entry6A7AItem(kEntryFastLine));
   if (wParam == kSixASevenRequestFailed) {
     Beep6A7A(3);
     Entry6A7AStatus("Operation Failed");
@@ -520,7 +504,7 @@ void TakeAddReply(WParam wParam, const uint8_t* m) {
     SetBusy(false);
     return;
   }
-  SetEntryText(kEntryFastLine, "");
+  SetEntry6A7AText(kEntryFastLine, "");
   Clear6A7AEntryFields();
   SixASevenARecord record = *s.waiting;
   s.waiting.reset();
@@ -529,7 +513,7 @@ void TakeAddReply(WParam wParam, const uint8_t* m) {
   SetBusy(false);
   if (!index) {
     MessageBox(0, "6A7A Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
-    MessageBox(EntryWindow(), "Expand Memory Failed", "Error", MB_OK);
+    MessageBox(Entry6A7ADialog(), "Expand Memory Failed", "Error", MB_OK);
     return;
   }
   Add6A7AListItem(*index);
@@ -545,34 +529,34 @@ int FirstSelectedData(Hwnd list) {
 }
 
 void ShowStoreRecord(const SixASevenARecord& r) {
-  SetEntryText(kEntryValue, ValueText(r.contractValue));
-  SetEntryText(kEntryQuantity, Format("%ld", long(r.quantity)));
-  SetEntryText(kEntryClient, FieldText(r.clientCode));
-  SetEntryText(kEntryContractNo, FieldText(r.contractNumber));
-  SetEntryText(kEntrySettNo, Format("%d", int(r.settlementNumber)));
-  SetEntryText(kEntrySettDate, FieldText(r.settlementDate));
-  SetEntryText(kEntryComment, FieldText(r.comment));
+  SetEntry6A7AText(kEntryValue, ValueText(r.contractValue));
+  SetEntry6A7AText(kEntryQuantity, Format6A7A("%ld", long(r.quantity)));
+  SetEntry6A7AText(kEntryClient, FieldText(r.clientCode));
+  SetEntry6A7AText(kEntryContractNo, FieldText(r.contractNumber));
+  SetEntry6A7AText(kEntrySettNo, Format6A7A("%d", int(r.settlementNumber)));
+  SetEntry6A7AText(kEntrySettDate, FieldText(r.settlementDate));
+  SetEntry6A7AText(kEntryComment, FieldText(r.comment));
   const std::optional<Scrip6A7AFacts> facts = SixASevenWindowServices().scrip(r.scripCode);
   if (!facts) {
     Beep6A7A(3);
     Entry6A7AStatus("Invalid ScripCode");
     return;
   }
-  SetEntryText(kEntryScripId, facts->scripId);
-  SetEntryText(kEntryBuySell, std::string(1, r.buySell ? r.buySell : ' '));
-  SetEntryText(kEntryDelivery, std::string(1, r.deliveryMethod ? r.deliveryMethod : ' '));
-  SetEntryText(kEntryDate, FieldText(r.contractDate));
-  SetEntryText(kEntryCustodian, Format("%ld", long(r.counterpartyCode)));
-  CheckDlgButton(EntryWindow(), kEntryBlockDeal, r.blockDeal == 1 ? BST_CHECKED : 0);
+  SetEntry6A7AText(kEntryScripId, facts->scripId);
+  SetEntry6A7AText(kEntryBuySell, std::string(1, r.buySell ? r.buySell : ' '));
+  SetEntry6A7AText(kEntryDelivery, std::string(1, r.deliveryMethod ? r.deliveryMethod : ' '));
+  SetEntry6A7AText(kEntryDate, FieldText(r.contractDate));
+  SetEntry6A7AText(kEntryCustodian, Format6A7A("%ld", long(r.counterpartyCode)));
+  CheckDlgButton(Entry6A7ADialog(), kEntryBlockDeal, r.blockDeal == 1 ? BST_CHECKED : 0);
   const bool locked = r.transactionCode == 'S';
-  EnableWindow(EntryItem(kEntryBuySell), !locked);
-  EnableWindow(EntryItem(kEntryQuantity), !locked);
+  EnableWindow(Entry6A7AItem(kEntryBuySell), !locked);
+  EnableWindow(Entry6A7AItem(kEntryQuantity), !locked);
 }
 
 void SelectionChanged() {
   Entry6A7AStatus("");
   if (!Entry6A7AFirstTab()) return ShowBatch6A7ASelection();
-  const int count = SelectedCount(EntryList());
+  const int count = SelectedCount(Entry6A7AList());
   if (count < 0) {
     MessageBeep(MB_ICONEXCLAMATION);
     Entry6A7AStatus("No Record Selected");
@@ -582,10 +566,10 @@ void SelectionChanged() {
     Clear6A7AEntryFields();
     return;
   }
-  SetEntryText(kEntryFastLine, "");
-  const int caret = int(SendMessage(EntryList(), LB_GETCARETINDEX, 0, 0));
-  if (caret < 0 || SendMessage(EntryList(), LB_GETSEL, WParam(caret), 0) <= 0) return;
-  const uintptr_t index = uintptr_t(SendMessage(EntryList(), LB_GETITEMDATA, WParam(caret), 0));
+  SetEntry6A7AText(kEntryFastLine, "");
+  const int caret = int(SendMessage(Entry6A7AList(), LB_GETCARETINDEX, 0, 0));
+  if (caret < 0 || SendMessage(Entry6A7AList(), LB_GETSEL, WParam(caret), 0) <= 0) return;
+  const uintptr_t index = uintptr_t(SendMessage(Entry6A7AList(), LB_GETITEMDATA, WParam(caret), 0));
   if (const SixASevenARecord* r = StoreRecord(index)) ShowStoreRecord(*r);
 }
 
@@ -598,29 +582,29 @@ bool SameText(std::string_view a, std::string_view b) {
 
 void ChangeStoreRecord() {
   Entry6A7AWindowState& s = EntryView();
-  const int count = int(SendMessage(EntryList(), LB_GETCOUNT, 0, 0));
+  const int count = int(SendMessage(Entry6A7AList(), LB_GETCOUNT, 0, 0));
   if (count <= 0) {
     MessageBeep(MB_ICONEXCLAMATION);
-    SetFocus(EntryList());
+    SetFocus(Entry6A7AList());
     Entry6A7AStatus("6A7A records do not exist");
     return;
   }
-  const int selected = SelectedCount(EntryList());
+  const int selected = SelectedCount(Entry6A7AList());
   if (selected < 1) return Entry6A7AStatus("No Record Selected");
   if (selected > 1) {
     Entry6A7AStatus("At a time only 1 record can be changed.");
     Clear6A7AEntryFields();
     return;
   }
-  const int data = FirstSelectedData(EntryList());
+  const int data = FirstSelectedData(Entry6A7AList());
   const SixASevenARecord* current = StoreRecord(uintptr_t(data));
   if (!current) return;
   SixASevenARecord edited = *current;
-  const Change6A7ACheck check = Read6A7AChangeFields(EntryWindow(), false, current->scripCode, edited);
+  const Change6A7ACheck check = Read6A7AChangeFields(Entry6A7ADialog(), false, current->scripCode, edited);
   if (!check.error.empty()) {
     Entry6A7AStatus(check.error);
     Beep6A7A(3);
-    if (check.focus) SetFocus(EntryItem(check.focus));
+    if (check.focus) SetFocus(Entry6A7AItem(check.focus));
     return;
   }
   const SixASevenARecord& c = *current;
@@ -631,7 +615,7 @@ void ChangeStoreRecord() {
       SameText(FieldText(c.contractNumber), FieldText(edited.contractNumber)) &&
       c.settlementNumber == edited.settlementNumber && c.blockDeal == edited.blockDeal) {
     MessageBeep(0xFFFFFFFF);
-    SetFocus(EntryList());
+    SetFocus(Entry6A7AList());
     Entry6A7AStatus("No Attributes updated.");
     return;
   }
@@ -639,11 +623,11 @@ void ChangeStoreRecord() {
     const bool small = edited.quantity < 500'000 && edited.contractValue / 100 < 50'000'000;
     if (small) {
       Beep6A7A(3);
-      MessageBox(EntryWindow(), "Block Deal Flag is 1.!\nPlease Check Quantity or Value or Both!", "Error", MB_OK);
+      MessageBox(Entry6A7ADialog(), "Block Deal Flag is 1.!\nPlease Check Quantity or Value or Both!", "Error", MB_OK);
       ShowStoreRecord(c);
       return;
     }
-    if (MessageBox(EntryWindow(), "You are reporting 6A7A for Block Deal trades.!\nDo you want to continue?", "Warning",
+    if (MessageBox(Entry6A7ADialog(), "You are reporting 6A7A for Block Deal trades.!\nDo you want to continue?", "Warning",
                    MB_YESNO) != IDYES) {
       ShowStoreRecord(c);
       return;
@@ -656,9 +640,9 @@ void ChangeStoreRecord() {
   const uint16_t index = uint16_t(unsigned(data) & 0xFFFF);
   const protocol::CustodialConfirmModifyRequest request = BuildSixASevenModifyRequest(
       s.store.At(size_t(data)), index, SixASevenWindowServices().subTraderId(), SixASevenWindowServices().settlementNumber(edited.scripCode));
-  if (SixASevenWindowServices().sendRequest(&request, int(sizeof request), kSixASevenModifyKind, EntryWindow()) < 0) {
+  if (SixASevenWindowServices().sendRequest(&request, int(sizeof request), kSixASevenModifyKind, Entry6A7ADialog()) < 0) {
     s.store.At(size_t(data)) = s.changeCopy;
-    MessageBox(EntryWindow(), " All Slots Full ! Cannot Send Request", "ERROR", MB_OK | MB_ICONSTOP);
+    MessageBox(Entry6A7ADialog(), " All Slots Full ! Cannot Send Request", "ERROR", MB_OK | MB_ICONSTOP);
     SixASevenWindowServices().workspaceStepDone();
     return;
   }
@@ -669,7 +653,7 @@ void ChangeStoreRecord() {
 
 void TakeModifyReply(WParam wParam, const uint8_t* m) {
   Entry6A7AWindowState& s = EntryView();
-  SetFocus(EntryList());
+  SetFocus(Entry6A7AList());
   if (!s.changing) return;
   const size_t index = *s.changing;
   if (wParam == kSixASevenRequestFailed) {
@@ -687,7 +671,7 @@ void TakeModifyReply(WParam wParam, const uint8_t* m) {
   Entry6A7AStatus(reply.text);
   if (reply.status == 0) {
     SetField(s.store.At(index).settlementDate, reply.settlementDate);
-    SetEntryText(kEntrySettDate, reply.settlementDate);
+    SetEntry6A7AText(kEntrySettDate, reply.settlementDate);
     Repaint6A7AListItem(index);
   } else {
     s.store.At(index) = s.changeCopy;
@@ -701,17 +685,17 @@ void Sort(SixASevenSort mode) {
   EnableEntry6A7AControls(0);
   Entry6A7AStatus("");
   Entry6A7ASortMode() = mode;
-  if (SendMessage(EntryList(), LB_GETCOUNT, 0, 0) <= 0) {
+  if (SendMessage(Entry6A7AList(), LB_GETCOUNT, 0, 0) <= 0) {
     MessageBeep(0xFFFFFFFF);
     Entry6A7AStatus("No 6A7A records to sort.");
     EnableEntry6A7AControls(1);
     return;
   }
-  ResetEntryHeader(EntryItem(kEntryHeader));
+  ResetEntryHeader(Entry6A7AItem(kEntryHeader));
   if (Entry6A7AFirstTab()) FillEntryList();
   else FillBatch6A7AList();
   EnableEntry6A7AControls(1);
-  SetEntryText(kEntrySelectAll, "Select &All");
+  SetEntry6A7AText(kEntrySelectAll, "Select &All");
 }
 
 void EntryCommand(Hwnd dialog, int id, int code) {
@@ -739,7 +723,7 @@ void EntryCommand(Hwnd dialog, int id, int code) {
     case kEntrySave:
       if (first) {
         Entry6A7AStatus("");
-        Save6A7AList(0, EntryList(), kUpdSaveKind, true);
+        Save6A7AList(0, Entry6A7AList(), kUpdSaveKind, true);
       }
       return;
     case kEntryLoadBatch:
@@ -768,6 +752,16 @@ void EntryCommand(Hwnd dialog, int id, int code) {
 }  // namespace
 
 Entry6A7AWindowState& Entry6A7AWindow() { return EntryView(); }
+
+Hwnd Entry6A7ADialog() {
+  const Hwnd w = EntryView().window;
+  return w && IsWindow(w) ? w : Hwnd{0};
+}
+Hwnd Entry6A7AItem(int id) { return GetDlgItem(Entry6A7ADialog(), id); }
+Hwnd Entry6A7AList() { return Entry6A7AItem(kEntryList); }
+void SetEntry6A7AText(int id, std::string_view text) {
+  if (Entry6A7ADialog()) SetDlgItemText(Entry6A7ADialog(), id, text);
+}
 void ResetEntry6A7AWindow() { EntryPointer() = std::make_unique<Entry6A7AWindowState>(); }
 
 SixASevenServices& SixASevenWindowServices() {
@@ -788,9 +782,9 @@ Scrip6A7ALookup SixASevenScripLookup() {
   return [](int32_t code) { return SixASevenWindowServices().scrip(code); };
 }
 
-bool Entry6A7AFirstTab() { return !EntryWindow() || TabControl(EntryItem(kEntryTabs)).CurSel() == 0; }
+bool Entry6A7AFirstTab() { return !Entry6A7ADialog() || TabControl(Entry6A7AItem(kEntryTabs)).CurSel() == 0; }
 
-void Entry6A7AStatus(std::string_view text) { SetEntryText(kEntryReply, text); }
+void Entry6A7AStatus(std::string_view text) { SetEntry6A7AText(kEntryReply, text); }
 
 void Beep6A7A(int times) {
   for (int i = 0; i < times; ++i) MessageBeep(0xFFFFFFFF);
@@ -799,13 +793,13 @@ void Beep6A7A(int times) {
 void Clear6A7AEntryFields() {
   for (int id : {kEntryCustodian, kEntryBuySell, kEntryQuantity, kEntryScripId, kEntryValue, kEntryDate, kEntryDelivery,
                  kEntrySettNo, kEntrySettDate, kEntryClient, kEntryContractNo, kEntryFastLine, kEntryComment})
-    SetEntryText(id, "");
-  EnableWindow(EntryItem(kEntryBuySell), true);
-  EnableWindow(EntryItem(kEntryQuantity), true);
-  if (EntryWindow()) CheckDlgButton(EntryWindow(), kEntryBlockDeal, 0);
+    SetEntry6A7AText(id, "");
+  EnableWindow(Entry6A7AItem(kEntryBuySell), true);
+  EnableWindow(Entry6A7AItem(kEntryQuantity), true);
+  if (Entry6A7ADialog()) CheckDlgButton(Entry6A7ADialog(), kEntryBlockDeal, 0);
 }
 
-void Add6A7AListItem(size_t storeIndex) { SendMessage(EntryList(), LB_ADDSTRING, 0, LParam(storeIndex)); }
+void Add6A7AListItem(size_t storeIndex) { SendMessage(Entry6A7AList(), LB_ADDSTRING, 0, LParam(storeIndex)); }
 
 void Repaint6A7AListItem(size_t storeIndex) {
   const int item = StoreItemOf(storeIndex);
@@ -815,9 +809,9 @@ void Repaint6A7AListItem(size_t storeIndex) {
     return;
   }
   Rect r{};
-  SendMessage(EntryList(), LB_GETITEMRECT, WParam(item), LParam(&r));
-  InvalidateRect(EntryList(), &r, true);
-  UpdateWindow(EntryWindow());
+  SendMessage(Entry6A7AList(), LB_GETITEMRECT, WParam(item), LParam(&r));
+  InvalidateRect(Entry6A7AList(), &r, true);
+  UpdateWindow(Entry6A7ADialog());
 }
 
 void FillView6A7AList() {
@@ -831,7 +825,7 @@ void FillView6A7AList() {
 void Enable6A7AEntryControls(bool enable) {
   for (int id : {kEntryChange, kEntryShowView, kEntrySortScrip, kEntrySortCustodian, kEntrySortClient, kEntrySave,
                  kEntryWeekly, kEntryFGroup, kEntrySubmit})
-    EnableWindow(EntryItem(id), enable);
+    EnableWindow(Entry6A7AItem(id), enable);
 }
 
 void Enable6A7ACloseItem(Hwnd window, bool enable) {
@@ -847,7 +841,7 @@ void Save6A7AList(Hwnd owner, Hwnd list, int kind, bool entryWindow) {
   } else if (items == 0) {
     result = "No Records present!!";
   } else {
-    const std::string name = SixASevenWindowServices().chooseSaveFile(owner ? owner : EntryWindow(), kind);
+    const std::string name = SixASevenWindowServices().chooseSaveFile(owner ? owner : Entry6A7ADialog(), kind);
     if (name.empty()) return;
     std::FILE* file = std::fopen(name.c_str(), "w");
     if (!file) {
@@ -1024,8 +1018,8 @@ intptr_t View6A7ADlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
       return 1;
     case WM_CLOSE:
       ShowWindow(dialog, SW_HIDE);
-      if (EntryWindow()) BringWindowToTop(EntryWindow());
-      SetFocus(EntryItem(kEntryFastLine));
+      if (Entry6A7ADialog()) BringWindowToTop(Entry6A7ADialog());
+      SetFocus(Entry6A7AItem(kEntryFastLine));
       return 1;
     case WM_MOUSEACTIVATE:
       BringWindowToTop(dialog);
@@ -1040,7 +1034,7 @@ intptr_t View6A7ADlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
         case kViewClose:
         case IDCANCEL:
           ShowWindow(dialog, SW_HIDE);
-          SetFocus(EntryItem(kEntryFastLine));
+          SetFocus(Entry6A7AItem(kEntryFastLine));
           return 1;
         default: return 1;
       }
