@@ -41,10 +41,6 @@ std::unique_ptr<DeeperMarketState>& DeeperStatePointer() {
   return state;
 }
 
-bool IsDeeperScrip(int32_t index) {
-  return index >= 0 && static_cast<size_t>(index) < ScripMaster().scripMaster.size();
-}
-
 void Log(std::string_view line) { SessionLog("deeper market: " + std::string(line)); }
 
 void EnableRefresh(bool enable) {
@@ -118,7 +114,7 @@ std::string Cell(size_t row, int column) {
   const Hwnd w = s.window;
   const int selected = w ? ComboBox(GetDlgItem(w, kDeeperScripList)).CurSel() : -1;
   const int32_t index = selected < 0 ? -1 : selected;
-  const ScripMasterRecord* r = IsDeeperScrip(index) ? &ScripMaster().scripMaster[static_cast<size_t>(index)] : nullptr;
+  const ScripMasterRecord* r = IsScripMasterIndex(index) ? &ScripMaster().scripMaster[static_cast<size_t>(index)] : nullptr;
   const bool currency = r && r->Segment == 'X';
   const bool spread = r && r->SpreadFlag == 1;
   const DeeperDepthRow& buy = s.rows.buy.rows[row];
@@ -171,7 +167,7 @@ void ChooseInList(Hwnd w, int id, uint32_t code) {
   SelectInLists(step.position);
   s.current = step.position;
   const auto data = static_cast<int32_t>(list.ItemData(step.position));
-  if (IsDeeperScrip(data)) ShowInHelp(data);
+  if (IsScripMasterIndex(data)) ShowInHelp(data);
 }
 
 void InitDeeperDialog(Hwnd w) {
@@ -279,7 +275,7 @@ Hwnd CreateDeeperMarketWindow(Hwnd mainWindow) { return CreateDialog(NewDetails,
 
 void RequestDeeperMarket(int32_t index) {
   DeeperMarketState& s = DeeperMarket();
-  if (!IsDeeperScrip(index) || !s.window) return;
+  if (!IsScripMasterIndex(index) || !s.window) return;
   protocol::DeeperMarketRequest request{protocol::kDeeperMarketCode, 0,
                                         ScripMaster().scripMaster[static_cast<size_t>(index)].ScripCode};
   const int slot =

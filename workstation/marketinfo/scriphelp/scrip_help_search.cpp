@@ -27,6 +27,10 @@ std::vector<int32_t> BuildIsinIndex(const ScripMasterState& master) {
   return index;
 }
 
+bool IsScripMasterIndex(int32_t index) {
+  return index >= 0 && static_cast<size_t>(index) < ScripMaster().scripMaster.size();
+}
+
 int32_t FindIsinPosition(std::span<const int32_t> isinIndex, int32_t scrip) {
   if (scrip < 0 || isinIndex.empty()) return -1;
   int64_t low = 0, high = static_cast<int64_t>(isinIndex.size()) - 1;

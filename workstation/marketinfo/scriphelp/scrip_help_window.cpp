@@ -49,10 +49,6 @@ int Box(Hwnd owner, std::string_view text, std::string_view caption, uint32_t ty
   return MessageBox(owner, text, caption, type);
 }
 
-bool IsHelpScrip(int32_t index) {
-  return index >= 0 && static_cast<size_t>(index) < ScripMaster().scripMaster.size();
-}
-
 HelpList ListOf(int id) {
   switch (id) {
     case kHelpScripIdList: return HelpList::kScripId;
@@ -72,7 +68,7 @@ void StepDone() { HostLink().workspaceLoadAck.Set(); }
 // scrip's rates: an equity's own, a contract's from its search row.
 void ShowMargins(int32_t index, char target) {
   const ScripMasterState& master = ScripMaster();
-  if (!IsHelpScrip(index)) return;
+  if (!IsScripMasterIndex(index)) return;
   const ScripMasterRecord& r = master.scripMaster[static_cast<size_t>(index)];
   if (r.Segment == 'E') {
     ShowScripMarginPercent(index, target);
@@ -181,7 +177,7 @@ void ChooseInScripList(Hwnd w, int id, uint32_t code) {
   if (!step.apply) return;
   SelectInScripLists(step.position);
   const auto data = static_cast<int32_t>(list.ItemData(step.position));
-  if (!IsHelpScrip(data)) return;
+  if (!IsScripMasterIndex(data)) return;
   s.current = data;
   ShowAndSelect(data);
 }
@@ -196,7 +192,7 @@ void ChooseIsin(Hwnd w) {
 
 void OpenResearchPage() {
   ScripHelpState& s = ScripHelp();
-  if (!IsHelpScrip(s.current) || !s.hooks.openReportPage.Available()) return;
+  if (!IsScripMasterIndex(s.current) || !s.hooks.openReportPage.Available()) return;
   s.hooks.openReportPage(ScripHelpResearchPath(HostLink().memberId, HostLink().traderId));
 }
 
@@ -256,7 +252,7 @@ void End(Hwnd w, LParam lParam) {
 
 void DrawIsinItem(const DrawItemStruct& item) {
   const auto index = static_cast<int32_t>(item.itemData);
-  if (!item.hDC || !IsHelpScrip(index)) return;
+  if (!item.hDC || !IsScripMasterIndex(index)) return;
   const ScripMasterRecord& r = ScripMaster().scripMaster[static_cast<size_t>(index)];
   std::string text(r.Isin, strnlen(r.Isin, sizeof r.Isin));
   PadString(text, ' ', 20);
@@ -442,7 +438,7 @@ Hwnd CreateScripHelpWindow(Hwnd mainWindow) { return CreateDialog(SCRIPHELP, mai
 
 void ShowScripInHelp(int32_t index) {
   ScripHelpState& s = ScripHelp();
-  if (!IsHelpScrip(index)) return;
+  if (!IsScripMasterIndex(index)) return;
   SelectInScripLists(index);
   s.current = index;
   FillFields(index, true);
@@ -459,13 +455,13 @@ void ShowHelpSelectionAgain() {
 int SelectScripInHelp(int32_t index) {
   ScripHelpState& s = ScripHelp();
   if (!s.window) return -1;
-  const int position = IsHelpScrip(index) ? FindIsinPosition(s.isinIndex, index) : -1;
+  const int position = IsScripMasterIndex(index) ? FindIsinPosition(s.isinIndex, index) : -1;
   return ComboBox(GetDlgItem(s.window, kHelpIsinList)).SetCurSel(position);
 }
 
 std::string ScripHelpResearchPath(int32_t memberId, int32_t traderId) {
   const ScripHelpState& s = ScripHelp();
-  const int32_t code = IsHelpScrip(s.current) ? ScripMaster().scripMaster[static_cast<size_t>(s.current)].ScripCode : 0;
+  const int32_t code = IsScripMasterIndex(s.current) ? ScripMaster().scripMaster[static_cast<size_t>(s.current)].ScripCode : 0;
   return "/kdpreports/Tavrenal.aspx?sc=" + std::to_string(code) + "&memid=" + std::to_string(memberId) +
          "&trdid=" + std::to_string(traderId);
 }
