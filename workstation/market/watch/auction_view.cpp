@@ -21,7 +21,6 @@ constexpr int kAuctionMw1 = 8037, kAuctionMw3 = 8039, kAuctionMarketsCombo = 810
 constexpr uint32_t kAuctionDefaultProfileCommand = 8056;
 constexpr int kFirstAuctionColumn = 22, kLastAuctionColumn = 30;
 
-Hwnd AuctionViewItem(int id) { return GetDlgItem(Watch().window, id); }
 
 void DeleteColumns() {
   const ListView list(Watch().list);
@@ -51,16 +50,16 @@ void ShowAuctionTouchline() {
   WatchState& w = Watch();
   const AuctionTablesState& a = AuctionTables();
   if (!a.Loaded()) {
-    ComboBox(AuctionViewItem(kAuctionMarketsCombo)).SetCurSel(0);
+    ComboBox(WatchItem(kAuctionMarketsCombo)).SetCurSel(0);
     return;
   }
   w.moversView = false;
   w.activeProfile = 0;
   w.marketsCombo = 1;
-  for (int id = kAuctionMw1; id <= kAuctionMw3; ++id) InvalidateRect(AuctionViewItem(id), nullptr, true);
-  ShowWindow(AuctionViewItem(kAuctionGroupCombo), SW_HIDE);
-  ComboBox(AuctionViewItem(kAuctionGroupCombo)).SetCurSel(0);
-  ComboBox(AuctionViewItem(kAuctionMoversCombo)).SetCurSel(0);
+  for (int id = kAuctionMw1; id <= kAuctionMw3; ++id) InvalidateRect(WatchItem(id), nullptr, true);
+  ShowWindow(WatchItem(kAuctionGroupCombo), SW_HIDE);
+  ComboBox(WatchItem(kAuctionGroupCombo)).SetCurSel(0);
+  ComboBox(WatchItem(kAuctionMoversCombo)).SetCurSel(0);
   w.moversGroup = "A";
   MarketMovers().group = "A";
   DeleteColumns();
@@ -78,11 +77,11 @@ void ShowAuctionTouchline() {
   }
   SetWindowText(w.window, "Advance Touchline -- Auction (Count :" + std::to_string(list.ItemCount()) + ")");
   EnableMenuItem(GetSystemMenu(w.window, false), kAuctionDefaultProfileCommand, MF_BYCOMMAND | MF_GRAYED);
-  ComboBox(AuctionViewItem(kAuctionMarketsCombo)).SetCurSel(1);
+  ComboBox(WatchItem(kAuctionMarketsCombo)).SetCurSel(1);
 }
 
 void LeaveAuctionColumns() {
-  if (ComboBox(AuctionViewItem(kAuctionMarketsCombo)).CurSel() != 1) return;
+  if (ComboBox(WatchItem(kAuctionMarketsCombo)).CurSel() != 1) return;
   DeleteColumns();
   LoadTouchlineColumnIds();
   BuildTouchlineColumns(0);
@@ -96,9 +95,9 @@ void WireAuctionAnswers() {
     BringWindowToTop(w.window);
     EnableWindow(w.window, true);
     SendMessage(w.window, WM_COMMAND, static_cast<WParam>(kAuctionMw1), 0);
-    ComboBox(AuctionViewItem(kAuctionMarketsCombo)).SetCurSel(0);
+    ComboBox(WatchItem(kAuctionMarketsCombo)).SetCurSel(0);
   };
   hooks.enableMarketsCombo = [] {
-    if (Watch().window) EnableWindow(AuctionViewItem(kAuctionMarketsCombo), true);
+    if (Watch().window) EnableWindow(WatchItem(kAuctionMarketsCombo), true);
   };
 }
