@@ -43,7 +43,7 @@ int Client(std::string_view field, BatchOfferRecord& slot, const BatchOfferServi
 
 // Field 2 of both forms: digits and blanks, within the scrip's limits.
 int QuantityField(const AuctionTablesState& a, const std::string& field, int32_t index, BatchOfferRecord& slot) {
-  if (!OnlyOf(field, "0123456789 ")) return 16;
+  if (!ConsistsOnlyOf(field, "0123456789 ")) return 16;
   slot.quantity = std::atoi(field.c_str());
   return CheckOfferQuantity(a, std::atoll(field.c_str()), index);
 }
@@ -159,7 +159,7 @@ int ParseOfferLine(const AuctionTablesState& a, std::string_view line, BatchOffe
   if (f.size() > 1)
     if (int code = QuantityField(a, f[1], index, slot)) return code;
   if (f.size() > 2) {
-    if (!OnlyOf(f[2], "0123456789.")) return 17;
+    if (!ConsistsOnlyOf(f[2], "0123456789.")) return 17;
     slot.rate = std::atoi(f[2].c_str());
     if (int code = CheckOfferRate(a, std::atoll(f[2].c_str()), index)) return code;
   }
@@ -181,7 +181,7 @@ int AddOfferFromText(const AuctionTablesState& a, std::string_view text, BatchOf
   if (f.size() > 1)
     if (int code = QuantityField(a, f[1], index, slot)) return code;
   if (f.size() > 2) {
-    if (!OnlyOf(f[2], "0123456789.")) return 17;
+    if (!ConsistsOnlyOf(f[2], "0123456789.")) return 17;
     const auto paise = static_cast<int64_t>((std::atof(f[2].c_str()) + 0.005) * 100);
     slot.rate = static_cast<int32_t>(paise);
     if (int code = CheckOfferRate(a, paise, index)) return code;

@@ -56,7 +56,7 @@ struct OfferCheckResult {
 OfferCheckResult ValidateOffer(const AuctionTablesState& a, const OfferCheckInput& in, const OfferCheckServices& s);
 
 // True when every character of `text` is one of `allowed` (an empty text is).
-bool OnlyOf(std::string_view text, std::string_view allowed);
+bool ConsistsOnlyOf(std::string_view text, std::string_view allowed);
 
 // Control characters, '|' and '~' are refused in texts the gateway puts on its text line.
 bool HasLineBreakingChars(std::string_view text);
