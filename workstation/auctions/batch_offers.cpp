@@ -25,10 +25,6 @@ std::vector<std::string> Split(std::string_view text, char separator) {
   return fields;
 }
 
-bool OnlyOf(std::string_view text, std::string_view allowed) {
-  return text.find_first_not_of(allowed) == std::string_view::npos;
-}
-
 int WarningCode(const BatchOfferServices& s, int32_t quantity, int32_t rate) {
   const int w = s.warningLimits ? s.warningLimits(quantity, double(quantity) * double(rate / 100)) : 0;
   return w == 1 ? 102 : w == 2 ? 103 : w == 3 ? 104 : 0;
@@ -47,7 +43,7 @@ int Client(std::string_view field, BatchOfferRecord& slot, const BatchOfferServi
 
 // Field 2 of both forms: digits and blanks, within the scrip's limits.
 int QuantityField(const AuctionTablesState& a, const std::string& field, int32_t index, BatchOfferRecord& slot) {
-  if (!OnlyOf(field, "0123456789 ")) return 16;
+  if (!ConsistsOnlyOf(field, "0123456789 ")) return 16;
   slot.quantity = std::atoi(field.c_str());
   return CheckOfferQuantity(a, std::atoll(field.c_str()), index);
 }
@@ -163,7 +159,7 @@ int ParseOfferLine(const AuctionTablesState& a, std::string_view line, BatchOffe
   if (f.size() > 1)
     if (int code = QuantityField(a, f[1], index, slot)) return code;
   if (f.size() > 2) {
-    if (!OnlyOf(f[2], "0123456789.")) return 17;
+    if (!ConsistsOnlyOf(f[2], "0123456789.")) return 17;
     slot.rate = std::atoi(f[2].c_str());
     if (int code = CheckOfferRate(a, std::atoll(f[2].c_str()), index)) return code;
   }
@@ -185,7 +181,7 @@ int AddOfferFromText(const AuctionTablesState& a, std::string_view text, BatchOf
   if (f.size() > 1)
     if (int code = QuantityField(a, f[1], index, slot)) return code;
   if (f.size() > 2) {
-    if (!OnlyOf(f[2], "0123456789.")) return 17;
+    if (!ConsistsOnlyOf(f[2], "0123456789.")) return 17;
     const auto paise = static_cast<int64_t>((std::atof(f[2].c_str()) + 0.005) * 100);
     slot.rate = static_cast<int32_t>(paise);
     if (int code = CheckOfferRate(a, paise, index)) return code;

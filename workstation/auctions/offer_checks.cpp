@@ -14,11 +14,11 @@ OfferCheckResult Refuse(std::string message, OfferCheckFocus focus) {
   return r;
 }
 
-bool OnlyOf(std::string_view text, std::string_view allowed) {
+}  // namespace
+
+bool ConsistsOnlyOf(std::string_view text, std::string_view allowed) {
   return text.find_first_not_of(allowed) == std::string_view::npos;
 }
-
-}  // namespace
 
 bool HasLineBreakingChars(std::string_view text) {
   for (const char c : text) {
@@ -47,7 +47,7 @@ OfferCheckResult ValidateOffer(const AuctionTablesState& a, const OfferCheckInpu
   const long long quantity = std::atoll(in.quantityText.c_str());
   if (quantity < 1) return Refuse(m ? "Qty should be greater than zero" : "Qty should be greater than zero ", OfferCheckFocus::kQuantity);
   if (quantity > 999'999'999) return Refuse(m ? "Qty Invalid or too large" : "Qty Invalid or Too Large", OfferCheckFocus::kQuantity);
-  if (!OnlyOf(in.quantityText, "0123456789 ")) return Refuse("Non-Numeric Qty", OfferCheckFocus::kQuantity);
+  if (!ConsistsOnlyOf(in.quantityText, "0123456789 ")) return Refuse("Non-Numeric Qty", OfferCheckFocus::kQuantity);
   if (s.limits.quantityOn && quantity >= s.limits.quantity) {
     char text[160];
     std::snprintf(text, sizeof text, "Current Offer Qty = %ld \nWarning limit = %ld \nDo you still want to continue?",
@@ -60,7 +60,7 @@ OfferCheckResult ValidateOffer(const AuctionTablesState& a, const OfferCheckInpu
   if (scrip.tradingUnit > 0 && quantity % scrip.tradingUnit != 0)
     return Refuse("No Odd Lots possible", OfferCheckFocus::kQuantity);
   // Steps 10-11: the rate.
-  if (!OnlyOf(in.rateText, "0123456789.")) return Refuse("Illegal Characters in Rate", OfferCheckFocus::kRate);
+  if (!ConsistsOnlyOf(in.rateText, "0123456789.")) return Refuse("Illegal Characters in Rate", OfferCheckFocus::kRate);
   const double rate = std::atof(in.rateText.c_str());
   if (!(rate > 0) || rate > 21'400'000) return Refuse("Invalid Offer Rate", OfferCheckFocus::kRate);
   // Steps 12-13: the client.

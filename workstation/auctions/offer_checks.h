@@ -55,6 +55,9 @@ struct OfferCheckResult {
 
 OfferCheckResult ValidateOffer(const AuctionTablesState& a, const OfferCheckInput& in, const OfferCheckServices& s);
 
+// True when every character of `text` is one of `allowed` (an empty text is).
+bool ConsistsOnlyOf(std::string_view text, std::string_view allowed);
+
 // Control characters, '|' and '~' are refused in texts the gateway puts on its text line.
 bool HasLineBreakingChars(std::string_view text);
 

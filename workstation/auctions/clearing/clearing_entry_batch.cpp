@@ -22,7 +22,6 @@ using namespace chentry;
 
 namespace {
 
-constexpr WParam kRequestFailed = 1174;
 constexpr int kErrorsList = 440, kErrorsTotal = 441, kErrorsCount = 442, kErrorsWarnings = 444, kErrorsOk = 443;
 constexpr int kErrorsWarningsLabel = 445, kErrorsSave = 501;
 constexpr std::string_view kLoadErrorsName = "LOADFILEDLG";
@@ -283,7 +282,7 @@ void StartChBatchSubmission() {
 void TakeChBatchStep(WParam outcome) {
   ChEntryState& s = ChEntry();
   char text[96];
-  if (outcome == kRequestFailed) {
+  if (outcome == kClearingRequestFailed) {
     MessageBox(Entry(), "Operation Failed.\nAborting Batch Trade(s) Submission.", "!Error!", MB_OK | MB_ICONSTOP);
     EndOfBatch();
     std::snprintf(text, sizeof text, "%d  Trade(s) submitted", s.accepted);

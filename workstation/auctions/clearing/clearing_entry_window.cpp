@@ -30,9 +30,8 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kPositionName = "CHENTRY";
-constexpr WParam kRequestFailed = 1174;
-constexpr int kWidths[5] = {15, 12, 15, 15, 16};  // Member Id, Sett No, Scrip Code, Recvd Qty, Client Id (w)
+constexpr std::string_view kEntryPositionName = "CHENTRY";
+constexpr int kTradeWidths[5] = {15, 12, 15, 15, 16};  // Member Id, Sett No, Scrip Code, Recvd Qty, Client Id (w)
 
 constexpr int kSingleControls[] = {kChMember,      kChSettlement, kChScrip,  kChQuantity, kChClient, kChSingleSubmit,
                                    kChCancel,      kChSingleReply, kChSingleFrame, 2649, 2650, 2651, 428, 2653, 2654};
@@ -50,13 +49,13 @@ std::unique_ptr<ChEntryState>& Pointer() {
   return state;
 }
 
-Hwnd Window() {
+Hwnd EntryWindow() {
   const Hwnd w = ChEntry().window;
   return w && IsWindow(w) ? w : Hwnd{0};
 }
 
 void SingleReply(std::string_view text) {
-  if (Window()) SetDlgItemText(Window(), kChSingleReply, text);
+  if (EntryWindow()) SetDlgItemText(EntryWindow(), kChSingleReply, text);
 }
 
 ClearingHouseBatchRecord* SlotAt(int slot) {
@@ -70,11 +69,11 @@ void ShowTab(int tab) {
 }
 
 void ClearSingleFields() {
-  for (int id : kSingleFields) SetDlgItemText(Window(), id, "");
+  for (int id : kSingleFields) SetDlgItemText(EntryWindow(), id, "");
 }
 
 void SubmitSingle() {
-  const Hwnd w = Window();
+  const Hwnd w = EntryWindow();
   SingleReply(" ");
   ChTrade trade;
   const ChCheck check = CheckChSingleEntry(GetDlgItemText(w, kChMember), GetDlgItemText(w, kChSettlement),
@@ -106,7 +105,7 @@ void TakeSingleReply(WParam wParam, const uint8_t* reply) {
   chentry::EnableSingleAndClose(true, false);
   EnableChBatchButtons(1);
   SetFocus(chentry::Item(kChSingleSubmit));
-  if (wParam == kRequestFailed || !reply) {
+  if (wParam == kClearingRequestFailed || !reply) {
     chentry::Beep();
     SingleReply("Operation Failed");
     return;
@@ -130,8 +129,8 @@ void TakeSingleReply(WParam wParam, const uint8_t* reply) {
 void TakeBatchReply(WParam wParam, const uint8_t* reply) {
   ChEntryState& s = ChEntry();
   ClearingHouseBatchRecord* record = SlotAt(s.inFlightSlot);
-  WParam outcome = kRequestFailed;
-  if (wParam == kRequestFailed || !reply) {
+  WParam outcome = kClearingRequestFailed;
+  if (wParam == kClearingRequestFailed || !reply) {
     if (record) CopyChText(record->replyMessage, sizeof record->replyMessage, "Operation Failed");
   } else {
     Clearing().toMessageScreen(protocol::code::kClearingHouseTradeEntry, reply,
@@ -143,10 +142,10 @@ void TakeBatchReply(WParam wParam, const uint8_t* reply) {
     if (r.status != 0) chentry::Beep();
     outcome = r.status == 0 ? 1 : 0;
   }
-  SendMessage(Window(), kChBatchStepMessage, outcome, 0);
+  SendMessage(EntryWindow(), kChBatchStepMessage, outcome, 0);
 }
 
-std::string Cell(const ClearingHouseBatchRecord& r, int column) {
+std::string TradeCell(const ClearingHouseBatchRecord& r, int column) {
   char text[32];
   switch (column) {
     case 0: std::snprintf(text, sizeof text, "%ld", long(r.memberId)); return text;
@@ -157,7 +156,7 @@ std::string Cell(const ClearingHouseBatchRecord& r, int column) {
   }
 }
 
-void Draw(const DrawItemStruct& item) {
+void DrawTrade(const DrawItemStruct& item) {
   if (!item.hDC) return;
   const bool header = item.CtlID == kChHeader;
   if (!header && item.itemID == 0xFFFFFFFFu) return DrawItemFocus(item, -1);
@@ -169,7 +168,7 @@ void Draw(const DrawItemStruct& item) {
   const int w = ChEntry().averageWidth;
   std::vector<ClearingCell> cells;
   for (int c = 0; c < 5; ++c)
-    cells.push_back({header ? std::string(kTitles[c]) : Cell(*r, c), kWidths[c] * w, DT_LEFT,
+    cells.push_back({header ? std::string(kTitles[c]) : TradeCell(*r, c), kTradeWidths[c] * w, DT_LEFT,
                      header ? RGB(0, 0, 128) : RGB(0, 0, 0), 3 * w});
   Rect area = item.rcItem;
   area.left += 10;
@@ -183,12 +182,12 @@ void SelectionChanged() {
   const int selected = int(SendMessage(chentry::List(), LB_GETSELCOUNT, 0, 0));
   ChEntryState& s = ChEntry();
   s.allSelected = n > 0 && selected == n;
-  SetDlgItemText(Window(), kChSelectAll, s.allSelected ? "Deselect A&ll" : "Select A&ll");
+  SetDlgItemText(EntryWindow(), kChSelectAll, s.allSelected ? "Deselect A&ll" : "Select A&ll");
   chentry::BatchReply("");
   chentry::FillBatchFields();
 }
 
-void SelectAll() {
+void SelectAllTrades() {
   const int n = chentry::ItemCount();
   char text[64];
   if (n <= 0) {
@@ -202,16 +201,16 @@ void SelectAll() {
   std::snprintf(text, sizeof text, select ? "%ld Trade(s) selected" : "%ld Trade(s) deselected", long(n));
   chentry::BatchReply(text);
   ChEntry().allSelected = select;
-  SetDlgItemText(Window(), kChSelectAll, select ? "Deselect A&ll" : "Select A&ll");
+  SetDlgItemText(EntryWindow(), kChSelectAll, select ? "Deselect A&ll" : "Select A&ll");
   InvalidateRect(chentry::List(), nullptr, true);
 }
 
 bool Confirmed(std::string_view caption) {
-  return MessageBox(Window(), "Confirm ?", caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return MessageBox(EntryWindow(), "Confirm ?", caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void EmptyBatchFields() {
-  for (int id : kBatchFields) SetDlgItemText(Window(), id, "");
+  for (int id : kBatchFields) SetDlgItemText(EntryWindow(), id, "");
 }
 
 void Remove() {
@@ -245,8 +244,8 @@ void RemoveAll() {
   chentry::ResetSelectAll();
 }
 
-void Change() {
-  const Hwnd w = Window();
+void ChangeTrade() {
+  const Hwnd w = EntryWindow();
   if (chentry::ItemCount() <= 0) {
     chentry::BatchReply("Batch Trades do not exist");
     chentry::Beep();
@@ -288,13 +287,13 @@ void Change() {
   chentry::BatchReply("Entry Updated");
 }
 
-WndProc g_listProc = nullptr;
+WndProc g_tradeListProc = nullptr;
 LResult TradeListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   ChEntryState& s = ChEntry();
   if (message == WM_RBUTTONDOWN) {
     const std::vector<int> items = chentry::SelectedItems();
     if (items.size() > 1) {
-      MessageBox(Window(), "Message for only one \nitem can be shown", "! Error !", MB_OK);
+      MessageBox(EntryWindow(), "Message for only one \nitem can be shown", "! Error !", MB_OK);
     } else if (items.size() == 1 && s.popup) {
       const int caret = int(SendMessage(list, LB_GETCARETINDEX, 0, 0));
       if (const ClearingHouseBatchRecord* r = SlotAt(chentry::SlotOfItem(caret >= 0 ? caret : items.front()))) {
@@ -309,17 +308,17 @@ LResult TradeListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam)
     SetWindowText(s.popup, "");
     return 0;
   }
-  const LResult result = CallWindowProc(g_listProc, list, message, wParam, lParam);
+  const LResult result = CallWindowProc(g_tradeListProc, list, message, wParam, lParam);
   if (message == WM_HSCROLL) SendMessage(chentry::Item(kChHeader), WM_HSCROLL, wParam, 0);
   return result;
 }
 
-void Initialise(Hwnd dialog) {
+void InitialiseEntry(Hwnd dialog) {
   ChEntryState& s = ChEntry();
   s.window = dialog;
   s.averageWidth = DialogCharWidths(dialog).average;
   SendMessage(chentry::Item(kChHeader), LB_ADDSTRING, 0, 0);
-  g_listProc = SubclassWindow(chentry::List(), TradeListProc);
+  g_tradeListProc = SubclassWindow(chentry::List(), TradeListProc);
   s.popup = chentry::Item(kChPopup);
   SendMessage(chentry::Item(kChClient), EM_LIMITTEXT, WParam(kClientIdMax), 0);
   SendMessage(chentry::Item(kChBatchClient), EM_LIMITTEXT, WParam(kClientIdMax), 0);
@@ -335,7 +334,7 @@ void Initialise(Hwnd dialog) {
   }
   SendMessage(tabs, TCM_SETCURSEL, 0, 0);
   ShowTab(0);
-  RestoreWindowPosition(kPositionName, dialog);
+  RestoreWindowPosition(kEntryPositionName, dialog);
 }
 
 void Close(Hwnd dialog) {
@@ -379,10 +378,10 @@ void Command(Hwnd dialog, int id, int code) {
     case kChList:
       if (code == LBN_SELCHANGE) SelectionChanged();
       return;
-    case kChSelectAll: SelectAll(); return;
+    case kChSelectAll: SelectAllTrades(); return;
     case kChRemove: Remove(); return;
     case kChRemoveAll: RemoveAll(); return;
-    case kChChange: Change(); return;
+    case kChChange: ChangeTrade(); return;
     case kChLoadFile: LoadChBatchFile(); return;
     case kChSave: SaveChBatchFile(dialog); return;
     case kChBatchSubmit: StartChBatchSubmission(); return;
@@ -399,11 +398,11 @@ void Command(Hwnd dialog, int id, int code) {
 
 namespace chentry {
 
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
+Hwnd Item(int id) { return GetDlgItem(EntryWindow(), id); }
 Hwnd List() { return Item(kChList); }
-int ItemCount() { return Window() ? int(SendMessage(List(), LB_GETCOUNT, 0, 0)) : 0; }
+int ItemCount() { return EntryWindow() ? int(SendMessage(List(), LB_GETCOUNT, 0, 0)) : 0; }
 void BatchReply(std::string_view text) {
-  if (Window()) SetDlgItemText(Window(), kChBatchReply, text);
+  if (EntryWindow()) SetDlgItemText(EntryWindow(), kChBatchReply, text);
 }
 void Beep() { MessageBeep(0xFFFFFFFF); }
 
@@ -420,11 +419,11 @@ std::optional<std::vector<int>> SelectedItemsForBatch(std::string_view handleFai
   try {
     items.resize(size_t(std::max<LResult>(n, 0)));
   } catch (const std::bad_alloc&) {
-    MessageBox(Window(), handleFailed, "Batch Upload", MB_OK);
+    MessageBox(EntryWindow(), handleFailed, "Batch Upload", MB_OK);
     return std::nullopt;
   }
   if (n < 0 || (n > 0 && SendMessage(List(), LB_GETSELITEMS, WParam(n), LParam(items.data())) != n)) {
-    MessageBox(Window(), pointerFailed, "Batch Upload", MB_OK);
+    MessageBox(EntryWindow(), pointerFailed, "Batch Upload", MB_OK);
     return std::nullopt;
   }
   return items;
@@ -437,7 +436,7 @@ int SlotOfItem(int item) {
 }
 
 void FillBatchFields() {
-  const Hwnd w = Window();
+  const Hwnd w = EntryWindow();
   const int caret = int(SendMessage(List(), LB_GETCARETINDEX, 0, 0));
   const ClearingHouseBatchRecord* r =
       caret >= 0 && SendMessage(List(), LB_GETSEL, WParam(caret), 0) > 0 ? SlotAt(SlotOfItem(caret)) : nullptr;
@@ -454,7 +453,7 @@ void FillBatchFields() {
 
 void ResetSelectAll() {
   ChEntry().allSelected = false;
-  SetDlgItemText(Window(), kChSelectAll, "Select A&ll");
+  SetDlgItemText(EntryWindow(), kChSelectAll, "Select A&ll");
 }
 
 void EnableSingleAndClose(bool enable, bool closeToo) {
@@ -462,7 +461,7 @@ void EnableSingleAndClose(bool enable, bool closeToo) {
   EnableWindow(Item(kChCancel), enable);
   if (!closeToo) return;
   EnableWindow(Item(kChClose), enable);
-  if (const HMenu m = GetSystemMenu(Window(), false)) EnableMenuItem(m, SC_CLOSE, enable ? MF_ENABLED : MF_GRAYED);
+  if (const HMenu m = GetSystemMenu(EntryWindow(), false)) EnableMenuItem(m, SC_CLOSE, enable ? MF_ENABLED : MF_GRAYED);
 }
 
 }  // namespace chentry
@@ -525,7 +524,7 @@ const DialogTemplate CHENTRY{
 ChEntryState& ChEntry() { return *Pointer(); }
 
 Hwnd CreateClearingHouseEntryWindow(Hwnd mainWindow) {
-  if (const Hwnd w = Window()) return w;
+  if (const Hwnd w = EntryWindow()) return w;
   ChEntryState& s = ChEntry();
   try {
     s.table.assign(kChBatchSlots, ClearingHouseBatchRecord{});
@@ -539,8 +538,8 @@ Hwnd CreateClearingHouseEntryWindow(Hwnd mainWindow) {
 }
 
 void ShowClearingHouseEntryWindow() {
-  Hwnd w = Window();
-  if (!w) w = Clearing().createWindow(kPositionName);
+  Hwnd w = EntryWindow();
+  if (!w) w = Clearing().createWindow(kEntryPositionName);
   if (!w) return;
   ShowWindow(w, SW_SHOW);
   BringWindowToTop(w);
@@ -548,8 +547,8 @@ void ShowClearingHouseEntryWindow() {
 
 int SendClearingHouseTradeEntry() {
   const protocol::ClearingHouseTradeEntryRequest q = MakeChTradeEntryRequest(ChEntry().pending);
-  if (Clearing().sendRequest(&q, int(sizeof q), protocol::code::kClearingHouseTradeEntry, Window()) < 0) {
-    MessageBox(Window(), " All Slots Full ! Cannot Send Request", "ERROR", MB_OK | MB_ICONSTOP);
+  if (Clearing().sendRequest(&q, int(sizeof q), protocol::code::kClearingHouseTradeEntry, EntryWindow()) < 0) {
+    MessageBox(EntryWindow(), " All Slots Full ! Cannot Send Request", "ERROR", MB_OK | MB_ICONSTOP);
     return 0;
   }
   return 1;
@@ -592,7 +591,7 @@ int RemoveSubmittedChBatchRecord(int slot) {
 intptr_t ChEntryDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   ChEntryState& s = ChEntry();
   switch (message) {
-    case WM_INITDIALOG: Initialise(dialog); return 1;
+    case WM_INITDIALOG: InitialiseEntry(dialog); return 1;
     case WM_COMMAND: Command(dialog, int(LOWORD(wParam)), int(HIWORD(wParam))); return 1;
     case WM_NOTIFY:
       if (const auto* h = reinterpret_cast<const NmHdr*>(lParam); h && h->idFrom == uintptr_t(kChTabs) &&
@@ -612,18 +611,18 @@ intptr_t ChEntryDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
       EnableChBatchButtons(1);
       return 1;
     case WM_MEASUREITEM:
-    case WM_DRAWITEM: return AnswerClearingListItem(message, lParam, Draw);
+    case WM_DRAWITEM: return AnswerClearingListItem(message, lParam, DrawTrade);
     case WM_MOUSEACTIVATE:
       BringWindowToTop(dialog);
       return 0;
     case WM_DESTROY:
-      SaveWindowPosition(kPositionName, dialog);
+      SaveWindowPosition(kEntryPositionName, dialog);
       s.table.clear();
       s.table.shrink_to_fit();
       if (s.window == dialog) s.window = 0;
       s.origin = ChOrigin::None;
       s.popup = 0;
-      Clearing().forgetWindow(kPositionName);
+      Clearing().forgetWindow(kEntryPositionName);
       return 0;
     default: return 0;
   }

@@ -14,6 +14,9 @@
 #include "common/named_hook.h"
 #include "platform/window/types.h"
 
+// The reply dispatcher's wParam for a request that failed.
+inline constexpr platform::WParam kClearingRequestFailed = 1174;
+
 // A scrip of the scrip master as the demat windows show it.
 struct ClearingScrip {
   std::string scripId;  // blank-padded as the master keeps it

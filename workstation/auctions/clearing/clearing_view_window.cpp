@@ -25,18 +25,17 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kPositionName = "SDEPCHVIEW";
-constexpr WParam kRequestFailed = 1174;
+constexpr std::string_view kViewPositionName = "SDEPCHVIEW";
 constexpr int kHeaderUnits[7] = {8, 4, 9, 7, 11, 13, 8};
 constexpr int kRowUnits[7] = {8, 4, 9, 7, 11, 13, 14};
 
-Hwnd Window() {
+Hwnd ViewWindow() {
   const Hwnd w = ChView().window;
   return w && IsWindow(w) ? w : Hwnd{0};
 }
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-void Reply(std::string_view text) {
-  if (Window()) SetDlgItemText(Window(), kChViewReply, text);
+Hwnd ViewItem(int id) { return GetDlgItem(ViewWindow(), id); }
+void ViewReply(std::string_view text) {
+  if (ViewWindow()) SetDlgItemText(ViewWindow(), kChViewReply, text);
 }
 void Beeps(int n) {
   for (int i = 0; i < n; ++i) MessageBeep(0xFFFFFFFF);
@@ -51,8 +50,8 @@ int32_t FieldValue(std::string_view text) {
 }
 
 void ViewData() {
-  const Hwnd w = Window();
-  Reply(" ");
+  const Hwnd w = ViewWindow();
+  ViewReply(" ");
   const std::string settlement = GetDlgItemText(w, kChViewSettlement), scrip = GetDlgItemText(w, kChViewScrip),
                     member = GetDlgItemText(w, kChViewMember);
   struct Field {
@@ -69,24 +68,24 @@ void ViewData() {
                      (f.id == kChViewSettlement && !settlementFits);
     if (bad) {
       Beeps(3);
-      Reply(f.refusal);
-      SetFocus(Item(f.id));
+      ViewReply(f.refusal);
+      SetFocus(ViewItem(f.id));
       return;
     }
   }
   if (SendClearingHouseViewRequest() == 0) return;
-  EnableWindow(Item(kChViewData), false);
+  EnableWindow(ViewItem(kChViewData), false);
   ResetChViewStore(ChView().store);
   SetDlgItemText(w, kChViewCount, " ");
-  SendMessage(Item(kChViewList), LB_RESETCONTENT, 0, 0);
+  SendMessage(ViewItem(kChViewList), LB_RESETCONTENT, 0, 0);
 }
 
 void TakeReply(WParam wParam, const uint8_t* reply) {
-  if (wParam == kRequestFailed || !reply) {
+  if (wParam == kClearingRequestFailed || !reply) {
     Beeps(2);
-    Reply("Query For Download Failed");
-    EnableWindow(Item(kChViewSave), true);
-    EnableWindow(Item(kChViewData), true);
+    ViewReply("Query For Download Failed");
+    EnableWindow(ViewItem(kChViewSave), true);
+    EnableWindow(ViewItem(kChViewData), true);
     return;
   }
   Clearing().toMessageScreen(protocol::code::kClearingHouseViewDownloadRecord, reply,
@@ -94,27 +93,27 @@ void TakeReply(WParam wParam, const uint8_t* reply) {
   protocol::ClearingHouseViewFullReply r;
   std::memcpy(&r, reply, sizeof r);
   if (r.status == 0) return;
-  Reply(std::string(r.text, strnlen(r.text, sizeof r.text)));
-  EnableWindow(Item(kChViewData), true);
+  ViewReply(std::string(r.text, strnlen(r.text, sizeof r.text)));
+  EnableWindow(ViewItem(kChViewData), true);
 }
 
 void TakePage(const uint8_t* page) {
   ChViewStore& store = ChView().store;
-  EnableWindow(Item(kChViewData), false);
+  EnableWindow(ViewItem(kChViewData), false);
   Clearing().toMessageScreen(protocol::code::kClearingHouseViewDownloadRecord, page,
                              protocol::kClearingHouseViewPageLength);
   if (store.downloadFailed) return;
   switch (StoreChViewTrades(store, page, protocol::kClearingHouseViewPageLength)) {
     case ChViewPageResult::Empty:
-      Reply("No records Present for this entry");
+      ViewReply("No records Present for this entry");
       Beeps(1);
       return;
-    case ChViewPageResult::Stored: Reply(" Downloading Data Please Wait...."); return;
+    case ChViewPageResult::Stored: ViewReply(" Downloading Data Please Wait...."); return;
     case ChViewPageResult::GrowthFailed:
       Beeps(1);
-      Reply("Memory Expansoin Failure");
-      Reply("ExpandCHViewBook Failed");
-      EnableWindow(Item(kChViewData), true);
+      ViewReply("Memory Expansoin Failure");
+      ViewReply("ExpandCHViewBook Failed");
+      EnableWindow(ViewItem(kChViewData), true);
       store.downloadFailed = true;
       return;
     case ChViewPageResult::Malformed:
@@ -127,11 +126,11 @@ void TakePage(const uint8_t* page) {
 
 void TakeEnd(const uint8_t* message) {
   ChViewState& v = ChView();
-  const Hwnd w = Window();
+  const Hwnd w = ViewWindow();
   if (v.store.downloadFailed || !message) {
-    Reply("UMS could not be processed -Download Failed ");
+    ViewReply("UMS could not be processed -Download Failed ");
     ResetChViewStore(v.store);
-    EnableWindow(Item(kChViewData), true);
+    EnableWindow(ViewItem(kChViewData), true);
     SetFocus(w);
     return;
   }
@@ -139,36 +138,36 @@ void TakeEnd(const uint8_t* message) {
   protocol::ClearingHouseViewEnd end;
   std::memcpy(&end, message, sizeof end);
   if (end.count == 0) {
-    Reply("No Data Downloaded...");
+    ViewReply("No Data Downloaded...");
   } else if (int64_t(end.count) != v.store.announced || size_t(end.count) != v.store.stored) {
-    Reply("Downloaded Records & No Of Records Mismatch ");
+    ViewReply("Downloaded Records & No Of Records Mismatch ");
   } else {
     SetDlgItemText(w, kChViewCount, std::to_string(uint32_t(end.count)));
     Beeps(2);
     bool failed = false;
     for (size_t i = 0; i < v.store.stored; ++i)
-      if (SendMessage(Item(kChViewList), LB_ADDSTRING, 0, LParam(i)) < 0) failed = true;
-    Reply(failed ? "LB_ADDSTRING Failed" : "Download Successful ");
+      if (SendMessage(ViewItem(kChViewList), LB_ADDSTRING, 0, LParam(i)) < 0) failed = true;
+    ViewReply(failed ? "LB_ADDSTRING Failed" : "Download Successful ");
   }
-  EnableWindow(Item(kChViewData), true);
+  EnableWindow(ViewItem(kChViewData), true);
   SetFocus(w);
 }
 
 void Save(Hwnd dialog) {
   ChViewState& v = ChView();
-  const int n = int(SendMessage(Item(kChViewList), LB_GETCOUNT, 0, 0));
-  if (n <= 0) return Reply(" No Records Present");
+  const int n = int(SendMessage(ViewItem(kChViewList), LB_GETCOUNT, 0, 0));
+  if (n <= 0) return ViewReply(" No Records Present");
   const std::string path = Clearing().chooseViewSaveFile(dialog);
   if (path.empty()) return;
   char text[1200];
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
     std::snprintf(text, sizeof text, "Can't Open SD/EP Trades Save-file  : %s", path.c_str());
-    return Reply(text);
+    return ViewReply(text);
   }
   bool ok = true;
   for (int i = 0; i < n && ok; ++i) {
-    const size_t index = size_t(SendMessage(Item(kChViewList), LB_GETITEMDATA, WParam(i), 0));
+    const size_t index = size_t(SendMessage(ViewItem(kChViewList), LB_GETITEMDATA, WParam(i), 0));
     if (index >= v.store.stored) continue;
     std::string line = ChViewSaveLine(v.store.records[index]);
     line.pop_back();
@@ -178,10 +177,10 @@ void Save(Hwnd dialog) {
   ok = std::fclose(file) == 0 && ok;
   std::snprintf(text, sizeof text, ok ? "SD/EP Trades save in file: %s" : "Can't Open SD/EP Trades Save-file  : %s",
                 path.c_str());
-  Reply(text);
+  ViewReply(text);
 }
 
-std::string Cell(const ChViewRecord& r, int column) {
+std::string ViewCell(const ChViewRecord& r, int column) {
   switch (column) {
     case 0: return std::to_string(r.memberId);
     case 1: return std::to_string(r.settlementNumber);
@@ -193,7 +192,7 @@ std::string Cell(const ChViewRecord& r, int column) {
   }
 }
 
-void Draw(const DrawItemStruct& item) {
+void DrawView(const DrawItemStruct& item) {
   if (!item.hDC) return;
   const bool header = item.CtlID == kChViewHeader;
   if (!header && (item.itemID == 0xFFFFFFFFu || item.itemAction == ODA_FOCUS)) return DrawItemFocus(item, -1);
@@ -203,7 +202,7 @@ void Draw(const DrawItemStruct& item) {
                                                   "ClientId", "TransactionId", "Time"};
   std::vector<ClearingCell> cells;
   for (int c = 0; c < 7; ++c)
-    cells.push_back({header ? std::string(kTitles[c]) : Cell(v.store.records[item.itemData], c),
+    cells.push_back({header ? std::string(kTitles[c]) : ViewCell(v.store.records[item.itemData], c),
                      (header ? kHeaderUnits[c] : kRowUnits[c]) * v.maxWidth, DT_RIGHT,
                      header ? RGB(0, 0, 128) : RGB(0, 0, 255)});
   Rect area = item.rcItem;
@@ -212,26 +211,26 @@ void Draw(const DrawItemStruct& item) {
   if (!header && (item.itemState & ODS_FOCUS)) DrawItemFocus(item, -1);
 }
 
-WndProc g_listProc = nullptr;
+WndProc g_viewListProc = nullptr;
 LResult ViewListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
-  const LResult result = CallWindowProc(g_listProc, list, message, wParam, lParam);
+  const LResult result = CallWindowProc(g_viewListProc, list, message, wParam, lParam);
   if (message == WM_HSCROLL) {
-    SendMessage(Item(kChViewHeader), WM_HSCROLL, wParam, 0);
-    InvalidateRect(Item(kChViewHeader), nullptr, true);
+    SendMessage(ViewItem(kChViewHeader), WM_HSCROLL, wParam, 0);
+    InvalidateRect(ViewItem(kChViewHeader), nullptr, true);
   }
   return result;
 }
 
-void Initialise(Hwnd dialog) {
+void InitialiseView(Hwnd dialog) {
   ChViewState& v = ChView();
   v.window = dialog;
   v.maxWidth = DialogCharWidths(dialog).largest;
   const WParam extent = WParam(70 * v.maxWidth);
-  SendMessage(Item(kChViewList), LB_SETHORIZONTALEXTENT, extent, 0);
-  SendMessage(Item(kChViewHeader), LB_SETHORIZONTALEXTENT, extent, 0);
-  SendMessage(Item(kChViewHeader), LB_ADDSTRING, 0, 0);
-  g_listProc = SubclassWindow(Item(kChViewList), ViewListProc);
-  RestoreWindowPosition(kPositionName, dialog);
+  SendMessage(ViewItem(kChViewList), LB_SETHORIZONTALEXTENT, extent, 0);
+  SendMessage(ViewItem(kChViewHeader), LB_SETHORIZONTALEXTENT, extent, 0);
+  SendMessage(ViewItem(kChViewHeader), LB_ADDSTRING, 0, 0);
+  g_viewListProc = SubclassWindow(ViewItem(kChViewList), ViewListProc);
+  RestoreWindowPosition(kViewPositionName, dialog);
 }
 
 }  // namespace
@@ -268,12 +267,12 @@ ChViewState& ChView() {
 }
 
 Hwnd CreateChViewWindow(Hwnd mainWindow) {
-  if (const Hwnd w = Window()) return w;
+  if (const Hwnd w = ViewWindow()) return w;
   return CreateDialog(SDEPCHVIEW, mainWindow, ChViewDlgProc);
 }
 
 int SendClearingHouseViewRequest() {
-  const Hwnd w = Window();
+  const Hwnd w = ViewWindow();
   const protocol::ClearingHouseViewRequest q =
       MakeChViewRequest(Clearing().subTraderId(), FieldValue(GetDlgItemText(w, kChViewScrip)),
                         int16_t(FieldValue(GetDlgItemText(w, kChViewSettlement))));
@@ -281,16 +280,16 @@ int SendClearingHouseViewRequest() {
 }
 
 void EnableChViewButtons(bool enable) {
-  if (!Window()) return;
-  EnableWindow(Item(kChViewData), enable);
-  EnableWindow(Item(kChViewSave), enable);
+  if (!ViewWindow()) return;
+  EnableWindow(ViewItem(kChViewData), enable);
+  EnableWindow(ViewItem(kChViewSave), enable);
 }
 
 intptr_t ChViewDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   ChViewState& v = ChView();
   const auto* data = reinterpret_cast<const uint8_t*>(lParam);
   switch (message) {
-    case WM_INITDIALOG: Initialise(dialog); return 1;
+    case WM_INITDIALOG: InitialiseView(dialog); return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kChViewData:
@@ -309,12 +308,12 @@ intptr_t ChViewDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPar
       SetFocus(dialog);
       return 0;
     case WM_MEASUREITEM:
-    case WM_DRAWITEM: return AnswerClearingListItem(message, lParam, Draw);
+    case WM_DRAWITEM: return AnswerClearingListItem(message, lParam, DrawView);
     case WM_DESTROY:
       ResetChViewStore(v.store);
-      SaveWindowPosition(kPositionName, dialog);
+      SaveWindowPosition(kViewPositionName, dialog);
       if (v.window == dialog) v.window = 0;
-      Clearing().forgetWindow(kPositionName);
+      Clearing().forgetWindow(kViewPositionName);
       return 0;
     default: return 0;
   }

@@ -25,10 +25,9 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kDetailName = "DETAILDMBRK";
 constexpr int kExtent = 735;
 // The header's second row and the rows' columns: ISIN, then normal delivery, receive, share badla.
-constexpr int kWidths[10] = {14, 10, 9, 9, 10, 9, 9, 11, 10, 10};
+constexpr int kDetailWidths[10] = {14, 10, 9, 9, 10, 9, 9, 11, 10, 10};
 // The record's quantity shown in each column after the ISIN (delivery, receive, badla).
 constexpr int kColumnQuantity[9] = {0, 1, 2, 6, 7, 8, 3, 4, 5};
 
@@ -41,10 +40,10 @@ struct DetailState {
   int averageWidth = 7;
 } g;
 
-Hwnd Window() { return g.window && IsWindow(g.window) ? g.window : Hwnd{0}; }
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-void Reply(std::string_view text) {
-  if (Window()) SetDlgItemText(Window(), kDetailReply, text);
+Hwnd DetailWindow() { return g.window && IsWindow(g.window) ? g.window : Hwnd{0}; }
+Hwnd DetailItem(int id) { return GetDlgItem(DetailWindow(), id); }
+void DetailReply(std::string_view text) {
+  if (DetailWindow()) SetDlgItemText(DetailWindow(), kDetailReply, text);
 }
 
 DematTables& Tables() { return Demat().tables; }
@@ -69,19 +68,19 @@ void FillTotals() {
   g.totals = {};
   for (int i : ScripDetails(g.scrip))
     for (int q = 0; q < 9; ++q) QuantityAt(g.totals, q) += QuantityAt(Tables().details[size_t(i)].quantities, q);
-  SendMessage(Item(kDetailTotals), LB_RESETCONTENT, 0, 0);
-  SendMessage(Item(kDetailTotals), LB_ADDSTRING, 0, 0);
+  SendMessage(DetailItem(kDetailTotals), LB_RESETCONTENT, 0, 0);
+  SendMessage(DetailItem(kDetailTotals), LB_ADDSTRING, 0, 0);
 }
 
 void FillList() {
-  SendMessage(Item(kDetailList), LB_RESETCONTENT, 0, 0);
-  for (int i : ScripDetails(g.scrip)) SendMessage(Item(kDetailList), LB_ADDSTRING, 0, LParam(i));
+  SendMessage(DetailItem(kDetailList), LB_RESETCONTENT, 0, 0);
+  for (int i : ScripDetails(g.scrip)) SendMessage(DetailItem(kDetailList), LB_ADDSTRING, 0, LParam(i));
   FillTotals();
 }
 
 void EmptyBoxes() {
-  SetDlgItemText(Window(), kDetailIsin, "");
-  for (int id : kDetailBoxes) SetDlgItemText(Window(), id, "");
+  SetDlgItemText(DetailWindow(), kDetailIsin, "");
+  for (int id : kDetailBoxes) SetDlgItemText(DetailWindow(), id, "");
 }
 
 void RedrawInMain() {
@@ -100,47 +99,47 @@ void OpenScrip(int scrip) {
   char caption[200];
   std::snprintf(caption, sizeof caption, "Demat Details -- %s[ %s : %ld]", g.scripId.c_str(), g.scripName.c_str(),
                 long(s.scripCode));
-  SetWindowText(Window(), caption);
+  SetWindowText(DetailWindow(), caption);
   FillList();
-  EnableWindow(Item(kDetailChange), false);
+  EnableWindow(DetailItem(kDetailChange), false);
   EmptyBoxes();
-  Reply("");
-  ShowWindow(Window(), SW_SHOW);
-  BringWindowToTop(Window());
-  SetFocus(Item(kDetailList));
+  DetailReply("");
+  ShowWindow(DetailWindow(), SW_SHOW);
+  BringWindowToTop(DetailWindow());
+  SetFocus(DetailItem(kDetailList));
 }
 
 void RowSelected() {
-  Reply("");
-  const int item = int(SendMessage(Item(kDetailList), LB_GETCURSEL, 0, 0));
+  DetailReply("");
+  const int item = int(SendMessage(DetailItem(kDetailList), LB_GETCURSEL, 0, 0));
   if (item < 0) return;
-  const size_t i = size_t(SendMessage(Item(kDetailList), LB_GETITEMDATA, WParam(item), 0));
+  const size_t i = size_t(SendMessage(DetailItem(kDetailList), LB_GETITEMDATA, WParam(item), 0));
   if (i >= Tables().details.size()) return;
   const DematBreakupDetailRecord& r = Tables().details[i];
-  SetDlgItemText(Window(), kDetailIsin, std::string(r.isin, strnlen(r.isin, sizeof r.isin)));
-  for (int q = 0; q < 9; ++q) SetDlgItemText(Window(), kDetailBoxes[q], std::to_string(QuantityAt(r.quantities, q)));
-  EnableWindow(Item(kDetailChange), true);
+  SetDlgItemText(DetailWindow(), kDetailIsin, std::string(r.isin, strnlen(r.isin, sizeof r.isin)));
+  for (int q = 0; q < 9; ++q) SetDlgItemText(DetailWindow(), kDetailBoxes[q], std::to_string(QuantityAt(r.quantities, q)));
+  EnableWindow(DetailItem(kDetailChange), true);
 }
 
-void Change() {
-  const int item = int(SendMessage(Item(kDetailList), LB_GETCURSEL, 0, 0));
-  if (item < 0) return Reply("No record Selected");
-  const size_t i = size_t(SendMessage(Item(kDetailList), LB_GETITEMDATA, WParam(item), 0));
+void ChangeDetail() {
+  const int item = int(SendMessage(DetailItem(kDetailList), LB_GETCURSEL, 0, 0));
+  if (item < 0) return DetailReply("No record Selected");
+  const size_t i = size_t(SendMessage(DetailItem(kDetailList), LB_GETITEMDATA, WParam(item), 0));
   if (i >= Tables().details.size()) {
-    MessageBox(Window(), "GetText Failed", "ERROR", MB_OK);
+    MessageBox(DetailWindow(), "GetText Failed", "ERROR", MB_OK);
     return;
   }
   protocol::DematQuantities values{};
   for (int q = 0; q < 9; ++q) {
-    std::string text = GetDlgItemText(Window(), kDetailBoxes[q]);
+    std::string text = GetDlgItemText(DetailWindow(), kDetailBoxes[q]);
     if (text.size() > 19) text.resize(19);
     if (CheckDematQuantityField(text, kDetailBoxes[q], QuantityAt(values, q)) == 0) return;
   }
   Tables().details[i].quantities = values;
-  SendMessage(Item(kDetailList), LB_DELETESTRING, WParam(item), 0);
-  SendMessage(Item(kDetailList), LB_INSERTSTRING, WParam(item), LParam(i));
-  SendMessage(Item(kDetailList), LB_SETCURSEL, WParam(item), 0);
-  Reply("Breakup Change Successful");
+  SendMessage(DetailItem(kDetailList), LB_DELETESTRING, WParam(item), 0);
+  SendMessage(DetailItem(kDetailList), LB_INSERTSTRING, WParam(item), LParam(i));
+  SendMessage(DetailItem(kDetailList), LB_SETCURSEL, WParam(item), 0);
+  DetailReply("Breakup Change Successful");
   FillTotals();
   SetScripDematDetailState(Tables(), size_t(g.scrip), kDematChanged);
   RedrawInMain();
@@ -151,10 +150,10 @@ void Revert() {
   FillList();
   EmptyBoxes();
   RedrawInMain();
-  Reply("");
+  DetailReply("");
 }
 
-void Submit() {
+void SubmitDetail() {
   DematState& d = Demat();
   d.detailSubmitting = true;
   EnableDematBreakupButtons(0);
@@ -164,14 +163,14 @@ void Submit() {
     RedrawInMain();
     return;
   }
-  Reply("Submitting Record Please Wait---");
+  DetailReply("Submitting Record Please Wait---");
   if (SendDematBreakupChange(g.scrip) != 1) {
     d.detailSubmitting = false;
     EnableDematBreakupButtons(1);
   }
 }
 
-void Draw(const DrawItemStruct& item) {
+void DrawDetail(const DrawItemStruct& item) {
   if (!item.hDC) return;
   const ColorRef blue = RGB(0, 0, 255), magenta = RGB(255, 0, 255), red = RGB(255, 0, 0), grey = RGB(128, 128, 128);
   const bool detail = item.CtlID == kDetailList;
@@ -188,9 +187,9 @@ void Draw(const DrawItemStruct& item) {
   // The nine quantity columns: normal delivery magenta, receive red, share badla grey.
   auto quantityColour = [&](int c) { return c <= 3 ? magenta : c <= 6 ? red : grey; };
   if (item.CtlID == kDetailHeader) {
-    cells.push_back({"Code", kWidths[0] * w, DT_CENTER, blue});
+    cells.push_back({"Code", kDetailWidths[0] * w, DT_CENTER, blue});
     for (int c = 1; c < 10; ++c)
-      cells.push_back({(c - 1) % 3 == 0 ? "Physical" : (c - 1) % 3 == 1 ? "Dm.DEPRA" : "Dm.CDS", kWidths[c] * w,
+      cells.push_back({(c - 1) % 3 == 0 ? "Physical" : (c - 1) % 3 == 1 ? "Dm.DEPRA" : "Dm.CDS", kDetailWidths[c] * w,
                        DT_RIGHT, quantityColour(c)});
     return DrawClearingCells(item, item.rcItem, cells);
   }
@@ -199,13 +198,13 @@ void Draw(const DrawItemStruct& item) {
     const size_t i = size_t(item.itemData);
     if (i >= Tables().details.size()) return;
     const DematBreakupDetailRecord& r = Tables().details[i];
-    cells.push_back({std::string(r.isin, strnlen(r.isin, sizeof r.isin)), kWidths[0] * w, DT_RIGHT, RGB(0, 0, 0)});
+    cells.push_back({std::string(r.isin, strnlen(r.isin, sizeof r.isin)), kDetailWidths[0] * w, DT_RIGHT, RGB(0, 0, 0)});
     q = &r.quantities;
   } else {
-    cells.push_back({"Total", kWidths[0] * w, DT_CENTER, RGB(0, 0, 0)});
+    cells.push_back({"Total", kDetailWidths[0] * w, DT_CENTER, RGB(0, 0, 0)});
   }
   for (int c = 1; c < 10; ++c)
-    cells.push_back({std::to_string(QuantityAt(*q, kColumnQuantity[c - 1])), kWidths[c] * w, DT_RIGHT, RGB(0, 0, 0)});
+    cells.push_back({std::to_string(QuantityAt(*q, kColumnQuantity[c - 1])), kDetailWidths[c] * w, DT_RIGHT, RGB(0, 0, 0)});
   DrawClearingCells(item, item.rcItem, cells);
   if (detail) {
     DrawSelectionOnBackground(item, 0, RGB(255, 255, 255));
@@ -213,24 +212,24 @@ void Draw(const DrawItemStruct& item) {
   }
 }
 
-WndProc g_listProc = nullptr;
+WndProc g_detailListProc = nullptr;
 LResult DetailListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
-  const LResult result = CallWindowProc(g_listProc, list, message, wParam, lParam);
+  const LResult result = CallWindowProc(g_detailListProc, list, message, wParam, lParam);
   if (message == WM_HSCROLL) {
-    SendMessage(Item(kDetailHeader), WM_HSCROLL, wParam, 0);
-    SendMessage(Item(kDetailTotals), WM_HSCROLL, wParam, 0);
+    SendMessage(DetailItem(kDetailHeader), WM_HSCROLL, wParam, 0);
+    SendMessage(DetailItem(kDetailTotals), WM_HSCROLL, wParam, 0);
     InvalidateRect(list, nullptr, true);
   }
   return result;
 }
 
-void Initialise(Hwnd dialog) {
+void InitialiseDetail(Hwnd dialog) {
   g.window = dialog;
   TrimSystemMenu(dialog);
   SendMessage(GetDlgItem(dialog, kDetailHeader), LB_ADDSTRING, 0, 0);
   SendMessage(GetDlgItem(dialog, kDetailHeader), LB_ADDSTRING, 0, 1);
   SetDlgItemText(dialog, kDetailReply, "");
-  g_listProc = SubclassWindow(GetDlgItem(dialog, kDetailList), DetailListProc);
+  g_detailListProc = SubclassWindow(GetDlgItem(dialog, kDetailList), DetailListProc);
   for (int id : {kDetailHeader, kDetailList, kDetailTotals})
     SendMessage(GetDlgItem(dialog, id), LB_SETHORIZONTALEXTENT, WParam(kExtent), 0);
 }
@@ -281,7 +280,7 @@ const DialogTemplate DETAILDMBRK{
     }};
 
 Hwnd CreateDetailDematBreakupWindow(Hwnd mainWindow) {
-  if (const Hwnd w = Window()) return w;
+  if (const Hwnd w = DetailWindow()) return w;
   const Hwnd dialog = CreateDialog(DETAILDMBRK, mainWindow, DetailDematBreakupDlgProc);
   if (!dialog) {
     MessageBox(mainWindow, "Creation of Detail Demat Brkup Dialog Failed", "ERROR", MB_OK);
@@ -299,42 +298,42 @@ int CheckDematQuantityField(std::string_view text, int box, int32_t& value) {
   const std::string failure = DematQuantityFailure(text, name, g.tradingUnit, value);
   if (failure.empty()) return 1;
   MessageBeep(0xFFFFFFFF);
-  Reply(failure);
+  DetailReply(failure);
   return 0;
 }
 
-void SetDetailDematReply(std::string_view text) { Reply(text); }
+void SetDetailDematReply(std::string_view text) { DetailReply(text); }
 
 void EnableDetailDematButtons(bool enable) {
-  if (!Window()) return;
-  for (int id : {kDetailChange, kDetailSubmit, kDetailRevert, kDetailClose}) EnableWindow(Item(id), enable);
-  if (enable && SendMessage(Item(kDetailList), LB_GETCURSEL, 0, 0) < 0) EnableWindow(Item(kDetailChange), false);
+  if (!DetailWindow()) return;
+  for (int id : {kDetailChange, kDetailSubmit, kDetailRevert, kDetailClose}) EnableWindow(DetailItem(id), enable);
+  if (enable && SendMessage(DetailItem(kDetailList), LB_GETCURSEL, 0, 0) < 0) EnableWindow(DetailItem(kDetailChange), false);
 }
 
 int DetailDematScrip() { return g.scrip; }
 
 intptr_t DetailDematBreakupDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialise(dialog); return 1;
+    case WM_INITDIALOG: InitialiseDetail(dialog); return 1;
     case kDematOpenScrip: OpenScrip(int(lParam)); return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kDetailList:
           if (HIWORD(wParam) == LBN_SELCHANGE) RowSelected();
           return 1;
-        case kDetailChange: Change(); return 1;
+        case kDetailChange: ChangeDetail(); return 1;
         case kDetailRevert: Revert(); return 1;
-        case kDetailSubmit: Submit(); return 1;
+        case kDetailSubmit: SubmitDetail(); return 1;
         case kDetailClose:
         case IDCANCEL: ShowWindow(dialog, SW_HIDE); return 1;
         default: return 1;
       }
     case WM_CLOSE: ShowWindow(dialog, SW_HIDE); return 1;
     case WM_MEASUREITEM:
-    case WM_DRAWITEM: return AnswerClearingListItem(message, lParam, Draw);
+    case WM_DRAWITEM: return AnswerClearingListItem(message, lParam, DrawDetail);
     case WM_DESTROY:
       if (g.window == dialog) g = DetailState{};
-      Clearing().forgetWindow(kDetailName);
+      Clearing().forgetWindow(kDetailWindowName);
       return 0;
     default: return 0;
   }

@@ -19,6 +19,8 @@ inline constexpr int kDetailChange = 1383, kDetailSubmit = 1382, kDetailRevert =
 inline constexpr int kDetailBoxes[9] = {1376, 1377, 1592, 1378, 1379, 1594, 1380, 1381, 1593};
 
 extern const platform::DialogTemplate DETAILDMBRK;
+// The name the frame records the window under.
+inline constexpr std::string_view kDetailWindowName = "DETAILDMBRK";
 
 platform::Hwnd CreateDetailDematBreakupWindow(platform::Hwnd mainWindow);
 intptr_t DetailDematBreakupDlgProc(platform::Hwnd dialog, uint32_t message, platform::WParam wParam,

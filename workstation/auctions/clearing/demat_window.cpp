@@ -28,18 +28,17 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kWindowName = "DEMATBRK", kDetailName = "DETAILDMBRK";
-constexpr WParam kRequestFailed = 1174;
+constexpr std::string_view kWindowName = "DEMATBRK";
 constexpr size_t kUms = 1028;  // the dispatchers' message buffer
 
-Hwnd Window() {
+Hwnd DematWindow() {
   const Hwnd w = Demat().window;
   return w && IsWindow(w) ? w : Hwnd{0};
 }
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-Hwnd List() { return Item(kDematList); }
-void Reply(std::string_view text) {
-  if (Window()) SetDlgItemText(Window(), kDematReply, text);
+Hwnd DematItem(int id) { return GetDlgItem(DematWindow(), id); }
+Hwnd DematList() { return DematItem(kDematList); }
+void DematReply(std::string_view text) {
+  if (DematWindow()) SetDlgItemText(DematWindow(), kDematReply, text);
 }
 void Beep() { MessageBeep(0xFFFFFFFF); }
 
@@ -62,34 +61,34 @@ std::string Text(const char* field, size_t size) { return std::string(field, str
 void CloseDemat() {
   DematState& d = Demat();
   if (d.detail && IsWindow(d.detail)) DestroyWindow(d.detail);
-  if (const Hwnd w = Window()) DestroyWindow(w);
+  if (const Hwnd w = DematWindow()) DestroyWindow(w);
   SetDematBreakupToolbarButton(false, true);
 }
 
 void HideAfterNoSlot(std::string_view text) {
-  MessageBox(Window(), text, "Error", MB_OK);
-  ShowWindow(Window(), SW_HIDE);
+  MessageBox(DematWindow(), text, "Error", MB_OK);
+  ShowWindow(DematWindow(), SW_HIDE);
   EnableDematBreakupButtons(1);
   SetDematBreakupToolbarButton(false, true);
 }
 
 int ItemOfScrip(int scrip) {
-  const int n = int(SendMessage(List(), LB_GETCOUNT, 0, 0));
+  const int n = int(SendMessage(DematList(), LB_GETCOUNT, 0, 0));
   for (int i = 0; i < n; ++i)
-    if (int(SendMessage(List(), LB_GETITEMDATA, WParam(i), 0)) == scrip) return i;
+    if (int(SendMessage(DematList(), LB_GETITEMDATA, WParam(i), 0)) == scrip) return i;
   return -1;
 }
 
 std::vector<int> SelectedItems() {
-  const int n = int(SendMessage(List(), LB_GETSELCOUNT, 0, 0));
+  const int n = int(SendMessage(DematList(), LB_GETSELCOUNT, 0, 0));
   std::vector<int> items(size_t(std::max(n, 0)));
-  if (n > 0) SendMessage(List(), LB_GETSELITEMS, WParam(n), LParam(items.data()));
+  if (n > 0) SendMessage(DematList(), LB_GETSELITEMS, WParam(n), LParam(items.data()));
   return items;
 }
 
 void ListScrips() {
   DematState& d = Demat();
-  SendMessage(List(), LB_RESETCONTENT, 0, 0);
+  SendMessage(DematList(), LB_RESETCONTENT, 0, 0);
   std::vector<int> order(d.tables.scrips.size());
   std::iota(order.begin(), order.end(), 0);
   const auto& s = d.tables.scrips;
@@ -97,28 +96,28 @@ void ListScrips() {
     if (d.sortById) return std::strncmp(s[size_t(a)].scripId, s[size_t(b)].scripId, sizeof s[0].scripId) < 0;
     return s[size_t(a)].scripCode < s[size_t(b)].scripCode;
   });
-  for (int i : order) SendMessage(List(), LB_ADDSTRING, 0, LParam(i));
+  for (int i : order) SendMessage(DematList(), LB_ADDSTRING, 0, LParam(i));
 }
 
 // A row drawn again: its item taken out and put back at its place, its selection kept.
 void RedrawScrip(int scrip) {
   const int item = ItemOfScrip(scrip);
   if (item < 0) return;
-  const bool selected = SendMessage(List(), LB_GETSEL, WParam(item), 0) > 0;
-  SendMessage(List(), LB_DELETESTRING, WParam(item), 0);
-  SendMessage(List(), LB_INSERTSTRING, WParam(item), LParam(scrip));
-  if (selected) SendMessage(List(), LB_SETSEL, 1, LParam(item));
+  const bool selected = SendMessage(DematList(), LB_GETSEL, WParam(item), 0) > 0;
+  SendMessage(DematList(), LB_DELETESTRING, WParam(item), 0);
+  SendMessage(DematList(), LB_INSERTSTRING, WParam(item), LParam(scrip));
+  if (selected) SendMessage(DematList(), LB_SETSEL, 1, LParam(item));
 }
 
 void FailedDownload(std::string_view box, std::string_view caption) {
-  MessageBox(Window(), box, caption, MB_OK);
+  MessageBox(DematWindow(), box, caption, MB_OK);
   CloseDemat();
 }
 
 void TakeQueryReply(WParam wParam, const uint8_t* reply, std::string_view failure, std::string_view waiting) {
-  if (wParam == kRequestFailed || !reply) {
+  if (wParam == kClearingRequestFailed || !reply) {
     Beep();
-    MessageBox(Window(), failure, "BRKUP : !Host Error!", MB_OK | MB_ICONSTOP);
+    MessageBox(DematWindow(), failure, "BRKUP : !Host Error!", MB_OK | MB_ICONSTOP);
     CloseDemat();
     return;
   }
@@ -126,11 +125,11 @@ void TakeQueryReply(WParam wParam, const uint8_t* reply, std::string_view failur
   std::memcpy(&r, reply, sizeof r);
   Clearing().toMessageScreen(r.code, reply, sizeof r);
   if (r.status != 0) {
-    MessageBox(Window(), Text(r.text, sizeof r.text), "ERROR:BRKUP REPLY", MB_OK | MB_ICONSTOP);
+    MessageBox(DematWindow(), Text(r.text, sizeof r.text), "ERROR:BRKUP REPLY", MB_OK | MB_ICONSTOP);
     CloseDemat();
     return;
   }
-  Reply(waiting);
+  DematReply(waiting);
 }
 
 // false when the download was closed.
@@ -149,7 +148,7 @@ bool TakeScripPage(const uint8_t* page) {
     if (!scrip) {
       char text[96];
       std::snprintf(text, sizeof text, "Scrip Master does not contain the scrip code [%ld]", long(code));
-      MessageBox(Window(), text, "ERROR", MB_OK);
+      MessageBox(DematWindow(), text, "ERROR", MB_OK);
       continue;
     }
     DematBreakupScripRecord r;
@@ -209,7 +208,7 @@ bool TakeDetailPage(const uint8_t* page) {
 void TakeDetailEnd(const uint8_t* message) {
   DematState& d = Demat();
   EnableDematBreakupButtons(1);
-  Reply("");
+  DematReply("");
   SetDematBreakupToolbarButton(true, true);
   Clearing().toMessageScreen(protocol::code::kDematBreakupEnd1306, message, sizeof(protocol::DematBreakupEnd));
   protocol::DematBreakupEnd end;
@@ -237,18 +236,18 @@ void SubmitStep() {
     char text[96];
     std::snprintf(text, sizeof text, "Selected Scrips = %ld      Submitted Scrips = %ld ", long(items.size()),
                   d.submitted);
-    Reply(text);
+    DematReply(text);
     if (items.empty()) {
       std::snprintf(text, sizeof text, "%ld Scrips submitted", d.submitted);
-      Reply(text);
+      DematReply(text);
       EndSubmission();
       d.allSelected = false;
-      SetDlgItemText(Window(), kDematSelectAll, "Select &All");
+      SetDlgItemText(DematWindow(), kDematSelectAll, "Select &All");
       return;
     }
-    const int scrip = int(SendMessage(List(), LB_GETITEMDATA, WParam(items.front()), 0));
-    SendMessage(List(), LB_SETSEL, 0, LParam(items.front()));
-    SendMessage(List(), LB_SETCARETINDEX, WParam(items.front()), 0);
+    const int scrip = int(SendMessage(DematList(), LB_GETITEMDATA, WParam(items.front()), 0));
+    SendMessage(DematList(), LB_SETSEL, 0, LParam(items.front()));
+    SendMessage(DematList(), LB_SETCARETINDEX, WParam(items.front()), 0);
     d.inFlight = scrip;
     if (CheckDematBreakupNetting(scrip) == 0) {
       RedrawScrip(scrip);
@@ -261,16 +260,16 @@ void SubmitStep() {
   }
 }
 
-void Submit() {
+void SubmitDemat() {
   DematState& d = Demat();
   EnableDematBreakupButtons(0);
-  if (SendMessage(List(), LB_GETCOUNT, 0, 0) <= 0) {
-    Reply("No scrips present !!");
+  if (SendMessage(DematList(), LB_GETCOUNT, 0, 0) <= 0) {
+    DematReply("No scrips present !!");
     Beep();
     return EnableDematBreakupButtons(1);
   }
-  if (SendMessage(List(), LB_GETSELCOUNT, 0, 0) <= 0) {
-    Reply("No scrips selected !!");
+  if (SendMessage(DematList(), LB_GETSELCOUNT, 0, 0) <= 0) {
+    DematReply("No scrips selected !!");
     Beep();
     return EnableDematBreakupButtons(1);
   }
@@ -290,9 +289,9 @@ void TakeChangeReply(WParam wParam, const uint8_t* reply) {
   DematState& d = Demat();
   const bool fromDetail = d.detailSubmitting;
   const int scrip = fromDetail ? DetailDematScrip() : d.inFlight;
-  if (wParam == kRequestFailed || !reply) {
+  if (wParam == kClearingRequestFailed || !reply) {
     Beep();
-    MessageBox(Window(), "Demat Breakup details submission failed", "BRKUP : !Host Error!", MB_OK | MB_ICONSTOP);
+    MessageBox(DematWindow(), "Demat Breakup details submission failed", "BRKUP : !Host Error!", MB_OK | MB_ICONSTOP);
     if (fromDetail) {
       d.detailSubmitting = false;
       EnableDematBreakupButtons(1);
@@ -322,29 +321,29 @@ void TakeChangeReply(WParam wParam, const uint8_t* reply) {
     ++d.submitted;
   }
   RedrawScrip(scrip);
-  PostMessage(Window(), kDematSubmitStep, 0, 0);
+  PostMessage(DematWindow(), kDematSubmitStep, 0, 0);
 }
 
-void SelectAll() {
+void SelectAllScrips() {
   DematState& d = Demat();
-  EnableWindow(Item(kDematSelectAll), false);
-  const int n = int(SendMessage(List(), LB_GETCOUNT, 0, 0));
+  EnableWindow(DematItem(kDematSelectAll), false);
+  const int n = int(SendMessage(DematList(), LB_GETCOUNT, 0, 0));
   char text[64];
   if (n <= 0) {
-    Reply("No scrips present !!");
+    DematReply("No scrips present !!");
     Beep();
   } else {
     const bool select = !d.allSelected;
-    if (SendMessage(List(), LB_SETSEL, select ? 1 : 0, LParam(-1)) < 0) MessageBox(Window(), "LB_SETSEL Failed", "", MB_OK);
-    SetDlgItemText(Window(), kDematSelectAll, select ? "Deselect &All" : "Select &All");
+    if (SendMessage(DematList(), LB_SETSEL, select ? 1 : 0, LParam(-1)) < 0) MessageBox(DematWindow(), "LB_SETSEL Failed", "", MB_OK);
+    SetDlgItemText(DematWindow(), kDematSelectAll, select ? "Deselect &All" : "Select &All");
     std::snprintf(text, sizeof text, select ? "%ld Scrips selected" : "%ld Scrips deselected", long(n));
-    Reply(text);
+    DematReply(text);
     d.allSelected = select;
   }
-  EnableWindow(Item(kDematSelectAll), true);
+  EnableWindow(DematItem(kDematSelectAll), true);
 }
 
-void Draw(const DrawItemStruct& item) {
+void DrawScrip(const DrawItemStruct& item) {
   if (!item.hDC) return;
   const DematState& d = Demat();
   const int w = d.averageWidth;
@@ -380,7 +379,7 @@ void Draw(const DrawItemStruct& item) {
   if (!header && (item.itemState & ODS_FOCUS)) DrawItemFocus(item, -1);
 }
 
-WndProc g_listProc = nullptr;
+WndProc g_scripListProc = nullptr;
 LResult ScripListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   DematState& d = Demat();
   if (message == WM_RBUTTONDOWN && d.popup && SendMessage(list, LB_GETCOUNT, 0, 0) > 0) {
@@ -405,10 +404,10 @@ LResult ScripListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam)
     ShowWindow(d.popup, SW_HIDE);
     return 0;
   }
-  return CallWindowProc(g_listProc, list, message, wParam, lParam);
+  return CallWindowProc(g_scripListProc, list, message, wParam, lParam);
 }
 
-bool Initialise(Hwnd dialog) {
+bool InitialiseDemat(Hwnd dialog) {
   DematState& d = Demat();
   d.window = dialog;
   TrimSystemMenu(dialog);
@@ -424,9 +423,9 @@ bool Initialise(Hwnd dialog) {
   d.sortById = false;
   d.allSelected = d.detailSubmitting = d.submitting = false;
   d.inFlight = -1;
-  d.detail = Clearing().createWindow(kDetailName);
-  Reply("");
-  g_listProc = SubclassWindow(GetDlgItem(dialog, kDematList), ScripListProc);
+  d.detail = Clearing().createWindow(kDetailWindowName);
+  DematReply("");
+  g_scripListProc = SubclassWindow(GetDlgItem(dialog, kDematList), ScripListProc);
   d.popup = GetDlgItem(dialog, kDematPopup);
   return true;
 }
@@ -470,7 +469,7 @@ DematState& Demat() {
 }
 
 Hwnd CreateDematBreakupWindow(Hwnd mainWindow) {
-  if (const Hwnd w = Window()) return w;
+  if (const Hwnd w = DematWindow()) return w;
   const Hwnd dialog = CreateDialog(DEMATBRK, mainWindow, DematBreakupDlgProc);
   if (!dialog) {
     MessageBox(mainWindow, "Creation of Demat Brkup Dialog Failed", "ERROR", MB_OK);
@@ -487,7 +486,7 @@ int SendDematBreakupQuery(int32_t code) {
   protocol::DematBreakupQueryRequest q{};
   q.code = code;
   q.subTraderId = Clearing().subTraderId();
-  return Clearing().sendRequest(&q, int(sizeof q), code, Window());
+  return Clearing().sendRequest(&q, int(sizeof q), code, DematWindow());
 }
 
 int CheckDematBreakupNetting(int scrip) {
@@ -512,13 +511,13 @@ int SendDematBreakupChange(int scrip) {
     if (d.detailSubmitting) SetDetailDematReply(why);
     return -1;
   }
-  const Hwnd owner = d.detailSubmitting && d.detail ? d.detail : Window();
+  const Hwnd owner = d.detailSubmitting && d.detail ? d.detail : DematWindow();
   return Clearing().sendRequest(&*q, int(sizeof *q), protocol::code::kDematBreakupChange, owner) < 0 ? 0 : 1;
 }
 
 void EnableDematBreakupButtons(int enable) {
   for (int id : {kDematSelectAll, kDematSubmit, kDematClose, kDematSortCode, kDematSortId})
-    EnableWindow(Item(id), enable != 0);
+    EnableWindow(DematItem(id), enable != 0);
   EnableDetailDematButtons(enable != 0);
 }
 
@@ -529,7 +528,7 @@ intptr_t DematBreakupDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
   const auto* data = reinterpret_cast<const uint8_t*>(lParam);
   switch (message) {
     case WM_INITDIALOG:
-      if (!Initialise(dialog)) DestroyWindow(dialog);
+      if (!InitialiseDemat(dialog)) DestroyWindow(dialog);
       return 1;
     case ipc::AM_SHOW_HIDE:
       if (IsWindowVisible(dialog)) CloseDemat();
@@ -538,8 +537,8 @@ intptr_t DematBreakupDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
     case WM_CLOSE: CloseDemat(); return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kDematSelectAll: SelectAll(); return 1;
-        case kDematSubmit: Submit(); return 1;
+        case kDematSelectAll: SelectAllScrips(); return 1;
+        case kDematSubmit: SubmitDemat(); return 1;
         case kDematClose:
         case IDCANCEL: CloseDemat(); return 1;
         case kDematSortCode:
@@ -549,9 +548,9 @@ intptr_t DematBreakupDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
           return 1;
         case kDematList:
           if (HIWORD(wParam) == LBN_DBLCLK && d.detail && IsWindow(d.detail)) {
-            const int caret = int(SendMessage(List(), LB_GETCARETINDEX, 0, 0));
+            const int caret = int(SendMessage(DematList(), LB_GETCARETINDEX, 0, 0));
             if (caret >= 0)
-              SendMessage(d.detail, kDematOpenScrip, 0, LParam(SendMessage(List(), LB_GETITEMDATA, WParam(caret), 0)));
+              SendMessage(d.detail, kDematOpenScrip, 0, LParam(SendMessage(DematList(), LB_GETITEMDATA, WParam(caret), 0)));
           }
           return 1;
         default: return 1;
@@ -573,7 +572,7 @@ intptr_t DematBreakupDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
     case kDematChangeReply: TakeChangeReply(wParam, data); return 1;
     case kDematRedrawScrip: RedrawScrip(int(lParam)); return 1;
     case WM_MEASUREITEM:
-    case WM_DRAWITEM: return AnswerClearingListItem(message, lParam, Draw);
+    case WM_DRAWITEM: return AnswerClearingListItem(message, lParam, DrawScrip);
     case WM_DESTROY:
       if (d.detail && IsWindow(d.detail)) DestroyWindow(d.detail);
       d.detail = 0;

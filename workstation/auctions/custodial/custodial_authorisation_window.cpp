@@ -29,10 +29,10 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kPositionName = "SIXSEVEN";
+constexpr std::string_view kSixSevenPositionName = "SIXSEVEN";
 constexpr int kDownloadKind = 104;
-constexpr int kRowHeight = 20;
-constexpr int kExtentChars = 300;
+constexpr int kSixSevenRowHeight = 20;
+constexpr int kSixSevenExtentChars = 300;
 constexpr ColorRef kTitleColour = RGB(128, 0, 0);
 
 struct Column {
@@ -46,23 +46,14 @@ constexpr Column kColumns[kSixSevenColumns] = {
     {"Sett No", 7},     {"Sett Date", 12}, {"ISIN Code", 16},      {"Fi Year", 8},        {"Phy Qty", 10},
     {"Demat-DEPRA Qty", 16}, {"Demat-CDS Qty", 15}, {"Block Deal", 10}};
 
-std::unique_ptr<SixSevenState>& Pointer() {
+std::unique_ptr<SixSevenState>& SixSevenPointer() {
   static auto state = std::make_unique<SixSevenState>();
   return state;
 }
 
-Hwnd Window() {
-  const Hwnd w = SixSeven().window;
-  return w && IsWindow(w) ? w : Hwnd{0};
-}
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-Hwnd List() { return Item(kSixSevenList); }
+Hwnd SixSevenList() { return SixSevenItem(kSixSevenList); }
 void SetText(int id, std::string_view text) {
-  if (Window()) SetDlgItemText(Window(), id, text);
-}
-void Reply(std::string_view text) { SetText(kSixSevenReply, text); }
-void Beeps(int n) {
-  for (int i = 0; i < n; ++i) MessageBeep(0xFFFFFFFF);
+  if (SixSevenWindow()) SetDlgItemText(SixSevenWindow(), id, text);
 }
 
 std::string Format(const char* format, long value) {
@@ -83,23 +74,23 @@ std::string UpToBlank(const char* text, size_t n) {
   return std::string(text, e);
 }
 
-const CustodialConfirmRecord* RecordAt(uintptr_t index) {
+const CustodialConfirmRecord* SixSevenRecordAt(uintptr_t index) {
   const CustodialStore& s = SixSeven().store;
   return index < size_t(s.count) && index < s.records.size() ? &s.records[index] : nullptr;
 }
 
 int ItemOf(int storeIndex) {
-  const Hwnd list = List();
+  const Hwnd list = SixSevenList();
   const int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < n; ++i)
     if (int(SendMessage(list, LB_GETITEMDATA, WParam(i), 0)) == storeIndex) return i;
   return -1;
 }
 
-void AddItem(int storeIndex) { SendMessage(List(), LB_ADDSTRING, 0, LParam(storeIndex)); }
+void AddItem(int storeIndex) { SendMessage(SixSevenList(), LB_ADDSTRING, 0, LParam(storeIndex)); }
 
 void ResetHeader() {
-  const Hwnd header = Item(kSixSevenHeader);
+  const Hwnd header = SixSevenItem(kSixSevenHeader);
   SendMessage(header, LB_RESETCONTENT, 0, 0);
   SendMessage(header, LB_ADDSTRING, 0, 0);
   SendMessage(header, LB_ADDSTRING, 0, 1);
@@ -185,7 +176,7 @@ void DrawRecord(const DrawItemStruct& item) {
   if (item.itemAction == ODA_SELECT) return DrawSelectionOnBackground(item, 0, RGB(255, 255, 255));
   if (item.itemAction == ODA_FOCUS) return DrawFocusOnBackground(item, -1, RGB(0, 255, 0));
   FillRect(item.hDC, &item.rcItem, HBrush(GetStockObject(WHITE_BRUSH)));
-  if (const CustodialConfirmRecord* r = RecordAt(item.itemData)) {
+  if (const CustodialConfirmRecord* r = SixSevenRecordAt(item.itemData)) {
     std::string texts[kSixSevenColumns];
     for (int c = 0; c < kSixSevenColumns; ++c) texts[c] = SixSevenCellText(*r, c);
     Rect row = item.rcItem;
@@ -197,26 +188,26 @@ void DrawRecord(const DrawItemStruct& item) {
   DrawFocusOnBackground(item, -1, RGB(0, 255, 0));
 }
 
-WndProc g_listProc = nullptr;
+WndProc g_sixSevenListProc = nullptr;
 LResult SixSevenListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
-  const LResult result = CallWindowProc(g_listProc, list, message, wParam, lParam);
+  const LResult result = CallWindowProc(g_sixSevenListProc, list, message, wParam, lParam);
   if (message == WM_HSCROLL) {
-    SendMessage(Item(kSixSevenHeader), WM_HSCROLL, wParam, 0);
+    SendMessage(SixSevenItem(kSixSevenHeader), WM_HSCROLL, wParam, 0);
     InvalidateRect(list, nullptr, true);
   }
   return result;
 }
 
 void SetExtents() {
-  const WParam extent = WParam(kExtentChars * SixSeven().averageWidth);
-  SendMessage(List(), LB_SETHORIZONTALEXTENT, extent, 0);
-  SendMessage(Item(kSixSevenHeader), LB_SETHORIZONTALEXTENT, extent, 0);
+  const WParam extent = WParam(kSixSevenExtentChars * SixSeven().averageWidth);
+  SendMessage(SixSevenList(), LB_SETHORIZONTALEXTENT, extent, 0);
+  SendMessage(SixSevenItem(kSixSevenHeader), LB_SETHORIZONTALEXTENT, extent, 0);
 }
 
 void FillCommentCodes() {
   SixSevenState& s = SixSeven();
   s.commentCodes = s.services.commentCodes.Available() ? s.services.commentCodes() : CommentCodes{};
-  const Hwnd combo = Item(kSixSevenCommentCodes);
+  const Hwnd combo = SixSevenItem(kSixSevenCommentCodes);
   SendMessage(combo, CB_RESETCONTENT, 0, 0);
   for (const CommentCode& c : s.commentCodes) SendMessage(combo, CB_ADDSTRING, 0, LParam(c.code.c_str()));
   SendMessage(combo, CB_SETCURSEL, 0, 0);
@@ -225,7 +216,7 @@ void FillCommentCodes() {
 // `ShowCodeDescription`: the chosen code's description in the Comment box.
 void ShowCodeDescription() {
   const SixSevenState& s = SixSeven();
-  const int i = int(SendMessage(Item(kSixSevenCommentCodes), CB_GETCURSEL, 0, 0));
+  const int i = int(SendMessage(SixSevenItem(kSixSevenCommentCodes), CB_GETCURSEL, 0, 0));
   SetText(kSixSevenComment, i >= 0 && size_t(i) < s.commentCodes.size() ? s.commentCodes[size_t(i)].description : "");
 }
 
@@ -244,20 +235,20 @@ void AddSavePopup(Hwnd dialog) {
   AppendMenu(system, MF_POPUP, uintptr_t(save), "S&ave");
 }
 
-void Initialise(Hwnd dialog) {
+void InitialiseSixSeven(Hwnd dialog) {
   SixSevenState& s = SixSeven();
   s.window = dialog;
   AddSavePopup(dialog);
   ResetHeader();
-  g_listProc = SubclassWindow(GetDlgItem(dialog, kSixSevenList), SixSevenListProc);
+  g_sixSevenListProc = SubclassWindow(GetDlgItem(dialog, kSixSevenList), SixSevenListProc);
   CheckDlgButton(dialog, kSixSevenViewAll, BST_CHECKED);
   s.view = CustodialView::All;
   s.sortKey = CustodialSortKey::Scrip;
   FillCommentCodes();
-  RestoreWindowPosition(kPositionName, dialog);
+  RestoreWindowPosition(kSixSevenPositionName, dialog);
 }
 
-void Close(Hwnd window) {
+void CloseSixSeven(Hwnd window) {
   SixSevenState& s = SixSeven();
   if (s.batchFileDialogOpen) {
     MessageBox(window, "Load File window open.Cannot close window.", "Error", MB_OK | MB_ICONSTOP);
@@ -273,7 +264,7 @@ void Close(Hwnd window) {
 void CloseAfterFailure() {
   SixSevenState& s = SixSeven();
   s.holding = false, CustodialDownloadState() = kCustodialDownloadIdle;
-  if (const Hwnd w = Window()) Close(w);
+  if (const Hwnd w = SixSevenWindow()) CloseSixSeven(w);
   s.services.workspaceStepDone();
 }
 
@@ -286,7 +277,7 @@ void Show(Hwnd window) {
   s.services.toolbarButton(true, true);
   ClearSixSevenDetails();
   s.confirming = false;
-  SendMessage(List(), LB_RESETCONTENT, 0, 0);
+  SendMessage(SixSevenList(), LB_RESETCONTENT, 0, 0);
   if (!CreateCustodialStore(s.store)) {
     MessageBox(window, "6A7A Data : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
     s.services.workspaceStepDone();
@@ -311,7 +302,7 @@ void TakeDownloadReply(WParam wParam, const uint8_t* reply, size_t length) {
   SixSevenState& s = SixSeven();
   if (wParam == kRequestFailed) {
     MessageBeep(0xFFFFFFFF);
-    MessageBox(Window(), "Query For Download Failed", "6A7A : !Host Error!", MB_OK | MB_ICONSTOP);
+    MessageBox(SixSevenWindow(), "Query For Download Failed", "6A7A : !Host Error!", MB_OK | MB_ICONSTOP);
     CloseAfterFailure();
     return;
   }
@@ -321,7 +312,7 @@ void TakeDownloadReply(WParam wParam, const uint8_t* reply, size_t length) {
   if (status == 0) return;  // the pages follow
   protocol::CustodialDownloadReply r{};
   std::memcpy(&r, reply, std::min(length, sizeof r));
-  MessageBox(Window(), FieldText(r.text), "ERROR : DOWNLOAD REPLY", MB_OK | MB_ICONSTOP);
+  MessageBox(SixSevenWindow(), FieldText(r.text), "ERROR : DOWNLOAD REPLY", MB_OK | MB_ICONSTOP);
   CloseAfterFailure();
 }
 
@@ -330,7 +321,7 @@ void TakePage(const uint8_t* page, size_t length) {
   s.services.toMessageScreen(kCustodialPageMessage, page, sizeof(protocol::CustodialDownloadPage));
   if (StoreCustodialDownloadPage(s.store, page, length) < 0) {
     s.services.log("6A7A download: the store cannot grow past " + std::to_string(s.store.records.size()));
-    MessageBox(Window(), "Failure in Memory expansion in Process UMS", "Error", MB_OK);
+    MessageBox(SixSevenWindow(), "Failure in Memory expansion in Process UMS", "Error", MB_OK);
     CloseAfterFailure();
   }
 }
@@ -341,16 +332,16 @@ void TakeEnd(const uint8_t* end, size_t length) {
   const int32_t total =
       end && length >= sizeof(protocol::CustodialEnd) ? int32_t(protocol::LoadLe32(end + offsetof(protocol::CustodialEnd, total))) : -1;
   EnableSixSevenControls(1);
-  Reply("");
+  ShowSixSevenReply("");
   if (s.store.count == 0) {
-    MessageBox(Window(), "No  data downloaded !", "Message", MB_OK);
+    MessageBox(SixSevenWindow(), "No  data downloaded !", "Message", MB_OK);
     s.services.toolbarButton(true, true);
   } else if (total == s.store.count) {
     std::vector<int> received;
     for (int i = 0; i < s.store.received; ++i)
       if (s.store.records[size_t(i)].confirmationId != 0) received.push_back(i);
     AddItemsInOrder(std::move(received));
-    Reply("Download Successful !!");
+    ShowSixSevenReply("Download Successful !!");
     s.holding = false, CustodialDownloadState() = kCustodialDownloadIdle;
     if (!s.store.held.empty()) ApplyHeldCustodianUpdates();
     ShowSixSevenCount();
@@ -358,10 +349,10 @@ void TakeEnd(const uint8_t* end, size_t length) {
   } else {
     s.services.log("6A7A download: " + std::to_string(s.store.count) + " records received, " + std::to_string(total) +
                    " announced");
-    MessageBox(Window(), "Mismatch in downloaded and received No. of Records", "ERROR", MB_OK);
+    MessageBox(SixSevenWindow(), "Mismatch in downloaded and received No. of Records", "ERROR", MB_OK);
     CreateCustodialStore(s.store);
     s.holding = false, CustodialDownloadState() = kCustodialDownloadIdle;
-    if (const Hwnd w = Window()) Close(w);
+    if (const Hwnd w = SixSevenWindow()) CloseSixSeven(w);
   }
   s.holding = false, CustodialDownloadState() = kCustodialDownloadIdle;
   s.services.workspaceStepDone();
@@ -369,20 +360,20 @@ void TakeEnd(const uint8_t* end, size_t length) {
 
 void ShowDetails() {
   SixSevenState& s = SixSeven();
-  Reply("");
-  const int item = int(SendMessage(List(), LB_GETCURSEL, 0, 0));
+  ShowSixSevenReply("");
+  const int item = int(SendMessage(SixSevenList(), LB_GETCURSEL, 0, 0));
   if (item < 0) {
     MessageBeep(MB_ICONEXCLAMATION);
-    Reply("No Record Selected");
+    ShowSixSevenReply("No Record Selected");
     return;
   }
-  s.selected = int(SendMessage(List(), LB_GETITEMDATA, WParam(item), 0));
-  const CustodialConfirmRecord* r = RecordAt(uintptr_t(s.selected));
+  s.selected = int(SendMessage(SixSevenList(), LB_GETITEMDATA, WParam(item), 0));
+  const CustodialConfirmRecord* r = SixSevenRecordAt(uintptr_t(s.selected));
   if (!r) return;
-  EnableWindow(Item(kSixSevenSubmit), r->confirmState != 2 && !s.confirming);
-  EnableWindow(Item(kSixSevenPhysical), false);
-  EnableWindow(Item(kSixSevenDepra), true);
-  EnableWindow(Item(kSixSevenCds), true);
+  EnableWindow(SixSevenItem(kSixSevenSubmit), r->confirmState != 2 && !s.confirming);
+  EnableWindow(SixSevenItem(kSixSevenPhysical), false);
+  EnableWindow(SixSevenItem(kSixSevenDepra), true);
+  EnableWindow(SixSevenItem(kSixSevenCds), true);
   SetText(kSixSevenValue, CustodialValueText(r->contractValue));
   SetText(kSixSevenQuantity, Format("%ld", long(r->quantity)));
   SetText(kSixSevenClient, FieldText(r->clientCode));
@@ -398,11 +389,11 @@ void ShowDetails() {
       code = int(i);
       break;
     }
-  SendMessage(Item(kSixSevenCommentCodes), CB_SETCURSEL, WParam(code), 0);
+  SendMessage(SixSevenItem(kSixSevenCommentCodes), CB_SETCURSEL, WParam(code), 0);
   const ScripMasterRecord* scrip = ScripOf(r->scripCode);
   if (!scrip) {
-    Beeps(3);
-    Reply("Invalid ScripCode");
+    SixSevenBeeps(3);
+    ShowSixSevenReply("Invalid ScripCode");
     return;
   }
   SetText(kSixSevenSettNo, Format("%ld", long(r->settlementNumber)));
@@ -412,13 +403,13 @@ void ShowDetails() {
   SetText(kSixSevenBuySell, std::string(1, r->buySell));
   SetText(kSixSevenDate, FieldText(r->contractDate));
   SetText(kSixSevenMember, Format("%ld", long(r->counterpartyCode)));
-  CheckRadioButton(Window(), kSixSevenYes, kSixSevenNo, r->confirmFlag == 'Y' ? kSixSevenYes : kSixSevenNo);
-  CheckDlgButton(Window(), kSixSevenBlockDeal, r->blockDeal == 1 ? BST_CHECKED : 0);
+  CheckRadioButton(SixSevenWindow(), kSixSevenYes, kSixSevenNo, r->confirmFlag == 'Y' ? kSixSevenYes : kSixSevenNo);
+  CheckDlgButton(SixSevenWindow(), kSixSevenBlockDeal, r->blockDeal == 1 ? BST_CHECKED : 0);
 }
 
 void SetView(CustodialView view, int button) {
   SixSeven().view = view;
-  CheckRadioButton(Window(), kSixSevenViewConf, kSixSevenViewAll, button);
+  CheckRadioButton(SixSevenWindow(), kSixSevenViewConf, kSixSevenViewAll, button);
   RefillSixSevenList();
 }
 
@@ -450,20 +441,30 @@ void Command(Hwnd window, int id, int code) {
       SixSevenState& s = SixSeven();
       if (!s.batchWindow || !IsWindow(s.batchWindow)) s.batchWindow = OpenBatchConfirmWindow(GetParent(window));
       if (!s.batchWindow) return;
-      EnableWindow(Item(kSixSevenBatchLoad), false);
+      EnableWindow(SixSevenItem(kSixSevenBatchLoad), false);
       SendMessage(s.batchWindow, ipc::AM_SHOW_HIDE, 0, 0);
       return;
     }
     case IDCANCEL:
       if (!IsWindowVisible(window)) return;
       FocusVisibleWindowBelow(window);
-      Close(window);
+      CloseSixSeven(window);
       return;
     default: return;
   }
 }
 
 }  // namespace
+
+Hwnd SixSevenWindow() {
+  const Hwnd w = SixSeven().window;
+  return w && IsWindow(w) ? w : Hwnd{0};
+}
+Hwnd SixSevenItem(int id) { return GetDlgItem(SixSevenWindow(), id); }
+void ShowSixSevenReply(std::string_view text) { SetText(kSixSevenReply, text); }
+void SixSevenBeeps(int n) {
+  for (int i = 0; i < n; ++i) MessageBeep(0xFFFFFFFF);
+}
 
 const DialogTemplate SIXSEVEN{
     "SIXSEVEN",
@@ -529,17 +530,17 @@ const DialogTemplate SIXSEVEN{
         dlg::Control("", kSixSevenReply, "EDIT", WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, {32, 256, 432, 12}),
     }};
 
-SixSevenState& SixSeven() { return *Pointer(); }
+SixSevenState& SixSeven() { return *SixSevenPointer(); }
 
 void ResetSixSeven() {
   auto fresh = std::make_unique<SixSevenState>();
-  fresh->services = std::move(Pointer()->services);
-  Pointer() = std::move(fresh);
+  fresh->services = std::move(SixSevenPointer()->services);
+  SixSevenPointer() = std::move(fresh);
 }
 
 int Create6A7AAuthorisationWindow(Hwnd mainWindow) {
   SixSevenState& s = SixSeven();
-  if (Window()) return 1;
+  if (SixSevenWindow()) return 1;
   const Hwnd dialog = CreateDialog(SIXSEVEN, mainWindow, SixSevenDlgProc);
   if (!dialog) {
     MessageBox(mainWindow, "6A7A Auth Dialog creation Failed !!", "ERROR", MB_OK | MB_ICONSTOP);
@@ -561,8 +562,8 @@ int SendCustodialDownloadRequest() {
   CustodialDownloadState() = kCustodialDownloadRunning;
   const protocol::CustodialDownloadRequest request{protocol::code::kCustodialDownloadRecord, 0,
                                                    s.services.subTraderId()};
-  const int slot = s.services.sendRequest(&request, int(sizeof request), kDownloadKind, Window());
-  Reply("Downloading data. Please Wait...");
+  const int slot = s.services.sendRequest(&request, int(sizeof request), kDownloadKind, SixSevenWindow());
+  ShowSixSevenReply("Downloading data. Please Wait...");
   s.services.toolbarButton(true, false);
   return slot;
 }
@@ -571,7 +572,7 @@ void EnableSixSevenControls(int flag) {
   for (int id : {kSixSevenViewAll, kSixSevenViewConf, kSixSevenViewUnconf, kSixSevenSortScrip, kSixSevenSortMember,
                  kSixSevenSortClient, kSixSevenSortSettDate, kSixSevenSubmit, kSixSevenYes, kSixSevenNo,
                  kSixSevenBatchLoad})
-    EnableWindow(Item(id), flag != 0);
+    EnableWindow(SixSevenItem(id), flag != 0);
 }
 
 void ClearSixSevenDetails() {
@@ -580,26 +581,26 @@ void ClearSixSevenDetails() {
                  kSixSevenStatus, kSixSevenClient, kSixSevenContractNo, kSixSevenComment, kSixSevenReply,
                  kSixSevenPhysical, kSixSevenDepra, kSixSevenCds})
     SetText(id, "");
-  if (!Window()) return;
-  CheckDlgButton(Window(), kSixSevenBlockDeal, 0);
-  SendMessage(Item(kSixSevenCommentCodes), CB_SETCURSEL, 0, 0);
+  if (!SixSevenWindow()) return;
+  CheckDlgButton(SixSevenWindow(), kSixSevenBlockDeal, 0);
+  SendMessage(SixSevenItem(kSixSevenCommentCodes), CB_SETCURSEL, 0, 0);
 }
 
 void RemoveSixSevenListItem(int storeIndex) {
   const int item = ItemOf(storeIndex);
-  if (item >= 0) SendMessage(List(), LB_DELETESTRING, WParam(item), 0);
+  if (item >= 0) SendMessage(SixSevenList(), LB_DELETESTRING, WParam(item), 0);
 }
 
 void RedrawSixSevenListItem(int storeIndex) {
   const int item = ItemOf(storeIndex);
   if (item < 0) return;
   Rect r;
-  if (SendMessage(List(), LB_GETITEMRECT, WParam(item), LParam(&r)) != LB_ERR) InvalidateRect(List(), &r, true);
+  if (SendMessage(SixSevenList(), LB_GETITEMRECT, WParam(item), LParam(&r)) != LB_ERR) InvalidateRect(SixSevenList(), &r, true);
 }
 
 void RefillSixSevenList() {
   const SixSevenState& s = SixSeven();
-  const Hwnd list = List();
+  const Hwnd list = SixSevenList();
   SendMessage(list, WM_SETREDRAW, 0, 0);
   SendMessage(list, LB_RESETCONTENT, 0, 0);
   std::vector<int> listed;
@@ -613,11 +614,11 @@ void RefillSixSevenList() {
   ShowSixSevenCount();
 }
 
-void ShowSixSevenCount() { SetText(kSixSevenCount, Format("%ld", long(SendMessage(List(), LB_GETCOUNT, 0, 0)))); }
+void ShowSixSevenCount() { SetText(kSixSevenCount, Format("%ld", long(SendMessage(SixSevenList(), LB_GETCOUNT, 0, 0)))); }
 
 void ApplyCustodianUpdate(const uint8_t* page, size_t length) {
   SixSevenState& s = SixSeven();
-  Beeps(3);
+  SixSevenBeeps(3);
   for (const CustodialConfirmRecord& r : CustodialPageRecords(page, length)) {
     if (s.holding) {
       HoldCustodianUpdate(s.store, r);
@@ -628,7 +629,7 @@ void ApplyCustodianUpdate(const uint8_t* page, size_t length) {
     if (before) SetCursor(before);
     if (u.index < 0) {
       s.services.log("6A7A update: the store cannot grow; CTID " + std::to_string(r.confirmationId) + " not stored");
-      MessageBox(Window(), "Cust6A7A Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
+      MessageBox(SixSevenWindow(), "Cust6A7A Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
       continue;
     }
     switch (u.change) {
@@ -712,13 +713,13 @@ intptr_t SixSevenDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
   SixSevenState& s = SixSeven();
   const auto* data = reinterpret_cast<const uint8_t*>(lParam);
   switch (message) {
-    case WM_INITDIALOG: Initialise(dialog); return 1;
+    case WM_INITDIALOG: InitialiseSixSeven(dialog); return 1;
     case ipc::AM_SHOW_HIDE:
-      if (IsWindowVisible(dialog)) Close(dialog);
+      if (IsWindowVisible(dialog)) CloseSixSeven(dialog);
       else Show(dialog);
       return 1;
     case WM_CLOSE:
-      if (IsWindowVisible(dialog)) Close(dialog);
+      if (IsWindowVisible(dialog)) CloseSixSeven(dialog);
       return 1;
     case WM_COMMAND: Command(dialog, int(LOWORD(wParam)), int(HIWORD(wParam))); return 1;
     case WM_SYSCOMMAND:
@@ -747,13 +748,13 @@ intptr_t SixSevenDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
       TakeCustodialConfirmReply(wParam, data, sizeof(protocol::CustodialConfirmReply));
       return 1;
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kRowHeight;
+      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kSixSevenRowHeight;
       return 1;
     case WM_COMPAREITEM: {
       const auto* c = reinterpret_cast<const CompareItemStruct*>(lParam);
       if (!c) return 0;
-      const CustodialConfirmRecord* a = RecordAt(c->itemData1);
-      const CustodialConfirmRecord* b = RecordAt(c->itemData2);
+      const CustodialConfirmRecord* a = SixSevenRecordAt(c->itemData1);
+      const CustodialConfirmRecord* b = SixSevenRecordAt(c->itemData2);
       return a && b ? CompareRecords(*a, *b) : 0;
     }
     case WM_DRAWITEM:
@@ -763,7 +764,7 @@ intptr_t SixSevenDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
       }
       return 1;
     case WM_DESTROY:
-      SaveWindowPosition(kPositionName, dialog);
+      SaveWindowPosition(kSixSevenPositionName, dialog);
       s.store = CustodialStore{};
       if (s.window == dialog) s.window = 0;
       if (s.services.destroyed.Available()) s.services.destroyed();

@@ -100,6 +100,13 @@ struct SixSevenState {
 SixSevenState& SixSeven();
 void ResetSixSeven();
 
+// The window's dialog (0 while it is not up), one of its controls, its reply
+// line, and `n` simple beeps.
+platform::Hwnd SixSevenWindow();
+platform::Hwnd SixSevenItem(int id);
+void ShowSixSevenReply(std::string_view text);
+void SixSevenBeeps(int n);
+
 // Creates the window hidden, owned by the main window. 1, or 0 after
 // "6A7A Auth Dialog creation Failed !!".
 int Create6A7AAuthorisationWindow(platform::Hwnd mainWindow);

@@ -30,27 +30,27 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kPositionName = "BAT6A7A";
+constexpr std::string_view kBatchPositionName = "BAT6A7A";
 constexpr int kPopup = 2735;
-constexpr int kRowHeight = 20;
-constexpr int kExtentChars = 290;
+constexpr int kBatchRowHeight = 20;
+constexpr int kBatchExtentChars = 290;
 constexpr int kWidths[kSixSevenColumns] = {6, 10, 12, 14, 5, 12, 22, 6, 27, 12, 26, 22,
                                            6, 6,  9,  7,  12, 14, 7, 10, 17, 15, 10};
 constexpr int kErrorsList = 440, kErrorsTotal = 441, kErrorsCount = 442, kErrorsWarnings = 444, kErrorsOk = 443;
 
-std::unique_ptr<BatchConfirmState>& Pointer() {
+std::unique_ptr<BatchConfirmState>& BatchPointer() {
   static auto state = std::make_unique<BatchConfirmState>();
   return state;
 }
 
-Hwnd Window() {
+Hwnd BatchWindow() {
   const Hwnd w = BatchConfirm().window;
   return w && IsWindow(w) ? w : Hwnd{0};
 }
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-Hwnd List() { return Item(kBatchConfirmList); }
-void Reply(std::string_view text) {
-  if (Window()) SetDlgItemText(Window(), kBatchConfirmReply, text);
+Hwnd BatchItem(int id) { return GetDlgItem(BatchWindow(), id); }
+Hwnd BatchList() { return BatchItem(kBatchConfirmList); }
+void BatchReply(std::string_view text) {
+  if (BatchWindow()) SetDlgItemText(BatchWindow(), kBatchConfirmReply, text);
 }
 CustodialServices& Services() { return SixSeven().services; }
 
@@ -76,7 +76,7 @@ void ClearBatchStore() {
 void ShowBatchCapacityError() {
   char text[80];
   std::snprintf(text, sizeof text, "Maximum Buffer Capacity = %d\nFile Not Loaded", kBatchConfirmSlots);
-  MessageBox(Window(), text, "! Error !", MB_OK | MB_ICONSTOP);
+  MessageBox(BatchWindow(), text, "! Error !", MB_OK | MB_ICONSTOP);
 }
 
 Hwnd CreateBatchConfirmDialog(Hwnd mainWindow) {
@@ -94,7 +94,7 @@ int FindFreeBatchSlot(int start) {
 
 // The selected items in list order; nullopt when their room cannot be had.
 std::optional<std::vector<int>> SelectedItems() {
-  const Hwnd list = List();
+  const Hwnd list = BatchList();
   const int n = int(SendMessage(list, LB_GETSELCOUNT, 0, 0));
   std::vector<int> items;
   try {
@@ -107,14 +107,14 @@ std::optional<std::vector<int>> SelectedItems() {
 }
 
 int ItemOfSlot(int slot) {
-  const int n = int(SendMessage(List(), LB_GETCOUNT, 0, 0));
+  const int n = int(SendMessage(BatchList(), LB_GETCOUNT, 0, 0));
   for (int i = 0; i < n; ++i)
-    if (int(SendMessage(List(), LB_GETITEMDATA, WParam(i), 0)) == slot) return i;
+    if (int(SendMessage(BatchList(), LB_GETITEMDATA, WParam(i), 0)) == slot) return i;
   return -1;
 }
 
 void SaveMenuEnabled(bool on) {
-  if (const HMenu m = GetSystemMenu(Window(), false)) EnableMenuItem(m, kBatchConfirmSaveCommand, on ? MF_ENABLED : MF_GRAYED);
+  if (const HMenu m = GetSystemMenu(BatchWindow(), false)) EnableMenuItem(m, kBatchConfirmSaveCommand, on ? MF_ENABLED : MF_GRAYED);
 }
 
 // The authorisation window's Submit, list and "S&ave" popup, and the toolbar's 1438.
@@ -131,11 +131,11 @@ void AuthorisationParts(bool on) {
 
 void EndOfSubmission() {
   BatchConfirmState& b = BatchConfirm();
-  if (const HMenu m = GetSystemMenu(Window(), false)) EnableMenuItem(m, SC_CLOSE, MF_ENABLED);
+  if (const HMenu m = GetSystemMenu(BatchWindow(), false)) EnableMenuItem(m, SC_CLOSE, MF_ENABLED);
   EnableBatchButtons(1);
   char text[96];
   std::snprintf(text, sizeof text, " %d Bank and %d PMS  6a7a(s) submitted", b.bankCount, b.pmsCount);
-  Reply(text);
+  BatchReply(text);
   SixSeven().holding = false;
   if (!SixSeven().store.held.empty()) ApplyHeldCustodianUpdates();
 }
@@ -150,29 +150,29 @@ void SubmitCurrent() {
 
 // The item's record becomes the record in flight, the caret on it.
 void TakeItem(int item) {
-  SendMessage(List(), LB_SETCARETINDEX, WParam(item), 0);
-  BatchConfirm().current = int(SendMessage(List(), LB_GETITEMDATA, WParam(item), 0));
+  SendMessage(BatchList(), LB_SETCARETINDEX, WParam(item), 0);
+  BatchConfirm().current = int(SendMessage(BatchList(), LB_GETITEMDATA, WParam(item), 0));
 }
 
 void TakeOutcome(WParam outcome) {
   BatchConfirmState& b = BatchConfirm();
   if (outcome == kRequestFailed) {
-    MessageBox(Window(), "Operation Failed.\nAborting Batch 6a7a(s) Submission.", "!Error!", MB_OK | MB_ICONSTOP);
+    MessageBox(BatchWindow(), "Operation Failed.\nAborting Batch 6a7a(s) Submission.", "!Error!", MB_OK | MB_ICONSTOP);
     return EndOfSubmission();
   }
   const int item = ItemOfSlot(b.current);
   if (outcome == 1) {
-    if (item >= 0) SendMessage(List(), LB_DELETESTRING, WParam(item), 0);
+    if (item >= 0) SendMessage(BatchList(), LB_DELETESTRING, WParam(item), 0);
     if (CustodialBatchRecord* r = SlotAt(uintptr_t(b.current))) r->state = 0;
     char text[96];
     std::snprintf(text, sizeof text, "Selected : %ld  Submitted : %d Bank and %d PMS ", long(b.selectedAtStart),
                   b.bankCount, b.pmsCount);
-    Reply(text);
+    BatchReply(text);
   }
   const int still = ItemOfSlot(b.current);
-  if (still >= 0) SendMessage(List(), LB_SETSEL, 0, LParam(still));
+  if (still >= 0) SendMessage(BatchList(), LB_SETSEL, 0, LParam(still));
   const std::optional<std::vector<int>> items = SelectedItems();
-  if (!items) MessageBox(Window(), "Handle Failed in IDC_B6A7ASUBMIT", "Batch Confirmation", MB_OK);
+  if (!items) MessageBox(BatchWindow(), "Handle Failed in IDC_B6A7ASUBMIT", "Batch Confirmation", MB_OK);
   // A failure ends the submission as its last record would, so the held updates are not kept back for good.
   if (!items || items->empty()) {
     EndOfSubmission();
@@ -187,9 +187,9 @@ void LoadFile() {
   BatchConfirmState& b = BatchConfirm();
   SaveMenuEnabled(false);
   AuthorisationParts(false);
-  SendMessage(List(), LB_RESETCONTENT, 0, 0);
+  SendMessage(BatchList(), LB_RESETCONTENT, 0, 0);
   ClearBatchStore();
-  const Hwnd batch = Window();
+  const Hwnd batch = BatchWindow();
   b.loadErrors = CreateLoadFileErrorsBox(GetParent(batch) ? GetParent(batch) : batch, [batch] {
     BatchConfirm().loadErrors = 0;
     if (batch && IsWindow(batch)) PostMessage(batch, kBatchButtonsBackMessage, 0, 0);
@@ -209,20 +209,20 @@ void LoadFile() {
   int bank = 0, pms = 0;
   for (size_t i = 0; i < b.table.size(); ++i) {
     if (b.table[i].state != 2) continue;
-    SendMessage(List(), LB_ADDSTRING, 0, LParam(i));
+    SendMessage(BatchList(), LB_ADDSTRING, 0, LParam(i));
     b.table[i].state = 1;
     (b.table[i].deliveryMethod == 'B' ? bank : pms)++;
   }
   char text[96];
   std::snprintf(text, sizeof text, "%d Bank and %d PMS 6a7a(s) loaded from file", bank, pms);
-  Reply(text);
-  SetFocus(List());
-  SendMessage(List(), LB_SETCARETINDEX, 0, 0);
+  BatchReply(text);
+  SetFocus(BatchList());
+  SendMessage(BatchList(), LB_SETCARETINDEX, 0, 0);
   if (b.loadErrors) SetFocus(b.loadErrors);
 }
 
 void SaveRejected(Hwnd window) {
-  const int n = int(SendMessage(List(), LB_GETCOUNT, 0, 0));
+  const int n = int(SendMessage(BatchList(), LB_GETCOUNT, 0, 0));
   if (n < 0) {
     MessageBox(window, "Unable to read from list box\n Can not Save Rejected Batch 6a7a!!", "Batch Confirmation", MB_OK);
     return;
@@ -311,13 +311,13 @@ void Draw(const DrawItemStruct& item) {
   if (!header && (item.itemState & ODS_FOCUS)) DrawItemFocus(item, -1);
 }
 
-WndProc g_listProc = nullptr;
+WndProc g_batchListProc = nullptr;
 LResult BatchListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   BatchConfirmState& b = BatchConfirm();
   if (message == WM_RBUTTONDOWN) {
     const std::vector<int> items = SelectedItems().value_or(std::vector<int>{});
     if (items.size() > 1) {
-      MessageBox(Window(), "Message for only one \nitem can be shown", "! Error !", MB_OK);
+      MessageBox(BatchWindow(), "Message for only one \nitem can be shown", "! Error !", MB_OK);
     } else if (items.size() == 1) {
       if (const CustodialBatchRecord* r = SlotAt(uintptr_t(SendMessage(list, LB_GETITEMDATA, WParam(items[0]), 0)))) {
         SetWindowText(b.popup, FieldText(r->replyText));
@@ -328,12 +328,12 @@ LResult BatchListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam)
     ShowWindow(b.popup, SW_HIDE);
     SetWindowText(b.popup, "");
   }
-  const LResult result = CallWindowProc(g_listProc, list, message, wParam, lParam);
-  if (message == WM_HSCROLL) SendMessage(Item(kBatchConfirmHeader), WM_HSCROLL, wParam, 0);
+  const LResult result = CallWindowProc(g_batchListProc, list, message, wParam, lParam);
+  if (message == WM_HSCROLL) SendMessage(BatchItem(kBatchConfirmHeader), WM_HSCROLL, wParam, 0);
   return result;
 }
 
-void Initialise(Hwnd dialog) {
+void InitialiseBatch(Hwnd dialog) {
   BatchConfirmState& b = BatchConfirm();
   b.window = dialog;
   TrimSystemMenu(dialog);
@@ -347,12 +347,12 @@ void Initialise(Hwnd dialog) {
     MessageBox(dialog, "GetSystemMenu Failed", "MES", MB_OK);
   }
   if (!Services().loggedOn()) EnableWindow(GetDlgItem(dialog, kBatchConfirmSubmit), false);
-  g_listProc = SubclassWindow(GetDlgItem(dialog, kBatchConfirmList), BatchListProc);
+  g_batchListProc = SubclassWindow(GetDlgItem(dialog, kBatchConfirmList), BatchListProc);
   b.popup = GetDlgItem(dialog, kPopup);
-  RestoreWindowPosition(kPositionName, dialog);
+  RestoreWindowPosition(kBatchPositionName, dialog);
 }
 
-void Close(Hwnd window, bool fromCloseBox) {
+void CloseBatch(Hwnd window, bool fromCloseBox) {
   BatchConfirmState& b = BatchConfirm();
   if (fromCloseBox) {
     if (SixSeven().batchFileDialogOpen) {
@@ -363,7 +363,7 @@ void Close(Hwnd window, bool fromCloseBox) {
     if (const Hwnd a = SixSeven().window; a && IsWindow(a)) EnableWindow(GetDlgItem(a, kSixSevenBatchLoad), true);
   }
   ShowWindow(window, SW_HIDE);
-  SendMessage(List(), LB_RESETCONTENT, 0, 0);
+  SendMessage(BatchList(), LB_RESETCONTENT, 0, 0);
   DestroyWindow(window);
 }
 
@@ -407,10 +407,10 @@ const DialogTemplate BAT6A7A{
         dlg::Control("", kBatchConfirmReply, "EDIT", WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, {34, 198, 430, 12}),
     }};
 
-BatchConfirmState& BatchConfirm() { return *Pointer(); }
+BatchConfirmState& BatchConfirm() { return *BatchPointer(); }
 
 Hwnd OpenBatchConfirmWindow(Hwnd mainWindow) {
-  if (const Hwnd w = Window()) return w;
+  if (const Hwnd w = BatchWindow()) return w;
   if (!AllocBatchStore()) {
     MessageBox(mainWindow, "GlobalAlloc for DataInfo Failed", "error", MB_OK);
     return 0;
@@ -420,8 +420,8 @@ Hwnd OpenBatchConfirmWindow(Hwnd mainWindow) {
 }
 
 void EnableBatchButtons(int flag) {
-  EnableWindow(Item(kBatchConfirmLoad), flag != 0);
-  EnableWindow(Item(kBatchConfirmSubmit), flag != 0 && Services().loggedOn());
+  EnableWindow(BatchItem(kBatchConfirmLoad), flag != 0);
+  EnableWindow(BatchItem(kBatchConfirmSubmit), flag != 0 && Services().loggedOn());
 }
 
 void SetBatchStatusText(std::string_view text) {
@@ -433,7 +433,7 @@ bool LoadBatchConfirmFile(const std::string& path) {
   const HCursor before = SetCursor(LoadCursor(0, IDC_WAIT));
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    MessageBox(Window(), "Failure finding specified file", "Batch Uplaod", MB_OK);
+    MessageBox(BatchWindow(), "Failure finding specified file", "Batch Uplaod", MB_OK);
     SetCursor(before);
     return false;
   }
@@ -467,7 +467,7 @@ bool LoadBatchConfirmFile(const std::string& path) {
     }
   }
   SetLoadFileTotals(lines, errors, 0);
-  if (Window()) SetFocus(Window());
+  if (BatchWindow()) SetFocus(BatchWindow());
   SetCursor(before);
   if (b.loadErrors) {
     ShowWindow(b.loadErrors, SW_SHOW);
@@ -478,34 +478,34 @@ bool LoadBatchConfirmFile(const std::string& path) {
 
 void SubmitBatchFile() {
   BatchConfirmState& b = BatchConfirm();
-  if (SendMessage(List(), LB_GETCOUNT, 0, 0) <= 0) {
-    Reply("No records present");
+  if (SendMessage(BatchList(), LB_GETCOUNT, 0, 0) <= 0) {
+    BatchReply("No records present");
     MessageBeep(0xFFFFFFFF);
     return;
   }
   const std::optional<std::vector<int>> items = SelectedItems();
   if (!items) {
-    MessageBox(Window(), "Handle Failed in 6a7a Confirmation", "Batch Confirmation", MB_OK);
+    MessageBox(BatchWindow(), "Handle Failed in 6a7a Confirmation", "Batch Confirmation", MB_OK);
     return;
   }
   if (items->empty()) {
     MessageBeep(MB_ICONASTERISK);
-    Reply("No 6a7a(s) selected");
+    BatchReply("No 6a7a(s) selected");
     return;
   }
   TakeItem(items->front());
   b.selectedAtStart = int(items->size());
   b.bankCount = b.pmsCount = 0;
-  if (const HMenu m = GetSystemMenu(Window(), false)) EnableMenuItem(m, SC_CLOSE, MF_GRAYED);
+  if (const HMenu m = GetSystemMenu(BatchWindow(), false)) EnableMenuItem(m, SC_CLOSE, MF_GRAYED);
   EnableBatchButtons(0);
   SubmitCurrent();
 }
 
 int WriteRejectedBatchRecords(std::FILE* file) {
-  const int n = int(SendMessage(List(), LB_GETCOUNT, 0, 0));
+  const int n = int(SendMessage(BatchList(), LB_GETCOUNT, 0, 0));
   int written = 0;
   for (int i = 0; i < n; ++i) {
-    const CustodialBatchRecord* r = SlotAt(uintptr_t(SendMessage(List(), LB_GETITEMDATA, WParam(i), 0)));
+    const CustodialBatchRecord* r = SlotAt(uintptr_t(SendMessage(BatchList(), LB_GETITEMDATA, WParam(i), 0)));
     if (!r) continue;
     const std::string line = BatchConfirmLine(*r);
     if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) break;
@@ -517,32 +517,32 @@ int WriteRejectedBatchRecords(std::FILE* file) {
 intptr_t BatchConfirmDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   BatchConfirmState& b = BatchConfirm();
   switch (message) {
-    case WM_INITDIALOG: Initialise(dialog); return 1;
+    case WM_INITDIALOG: InitialiseBatch(dialog); return 1;
     case ipc::AM_SHOW_HIDE:
       if (IsWindowVisible(dialog)) {
-        Close(dialog, false);
+        CloseBatch(dialog, false);
       } else {
         ShowWindow(dialog, SW_SHOW);
-        const WParam extent = WParam(kExtentChars * SixSeven().averageWidth);
-        SendMessage(List(), LB_SETHORIZONTALEXTENT, extent, 0);
-        SendMessage(Item(kBatchConfirmHeader), LB_SETHORIZONTALEXTENT, extent, 0);
-        SendMessage(List(), LB_RESETCONTENT, 0, 0);
+        const WParam extent = WParam(kBatchExtentChars * SixSeven().averageWidth);
+        SendMessage(BatchList(), LB_SETHORIZONTALEXTENT, extent, 0);
+        SendMessage(BatchItem(kBatchConfirmHeader), LB_SETHORIZONTALEXTENT, extent, 0);
+        SendMessage(BatchList(), LB_RESETCONTENT, 0, 0);
         BringWindowToTop(dialog);
-        Reply("");
-        SetFocus(List());
+        BatchReply("");
+        SetFocus(BatchList());
       }
       return 1;
-    case WM_CLOSE: Close(dialog, true); return 1;
+    case WM_CLOSE: CloseBatch(dialog, true); return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kBatchConfirmLoad: LoadFile(); return 1;
         case kBatchConfirmSubmit: SubmitBatchFile(); return 1;
         case kBatchConfirmReply:
-          if (HIWORD(wParam) == EN_SETFOCUS) Reply("");
+          if (HIWORD(wParam) == EN_SETFOCUS) BatchReply("");
           return 1;
         case IDCANCEL:
           FocusVisibleWindowBelow(dialog);
-          Close(dialog, true);
+          CloseBatch(dialog, true);
           return 1;
         default: return 1;
       }
@@ -563,13 +563,13 @@ intptr_t BatchConfirmDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPara
       return 1;
     case kBatchOutcomeMessage: TakeOutcome(wParam); return 1;
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kRowHeight;
+      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kBatchRowHeight;
       return 1;
     case WM_DRAWITEM:
       if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) Draw(*item);
       return 1;
     case WM_DESTROY:
-      SaveWindowPosition(kPositionName, dialog);
+      SaveWindowPosition(kBatchPositionName, dialog);
       b.table.clear();
       b.table.shrink_to_fit();
       if (b.window == dialog) b.window = 0;

@@ -25,25 +25,13 @@ namespace {
 
 constexpr int kConfirmKind = 103;
 
-Hwnd Window() {
-  const Hwnd w = SixSeven().window;
-  return w && IsWindow(w) ? w : Hwnd{0};
-}
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-void Reply(std::string_view text) {
-  if (Window()) SetDlgItemText(Window(), kSixSevenReply, text);
-}
-void Beeps(int n) {
-  for (int i = 0; i < n; ++i) MessageBeep(0xFFFFFFFF);
-}
-
-CustodialConfirmRecord* RecordAt(int index) {
+CustodialConfirmRecord* SubmitRecordAt(int index) {
   CustodialStore& s = SixSeven().store;
   return index >= 0 && index < s.count && size_t(index) < s.records.size() ? &s.records[size_t(index)] : nullptr;
 }
 
 void Restore(int index, const CustodialConfirmRecord& copy) {
-  if (RecordAt(index)) PutCustodialRecord(SixSeven().store, index, copy);
+  if (SubmitRecordAt(index)) PutCustodialRecord(SixSeven().store, index, copy);
 }
 
 void ToBatch(WParam outcome) {
@@ -58,7 +46,7 @@ int32_t TradingUnit(int32_t scripCode) {
 
 int Send(int kind, int storeIndex, CustodialConfirmMode mode) {
   SixSevenState& s = SixSeven();
-  const CustodialConfirmRecord* r = RecordAt(storeIndex);
+  const CustodialConfirmRecord* r = SubmitRecordAt(storeIndex);
   if (!r) return 0;
   s.mode = mode;
   protocol::CustodialConfirmRequest request{};
@@ -67,8 +55,8 @@ int Send(int kind, int storeIndex, CustodialConfirmMode mode) {
   request.recordIndex = uint16_t(storeIndex);
   request.entry = EntryFromRecord(*r);
   if (mode == CustodialConfirmMode::Batch) s.holding = true;
-  if (s.services.sendRequest(&request, int(sizeof request), kind, Window()) < 0) {
-    MessageBox(Window(), " All Slots Full ! Cannot Send Request", "ERROR", MB_OK | MB_ICONSTOP);
+  if (s.services.sendRequest(&request, int(sizeof request), kind, SixSevenWindow()) < 0) {
+    MessageBox(SixSevenWindow(), " All Slots Full ! Cannot Send Request", "ERROR", MB_OK | MB_ICONSTOP);
     return 0;
   }
   s.pendingRequestId = (uint32_t(request.subTraderId) << 16) | request.recordIndex;
@@ -82,15 +70,15 @@ int SendBatchConfirmRequest(int storeIndex) { return Send(kConfirmKind, storeInd
 
 void SubmitSixSevenRecord() {
   SixSevenState& s = SixSeven();
-  const Hwnd w = Window();
+  const Hwnd w = SixSevenWindow();
   if (!w) return;
   if (MessageBox(w, "Are you sure you want to submit this record?", "Message", MB_YESNO) != IDYES) return;
-  if (SendMessage(Item(kSixSevenList), LB_GETCURSEL, 0, 0) < 0 || !RecordAt(s.selected)) {
+  if (SendMessage(SixSevenItem(kSixSevenList), LB_GETCURSEL, 0, 0) < 0 || !SubmitRecordAt(s.selected)) {
     MessageBeep(MB_ICONEXCLAMATION);
-    Reply("No Record Selected");
+    ShowSixSevenReply("No Record Selected");
     return;
   }
-  CustodialConfirmRecord& r = *RecordAt(s.selected);
+  CustodialConfirmRecord& r = *SubmitRecordAt(s.selected);
   SubmitFields fields;
   fields.comment = GetDlgItemText(w, kSixSevenComment).substr(0, 20);
   fields.physical = GetDlgItemText(w, kSixSevenPhysical);
@@ -98,8 +86,8 @@ void SubmitSixSevenRecord() {
   fields.cds = GetDlgItemText(w, kSixSevenCds);
   const SubmitCheck check = CheckCustodialSubmit(r, fields, TradingUnit(r.scripCode));
   if (!check.error.empty()) {
-    Beeps(3);
-    Reply(check.error);
+    SixSevenBeeps(3);
+    ShowSixSevenReply(check.error);
     return;
   }
   s.singleCopy = r;
@@ -108,7 +96,7 @@ void SubmitSixSevenRecord() {
   r.dematDepraQty = check.depra;
   r.dematCdsQty = check.cds;
   r.confirmFlag = IsDlgButtonChecked(w, kSixSevenYes) == BST_CHECKED ? 'Y' : 'N';
-  Reply(" Please Wait...");
+  ShowSixSevenReply(" Please Wait...");
   s.confirming = true;
   EnableSixSevenControls(0);
   if (SendCustodialConfirmRequest(kConfirmKind, s.selected) == 0) {
@@ -127,9 +115,9 @@ void TakeCustodialConfirmReply(WParam wParam, const uint8_t* reply, size_t lengt
       Restore(pending, s.batchCopy);
       ToBatch(kRequestFailed);
     } else {
-      Beeps(3);
+      SixSevenBeeps(3);
       Restore(pending, s.singleCopy);
-      Reply("Operation Failed");
+      ShowSixSevenReply("Operation Failed");
     }
     EnableSixSevenControls(1);
     s.confirming = false;
@@ -149,14 +137,14 @@ void TakeCustodialConfirmReply(WParam wParam, const uint8_t* reply, size_t lengt
     return;
   }
   const int p = int(r.recordIndex);
-  Reply(text);
+  ShowSixSevenReply(text);
   if (r.status != 0) {
     if (batch) {
       SetBatchStatusText(text);
       Restore(p, s.batchCopy);
       ToBatch(0);
     } else {
-      Beeps(3);
+      SixSevenBeeps(3);
       Restore(p, s.singleCopy);
       EnableSixSevenControls(1);
     }
@@ -164,8 +152,8 @@ void TakeCustodialConfirmReply(WParam wParam, const uint8_t* reply, size_t lengt
     return;
   }
   ClearSixSevenDetails();
-  Reply(text);
-  CustodialConfirmRecord& rec = *RecordAt(p);
+  ShowSixSevenReply(text);
+  CustodialConfirmRecord& rec = *SubmitRecordAt(p);
   if (rec.confirmFlag == 'Y') rec.confirmState = 2;
   if (s.view == CustodialView::Unconfirmed && rec.confirmFlag == 'Y') RemoveSixSevenListItem(p);
   else RedrawSixSevenListItem(p);
@@ -234,7 +222,7 @@ int ExportCustodialRecords(std::FILE* file, char flag) {
 
 void SaveCustodialRecords(int command) {
   SixSevenState& s = SixSeven();
-  const Hwnd w = Window();
+  const Hwnd w = SixSevenWindow();
   if (!w) return;
   struct Save {
     int command;

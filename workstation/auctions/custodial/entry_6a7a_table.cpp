@@ -18,12 +18,12 @@ constexpr int kAddRequestKind = 101;
 constexpr int32_t kBlockDealShares = 500'000;
 constexpr int64_t kBlockDealRupees = 50'000'000;
 
-std::unique_ptr<Entry6A7AState>& Pointer() {
+std::unique_ptr<Entry6A7AState>& EntryTablePointer() {
   static auto state = std::make_unique<Entry6A7AState>();
   return state;
 }
 
-Entry6A7ARecord* RecordAt(int index) {
+Entry6A7ARecord* EntryRecordAt(int index) {
   Entry6A7AState& s = Entry6A7A();
   if (!s.table || index < 0 || index >= kEntry6A7ARecords) return nullptr;
   return &(*s.table)[size_t(index)];
@@ -52,12 +52,12 @@ void Refuse(int index, std::string_view status) {
 
 }  // namespace
 
-Entry6A7AState& Entry6A7A() { return *Pointer(); }
+Entry6A7AState& Entry6A7A() { return *EntryTablePointer(); }
 
 void ResetEntry6A7A() {
   auto fresh = std::make_unique<Entry6A7AState>();
-  fresh->services = std::move(Pointer()->services);
-  Pointer() = std::move(fresh);
+  fresh->services = std::move(EntryTablePointer()->services);
+  EntryTablePointer() = std::move(fresh);
 }
 
 int Alloc6A7ATable() {
@@ -77,11 +77,11 @@ int Init6A7ARecords(int first) {
 }
 
 void ClearEntry6A7ARecord(int index) {
-  if (Entry6A7ARecord* r = RecordAt(index)) *r = Entry6A7ARecord{};
+  if (Entry6A7ARecord* r = EntryRecordAt(index)) *r = Entry6A7ARecord{};
 }
 
 void SetEntry6A7AStatusText(int index, std::string_view text) {
-  if (Entry6A7ARecord* r = RecordAt(index)) SetField(r->statusText, text);
+  if (Entry6A7ARecord* r = EntryRecordAt(index)) SetField(r->statusText, text);
 }
 
 void EnableEntry6A7AControls(int flag) {
@@ -106,7 +106,7 @@ void Show6A7ACapacityError() {
 
 int SendEntry6A7AAddRequest(int index, char letter) {
   Entry6A7AState& s = Entry6A7A();
-  Entry6A7ARecord* r = RecordAt(index);
+  Entry6A7ARecord* r = EntryRecordAt(index);
   if (!r) return 0;
   const Hwnd owner = s.window.window;
   if (r->blockDeal == 1) {

@@ -34,7 +34,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int kBatchButton = 1434;
 constexpr int kOfferFileFilter = 8;  // "Data Files(*.OFF)|*.OFF|"
 
 struct BatchWindow {
@@ -45,20 +44,20 @@ struct BatchWindow {
   HBrush brush = 0;
 } g;
 
-Hwnd Item(int id) { return GetDlgItem(g.window, id); }
-ListView List() { return ListView(Item(kBatchOfferList)); }
+Hwnd BatchItem(int id) { return GetDlgItem(g.window, id); }
+ListView BatchList() { return ListView(BatchItem(kBatchOfferList)); }
 BatchOfferBook& Book() { return BatchOffers(); }
-int Rows() { return g.window ? List().ItemCount() : 0; }
+int Rows() { return g.window ? BatchList().ItemCount() : 0; }
 
-void Status(const std::string& text) {
+void BatchStatus(const std::string& text) {
   if (g.window) SetDlgItemText(g.window, kBatchStatus, text);
 }
 void Beeped(const std::string& text) {
   MessageBeep(0);
-  Status(text);
+  BatchStatus(text);
 }
 
-std::string Cell(const BatchOfferRecord& r, int column) {
+std::string BatchCell(const BatchOfferRecord& r, int column) {
   char text[32];
   switch (column) {
     case 0: return std::string(TrimRightBlanks(r.scripId));
@@ -86,10 +85,10 @@ BatchOfferServices Services() {
   return s;
 }
 
-void AddRow(int slot) { List().InsertCallbackItem(List().ItemCount(), slot, 0); }
+void AddRow(int slot) { BatchList().InsertCallbackItem(BatchList().ItemCount(), slot, 0); }
 
-void Relist() {
-  List().DeleteAllItems();
+void RelistBatch() {
+  BatchList().DeleteAllItems();
   for (int i = 0; i < kBatchOfferSlots && static_cast<size_t>(i) < Book().slots.size(); ++i)
     if (Book().slots[size_t(i)].state == 1) AddRow(i);
 }
@@ -106,34 +105,34 @@ void FastEntry() {
   if (r.state == 1) {
     SetDlgItemText(g.window, kBatchFastEntry, "");
     // The rows are the book's first slots in order.
-    Relist();
+    RelistBatch();
   } else {
     r = BatchOfferRecord{};
-    SetFocus(Item(kBatchFastEntry));
+    SetFocus(BatchItem(kBatchFastEntry));
   }
   if (code == 0) {
-    Status("Offer OK");
+    BatchStatus("Offer OK");
     SelectAllText(false);
   } else {
-    Status(code == 103 ? "Order Value exceeds Single Order Value Limit" : BatchOfferCodeText(code));
+    BatchStatus(code == 103 ? "Order Value exceeds Single Order Value Limit" : BatchOfferCodeText(code));
   }
 }
 
 void SelectAll() {
   const int rows = Rows();
   if (rows == 0) return Beeped("No Offers present !!");
-  const bool all = List().SelectedCount() == rows;
-  for (int i = 0; i < rows; ++i) List().Select(i, !all);
+  const bool all = BatchList().SelectedCount() == rows;
+  for (int i = 0; i < rows; ++i) BatchList().Select(i, !all);
   char text[64];
   std::snprintf(text, sizeof text, all ? "%ld Offer(s) deselected" : "%ld Offer(s) selected", long(rows));
-  Status(text);
+  BatchStatus(text);
   SetDlgItemText(g.window, kBatchSelectAll, all ? "Select &All" : "DeSelect &All");
 }
 
 bool DeleteAllBatchOffers() {
   if (MessageBox(g.window, "Delete all offers.\n Are you sure ?", "WARNING", MB_YESNO) != IDYES) return false;
   for (BatchOfferRecord& r : Book().slots) r = BatchOfferRecord{};
-  List().DeleteAllItems();
+  BatchList().DeleteAllItems();
   for (int id : {kBatchFastEntry, kBatchScripId, kBatchQty, kBatchRate, kBatchClient}) SetDlgItemText(g.window, id, "");
   SelectAllText(false);
   ResetOfferColumnArrows();
@@ -143,14 +142,14 @@ bool DeleteAllBatchOffers() {
 // Deletes a row: every later offer one slot down, the entry fields emptied.
 void RemoveOfferRow(int row) {
   RemoveBatchOffer(Book(), row);
-  List().DeleteItem(row);
+  BatchList().DeleteItem(row);
   for (int id : {kBatchScripId, kBatchQty, kBatchRate, kBatchClient}) SetDlgItemText(g.window, id, "");
 }
 
 void Delete() {
   const int rows = Rows();
   if (rows == 0) return Beeped("No Offers present !!");
-  const int selected = List().SelectedCount();
+  const int selected = BatchList().SelectedCount();
   if (selected == 0) return Beeped("No Offers selected !!");
   char text[64];
   if (selected == rows) {
@@ -158,21 +157,21 @@ void Delete() {
     std::snprintf(text, sizeof text, "%ld Scrips deleted", long(rows));
   } else {
     if (MessageBox(g.window, "Delete selected offer(s).\n Are you sure ?", "WARNING", MB_YESNO) != IDYES) return;
-    for (int row; (row = List().NextItem(-1, LVNI_SELECTED)) >= 0;) RemoveOfferRow(row);
-    Relist();
+    for (int row; (row = BatchList().NextItem(-1, LVNI_SELECTED)) >= 0;) RemoveOfferRow(row);
+    RelistBatch();
     std::snprintf(text, sizeof text, "%ld Offers deleted", long(selected));
   }
-  Status(text);
-  SetFocus(Item(kBatchOfferList));
+  BatchStatus(text);
+  SetFocus(BatchItem(kBatchOfferList));
 }
 
 void ChangeSelectedOffer() {
   const int rows = Rows();
   if (rows == 0) return Beeped("No Offers present !!");
-  const int selected = List().SelectedCount();
+  const int selected = BatchList().SelectedCount();
   if (selected == 0) return Beeped("Error : No Offers selected for change !!");
   if (selected > 1) return Beeped("Error : More than 1 Offer selected for change !!");
-  const int row = List().NextItem(-1, LVNI_SELECTED);
+  const int row = BatchList().NextItem(-1, LVNI_SELECTED);
   BatchOfferRecord edited = Book().slots[size_t(row)];
   const std::string line = GetDlgItemText(g.window, kBatchScripId).substr(0, 11) + " " +
                            GetDlgItemText(g.window, kBatchQty).substr(0, 19) + " " +
@@ -197,14 +196,14 @@ void ChangeSelectedOffer() {
   const BatchOfferRecord before = edited;
   const int code = AddOfferFromText(AuctionTables(), line, edited, s);
   if (code == -1 || code == 101) return;  // declined or not in the list: the offer stays as it was
-  if (code != 0) return Status(BatchOfferCodeText(code));
+  if (code != 0) return BatchStatus(BatchOfferCodeText(code));
   if (edited.quantity == before.quantity && edited.rate == before.rate && edited.clientId == before.clientId &&
       std::string(TrimBlanks(edited.scripId)) == std::string(TrimBlanks(before.scripId)))
-    return Status("No Attributes updated.");
+    return BatchStatus("No Attributes updated.");
   edited.message = before.message;
   Book().slots[size_t(row)] = edited;
-  InvalidateRect(Item(kBatchOfferList), nullptr, true);
-  Status("Changed Offer OK");
+  InvalidateRect(BatchItem(kBatchOfferList), nullptr, true);
+  BatchStatus("Changed Offer OK");
 }
 
 void SubmitCurrent() {
@@ -214,13 +213,13 @@ void SubmitCurrent() {
 
 void Submit() {
   if (Rows() == 0) return Beeped("Can't upload : No Offers present!!");
-  g.SubmitSelectedCount = List().SelectedCount();
+  g.SubmitSelectedCount = BatchList().SelectedCount();
   if (g.SubmitSelectedCount < 1) {
-    SetFocus(Item(kBatchOfferList));
+    SetFocus(BatchItem(kBatchOfferList));
     return Beeped("Error : No Offers selected for upload !!");
   }
   EnableBatchEntryControls(false);
-  g.submitIndex = List().NextItem(-1, LVNI_SELECTED);
+  g.submitIndex = BatchList().NextItem(-1, LVNI_SELECTED);
   AuctionShared().batchSubmitAbort = false;
   g.submitted = 0;
   g.submitting = true;
@@ -241,11 +240,11 @@ void SubmitResult(WParam result) {
     ++g.submitted;
     char text[64];
     std::snprintf(text, sizeof text, "Selected : %d    Submitted : %d", g.SubmitSelectedCount, g.submitted);
-    Status(text);
+    BatchStatus(text);
   } else {
-    List().Select(g.submitIndex, false);
+    BatchList().Select(g.submitIndex, false);
   }
-  g.submitIndex = List().NextItem(-1, LVNI_SELECTED);
+  g.submitIndex = BatchList().NextItem(-1, LVNI_SELECTED);
   if (g.submitIndex < 0) {
     char text[64];
     std::snprintf(text, sizeof text, " %d  Offers submitted", g.submitted);
@@ -292,11 +291,11 @@ void ShowBookFullError() {
 
 void LoadOffersFile() {
   EnableBatchEntryControls(false);
-  EnableWindow(Item(kBatchSave), false);
+  EnableWindow(BatchItem(kBatchSave), false);
   EnableToolbarButton(kBatchButton, false);
   const auto enableAll = [] {
     EnableBatchEntryControls(true);
-    EnableWindow(Item(kBatchSave), true);
+    EnableWindow(BatchItem(kBatchSave), true);
     EnableToolbarButton(kBatchButton, true);
   };
   g.fileDialog = true;
@@ -321,12 +320,12 @@ void LoadOffersFile() {
       r.state = 1;
       ++loaded;
     }
-  Relist();
-  for (int i = 0; i < Rows(); ++i) List().Select(i, false);
+  RelistBatch();
+  for (int i = 0; i < Rows(); ++i) BatchList().Select(i, false);
   SelectAllText(false);
   char status[64];
   std::snprintf(status, sizeof status, "%d Offer(s) loaded from file", loaded);
-  Status(status);
+  BatchStatus(status);
   g.summary = CreateDialog(OFFERFILEDLG, g.mainWindow, SummaryProc);
   if (!g.summary) return enableAll();
   const ListBox lines(GetDlgItem(g.summary, kOfferSummaryList));
@@ -363,7 +362,7 @@ void SaveOffersFile() {
       }
       char status[320];
       std::snprintf(status, sizeof status, "%d offers saved in file %s", rows - skipped, path->c_str());
-      Status(status);
+      BatchStatus(status);
     }
   }
   EnableBatchEntryControls(true);
@@ -373,32 +372,32 @@ void SaveOffersFile() {
 // The message box under the list: one offer's answer, shown on a right click.
 void ShowOfferMessage(const std::string& text) {
   SetDlgItemText(g.window, kBatchMessageBox, text);
-  ShowWindow(Item(kBatchMessageBox), text.empty() ? SW_HIDE : SW_SHOW);
+  ShowWindow(BatchItem(kBatchMessageBox), text.empty() ? SW_HIDE : SW_SHOW);
 }
 
 void Selection() {
   ShowOfferMessage("");
-  const int selected = List().SelectedCount();
+  const int selected = BatchList().SelectedCount();
   SelectAllText(selected > 0 && selected == Rows());
   if (selected != 1) {
     for (int id : {kBatchScripId, kBatchQty, kBatchRate, kBatchClient}) SetDlgItemText(g.window, id, "");
     return;
   }
-  const BatchOfferRecord& r = Book().slots[size_t(List().NextItem(-1, LVNI_SELECTED))];
+  const BatchOfferRecord& r = Book().slots[size_t(BatchList().NextItem(-1, LVNI_SELECTED))];
   char rate[32];
   std::snprintf(rate, sizeof rate, "%ld.%02ld", long(r.rate / 100), long(r.rate % 100));
   SetDlgItemText(g.window, kBatchScripId, std::string(TrimRightBlanks(r.scripId)));
   SetDlgItemText(g.window, kBatchQty, std::to_string(r.quantity));
   SetDlgItemText(g.window, kBatchRate, rate);
   SetDlgItemText(g.window, kBatchClient, r.clientId);
-  Status("");
+  BatchStatus("");
 }
 
-void Sort(int column) {
+void SortBatch(int column) {
   const int rows = Rows();
   if (rows == 0 || column < 0 || column > 3) return;
   auto& slots = Book().slots;
-  ShowColumnArrow(Item(kBatchOfferList), column, g.descending ? kDownColumnArrow : kUpColumnArrow);
+  ShowColumnArrow(BatchItem(kBatchOfferList), column, g.descending ? kDownColumnArrow : kUpColumnArrow);
   const bool ascending = !g.descending;
   std::stable_sort(slots.begin(), slots.begin() + rows, [&](const BatchOfferRecord& x, const BatchOfferRecord& y) {
     long long a = 0, b = 0;
@@ -414,16 +413,16 @@ void Sort(int column) {
     return ascending ? c < 0 : c > 0;
   });
   g.descending = !g.descending;
-  InvalidateRect(Item(kBatchOfferList), nullptr, true);
+  InvalidateRect(BatchItem(kBatchOfferList), nullptr, true);
 }
 
-void Toggle() {
+void ToggleBatch() {
   if (!IsWindowVisible(g.window)) {
     ShowWindow(g.window, SW_SHOW);
     CheckToolbarButton(kBatchButton, true);
     BringWindowToTop(g.window);
-    Status("");
-    SetFocus(Item(kBatchLoad));
+    BatchStatus("");
+    SetFocus(BatchItem(kBatchLoad));
   } else if (g.fileDialog) {
     MessageBox(g.window, "Load/Save File window open.Cannot close window.", "Error", MB_OK | MB_ICONSTOP);
   } else {
@@ -433,7 +432,7 @@ void Toggle() {
   EnableToolbarButton(kBatchButton, true);
 }
 
-LResult Notify(LParam lParam) {
+LResult BatchNotify(LParam lParam) {
   const auto* header = reinterpret_cast<const NmHdr*>(lParam);
   if (static_cast<int>(header->idFrom) != kBatchOfferList) return 0;
   switch (header->code) {
@@ -441,18 +440,18 @@ LResult Notify(LParam lParam) {
       auto* info = reinterpret_cast<NmLvDispInfo*>(lParam);
       if (!WantsItemText(info->item)) return 0;
       const auto row = static_cast<size_t>(info->item.iItem);
-      SetCallbackText(info->item, row < Book().slots.size() ? Cell(Book().slots[row], info->item.iSubItem) : std::string());
+      SetCallbackText(info->item, row < Book().slots.size() ? BatchCell(Book().slots[row], info->item.iSubItem) : std::string());
       return 0;
     }
     case LVN_ITEMCHANGED: Selection(); return 0;
-    case LVN_COLUMNCLICK: Sort(reinterpret_cast<const NmListView*>(lParam)->iSubItem); return 0;
+    case LVN_COLUMNCLICK: SortBatch(reinterpret_cast<const NmListView*>(lParam)->iSubItem); return 0;
     case NM_RCLICK: {
-      const int selected = List().SelectedCount();
+      const int selected = BatchList().SelectedCount();
       if (Rows() == 0) Beeped("No Offers present !!");
       else if (selected == 0) Beeped("Error : No Offer selected!!");
       else if (selected > 1) Beeped("Error : Message for only one offer can be shown!!");
       else {
-        const std::string& message = Book().slots[size_t(List().NextItem(-1, LVNI_SELECTED))].message;
+        const std::string& message = Book().slots[size_t(BatchList().NextItem(-1, LVNI_SELECTED))].message;
         ShowOfferMessage(message.empty() ? " " : message);
       }
       return 0;
@@ -482,33 +481,33 @@ intptr_t BatchProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
         MessageBox(dialog, "Unable to allocate memory \nfor batch upload of offers", "ERR", MB_OK);
         return 1;
       }
-      List().DeleteAllItems();
+      BatchList().DeleteAllItems();
       EnableBatchEntryControls(true);
       AuctionTables().flags.AuctionWindowsInitialised = true;
       return 1;
-    case ipc::AM_SHOW_HIDE: Toggle(); return 1;
-    case WM_CLOSE: Toggle(); return 1;
+    case ipc::AM_SHOW_HIDE: ToggleBatch(); return 1;
+    case WM_CLOSE: ToggleBatch(); return 1;
     case kOfferLoadSummaryClosed:
       EnableBatchEntryControls(true);
-      EnableWindow(Item(kBatchSave), true);
+      EnableWindow(BatchItem(kBatchSave), true);
       EnableToolbarButton(kBatchButton, true);
-      SetFocus(Item(kBatchOfferList));
+      SetFocus(BatchItem(kBatchOfferList));
       return 1;
     case kBatchOfferResult: SubmitResult(wParam); return 1;
-    case WM_NOTIFY: SetWindowLongPtr(dialog, DWLP_MSGRESULT, Notify(lParam)); return 1;
+    case WM_NOTIFY: SetWindowLongPtr(dialog, DWLP_MSGRESULT, BatchNotify(lParam)); return 1;
     case WM_SIZE: ResizeControl(dialog, kBatchOfferList, LOWORD(uintptr_t(lParam)) - 15, 145); return 0;
     case WM_MOUSEACTIVATE:
       BringWindowToTop(dialog);
-      SetFocus(Item(kBatchLoad));
+      SetFocus(BatchItem(kBatchLoad));
       return 0;
     case WM_COMMAND:
       if (HIWORD(wParam) == EN_SETFOCUS && (LOWORD(wParam) == kBatchStatus || LOWORD(wParam) == kBatchFastEntry)) {
-        Status("");
+        BatchStatus("");
         return 1;
       }
       switch (LOWORD(wParam)) {
         case IDOK:
-          if (GetFocus() == Item(kBatchFastEntry)) FastEntry();
+          if (GetFocus() == BatchItem(kBatchFastEntry)) FastEntry();
           return 1;
         case kBatchSelectAll: SelectAll(); return 1;
         case kBatchDelete: Delete(); return 1;
@@ -518,7 +517,7 @@ intptr_t BatchProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
         case kBatchSave: SaveOffersFile(); return 1;
         case IDCANCEL:
           if (IsWindowVisible(dialog) && !g.fileDialog) FocusWindowBelow(dialog);
-          Toggle();
+          ToggleBatch();
           return 1;
         default: return 1;
       }
@@ -567,7 +566,7 @@ void ResetAuctionBatchEntry() {
   if (!g.window) return;
   for (int id : {kBatchFastEntry, kBatchScripId, kBatchQty, kBatchRate, kBatchClient, kBatchStatus})
     SetDlgItemText(g.window, id, "");
-  List().DeleteAllItems();
+  BatchList().DeleteAllItems();
   AuctionShared().batchSubmitAbort = false;
   g.submitting = false;
   if (IsWindowVisible(g.window)) {
@@ -583,25 +582,25 @@ void SetCurrentOfferMessage(const std::string& text) {
     book.slots[size_t(g.submitIndex)].message = text.substr(0, 39);
 }
 
-void SetBatchOfferStatus(const std::string& text) { Status(text); }
+void SetBatchOfferStatus(const std::string& text) { BatchStatus(text); }
 
 void EnableBatchEntryControls(bool enable) {
   if (!g.window) return;
-  for (int id : {kBatchSelectAll, kBatchDelete, kBatchSubmit, kBatchLoad, kBatchChange}) EnableWindow(Item(id), enable);
-  if (enable) SetFocus(Item(kBatchLoad));
+  for (int id : {kBatchSelectAll, kBatchDelete, kBatchSubmit, kBatchLoad, kBatchChange}) EnableWindow(BatchItem(id), enable);
+  if (enable) SetFocus(BatchItem(kBatchLoad));
 }
 
 bool BatchOfferSubmitting() { return g.submitting; }
 
 void ResetOfferColumnArrows() {
-  if (g.window) ShowColumnArrow(Item(kBatchOfferList), -1, kNoColumnArrow);
+  if (g.window) ShowColumnArrow(BatchItem(kBatchOfferList), -1, kNoColumnArrow);
 }
 
 void EndBatchOfferSubmission(const std::string& status) {
   g.submitting = false;
   EnableBatchEntryControls(true);
-  SetFocus(Item(kBatchOfferList));
-  Status(status);
+  SetFocus(BatchItem(kBatchOfferList));
+  BatchStatus(status);
   SelectAllText(false);
   AuctionShared().batchSubmitAbort = false;
 }

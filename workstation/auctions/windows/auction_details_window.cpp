@@ -29,13 +29,13 @@ using namespace platform;
 
 namespace {
 
-Hwnd g_window = 0;
+Hwnd g_detailsWindow = 0;
 bool g_shown = false;
-constexpr uintptr_t kScripIdTypingTimer = 9024, kScripCodeTypingTimer = 9025;
+constexpr uintptr_t kDetailsScripIdTimer = 9024, kDetailsScripCodeTimer = 9025;
 AuctionTypeAhead g_idTyping, g_codeTyping;
-HBrush g_brush = 0;
+HBrush g_detailsBrush = 0;
 
-Hwnd Item(int id) { return GetDlgItem(g_window, id); }
+Hwnd DetailsItem(int id) { return GetDlgItem(g_detailsWindow, id); }
 
 std::string Paise(int32_t value) {
   char text[32];
@@ -44,45 +44,45 @@ std::string Paise(int32_t value) {
 }
 std::string When(bool show, const std::string& text) { return show ? text : std::string(); }
 
-void Apply(int32_t index) {
+void ApplyDetails(int32_t index) {
   if (index < 0) return;
-  ComboBox(Item(kDetailsScripId)).SetCurSel(index);
-  ComboBox(Item(kDetailsScripCode)).SetCurSel(index);
+  ComboBox(DetailsItem(kDetailsScripId)).SetCurSel(index);
+  ComboBox(DetailsItem(kDetailsScripCode)).SetCurSel(index);
   ShowAuctionDetailsOf(index);
   FillOfferEntryFromAuctionScrip(index);
   ClearOfferQtyRate();
 }
 
-void Refresh() { RefreshAuctionDetailsFor(ComboBox(Item(kDetailsScripId)).CurSel()); }
+void RefreshDetails() { RefreshAuctionDetailsFor(ComboBox(DetailsItem(kDetailsScripId)).CurSel()); }
 
 // A character typed into either scrip list (no "5L:" here): the scrip found is shown and taken to the offer entry.
-void Typed(int list, char c) {
+void DetailsTyped(int list, char c) {
   const bool byId = list == kDetailsScripId;
   bool first = false;
   const int32_t found = byId ? TypeIntoScripIdList(AuctionTables(), g_idTyping, c, first)
                              : TypeIntoScripCodeList(AuctionTables(), g_codeTyping, c, false, first);
-  if (first) SetTimer(g_window, byId ? kScripIdTypingTimer : kScripCodeTypingTimer, kAuctionTypeAheadMs, nullptr);
-  Apply(found);
+  if (first) SetTimer(g_detailsWindow, byId ? kDetailsScripIdTimer : kDetailsScripCodeTimer, kAuctionTypeAheadMs, nullptr);
+  ApplyDetails(found);
 }
 
-void TypingTimer(uintptr_t timer) {
-  if (timer != kScripIdTypingTimer && timer != kScripCodeTypingTimer) return;
-  KillTimer(g_window, timer);
-  (timer == kScripIdTypingTimer ? g_idTyping : g_codeTyping).Reset();
+void DetailsTypingTimer(uintptr_t timer) {
+  if (timer != kDetailsScripIdTimer && timer != kDetailsScripCodeTimer) return;
+  KillTimer(g_detailsWindow, timer);
+  (timer == kDetailsScripIdTimer ? g_idTyping : g_codeTyping).Reset();
 }
 
 }  // namespace
 
 void RefreshAuctionDetailsFor(int32_t index) {
   AuctionTablesState& a = AuctionTables();
-  if (!g_window) return;
+  if (!g_detailsWindow) return;
   if (index < 0 || static_cast<size_t>(index) >= a.touchlines.size()) return;
   if (a.touchlines[size_t(index)].BroadcastMark != 1) SendAuctionMarketPictureQuery(index);
   ShowAuctionDetailsOf(index);
-  ShowWindow(g_window, SW_SHOW);
+  ShowWindow(g_detailsWindow, SW_SHOW);
   g_shown = true;
-  BringWindowToTop(g_window);
-  SetFocus(g_window);
+  BringWindowToTop(g_detailsWindow);
+  SetFocus(g_detailsWindow);
 }
 
 namespace {
@@ -113,15 +113,15 @@ void PictureReply(WParam handedAs, LParam lParam) {
       }
     }
   }
-  EnableWindow(Item(kDetailsRefresh), true);
+  EnableWindow(DetailsItem(kDetailsRefresh), true);
   if (const Hwnd offer = AuctionShared().offerEntry) EnableWindow(GetDlgItem(offer, kOfferRefresh), true);
-  SetFocus(g_window);
+  SetFocus(g_detailsWindow);
 }
 
 void ToOfferEntry() {
   const AuctionTablesState& a = AuctionTables();
   if (!AuctionOffersAllowed() || a.scrips.empty() || !a.flags.AuctionReady) return;
-  const int32_t index = ComboBox(Item(kDetailsScripId)).CurSel();
+  const int32_t index = ComboBox(DetailsItem(kDetailsScripId)).CurSel();
   if (index < 0) return;
   FillOfferEntryFromAuctionScrip(index);
   if (const Hwnd offer = AuctionShared().offerEntry) {
@@ -131,19 +131,19 @@ void ToOfferEntry() {
 }
 
 intptr_t DetailsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (const intptr_t brush = AuctionDialogColour(message, wParam, g_brush, kAuctionWhite, true)) return brush;
+  if (const intptr_t brush = AuctionDialogColour(message, wParam, g_detailsBrush, kAuctionWhite, true)) return brush;
   switch (message) {
     case WM_INITDIALOG:
-      g_window = dialog;
+      g_detailsWindow = dialog;
       RestoreWindowPosition("AUCTIONBESTDETAILS", dialog);
       InstallAuctionListTyping(GetDlgItem(dialog, kDetailsScripId));
       InstallAuctionListTyping(GetDlgItem(dialog, kDetailsScripCode));
       g_idTyping.Reset();
       g_codeTyping.Reset();
-      g_brush = CreateSolidBrush(kAuctionWhite);
+      g_detailsBrush = CreateSolidBrush(kAuctionWhite);
       return 1;
-    case kAuctionListTypedMessage: Typed(int(wParam), char(lParam)); return 1;
-    case WM_TIMER: TypingTimer(uintptr_t(wParam)); return 1;
+    case kAuctionListTypedMessage: DetailsTyped(int(wParam), char(lParam)); return 1;
+    case WM_TIMER: DetailsTypingTimer(uintptr_t(wParam)); return 1;
     case kAuctionPictureReplyMessage: PictureReply(wParam, lParam); return 1;
     case kShownAuctionScripMessage:
       if (lParam) *reinterpret_cast<int32_t*>(lParam) = AuctionTables().detailsScrip;
@@ -155,11 +155,11 @@ intptr_t DetailsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if ((id == kDetailsScripId || id == kDetailsScripCode) && HIWORD(wParam) == CBN_SELCHANGE) {
-        Apply(ComboBox(Item(id)).CurSel());
+        ApplyDetails(ComboBox(DetailsItem(id)).CurSel());
       } else if (id == kDetailsRefresh) {
-        Refresh();
+        RefreshDetails();
       } else if (id == kDetailsResearch) {
-        const int32_t index = ComboBox(Item(kDetailsScripId)).CurSel();
+        const int32_t index = ComboBox(DetailsItem(kDetailsScripId)).CurSel();
         const AuctionTablesState& a = AuctionTables();
         if (index >= 0 && static_cast<size_t>(index) < a.scrips.size())
           AuctionShared().hooks.openReportPage(
@@ -175,11 +175,11 @@ intptr_t DetailsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam
     }
     case WM_DESTROY:
       SaveWindowPosition("AUCTIONBESTDETAILS", dialog);
-      KillTimer(dialog, kScripIdTypingTimer);
-      KillTimer(dialog, kScripCodeTypingTimer);
-      if (g_brush) DeleteObject(g_brush);
-      g_brush = 0;
-      g_window = 0;
+      KillTimer(dialog, kDetailsScripIdTimer);
+      KillTimer(dialog, kDetailsScripCodeTimer);
+      if (g_detailsBrush) DeleteObject(g_detailsBrush);
+      g_detailsBrush = 0;
+      g_detailsWindow = 0;
       g_shown = false;
       return 0;
     default: return 0;
@@ -206,15 +206,15 @@ const DialogTemplate AUCTIONDETAILS{
 }  // namespace
 
 Hwnd CreateAuctionDetailsDialog(Hwnd mainWindow) {
-  if (g_window && IsWindow(g_window)) return g_window;
+  if (g_detailsWindow && IsWindow(g_detailsWindow)) return g_detailsWindow;
   CreateDialog(AUCTIONDETAILS, mainWindow, DetailsProc);
-  if (g_window) FillAuctionDetailsLists();
-  return g_window;
+  if (g_detailsWindow) FillAuctionDetailsLists();
+  return g_detailsWindow;
 }
 
 void FillAuctionDetailsLists() {
-  if (!g_window) return;
-  ComboBox ids(Item(kDetailsScripId)), codes(Item(kDetailsScripCode));
+  if (!g_detailsWindow) return;
+  ComboBox ids(DetailsItem(kDetailsScripId)), codes(DetailsItem(kDetailsScripCode));
   ids.Reset();
   codes.Reset();
   for (const AuctionScripRecord& s : AuctionTables().scrips) {
@@ -233,18 +233,18 @@ void ShowAuctionDetailsOf(int32_t index) {
   AuctionTablesState& a = AuctionTables();
   if (index < 0 || static_cast<size_t>(index) >= a.scrips.size()) return;
   a.detailsScrip = index;
-  if (!g_window || static_cast<size_t>(index) >= a.touchlines.size()) {
+  if (!g_detailsWindow || static_cast<size_t>(index) >= a.touchlines.size()) {
     a.detailsRefreshMark = '0';
     return;
   }
   char caption[128];
   std::snprintf(caption, sizeof caption, "Auc Det - [ %s ] Auc-Nt No- %d-%s", a.scrips[size_t(index)].description.c_str(),
                 int(a.identity.auctionNumber), a.identity.noticeNumber.c_str());
-  SetWindowText(g_window, caption);
-  ComboBox(Item(kDetailsScripId)).SetCurSel(index);
-  ComboBox(Item(kDetailsScripCode)).SetCurSel(index);
+  SetWindowText(g_detailsWindow, caption);
+  ComboBox(DetailsItem(kDetailsScripId)).SetCurSel(index);
+  ComboBox(DetailsItem(kDetailsScripCode)).SetCurSel(index);
   AuctionTouchlineRecord& t = a.touchlines[size_t(index)];
-  const ListBox best(Item(kDetailsBestOffers));
+  const ListBox best(DetailsItem(kDetailsBestOffers));
   best.Reset();
   for (const AuctionOfferLevel& l : t.OfferLevels) {
     char row[48];
@@ -252,26 +252,26 @@ void ShowAuctionDetailsOf(int32_t index) {
                   l.quantity > 0 ? std::to_string(l.quantity).c_str() : "");
     best.AddString(row);
   }
-  SetDlgItemText(g_window, kDetailsLowest, When(t.LowestRate >= 1, Paise(t.LowestRate)));
+  SetDlgItemText(g_detailsWindow, kDetailsLowest, When(t.LowestRate >= 1, Paise(t.LowestRate)));
   std::string premium;
   if (t.RateD != 0 && t.NormalLtp != 0) {
     t.PremDisc = t.RateD - t.NormalLtp;
     premium = Paise(t.PremDisc);
   }
-  SetDlgItemText(g_window, kDetailsPremium, premium);
-  SetDlgItemText(g_window, kDetailsLtp, When(t.NormalLtp >= 1, Paise(t.NormalLtp)));
-  SetDlgItemText(g_window, kDetailsFloor, When(t.RateC >= 1, Paise(t.RateC)));
-  SetDlgItemText(g_window, kDetailsCeiling, When(t.RateB >= 1, Paise(t.RateB)));
-  SetDlgItemText(g_window, kDetailsTotalQty, When(t.CumQty >= 1, std::to_string(t.CumQty)));
-  SetDlgItemText(g_window, kDetailsAuctionQty, When(t.RateA >= 1, std::to_string(t.RateA)));
+  SetDlgItemText(g_detailsWindow, kDetailsPremium, premium);
+  SetDlgItemText(g_detailsWindow, kDetailsLtp, When(t.NormalLtp >= 1, Paise(t.NormalLtp)));
+  SetDlgItemText(g_detailsWindow, kDetailsFloor, When(t.RateC >= 1, Paise(t.RateC)));
+  SetDlgItemText(g_detailsWindow, kDetailsCeiling, When(t.RateB >= 1, Paise(t.RateB)));
+  SetDlgItemText(g_detailsWindow, kDetailsTotalQty, When(t.CumQty >= 1, std::to_string(t.CumQty)));
+  SetDlgItemText(g_detailsWindow, kDetailsAuctionQty, When(t.RateA >= 1, std::to_string(t.RateA)));
   a.detailsRefreshMark = '0';
 }
 
 void ClearAuctionDetails() {
-  if (!g_window) return;
-  ComboBox(Item(kDetailsScripId)).Reset();
-  ComboBox(Item(kDetailsScripCode)).Reset();
-  ShowWindow(g_window, SW_HIDE);
+  if (!g_detailsWindow) return;
+  ComboBox(DetailsItem(kDetailsScripId)).Reset();
+  ComboBox(DetailsItem(kDetailsScripCode)).Reset();
+  ShowWindow(g_detailsWindow, SW_HIDE);
   g_shown = false;
 }
 

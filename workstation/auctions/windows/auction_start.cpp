@@ -37,8 +37,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int kOfferEntryButton = 1432, kPendingButton = 1433, kBatchButton = 1434;
-
 AuctionTablesState& A() { return AuctionTables(); }
 Hwnd Main() { return AuctionShared().mainWindow; }
 

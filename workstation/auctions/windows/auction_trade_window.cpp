@@ -35,18 +35,18 @@ using namespace platform;
 
 namespace {
 
-Hwnd g_window = 0;
+Hwnd g_tradeWindow = 0;
 bool TradeDownloadInProgress = false;
 int32_t ReceivedTradeCount = 0;
 bool g_descending = true;
-HImageList g_arrows = 0;
-HBrush g_brush = 0;
+HImageList g_tradeArrows = 0;
+HBrush g_tradeBrush = 0;
 std::filesystem::path g_exportFolder;
 
-Hwnd Item(int id) { return GetDlgItem(g_window, id); }
-ListView List() { return ListView(Item(kAuctionTradeList)); }
-void Status(const std::string& text) {
-  if (g_window) SetDlgItemText(g_window, kAuctionTradeStatus, text);
+Hwnd TradeItem(int id) { return GetDlgItem(g_tradeWindow, id); }
+ListView TradeList() { return ListView(TradeItem(kAuctionTradeList)); }
+void TradeStatus(const std::string& text) {
+  if (g_tradeWindow) SetDlgItemText(g_tradeWindow, kAuctionTradeStatus, text);
 }
 
 std::string ScripIdOf(int32_t code) {
@@ -56,8 +56,8 @@ std::string ScripIdOf(int32_t code) {
   return std::string(protocol::FixedText(m.scripMaster[static_cast<size_t>(index)].ScripId));
 }
 
-void Relist() {
-  const ListView list = List();
+void RelistTrades() {
+  const ListView list = TradeList();
   list.DeleteAllItems();
   for (int32_t i = 0; i < AuctionTrades().AuctionTradeCount; ++i) list.InsertCallbackItem(i, i, 0);
 }
@@ -81,15 +81,15 @@ void TradesReady() {
 
 bool SendAuctionTradeQuery() {
   const auto bytes = AuctionQueryBytes(protocol::kAuctionTradesCode, Logon().subTraderId);
-  if (SendHostRequest(bytes.data(), int(bytes.size()), protocol::kAuctionTradesKind, g_window) >= 0) return true;
-  MessageBox(g_window, "Cannot send Query. All Slots Full!!", "ERR", MB_OK | MB_ICONSTOP);
+  if (SendHostRequest(bytes.data(), int(bytes.size()), protocol::kAuctionTradesKind, g_tradeWindow) >= 0) return true;
+  MessageBox(g_tradeWindow, "Cannot send Query. All Slots Full!!", "ERR", MB_OK | MB_ICONSTOP);
   return false;
 }
 
 bool FreshStore() {
-  List().DeleteAllItems();
+  TradeList().DeleteAllItems();
   if (AllocAuctionTradeStore(AuctionTrades())) return true;
-  MessageBox(g_window, "Auction Trades Data : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
+  MessageBox(g_tradeWindow, "Auction Trades Data : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
   return false;
 }
 
@@ -103,21 +103,21 @@ void Show(WParam wParam) {
     else TradesReady();  // no download will end: the pending offers do not wait on one
     return;
   }
-  if (IsWindowVisible(g_window)) {
-    ShowWindow(g_window, SW_HIDE);
+  if (IsWindowVisible(g_tradeWindow)) {
+    ShowWindow(g_tradeWindow, SW_HIDE);
     CheckToolbarButton(kAuctionTradeButton, false);
     EnableToolbarButton(kAuctionTradeButton, true);
-    Status("");
+    TradeStatus("");
     return;
   }
-  ShowWindow(g_window, SW_SHOW);
+  ShowWindow(g_tradeWindow, SW_SHOW);
   CheckToolbarButton(kAuctionTradeButton, true);
   if (s.downloaded) {
-    Relist();
+    RelistTrades();
     AuctionRestoreStepDone();
     return;
   }
-  BringWindowToTop(g_window);
+  BringWindowToTop(g_tradeWindow);
   if (!AuctionTables().connected && IsAdministrator(HostLink())) StartOfAuction();
   if (!FreshStore() || !AuctionTables().connected) {
     AuctionRestoreStepDone();
@@ -125,14 +125,14 @@ void Show(WParam wParam) {
   }
   ReceivedTradeCount = 0;
   if (!SendAuctionTradeQuery()) {
-    MessageBox(g_window, "error", "", MB_OK);
+    MessageBox(g_tradeWindow, "error", "", MB_OK);
     AuctionRestoreStepDone();
     return;
   }
   EnableToolbarButton(kAuctionTradeButton, false);
   TradeDownloadInProgress = true;
   s.downloaded = true;
-  Status("Please Wait....");
+  TradeStatus("Please Wait....");
 }
 
 // Both page kinds: a download page (2138) and a notice of one trade (2139).
@@ -141,7 +141,7 @@ void StoreAuctionTradeEntriesOf(LParam lParam, bool notice) {
   if (!page) return;
   AuctionTradeStore& s = AuctionTrades();
   if (!notice) {
-    Status("Downloading Trades.....");
+    TradeStatus("Downloading Trades.....");
     protocol::AuctionTradeDownloadRecord head{};
     std::memcpy(&head, page, sizeof head.code + sizeof head.count);
     if (head.count > 0 && head.count <= protocol::kAuctionTradesPerPage) ReceivedTradeCount += head.count;
@@ -153,10 +153,10 @@ void StoreAuctionTradeEntriesOf(LParam lParam, bool notice) {
                                            : sizeof(protocol::AuctionTradeDownloadRecord),
                            ScripIdOf);
   if (s.AuctionTradeCount > s.lastPrepared && s.lastPrepared == before && s.AuctionTradeCount > 0)
-    MessageBox(g_window, kAuctionTradesExpansionFailure, "Error", MB_OK | MB_ICONSTOP);
-  for (int32_t i = first; i < s.AuctionTradeCount; ++i) List().InsertCallbackItem(i, i, 0);
+    MessageBox(g_tradeWindow, kAuctionTradesExpansionFailure, "Error", MB_OK | MB_ICONSTOP);
+  for (int32_t i = first; i < s.AuctionTradeCount; ++i) TradeList().InsertCallbackItem(i, i, 0);
   if (notice) {
-    Status("Trades Occurred");
+    TradeStatus("Trades Occurred");
     UpdateOffers();
   }
 }
@@ -171,25 +171,25 @@ void End(LParam lParam) {
   EnableToolbarButton(kAuctionTradeButton, true);
   AuctionRestoreStepDone();
   if (e.count == 0) {
-    Status("No Data Downloaded ");
+    TradeStatus("No Data Downloaded ");
   } else if (e.count == ReceivedTradeCount) {
     MessageBeep(0);
-    Status("Download Successful.");
+    TradeStatus("Download Successful.");
   } else {
-    MessageBox(g_window, "Mismatch in No Of Records Downloaded", "ERR", MB_OK | MB_ICONSTOP);
+    MessageBox(g_tradeWindow, "Mismatch in No Of Records Downloaded", "ERR", MB_OK | MB_ICONSTOP);
   }
   TradesReady();
 }
 
-void Reply(WParam handedAs, LParam lParam) {
+void TradeReply(WParam handedAs, LParam lParam) {
   protocol::AuctionTradeReply r{};
   if (lParam) std::memcpy(&r, reinterpret_cast<const void*>(lParam), sizeof r);
   if (handedAs == ipc::AM_REPLY_READY && r.status == 0) return;
   if (handedAs != ipc::AM_REPLY_READY) {
-    Status("Query for Viewing Auction Trades Failed !!");
+    TradeStatus("Query for Viewing Auction Trades Failed !!");
   } else {
     MessageBeep(0);
-    Status(std::string(protocol::FixedText(r.text)));
+    TradeStatus(std::string(protocol::FixedText(r.text)));
   }
   EnableToolbarButton(kAuctionTradeButton, true);
   TradeDownloadInProgress = false;
@@ -197,15 +197,15 @@ void Reply(WParam handedAs, LParam lParam) {
   TradesReady();
 }
 
-void Sort(int column) {
+void SortTrades(int column) {
   if (AuctionTrades().AuctionTradeCount == 0 || column == 8) return;
-  ShowColumnArrow(Item(kAuctionTradeList), column, g_descending ? kUpColumnArrow : kDownColumnArrow);
+  ShowColumnArrow(TradeItem(kAuctionTradeList), column, g_descending ? kUpColumnArrow : kDownColumnArrow);
   SortAuctionTrades(AuctionTrades(), column, !g_descending);
   g_descending = !g_descending;
-  InvalidateRect(Item(kAuctionTradeList), nullptr, true);
+  InvalidateRect(TradeItem(kAuctionTradeList), nullptr, true);
 }
 
-LResult Notify(LParam lParam) {
+LResult TradeNotify(LParam lParam) {
   const auto* header = reinterpret_cast<const NmHdr*>(lParam);
   if (static_cast<int>(header->idFrom) != kAuctionTradeList) return 0;
   if (header->code == LVN_GETDISPINFO) {
@@ -216,16 +216,16 @@ LResult Notify(LParam lParam) {
     SetCallbackText(info->item, i >= 0 && i < s.AuctionTradeCount ? AuctionTradeCell(s.records[size_t(i)], info->item.iSubItem)
                                                       : std::string());
   } else if (header->code == LVN_COLUMNCLICK) {
-    Sort(reinterpret_cast<const NmListView*>(lParam)->iSubItem);
+    SortTrades(reinterpret_cast<const NmListView*>(lParam)->iSubItem);
   }
   return 0;
 }
 
 intptr_t TradeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (const intptr_t brush = AuctionDialogColour(message, wParam, g_brush, kAuctionBackground)) return brush;
+  if (const intptr_t brush = AuctionDialogColour(message, wParam, g_tradeBrush, kAuctionBackground)) return brush;
   switch (message) {
     case WM_INITDIALOG: {
-      g_window = dialog;
+      g_tradeWindow = dialog;
       RestoreWindowPosition("AUCTIONTRADE", dialog);
       const ListView list(GetDlgItem(dialog, kAuctionTradeList));
       list.SetExtendedStyle(0, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
@@ -238,8 +238,8 @@ intptr_t TradeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
                      {"NoticeNo", 90, true}, {"Scrip ID", 100, false}};
       for (int i = 0; i < 10; ++i)
         list.InsertColumn(i, columns[i].header, columns[i].width, columns[i].right ? LVCFMT_RIGHT : LVCFMT_LEFT);
-      g_arrows = PrepareOfferList(list.Handle());
-      g_brush = CreateSolidBrush(kAuctionBackground);
+      g_tradeArrows = PrepareOfferList(list.Handle());
+      g_tradeBrush = CreateSolidBrush(kAuctionBackground);
       return 1;
     }
     case ipc::AM_SHOW_HIDE: Show(wParam); return 1;
@@ -253,11 +253,11 @@ intptr_t TradeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
     case 2138: StoreAuctionTradePage(lParam); return 1;
     case 2139: StoreAuctionTradeNotice(lParam); return 1;
     case 2140: End(lParam); return 1;
-    case 2143: Reply(wParam, lParam); return 1;
+    case 2143: TradeReply(wParam, lParam); return 1;
     case 2281:
       if (wParam == 999 || (wParam == 0 && TradeDownloadInProgress)) StartOfAuction();
       return 1;
-    case WM_NOTIFY: SetWindowLongPtr(dialog, DWLP_MSGRESULT, Notify(lParam)); return 1;
+    case WM_NOTIFY: SetWindowLongPtr(dialog, DWLP_MSGRESULT, TradeNotify(lParam)); return 1;
     case WM_COMMAND:
       if (LOWORD(wParam) == kAuctionTradeSave) {
         MessageBox(dialog, SaveAuctionTradesCsv(), "MESSAGE", MB_OK);
@@ -276,10 +276,10 @@ intptr_t TradeProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) 
       return 1;
     case WM_DESTROY:
       SaveWindowPosition("AUCTIONTRADE", dialog);
-      DestroyColumnArrows(g_arrows);
-      if (g_brush) DeleteObject(g_brush);
-      g_brush = 0;
-      g_window = 0;
+      DestroyColumnArrows(g_tradeArrows);
+      if (g_tradeBrush) DeleteObject(g_tradeBrush);
+      g_tradeBrush = 0;
+      g_tradeWindow = 0;
       return 0;
     default: return 0;
   }
@@ -295,16 +295,16 @@ const DialogTemplate AUCTIONTRADE{
 }  // namespace
 
 Hwnd CreateAuctionTradeWindow(Hwnd mainWindow) {
-  if (g_window && IsWindow(g_window)) return g_window;
+  if (g_tradeWindow && IsWindow(g_tradeWindow)) return g_tradeWindow;
   CreateDialog(AUCTIONTRADE, mainWindow, TradeProc);
-  return g_window;
+  return g_tradeWindow;
 }
 
 void SetAuctionTradeExportFolder(const std::filesystem::path& folder) { g_exportFolder = folder; }
 
 std::string SaveAuctionTradesCsv() {
-  const ListView list = List();
-  const int rows = g_window ? list.ItemCount() : -1;
+  const ListView list = TradeList();
+  const int rows = g_tradeWindow ? list.ItemCount() : -1;
   if (rows < 0) return "Unable to read from list box\n Can not Save Records !!";
   if (rows == 0) return "No Records present!!";
   std::error_code error;
@@ -315,7 +315,7 @@ std::string SaveAuctionTradesCsv() {
       folder / AuctionTradeCsvName(HostLink().memberId, HostLink().traderId, day.day, day.month, day.year);
   std::ofstream out(path, std::ios::trunc | std::ios::binary);
   if (!out) {
-    MessageBox(g_window, "Trade Logging Failed,Please Close Auctrade CSV File If Open And Try Again!",
+    MessageBox(g_tradeWindow, "Trade Logging Failed,Please Close Auctrade CSV File If Open And Try Again!",
                "Auction Trade Logging", MB_OK | MB_ICONSTOP);
     return "Trade Logging Failed,Please Close Auctrade CSV File If Open And Try Again!";
   }

@@ -24,6 +24,9 @@ struct AuctionWindowHooks {
   NamedHook<void(const std::string& pathAndQuery)> openReportPage{"AuctionWindowHooks::openReportPage"};
 };
 
+// The main toolbar's auction buttons: offer entry, pending offers, batch entry.
+inline constexpr int kOfferEntryButton = 1432, kPendingButton = 1433, kBatchButton = 1434;
+
 enum AuctionTarget { kTargetNone = -1, kTargetOfferEntry = 0, kTargetBatchEntry = 1, kTargetPendingOffers = 2 };
 
 struct AuctionWindowsShared {

@@ -36,16 +36,15 @@ using namespace platform;
 
 namespace {
 
-constexpr int kOfferEntryButton = 1432, kPendingButton = 1433;
-constexpr uintptr_t kScripIdTypingTimer = 1250, kScripCodeTypingTimer = 1251;
+constexpr uintptr_t kOfferScripIdTimer = 1250, kOfferScripCodeTimer = 1251;
 
 struct OfferEntryAids {
   AuctionTypeAhead idTyping, codeTyping;
   HBrush brush = 0;
 } g_aids;
 
-Hwnd Window() { return AuctionShared().offerEntry; }
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
+Hwnd OfferEntryWindow() { return AuctionShared().offerEntry; }
+Hwnd OfferEntryItem(int id) { return GetDlgItem(OfferEntryWindow(), id); }
 
 std::string Rupees(const char* format, int32_t paise) {
   char text[32];
@@ -53,12 +52,12 @@ std::string Rupees(const char* format, int32_t paise) {
   return text;
 }
 
-int32_t Selected(int list) { return ComboBox(Item(list)).CurSel(); }
+int32_t Selected(int list) { return ComboBox(OfferEntryItem(list)).CurSel(); }
 
-void Apply(int32_t index) {
+void ApplyOfferEntry(int32_t index) {
   if (index < 0) return;
-  ComboBox(Item(kOfferScripIdList)).SetCurSel(index);
-  ComboBox(Item(kOfferScripCodeList)).SetCurSel(index);
+  ComboBox(OfferEntryItem(kOfferScripIdList)).SetCurSel(index);
+  ComboBox(OfferEntryItem(kOfferScripCodeList)).SetCurSel(index);
   FillOfferEntryFromAuctionScrip(index);
   ClearOfferQtyRate();
   ShowAuctionDetails(index);
@@ -68,11 +67,11 @@ void Prepare() {
   OffersTable& t = Offers();
   AuctionTablesState& a = AuctionTables();
   if (!AllocOffersTable(t)) {
-    MessageBox(Window(), kOffersAllocationFailure, "Error", MB_OK | MB_ICONSTOP);
+    MessageBox(OfferEntryWindow(), kOffersAllocationFailure, "Error", MB_OK | MB_ICONSTOP);
     return;
   }
   InitOfferSlots(t, 0);
-  ComboBox ids(Item(kOfferScripIdList)), codes(Item(kOfferScripCodeList));
+  ComboBox ids(OfferEntryItem(kOfferScripIdList)), codes(OfferEntryItem(kOfferScripCodeList));
   ids.Reset();
   codes.Reset();
   for (const AuctionScripRecord& s : a.scrips) {
@@ -105,13 +104,13 @@ void QueryPendingOffers() {
   }
 }
 
-void Toggle() {
-  const Hwnd w = Window();
+void ToggleOfferEntry() {
+  const Hwnd w = OfferEntryWindow();
   if (!IsWindowVisible(w)) {
     ShowWindow(w, SW_SHOW);
     BringWindowToTop(w);
     SetOfferEntryReply("");
-    SetFocus(Item(kOfferScripIdList));
+    SetFocus(OfferEntryItem(kOfferScripIdList));
     CheckToolbarButton(kOfferEntryButton, true);
   } else {
     ShowWindow(w, SW_HIDE);
@@ -123,9 +122,9 @@ void Toggle() {
 // The rate, quantity and client id as typed (the client without trailing blanks).
 OfferCheckInput ReadOfferEntryFields() {
   OfferCheckInput in;
-  in.quantityText = GetDlgItemText(Window(), kOfferQty).substr(0, 9);
-  in.rateText = GetDlgItemText(Window(), kOfferRate).substr(0, 11);
-  std::string client = GetDlgItemText(Window(), kOfferClient).substr(0, 11);
+  in.quantityText = GetDlgItemText(OfferEntryWindow(), kOfferQty).substr(0, 9);
+  in.rateText = GetDlgItemText(OfferEntryWindow(), kOfferRate).substr(0, 11);
+  std::string client = GetDlgItemText(OfferEntryWindow(), kOfferClient).substr(0, 11);
   while (!client.empty() && client.back() == ' ') client.pop_back();
   in.clientId = client;
   return in;
@@ -137,13 +136,13 @@ void Add() {
   OfferCheckInput in = ReadOfferEntryFields();
   in.codeListScrip = Selected(kOfferScripCodeList);
   in.idListScrip = scrip;
-  const OfferCheckResult r = ValidateOfferAdd(Window(), in, kOfferReply);
+  const OfferCheckResult r = ValidateOfferAdd(OfferEntryWindow(), in, kOfferReply);
   if (!r.ok) {
     const int focus = r.focus == OfferCheckFocus::kQuantity ? kOfferQty
                       : r.focus == OfferCheckFocus::kRate   ? kOfferRate
                       : r.focus == OfferCheckFocus::kClient ? kOfferClient
                                                             : kOfferScripIdList;
-    if (r.focus != OfferCheckFocus::kNone) SetFocus(Item(focus));
+    if (r.focus != OfferCheckFocus::kNone) SetFocus(OfferEntryItem(focus));
     return;
   }
   OffersTable& t = Offers();
@@ -158,25 +157,25 @@ void Add() {
 }
 
 // A character typed into either scrip list: the first scrip its prefix begins is shown.
-void Typed(int list, char c) {
+void OfferEntryTyped(int list, char c) {
   const bool byId = list == kOfferScripIdList;
   AuctionTypeAhead& typing = byId ? g_aids.idTyping : g_aids.codeTyping;
   bool first = false;
   const int32_t found =
       byId ? TypeIntoScripIdList(AuctionTables(), typing, c, first)
            : TypeIntoScripCodeList(AuctionTables(), typing, c,
-                                   IsDlgButtonChecked(Window(), kOfferFiveLakh) == BST_CHECKED, first);
-  if (first) SetTimer(Window(), byId ? kScripIdTypingTimer : kScripCodeTypingTimer, kAuctionTypeAheadMs, nullptr);
+                                   IsDlgButtonChecked(OfferEntryWindow(), kOfferFiveLakh) == BST_CHECKED, first);
+  if (first) SetTimer(OfferEntryWindow(), byId ? kOfferScripIdTimer : kOfferScripCodeTimer, kAuctionTypeAheadMs, nullptr);
   if (found >= 0) FillOfferEntryFromAuctionScrip(found);
 }
 
-void TypingTimer(uintptr_t timer) {
-  if (timer != kScripIdTypingTimer && timer != kScripCodeTypingTimer) return;
-  KillTimer(Window(), timer);
-  (timer == kScripIdTypingTimer ? g_aids.idTyping : g_aids.codeTyping).Reset();
+void OfferEntryTypingTimer(uintptr_t timer) {
+  if (timer != kOfferScripIdTimer && timer != kOfferScripCodeTimer) return;
+  KillTimer(OfferEntryWindow(), timer);
+  (timer == kOfferScripIdTimer ? g_aids.idTyping : g_aids.codeTyping).Reset();
 }
 
-void Refresh() {
+void RefreshOfferEntry() {
   const int32_t scrip = Selected(kOfferScripIdList);
   CreateAuctionDetailsWindow();
   if (scrip < 0 || AuctionTables().touchlines.empty()) return;
@@ -196,36 +195,36 @@ intptr_t OfferEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPa
       g_aids = {};
       g_aids.brush = CreateSolidBrush(kAuctionBackground);
       return 1;
-    case kAuctionListTypedMessage: Typed(int(wParam), char(lParam)); return 1;
-    case WM_TIMER: TypingTimer(uintptr_t(wParam)); return 1;
+    case kAuctionListTypedMessage: OfferEntryTyped(int(wParam), char(lParam)); return 1;
+    case WM_TIMER: OfferEntryTypingTimer(uintptr_t(wParam)); return 1;
     case WM_MOUSEACTIVATE:
       BringWindowToTop(dialog);
-      SetFocus(Item(kOfferScripIdList));
+      SetFocus(OfferEntryItem(kOfferScripIdList));
       return 0;
     case kPrepareAuctionMessage: Prepare(); return 1;
     case kQueryPendingOffersMessage: QueryPendingOffers(); return 1;
-    case ipc::AM_SHOW_HIDE: Toggle(); return 1;
-    case WM_CLOSE: Toggle(); return 1;
+    case ipc::AM_SHOW_HIDE: ToggleOfferEntry(); return 1;
+    case WM_CLOSE: ToggleOfferEntry(); return 1;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       const int code = HIWORD(wParam);
       if ((id == kOfferScripIdList || id == kOfferScripCodeList) && code == CBN_SELCHANGE) {
-        Apply(Selected(id));
+        ApplyOfferEntry(Selected(id));
         return 1;
       }
       if (id == kOfferReply && code == EN_SETFOCUS) SetOfferEntryReply("");
       else if (id == kOfferAdd) Add();
-      else if (id == kOfferClose) Toggle();
+      else if (id == kOfferClose) ToggleOfferEntry();
       else if (id == IDCANCEL && IsWindowVisible(dialog)) {
         FocusWindowBelow(dialog);
-        Toggle();
-      } else if (id == kOfferRefresh) Refresh();
+        ToggleOfferEntry();
+      } else if (id == kOfferRefresh) RefreshOfferEntry();
       return 1;
     }
     case WM_DESTROY:
       SaveWindowPosition("OFFERENTRY", dialog);
-      KillTimer(dialog, kScripIdTypingTimer);
-      KillTimer(dialog, kScripCodeTypingTimer);
+      KillTimer(dialog, kOfferScripIdTimer);
+      KillTimer(dialog, kOfferScripCodeTimer);
       if (g_aids.brush) DeleteObject(g_aids.brush);
       g_aids.brush = 0;
       AuctionShared().offerEntry = 0;
@@ -270,7 +269,7 @@ Hwnd CreateOfferWindows(Hwnd mainWindow) {
 
 void FillOfferEntryFromAuctionScrip(int32_t auctionIndex) {
   const AuctionTablesState& a = AuctionTables();
-  const Hwnd w = Window();
+  const Hwnd w = OfferEntryWindow();
   if (!w || auctionIndex < 0 || static_cast<size_t>(auctionIndex) >= a.scrips.size()) return;
   const AuctionScripRecord& s = a.scrips[static_cast<size_t>(auctionIndex)];
   SetDlgItemText(w, kOfferFloor, Rupees("%6ld.%02ld", s.floorRate));
@@ -281,39 +280,39 @@ void FillOfferEntryFromAuctionScrip(int32_t auctionIndex) {
   char tick[24];
   std::snprintf(tick, sizeof tick, "%4d.%02d", s.tickSize / 100, s.tickSize % 100);
   SetDlgItemText(w, kOfferTick, tick);
-  ComboBox(Item(kOfferScripIdList)).SetCurSel(auctionIndex);
-  ComboBox(Item(kOfferScripCodeList)).SetCurSel(auctionIndex);
+  ComboBox(OfferEntryItem(kOfferScripIdList)).SetCurSel(auctionIndex);
+  ComboBox(OfferEntryItem(kOfferScripCodeList)).SetCurSel(auctionIndex);
   SetOfferEntryReply("");
   SetDlgItemText(w, kOfferScripName, s.description);
 }
 
 void ClearOfferQtyRate() {
-  if (!Window()) return;
-  SetDlgItemText(Window(), kOfferQty, "");
-  SetDlgItemText(Window(), kOfferRate, "");
+  if (!OfferEntryWindow()) return;
+  SetDlgItemText(OfferEntryWindow(), kOfferQty, "");
+  SetDlgItemText(OfferEntryWindow(), kOfferRate, "");
 }
 
 void ClearOfferEntryFields(bool lists) {
-  if (!Window()) return;
+  if (!OfferEntryWindow()) return;
   ClearOfferQtyRate();
   SetOfferEntryReply("");
   if (lists) {
-    ComboBox(Item(kOfferScripIdList)).Reset();
-    ComboBox(Item(kOfferScripCodeList)).Reset();
+    ComboBox(OfferEntryItem(kOfferScripIdList)).Reset();
+    ComboBox(OfferEntryItem(kOfferScripCodeList)).Reset();
   }
 }
 
 void SetOfferEntryReply(const std::string& text) {
-  if (Window()) SetDlgItemText(Window(), kOfferReply, text);
+  if (OfferEntryWindow()) SetDlgItemText(OfferEntryWindow(), kOfferReply, text);
 }
 
 void EnableOfferButtons(bool enable) {
-  if (Window()) EnableWindow(Item(kOfferAdd), enable);
+  if (OfferEntryWindow()) EnableWindow(OfferEntryItem(kOfferAdd), enable);
   EnablePendingOfferButtons(enable);
 }
 
 void FocusOfferScripList() {
-  if (Window()) SetFocus(Item(kOfferScripIdList));
+  if (OfferEntryWindow()) SetFocus(OfferEntryItem(kOfferScripIdList));
 }
 
 bool SendOfferRequest(int kind, int32_t auctionScrip, int32_t slot) {
@@ -338,7 +337,7 @@ bool SendOfferRequest(int kind, int32_t auctionScrip, int32_t slot) {
                                        add ? o.rate : static_cast<int32_t>(s.modifyRate), o.offerId,
                                        add ? o.clientId : s.modifyClient, AuctionTables().identity.noticeNumber);
   s.lastRequestSlot = slot;
-  const Hwnd owner = add ? Window() : s.pendingOffers;
+  const Hwnd owner = add ? OfferEntryWindow() : s.pendingOffers;
   if (SendHostRequest(bytes.data(), int(bytes.size()), kind, owner) < 0) {
     // Nothing was queued, so no answer will come: the offer goes back as it was.
     const bool batch = o.status == kOfferBatchAddSent;

@@ -40,17 +40,16 @@ using namespace platform;
 
 namespace {
 
-constexpr int kPendingButton = 1433;
 int g_sortColumn = 0;
 bool g_sortFlags[8] = {};
-HImageList g_arrows = 0;
-HBrush g_brush = 0;
+HImageList g_pendingArrows = 0;
+HBrush g_pendingBrush = 0;
 
-Hwnd Window() { return AuctionShared().pendingOffers; }
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-ListView List() { return ListView(Item(kPendingList)); }
-void Reply(const std::string& text) {
-  if (Window()) SetDlgItemText(Window(), kPendingReply, text);
+Hwnd PendingWindow() { return AuctionShared().pendingOffers; }
+Hwnd PendingItem(int id) { return GetDlgItem(PendingWindow(), id); }
+ListView PendingList() { return ListView(PendingItem(kPendingList)); }
+void PendingReply(const std::string& text) {
+  if (PendingWindow()) SetDlgItemText(PendingWindow(), kPendingReply, text);
 }
 
 OfferSlot* Slot(int32_t index) {
@@ -59,7 +58,7 @@ OfferSlot* Slot(int32_t index) {
   return &t.slots[static_cast<size_t>(index)];
 }
 
-std::string Cell(const OfferSlot& o, int column) {
+std::string PendingCell(const OfferSlot& o, int column) {
   const AuctionTablesState& a = AuctionTables();
   char text[48] = {};
   switch (column) {
@@ -95,9 +94,9 @@ int ComparePendingRows(LParam x, LParam y, LParam) {
   return g_sortFlags[g_sortColumn] ? -c : c;
 }
 
-void ResortPendingOffers() { List().SortItems(ComparePendingRows, 0); }
+void ResortPendingOffers() { PendingList().SortItems(ComparePendingRows, 0); }
 
-std::string Filter(int id) { return std::string(TrimBlanks(GetDlgItemText(Window(), id).substr(0, 11))); }
+std::string Filter(int id) { return std::string(TrimBlanks(GetDlgItemText(PendingWindow(), id).substr(0, 11))); }
 
 void FillPendingOffersList(int32_t only) {
   const OffersTable& t = Offers();
@@ -105,7 +104,7 @@ void FillPendingOffersList(int32_t only) {
   const auto add = [&](int32_t i) {
     const OfferSlot& o = t.slots[static_cast<size_t>(i)];
     if (o.status != kOfferPending || !OfferPassesFilters(AuctionTables(), o, scrip, client)) return;
-    List().InsertCallbackItem(List().ItemCount(), i, 0);
+    PendingList().InsertCallbackItem(PendingList().ItemCount(), i, 0);
   };
   if (only >= 0) {
     if (static_cast<size_t>(only) < t.slots.size()) add(only);
@@ -116,7 +115,7 @@ void FillPendingOffersList(int32_t only) {
 }
 
 void ClearPendingOfferFields() {
-  for (int id : {kPendingRate, kPendingQty, kPendingClient, kPendingReply}) SetDlgItemText(Window(), id, "");
+  for (int id : {kPendingRate, kPendingQty, kPendingClient, kPendingReply}) SetDlgItemText(PendingWindow(), id, "");
 }
 
 // The filters last applied.
@@ -126,25 +125,25 @@ void RefilterPendingOffers(bool force) {
   const std::string scrip = Filter(kPendingScripFilter), client = Filter(kPendingClientFilter);
   if (!force && scrip == g_lastScrip && client == g_lastClient) return;
   if (!Offers().Exists()) {
-    Reply(force ? "Offer do not exist" : "Offers do not exist");
+    PendingReply(force ? "Offer do not exist" : "Offers do not exist");
     MessageBeep(0);
   } else {
     ClearPendingOfferFields();
-    List().DeleteAllItems();
+    PendingList().DeleteAllItems();
     FillPendingOffersList(-1);
-    if (List().ItemCount() > 0 && List().NextItem(-1, LVNI_FOCUSED) < 0) List().SetFocusedItem(0);
+    if (PendingList().ItemCount() > 0 && PendingList().NextItem(-1, LVNI_FOCUSED) < 0) PendingList().SetFocusedItem(0);
   }
   g_lastScrip = scrip;
   g_lastClient = client;
 }
 
 int32_t SelectedSlot() {
-  const int row = List().NextItem(-1, LVNI_SELECTED);
-  return row < 0 ? -2 : static_cast<int32_t>(List().ItemData(row));
+  const int row = PendingList().NextItem(-1, LVNI_SELECTED);
+  return row < 0 ? -2 : static_cast<int32_t>(PendingList().ItemData(row));
 }
 
-void Toggle() {
-  const Hwnd w = Window();
+void TogglePending() {
+  const Hwnd w = PendingWindow();
   if (IsWindowVisible(w)) {
     ShowWindow(w, SW_HIDE);
     CheckToolbarButton(kPendingButton, false);
@@ -174,8 +173,8 @@ void Toggle() {
   RefilterPendingOffers(true);
   ShowWindow(w, SW_SHOW);
   BringWindowToTop(w);
-  Reply("");
-  SetFocus(Item(kPendingList));
+  PendingReply("");
+  SetFocus(PendingItem(kPendingList));
   CheckToolbarButton(kPendingButton, true);
   EnableToolbarButton(kPendingButton, true);
   AuctionShared().firstShow = false;
@@ -185,15 +184,15 @@ void RowChosen() {
   const int32_t slot = SelectedSlot();
   const OfferSlot* o = Slot(slot);
   if (!o) {
-    Reply("No Offer Selected");
+    PendingReply("No Offer Selected");
     return;
   }
-  Reply("");
+  PendingReply("");
   char rate[32];
   std::snprintf(rate, sizeof rate, "%ld.%02ld", long(o->rate / 100), long(o->rate % 100));
-  SetDlgItemText(Window(), kPendingQty, std::to_string(o->quantity));
-  SetDlgItemText(Window(), kPendingRate, rate);
-  SetDlgItemText(Window(), kPendingClient, o->clientId);
+  SetDlgItemText(PendingWindow(), kPendingQty, std::to_string(o->quantity));
+  SetDlgItemText(PendingWindow(), kPendingRate, rate);
+  SetDlgItemText(PendingWindow(), kPendingClient, o->clientId);
 }
 
 // The selected row's offer; none: "No Offer Selected" and the list focused.
@@ -201,8 +200,8 @@ OfferSlot* SelectedOffer(int32_t& slot) {
   slot = SelectedSlot();
   OfferSlot* o = Slot(slot);
   if (!o) {
-    SetFocus(Item(kPendingList));
-    Reply("No Offer Selected");
+    SetFocus(PendingItem(kPendingList));
+    PendingReply("No Offer Selected");
   }
   return o;
 }
@@ -214,12 +213,12 @@ void Change() {
   OfferCheckInput in;
   in.modify = true;
   in.codeListScrip = in.idListScrip = o->auctionScrip;
-  in.quantityText = GetDlgItemText(Window(), kPendingQty).substr(0, 9);
-  in.rateText = GetDlgItemText(Window(), kPendingRate).substr(0, 11);
-  in.clientId = std::string(TrimBlanks(GetDlgItemText(Window(), kPendingClient).substr(0, 11)));
-  const OfferCheckResult r = ValidateOfferModify(Window(), in, kPendingReply);
+  in.quantityText = GetDlgItemText(PendingWindow(), kPendingQty).substr(0, 9);
+  in.rateText = GetDlgItemText(PendingWindow(), kPendingRate).substr(0, 11);
+  in.clientId = std::string(TrimBlanks(GetDlgItemText(PendingWindow(), kPendingClient).substr(0, 11)));
+  const OfferCheckResult r = ValidateOfferModify(PendingWindow(), in, kPendingReply);
   if (!r.ok) {
-    SetFocus(Item(r.focus == OfferCheckFocus::kQuantity ? kPendingQty
+    SetFocus(PendingItem(r.focus == OfferCheckFocus::kQuantity ? kPendingQty
                   : r.focus == OfferCheckFocus::kRate   ? kPendingRate
                   : r.focus == OfferCheckFocus::kClient ? kPendingClient
                                                         : kPendingList));
@@ -228,8 +227,8 @@ void Change() {
   AuctionWindowsShared& s = AuctionShared();
   Offers().saved = *o;
   if (r.quantity == o->quantity && r.ratePaise == o->rate && r.clientId == o->clientId) {
-    Reply("No Attributes updated.");
-    SetFocus(Item(kPendingChange));
+    PendingReply("No Attributes updated.");
+    SetFocus(PendingItem(kPendingChange));
     return;
   }
   s.modifyQuantity = r.quantity;
@@ -237,14 +236,14 @@ void Change() {
   s.modifyClient = r.clientId;
   s.modifySlot = slot;
   o->status = kOfferModifySent;
-  Reply(" Please Wait...");
+  PendingReply(" Please Wait...");
   SendOfferRequest(protocol::kOfferModifyKind, o->auctionScrip, slot);
 }
 
 bool SendOfferCancelRequest(int32_t slot, const OfferSlot& o) {
   const auto bytes = AuctionCancelBytes(o.scripCode, static_cast<uint16_t>(slot), Logon().subTraderId, o.offerId,
                                         AuctionTables().identity.noticeNumber);
-  return SendHostRequest(bytes.data(), int(bytes.size()), protocol::kOfferCancelKind, Window()) >= 0;
+  return SendHostRequest(bytes.data(), int(bytes.size()), protocol::kOfferCancelKind, PendingWindow()) >= 0;
 }
 
 void Remove() {
@@ -252,11 +251,11 @@ void Remove() {
   OfferSlot* o = SelectedOffer(slot);
   if (!o) return;
   if (o->auctionScrip < 0 || static_cast<size_t>(o->auctionScrip) >= AuctionTables().scrips.size()) {
-    SetFocus(Item(kPendingList));
+    SetFocus(PendingItem(kPendingList));
     return;
   }
   o->status = kOfferCancelSent;
-  Reply("Please Wait...");
+  PendingReply("Please Wait...");
   if (!SendOfferCancelRequest(slot, *o)) {
     // Nothing was queued: the offer stands as it was.
     o->status = kOfferPending;
@@ -270,28 +269,28 @@ constexpr uint32_t kSaveOffersCommand = 9006;
 constexpr int kCsvFilter = 21;  // "Data Files(*.CSV)|*.CSV|"
 
 void SavePendingOffersCsv() {
-  const HMenu menu = GetSystemMenu(Window(), false);
+  const HMenu menu = GetSystemMenu(PendingWindow(), false);
   EnableMenuItem(menu, kSaveOffersCommand, MF_BYCOMMAND | MF_GRAYED);
-  const std::optional<std::string> path = ChooseSaveFileByFilter(Window(), kCsvFilter);
+  const std::optional<std::string> path = ChooseSaveFileByFilter(PendingWindow(), kCsvFilter);
   if (path) {
     std::ofstream out(*path, std::ios::trunc | std::ios::binary);
     if (!out) {
-      MessageBox(Window(), "Pending Offer .CSV File Creation Error\nPlease Close CSV File if Open and try again!", "Error",
+      MessageBox(PendingWindow(), "Pending Offer .CSV File Creation Error\nPlease Close CSV File if Open and try again!", "Error",
                  MB_OK);
     } else {
       out << PendingOffersCsvHeader();
-      for (int row = 0; row < List().ItemCount(); ++row)
-        if (const OfferSlot* o = Slot(static_cast<int32_t>(List().ItemData(row))))
+      for (int row = 0; row < PendingList().ItemCount(); ++row)
+        if (const OfferSlot* o = Slot(static_cast<int32_t>(PendingList().ItemData(row))))
           out << PendingOfferCsvLine(AuctionTables(), *o);
       out.close();
-      MessageBox(Window(), "Pending Offers Saved in File " + *path, "MESSAGE", MB_OK);
+      MessageBox(PendingWindow(), "Pending Offers Saved in File " + *path, "MESSAGE", MB_OK);
     }
   }
   EnableMenuItem(menu, kSaveOffersCommand, MF_BYCOMMAND | MF_ENABLED);
-  SetFocus(Item(kPendingList));
+  SetFocus(PendingItem(kPendingList));
 }
 
-int RowOf(int32_t slot) { return List().FindItemByData(slot); }
+int RowOf(int32_t slot) { return PendingList().FindItemByData(slot); }
 
 void AskNewSession(AuctionTarget target, bool& stop) {
   stop = MessageBox(AuctionShared().mainWindow,
@@ -365,7 +364,7 @@ void AddReply(WParam handedAs, LParam lParam) {  // AuctionOfferAddReply
     o->offerId = r.offerId;
     std::memcpy(o->date, r.date, 3);
     std::memcpy(o->time, r.time, 3);
-    if (Window()) FillPendingOffersList(r.slot);
+    if (PendingWindow()) FillPendingOffersList(r.slot);
     ClearOfferQtyRate();
     EnableOfferButtons(true);
     t.currentFree = FindFreeOfferSlot(t);
@@ -385,10 +384,10 @@ void AddReply(WParam handedAs, LParam lParam) {  // AuctionOfferAddReply
 
 void ModifyReply(WParam handedAs, LParam lParam) {  // AuctionOfferModifyReply
   OffersTable& t = Offers();
-  SetFocus(Item(kPendingList));
+  SetFocus(PendingItem(kPendingList));
   if (handedAs != ipc::AM_REPLY_READY) {
     if (OfferSlot* o = AnsweredSlot(uint16_t(AuctionShared().lastRequestSlot), {kOfferModifySent})) *o = t.saved;
-    Reply("Operation Failed");
+    PendingReply("Operation Failed");
     EnableOfferButtons(true);
     return;
   }
@@ -398,7 +397,7 @@ void ModifyReply(WParam handedAs, LParam lParam) {  // AuctionOfferModifyReply
     EnableOfferButtons(true);
     return;
   }
-  Reply(std::string(protocol::FixedText(r.text)));
+  PendingReply(std::string(protocol::FixedText(r.text)));
   if (r.status < 1 && r.status != -265) {
     const AuctionWindowsShared& s = AuctionShared();
     o->quantity = s.modifyQuantity;
@@ -408,14 +407,14 @@ void ModifyReply(WParam handedAs, LParam lParam) {  // AuctionOfferModifyReply
     std::memcpy(o->time, r.time, 3);
     o->status = kOfferPending;
     const int row = RowOf(r.slot);
-    if (row < 0) Reply("Update Failed");
-    else if (!OfferPassesFilters(AuctionTables(), *o, "", Filter(kPendingClientFilter))) List().DeleteItem(row);
-    else InvalidateRect(Item(kPendingList), nullptr, true);
+    if (row < 0) PendingReply("Update Failed");
+    else if (!OfferPassesFilters(AuctionTables(), *o, "", Filter(kPendingClientFilter))) PendingList().DeleteItem(row);
+    else InvalidateRect(PendingItem(kPendingList), nullptr, true);
     EnableOfferButtons(true);
     return;
   }
   if (r.status == -265) {
-    if (const int row = RowOf(r.slot); row >= 0) List().DeleteItem(row);
+    if (const int row = RowOf(r.slot); row >= 0) PendingList().DeleteItem(row);
     EnableOfferButtons(true);
     return;
   }
@@ -425,10 +424,10 @@ void ModifyReply(WParam handedAs, LParam lParam) {  // AuctionOfferModifyReply
 }
 
 void CancelReply(WParam handedAs, LParam lParam) {  // AuctionOfferCancelReply
-  SetFocus(Item(kPendingList));
+  SetFocus(PendingItem(kPendingList));
   const protocol::AuctionOfferReply r = ReadReply(lParam);
   if (handedAs != ipc::AM_REPLY_READY) {
-    Reply("Operation Failed");
+    PendingReply("Operation Failed");
     EnableOfferButtons(true);
     // The failure names the request slot: the offer of the last cancel sent goes back to pending.
     for (OfferSlot& o : Offers().slots)
@@ -440,12 +439,12 @@ void CancelReply(WParam handedAs, LParam lParam) {  // AuctionOfferCancelReply
     EnableOfferButtons(true);
     return;
   }
-  Reply(std::string(protocol::FixedText(r.text)));
+  PendingReply(std::string(protocol::FixedText(r.text)));
   if (r.status < 1) {
-    if (const int row = RowOf(r.slot); row >= 0) List().DeleteItem(row);
+    if (const int row = RowOf(r.slot); row >= 0) PendingList().DeleteItem(row);
     ClearOfferSlot(*o);
-    Reply("Deleted");
-    for (int id : {kPendingRate, kPendingQty, kPendingClient}) SetDlgItemText(Window(), id, "");
+    PendingReply("Deleted");
+    for (int id : {kPendingRate, kPendingQty, kPendingClient}) SetDlgItemText(PendingWindow(), id, "");
     EnableOfferButtons(true);
     return;
   }
@@ -457,7 +456,7 @@ void CancelReply(WParam handedAs, LParam lParam) {  // AuctionOfferCancelReply
 void ColumnClicked(int column) {
   if (column < 0 || column > 7) return;
   if (!Offers().Exists()) {
-    Reply("No Offer Selected");
+    PendingReply("No Offer Selected");
     return;
   }
   g_sortColumn = column;
@@ -465,10 +464,10 @@ void ColumnClicked(int column) {
   RefilterPendingOffers(true);  // refilled and sorted by the column's new direction
   // Flag 0 is ascending but for "% Deviation", whose flag 0 is descending.
   const bool ascending = column == 4 ? g_sortFlags[column] : !g_sortFlags[column];
-  ShowColumnArrow(Item(kPendingList), column, ascending ? kUpColumnArrow : kDownColumnArrow);
+  ShowColumnArrow(PendingItem(kPendingList), column, ascending ? kUpColumnArrow : kDownColumnArrow);
 }
 
-LResult Notify(LParam lParam) {
+LResult PendingNotify(LParam lParam) {
   const auto* header = reinterpret_cast<const NmHdr*>(lParam);
   if (static_cast<int>(header->idFrom) != kPendingList) return 0;
   switch (header->code) {
@@ -476,7 +475,7 @@ LResult Notify(LParam lParam) {
       auto* info = reinterpret_cast<NmLvDispInfo*>(lParam);
       if (!WantsItemText(info->item)) return 0;
       const OfferSlot* o = Slot(static_cast<int32_t>(info->item.lParam));
-      SetCallbackText(info->item, o ? Cell(*o, info->item.iSubItem) : std::string());
+      SetCallbackText(info->item, o ? PendingCell(*o, info->item.iSubItem) : std::string());
       return 0;
     }
     case LVN_COLUMNCLICK: ColumnClicked(reinterpret_cast<const NmListView*>(lParam)->iSubItem); return 0;
@@ -492,7 +491,7 @@ LResult Notify(LParam lParam) {
 }
 
 intptr_t PendingOffersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  if (const intptr_t brush = AuctionDialogColour(message, wParam, g_brush, kAuctionBackground)) return brush;
+  if (const intptr_t brush = AuctionDialogColour(message, wParam, g_pendingBrush, kAuctionBackground)) return brush;
   switch (message) {
     case WM_INITDIALOG: {
       AuctionShared().pendingOffers = dialog;
@@ -503,45 +502,45 @@ intptr_t PendingOffersProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
       const char* headers[] = {"ScripId", "Rate", "Off.Qty", "Exe.Qty", "% Deviation", "Client", "Time", "Id"};
       for (int i = 0; i < 8; ++i)
         if (list.InsertColumn(i, headers[i], 70, i == 0 || i == 5 ? LVCFMT_LEFT : LVCFMT_RIGHT) < 0) return 0;
-      g_arrows = PrepareOfferList(list.Handle());
-      g_brush = CreateSolidBrush(kAuctionBackground);
+      g_pendingArrows = PrepareOfferList(list.Handle());
+      g_pendingBrush = CreateSolidBrush(kAuctionBackground);
       InstallNoSpaceEditFilter(GetDlgItem(dialog, kPendingRate));
       TrimSystemMenu(dialog);
       if (const HMenu menu = GetSystemMenu(dialog, false)) AppendMenu(menu, MF_STRING, kSaveOffersCommand, "S&ave Offers");
       return 1;
     }
-    case ipc::AM_SHOW_HIDE: Toggle(); return 1;
-    case WM_CLOSE: Toggle(); return 1;
+    case ipc::AM_SHOW_HIDE: TogglePending(); return 1;
+    case WM_CLOSE: TogglePending(); return 1;
     case WM_SIZE: ResizeControl(dialog, kPendingList, LOWORD(uintptr_t(lParam)), 120); return 0;
     case 1629: AddReply(wParam, lParam); return 1;
     case 1630: CancelReply(wParam, lParam); return 1;
     case 1631: ModifyReply(wParam, lParam); return 1;
     case 1131: StorePendingOffers(reinterpret_cast<const uint8_t*>(lParam)); return 1;
-    case WM_NOTIFY: SetWindowLongPtr(dialog, DWLP_MSGRESULT, Notify(lParam)); return 1;
+    case WM_NOTIFY: SetWindowLongPtr(dialog, DWLP_MSGRESULT, PendingNotify(lParam)); return 1;
     case WM_SYSCOMMAND:
       if (wParam != kSaveOffersCommand) return 0;
-      if (List().ItemCount() == 0) MessageBox(dialog, "No Offers present to Save", "MESSAGE", MB_OK);
+      if (PendingList().ItemCount() == 0) MessageBox(dialog, "No Offers present to Save", "MESSAGE", MB_OK);
       else SavePendingOffersCsv();
       return 1;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (HIWORD(wParam) == EN_SETFOCUS &&
           (id == kPendingQty || id == kPendingRate || id == kPendingClient || id == kPendingReply))
-        Reply("");
+        PendingReply("");
       else if (id == kPendingChange) Change();
       else if (id == kPendingRemove) Remove();
       else if (id == IDCANCEL && IsWindowVisible(dialog)) {
         FocusWindowBelow(dialog);
-        Toggle();
+        TogglePending();
       }
       else if ((id == kPendingScripFilter || id == kPendingClientFilter) && HIWORD(wParam) == EN_KILLFOCUS) RefilterPendingOffers(false);
       return 1;
     }
     case WM_DESTROY:
       SaveWindowPosition("PENDAUCOFF", dialog);
-      DestroyColumnArrows(g_arrows);
-      if (g_brush) DeleteObject(g_brush);
-      g_brush = 0;
+      DestroyColumnArrows(g_pendingArrows);
+      if (g_pendingBrush) DeleteObject(g_pendingBrush);
+      g_pendingBrush = 0;
       AuctionShared().pendingOffers = 0;
       return 0;
     default: return 0;
@@ -564,7 +563,7 @@ const DialogTemplate PENDAUCOFF{
 }  // namespace
 
 Hwnd CreatePendingOffersWindow(Hwnd mainWindow) {
-  if (Window() && IsWindow(Window())) return Window();
+  if (PendingWindow() && IsWindow(PendingWindow())) return PendingWindow();
   AuctionShared().firstShow = true;
   return CreateDialog(PENDAUCOFF, mainWindow, PendingOffersProc);
 }
@@ -573,7 +572,7 @@ int SendPendingOffersQuery() {
   const AuctionTablesState& a = AuctionTables();
   AuctionShared().pendingReceived = 0;
   const auto bytes = PendingOffersBytes(Logon().subTraderId, a.identity.auctionNumber, a.identity.noticeNumber);
-  return SendHostRequest(bytes.data(), int(bytes.size()), protocol::kPendingOffersKind, Window());
+  return SendHostRequest(bytes.data(), int(bytes.size()), protocol::kPendingOffersKind, PendingWindow());
 }
 
 void StorePendingOffers(const uint8_t* record) {
@@ -601,14 +600,14 @@ void StorePendingOffers(const uint8_t* record) {
     o.filler = std::string(protocol::FixedText(e.filler, sizeof e.filler));
     o.clientId = std::string(TrimBlanks(protocol::FixedText(e.clientId, sizeof e.clientId - 1)));
     o.status = kOfferPending;
-    if (Window()) List().InsertCallbackItem(List().ItemCount(), t.currentFree, 0);
+    if (PendingWindow()) PendingList().InsertCallbackItem(PendingList().ItemCount(), t.currentFree, 0);
     ++t.currentFree;
     if (t.currentFree > t.lastIndex && !GrowOffersTable(t)) {
       MessageBox(AuctionShared().mainWindow, kOffersExpansionFailure, "Error", MB_OK | MB_ICONSTOP);
       t.currentFree = -1;
     }
   }
-  if (Window()) ResortPendingOffers();
+  if (PendingWindow()) ResortPendingOffers();
 }
 
 void HandlePendingOffersReply(int32_t, const uint8_t* reply, uint32_t handedAs) {
@@ -632,13 +631,13 @@ void HandlePendingOffersReply(int32_t, const uint8_t* reply, uint32_t handedAs) 
 }
 
 void EnablePendingOfferButtons(bool enable) {
-  if (!Window()) return;
-  EnableWindow(Item(kPendingChange), enable);
-  EnableWindow(Item(kPendingRemove), enable);
+  if (!PendingWindow()) return;
+  EnableWindow(PendingItem(kPendingChange), enable);
+  EnableWindow(PendingItem(kPendingRemove), enable);
 }
 
 void ClearPendingOffersWindow() {
-  if (!Window()) return;
+  if (!PendingWindow()) return;
   ClearPendingOfferFields();
-  List().DeleteAllItems();
+  PendingList().DeleteAllItems();
 }

@@ -31,25 +31,24 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kPositionName = "6A7AADMIN";
-constexpr int kRowHeight = 20;
+constexpr std::string_view kAdminPositionName = "6A7AADMIN";
+constexpr int kAdminRowHeight = 20;
 constexpr size_t kHeldSlots = 100;
 
-std::unique_ptr<Admin6A7AState>& Pointer() {
+std::unique_ptr<Admin6A7AState>& AdminPointer() {
   static auto state = std::make_unique<Admin6A7AState>();
   return state;
 }
-Admin6A7AState& S() { return *Pointer(); }
-SixASevenServices& V() { return SixASevenWindowServices(); }
-Hwnd Window() { return S().window && IsWindow(S().window) ? S().window : Hwnd{0}; }
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-Hwnd List() { return Item(kAdminList); }
+Admin6A7AState& AdminView() { return *AdminPointer(); }
+Hwnd AdminWindow() { return AdminView().window && IsWindow(AdminView().window) ? AdminView().window : Hwnd{0}; }
+Hwnd AdminItem(int id) { return GetDlgItem(AdminWindow(), id); }
+Hwnd AdminList() { return AdminItem(kAdminList); }
 void Status(std::string_view text) {
-  if (Window()) SetDlgItemText(Window(), kAdminReply, text);
+  if (AdminWindow()) SetDlgItemText(AdminWindow(), kAdminReply, text);
 }
 
 const SixASevenAAdminRecord* Record(uintptr_t index) {
-  const SixASevenAAdminData& store = S().store;
+  const SixASevenAAdminData& store = AdminView().store;
   return store.Allocated() && index < store.Count() ? &store.At(index) : nullptr;
 }
 
@@ -67,24 +66,24 @@ int ItemOf(size_t index) {
   if (!wanted) return -1;
   const Scrip6A7ALookup scrip = SixASevenScripLookup();
   const SixASevenAdminSort mode = Admin6A7ASortMode();
-  return SortedListRowOf(List(), index, [&](uintptr_t data) {
+  return SortedListRowOf(AdminList(), index, [&](uintptr_t data) {
     const SixASevenAAdminRecord* r = Record(data);
     return r ? Compare6A7AAdminRecords(mode, *r, *wanted, scrip) : 1;
   });
 }
 
 void ShowCount() {
-  if (Window()) SetDlgItemText(Window(), kAdminCount, std::to_string(SendMessage(List(), LB_GETCOUNT, 0, 0)));
+  if (AdminWindow()) SetDlgItemText(AdminWindow(), kAdminCount, std::to_string(SendMessage(AdminList(), LB_GETCOUNT, 0, 0)));
 }
 
-void ResetHeader() {
-  SendMessage(Item(kAdminHeader), LB_RESETCONTENT, 0, 0);
-  SendMessage(Item(kAdminHeader), LB_ADDSTRING, 0, 0);
-  SendMessage(Item(kAdminHeader), LB_ADDSTRING, 0, 1);
+void ResetAdminHeader() {
+  SendMessage(AdminItem(kAdminHeader), LB_RESETCONTENT, 0, 0);
+  SendMessage(AdminItem(kAdminHeader), LB_ADDSTRING, 0, 0);
+  SendMessage(AdminItem(kAdminHeader), LB_ADDSTRING, 0, 1);
 }
 
 void Refill(bool numbered) {
-  const SixASevenAAdminData& store = S().store;
+  const SixASevenAAdminData& store = AdminView().store;
   std::vector<size_t> indices;
   for (size_t i = 0; i < store.Count(); ++i) {
     const SixASevenAAdminRecord& r = store.At(i);
@@ -94,8 +93,8 @@ void Refill(bool numbered) {
   std::stable_sort(indices.begin(), indices.end(), [&](size_t a, size_t b) {
     return Compare6A7AAdminRecords(Admin6A7ASortMode(), store.At(a), store.At(b), scrip) < 0;
   });
-  SendMessage(List(), LB_RESETCONTENT, 0, 0);
-  for (size_t i : indices) SendMessage(List(), LB_ADDSTRING, 0, LParam(i));
+  SendMessage(AdminList(), LB_RESETCONTENT, 0, 0);
+  for (size_t i : indices) SendMessage(AdminList(), LB_ADDSTRING, 0, LParam(i));
   ShowCount();
 }
 
@@ -103,40 +102,40 @@ void Repaint(size_t index) {
   const int item = ItemOf(index);
   if (item < 0) return;
   Rect r{};
-  SendMessage(List(), LB_GETITEMRECT, WParam(item), LParam(&r));
-  InvalidateRect(List(), &r, true);
-  UpdateWindow(Window());
+  SendMessage(AdminList(), LB_GETITEMRECT, WParam(item), LParam(&r));
+  InvalidateRect(AdminList(), &r, true);
+  UpdateWindow(AdminWindow());
 }
 
 void EnableButtons(bool enable) {
   for (int id : {kAdminUnconf, kAdminConf, kAdminAll, kAdminSortTrader, kAdminSortCustodian, kAdminSortScrip,
                  kAdminSortSettDate})
-    EnableWindow(Item(id), enable);
+    EnableWindow(AdminItem(id), enable);
 }
 
 void Finish() {
   CustodialDownloadState() = kCustodialDownloadIdle;
-  V().workspaceStepDone();
+  SixASevenWindowServices().workspaceStepDone();
 }
 
-void Close(Hwnd window) {
+void CloseAdmin(Hwnd window) {
   ShowWindow(window, SW_HIDE);
-  V().toolbarButton(false, true);
+  SixASevenWindowServices().toolbarButton(false, true);
   DestroyWindow(window);
 }
 
-void Open(Hwnd window) {
-  Admin6A7AState& s = S();
+void OpenAdmin(Hwnd window) {
+  Admin6A7AState& s = AdminView();
   ShowWindow(window, SW_SHOW);
   BringWindowToTop(window);
   SetFocus(window);
-  SendMessage(Item(kAdminHeader), LB_SETHORIZONTALEXTENT, WParam(316 * s.averageWidth), 0);
-  SendMessage(List(), LB_SETHORIZONTALEXTENT, WParam(314 * s.averageWidth), 0);
-  V().toolbarButton(true, true);
+  SendMessage(AdminItem(kAdminHeader), LB_SETHORIZONTALEXTENT, WParam(316 * s.averageWidth), 0);
+  SendMessage(AdminList(), LB_SETHORIZONTALEXTENT, WParam(314 * s.averageWidth), 0);
+  SixASevenWindowServices().toolbarButton(true, true);
   EnableButtons(false);
   if (!s.store.Reset()) {
     MessageBox(0, "6A7A Admin Data : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
-    V().workspaceStepDone();
+    SixASevenWindowServices().workspaceStepDone();
     return;
   }
   s.held.clear();
@@ -144,21 +143,21 @@ void Open(Hwnd window) {
     s.held.reserve(kHeldSlots);
   } catch (const std::bad_alloc&) {
     MessageBox(0, "Tmp 6A7A Admin Data : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
-    V().workspaceStepDone();
+    SixASevenWindowServices().workspaceStepDone();
     return;
   }
   if (Send6A7AAdminDownloadRequest() < 0) {
     MessageBox(window, "No free slot! Unable to send Download Query to backend !", "Error", MB_OK);
-    V().workspaceStepDone();
+    SixASevenWindowServices().workspaceStepDone();
     ShowWindow(window, SW_HIDE);
     EnableButtons(true);
-    V().toolbarButton(false, true);
+    SixASevenWindowServices().toolbarButton(false, true);
     CustodialDownloadState() = kCustodialDownloadIdle;
   }
   Status("Downloading data. Please Wait...");
 }
 
-std::vector<SixASevenAAdminRecord> PageRecords(const uint8_t* page) {
+std::vector<SixASevenAAdminRecord> AdminPageRecords(const uint8_t* page) {
   std::string problem;
   std::vector<SixASevenAAdminRecord> out;
   for (const SixASevenARecord& r : ReadSixASevenPage(page, problem)) {
@@ -166,108 +165,108 @@ std::vector<SixASevenAAdminRecord> PageRecords(const uint8_t* page) {
     static_cast<SixASevenARecord&>(admin) = r;
     out.push_back(admin);
   }
-  if (!problem.empty()) V().log(problem);
+  if (!problem.empty()) SixASevenWindowServices().log(problem);
   return out;
 }
 
 void Hold(const SixASevenAAdminRecord& r) {
-  for (SixASevenAAdminRecord& h : S().held)
+  for (SixASevenAAdminRecord& h : AdminView().held)
     if (h.confirmationId == r.confirmationId) {
       h = r;
       return;
     }
-  S().held.push_back(r);  // past 100 the held store grows
+  AdminView().held.push_back(r);  // past 100 the held store grows
 }
 
-void TakeDownloadReply(WParam wParam, const uint8_t* m) {
+void TakeAdminDownloadReply(WParam wParam, const uint8_t* m) {
   using R = protocol::CustodialAdminDownloadReply;
   if (wParam == kSixASevenRequestFailed) {
     MessageBeep(0xFFFFFFFF);
-    MessageBox(Window(), "Query For Download Failed", "6A7A Admin View: !Host Error!", MB_OK | MB_ICONSTOP);
-    if (Window()) Close(Window());
+    MessageBox(AdminWindow(), "Query For Download Failed", "6A7A Admin View: !Host Error!", MB_OK | MB_ICONSTOP);
+    if (AdminWindow()) CloseAdmin(AdminWindow());
     return Finish();
   }
-  V().toMessageScreen(kSixASevenDownloadReply, m, sizeof(R));
+  SixASevenWindowServices().toMessageScreen(kSixASevenDownloadReply, m, sizeof(R));
   if (!m || int16_t(protocol::LoadLe16(m + offsetof(R, status))) == 0) return;
   R r{};
   std::memcpy(&r, m, sizeof r);
-  MessageBox(Window(), FieldText(r.text), "ERROR : DOWNLOAD REPLY", MB_OK | MB_ICONSTOP);
-  if (Window()) Close(Window());
+  MessageBox(AdminWindow(), FieldText(r.text), "ERROR : DOWNLOAD REPLY", MB_OK | MB_ICONSTOP);
+  if (AdminWindow()) CloseAdmin(AdminWindow());
   Finish();
 }
 
-void TakePage(const uint8_t* page) {
-  V().toMessageScreen(kSixASevenPage, page, sizeof(protocol::CustodialAdminDownloadRecord));
-  for (const SixASevenAAdminRecord& r : PageRecords(page)) {
-    if (!S().store.Append(r)) {
+void TakeAdminPage(const uint8_t* page) {
+  SixASevenWindowServices().toMessageScreen(kSixASevenPage, page, sizeof(protocol::CustodialAdminDownloadRecord));
+  for (const SixASevenAAdminRecord& r : AdminPageRecords(page)) {
+    if (!AdminView().store.Append(r)) {
       MessageBox(0, "6A7A Admin Data : Memory Expansion Failure", "Error", MB_OK);
-      MessageBox(Window(), "Failure in Memory expansion in Process UMS", "Error", MB_OK);
+      MessageBox(AdminWindow(), "Failure in Memory expansion in Process UMS", "Error", MB_OK);
       return Finish();
     }
   }
 }
 
 void MergeHeld() {
-  Admin6A7AState& s = S();
+  Admin6A7AState& s = AdminView();
   for (const SixASevenAAdminRecord& h : s.held) {
     if (const std::optional<size_t> found = s.store.Find(h.confirmationId)) {
       const int32_t trader = s.store.At(*found).traderNumber;
       s.store.At(*found) = h;
       s.store.At(*found).traderNumber = trader;
       if (Admin6A7AViewMode() != SixASevenAdminViewKind::kConfirmed) {
-        ResetHeader();
+        ResetAdminHeader();
         Refill(false);
       }
       continue;
     }
     const std::optional<size_t> index = s.store.Append(h);
     if (index && Admin6A7AViewMode() != SixASevenAdminViewKind::kConfirmed)
-      SendMessage(List(), LB_ADDSTRING, 0, LParam(*index));
+      SendMessage(AdminList(), LB_ADDSTRING, 0, LParam(*index));
   }
   s.held.clear();
 }
 
-void TakeEnd(const uint8_t* end) {
-  Admin6A7AState& s = S();
+void TakeAdminEnd(const uint8_t* end) {
+  Admin6A7AState& s = AdminView();
   using E = protocol::CustodialAdminEnd;
-  V().toMessageScreen(kSixASevenEnd, end, sizeof(E));
+  SixASevenWindowServices().toMessageScreen(kSixASevenEnd, end, sizeof(E));
   const int32_t total = end ? int32_t(protocol::LoadLe32(end + offsetof(E, total))) : -1;
   EnableButtons(true);
   Status("");
   if (s.store.Count() == 0) {
-    MessageBox(Window(), "No  data downloaded !", "Message", MB_OK);
-    V().toolbarButton(true, true);
+    MessageBox(AdminWindow(), "No  data downloaded !", "Message", MB_OK);
+    SixASevenWindowServices().toolbarButton(true, true);
     s.held.clear();
     return Finish();
   }
   if (size_t(std::max(total, 0)) == s.store.Count() && total >= 0) {
-    SendMessage(List(), LB_RESETCONTENT, 0, 0);
+    SendMessage(AdminList(), LB_RESETCONTENT, 0, 0);
     Admin6A7AViewMode() = Admin6A7AViewMode();
     Refill(true);
     CustodialDownloadState() = kCustodialDownloadIdle;
     if (!s.held.empty()) MergeHeld();
     ShowCount();
-    V().toolbarButton(true, true);
+    SixASevenWindowServices().toolbarButton(true, true);
     Status("Download Successful !!");
     return Finish();
   }
-  V().log("6A7A admin download: " + std::to_string(s.store.Count()) + " received, " + std::to_string(total) +
+  SixASevenWindowServices().log("6A7A admin download: " + std::to_string(s.store.Count()) + " received, " + std::to_string(total) +
           " announced");
-  MessageBox(Window(), "Mismatch in downloaded and received No. of Records", "ERROR", MB_OK);
+  MessageBox(AdminWindow(), "Mismatch in downloaded and received No. of Records", "ERROR", MB_OK);
   s.store.Clear();
   s.held.clear();
-  V().toolbarButton(false, true);
-  if (Window()) Close(Window());
+  SixASevenWindowServices().toolbarButton(false, true);
+  if (AdminWindow()) CloseAdmin(AdminWindow());
   Finish();
 }
 
 // 1666: the custodian's confirmation fields; 1941: the whole record.
 void TakeCustodianPage(const uint8_t* page, bool wholeRecords) {
-  Admin6A7AState& s = S();
-  V().toMessageScreen(wholeRecords ? kSixASevenRecordPage : kSixASevenUpdate, page,
+  Admin6A7AState& s = AdminView();
+  SixASevenWindowServices().toMessageScreen(wholeRecords ? kSixASevenRecordPage : kSixASevenUpdate, page,
                       sizeof(protocol::CustodialAdminDownloadRecord));
   MessageBeep(0xFFFFFFFF);
-  const std::vector<SixASevenAAdminRecord> records = PageRecords(page);
+  const std::vector<SixASevenAAdminRecord> records = AdminPageRecords(page);
   if (CustodialDownloadState() == kCustodialDownloadRunning) {
     for (const SixASevenAAdminRecord& r : records) Hold(r);
     return;
@@ -294,12 +293,12 @@ void TakeCustodianPage(const uint8_t* page, bool wholeRecords) {
           if (nowConfirmed) {
             const int item = ItemOf(*found);
             if (item < 0) break;
-            SendMessage(List(), LB_DELETESTRING, WParam(item), 0);
+            SendMessage(AdminList(), LB_DELETESTRING, WParam(item), 0);
           } else {
             Repaint(*found);
           }
         } else if (view == SixASevenAdminViewKind::kConfirmed) {
-          if (nowConfirmed) SendMessage(List(), LB_ADDSTRING, 0, LParam(*found));
+          if (nowConfirmed) SendMessage(AdminList(), LB_ADDSTRING, 0, LParam(*found));
         } else {
           Repaint(*found);
         }
@@ -313,7 +312,7 @@ void TakeCustodianPage(const uint8_t* page, bool wholeRecords) {
         break;
       }
       if (!wholeRecords || view != SixASevenAdminViewKind::kConfirmed)
-        SendMessage(List(), LB_ADDSTRING, 0, LParam(*index));
+        SendMessage(AdminList(), LB_ADDSTRING, 0, LParam(*index));
     }
     if (!wholeRecords) Status(u.confirmState == 2 ? "Confirmation From Custodian...." : "Updated By Custodian....");
   }
@@ -321,29 +320,29 @@ void TakeCustodianPage(const uint8_t* page, bool wholeRecords) {
 }
 
 void Save(uint32_t command) {
-  const Admin6A7AState& s = S();
+  const Admin6A7AState& s = AdminView();
   const char flag = command == kAdminSaveConfirmed ? 'Y' : command == kAdminSaveUnconfirmed ? 'N' : 0;
   size_t matching = 0;
   for (size_t i = 0; i < s.store.Count(); ++i)
     if (!flag || s.store.At(i).confirmFlag == flag) ++matching;
   if (matching == 0) {
-    MessageBox(Window(), flag == 'Y'   ? "No Confirmed records present"
+    MessageBox(AdminWindow(), flag == 'Y'   ? "No Confirmed records present"
                          : flag == 'N' ? "No Unconfirmed records present"
                                        : "No records present",
                "", MB_OK);
     return;
   }
   const int kind = flag == 'Y' ? kConSaveKind : flag == 'N' ? kUncSaveKind : kAllSaveKind;
-  const std::string name = V().chooseSaveFile(Window(), kind);
+  const std::string name = SixASevenWindowServices().chooseSaveFile(AdminWindow(), kind);
   if (name.empty()) return;
   std::FILE* file = std::fopen(name.c_str(), "w");
   const std::string what = flag == 'Y' ? "Confirmed Records" : flag == 'N' ? "Unconfirmed Records" : "Records";
   if (!file) {
-    MessageBox(Window(), "Can't Open " + what + " Save-file :  " + name, "ERROR", MB_OK | MB_ICONSTOP);
+    MessageBox(AdminWindow(), "Can't Open " + what + " Save-file :  " + name, "ERROR", MB_OK | MB_ICONSTOP);
     return;
   }
   const HCursor before = SetCursor(LoadCursor(0, IDC_WAIT));
-  const int32_t member = V().memberId();
+  const int32_t member = SixASevenWindowServices().memberId();
   for (size_t i = 0; i < s.store.Count(); ++i) {
     if (flag && s.store.At(i).confirmFlag != flag) continue;
     std::string line = SixASevenAAdminFileLine(s.store.At(i), member);
@@ -351,13 +350,13 @@ void Save(uint32_t command) {
     std::fwrite(line.data(), 1, line.size(), file);
   }
   std::fclose(file);
-  MessageBox(Window(), (flag ? what : std::string("All Records")) + " saved in file : " + name, "MESSAGE", MB_OK);
+  MessageBox(AdminWindow(), (flag ? what : std::string("All Records")) + " saved in file : " + name, "MESSAGE", MB_OK);
   SetCursor(before);
 }
 
 void DrawRow(const DrawItemStruct& item) {
   if (!item.hDC) return;
-  const int w = S().averageWidth;
+  const int w = AdminView().averageWidth;
   if (item.CtlID == kAdminHeader) {
     std::vector<int> lefts, rights;
     SixASevenColumnEdges(kSixASevenAdminHeaderWidths.data(), kSixASevenAdminColumns, w, lefts, rights);
@@ -396,21 +395,21 @@ void DrawRow(const DrawItemStruct& item) {
   DrawFocusOnBackground(item, -1, RGB(0, 255, 0));
 }
 
-WndProc g_listProc = nullptr;
+WndProc g_adminListProc = nullptr;
 LResult AdminListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   if (message == WM_HSCROLL) {
-    SendMessage(Item(kAdminHeader), WM_HSCROLL, wParam, lParam);
-    const LResult result = CallWindowProc(g_listProc, list, message, wParam, lParam);
+    SendMessage(AdminItem(kAdminHeader), WM_HSCROLL, wParam, lParam);
+    const LResult result = CallWindowProc(g_adminListProc, list, message, wParam, lParam);
     InvalidateRect(list, nullptr, true);
-    UpdateWindow(Window());
+    UpdateWindow(AdminWindow());
     return result;
   }
-  return CallWindowProc(g_listProc, list, message, wParam, lParam);
+  return CallWindowProc(g_adminListProc, list, message, wParam, lParam);
 }
 
-void Initialise(Hwnd dialog) {
-  S().window = dialog;
-  ResetHeader();
+void InitialiseAdmin(Hwnd dialog) {
+  AdminView().window = dialog;
+  ResetAdminHeader();
   CheckRadioButton(dialog, kAdminUnconf, kAdminAll, kAdminAll);
   TrimSystemMenu(dialog);
   const HMenu system = GetSystemMenu(dialog, false);
@@ -426,11 +425,11 @@ void Initialise(Hwnd dialog) {
     AppendMenu(system, MF_SEPARATOR, 0, "");
     AppendMenu(system, MF_POPUP, save, "S&ave");
   }
-  g_listProc = SubclassWindow(GetDlgItem(dialog, kAdminList), AdminListProc);
-  RestoreWindowPosition(kPositionName, dialog);
+  g_adminListProc = SubclassWindow(GetDlgItem(dialog, kAdminList), AdminListProc);
+  RestoreWindowPosition(kAdminPositionName, dialog);
 }
 
-void Command(Hwnd dialog, int id, int code) {
+void AdminCommand(Hwnd dialog, int id, int code) {
   const auto view = [&](SixASevenAdminViewKind kind) {
     Admin6A7AViewMode() = kind;
     Status("");
@@ -456,15 +455,15 @@ void Command(Hwnd dialog, int id, int code) {
     case kAdminReply:
       if (code == EN_SETFOCUS) Status("");
       return;
-    case IDCANCEL: Close(dialog); return;
+    case IDCANCEL: CloseAdmin(dialog); return;
     default: return;
   }
 }
 
 }  // namespace
 
-Admin6A7AState& Admin6A7A() { return S(); }
-void ResetAdmin6A7A() { Pointer() = std::make_unique<Admin6A7AState>(); }
+Admin6A7AState& Admin6A7A() { return AdminView(); }
+void ResetAdmin6A7A() { AdminPointer() = std::make_unique<Admin6A7AState>(); }
 
 SixASevenAdminViewKind& Admin6A7AViewMode() {
   static SixASevenAdminViewKind mode = SixASevenAdminViewKind::kAll;
@@ -476,13 +475,13 @@ SixASevenAdminSort& Admin6A7ASortMode() {
 }
 
 int Send6A7AAdminDownloadRequest() {
-  const protocol::CustodialAdminDownloadRequest request = BuildSixASevenDownloadRequest(V().subTraderId());
+  const protocol::CustodialAdminDownloadRequest request = BuildSixASevenDownloadRequest(SixASevenWindowServices().subTraderId());
   CustodialDownloadState() = kCustodialDownloadRunning;
-  return V().sendRequest(&request, int(sizeof request), kSixASevenDownloadKind, Window());
+  return SixASevenWindowServices().sendRequest(&request, int(sizeof request), kSixASevenDownloadKind, AdminWindow());
 }
 
 int Create6A7AAdminView(Hwnd mainWindow) {
-  Admin6A7AState& s = S();
+  Admin6A7AState& s = AdminView();
   s.window = CreateDialog(SIXASEVENAADMIN, mainWindow, SixASevenAAdminDlgProc);
   if (!s.window) MessageBox(mainWindow, "6A7A Admin View Dialog creation Failed !!", "ERROR", MB_OK | MB_ICONSTOP);
   const Hwnd measured = s.window ? s.window : mainWindow;
@@ -497,16 +496,16 @@ int Create6A7AAdminView(Hwnd mainWindow) {
 }
 
 intptr_t SixASevenAAdminDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  Admin6A7AState& s = S();
+  Admin6A7AState& s = AdminView();
   const auto* data = reinterpret_cast<const uint8_t*>(lParam);
   switch (message) {
-    case WM_INITDIALOG: Initialise(dialog); return 1;
+    case WM_INITDIALOG: InitialiseAdmin(dialog); return 1;
     case ipc::AM_SHOW_HIDE:
     case WM_CLOSE:
-      if (IsWindowVisible(dialog)) Close(dialog);
-      else Open(dialog);
+      if (IsWindowVisible(dialog)) CloseAdmin(dialog);
+      else OpenAdmin(dialog);
       return 1;
-    case WM_COMMAND: Command(dialog, int(LOWORD(wParam)), int(HIWORD(wParam))); return 1;
+    case WM_COMMAND: AdminCommand(dialog, int(LOWORD(wParam)), int(HIWORD(wParam))); return 1;
     case WM_SYSCOMMAND:
       if (wParam == kAdminSaveConfirmed || wParam == kAdminSaveUnconfirmed || wParam == kAdminSaveAll) {
         Save(uint32_t(wParam));
@@ -517,12 +516,12 @@ intptr_t SixASevenAAdminDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LP
       BringWindowToTop(dialog);
       SetFocus(dialog);
       return 0;
-    case kSixASevenDownloadReply: TakeDownloadReply(wParam, data); return 1;
+    case kSixASevenDownloadReply: TakeAdminDownloadReply(wParam, data); return 1;
     case kSixASevenPage:
-      if (wParam != kSixASevenRequestFailed) TakePage(data);
+      if (wParam != kSixASevenRequestFailed) TakeAdminPage(data);
       return 1;
     case kSixASevenEnd:
-      if (wParam != kSixASevenRequestFailed) TakeEnd(data);
+      if (wParam != kSixASevenRequestFailed) TakeAdminEnd(data);
       return 1;
     case kSixASevenUpdate:
       if (wParam != kSixASevenRequestFailed) TakeCustodianPage(data, false);
@@ -531,7 +530,7 @@ intptr_t SixASevenAAdminDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LP
       if (wParam != kSixASevenRequestFailed) TakeCustodianPage(data, true);
       return 1;
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kRowHeight;
+      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kAdminRowHeight;
       return 1;
     case WM_COMPAREITEM:
       if (const auto* c = reinterpret_cast<const CompareItemStruct*>(lParam)) {
@@ -544,11 +543,11 @@ intptr_t SixASevenAAdminDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LP
       if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) DrawRow(*item);
       return 1;
     case WM_DESTROY:
-      SaveWindowPosition(kPositionName, dialog);
+      SaveWindowPosition(kAdminPositionName, dialog);
       s.store.Free();
       s.held.clear();
       if (s.window == dialog) s.window = 0;
-      V().destroyed("6A7AADMIN");
+      SixASevenWindowServices().destroyed("6A7AADMIN");
       return 0;
     default: return 0;
   }

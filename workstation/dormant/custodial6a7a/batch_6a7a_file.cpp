@@ -34,7 +34,7 @@ constexpr const char* kErrors[kBatch6A7AErrors] = {
     "Maximum Qty allowed is 999999999",
 };
 
-constexpr int64_t kMostValue = 999'999'999'999'999'999;
+constexpr int64_t kMostBatchValue = 999'999'999'999'999'999;
 
 // The number of the leading digits (as atol reads them, blanks first), capped at `cap`.
 int64_t LeadingNumber(std::string_view text, int64_t cap) {
@@ -46,7 +46,7 @@ int64_t LeadingNumber(std::string_view text, int64_t cap) {
   return n;
 }
 
-size_t LeadingDigits(std::string_view text) {
+size_t BatchLeadingDigits(std::string_view text) {
   size_t n = 0;
   while (n < text.size() && std::isdigit(static_cast<unsigned char>(text[n]))) ++n;
   return n;
@@ -57,7 +57,7 @@ std::string Upper(std::string text) {
   return text;
 }
 
-int DateError(std::string_view date) {
+int BatchDateError(std::string_view date) {
   if (date.size() != 10) return 12;
   std::vector<std::string_view> parts;
   size_t b = 0;
@@ -67,9 +67,9 @@ int DateError(std::string_view date) {
       b = i + 1;
     }
   const auto part = [&](size_t i) { return i < parts.size() ? parts[i] : std::string_view{}; };
-  if (LeadingDigits(part(0)) != 4) return 13;
-  if (LeadingDigits(part(1)) != 2) return 14;
-  if (LeadingDigits(part(2)) != 2) return 15;
+  if (BatchLeadingDigits(part(0)) != 4) return 13;
+  if (BatchLeadingDigits(part(1)) != 2) return 14;
+  if (BatchLeadingDigits(part(2)) != 2) return 15;
   return 0;
 }
 
@@ -119,13 +119,13 @@ int ParseBatch6A7ALine(std::string_view line, Entry6A7ARecord& r, const Scrip6A7
       case 4: {
         if (!IsAllDigits(f)) return 10;
         // Past 18 digits the value is refused, never wrapped.
-        const int64_t value = f.size() > 18 ? kMostValue + 1 : LeadingNumber(f, kMostValue + 1);
-        if (value < 1 || value > kMostValue) return 11;
+        const int64_t value = f.size() > 18 ? kMostBatchValue + 1 : LeadingNumber(f, kMostBatchValue + 1);
+        if (value < 1 || value > kMostBatchValue) return 11;
         r.contractValue = value;
         break;
       }
       case 5:
-        if (const int e = DateError(f)) return e;
+        if (const int e = BatchDateError(f)) return e;
         SetField(r.contractDate, f);
         break;
       case 6:

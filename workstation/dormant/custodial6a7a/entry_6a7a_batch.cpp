@@ -27,21 +27,6 @@ using namespace platform;
 namespace {
 
 constexpr uint16_t kFree = 0, kLoading = 70, kLoaded = 2;
-Entry6A7AWindowState& S() { return Entry6A7AWindow(); }
-SixASevenServices& V() { return SixASevenWindowServices(); }
-Hwnd Window() { return S().window && IsWindow(S().window) ? S().window : Hwnd{0}; }
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-Hwnd List() { return Item(kEntryList); }
-void SetText(int id, std::string_view text) {
-  if (Window()) SetDlgItemText(Window(), id, text);
-}
-
-template <class... A>
-std::string Format(const char* format, A... args) {
-  char text[200];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
 
 Entry6A7ARecord* Batch(int index) {
   Entry6A7AState& b = Entry6A7A();
@@ -62,44 +47,44 @@ void UndoBatch6A7ALoad() {
 
 void ButtonsBack() {
   EnableEntry6A7AControls(1);
-  V().toolbarButton(false, true);
+  SixASevenWindowServices().toolbarButton(false, true);
 }
 
-int ItemCount() { return int(SendMessage(List(), LB_GETCOUNT, 0, 0)); }
-int SelCount() { return int(SendMessage(List(), LB_GETSELCOUNT, 0, 0)); }
+int ItemCount() { return int(SendMessage(Entry6A7AList(), LB_GETCOUNT, 0, 0)); }
+int SelCount() { return int(SendMessage(Entry6A7AList(), LB_GETSELCOUNT, 0, 0)); }
 
 // The first selected item: its position, -1 when none.
 int FirstSelected() {
   for (int i = 0, n = ItemCount(); i < n; ++i)
-    if (SendMessage(List(), LB_GETSEL, WParam(i), 0) > 0) return i;
+    if (SendMessage(Entry6A7AList(), LB_GETSEL, WParam(i), 0) > 0) return i;
   return -1;
 }
 
 void RunOver() {
-  Entry6A7AWindowState& s = S();
-  EnableWindow(Item(kEntryTabs), true);
+  Entry6A7AWindowState& s = Entry6A7AWindow();
+  EnableWindow(Entry6A7AItem(kEntryTabs), true);
   ButtonsBack();
-  Enable6A7ACloseItem(Window(), true);
-  SetText(kEntrySelectAll, "Select &All");
+  Enable6A7ACloseItem(Entry6A7ADialog(), true);
+  SetEntry6A7AText(kEntrySelectAll, "Select &All");
   s.runInProgress = false;
   Entry6A7A().window.refusedCount = 0;
 }
 
 std::string RunStatus() {
-  const Entry6A7AWindowState& s = S();
-  return Format("Selected : %ld  Submitted : %d Bank and %d PMS", s.runSelected, s.bankSubmitted, s.pmsSubmitted);
+  const Entry6A7AWindowState& s = Entry6A7AWindow();
+  return Format6A7A("Selected : %ld  Submitted : %d Bank and %d PMS", s.runSelected, s.bankSubmitted, s.pmsSubmitted);
 }
 
 // Sends the first selected record with the run's letter (the continuation of a run).
 void SendFirstSelected(char letter) {
-  Entry6A7AWindowState& s = S();
+  Entry6A7AWindowState& s = Entry6A7AWindow();
   const int position = FirstSelected();
   if (position < 0) return RunOver();
   s.currentPosition = position;
-  s.currentBatch = int(SendMessage(List(), LB_GETITEMDATA, WParam(position), 0));
+  s.currentBatch = int(SendMessage(Entry6A7AList(), LB_GETITEMDATA, WParam(position), 0));
   Entry6A7A().window.listPosition = position;
-  Enable6A7ACloseItem(Window(), false);
-  V().toolbarButton(true, false);
+  Enable6A7ACloseItem(Entry6A7ADialog(), false);
+  SixASevenWindowServices().toolbarButton(true, false);
   if (SendEntry6A7AAddRequest(s.currentBatch, letter) == 1) {
     s.runLetter = letter;
     EnableEntry6A7AControls(0);
@@ -109,29 +94,29 @@ void SendFirstSelected(char letter) {
 }  // namespace
 
 void FillBatch6A7AList() {
-  SendMessage(List(), LB_RESETCONTENT, 0, 0);
+  SendMessage(Entry6A7AList(), LB_RESETCONTENT, 0, 0);
   for (int i = 0; i < kEntry6A7ARecords; ++i)
-    if (Batch(i) && Batch(i)->slotState == kLoaded) SendMessage(List(), LB_ADDSTRING, 0, LParam(i));
+    if (Batch(i) && Batch(i)->slotState == kLoaded) SendMessage(Entry6A7AList(), LB_ADDSTRING, 0, LParam(i));
 }
 
 void LoadBatch6A7AFile() {
-  Entry6A7AWindowState& s = S();
+  Entry6A7AWindowState& s = Entry6A7AWindow();
   EnableEntry6A7AControls(0);
-  V().toolbarButton(true, false);
-  CreateLoadFileErrorsBox(Window(), [] { ButtonsBack(); }, kBatchConfirmErrorsForm);
+  SixASevenWindowServices().toolbarButton(true, false);
+  CreateLoadFileErrorsBox(Entry6A7ADialog(), [] { ButtonsBack(); }, kBatchConfirmErrorsForm);
   if (const Hwnd box = LoadFileErrorsBox()) SetWindowText(box, "6A7A - Load File Errors");
   const auto fail = [] {
     CloseLoadFileErrorsBox();
     ButtonsBack();
-    if (Window()) SetFocus(Window());
+    if (Entry6A7ADialog()) SetFocus(Entry6A7ADialog());
   };
   s.fileDialogOpen = true;
-  const std::string path = V().chooseBatchFile(Window());
+  const std::string path = SixASevenWindowServices().chooseBatchFile(Entry6A7ADialog());
   s.fileDialogOpen = false;
   if (path.empty()) return fail();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    MessageBox(GetParent(Window()), "Failure finding specified file", "Batch Uplaod", MB_OK);
+    MessageBox(GetParent(Entry6A7ADialog()), "Failure finding specified file", "Batch Uplaod", MB_OK);
     return fail();
   }
   int current = FindFreeBatch6A7ASlot(0);
@@ -141,7 +126,7 @@ void LoadBatch6A7AFile() {
   }
   int lines = 0, errors = 0, bank = 0, pms = 0;
   const Scrip6A7ALookup scrip = SixASevenScripLookup();
-  const SettlementNumberFor settlement = [](int32_t code) { return V().settlementNumber(code); };
+  const SettlementNumberFor settlement = [](int32_t code) { return SixASevenWindowServices().settlementNumber(code); };
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -154,7 +139,7 @@ void LoadBatch6A7AFile() {
       record = Entry6A7ARecord{};
       ++errors;
       SetLoadFileTotals(lines, errors, 0);
-      AddLoadFileError(Format("%d : %s", lines, std::string(Batch6A7AErrorText(error)).c_str()));
+      AddLoadFileError(Format6A7A("%d : %s", lines, std::string(Batch6A7AErrorText(error)).c_str()));
       continue;
     }
     record.slotState = kLoading;
@@ -176,53 +161,53 @@ void LoadBatch6A7AFile() {
     BringWindowToTop(box);
   }
   FillBatch6A7AList();
-  SetFocus(List());
-  SendMessage(List(), LB_SETCARETINDEX, 0, 0);
+  SetFocus(Entry6A7AList());
+  SendMessage(Entry6A7AList(), LB_SETCARETINDEX, 0, 0);
   ShowBatch6A7ASelection();
-  Entry6A7AStatus(Format("%d Bank and %d PMS 6A7A(s) loaded from file", bank, pms));
-  SetText(kEntrySelectAll, "Select &All");
+  Entry6A7AStatus(Format6A7A("%d Bank and %d PMS 6A7A(s) loaded from file", bank, pms));
+  SetEntry6A7AText(kEntrySelectAll, "Select &All");
   if (const Hwnd box = LoadFileErrorsBox()) SetFocus(box);
 }
 
 void ShowBatch6A7ARecord(int batchIndex) {
   const Entry6A7ARecord* r = Batch(batchIndex);
   if (!r) return;
-  SetText(kEntryValue, Format("%lld.%02lld", (long long)(r->contractValue / 100), (long long)(r->contractValue % 100)));
-  SetText(kEntryQuantity, Format("%ld", long(r->quantity)));
-  SetText(kEntryClient, FieldText(r->clientCode));
-  SetText(kEntryContractNo, FieldText(r->contractNumber));
-  const std::optional<Scrip6A7AFacts> facts = V().scrip(r->scripCode);
+  SetEntry6A7AText(kEntryValue, Format6A7A("%lld.%02lld", (long long)(r->contractValue / 100), (long long)(r->contractValue % 100)));
+  SetEntry6A7AText(kEntryQuantity, Format6A7A("%ld", long(r->quantity)));
+  SetEntry6A7AText(kEntryClient, FieldText(r->clientCode));
+  SetEntry6A7AText(kEntryContractNo, FieldText(r->contractNumber));
+  const std::optional<Scrip6A7AFacts> facts = SixASevenWindowServices().scrip(r->scripCode);
   if (!facts) {
     Beep6A7A(3);
     Entry6A7AStatus("Invalid ScripCode");
     return;
   }
-  SetText(kEntryScripId, facts->scripId);
-  SetText(kEntryBuySell, std::string(1, r->buySell));
-  SetText(kEntryDelivery, std::string(1, r->deliveryMethod));
-  SetText(kEntryDate, FieldText(r->contractDate));
-  SetText(kEntryCustodian, Format("%ld", long(r->custodianCode)));
-  SetText(kEntrySettNo, Format("%d", int(r->settlementNumber)));
-  CheckDlgButton(Window(), kEntryBlockDeal, r->blockDeal == 1 ? BST_CHECKED : 0);
+  SetEntry6A7AText(kEntryScripId, facts->scripId);
+  SetEntry6A7AText(kEntryBuySell, std::string(1, r->buySell));
+  SetEntry6A7AText(kEntryDelivery, std::string(1, r->deliveryMethod));
+  SetEntry6A7AText(kEntryDate, FieldText(r->contractDate));
+  SetEntry6A7AText(kEntryCustodian, Format6A7A("%ld", long(r->custodianCode)));
+  SetEntry6A7AText(kEntrySettNo, Format6A7A("%d", int(r->settlementNumber)));
+  CheckDlgButton(Entry6A7ADialog(), kEntryBlockDeal, r->blockDeal == 1 ? BST_CHECKED : 0);
 }
 
 void ShowBatch6A7ASelection() {
   const int items = ItemCount(), selected = SelCount();
-  SetText(kEntrySelectAll, items > 0 && selected == items ? "Deselect &All" : "Select &All");
+  SetEntry6A7AText(kEntrySelectAll, items > 0 && selected == items ? "Deselect &All" : "Select &All");
   Entry6A7AStatus("");
   if (selected == 1) {
     Entry6A7AStatus("1 6a7a record selected.");
-    const int caret = int(SendMessage(List(), LB_GETCARETINDEX, 0, 0));
-    if (caret >= 0 && SendMessage(List(), LB_GETSEL, WParam(caret), 0) > 0)
-      ShowBatch6A7ARecord(int(SendMessage(List(), LB_GETITEMDATA, WParam(caret), 0)));
+    const int caret = int(SendMessage(Entry6A7AList(), LB_GETCARETINDEX, 0, 0));
+    if (caret >= 0 && SendMessage(Entry6A7AList(), LB_GETSEL, WParam(caret), 0) > 0)
+      ShowBatch6A7ARecord(int(SendMessage(Entry6A7AList(), LB_GETITEMDATA, WParam(caret), 0)));
   } else {
     Clear6A7AEntryFields();
   }
-  if (selected >= 1) Entry6A7AStatus(Format("%d 6a7a record(s) selected", selected));
+  if (selected >= 1) Entry6A7AStatus(Format6A7A("%d 6a7a record(s) selected", selected));
 }
 
 void ShowBatch6A7AMessage(bool show) {
-  const Hwnd popup = S().messagePopup;
+  const Hwnd popup = Entry6A7AWindow().messagePopup;
   if (!popup) return;
   if (!show) {
     SetWindowText(popup, "");
@@ -231,10 +216,10 @@ void ShowBatch6A7AMessage(bool show) {
   }
   if (ItemCount() <= 0 || SelCount() < 1) return;
   if (SelCount() > 1) {
-    MessageBox(Window(), "Message for only one \nitem can be shown", "! Error !", MB_OK);
+    MessageBox(Entry6A7ADialog(), "Message for only one \nitem can be shown", "! Error !", MB_OK);
     return;
   }
-  if (const Entry6A7ARecord* r = Batch(int(SendMessage(List(), LB_GETITEMDATA, WParam(FirstSelected()), 0)))) {
+  if (const Entry6A7ARecord* r = Batch(int(SendMessage(Entry6A7AList(), LB_GETITEMDATA, WParam(FirstSelected()), 0)))) {
     SetWindowText(popup, FieldText(r->statusText));
     ShowWindow(popup, SW_SHOW);
   }
@@ -245,20 +230,20 @@ void ToggleBatch6A7ASelection() {
   EnableEntry6A7AControls(0);
   const int items = ItemCount();
   if (items <= 0) {
-    SetFocus(List());
+    SetFocus(Entry6A7AList());
     Entry6A7AStatus("Batch 6A7A records do not exist");
     MessageBeep(0xFFFFFFFF);
   } else if (SelCount() != items) {
-    SendMessage(List(), LB_SETSEL, 1, LParam(-1));
-    Entry6A7AStatus(Format("%ld 6a7a record(s) selected", long(items)));
-    SetText(kEntrySelectAll, "Deselect &All");
+    SendMessage(Entry6A7AList(), LB_SETSEL, 1, LParam(-1));
+    Entry6A7AStatus(Format6A7A("%ld 6a7a record(s) selected", long(items)));
+    SetEntry6A7AText(kEntrySelectAll, "Deselect &All");
   } else {
-    SendMessage(List(), LB_SETSEL, 0, LParam(-1));
-    Entry6A7AStatus(Format("%ld 6a7a record(s) deselected", long(items)));
-    SetText(kEntrySelectAll, "Select &All");
+    SendMessage(Entry6A7AList(), LB_SETSEL, 0, LParam(-1));
+    Entry6A7AStatus(Format6A7A("%ld 6a7a record(s) deselected", long(items)));
+    SetEntry6A7AText(kEntrySelectAll, "Select &All");
   }
   EnableEntry6A7AControls(1);
-  SetFocus(Item(kEntrySelectAll));
+  SetFocus(Entry6A7AItem(kEntrySelectAll));
 }
 
 void RemoveBatch6A7ARecords() {
@@ -274,24 +259,24 @@ void RemoveBatch6A7ARecords() {
     Entry6A7AStatus("No 6A7A record(s) selected");
     return EnableEntry6A7AControls(1);
   }
-  if (MessageBox(Window(), "Confirm?", "Error!", MB_YESNO | MB_ICONQUESTION) != IDYES)
+  if (MessageBox(Entry6A7ADialog(), "Confirm?", "Error!", MB_YESNO | MB_ICONQUESTION) != IDYES)
     return EnableEntry6A7AControls(1);
   for (int n = 0; n < selected; ++n) {
     const int position = FirstSelected();
     if (position < 0) break;
-    ClearEntry6A7ARecord(int(SendMessage(List(), LB_GETITEMDATA, WParam(position), 0)));
-    SendMessage(List(), LB_DELETESTRING, WParam(position), 0);
+    ClearEntry6A7ARecord(int(SendMessage(Entry6A7AList(), LB_GETITEMDATA, WParam(position), 0)));
+    SendMessage(Entry6A7AList(), LB_DELETESTRING, WParam(position), 0);
   }
   Clear6A7AEntryFields();
-  Entry6A7AStatus(Format("%d 6a7a record(s) deleted.", selected));
+  Entry6A7AStatus(Format6A7A("%d 6a7a record(s) deleted.", selected));
   EnableEntry6A7AControls(1);
-  SetText(kEntrySelectAll, "Select &All");
+  SetEntry6A7AText(kEntrySelectAll, "Select &All");
 }
 
 void ChangeBatch6A7ARecord() {
   if (ItemCount() <= 0) {
     MessageBeep(MB_ICONEXCLAMATION);
-    SetFocus(List());
+    SetFocus(Entry6A7AList());
     return Entry6A7AStatus("Batch 6A7A records do not exist");
   }
   const int selected = SelCount();
@@ -300,15 +285,15 @@ void ChangeBatch6A7ARecord() {
     Entry6A7AStatus("At a time only 1 record can be changed.");
     return Clear6A7AEntryFields();
   }
-  const int index = int(SendMessage(List(), LB_GETITEMDATA, WParam(FirstSelected()), 0));
+  const int index = int(SendMessage(Entry6A7AList(), LB_GETITEMDATA, WParam(FirstSelected()), 0));
   Entry6A7ARecord* r = Batch(index);
   if (!r) return;
   SixASevenARecord edited{};
-  const Change6A7ACheck check = Read6A7AChangeFields(Window(), true, r->scripCode, edited);
+  const Change6A7ACheck check = Read6A7AChangeFields(Entry6A7ADialog(), true, r->scripCode, edited);
   if (!check.error.empty()) {
     Entry6A7AStatus(check.error);
     Beep6A7A(3);
-    if (check.focus) SetFocus(Item(check.focus));
+    if (check.focus) SetFocus(Entry6A7AItem(check.focus));
     return;
   }
   if (r->custodianCode == edited.counterpartyCode && r->deliveryMethod == edited.deliveryMethod &&
@@ -318,7 +303,7 @@ void ChangeBatch6A7ARecord() {
       FieldText(r->contractNumber) == FieldText(edited.contractNumber) &&
       r->settlementNumber == edited.settlementNumber && r->blockDeal == edited.blockDeal) {
     MessageBeep(0xFFFFFFFF);
-    SetFocus(List());
+    SetFocus(Entry6A7AList());
     return Entry6A7AStatus("No Attributes updated.");
   }
   r->custodianCode = edited.counterpartyCode;
@@ -333,15 +318,15 @@ void ChangeBatch6A7ARecord() {
   r->blockDeal = edited.blockDeal;
   Entry6A7AStatus(" Please Wait...");
   FillBatch6A7AList();
-  SetFocus(List());
+  SetFocus(Entry6A7AList());
   Entry6A7AStatus(r->deliveryMethod == 'B' ? "A Record updated successfully for Bank."
                                            : "A Record updated successfully for PMS.");
   Clear6A7AEntryFields();
-  SetText(kEntrySelectAll, "Select &All");
+  SetEntry6A7AText(kEntrySelectAll, "Select &All");
 }
 
 void StartBatch6A7ARun(char letter, bool submit) {
-  Entry6A7AWindowState& s = S();
+  Entry6A7AWindowState& s = Entry6A7AWindow();
   int& failed = Entry6A7A().window.refusedCount;
   Entry6A7AStatus("");
   if (submit && s.runInProgress && s.runSelected - s.bankSubmitted - s.pmsSubmitted == failed) {
@@ -353,8 +338,8 @@ void StartBatch6A7ARun(char letter, bool submit) {
     MessageBeep(beep);
     Entry6A7AStatus(text);
     if (submit) {
-      Enable6A7ACloseItem(Window(), true);
-      V().toolbarButton(false, true);
+      Enable6A7ACloseItem(Entry6A7ADialog(), true);
+      SixASevenWindowServices().toolbarButton(false, true);
     }
   };
   if (ItemCount() <= 0) return stop("Batch 6A7A records do not exist", 0xFFFFFFFF);
@@ -368,7 +353,7 @@ void StartBatch6A7ARun(char letter, bool submit) {
 }
 
 void TakeBatch6A7AReply(WParam wParam, const uint8_t* m, size_t length) {
-  Entry6A7AWindowState& s = S();
+  Entry6A7AWindowState& s = Entry6A7AWindow();
   Entry6A7AState& batch = Entry6A7A();
   if (wParam == kSixASevenRequestFailed) {
     Beep6A7A(3);
@@ -377,11 +362,11 @@ void TakeBatch6A7AReply(WParam wParam, const uint8_t* m, size_t length) {
     RunOver();
     return;
   }
-  V().toMessageScreen(kSixASevenAddReply, m, sizeof(protocol::CustodialConfirmAddReply));
+  SixASevenWindowServices().toMessageScreen(kSixASevenAddReply, m, sizeof(protocol::CustodialConfirmAddReply));
   const SixASevenReply reply = ReadSixASevenReply(m, length);
   if (!reply.valid) return;
   if (reply.recordIndex != (batch.window.pendingRequestId & 0xFFFF) || int(reply.recordIndex) != s.currentBatch) {
-    V().log("6A7A batch reply for record " + std::to_string(reply.recordIndex) + " while " +
+    SixASevenWindowServices().log("6A7A batch reply for record " + std::to_string(reply.recordIndex) + " while " +
             std::to_string(batch.window.pendingRequestId & 0xFFFF) + " is outstanding: dropped");
     return;
   }
@@ -399,27 +384,27 @@ void TakeBatch6A7AReply(WParam wParam, const uint8_t* m, size_t length) {
     record.buySell = r->buySell;
     record.deliveryMethod = r->deliveryMethod;
     record.blockDeal = r->blockDeal;
-    record.settlementNumber = r->settlementNumber != 0 ? r->settlementNumber : V().settlementNumber(r->scripCode);
+    record.settlementNumber = r->settlementNumber != 0 ? r->settlementNumber : SixASevenWindowServices().settlementNumber(r->scripCode);
     record.confirmFlag = 'N';
     record.transactionCode = s.runLetter;
     AcceptSixASevenRecord(record, reply);
     const bool bank = r->deliveryMethod == 'B';
-    SendMessage(List(), LB_DELETESTRING, WParam(s.currentPosition), 0);
+    SendMessage(Entry6A7AList(), LB_DELETESTRING, WParam(s.currentPosition), 0);
     ClearEntry6A7ARecord(int(reply.recordIndex));
     (bank ? s.bankSubmitted : s.pmsSubmitted)++;
     Entry6A7AStatus(RunStatus());
     if (!s.store.Append(record)) {
-      MessageBox(Window(), "Expand Memory Failed", "Error", MB_OK);
+      MessageBox(Entry6A7ADialog(), "Expand Memory Failed", "Error", MB_OK);
       return;
     }
   } else {
     Beep6A7A(3);
-    SetFocus(List());
+    SetFocus(Entry6A7AList());
     Entry6A7AStatus(RunStatus());
     ++batch.window.refusedCount;
     SetEntry6A7AStatusText(int(reply.recordIndex), reply.text);
     // The row rebuilt at its place, unselected.
-    SendMessage(List(), LB_SETSEL, 0, LParam(s.currentPosition));
+    SendMessage(Entry6A7AList(), LB_SETSEL, 0, LParam(s.currentPosition));
   }
   if (SelCount() < 1) return RunOver();
   SendFirstSelected(s.runLetter);

@@ -33,50 +33,33 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kPositionName = "ENTRY6A7A";
-constexpr int kRowHeight = 20;
+constexpr std::string_view kEntryPositionName = "ENTRY6A7A";
+constexpr int kEntryRowHeight = 20;
 constexpr int kExtentChars = 301;
 constexpr ColorRef kHeaderColour = RGB(128, 0, 0);
 constexpr uint32_t kCloseItemPosition = 2;
 
-std::unique_ptr<Entry6A7AWindowState>& Pointer() {
+std::unique_ptr<Entry6A7AWindowState>& EntryPointer() {
   static auto state = std::make_unique<Entry6A7AWindowState>();
   return state;
 }
 
-Entry6A7AWindowState& S() { return *Pointer(); }
-SixASevenServices& V() { return SixASevenWindowServices(); }
+Entry6A7AWindowState& EntryView() { return *EntryPointer(); }
 
-Hwnd Window() {
-  const Hwnd w = S().window;
-  return w && IsWindow(w) ? w : Hwnd{0};
-}
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-Hwnd List() { return Item(kEntryList); }
-void SetText(int id, std::string_view text) {
-  if (Window()) SetDlgItemText(Window(), id, text);
-}
 std::string GetText(int id, size_t most) {
-  std::string text = Window() ? GetDlgItemText(Window(), id) : std::string();
+  std::string text = Entry6A7ADialog() ? GetDlgItemText(Entry6A7ADialog(), id) : std::string();
   if (text.size() > most) text.resize(most);
   return text;
 }
 
-template <class... A>
-std::string Format(const char* format, A... args) {
-  char text[200];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
-
 std::string ValueText(int64_t paise) {
-  return Format("%lld.%02lld", (long long)(paise / 100), (long long)(paise % 100));
+  return Format6A7A("%lld.%02lld", (long long)(paise / 100), (long long)(paise % 100));
 }
 
 bool NonUpdatable(const SixASevenARecord& r) { return r.confirmState == 2; }
 
 const SixASevenARecord* StoreRecord(uintptr_t index) {
-  const SixASevenAData& store = S().store;
+  const SixASevenAData& store = EntryView().store;
   return store.Allocated() && index < store.Count() ? &store.At(index) : nullptr;
 }
 
@@ -87,13 +70,13 @@ int StoreItemOf(size_t storeIndex) {
   if (!wanted) return -1;
   const Scrip6A7ALookup scrip = SixASevenScripLookup();
   const SixASevenSort mode = Entry6A7ASortMode();
-  return SortedListRowOf(List(), storeIndex, [&](uintptr_t data) {
+  return SortedListRowOf(Entry6A7AList(), storeIndex, [&](uintptr_t data) {
     const SixASevenARecord* r = StoreRecord(data);
     return r ? Compare6A7ARecords(mode, *r, *wanted, scrip) : 1;
   });
 }
 
-void ResetHeader(Hwnd header) {
+void ResetEntryHeader(Hwnd header) {
   SendMessage(header, LB_RESETCONTENT, 0, 0);
   SendMessage(header, LB_ADDSTRING, 0, 0);
   SendMessage(header, LB_ADDSTRING, 0, 1);
@@ -102,7 +85,7 @@ void ResetHeader(Hwnd header) {
 // Many records into a sorted list: in order first, so each lands at the end.
 void AddInOrder(Hwnd list, std::vector<size_t> indices, SixASevenSort sort) {
   const Scrip6A7ALookup scrip = SixASevenScripLookup();
-  const SixASevenAData& store = S().store;
+  const SixASevenAData& store = EntryView().store;
   std::stable_sort(indices.begin(), indices.end(), [&](size_t a, size_t b) {
     return Compare6A7ARecords(sort, store.At(a), store.At(b), scrip) < 0;
   });
@@ -111,7 +94,7 @@ void AddInOrder(Hwnd list, std::vector<size_t> indices, SixASevenSort sort) {
 
 std::vector<size_t> Listable(bool view) {
   std::vector<size_t> out;
-  const SixASevenAData& store = S().store;
+  const SixASevenAData& store = EntryView().store;
   for (size_t i = 0; i < store.Count(); ++i) {
     const SixASevenARecord& r = store.At(i);
     if (r.confirmationId == 0) continue;
@@ -121,11 +104,11 @@ std::vector<size_t> Listable(bool view) {
 }
 
 void FillEntryList() {
-  SendMessage(List(), LB_RESETCONTENT, 0, 0);
-  AddInOrder(List(), Listable(false), Entry6A7ASortMode());
+  SendMessage(Entry6A7AList(), LB_RESETCONTENT, 0, 0);
+  AddInOrder(Entry6A7AList(), Listable(false), Entry6A7ASortMode());
 }
 
-WndProc g_listProc = nullptr;
+WndProc g_entryListProc = nullptr;
 WndProc g_viewListProc = nullptr;
 
 LResult ScrollWithHeader(WndProc own, Hwnd list, int header, uint32_t message, WParam wParam, LParam lParam) {
@@ -142,14 +125,14 @@ LResult ScrollWithHeader(WndProc own, Hwnd list, int header, uint32_t message, W
 LResult EntryListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   if (!Entry6A7AFirstTab() && (message == WM_RBUTTONDOWN || message == WM_RBUTTONUP))
     ShowBatch6A7AMessage(message == WM_RBUTTONDOWN);
-  return ScrollWithHeader(g_listProc, list, kEntryHeader, message, wParam, lParam);
+  return ScrollWithHeader(g_entryListProc, list, kEntryHeader, message, wParam, lParam);
 }
 LResult ViewListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   return ScrollWithHeader(g_viewListProc, list, kViewHeader, message, wParam, lParam);
 }
 
 void SetExtents(Hwnd window, int list, int header, int chars) {
-  const WParam extent = WParam(chars * S().averageWidth);
+  const WParam extent = WParam(chars * EntryView().averageWidth);
   SendMessage(GetDlgItem(window, list), LB_SETHORIZONTALEXTENT, extent, 0);
   SendMessage(GetDlgItem(window, header), LB_SETHORIZONTALEXTENT, extent, 0);
 }
@@ -157,7 +140,7 @@ void SetExtents(Hwnd window, int list, int header, int chars) {
 void Draw6A7AHeaderRow(const DrawItemStruct& item) {
   if (!item.hDC || item.itemID == 0xFFFFFFFFu) return;
   std::vector<int> lefts, rights;
-  SixASevenColumnEdges(kSixASevenHeaderWidths.data(), kSixASevenColumns, S().averageWidth, lefts, rights);
+  SixASevenColumnEdges(kSixASevenHeaderWidths.data(), kSixASevenColumns, EntryView().averageWidth, lefts, rights);
   std::vector<std::string> texts;
   for (int c = 0; c < kSixASevenColumns; ++c) texts.push_back(SixASevenHeaderText(c, int(item.itemData)));
   DrawSixASevenCells(item.hDC, item.rcItem, texts, lefts, rights, kHeaderColour);
@@ -167,7 +150,7 @@ ColorRef SideColour(char side) { return side == 'B' ? RGB(255, 0, 0) : side == '
 
 void DrawCells(const DrawItemStruct& item, const std::vector<std::string>& texts, ColorRef colour) {
   std::vector<int> lefts, rights;
-  SixASevenColumnEdges(kSixASevenCellWidths.data(), kSixASevenColumns, S().averageWidth, lefts, rights);
+  SixASevenColumnEdges(kSixASevenCellWidths.data(), kSixASevenColumns, EntryView().averageWidth, lefts, rights);
   DrawSixASevenCells(item.hDC, SixASevenCellArea(item.rcItem), texts, lefts, rights, colour);
 }
 
@@ -236,55 +219,55 @@ int CompareItems(const CompareItemStruct& c, bool view) {
 
 void SetBusy(bool busy) {
   Enable6A7AEntryControls(!busy);
-  EnableWindow(Item(kEntryTabs), !busy);
+  EnableWindow(Entry6A7AItem(kEntryTabs), !busy);
 }
 
 void SwitchTab() {
   Clear6A7AEntryFields();
-  SendMessage(List(), LB_RESETCONTENT, 0, 0);
+  SendMessage(Entry6A7AList(), LB_RESETCONTENT, 0, 0);
   const bool first = Entry6A7AFirstTab();
-  V().firstTabShown(first);
+  SixASevenWindowServices().firstTabShown(first);
   for (int id : {kEntryFastLabel, kEntryEntryLabel, kEntryFastLine, kEntrySave})
-    ShowWindow(Item(id), first ? SW_SHOW : SW_HIDE);
+    ShowWindow(Entry6A7AItem(id), first ? SW_SHOW : SW_HIDE);
   for (int id : {kEntryLoadBatch, kEntryRemove, kEntrySelectAll}) {
-    ShowWindow(Item(id), first ? SW_HIDE : SW_SHOW);
-    EnableWindow(Item(id), !first);
+    ShowWindow(Entry6A7AItem(id), first ? SW_HIDE : SW_SHOW);
+    EnableWindow(Entry6A7AItem(id), !first);
   }
-  EnableWindow(Item(kEntrySave), first);
+  EnableWindow(Entry6A7AItem(kEntrySave), first);
   if (first) {
     FillEntryList();
   } else {
     FillBatch6A7AList();
-    SetText(kEntrySelectAll, "Select &All");
+    SetEntry6A7AText(kEntrySelectAll, "Select &All");
   }
   Entry6A7AStatus(" ");
 }
 
-void Open(Hwnd window) {
-  Entry6A7AWindowState& s = S();
+void OpenEntry(Hwnd window) {
+  Entry6A7AWindowState& s = EntryView();
   SetExtents(window, kEntryList, kEntryHeader, kExtentChars);
   ShowWindow(window, SW_SHOW);
   BringWindowToTop(window);
-  SetFocus(Item(kEntryFastLine));
+  SetFocus(Entry6A7AItem(kEntryFastLine));
   Clear6A7AEntryFields();
-  V().toolbarButton(true, false);
+  SixASevenWindowServices().toolbarButton(true, false);
   SetBusy(true);
   Enable6A7ACloseItem(window, false);
   if (!s.store.Reset()) {
     MessageBox(0, "6A7A Data : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
     Enable6A7ACloseItem(window, true);
-    V().workspaceStepDone();
+    SixASevenWindowServices().workspaceStepDone();
     return;
   }
   s.waiting.reset();
   s.changing.reset();
-  const protocol::CustodialAdminDownloadRequest request = BuildSixASevenDownloadRequest(V().subTraderId());
-  if (V().sendRequest(&request, int(sizeof request), kSixASevenDownloadKind, window) < 0) {
+  const protocol::CustodialAdminDownloadRequest request = BuildSixASevenDownloadRequest(SixASevenWindowServices().subTraderId());
+  if (SixASevenWindowServices().sendRequest(&request, int(sizeof request), kSixASevenDownloadKind, window) < 0) {
     MessageBox(window, "No free slot! Unable to send Download Query to backend !", "Error", MB_OK);
     ShowWindow(window, SW_HIDE);
     SetBusy(false);
-    V().toolbarButton(false, true);
-    V().workspaceStepDone();
+    SixASevenWindowServices().toolbarButton(false, true);
+    SixASevenWindowServices().workspaceStepDone();
     return;
   }
   s.downloading = true;
@@ -293,25 +276,25 @@ void Open(Hwnd window) {
   Entry6A7AStatus("Downloading data. Please Wait...");
 }
 
-void Close(Hwnd window) {
-  Entry6A7AWindowState& s = S();
+void CloseEntry(Hwnd window) {
+  Entry6A7AWindowState& s = EntryView();
   if (s.fileDialogOpen) {
     MessageBox(window, "Load File window open.Cannot close window.", "Error", MB_OK | MB_ICONSTOP);
     return;
   }
   Clear6A7AEntryFields();
   ShowWindow(window, SW_HIDE);
-  V().toolbarButton(false, true);
+  SixASevenWindowServices().toolbarButton(false, true);
   if (s.view && IsWindow(s.view)) {
     ShowWindow(s.view, SW_HIDE);
     SendDlgItemMessage(s.view, kViewList, LB_RESETCONTENT, 0, 0);
   }
-  SendMessage(List(), LB_RESETCONTENT, 0, 0);
+  SendMessage(Entry6A7AList(), LB_RESETCONTENT, 0, 0);
   DestroyWindow(window);
 }
 
-void Initialise(Hwnd dialog) {
-  Entry6A7AWindowState& s = S();
+void InitialiseEntry(Hwnd dialog) {
+  Entry6A7AWindowState& s = EntryView();
   s.window = dialog;
   Entry6A7A().window.window = dialog;
   TrimSystemMenu(dialog);
@@ -319,110 +302,110 @@ void Initialise(Hwnd dialog) {
   tabs.InsertItem(0, "Submitted 6A7A records / Single entry");
   tabs.InsertItem(1, "6A7A batch entry");
   tabs.SetCurSel(0);
-  ResetHeader(GetDlgItem(dialog, kEntryHeader));
-  g_listProc = SubclassWindow(GetDlgItem(dialog, kEntryList), EntryListProc);
+  ResetEntryHeader(GetDlgItem(dialog, kEntryHeader));
+  g_entryListProc = SubclassWindow(GetDlgItem(dialog, kEntryList), EntryListProc);
   const Rect listArea = ClientRect(GetDlgItem(dialog, kEntryList));
   s.messagePopup = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_BORDER | ES_READONLY, 3, listArea.bottom + 30,
                                   listArea.right, 24, dialog, HMenu(kEntryMessagePopup), 0, nullptr);
-  RestoreWindowPosition(kPositionName, dialog);
+  RestoreWindowPosition(kEntryPositionName, dialog);
   SendDlgItemMessage(dialog, kEntryClient, EM_LIMITTEXT, 11, 0);
   for (int id : {kEntryLoadBatch, kEntryRemove, kEntrySelectAll}) EnableWindow(GetDlgItem(dialog, id), false);
   EnableWindow(GetDlgItem(dialog, kEntrySave), true);
-  V().firstTabShown(true);
+  SixASevenWindowServices().firstTabShown(true);
 }
 
 // ---- Replies and pages ----
 
 void CloseAfterFailure() {
-  S().downloading = false;
-  if (const Hwnd w = Window()) Close(w);
-  V().workspaceStepDone();
+  EntryView().downloading = false;
+  if (const Hwnd w = Entry6A7ADialog()) CloseEntry(w);
+  SixASevenWindowServices().workspaceStepDone();
 }
 
-void TakeDownloadReply(WParam wParam, const uint8_t* m) {
+void TakeEntryDownloadReply(WParam wParam, const uint8_t* m) {
   using R = protocol::CustodialAdminDownloadReply;
   if (wParam == kSixASevenRequestFailed) {
     MessageBeep(0xFFFFFFFF);
-    MessageBox(Window(), "Query For Download Failed", "6A7A : !Host Error!", MB_OK | MB_ICONSTOP);
+    MessageBox(Entry6A7ADialog(), "Query For Download Failed", "6A7A : !Host Error!", MB_OK | MB_ICONSTOP);
     CloseAfterFailure();
     return;
   }
-  V().toMessageScreen(kSixASevenDownloadReply, m, sizeof(R));
+  SixASevenWindowServices().toMessageScreen(kSixASevenDownloadReply, m, sizeof(R));
   if (!m) return;
   if (int16_t(protocol::LoadLe16(m + offsetof(R, status))) == 0) return;
   R r{};
   std::memcpy(&r, m, sizeof r);
-  MessageBox(Window(), FieldText(r.text), "ERROR : DOWNLOAD REPLY", MB_OK | MB_ICONSTOP);
+  MessageBox(Entry6A7ADialog(), FieldText(r.text), "ERROR : DOWNLOAD REPLY", MB_OK | MB_ICONSTOP);
   CloseAfterFailure();
 }
 
 // The entries of a page, the client ids trimmed.
-std::vector<SixASevenARecord> PageRecords(const uint8_t* page) {
+std::vector<SixASevenARecord> EntryPageRecords(const uint8_t* page) {
   std::string problem;
   std::vector<SixASevenARecord> out = ReadSixASevenPage(page, problem);
-  if (!problem.empty()) V().log(problem);
+  if (!problem.empty()) SixASevenWindowServices().log(problem);
   for (SixASevenARecord& r : out) SetField(r.clientCode, TrimBlanks(FieldText(r.clientCode)));
   return out;
 }
 
-void TakePage(const uint8_t* page) {
-  Entry6A7AWindowState& s = S();
-  V().toMessageScreen(kSixASevenPage, page, sizeof(protocol::CustodialAdminDownloadRecord));
-  const std::vector<SixASevenARecord> records = PageRecords(page);
+void TakeEntryPage(const uint8_t* page) {
+  Entry6A7AWindowState& s = EntryView();
+  SixASevenWindowServices().toMessageScreen(kSixASevenPage, page, sizeof(protocol::CustodialAdminDownloadRecord));
+  const std::vector<SixASevenARecord> records = EntryPageRecords(page);
   s.announcedTotal += long(records.size());
   for (const SixASevenARecord& r : records) {
     if (!s.store.Append(r)) {
       MessageBox(0, "6A7A Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
-      MessageBox(Window(), "Failure in Memory expansion in Process UMS", "Error", MB_OK);
+      MessageBox(Entry6A7ADialog(), "Failure in Memory expansion in Process UMS", "Error", MB_OK);
       return;
     }
   }
 }
 
-void TakeEnd(const uint8_t* end) {
-  Entry6A7AWindowState& s = S();
+void TakeEntryEnd(const uint8_t* end) {
+  Entry6A7AWindowState& s = EntryView();
   using E = protocol::CustodialAdminEnd;
-  V().toMessageScreen(kSixASevenEnd, end, sizeof(E));
+  SixASevenWindowServices().toMessageScreen(kSixASevenEnd, end, sizeof(E));
   const int32_t total = end ? int32_t(protocol::LoadLe32(end + offsetof(E, total))) : -1;
   s.downloading = false;
   SetBusy(false);
   Entry6A7AStatus("");
   if (s.announcedTotal == 0) {
-    MessageBox(Window(), "No  data downloaded !", "Message", MB_OK);
-    SetFocus(Window());
+    MessageBox(Entry6A7ADialog(), "No  data downloaded !", "Message", MB_OK);
+    SetFocus(Entry6A7ADialog());
   } else if (total == s.announcedTotal) {
     std::vector<size_t> entry;
     for (size_t i = 0; i < s.store.Count(); ++i) {
       const SixASevenARecord& r = s.store.At(i);
       if (r.confirmationId != 0 && !NonUpdatable(r)) entry.push_back(i);
     }
-    AddInOrder(List(), std::move(entry), Entry6A7ASortMode());
+    AddInOrder(Entry6A7AList(), std::move(entry), Entry6A7ASortMode());
     FillView6A7AList();
     Entry6A7AStatus("Download Successful !!");
   } else {
-    V().log("6A7A download: " + std::to_string(s.announcedTotal) + " received, " + std::to_string(total) +
+    SixASevenWindowServices().log("6A7A download: " + std::to_string(s.announcedTotal) + " received, " + std::to_string(total) +
             " announced");
-    MessageBox(Window(), "Mismatch in downloaded and received No. of Records", "ERROR", MB_OK);
+    MessageBox(Entry6A7ADialog(), "Mismatch in downloaded and received No. of Records", "ERROR", MB_OK);
     s.announcedTotal = 0;
     s.store.Clear();
-    if (const Hwnd w = Window()) {
+    if (const Hwnd w = Entry6A7ADialog()) {
       Enable6A7ACloseItem(w, true);
-      V().toolbarButton(false, true);
-      V().workspaceStepDone();
-      Close(w);
+      SixASevenWindowServices().toolbarButton(false, true);
+      SixASevenWindowServices().workspaceStepDone();
+      CloseEntry(w);
       return;
     }
   }
-  if (const Hwnd w = Window()) Enable6A7ACloseItem(w, true);
-  V().toolbarButton(true, true);
-  V().workspaceStepDone();
+  if (const Hwnd w = Entry6A7ADialog()) Enable6A7ACloseItem(w, true);
+  SixASevenWindowServices().toolbarButton(true, true);
+  SixASevenWindowServices().workspaceStepDone();
 }
 
 void TakeUpdate(const uint8_t* page) {
-  Entry6A7AWindowState& s = S();
-  V().toMessageScreen(kSixASevenUpdate, page, sizeof(protocol::CustodialAdminDownloadRecord));
+  Entry6A7AWindowState& s = EntryView();
+  SixASevenWindowServices().toMessageScreen(kSixASevenUpdate, page, sizeof(protocol::CustodialAdminDownloadRecord));
   Beep6A7A(3);
-  for (const SixASevenARecord& u : PageRecords(page)) {
+  for (const SixASevenARecord& u : EntryPageRecords(page)) {
     if (const std::optional<size_t> found = s.store.Find(u.confirmationId); found && *found < s.store.Count()) {
       SixASevenARecord& r = s.store.At(*found);
       const bool listed = !NonUpdatable(r);  // tab 0 lists the updatable records
@@ -436,7 +419,7 @@ void TakeUpdate(const uint8_t* page) {
       const int item = StoreItemOf(*found);
       if (item < 0) continue;
       if (NonUpdatable(r)) {
-        SendMessage(List(), LB_DELETESTRING, WParam(item), 0);
+        SendMessage(Entry6A7AList(), LB_DELETESTRING, WParam(item), 0);
         if (s.view) SendDlgItemMessage(s.view, kViewList, LB_ADDSTRING, 0, LParam(*found));
         Entry6A7AStatus("Confirmation From Custodian....");
       } else {
@@ -458,16 +441,16 @@ void TakeUpdate(const uint8_t* page) {
 // ---- Tab 0: fast entry, change and their replies ----
 
 void SubmitFastEntry(char letter) {
-  Entry6A7AWindowState& s = S();
+  Entry6A7AWindowState& s = EntryView();
   SixASevenARecord record = EmptySixASevenRecord<SixASevenARecord>();
   const FastEntryResult result = ParseFastEntry6A7A(
       GetText(kEntryFastLine, 99), letter, SixASevenScripLookup(),
       [](BlockDealQuestion q) {
         if (q == BlockDealQuestion::kTooSmall) {
-          MessageBox(Window(), "Block Deal Flag is 1.!\nPlease Check Quantity or Value or Both!", "Error", MB_OK);
+          MessageBox(Entry6A7ADialog(), "Block Deal Flag is 1.!\nPlease Check Quantity or Value or Both!", "Error", MB_OK);
           return false;
         }
-        return MessageBox(Window(), "You are reporting 6A7A for Block Deal trades.!\nDo you want to continue?",
+        return MessageBox(Entry6A7ADialog(), "You are reporting 6A7A for Block Deal trades.!\nDo you want to continue?",
                           "Warning", MB_YESNO) == IDYES;
       },
       record);
@@ -476,16 +459,16 @@ void SubmitFastEntry(char letter) {
       Entry6A7AStatus(result.error);
       Beep6A7A(result.beeps);
     }
-    SetFocus(Item(kEntryFastLine));
+    SetFocus(Entry6A7AItem(kEntryFastLine));
     return;
   }
   Entry6A7AStatus(" Please Wait...");
   const uint16_t index = uint16_t(s.store.Count() & 0xFFFF);
   const protocol::CustodialConfirmRequest request =
-      BuildSixASevenAddRequest(record, index, V().subTraderId(), V().settlementNumber(record.scripCode));
-  if (V().sendRequest(&request, int(sizeof request), kSixASevenAddKind, Window()) < 0) {
-    MessageBox(Window(), " All Slots Full ! Cannot Send Request", "ERROR", MB_OK | MB_ICONSTOP);
-    V().workspaceStepDone();
+      BuildSixASevenAddRequest(record, index, SixASevenWindowServices().subTraderId(), SixASevenWindowServices().settlementNumber(record.scripCode));
+  if (SixASevenWindowServices().sendRequest(&request, int(sizeof request), kSixASevenAddKind, Entry6A7ADialog()) < 0) {
+    MessageBox(Entry6A7ADialog(), " All Slots Full ! Cannot Send Request", "ERROR", MB_OK | MB_ICONSTOP);
+    SixASevenWindowServices().workspaceStepDone();
     return;
   }
   s.lastRequestWord = (uint32_t(request.subTraderId) << 16) | index;
@@ -495,15 +478,15 @@ void SubmitFastEntry(char letter) {
 
 // The reply's record index against the request outstanding: a mismatch is logged and dropped.
 bool Outstanding(const SixASevenReply& reply) {
-  if (reply.recordIndex == (S().lastRequestWord & 0xFFFF)) return true;
-  V().log("6A7A reply for record " + std::to_string(reply.recordIndex) + " while " +
-          std::to_string(S().lastRequestWord & 0xFFFF) + " is outstanding: dropped");
+  if (reply.recordIndex == (EntryView().lastRequestWord & 0xFFFF)) return true;
+  SixASevenWindowServices().log("6A7A reply for record " + std::to_string(reply.recordIndex) + " while " +
+          std::to_string(EntryView().lastRequestWord & 0xFFFF) + " is outstanding: dropped");
   return false;
 }
 
 void TakeAddReply(WParam wParam, const uint8_t* m) {
-  Entry6A7AWindowState& s = S();
-  SetFocus(Item(kEntryFastLine));
+  Entry6A7AWindowState& s = EntryView();
+  SetFocus(Entry6A7AItem(kEntryFastLine));
   if (wParam == kSixASevenRequestFailed) {
     Beep6A7A(3);
     Entry6A7AStatus("Operation Failed");
@@ -511,7 +494,7 @@ void TakeAddReply(WParam wParam, const uint8_t* m) {
     SetBusy(false);
     return;
   }
-  V().toMessageScreen(kSixASevenAddReply, m, sizeof(protocol::CustodialConfirmAddReply));
+  SixASevenWindowServices().toMessageScreen(kSixASevenAddReply, m, sizeof(protocol::CustodialConfirmAddReply));
   const SixASevenReply reply = ReadSixASevenReply(m, m ? sizeof(protocol::CustodialConfirmAddReply) : 0);
   if (!reply.valid || !s.waiting || !Outstanding(reply)) return;
   Entry6A7AStatus(reply.text);
@@ -521,7 +504,7 @@ void TakeAddReply(WParam wParam, const uint8_t* m) {
     SetBusy(false);
     return;
   }
-  SetText(kEntryFastLine, "");
+  SetEntry6A7AText(kEntryFastLine, "");
   Clear6A7AEntryFields();
   SixASevenARecord record = *s.waiting;
   s.waiting.reset();
@@ -530,7 +513,7 @@ void TakeAddReply(WParam wParam, const uint8_t* m) {
   SetBusy(false);
   if (!index) {
     MessageBox(0, "6A7A Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
-    MessageBox(Window(), "Expand Memory Failed", "Error", MB_OK);
+    MessageBox(Entry6A7ADialog(), "Expand Memory Failed", "Error", MB_OK);
     return;
   }
   Add6A7AListItem(*index);
@@ -546,34 +529,34 @@ int FirstSelectedData(Hwnd list) {
 }
 
 void ShowStoreRecord(const SixASevenARecord& r) {
-  SetText(kEntryValue, ValueText(r.contractValue));
-  SetText(kEntryQuantity, Format("%ld", long(r.quantity)));
-  SetText(kEntryClient, FieldText(r.clientCode));
-  SetText(kEntryContractNo, FieldText(r.contractNumber));
-  SetText(kEntrySettNo, Format("%d", int(r.settlementNumber)));
-  SetText(kEntrySettDate, FieldText(r.settlementDate));
-  SetText(kEntryComment, FieldText(r.comment));
-  const std::optional<Scrip6A7AFacts> facts = V().scrip(r.scripCode);
+  SetEntry6A7AText(kEntryValue, ValueText(r.contractValue));
+  SetEntry6A7AText(kEntryQuantity, Format6A7A("%ld", long(r.quantity)));
+  SetEntry6A7AText(kEntryClient, FieldText(r.clientCode));
+  SetEntry6A7AText(kEntryContractNo, FieldText(r.contractNumber));
+  SetEntry6A7AText(kEntrySettNo, Format6A7A("%d", int(r.settlementNumber)));
+  SetEntry6A7AText(kEntrySettDate, FieldText(r.settlementDate));
+  SetEntry6A7AText(kEntryComment, FieldText(r.comment));
+  const std::optional<Scrip6A7AFacts> facts = SixASevenWindowServices().scrip(r.scripCode);
   if (!facts) {
     Beep6A7A(3);
     Entry6A7AStatus("Invalid ScripCode");
     return;
   }
-  SetText(kEntryScripId, facts->scripId);
-  SetText(kEntryBuySell, std::string(1, r.buySell ? r.buySell : ' '));
-  SetText(kEntryDelivery, std::string(1, r.deliveryMethod ? r.deliveryMethod : ' '));
-  SetText(kEntryDate, FieldText(r.contractDate));
-  SetText(kEntryCustodian, Format("%ld", long(r.counterpartyCode)));
-  CheckDlgButton(Window(), kEntryBlockDeal, r.blockDeal == 1 ? BST_CHECKED : 0);
+  SetEntry6A7AText(kEntryScripId, facts->scripId);
+  SetEntry6A7AText(kEntryBuySell, std::string(1, r.buySell ? r.buySell : ' '));
+  SetEntry6A7AText(kEntryDelivery, std::string(1, r.deliveryMethod ? r.deliveryMethod : ' '));
+  SetEntry6A7AText(kEntryDate, FieldText(r.contractDate));
+  SetEntry6A7AText(kEntryCustodian, Format6A7A("%ld", long(r.counterpartyCode)));
+  CheckDlgButton(Entry6A7ADialog(), kEntryBlockDeal, r.blockDeal == 1 ? BST_CHECKED : 0);
   const bool locked = r.transactionCode == 'S';
-  EnableWindow(Item(kEntryBuySell), !locked);
-  EnableWindow(Item(kEntryQuantity), !locked);
+  EnableWindow(Entry6A7AItem(kEntryBuySell), !locked);
+  EnableWindow(Entry6A7AItem(kEntryQuantity), !locked);
 }
 
 void SelectionChanged() {
   Entry6A7AStatus("");
   if (!Entry6A7AFirstTab()) return ShowBatch6A7ASelection();
-  const int count = SelectedCount(List());
+  const int count = SelectedCount(Entry6A7AList());
   if (count < 0) {
     MessageBeep(MB_ICONEXCLAMATION);
     Entry6A7AStatus("No Record Selected");
@@ -583,10 +566,10 @@ void SelectionChanged() {
     Clear6A7AEntryFields();
     return;
   }
-  SetText(kEntryFastLine, "");
-  const int caret = int(SendMessage(List(), LB_GETCARETINDEX, 0, 0));
-  if (caret < 0 || SendMessage(List(), LB_GETSEL, WParam(caret), 0) <= 0) return;
-  const uintptr_t index = uintptr_t(SendMessage(List(), LB_GETITEMDATA, WParam(caret), 0));
+  SetEntry6A7AText(kEntryFastLine, "");
+  const int caret = int(SendMessage(Entry6A7AList(), LB_GETCARETINDEX, 0, 0));
+  if (caret < 0 || SendMessage(Entry6A7AList(), LB_GETSEL, WParam(caret), 0) <= 0) return;
+  const uintptr_t index = uintptr_t(SendMessage(Entry6A7AList(), LB_GETITEMDATA, WParam(caret), 0));
   if (const SixASevenARecord* r = StoreRecord(index)) ShowStoreRecord(*r);
 }
 
@@ -598,30 +581,30 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 
 void ChangeStoreRecord() {
-  Entry6A7AWindowState& s = S();
-  const int count = int(SendMessage(List(), LB_GETCOUNT, 0, 0));
+  Entry6A7AWindowState& s = EntryView();
+  const int count = int(SendMessage(Entry6A7AList(), LB_GETCOUNT, 0, 0));
   if (count <= 0) {
     MessageBeep(MB_ICONEXCLAMATION);
-    SetFocus(List());
+    SetFocus(Entry6A7AList());
     Entry6A7AStatus("6A7A records do not exist");
     return;
   }
-  const int selected = SelectedCount(List());
+  const int selected = SelectedCount(Entry6A7AList());
   if (selected < 1) return Entry6A7AStatus("No Record Selected");
   if (selected > 1) {
     Entry6A7AStatus("At a time only 1 record can be changed.");
     Clear6A7AEntryFields();
     return;
   }
-  const int data = FirstSelectedData(List());
+  const int data = FirstSelectedData(Entry6A7AList());
   const SixASevenARecord* current = StoreRecord(uintptr_t(data));
   if (!current) return;
   SixASevenARecord edited = *current;
-  const Change6A7ACheck check = Read6A7AChangeFields(Window(), false, current->scripCode, edited);
+  const Change6A7ACheck check = Read6A7AChangeFields(Entry6A7ADialog(), false, current->scripCode, edited);
   if (!check.error.empty()) {
     Entry6A7AStatus(check.error);
     Beep6A7A(3);
-    if (check.focus) SetFocus(Item(check.focus));
+    if (check.focus) SetFocus(Entry6A7AItem(check.focus));
     return;
   }
   const SixASevenARecord& c = *current;
@@ -632,7 +615,7 @@ void ChangeStoreRecord() {
       SameText(FieldText(c.contractNumber), FieldText(edited.contractNumber)) &&
       c.settlementNumber == edited.settlementNumber && c.blockDeal == edited.blockDeal) {
     MessageBeep(0xFFFFFFFF);
-    SetFocus(List());
+    SetFocus(Entry6A7AList());
     Entry6A7AStatus("No Attributes updated.");
     return;
   }
@@ -640,11 +623,11 @@ void ChangeStoreRecord() {
     const bool small = edited.quantity < 500'000 && edited.contractValue / 100 < 50'000'000;
     if (small) {
       Beep6A7A(3);
-      MessageBox(Window(), "Block Deal Flag is 1.!\nPlease Check Quantity or Value or Both!", "Error", MB_OK);
+      MessageBox(Entry6A7ADialog(), "Block Deal Flag is 1.!\nPlease Check Quantity or Value or Both!", "Error", MB_OK);
       ShowStoreRecord(c);
       return;
     }
-    if (MessageBox(Window(), "You are reporting 6A7A for Block Deal trades.!\nDo you want to continue?", "Warning",
+    if (MessageBox(Entry6A7ADialog(), "You are reporting 6A7A for Block Deal trades.!\nDo you want to continue?", "Warning",
                    MB_YESNO) != IDYES) {
       ShowStoreRecord(c);
       return;
@@ -656,11 +639,11 @@ void ChangeStoreRecord() {
   Entry6A7AStatus(" Please Wait...");
   const uint16_t index = uint16_t(unsigned(data) & 0xFFFF);
   const protocol::CustodialConfirmModifyRequest request = BuildSixASevenModifyRequest(
-      s.store.At(size_t(data)), index, V().subTraderId(), V().settlementNumber(edited.scripCode));
-  if (V().sendRequest(&request, int(sizeof request), kSixASevenModifyKind, Window()) < 0) {
+      s.store.At(size_t(data)), index, SixASevenWindowServices().subTraderId(), SixASevenWindowServices().settlementNumber(edited.scripCode));
+  if (SixASevenWindowServices().sendRequest(&request, int(sizeof request), kSixASevenModifyKind, Entry6A7ADialog()) < 0) {
     s.store.At(size_t(data)) = s.changeCopy;
-    MessageBox(Window(), " All Slots Full ! Cannot Send Request", "ERROR", MB_OK | MB_ICONSTOP);
-    V().workspaceStepDone();
+    MessageBox(Entry6A7ADialog(), " All Slots Full ! Cannot Send Request", "ERROR", MB_OK | MB_ICONSTOP);
+    SixASevenWindowServices().workspaceStepDone();
     return;
   }
   s.lastRequestWord = (uint32_t(request.subTraderId) << 16) | index;
@@ -669,8 +652,8 @@ void ChangeStoreRecord() {
 }
 
 void TakeModifyReply(WParam wParam, const uint8_t* m) {
-  Entry6A7AWindowState& s = S();
-  SetFocus(List());
+  Entry6A7AWindowState& s = EntryView();
+  SetFocus(Entry6A7AList());
   if (!s.changing) return;
   const size_t index = *s.changing;
   if (wParam == kSixASevenRequestFailed) {
@@ -681,14 +664,14 @@ void TakeModifyReply(WParam wParam, const uint8_t* m) {
     SetBusy(false);
     return;
   }
-  V().toMessageScreen(kSixASevenModifyReply, m, sizeof(protocol::CustodialConfirmModifyReply));
+  SixASevenWindowServices().toMessageScreen(kSixASevenModifyReply, m, sizeof(protocol::CustodialConfirmModifyReply));
   const SixASevenReply reply = ReadSixASevenReply(m, m ? sizeof(protocol::CustodialConfirmModifyReply) : 0);
   if (!reply.valid || !Outstanding(reply)) return;
   s.changing.reset();
   Entry6A7AStatus(reply.text);
   if (reply.status == 0) {
     SetField(s.store.At(index).settlementDate, reply.settlementDate);
-    SetText(kEntrySettDate, reply.settlementDate);
+    SetEntry6A7AText(kEntrySettDate, reply.settlementDate);
     Repaint6A7AListItem(index);
   } else {
     s.store.At(index) = s.changeCopy;
@@ -702,20 +685,20 @@ void Sort(SixASevenSort mode) {
   EnableEntry6A7AControls(0);
   Entry6A7AStatus("");
   Entry6A7ASortMode() = mode;
-  if (SendMessage(List(), LB_GETCOUNT, 0, 0) <= 0) {
+  if (SendMessage(Entry6A7AList(), LB_GETCOUNT, 0, 0) <= 0) {
     MessageBeep(0xFFFFFFFF);
     Entry6A7AStatus("No 6A7A records to sort.");
     EnableEntry6A7AControls(1);
     return;
   }
-  ResetHeader(Item(kEntryHeader));
+  ResetEntryHeader(Entry6A7AItem(kEntryHeader));
   if (Entry6A7AFirstTab()) FillEntryList();
   else FillBatch6A7AList();
   EnableEntry6A7AControls(1);
-  SetText(kEntrySelectAll, "Select &All");
+  SetEntry6A7AText(kEntrySelectAll, "Select &All");
 }
 
-void Command(Hwnd dialog, int id, int code) {
+void EntryCommand(Hwnd dialog, int id, int code) {
   const bool first = Entry6A7AFirstTab();
   switch (id) {
     case kEntrySubmit:
@@ -735,12 +718,12 @@ void Command(Hwnd dialog, int id, int code) {
     case kEntrySortCustodian: return Sort(SixASevenSort::kCustodian);
     case kEntryShowView:
       Entry6A7AStatus("");
-      if (S().view) SendMessage(S().view, ipc::AM_SHOW_HIDE, 0, 0);
+      if (EntryView().view) SendMessage(EntryView().view, ipc::AM_SHOW_HIDE, 0, 0);
       return;
     case kEntrySave:
       if (first) {
         Entry6A7AStatus("");
-        Save6A7AList(0, List(), kUpdSaveKind, true);
+        Save6A7AList(0, Entry6A7AList(), kUpdSaveKind, true);
       }
       return;
     case kEntryLoadBatch:
@@ -768,8 +751,18 @@ void Command(Hwnd dialog, int id, int code) {
 
 }  // namespace
 
-Entry6A7AWindowState& Entry6A7AWindow() { return S(); }
-void ResetEntry6A7AWindow() { Pointer() = std::make_unique<Entry6A7AWindowState>(); }
+Entry6A7AWindowState& Entry6A7AWindow() { return EntryView(); }
+
+Hwnd Entry6A7ADialog() {
+  const Hwnd w = EntryView().window;
+  return w && IsWindow(w) ? w : Hwnd{0};
+}
+Hwnd Entry6A7AItem(int id) { return GetDlgItem(Entry6A7ADialog(), id); }
+Hwnd Entry6A7AList() { return Entry6A7AItem(kEntryList); }
+void SetEntry6A7AText(int id, std::string_view text) {
+  if (Entry6A7ADialog()) SetDlgItemText(Entry6A7ADialog(), id, text);
+}
+void ResetEntry6A7AWindow() { EntryPointer() = std::make_unique<Entry6A7AWindowState>(); }
 
 SixASevenServices& SixASevenWindowServices() {
   static SixASevenServices services;
@@ -786,12 +779,12 @@ SixASevenSort& View6A7ASortMode() {
 }
 
 Scrip6A7ALookup SixASevenScripLookup() {
-  return [](int32_t code) { return V().scrip(code); };
+  return [](int32_t code) { return SixASevenWindowServices().scrip(code); };
 }
 
-bool Entry6A7AFirstTab() { return !Window() || TabControl(Item(kEntryTabs)).CurSel() == 0; }
+bool Entry6A7AFirstTab() { return !Entry6A7ADialog() || TabControl(Entry6A7AItem(kEntryTabs)).CurSel() == 0; }
 
-void Entry6A7AStatus(std::string_view text) { SetText(kEntryReply, text); }
+void Entry6A7AStatus(std::string_view text) { SetEntry6A7AText(kEntryReply, text); }
 
 void Beep6A7A(int times) {
   for (int i = 0; i < times; ++i) MessageBeep(0xFFFFFFFF);
@@ -800,13 +793,13 @@ void Beep6A7A(int times) {
 void Clear6A7AEntryFields() {
   for (int id : {kEntryCustodian, kEntryBuySell, kEntryQuantity, kEntryScripId, kEntryValue, kEntryDate, kEntryDelivery,
                  kEntrySettNo, kEntrySettDate, kEntryClient, kEntryContractNo, kEntryFastLine, kEntryComment})
-    SetText(id, "");
-  EnableWindow(Item(kEntryBuySell), true);
-  EnableWindow(Item(kEntryQuantity), true);
-  if (Window()) CheckDlgButton(Window(), kEntryBlockDeal, 0);
+    SetEntry6A7AText(id, "");
+  EnableWindow(Entry6A7AItem(kEntryBuySell), true);
+  EnableWindow(Entry6A7AItem(kEntryQuantity), true);
+  if (Entry6A7ADialog()) CheckDlgButton(Entry6A7ADialog(), kEntryBlockDeal, 0);
 }
 
-void Add6A7AListItem(size_t storeIndex) { SendMessage(List(), LB_ADDSTRING, 0, LParam(storeIndex)); }
+void Add6A7AListItem(size_t storeIndex) { SendMessage(Entry6A7AList(), LB_ADDSTRING, 0, LParam(storeIndex)); }
 
 void Repaint6A7AListItem(size_t storeIndex) {
   const int item = StoreItemOf(storeIndex);
@@ -816,15 +809,15 @@ void Repaint6A7AListItem(size_t storeIndex) {
     return;
   }
   Rect r{};
-  SendMessage(List(), LB_GETITEMRECT, WParam(item), LParam(&r));
-  InvalidateRect(List(), &r, true);
-  UpdateWindow(Window());
+  SendMessage(Entry6A7AList(), LB_GETITEMRECT, WParam(item), LParam(&r));
+  InvalidateRect(Entry6A7AList(), &r, true);
+  UpdateWindow(Entry6A7ADialog());
 }
 
 void FillView6A7AList() {
-  const Hwnd view = S().view;
+  const Hwnd view = EntryView().view;
   if (!view) return;
-  ResetHeader(GetDlgItem(view, kViewHeader));
+  ResetEntryHeader(GetDlgItem(view, kViewHeader));
   SendDlgItemMessage(view, kViewList, LB_RESETCONTENT, 0, 0);
   AddInOrder(GetDlgItem(view, kViewList), Listable(true), View6A7ASortMode());
 }
@@ -832,7 +825,7 @@ void FillView6A7AList() {
 void Enable6A7AEntryControls(bool enable) {
   for (int id : {kEntryChange, kEntryShowView, kEntrySortScrip, kEntrySortCustodian, kEntrySortClient, kEntrySave,
                  kEntryWeekly, kEntryFGroup, kEntrySubmit})
-    EnableWindow(Item(id), enable);
+    EnableWindow(Entry6A7AItem(id), enable);
 }
 
 void Enable6A7ACloseItem(Hwnd window, bool enable) {
@@ -848,17 +841,17 @@ void Save6A7AList(Hwnd owner, Hwnd list, int kind, bool entryWindow) {
   } else if (items == 0) {
     result = "No Records present!!";
   } else {
-    const std::string name = V().chooseSaveFile(owner ? owner : Window(), kind);
+    const std::string name = SixASevenWindowServices().chooseSaveFile(owner ? owner : Entry6A7ADialog(), kind);
     if (name.empty()) return;
     std::FILE* file = std::fopen(name.c_str(), "w");
     if (!file) {
       result = "Can't Open  Save-file :  " + name;
     } else {
-      const std::array<int, 5> now = V().now();
+      const std::array<int, 5> now = SixASevenWindowServices().now();
       std::string text = SixASevenAFileHeader(now[0], now[1], now[2], now[3], now[4]);
       for (int i = 0; i < items; ++i) {
         const uintptr_t index = uintptr_t(SendMessage(list, LB_GETITEMDATA, WParam(i), 0));
-        if (StoreRecord(index)) text += SixASevenAFileLine(S().store.At(index), entryWindow);
+        if (StoreRecord(index)) text += SixASevenAFileLine(EntryView().store.At(index), entryWindow);
       }
       // The platform's text line ends.
       std::string out;
@@ -895,7 +888,7 @@ Change6A7ACheck Read6A7AChangeFields(Hwnd window, bool batch, int32_t scripCode,
   const std::string code = std::to_string(scripCode);
   if (!IsAllDigits(code)) return fail("ScripCode - Non numeric", kEntryQuantity);
   if (code.size() > 7) return fail("ScripCode - Too long", kEntryQuantity);
-  const std::optional<Scrip6A7AFacts> facts = V().scrip(scripCode);
+  const std::optional<Scrip6A7AFacts> facts = SixASevenWindowServices().scrip(scripCode);
   if (!facts) return fail("Invalid ScripCode", kEntryQuantity);
   if (facts->marketLot < 1 || q % facts->marketLot != 0) return fail("Qty should be a multiple of market lot ", kEntryQuantity);
   if (value.find_first_not_of("0123456789.") != std::string::npos)
@@ -929,7 +922,7 @@ Change6A7ACheck Read6A7AChangeFields(Hwnd window, bool batch, int32_t scripCode,
 }
 
 int Create6A7AEntryWindow(Hwnd mainWindow) {
-  Entry6A7AWindowState& s = S();
+  Entry6A7AWindowState& s = EntryView();
   s.window = CreateDialog(ENTRY6A7A, mainWindow, Entry6A7ADlgProc);
   s.view = CreateDialog(DLG6A7AVIEW, mainWindow, View6A7ADlgProc);
   if (!s.window) return 0;
@@ -945,18 +938,18 @@ int Create6A7AEntryWindow(Hwnd mainWindow) {
 }
 
 intptr_t Entry6A7ADlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  Entry6A7AWindowState& s = S();
+  Entry6A7AWindowState& s = EntryView();
   const auto* data = reinterpret_cast<const uint8_t*>(lParam);
   switch (message) {
-    case WM_INITDIALOG: Initialise(dialog); return 1;
+    case WM_INITDIALOG: InitialiseEntry(dialog); return 1;
     case ipc::AM_SHOW_HIDE:
-      if (IsWindowVisible(dialog)) Close(dialog);
-      else Open(dialog);
+      if (IsWindowVisible(dialog)) CloseEntry(dialog);
+      else OpenEntry(dialog);
       return 1;
     case WM_CLOSE:
-      if (IsWindowVisible(dialog)) Close(dialog);
+      if (IsWindowVisible(dialog)) CloseEntry(dialog);
       return 1;
-    case WM_COMMAND: Command(dialog, int(LOWORD(wParam)), int(HIWORD(wParam))); return 1;
+    case WM_COMMAND: EntryCommand(dialog, int(LOWORD(wParam)), int(HIWORD(wParam))); return 1;
     case WM_NOTIFY:
       if (const auto* h = reinterpret_cast<const NmHdr*>(lParam);
           h && int(h->idFrom) == kEntryTabs && h->code == TCN_SELCHANGE)
@@ -969,18 +962,18 @@ intptr_t Entry6A7ADlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
     case kSixASevenAddReply: TakeAddReply(wParam, data); return 1;
     case kSixASevenModifyReply: TakeModifyReply(wParam, data); return 1;
     case kSixASevenBatchReply: TakeBatch6A7AReply(wParam, data, sizeof(protocol::CustodialConfirmAddReply)); return 1;
-    case kSixASevenDownloadReply: TakeDownloadReply(wParam, data); return 1;
+    case kSixASevenDownloadReply: TakeEntryDownloadReply(wParam, data); return 1;
     case kSixASevenPage:
-      if (wParam != kSixASevenRequestFailed) TakePage(data);
+      if (wParam != kSixASevenRequestFailed) TakeEntryPage(data);
       return 1;
     case kSixASevenEnd:
-      if (wParam != kSixASevenRequestFailed) TakeEnd(data);
+      if (wParam != kSixASevenRequestFailed) TakeEntryEnd(data);
       return 1;
     case kSixASevenUpdate:
       if (wParam != kSixASevenRequestFailed) TakeUpdate(data);
       return 1;
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kRowHeight;
+      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kEntryRowHeight;
       return 1;
     case WM_COMPAREITEM:
       if (const auto* c = reinterpret_cast<const CompareItemStruct*>(lParam)) return CompareItems(*c, false);
@@ -995,23 +988,23 @@ intptr_t Entry6A7ADlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
       s.store.Free();
       if (s.view && IsWindow(s.view)) DestroyWindow(s.view);
       s.view = 0;
-      SaveWindowPosition(kPositionName, dialog);
+      SaveWindowPosition(kEntryPositionName, dialog);
       if (s.window == dialog) s.window = 0;
       Entry6A7A().window.window = 0;
-      V().firstTabShown(true);
-      V().destroyed("ENTRY6A7A");
+      SixASevenWindowServices().firstTabShown(true);
+      SixASevenWindowServices().destroyed("ENTRY6A7A");
       return 0;
     default: return 0;
   }
 }
 
 intptr_t View6A7ADlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
-  Entry6A7AWindowState& s = S();
+  Entry6A7AWindowState& s = EntryView();
   switch (message) {
     case WM_INITDIALOG:
       s.view = dialog;
       TrimSystemMenu(dialog);
-      ResetHeader(GetDlgItem(dialog, kViewHeader));
+      ResetEntryHeader(GetDlgItem(dialog, kViewHeader));
       g_viewListProc = SubclassWindow(GetDlgItem(dialog, kViewList), ViewListProc);
       RestoreWindowPosition("DLG6A7AVIEW", dialog);
       return 1;
@@ -1025,8 +1018,8 @@ intptr_t View6A7ADlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
       return 1;
     case WM_CLOSE:
       ShowWindow(dialog, SW_HIDE);
-      if (Window()) BringWindowToTop(Window());
-      SetFocus(Item(kEntryFastLine));
+      if (Entry6A7ADialog()) BringWindowToTop(Entry6A7ADialog());
+      SetFocus(Entry6A7AItem(kEntryFastLine));
       return 1;
     case WM_MOUSEACTIVATE:
       BringWindowToTop(dialog);
@@ -1041,12 +1034,12 @@ intptr_t View6A7ADlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
         case kViewClose:
         case IDCANCEL:
           ShowWindow(dialog, SW_HIDE);
-          SetFocus(Item(kEntryFastLine));
+          SetFocus(Entry6A7AItem(kEntryFastLine));
           return 1;
         default: return 1;
       }
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kRowHeight;
+      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kEntryRowHeight;
       return 1;
     case WM_COMPAREITEM:
       if (const auto* c = reinterpret_cast<const CompareItemStruct*>(lParam)) return CompareItems(*c, true);

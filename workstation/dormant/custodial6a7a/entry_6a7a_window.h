@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/window/dialog_template.h"
 #include "platform/window/types.h"
@@ -64,6 +66,21 @@ struct Entry6A7AWindowState {
 
 Entry6A7AWindowState& Entry6A7AWindow();
 void ResetEntry6A7AWindow();
+
+// The window's dialog (0 while it is not up), one of its controls, its list,
+// and a control's text set while the window is up.
+platform::Hwnd Entry6A7ADialog();
+platform::Hwnd Entry6A7AItem(int id);
+platform::Hwnd Entry6A7AList();
+void SetEntry6A7AText(int id, std::string_view text);
+
+// A printf text of at most 199 characters.
+template <class... A>
+std::string Format6A7A(const char* format, A... args) {
+  char text[200];
+  std::snprintf(text, sizeof text, format, args...);
+  return text;
+}
 
 // Creates ENTRY6A7A and DLG6A7AVIEW hidden, owned by `mainWindow`; 1, or 0
 // when the font's text metrics cannot be read.

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int64_t kMostValue = 999'999'999'999'999'999;
+constexpr int64_t kMostFastValue = 999'999'999'999'999'999;
 constexpr int64_t kMostQuantity = 999'999'999;
 constexpr int32_t kBlockDealShares = 500'000;
 constexpr int64_t kBlockDealRupees = 50'000'000;
@@ -20,14 +20,14 @@ std::optional<int64_t> Number(std::string_view digits, int64_t most) {
   return n;
 }
 
-size_t LeadingDigits(std::string_view text) {
+size_t FastLeadingDigits(std::string_view text) {
   size_t n = 0;
   while (n < text.size() && text[n] >= '0' && text[n] <= '9') ++n;
   return n;
 }
 
 // The date's three parts, each checked for its leading digits.
-std::string DateError(std::string_view date) {
+std::string FastDateError(std::string_view date) {
   if (date.size() > 10) return "Invalid Date";
   std::vector<std::string_view> parts;
   size_t b = 0;
@@ -37,9 +37,9 @@ std::string DateError(std::string_view date) {
       b = i + 1;
     }
   const auto part = [&](size_t i) { return i < parts.size() ? parts[i] : std::string_view{}; };
-  if (LeadingDigits(part(0)) != 4 || part(0).size() < 4) return "Invalid Year";
-  if (LeadingDigits(part(1)) != 2) return "Invalid Month";
-  if (LeadingDigits(part(2)) != 2) return "Invalid Day";
+  if (FastLeadingDigits(part(0)) != 4 || part(0).size() < 4) return "Invalid Year";
+  if (FastLeadingDigits(part(1)) != 2) return "Invalid Month";
+  if (FastLeadingDigits(part(2)) != 2) return "Invalid Day";
   return {};
 }
 
@@ -70,20 +70,20 @@ std::optional<int64_t> SixASevenValueFromText(std::string_view text) {
   if (whole.empty() || !IsAllDigits(whole)) return std::nullopt;
   std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
   fraction = fraction.substr(0, fraction.find('.'));  // a third part is ignored
-  const std::optional<int64_t> rupees = Number(whole, kMostValue / 100);
+  const std::optional<int64_t> rupees = Number(whole, kMostFastValue / 100);
   if (!rupees) return std::nullopt;
   int64_t value = *rupees * 100;
   if (!fraction.empty()) {
     if (!IsAllDigits(fraction.substr(0, std::min<size_t>(2, fraction.size())))) return std::nullopt;
     value += fraction.size() == 1 ? (fraction[0] - '0') * 10 : (fraction[0] - '0') * 10 + (fraction[1] - '0');
   }
-  if (value < 1 || value > kMostValue) return std::nullopt;
+  if (value < 1 || value > kMostFastValue) return std::nullopt;
   return value;
 }
 
 int64_t SixASevenWholeRupees(std::string_view text) {
-  const std::string_view whole = text.substr(0, LeadingDigits(text));
-  return Number(whole, kMostValue).value_or(kMostValue);
+  const std::string_view whole = text.substr(0, FastLeadingDigits(text));
+  return Number(whole, kMostFastValue).value_or(kMostFastValue);
 }
 
 FastEntryResult ParseFastEntry6A7A(std::string_view line, char settlementType, const Scrip6A7ALookup& scrip,
@@ -142,7 +142,7 @@ FastEntryResult ParseFastEntry6A7A(std::string_view line, char settlementType, c
         valueSeen = true;
         break;
       case 5:
-        if (std::string error = DateError(f); !error.empty()) return fail(error);
+        if (std::string error = FastDateError(f); !error.empty()) return fail(error);
         SetField(r.contractDate, f);
         break;
       case 6:

@@ -26,7 +26,7 @@ const char* const kAdminCaptions[kSixASevenAdminColumns] = {
     "Sett No",  "Sett Date", "ISIN Code", "Fi Year",    "Phy Qty",  "Demat-DEPRA Qty", "Demat-CDS Qty", "Block Deal"};
 
 template <class... A>
-std::string Format(const char* format, A... args) {
+std::string RowFormat(const char* format, A... args) {
   char text[160];
   std::snprintf(text, sizeof text, format, args...);
   return text;
@@ -35,7 +35,7 @@ std::string Format(const char* format, A... args) {
 std::string Side(char side) { return side == 'B' ? " B " : side == 'S' ? " S " : ""; }
 std::string BlockDeal(int32_t flag) { return flag == 0 ? "N" : flag == 1 ? "Y" : " "; }
 std::string Value(int64_t paise) {
-  return paise == 0 ? "" : Format("%lld.%02lld", (long long)(paise / 100), (long long)(paise % 100));
+  return paise == 0 ? "" : RowFormat("%lld.%02lld", (long long)(paise / 100), (long long)(paise % 100));
 }
 
 int Sign(long long v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
@@ -91,28 +91,28 @@ int SixASevenFinancialYear(std::string_view date, int16_t settlementNumber) {
 
 std::string SixASevenCellText(const SixASevenARecord& r, int column, const Scrip6A7ALookup& scrip) {
   switch (column) {
-    case 0: return r.counterpartyCode == 0 ? "" : Format("%4ld", long(r.counterpartyCode));
-    case 1: return r.confirmationId == 0 ? "" : Format("%ld", long(r.confirmationId));
-    case 2: return Format("%ld", long(r.scripCode));
+    case 0: return r.counterpartyCode == 0 ? "" : RowFormat("%4ld", long(r.counterpartyCode));
+    case 1: return r.confirmationId == 0 ? "" : RowFormat("%ld", long(r.confirmationId));
+    case 2: return RowFormat("%ld", long(r.scripCode));
     case 3: return ScripIdCell(r.scripCode, scrip);
     case 4: return Side(r.buySell);
-    case 5: return Format("%ld", long(r.quantity));
+    case 5: return RowFormat("%ld", long(r.quantity));
     case 6: return Value(r.contractValue);
     case 7: return r.confirmFlag == 'Y' ? " Y " : " N ";
     case 8: return FieldText(r.contractNumber);
     case 9: return FieldText(r.contractDate);
     case 10: return FieldText(r.clientCode);
     case 11: return FieldText(r.comment);
-    case 12: return Format(" %c ", r.transactionCode ? r.transactionCode : ' ');
+    case 12: return RowFormat(" %c ", r.transactionCode ? r.transactionCode : ' ');
     case 13: return r.deliveryMethod == 'H' ? " H " : " B ";
-    case 14: return r.tradeId < 1 ? "" : Format("%7ld", long(r.tradeId));
-    case 15: return r.settlementNumber < 1 ? "" : Format("%2d", int(r.settlementNumber));
+    case 14: return r.tradeId < 1 ? "" : RowFormat("%7ld", long(r.tradeId));
+    case 15: return r.settlementNumber < 1 ? "" : RowFormat("%2d", int(r.settlementNumber));
     case 16: return FieldText(r.settlementDate);
     case 17: return FieldText(r.isin);
-    case 18: return Format("%d", SixASevenFinancialYear(FieldText(r.settlementDate), r.settlementNumber));
-    case 19: return Format("%ld", long(r.physicalQty));
-    case 20: return Format("%ld", long(r.dematDepraQty));
-    case 21: return Format("%ld", long(r.dematCdsQty));
+    case 18: return RowFormat("%d", SixASevenFinancialYear(FieldText(r.settlementDate), r.settlementNumber));
+    case 19: return RowFormat("%ld", long(r.physicalQty));
+    case 20: return RowFormat("%ld", long(r.dematDepraQty));
+    case 21: return RowFormat("%ld", long(r.dematCdsQty));
     case 22: return BlockDeal(r.blockDeal);
     default: return {};
   }
@@ -120,25 +120,25 @@ std::string SixASevenCellText(const SixASevenARecord& r, int column, const Scrip
 
 std::string Batch6A7ACellText(const Entry6A7ARecord& r, int column, const Scrip6A7ALookup& scrip) {
   switch (column) {
-    case 0: return r.custodianCode == 0 ? "" : Format("%4ld", long(r.custodianCode));
-    case 2: return Format("%ld", long(r.scripCode));
+    case 0: return r.custodianCode == 0 ? "" : RowFormat("%4ld", long(r.custodianCode));
+    case 2: return RowFormat("%ld", long(r.scripCode));
     case 3: return ScripIdCell(r.scripCode, scrip);
     case 4: return Side(r.buySell);
-    case 5: return Format("%ld", long(r.quantity));
+    case 5: return RowFormat("%ld", long(r.quantity));
     case 6: return Value(r.contractValue);
     case 7: return " ";
     case 8: return FieldText(r.contractNumber);
     case 9: return FieldText(r.contractDate);
     case 10: return FieldText(r.clientCode);
     case 13: return r.deliveryMethod == 'H' ? " H " : " B ";
-    case 15: return r.settlementNumber < 1 ? "" : Format("%hd", r.settlementNumber);
+    case 15: return r.settlementNumber < 1 ? "" : RowFormat("%hd", r.settlementNumber);
     case 22: return BlockDeal(r.blockDeal);
     default: return {};
   }
 }
 
 std::string SixASevenAdminCellText(const SixASevenAAdminRecord& r, int column, const Scrip6A7ALookup& scrip) {
-  if (column == 0) return r.traderNumber == 0 ? "" : Format("%4ld", long(r.traderNumber));
+  if (column == 0) return r.traderNumber == 0 ? "" : RowFormat("%4ld", long(r.traderNumber));
   if (column < 0 || column >= kSixASevenAdminColumns) return {};
   return SixASevenCellText(r, column - 1, scrip);
 }
@@ -203,36 +203,36 @@ int Compare6A7AAdminRecords(SixASevenAdminSort sort, const SixASevenAAdminRecord
 }
 
 std::string SixASevenAFileHeader(int day, int month, int year, int hour, int minute) {
-  return Format("%02d-%02d-%02d|%02d:%02d|\n", day, month, year % 100, hour, minute);
+  return RowFormat("%02d-%02d-%02d|%02d:%02d|\n", day, month, year % 100, hour, minute);
 }
 
 std::string SixASevenAFileLine(SixASevenARecord& r, bool entryWindow) {
   if (FieldText(r.comment).empty()) SetField(r.comment, " ");
   const std::string client = FieldText(r.clientCode), contract = FieldText(r.contractNumber);
   const int blockDeal = entryWindow && int16_t(r.blockDeal) < 1 ? 0 : int(int16_t(r.blockDeal));
-  return Format("%ld|%ld|", long(r.scripCode), long(r.counterpartyCode < 1 ? 0 : r.counterpartyCode)) +
-         Format("%c|%ld|", r.transactionCode == 'S' ? 'S' : ' ', long(r.tradeId < 1 ? 0 : r.tradeId)) +
-         Format("%c|%c|%ld|%lld|", r.buySell ? r.buySell : ' ', r.deliveryMethod ? r.deliveryMethod : ' ',
+  return RowFormat("%ld|%ld|", long(r.scripCode), long(r.counterpartyCode < 1 ? 0 : r.counterpartyCode)) +
+         RowFormat("%c|%ld|", r.transactionCode == 'S' ? 'S' : ' ', long(r.tradeId < 1 ? 0 : r.tradeId)) +
+         RowFormat("%c|%c|%ld|%lld|", r.buySell ? r.buySell : ' ', r.deliveryMethod ? r.deliveryMethod : ' ',
                 long(r.quantity), (long long)r.contractValue) +
          FieldText(r.contractDate) + "|" + (client.empty() ? " " : client) + "|" +
-         Format("%c|%ld|", r.confirmFlag ? r.confirmFlag : ' ', long(r.confirmationId)) +
-         (contract.empty() ? " " : contract) + "|" + FieldText(r.comment) + "|" + Format("%d|\n", blockDeal);
+         RowFormat("%c|%ld|", r.confirmFlag ? r.confirmFlag : ' ', long(r.confirmationId)) +
+         (contract.empty() ? " " : contract) + "|" + FieldText(r.comment) + "|" + RowFormat("%d|\n", blockDeal);
 }
 
 std::string SixASevenAAdminFileLine(const SixASevenAAdminRecord& r, int32_t memberId) {
   const std::string settlementDate = FieldText(r.settlementDate);
-  return Format("%04ld|%04ld|%08ld|%06ld|", long(r.traderNumber), long(r.counterpartyCode), long(r.confirmationId),
+  return RowFormat("%04ld|%04ld|%08ld|%06ld|", long(r.traderNumber), long(r.counterpartyCode), long(r.confirmationId),
                 long(r.scripCode)) +
-         Format("%12s|%04ld|%04ld|", FieldText(r.isin).c_str(), long(r.counterpartyCode), long(memberId)) +
-         Format("%c|%c|%09ld|", r.deliveryMethod ? r.deliveryMethod : ' ', r.buySell ? r.buySell : ' ',
+         RowFormat("%12s|%04ld|%04ld|", FieldText(r.isin).c_str(), long(r.counterpartyCode), long(memberId)) +
+         RowFormat("%c|%c|%09ld|", r.deliveryMethod ? r.deliveryMethod : ' ', r.buySell ? r.buySell : ' ',
                 long(r.quantity)) +
-         Format("%10s|%18lld|", FieldText(r.contractDate).c_str(), (long long)r.contractValue) +
-         Format("%25s|%11s|%c|", FieldText(r.contractNumber).c_str(), FieldText(r.clientCode).c_str(),
+         RowFormat("%10s|%18lld|", FieldText(r.contractDate).c_str(), (long long)r.contractValue) +
+         RowFormat("%25s|%11s|%c|", FieldText(r.contractNumber).c_str(), FieldText(r.clientCode).c_str(),
                 r.confirmFlag ? r.confirmFlag : ' ') +
-         Format("%20s|%04d|", AdminComment(r.comment).c_str(),
+         RowFormat("%20s|%04d|", AdminComment(r.comment).c_str(),
                 SixASevenFinancialYear(settlementDate, r.settlementNumber)) +
-         Format("%03hd|%07ld|%c|", r.settlementNumber, long(r.tradeId), r.transactionCode ? r.transactionCode : ' ') +
-         Format("%3s|%10s|", FieldText(r.settlementType).c_str(), settlementDate.c_str()) +
-         Format("%09ld|%09ld|%09ld|%hd|\n", long(r.physicalQty), long(r.dematDepraQty), long(r.dematCdsQty),
+         RowFormat("%03hd|%07ld|%c|", r.settlementNumber, long(r.tradeId), r.transactionCode ? r.transactionCode : ' ') +
+         RowFormat("%3s|%10s|", FieldText(r.settlementType).c_str(), settlementDate.c_str()) +
+         RowFormat("%09ld|%09ld|%09ld|%hd|\n", long(r.physicalQty), long(r.dematDepraQty), long(r.dematCdsQty),
                 int16_t(r.blockDeal));
 }

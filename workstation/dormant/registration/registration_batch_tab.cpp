@@ -28,20 +28,14 @@ namespace {
 constexpr int kErrorsList = 440, kErrorsTotal = 441, kErrorsCount = 442, kErrorsOk = 443, kErrorsWarnings = 444;
 constexpr int kErrorsWarningsLabel = 445;
 
-Hwnd Window() {
-  const Hwnd w = UserRegistration().window;
-  return w && IsWindow(w) ? w : Hwnd{0};
-}
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-ListBox BatchList() { return ListBox(Item(kRegBatchList)); }
-ListBox DownloadedList() { return ListBox(Item(kRegList)); }
-RegistrationServices& Services() { return UserRegistration().services; }
-void Beep() { MessageBeep(MB_ICONEXCLAMATION); }
+ListBox BatchList() { return ListBox(UserRegistrationItem(kRegBatchList)); }
+ListBox DownloadedList() { return ListBox(UserRegistrationItem(kRegList)); }
+RegistrationServices& BatchTabServices() { return UserRegistration().services; }
 
 // Load File, Save, Select All, Remove, Change, Submit and the tab control together.
 void EnableBatchButtons(bool on) {
   for (int id : {kRegLoadFile, kRegSaveBatch, kRegSelectAll, kRegRemove, kRegBatchChange, kRegSubmit, kRegTabs})
-    EnableWindow(Item(id), on);
+    EnableWindow(UserRegistrationItem(id), on);
 }
 
 BatchRegistrationRecord* SlotAt(size_t slot) {
@@ -65,7 +59,7 @@ int FirstFreeSlot(int from) {
 
 // The list's count and selection as the commands check them first.
 std::optional<std::vector<int>> CheckedSelection(std::string_view noRoom) {
-  return CheckedListSelection(Item(kRegBatchList), Window(), noRoom, SetRegistrationStatus);
+  return CheckedListSelection(UserRegistrationItem(kRegBatchList), UserRegistrationWindow(), noRoom, SetRegistrationStatus);
 }
 
 void ClearSelectAllState() {
@@ -77,7 +71,7 @@ void ClearSelectAllState() {
 
 void SelectAllBatch() {
   ClearRegistrationForm();
-  ToggleListSelection(Item(kRegBatchList), UserRegistration().batchSelectAll, SetRegistrationStatus, SetSelectAllText);
+  ToggleListSelection(UserRegistrationItem(kRegBatchList), UserRegistration().batchSelectAll, SetRegistrationStatus, SetSelectAllText);
 }
 
 // ---- Load File --------------------------------------------------------------
@@ -85,8 +79,8 @@ void LoadFailed() {
   CloseLoadFileErrorsBox();
   UserRegistration().loadErrors = 0;
   EnableBatchButtons(true);
-  Services().toolbarButton(true, true);
-  if (Window()) SetFocus(Window());
+  BatchTabServices().toolbarButton(true, true);
+  if (UserRegistrationWindow()) SetFocus(UserRegistrationWindow());
 }
 
 void LoadFile(Hwnd dialog) {
@@ -99,9 +93,9 @@ void LoadFile(Hwnd dialog) {
     if (IsWindow(dialog) && IsWindowVisible(dialog)) SetFocus(dialog);
   }, LoadFileErrorsForm{&REG_LOADFILEDLG, kErrorsList, kErrorsTotal, kErrorsCount, kErrorsWarnings, 0, kErrorsOk});
   EnableBatchButtons(false);
-  Services().toolbarButton(true, false);
+  BatchTabServices().toolbarButton(true, false);
   s.fileDialogOpen = true;
-  const std::string path = Services().chooseBatchFile(dialog);
+  const std::string path = BatchTabServices().chooseBatchFile(dialog);
   s.fileDialogOpen = false;
   if (path.empty() || !LoadRegistrationBatchFile(path)) return LoadFailed();
   int loaded = 0;
@@ -134,10 +128,10 @@ void SaveBatch(Hwnd dialog) {
   if (n < 0) return SetRegistrationStatus("Unable to read from list box.Cannot Save!!");
   if (n == 0) return SetRegistrationStatus("No Records present!!");
   EnableBatchButtons(false);
-  Services().toolbarButton(true, false);
+  BatchTabServices().toolbarButton(true, false);
   EnableWindow(list.Handle(), false);
   s.fileDialogOpen = true;
-  const std::string path = Services().chooseBatchSaveFile(dialog);
+  const std::string path = BatchTabServices().chooseBatchSaveFile(dialog);
   s.fileDialogOpen = false;
   bool saved = false;
   if (!path.empty()) {
@@ -154,7 +148,7 @@ void SaveBatch(Hwnd dialog) {
     }
   }
   EnableBatchButtons(true);
-  Services().toolbarButton(true, true);
+  BatchTabServices().toolbarButton(true, true);
   EnableWindow(list.Handle(), true);
   SetFocus(dialog);
   if (saved) {
@@ -190,12 +184,12 @@ void Remove(Hwnd dialog) {
 void ChangeBatchRecord() {
   const std::vector<int> items = BatchList().SelectedItems();
   if (items.empty()) {
-    Beep();
+    RegistrationBeep();
     SetRegistrationStatus("No Record Selected");
     return;
   }
   if (items.size() > 1) {
-    Beep();
+    RegistrationBeep();
     SetRegistrationStatus("Multiple Records Cannot Be Changed");
     ClearRegistrationForm();
     return;
@@ -205,30 +199,30 @@ void ChangeBatchRecord() {
   const std::optional<RegistrationFormValues> values = ValidateRegistrationForm(RegistrationFormMode::kChangeBatch);
   if (!values) return;
   protocol::UserRegistrationBody body = values->body;
-  protocol::SetFixedText(body.activationDate, GetDlgItemText(Window(), kRegActivationDate));
-  protocol::SetFixedText(body.deactivationDate, GetDlgItemText(Window(), kRegDeactivationDate));
+  protocol::SetFixedText(body.activationDate, GetDlgItemText(UserRegistrationWindow(), kRegActivationDate));
+  protocol::SetFixedText(body.deactivationDate, GetDlgItemText(UserRegistrationWindow(), kRegDeactivationDate));
   if (SameRegistrationAttributes(body, r->body) && values->parts == r->parts) {
-    Beep();
+    RegistrationBeep();
     SetRegistrationStatus("No Attributes updated.");
     return;
   }
   r->body = body;
   r->parts = values->parts;
   SetRegistrationStatus("Record successfully updated");
-  SendMessage(Item(kRegBatchList), LB_SETCARETINDEX, WParam(items[0]), 0);
+  SendMessage(UserRegistrationItem(kRegBatchList), LB_SETCARETINDEX, WParam(items[0]), 0);
   BatchList().SetSel(items[0], true);
-  InvalidateRect(Item(kRegBatchList), nullptr, true);
+  InvalidateRect(UserRegistrationItem(kRegBatchList), nullptr, true);
   ClearRegistrationForm();
 }
 
 // ---- Submit -----------------------------------------------------------------
 // Sends the first selected record; false (after its box) when it was not sent.
-bool SendFirstSelected(Hwnd dialog) {
+bool SendFirstSelectedBatch(Hwnd dialog) {
   UserRegistrationState& s = UserRegistration();
   const std::vector<int> items = BatchList().SelectedItems();
   if (items.empty()) return false;
   const int slot = int(BatchList().ItemData(items[0]));
-  SendMessage(Item(kRegBatchList), LB_SETCARETINDEX, WParam(items[0]), 0);
+  SendMessage(UserRegistrationItem(kRegBatchList), LB_SETCARETINDEX, WParam(items[0]), 0);
   const BatchRegistrationRecord* r = SlotAt(size_t(slot));
   if (!r || SendRegistrationRequest(protocol::code::kUserRegistration, r->body, uint16_t(slot), dialog) == -1) {
     MessageBox(dialog, "Error Sending Add Request", "Error!", MB_OK);
@@ -239,14 +233,14 @@ bool SendFirstSelected(Hwnd dialog) {
   return true;
 }
 
-void Submit(Hwnd dialog) {
+void SubmitBatch(Hwnd dialog) {
   UserRegistrationState& s = UserRegistration();
   const std::optional<std::vector<int>> items = CheckedSelection("User Reg (Batch Upload) : Memory Allocation Failure");
   if (!items) return;
   s.batchTotal = long(items->size());
   s.batchAccepted = 0;
   SetRegistrationStatus(" Please Wait...");
-  if (!SendFirstSelected(dialog)) return;
+  if (!SendFirstSelectedBatch(dialog)) return;
   EnableBatchButtons(false);
   ClearSelectAllState();
   ClearRegistrationForm();
@@ -257,7 +251,7 @@ void MoveSubmittedBatchRecord(int slot, const protocol::UserRegistrationReply& r
   UserRegistrationState& s = UserRegistration();
   const int item = ItemOfSlot(slot);
   if (item < 0 || !BatchList().DeleteString(item)) {
-    Beep();
+    RegistrationBeep();
     SetRegistrationStatus("Delete from list box failed");
     return;
   }
@@ -267,7 +261,7 @@ void MoveSubmittedBatchRecord(int slot, const protocol::UserRegistrationReply& r
   *r = BatchRegistrationRecord{};
   const int stored = TakeRegistrationSlot(s.store);
   if (stored < 0) {
-    MessageBox(Window(), "KDP/GAQ User Registration Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
+    MessageBox(UserRegistrationWindow(), "KDP/GAQ User Registration Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
     return;
   }
   FillRegistration(s.store.records[size_t(stored)], record.body, reply.stamp, FixedText(reply.text), &record.parts);
@@ -309,7 +303,7 @@ bool AllocRegistrationBatch() {
   try {
     s.batch.assign(kRegistrationBatchSlots, BatchRegistrationRecord{});
   } catch (const std::bad_alloc&) {
-    MessageBox(Window(), "Client Registration Loading from file : Memory Allocation Failure", "Error",
+    MessageBox(UserRegistrationWindow(), "Client Registration Loading from file : Memory Allocation Failure", "Error",
                MB_OK | MB_ICONSTOP);
     return false;
   }
@@ -323,14 +317,14 @@ bool LoadRegistrationBatchFile(const std::string& path) {
     MessageBox(s.mainWindow, "Failure finding specified file", "Client Registration", MB_OK);
     return false;
   }
-  const std::string tradingDate = Services().tradingDate();
+  const std::string tradingDate = BatchTabServices().tradingDate();
   int lines = 0, errors = 0, slot = 0;
   for (std::string line; std::getline(in, line);) {
     slot = FirstFreeSlot(slot);
     if (slot < 0) {
       char text[80];
       std::snprintf(text, sizeof text, "Maximum Buffer Capacity = %d\nFile Not Loaded", kRegistrationBatchSlots);
-      MessageBox(Window(), text, "! Error !", MB_OK | MB_ICONSTOP);
+      MessageBox(UserRegistrationWindow(), text, "! Error !", MB_OK | MB_ICONSTOP);
       for (BatchRegistrationRecord& r : s.batch)
         if (r.state == 2) r = BatchRegistrationRecord{};
       return false;
@@ -351,7 +345,7 @@ bool LoadRegistrationBatchFile(const std::string& path) {
     }
     SetLoadFileTotals(lines, errors, 0);
   }
-  if (Window()) SetFocus(Window());
+  if (UserRegistrationWindow()) SetFocus(UserRegistrationWindow());
   if (s.loadErrors) {
     ShowWindow(s.loadErrors, SW_SHOW);
     BringWindowToTop(s.loadErrors);
@@ -377,14 +371,14 @@ void BatchListSelectionChanged() {
 }
 
 void RegistrationBatchCommand(int command) {
-  const Hwnd dialog = Window();
+  const Hwnd dialog = UserRegistrationWindow();
   if (!dialog) return;
   switch (command) {
     case kRegLoadFile: LoadFile(dialog); return;
     case kRegSaveBatch: SaveBatch(dialog); return;
     case kRegRemove: Remove(dialog); return;
     case kRegBatchChange: ChangeBatchRecord(); return;
-    case kRegSubmit: Submit(dialog); return;
+    case kRegSubmit: SubmitBatch(dialog); return;
     case kRegSelectAll: SelectAllBatch(); return;
     default: return;
   }
@@ -392,10 +386,10 @@ void RegistrationBatchCommand(int command) {
 
 void TakeBatchAddReply(WParam wParam, const uint8_t* record) {
   UserRegistrationState& s = UserRegistration();
-  const Hwnd dialog = Window();
+  const Hwnd dialog = UserRegistrationWindow();
   if (!dialog) return;
   if (wParam == kRegFailed || !record) {
-    Beep();
+    RegistrationBeep();
     s.batchInFlight = -1;
     SendMessage(dialog, kRegBatchStepMessage, kRegFailed, 0);
     return;
@@ -406,12 +400,12 @@ void TakeBatchAddReply(WParam wParam, const uint8_t* record) {
   if (s.batchInFlight < 0 || reply.tag.recordIndex != uint16_t(s.batchInFlight)) return;
   const int slot = s.batchInFlight;
   s.batchInFlight = -1;
-  Services().toMessageScreen(kRegAddReplyMessage, record, sizeof reply);
+  BatchTabServices().toMessageScreen(kRegAddReplyMessage, record, sizeof reply);
   if (reply.status == 0) {
     MoveSubmittedBatchRecord(slot, reply);
     SendMessage(dialog, kRegBatchStepMessage, 1, LParam(slot));
   } else {
-    Beep();
+    RegistrationBeep();
     if (BatchRegistrationRecord* r = SlotAt(size_t(slot))) protocol::SetFixedText(r->hostText, FixedText(reply.text));
     SendMessage(dialog, kRegBatchStepMessage, 0, LParam(slot));
   }
@@ -419,7 +413,7 @@ void TakeBatchAddReply(WParam wParam, const uint8_t* record) {
 
 void TakeBatchStep(WParam outcome, LParam answeredSlot) {
   UserRegistrationState& s = UserRegistration();
-  const Hwnd dialog = Window();
+  const Hwnd dialog = UserRegistrationWindow();
   if (!dialog) return;
   if (outcome == kRegFailed) {
     MessageBox(dialog, "Operation Failed.\nAborting Batch Submission", "!Error!", MB_OK | MB_ICONSTOP);
@@ -438,15 +432,15 @@ void TakeBatchStep(WParam outcome, LParam answeredSlot) {
   }
   // The answered record, refused and still listed, leaves the selection.
   if (const int item = ItemOfSlot(int(answeredSlot)); item >= 0) BatchList().SetSel(item, false);
-  InvalidateRect(Item(kRegBatchList), nullptr, true);
+  InvalidateRect(UserRegistrationItem(kRegBatchList), nullptr, true);
   std::vector<int> left;
-  if (ReadSelection(Item(kRegBatchList), left) == SelectionRead::kNoRoom) {
+  if (ReadSelection(UserRegistrationItem(kRegBatchList), left) == SelectionRead::kNoRoom) {
     ShowSelectionRoomError(dialog, "Client Reg (Batch Upload) : Memory Allocation Failure");
     EnableBatchButtons(true);
     return;
   }
   if (!left.empty()) {
-    if (!SendFirstSelected(dialog)) EnableBatchButtons(true);
+    if (!SendFirstSelectedBatch(dialog)) EnableBatchButtons(true);
     return;
   }
   EndOfSubmission(dialog);

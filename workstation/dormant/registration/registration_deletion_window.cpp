@@ -28,23 +28,22 @@ using protocol::FixedText;
 
 namespace {
 
-constexpr int kPopup = 7010;
-constexpr int kRowHeight = 20;
-constexpr ColorRef kBackground = RGB(192, 220, 192);
+constexpr int kDeletionPopup = 7010;
+constexpr int kDeletionRowHeight = 20;
+constexpr ColorRef kDeletionBackground = RGB(192, 220, 192);
 constexpr int kWidths[] = {20, 32, 32, 10};
 constexpr std::string_view kHeadings[] = {"User Id", "First Name", "Last Name", "Active"};
 
 int g_averageWidth = 8;
-WndProc g_listProc = nullptr;
+WndProc g_deletionListProc = nullptr;
 
-Hwnd Window() {
+Hwnd DeletionWindow() {
   const Hwnd w = RegistrationDeletion().window;
   return w && IsWindow(w) ? w : Hwnd{0};
 }
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-ListBox List() { return ListBox(Item(kDelList)); }
-void Status(std::string_view text) { SetDlgItemText(Window(), kDelStatus, text); }
-void Beep() { MessageBeep(MB_ICONEXCLAMATION); }
+Hwnd DeletionItem(int id) { return GetDlgItem(DeletionWindow(), id); }
+ListBox DeletionList() { return ListBox(DeletionItem(kDelList)); }
+void Status(std::string_view text) { SetDlgItemText(DeletionWindow(), kDelStatus, text); }
 
 RegistrationDeletionEntry* EntryAt(size_t index) {
   auto& e = RegistrationDeletion().entries;
@@ -52,14 +51,14 @@ RegistrationDeletionEntry* EntryAt(size_t index) {
 }
 
 void EnableButtons(bool on) {
-  for (int id : {kDelClose, kDelSubmit, kDelSelectAll}) EnableWindow(Item(id), on);
+  for (int id : {kDelClose, kDelSubmit, kDelSelectAll}) EnableWindow(DeletionItem(id), on);
 }
 
-void Draw(const DrawItemStruct& item) {
+void DrawDeletion(const DrawItemStruct& item) {
   if (!item.hDC) return;
   const bool header = item.CtlID == kDelHeader;
   if (!header && (item.itemID == 0xFFFFFFFFu || item.itemAction == ODA_FOCUS))
-    return DrawFocusOnBackground(item, 0, kBackground);
+    return DrawFocusOnBackground(item, 0, kDeletionBackground);
   const RegistrationDeletionEntry* e = header ? nullptr : EntryAt(item.itemData);
   if (!header && !e) return;
   FillRect(item.hDC, &item.rcItem, HBrush(GetStockObject(WHITE_BRUSH)));
@@ -82,22 +81,22 @@ void Draw(const DrawItemStruct& item) {
   }
   if (header) return;
   if (item.itemState & ODS_SELECTED) DrawItemSelection(item, 0);
-  if (item.itemState & ODS_FOCUS) DrawFocusOnBackground(item, 0, kBackground);
+  if (item.itemState & ODS_FOCUS) DrawFocusOnBackground(item, 0, kDeletionBackground);
 }
 
 LResult DeletionListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   // The host text of the item with the focus.
-  ShowHostTextPopup(list, message, RegistrationDeletion().popup, Window(), [list](int item) {
+  ShowHostTextPopup(list, message, RegistrationDeletion().popup, DeletionWindow(), [list](int item) {
     const int focus = int(SendMessage(list, LB_GETCARETINDEX, 0, 0));
     const RegistrationDeletionEntry* e = EntryAt(ListBox(list).ItemData(focus >= 0 ? focus : item));
     return e ? std::string(FixedText(e->hostText)) : std::string();
   });
-  return CallWindowProc(g_listProc, list, message, wParam, lParam);
+  return CallWindowProc(g_deletionListProc, list, message, wParam, lParam);
 }
 
-void SelectEvery(bool on) { SendMessage(List().Handle(), LB_SETSEL, on ? 1 : 0, LParam(-1)); }
+void SelectEvery(bool on) { SendMessage(DeletionList().Handle(), LB_SETSEL, on ? 1 : 0, LParam(-1)); }
 
-void Initialise(Hwnd dialog) {
+void InitialiseDeletion(Hwnd dialog) {
   RegistrationDeletionState& s = RegistrationDeletion();
   s.window = dialog;
   if (const Hdc dc = GetDC(dialog)) {
@@ -113,12 +112,12 @@ void Initialise(Hwnd dialog) {
   }
   SetWindowText(dialog, "KDP/GAQ User Registration Deletion");
   SendMessage(GetDlgItem(dialog, kDelHeader), LB_ADDSTRING, 0, 0);
-  for (size_t i = 0; i < s.entries.size(); ++i) List().AddData(uintptr_t(i));
-  s.popup = GetDlgItem(dialog, kPopup);
+  for (size_t i = 0; i < s.entries.size(); ++i) DeletionList().AddData(uintptr_t(i));
+  s.popup = GetDlgItem(dialog, kDeletionPopup);
   Rect area{};
   GetClientRect(GetDlgItem(dialog, kDelList), &area);
   MoveWindow(s.popup, 25, area.bottom + 75, area.right, 24, false);
-  g_listProc = SubclassWindow(GetDlgItem(dialog, kDelList), DeletionListProc);
+  g_deletionListProc = SubclassWindow(GetDlgItem(dialog, kDelList), DeletionListProc);
   ClearRegistrationForm();
   UserRegistration().services.deletionWindow(dialog);
   SelectEvery(true);
@@ -131,26 +130,26 @@ void Initialise(Hwnd dialog) {
 
 void SelectionChanged() {
   RegistrationDeletionState& s = RegistrationDeletion();
-  const int n = List().Count();
-  s.selectAll = n > 0 && int(List().SelectedItems().size()) == n;
-  SetDlgItemText(Window(), kDelSelectAll, s.selectAll ? "Deselec&t All" : "Selec&t All");
+  const int n = DeletionList().Count();
+  s.selectAll = n > 0 && int(DeletionList().SelectedItems().size()) == n;
+  SetDlgItemText(DeletionWindow(), kDelSelectAll, s.selectAll ? "Deselec&t All" : "Selec&t All");
   Status("");
 }
 
-void SelectAll() {
-  ToggleListSelection(List().Handle(), RegistrationDeletion().selectAll, Status, [](bool all) {
-    SetDlgItemText(Window(), kDelSelectAll, all ? "Deselec&t All" : "Selec&t All");
+void SelectAllDeletions() {
+  ToggleListSelection(DeletionList().Handle(), RegistrationDeletion().selectAll, Status, [](bool all) {
+    SetDlgItemText(DeletionWindow(), kDelSelectAll, all ? "Deselec&t All" : "Selec&t All");
   });
 }
 
 // The first selected item goes out; false (after its box) when not sent.
-bool SendFirstSelected(Hwnd dialog) {
+bool SendFirstSelectedDeletion(Hwnd dialog) {
   RegistrationDeletionState& s = RegistrationDeletion();
-  const std::vector<int> items = List().SelectedItems();
+  const std::vector<int> items = DeletionList().SelectedItems();
   if (items.empty()) return false;
   s.itemInFlight = items[0];
-  s.entryInFlight = int(List().ItemData(items[0]));
-  SendMessage(List().Handle(), LB_SETCARETINDEX, WParam(items[0]), 0);
+  s.entryInFlight = int(DeletionList().ItemData(items[0]));
+  SendMessage(DeletionList().Handle(), LB_SETCARETINDEX, WParam(items[0]), 0);
   const RegistrationDeletionEntry* e = EntryAt(size_t(s.entryInFlight));
   if (!e || SendRegistrationDeletion(e->storeIndex, dialog) == -1) {
     s.awaiting = false;
@@ -161,10 +160,10 @@ bool SendFirstSelected(Hwnd dialog) {
   return true;
 }
 
-void Submit(Hwnd dialog) {
+void SubmitDeletion(Hwnd dialog) {
   RegistrationDeletionState& s = RegistrationDeletion();
   const std::optional<std::vector<int>> items =
-      CheckedListSelection(List().Handle(), dialog, "User Reg (Batch Delete) : Memory Allocation Failure", Status);
+      CheckedListSelection(DeletionList().Handle(), dialog, "User Reg (Batch Delete) : Memory Allocation Failure", Status);
   if (!items) return;
   s.runTotal = long(items->size());
   if (MessageBox(dialog, "Do you want to delete the selected records?", "WARNING",
@@ -172,7 +171,7 @@ void Submit(Hwnd dialog) {
     return;
   s.accepted = 0;
   Status(" Please Wait...");
-  if (!SendFirstSelected(dialog)) return;
+  if (!SendFirstSelectedDeletion(dialog)) return;
   EnableButtons(false);
   if (s.selectAll) {
     SetDlgItemText(dialog, kDelSelectAll, "Selec&t All");
@@ -184,7 +183,7 @@ void TakeReply(Hwnd dialog, WParam wParam, const uint8_t* record) {
   RegistrationDeletionState& s = RegistrationDeletion();
   if (wParam == kRegFailed || !record) {
     s.awaiting = false;
-    Beep();
+    RegistrationBeep();
     SendMessage(dialog, kDelStepMessage, kRegFailed, 0);
   } else {
     protocol::UserRegistrationReply reply;
@@ -197,16 +196,16 @@ void TakeReply(Hwnd dialog, WParam wParam, const uint8_t* record) {
     const int item = s.itemInFlight;
     if (reply.status == 0) {
       MarkRegistrationDeleted(e->storeIndex, record + offsetof(protocol::UserRegistrationReply, stamp));
-      List().SetSel(item, false);
-      List().DeleteString(item);
-      InvalidateRect(List().Handle(), nullptr, true);
+      DeletionList().SetSel(item, false);
+      DeletionList().DeleteString(item);
+      InvalidateRect(DeletionList().Handle(), nullptr, true);
       SendMessage(dialog, kDelStepMessage, 1, 0);
     } else {
-      Beep();
+      RegistrationBeep();
       if (RegistrationDeletionEntry* entry = EntryAt(size_t(s.entryInFlight)))
         protocol::SetFixedText(entry->hostText, FixedText(reply.text));
-      List().SetSel(item, false);
-      InvalidateRect(List().Handle(), nullptr, true);
+      DeletionList().SetSel(item, false);
+      InvalidateRect(DeletionList().Handle(), nullptr, true);
       SendMessage(dialog, kDelStepMessage, 0, 0);
     }
   }
@@ -231,18 +230,18 @@ void TakeStep(Hwnd dialog, WParam outcome) {
     Status(text);
   }
   std::vector<int> left;
-  if (ReadSelection(List().Handle(), left) == SelectionRead::kNoRoom) {
+  if (ReadSelection(DeletionList().Handle(), left) == SelectionRead::kNoRoom) {
     ShowSelectionRoomError(dialog, "Client Reg Deletion : Memory Allocation Failure");
     EnableButtons(true);
     return;
   }
   if (!left.empty()) {
-    if (!SendFirstSelected(dialog)) EnableButtons(true);
+    if (!SendFirstSelectedDeletion(dialog)) EnableButtons(true);
     return;
   }
   std::snprintf(text, sizeof text, "Selected : %ld  Submitted : %d", s.runTotal, s.accepted);
   Status(text);
-  InvalidateRect(List().Handle(), nullptr, true);
+  InvalidateRect(DeletionList().Handle(), nullptr, true);
   InvalidateRect(GetDlgItem(UserRegistration().window, kRegList), nullptr, true);
   EnableButtons(true);
   SetFocus(dialog);
@@ -278,7 +277,7 @@ const DialogTemplate DELBOX{
         dlg::ListBox(kDelList, {6, 20, 388, 122},
                      LBS_OWNERDRAWFIXED | LBS_MULTIPLESEL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
                          WS_VSCROLL | WS_BORDER | WS_TABSTOP),
-        dlg::Hidden(dlg::EditText(kPopup, {6, 144, 388, 12}, ES_READONLY | WS_BORDER)),
+        dlg::Hidden(dlg::EditText(kDeletionPopup, {6, 144, 388, 12}, ES_READONLY | WS_BORDER)),
         dlg::PushButton("&Submit", kDelSubmit, {6, 162, 50, 14}),
         dlg::PushButton("Se&lect All", kDelSelectAll, {62, 162, 56, 14}),
         dlg::PushButton("&Close", kDelClose, {344, 162, 50, 14}),
@@ -351,11 +350,11 @@ void MarkRegistrationDeleted(uint32_t storeIndex, const uint8_t* stamp6) {
 
 intptr_t RegistrationDeletionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialise(dialog); return 1;
+    case WM_INITDIALOG: InitialiseDeletion(dialog); return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kDelSubmit: Submit(dialog); return 1;
-        case kDelSelectAll: SelectAll(); return 1;
+        case kDelSubmit: SubmitDeletion(dialog); return 1;
+        case kDelSelectAll: SelectAllDeletions(); return 1;
         case kDelClose: Close(dialog); return 1;
         case kDelList:
           if (HIWORD(wParam) == LBN_SELCHANGE) SelectionChanged();
@@ -370,10 +369,10 @@ intptr_t RegistrationDeletionDlgProc(Hwnd dialog, uint32_t message, WParam wPara
     case kDelReplyMessage: TakeReply(dialog, wParam, reinterpret_cast<const uint8_t*>(lParam)); return 1;
     case kDelStepMessage: TakeStep(dialog, wParam); return 1;
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kRowHeight;
+      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kDeletionRowHeight;
       return 1;
     case WM_DRAWITEM:
-      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) Draw(*item);
+      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) DrawDeletion(*item);
       return 1;
     default: return 0;
   }

@@ -58,8 +58,6 @@ constexpr int kFields = 24;
 
 bool IsOptionalField(int field) { return field == 12 || field == 16 || field == 17; }
 
-std::string_view Cut(std::string_view text, size_t most) { return text.substr(0, std::min(text.size(), most)); }
-
 bool IsPrefixIgnoringCase(std::string_view text, std::string_view of) {
   return text.size() <= of.size() && std::equal(text.begin(), text.end(), of.begin(), [](char a, char b) {
            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
@@ -82,12 +80,6 @@ bool ReadNumber(std::string_view text, long low, long high, long& out) {
   if (v < low) return false;
   out = v;
   return true;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // The line's fields at each '|'; a closing '|' ends the last field and starts none.
@@ -166,13 +158,13 @@ BatchLineResult ParseRegistrationBatchLine(std::string_view line, std::string_vi
         r.parts.vendorCode = int32_t(value);
         break;
       case 7: case 20: {
-        const std::string_view kept = Cut(text, 70);
+        const std::string_view kept = RegistrationCut(text, 70);
         if (IsBlankText(kept)) return bad(error);
         SetFixedText(field == 7 ? b.locationAddress : b.residenceAddress, 71, kept);
         break;
       }
       case 8: case 9: case 21: case 22: {
-        const std::string kept = field == 9 || field == 22 ? Upper(Cut(text, 20)) : std::string(Cut(text, 20));
+        const std::string kept = field == 9 || field == 22 ? RegistrationUpper(RegistrationCut(text, 20)) : std::string(RegistrationCut(text, 20));
         if (IsBlankText(kept)) return bad(error);
         // Here the empty next field is reported before the character set.
         if (emptyNext(i)) return bad(kFieldError[size_t(field) + 1]);
@@ -188,45 +180,45 @@ BatchLineResult ParseRegistrationBatchLine(std::string_view line, std::string_vi
         (field == 10 ? b.locationPin : b.residencePin) = uint32_t(value);
         break;
       case 11: {
-        const std::string_view kept = Cut(text, 20);
+        const std::string_view kept = RegistrationCut(text, 20);
         if (IsBlankText(kept) || !IsPrefixOfAny(kept, kNaturesOfOffice)) return bad(error);
         SetFixedText(b.natureOfOffice, kept);
         break;
       }
       case 12: {
-        const std::string_view kept = Cut(text, 12);
+        const std::string_view kept = RegistrationCut(text, 12);
         if (!IsDigitsText(kept)) return bad(error);
         SetFixedText(b.phone, kept);
         break;
       }
       case 13: case 14: case 15: {
-        const std::string_view kept = Cut(text, 20);
+        const std::string_view kept = RegistrationCut(text, 20);
         if (IsBlankText(kept) || !IsNameText(kept)) return bad(error);
         SetFixedText(field == 13 ? b.firstName : field == 14 ? b.middleName : b.lastName, 21, kept);
         break;
       }
       case 16: case 17: {
-        const std::string_view kept = Cut(text, field == 16 ? 10 : 12);
+        const std::string_view kept = RegistrationCut(text, field == 16 ? 10 : 12);
         if (!kept.empty() && IsBlankText(kept)) return bad(error);
         if (field == 16) SetFixedText(b.mapinId, kept);
         else SetFixedText(b.mersaNumber, kept);
         break;
       }
       case 18: {
-        const std::string_view kept = Cut(text, 10);
+        const std::string_view kept = RegistrationCut(text, 10);
         if (IsBlankText(kept) || !IsPrefixOfAny(kept, kRelations)) return bad(error);
         SetFixedText(b.relation, kept);
         break;
       }
       case 19: {
-        const std::string_view kept = Cut(text, 10);
+        const std::string_view kept = RegistrationCut(text, 10);
         if (!IsValidDateText(kept)) return bad(error);
         if (!IsDateBefore(kept, tradingDate)) return bad(101);
         SetFixedText(b.dateOfBirth, kept);
         break;
       }
       case 24: {
-        const std::string_view kept = Cut(text, 8);
+        const std::string_view kept = RegistrationCut(text, 8);
         if (IsBlankText(kept) || !IsPrefixOfAny(kept, kConnectivityModes)) return bad(error);
         SetFixedText(b.connectivity, kept);
         break;

@@ -32,13 +32,8 @@ constexpr int kSingleEntryControls[] = {1753, 1715, kRegStartBranch, 1735, kRegE
                                         kRegAdd, kRegChange, kRegDelete, 7002, kRegModDate};
 constexpr int kBatchControls[] = {kRegBatchList, kRegLoadFile, kRegSaveBatch, kRegRemove, kRegBatchChange, kRegSubmit};
 
-Hwnd Window() {
-  const Hwnd w = UserRegistration().window;
-  return w && IsWindow(w) ? w : Hwnd{0};
-}
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-ComboBox Combo(int id) { return ComboBox(Item(id)); }
-std::string Text(int id) { return GetDlgItemText(Window(), id); }
+ComboBox Combo(int id) { return ComboBox(UserRegistrationItem(id)); }
+std::string Text(int id) { return GetDlgItemText(UserRegistrationWindow(), id); }
 
 std::string ChosenText(int id) {
   const ComboBox c = Combo(id);
@@ -53,7 +48,7 @@ bool IsOther(std::string_view text) {
 }
 
 void ShowOtherEdit(int listId, int editId, bool pageShown) {
-  ShowWindow(Item(editId), pageShown && IsOther(ChosenText(listId)) ? SW_SHOW : SW_HIDE);
+  ShowWindow(UserRegistrationItem(editId), pageShown && IsOther(ChosenText(listId)) ? SW_SHOW : SW_HIDE);
 }
 
 // The entry of `list` equal to the stored state, searched from "OTHER" back;
@@ -64,14 +59,14 @@ void ShowState(int listId, int editId, std::string_view stored, bool pageShown) 
   for (int i = n - 2; i >= 1; --i) {
     if (c.Text(i) == stored) {
       c.SetCurSel(i);
-      SetDlgItemText(Window(), editId, "");
-      ShowWindow(Item(editId), SW_HIDE);
+      SetDlgItemText(UserRegistrationWindow(), editId, "");
+      ShowWindow(UserRegistrationItem(editId), SW_HIDE);
       return;
     }
   }
   c.SetCurSel(n - 1);
-  SetDlgItemText(Window(), editId, stored);
-  ShowWindow(Item(editId), pageShown ? SW_SHOW : SW_HIDE);
+  SetDlgItemText(UserRegistrationWindow(), editId, stored);
+  ShowWindow(UserRegistrationItem(editId), pageShown ? SW_SHOW : SW_HIDE);
 }
 
 // The first entry of which the stored text is a prefix, ignoring case; none leaves the choice.
@@ -89,25 +84,25 @@ void ChoosePrefix(int listId, std::string_view stored) {
   }
 }
 
-void SetNumber(int id, long value) { SetDlgItemText(Window(), id, std::to_string(value)); }
+void SetNumber(int id, long value) { SetDlgItemText(UserRegistrationWindow(), id, std::to_string(value)); }
 
 }  // namespace
 
 void ShowRegistrationPage(bool firstPage, bool singleEntry) {
   UserRegistrationState& s = UserRegistration();
   s.firstPage = firstPage;
-  for (int id : kFirstPageControls) ShowWindow(Item(id), firstPage ? SW_SHOW : SW_HIDE);
-  for (int id : kSecondPageControls) ShowWindow(Item(id), firstPage ? SW_HIDE : SW_SHOW);
+  for (int id : kFirstPageControls) ShowWindow(UserRegistrationItem(id), firstPage ? SW_SHOW : SW_HIDE);
+  for (int id : kSecondPageControls) ShowWindow(UserRegistrationItem(id), firstPage ? SW_HIDE : SW_SHOW);
   ShowOtherEdit(kRegLocationState, kRegLocationStateOther, firstPage);
   ShowOtherEdit(kRegResidenceState, kRegResidenceStateOther, !firstPage);
-  for (int id : kSingleEntryControls) ShowWindow(Item(id), singleEntry ? SW_SHOW : SW_HIDE);
-  for (int id : kBatchControls) ShowWindow(Item(id), singleEntry ? SW_HIDE : SW_SHOW);
-  EnableWindow(Item(kRegActivationDate), false);
-  EnableWindow(Item(kRegDeactivationDate), false);
+  for (int id : kSingleEntryControls) ShowWindow(UserRegistrationItem(id), singleEntry ? SW_SHOW : SW_HIDE);
+  for (int id : kBatchControls) ShowWindow(UserRegistrationItem(id), singleEntry ? SW_HIDE : SW_SHOW);
+  EnableWindow(UserRegistrationItem(kRegActivationDate), false);
+  EnableWindow(UserRegistrationItem(kRegDeactivationDate), false);
 }
 
 void ClearRegistrationForm() {
-  const Hwnd w = Window();
+  const Hwnd w = UserRegistrationWindow();
   if (!w) return;
   CheckRadioButton(w, kRegKdpRadio, kRegGaqRadio, kRegKdpRadio);
   for (int id : {kRegPinCode, kRegBranchId, kRegUserId, kRegVendorCode, kRegLocationAddress, kRegLocationCity,
@@ -118,12 +113,12 @@ void ClearRegistrationForm() {
   for (int id : {kRegProgTrading, kRegLocationState, kRegResidenceState, kRegNatureOfOffice, kRegRelation,
                  kRegActive, kRegConnectivity})
     Combo(id).SetCurSel(0);
-  ShowWindow(Item(kRegLocationStateOther), SW_HIDE);
-  ShowWindow(Item(kRegResidenceStateOther), SW_HIDE);
+  ShowWindow(UserRegistrationItem(kRegLocationStateOther), SW_HIDE);
+  ShowWindow(UserRegistrationItem(kRegResidenceStateOther), SW_HIDE);
 }
 
 void ShowRegistrationInForm(const protocol::UserRegistrationBody& b, const protocol::UserRegistrationStamp* stamp) {
-  const Hwnd w = Window();
+  const Hwnd w = UserRegistrationWindow();
   if (!w) return;
   const UserRegistrationState& s = UserRegistration();
   CheckRadioButton(w, kRegKdpRadio, kRegGaqRadio, b.userType == 0 ? kRegKdpRadio : kRegGaqRadio);
@@ -160,7 +155,7 @@ void ShowRegistrationInForm(const protocol::UserRegistrationBody& b, const proto
 
 std::optional<RegistrationFormValues> ValidateRegistrationForm(RegistrationFormMode mode) {
   UserRegistrationState& s = UserRegistration();
-  const Hwnd w = Window();
+  const Hwnd w = UserRegistrationWindow();
   if (!w) return std::nullopt;
   RegistrationFormEntries e;
   e.gaq = IsDlgButtonChecked(w, kRegGaqRadio) != 0 && IsDlgButtonChecked(w, kRegKdpRadio) == 0;
@@ -192,7 +187,7 @@ std::optional<RegistrationFormValues> ValidateRegistrationForm(RegistrationFormM
   e.connectivity = ChosenText(kRegConnectivity);
   std::optional<RegistrationUnderChange> underChange;
   if (mode == RegistrationFormMode::kChangeDownloaded) {
-    const ListBox list(Item(kRegList));
+    const ListBox list(UserRegistrationItem(kRegList));
     const int caret = int(SendMessage(list.Handle(), LB_GETCARETINDEX, 0, 0));
     if (caret >= 0 && caret < list.Count()) s.current = int(list.ItemData(caret));
     if (const RegisteredUserRecord* r = RegistrationAt(s.store, size_t(std::max(s.current, 0))))
@@ -203,7 +198,7 @@ std::optional<RegistrationFormValues> ValidateRegistrationForm(RegistrationFormM
   if (!check.ok) {
     MessageBeep(0);
     SetRegistrationStatus(check.text);
-    SetFocus(Item(check.focus));
+    SetFocus(UserRegistrationItem(check.focus));
     return std::nullopt;
   }
   return check.values;

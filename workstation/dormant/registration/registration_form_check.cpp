@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::string_view kNoState = "--SELECT STATE--";
 
-std::string_view Cut(std::string_view text, size_t most) { return text.substr(0, std::min(text.size(), most)); }
-
 // Values are read as decimal numbers from the start of the text, as far as it has digits.
 long LeadingValue(std::string_view text) {
   long v = 0;
@@ -28,12 +26,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 int DatePart(std::string_view text, size_t at, size_t width) {
   int v = 0;
   for (size_t i = at; i < at + width && i < text.size(); ++i) v = v * 10 + (text[i] - '0');
@@ -46,6 +38,14 @@ struct Failure {
 };
 
 }  // namespace
+
+std::string_view RegistrationCut(std::string_view text, size_t most) { return text.substr(0, std::min(text.size(), most)); }
+
+std::string RegistrationUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
 
 bool IsBlankText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
@@ -97,21 +97,21 @@ RegistrationFormCheck CheckRegistrationForm(const RegistrationFormEntries& e, Re
   protocol::UserRegistrationBody& body = result.values.body;
   body.userType = e.gaq ? 1 : 0;
 
-  const std::string_view pin = Cut(e.pinCode, 6);
+  const std::string_view pin = RegistrationCut(e.pinCode, 6);
   if (IsBlankText(pin) || LeadingValue(pin) <= 99999 || !IsDigitsText(pin))
     return fail({"Invalid Pin Code!", kRegPinCode});
   parts.pinCode = int32_t(LeadingValue(pin));
-  const std::string_view branch = Cut(e.branchId, 4);
+  const std::string_view branch = RegistrationCut(e.branchId, 4);
   if (IsBlankText(branch) || !IsDigitsText(branch)) return fail({"Invalid KDP/GAQ User Id !", kRegBranchId});
   parts.kdpGaqId = int32_t(LeadingValue(branch));
-  const std::string_view user = Cut(e.userId, 3);
+  const std::string_view user = RegistrationCut(e.userId, 3);
   if (IsBlankText(user) || LeadingValue(user) < 1 || !IsDigitsText(user))
     return fail({"Invalid User Id !", kRegUserId});
   parts.userId = int32_t(LeadingValue(user));
   parts.programTrading = std::clamp(e.programTrading, 0, 7);
   if (!e.gaq && parts.programTrading >= 1 && mode != RegistrationFormMode::kChangeDownloaded)
     return fail({"For User Type KDP,Program Trading Allowed is 0 Only.", kRegProgTrading});
-  const std::string_view vendor = Cut(e.vendorCode, 2);
+  const std::string_view vendor = RegistrationCut(e.vendorCode, 2);
   if (IsBlankText(vendor) || LeadingValue(vendor) < 1 || !IsDigitsText(vendor))
     return fail({"Invalid Vendor Code", kRegVendorCode});
   parts.vendorCode = int32_t(LeadingValue(vendor));
@@ -140,19 +140,19 @@ RegistrationFormCheck CheckRegistrationForm(const RegistrationFormEntries& e, Re
     uint32_t* pinField;
   };
   auto checkBlock = [&](const Block& b) -> const Failure* {
-    const std::string_view address = Cut(b.address, 70);
+    const std::string_view address = RegistrationCut(b.address, 70);
     if (IsBlankText(address)) return &b.noAddress;
-    const std::string_view city = Cut(b.city, 20);
+    const std::string_view city = RegistrationCut(b.city, 20);
     if (IsBlankText(city)) return &b.noCity;
     if (!IsCityText(city)) return &b.badCity;
     if (b.state.empty() || b.state == kNoState) return &b.noState;
-    std::string state(Cut(b.state, 20));
+    std::string state(RegistrationCut(b.state, 20));
     if (EqualsIgnoringCase(b.state, "OTHER")) {
-      const std::string_view typed = Cut(b.stateOther, 20);
+      const std::string_view typed = RegistrationCut(b.stateOther, 20);
       if (IsBlankText(typed) || !IsCityText(typed)) return &b.badState;
-      state = Upper(typed);
+      state = RegistrationUpper(typed);
     }
-    const std::string_view pinText = Cut(b.pin, 6);
+    const std::string_view pinText = RegistrationCut(b.pin, 6);
     if (!pinText.empty() && !IsDigitsText(pinText)) return &b.badPin;
     const long pinValue = LeadingValue(pinText);
     if (pinValue < 1 || pinText.size() != 6 || pinValue <= 99999) return &b.badPin;
@@ -186,16 +186,16 @@ RegistrationFormCheck CheckRegistrationForm(const RegistrationFormEntries& e, Re
   body.locationPin = locationPin;
   SetFixedText(body.natureOfOffice, e.natureOfOffice.empty() ? std::string_view("Branch") : e.natureOfOffice);
 
-  const std::string_view phone = Cut(e.phone, 12);
+  const std::string_view phone = RegistrationCut(e.phone, 12);
   if (!IsDigitsText(phone)) return fail({"Invalid phone Number", kRegPhone});
   SetFixedText(body.phone, phone);
-  const std::string_view first = Cut(e.firstName, 20);
+  const std::string_view first = RegistrationCut(e.firstName, 20);
   if (IsBlankText(first)) return fail({"First Name not Entered.", kRegFirstName});
   if (!IsNameText(first)) return fail({"Please enter valid First Name for KDP/GAQ Location.", kRegFirstName});
-  const std::string_view middle = Cut(e.middleName, 20);
+  const std::string_view middle = RegistrationCut(e.middleName, 20);
   if (IsBlankText(middle) || !IsNameText(middle))
     return fail({"Please enter valid Middle Name for KDP/GAQ Location.", kRegMiddleName});
-  const std::string_view last = Cut(e.lastName, 20);
+  const std::string_view last = RegistrationCut(e.lastName, 20);
   if (IsBlankText(last) || !IsNameText(last))
     return fail({"Please enter valid Last Name for KDP/GAQ Location.", kRegLastName});
   SetFixedText(body.firstName, first);
@@ -203,13 +203,13 @@ RegistrationFormCheck CheckRegistrationForm(const RegistrationFormEntries& e, Re
   SetFixedText(body.lastName, last);
   SetFixedText(body.relation, e.relation.empty() ? std::string_view("AuthPerson") : e.relation);
 
-  const std::string_view mersa = Cut(e.mersaNumber, 12);
+  const std::string_view mersa = RegistrationCut(e.mersaNumber, 12);
   if (!mersa.empty() && IsBlankText(mersa)) return fail({"Invalid Mersa Reg Number", kRegMersa});
-  const std::string_view mapin = Cut(e.mapinId, 10);
+  const std::string_view mapin = RegistrationCut(e.mapinId, 10);
   if (!mapin.empty() && IsBlankText(mapin)) return fail({"Invalid MapinID", kRegMapin});
   SetFixedText(body.mersaNumber, mersa);
   SetFixedText(body.mapinId, mapin);
-  const std::string_view birth = Cut(e.dateOfBirth, 10);
+  const std::string_view birth = RegistrationCut(e.dateOfBirth, 10);
   if (!IsValidDateText(birth)) return fail({"Invalid Date of Birth", kRegDateOfBirth});
   if (!IsDateBefore(birth, tradingDate))
     return fail({"Date of Birth should be less than Current Date", kRegDateOfBirth});

@@ -36,11 +36,11 @@ using protocol::FixedText;
 namespace {
 
 constexpr std::string_view kPositionName = "RORADEUSERREG";
-constexpr int kPopup = 2761;
+constexpr int kUsersPopup = 2761;
 constexpr int kMandatoryNote = 2960;
-constexpr int kRowHeight = 20;
+constexpr int kUsersRowHeight = 20;
 constexpr int kListExtentChars = 645, kBatchExtentChars = 630;
-constexpr ColorRef kBackground = RGB(192, 220, 192);
+constexpr ColorRef kUsersBackground = RGB(192, 220, 192);
 
 struct Column {
   std::string_view heading;
@@ -56,7 +56,7 @@ constexpr Column kColumns[] = {
 constexpr int kColumnCount = int(std::size(kColumns));
 
 HBrush g_background = 0;
-WndProc g_listProc = nullptr;
+WndProc g_usersListProc = nullptr;
 WndProc g_batchListProc = nullptr;
 
 std::unique_ptr<UserRegistrationState>& Pointer() {
@@ -64,15 +64,9 @@ std::unique_ptr<UserRegistrationState>& Pointer() {
   return state;
 }
 
-Hwnd Window() {
-  const Hwnd w = UserRegistration().window;
-  return w && IsWindow(w) ? w : Hwnd{0};
-}
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
-ListBox List() { return ListBox(Item(kRegList)); }
+ListBox UsersList() { return ListBox(UserRegistrationItem(kRegList)); }
 RegistrationServices& Services() { return UserRegistration().services; }
 
-void Beep() { MessageBeep(MB_ICONEXCLAMATION); }
 
 // A load or save dialog of this or another window is up.
 bool FileDialogOpen() { return UserRegistration().fileDialogOpen || FileDialogShown(); }
@@ -106,12 +100,12 @@ std::string CellText(const protocol::UserRegistrationBody& b, const protocol::Us
   }
 }
 
-void Draw(const DrawItemStruct& item) {
+void DrawUser(const DrawItemStruct& item) {
   if (!item.hDC) return;
   UserRegistrationState& s = UserRegistration();
   const bool header = item.CtlID == kRegHeader;
-  if (!header && item.itemID == 0xFFFFFFFFu) return DrawFocusOnBackground(item, 0, kBackground);
-  if (!header && item.itemAction == ODA_FOCUS) return DrawFocusOnBackground(item, 0, kBackground);
+  if (!header && item.itemID == 0xFFFFFFFFu) return DrawFocusOnBackground(item, 0, kUsersBackground);
+  if (!header && item.itemAction == ODA_FOCUS) return DrawFocusOnBackground(item, 0, kUsersBackground);
   const protocol::UserRegistrationBody* body = nullptr;
   const protocol::UserRegistrationStamp* stamp = nullptr;
   int columns = kColumnCount;
@@ -142,7 +136,7 @@ void Draw(const DrawItemStruct& item) {
   }
   if (header) return;
   if (item.itemState & ODS_SELECTED) DrawItemSelection(item, 0);
-  if (item.itemState & ODS_FOCUS) DrawFocusOnBackground(item, 0, kBackground);
+  if (item.itemState & ODS_FOCUS) DrawFocusOnBackground(item, 0, kUsersBackground);
 }
 
 int Compare(const CompareItemStruct& c) {
@@ -156,7 +150,7 @@ int Compare(const CompareItemStruct& c) {
 // The right button shows the host text of the one selected record.
 LResult PopupListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam, WndProc base) {
   UserRegistrationState& s = UserRegistration();
-  ShowHostTextPopup(list, message, s.popup, Window(), [&s, list](int item) {
+  ShowHostTextPopup(list, message, s.popup, UserRegistrationWindow(), [&s, list](int item) {
     const uintptr_t data = ListBox(list).ItemData(item);
     if (GetDlgCtrlID(list) == kRegList) {
       const RegisteredUserRecord* r = RegistrationAt(s.store, data);
@@ -168,29 +162,29 @@ LResult PopupListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam,
   });
   const LResult result = CallWindowProc(base, list, message, wParam, lParam);
   if (message == WM_HSCROLL) {
-    SendMessage(Item(kRegHeader), WM_HSCROLL, wParam, 0);
+    SendMessage(UserRegistrationItem(kRegHeader), WM_HSCROLL, wParam, 0);
     InvalidateRect(list, nullptr, true);
   }
   return result;
 }
-LResult ListProc(Hwnd l, uint32_t m, WParam w, LParam p) { return PopupListProc(l, m, w, p, g_listProc); }
+LResult ListProc(Hwnd l, uint32_t m, WParam w, LParam p) { return PopupListProc(l, m, w, p, g_usersListProc); }
 LResult BatchListProc(Hwnd l, uint32_t m, WParam w, LParam p) { return PopupListProc(l, m, w, p, g_batchListProc); }
 
 void SetExtents() {
   const int width = UserRegistration().averageWidth;
-  SendMessage(Item(kRegHeader), LB_SETHORIZONTALEXTENT, WParam(kListExtentChars * width), 0);
-  SendMessage(Item(kRegList), LB_SETHORIZONTALEXTENT, WParam(kListExtentChars * width), 0);
-  SendMessage(Item(kRegBatchList), LB_SETHORIZONTALEXTENT, WParam(kBatchExtentChars * width), 0);
+  SendMessage(UserRegistrationItem(kRegHeader), LB_SETHORIZONTALEXTENT, WParam(kListExtentChars * width), 0);
+  SendMessage(UserRegistrationItem(kRegList), LB_SETHORIZONTALEXTENT, WParam(kListExtentChars * width), 0);
+  SendMessage(UserRegistrationItem(kRegBatchList), LB_SETHORIZONTALEXTENT, WParam(kBatchExtentChars * width), 0);
 }
 
 void SaveUsersMenuEnabled(bool on) {
-  if (const HMenu m = GetSystemMenu(Window(), false)) EnableMenuItem(m, kRegSaveUsersCommand, on ? MF_ENABLED : MF_GRAYED);
+  if (const HMenu m = GetSystemMenu(UserRegistrationWindow(), false)) EnableMenuItem(m, kRegSaveUsersCommand, on ? MF_ENABLED : MF_GRAYED);
 }
 
-void Initialise(Hwnd dialog) {
+void InitialiseUsers(Hwnd dialog) {
   UserRegistrationState& s = UserRegistration();
   s.window = dialog;
-  if (!g_background) g_background = CreateSolidBrush(kBackground);
+  if (!g_background) g_background = CreateSolidBrush(kUsersBackground);
   // The lists are drawn on white then.
   if (!g_background) MessageBox(dialog, "Error setting background colour", "Error", MB_OK);
   const TabControl tabs(GetDlgItem(dialog, kRegTabs));
@@ -210,13 +204,13 @@ void Initialise(Hwnd dialog) {
   } else {
     MessageBox(dialog, "GetSysMenuFailed", "MES", MB_OK);
   }
-  g_listProc = SubclassWindow(GetDlgItem(dialog, kRegList), ListProc);
+  g_usersListProc = SubclassWindow(GetDlgItem(dialog, kRegList), ListProc);
   if (!AllocRegistrationStore(s.store)) {
     MessageBox(dialog, "KDP/GAQ User Registration Data : Memory Allocation Failure", "Error", MB_OK | MB_ICONSTOP);
     return;
   }
   g_batchListProc = SubclassWindow(GetDlgItem(dialog, kRegBatchList), BatchListProc);
-  s.popup = GetDlgItem(dialog, kPopup);
+  s.popup = GetDlgItem(dialog, kUsersPopup);
   Rect area{};
   GetClientRect(GetDlgItem(dialog, kRegList), &area);
   MoveWindow(s.popup, 10, area.bottom + 75, area.right, 24, false);
@@ -244,55 +238,55 @@ void Hide(Hwnd dialog) {
 
 void ChangeTab(Hwnd dialog) {
   UserRegistrationState& s = UserRegistration();
-  const bool single = TabControl(Item(kRegTabs)).CurSel() == 0;
+  const bool single = TabControl(UserRegistrationItem(kRegTabs)).CurSel() == 0;
   ShowRegistrationPage(true, single);
   ClearRegistrationForm();
   SetRegistrationStatus("");
   if (single) {
     s.mode = RegistrationMode::kSingleEntry;
     FillRegistrationLists(true);
-    SetFocus(Item(kRegStartBranch));
+    SetFocus(UserRegistrationItem(kRegStartBranch));
     SaveUsersMenuEnabled(true);
     SetSelectAllText(s.selectAll);
   } else {
     if (s.batch.empty() && !AllocRegistrationBatch()) {
       ClearRegistrationForm();
-      TabControl(Item(kRegTabs)).SetCurSel(0);
+      TabControl(UserRegistrationItem(kRegTabs)).SetCurSel(0);
       ShowRegistrationPage(true, true);
       return;
     }
     FillRegistrationLists(false);
     SaveUsersMenuEnabled(false);
     s.mode = RegistrationMode::kBatchUpload;
-    SetFocus(Item(IsDlgButtonChecked(dialog, kRegGaqRadio) ? kRegGaqRadio : kRegKdpRadio));
+    SetFocus(UserRegistrationItem(IsDlgButtonChecked(dialog, kRegGaqRadio) ? kRegGaqRadio : kRegKdpRadio));
     SetSelectAllText(s.batchSelectAll);
   }
-  InvalidateRect(Item(kRegHeader), nullptr, true);
+  InvalidateRect(UserRegistrationItem(kRegHeader), nullptr, true);
 }
 
 // Every record and item gone (a download's start or its mismatch).
 void EmptyDownloadedRecords() {
   UserRegistrationState& s = UserRegistration();
   ClearRegistrationStore(s.store);
-  List().Reset();
+  UsersList().Reset();
   s.selectAll = false;
   SetSelectAllText(false);
 }
 
 void EndOfRequest() {
   EnableRegistrationButtons(true);
-  SetFocus(Item(kRegStartBranch));
+  SetFocus(UserRegistrationItem(kRegStartBranch));
 }
 
 // ---- Select All -------------------------------------------------------------
-void SelectAll() {
+void SelectAllUsers() {
   ClearRegistrationForm();
-  ToggleListSelection(List().Handle(), UserRegistration().selectAll, SetRegistrationStatus, SetSelectAllText);
+  ToggleListSelection(UsersList().Handle(), UserRegistration().selectAll, SetRegistrationStatus, SetSelectAllText);
 }
 
 void ListSelectionChanged() {
   UserRegistrationState& s = UserRegistration();
-  const ListBox list = List();
+  const ListBox list = UsersList();
   const int n = list.Count();
   const bool all = n > 0 && int(list.SelectedItems().size()) == n;
   SetSelectAllText(all);
@@ -338,7 +332,7 @@ void Download(Hwnd dialog) {
 
 void TakeDownloadReply(WParam wParam, const uint8_t* record) {
   if (wParam == kRegFailed || !record) {
-    Beep();
+    RegistrationBeep();
     SetRegistrationStatus("Host Error - Query for User Registration data failed");
     return EndOfRequest();
   }
@@ -348,7 +342,7 @@ void TakeDownloadReply(WParam wParam, const uint8_t* record) {
   reader.Seek(8);
   reader.ReadI16(status);
   if (status == 0) return;
-  Beep();
+  RegistrationBeep();
   SetRegistrationStatus(FixedText(reinterpret_cast<const char*>(record + 12), 40));
   EndOfRequest();
 }
@@ -376,11 +370,11 @@ void TakePage(const uint8_t* record) {
     entry.body.residenceState[sizeof entry.body.residenceState - 1] = '\0';
     const int slot = TakeRegistrationSlot(s.store);
     if (slot < 0) {
-      MessageBox(Window(), "KDP/GAQ User Registration Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
+      MessageBox(UserRegistrationWindow(), "KDP/GAQ User Registration Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
       return;
     }
     FillRegistration(s.store.records[size_t(slot)], entry.body, entry.stamp, "");
-    List().AddData(uintptr_t(slot));
+    UsersList().AddData(uintptr_t(slot));
   }
 }
 
@@ -395,7 +389,7 @@ void TakeEnd(const uint8_t* record) {
     std::snprintf(text, sizeof text, " %ld Records Downloaded", s.received);
     SetRegistrationStatus(text);
   } else {
-    Beep();
+    RegistrationBeep();
     SetRegistrationStatus("Mismatch in no. of records");
     EmptyDownloadedRecords();
   }
@@ -416,11 +410,11 @@ PendingRequest g_pending;
 
 void Add(Hwnd dialog) {
   UserRegistrationState& s = UserRegistration();
-  const int active = ComboBox(Item(kRegActive)).CurSel();
+  const int active = ComboBox(UserRegistrationItem(kRegActive)).CurSel();
   if (active == 2 || active == 1) {
     SetRegistrationStatus(active == 2 ? "Record Can Not Be Added For Active Terminal As \"Delete\""
                                       : "Record Can Not Be Added For Active Terminal As \"No\"");
-    SetFocus(Item(kRegActive));
+    SetFocus(UserRegistrationItem(kRegActive));
     return;
   }
   const std::optional<RegistrationFormValues> values = ValidateRegistrationForm(RegistrationFormMode::kAdd);
@@ -445,7 +439,7 @@ std::optional<protocol::UserRegistrationReply> AwaitedReply(int32_t code, WParam
                                                             std::string_view failedText, uint32_t message) {
   if (wParam == kRegFailed || !record) {
     g_pending.outstanding = false;
-    Beep();
+    RegistrationBeep();
     SetRegistrationStatus(failedText);
     EndOfRequest();
     return std::nullopt;
@@ -470,11 +464,11 @@ void TakeAddReply(WParam wParam, const uint8_t* record) {
   if (reply.status == 0) {
     const int slot = TakeRegistrationSlot(s.store);
     if (slot < 0) {
-      MessageBox(Window(), "KDP/GAQ User Registration Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
+      MessageBox(UserRegistrationWindow(), "KDP/GAQ User Registration Data : Memory Expansion Failure", "Error", MB_OK | MB_ICONSTOP);
     } else {
       FillRegistration(s.store.records[size_t(slot)], g_pending.body, reply.stamp, FixedText(reply.text),
                        &g_pending.parts);
-      const ListBox list = List();
+      const ListBox list = UsersList();
       const int item = list.AddData(uintptr_t(slot));
       s.selectAll = false;
       SetSelectAllText(false);
@@ -483,7 +477,7 @@ void TakeAddReply(WParam wParam, const uint8_t* record) {
       SendMessage(list.Handle(), LB_SETCARETINDEX, WParam(item), 0);
     }
   } else {
-    Beep();
+    RegistrationBeep();
   }
   SetRegistrationStatus(FixedText(reply.text));
   EndOfRequest();
@@ -498,6 +492,13 @@ bool SameText(const char* a, const char* b, size_t width, bool ignoringCase) {
 }
 
 }  // namespace
+
+Hwnd UserRegistrationWindow() {
+  const Hwnd w = UserRegistration().window;
+  return w && IsWindow(w) ? w : Hwnd{0};
+}
+Hwnd UserRegistrationItem(int id) { return GetDlgItem(UserRegistrationWindow(), id); }
+void RegistrationBeep() { MessageBeep(MB_ICONEXCLAMATION); }
 
 bool SameRegistrationAttributes(const protocol::UserRegistrationBody& a, const protocol::UserRegistrationBody& b) {
 #define REG_EXACT(f) SameText(a.f, b.f, sizeof a.f, false)
@@ -518,15 +519,15 @@ namespace {
 
 void Change(Hwnd dialog) {
   UserRegistrationState& s = UserRegistration();
-  const ListBox list = List();
+  const ListBox list = UsersList();
   const size_t selected = list.SelectedItems().size();
   if (selected == 0) {
-    Beep();
+    RegistrationBeep();
     SetRegistrationStatus("No Record Selected");
     return;
   }
   if (selected > 1) {
-    Beep();
+    RegistrationBeep();
     SetRegistrationStatus("Multiple Records Cannot Be Changed");
     ClearRegistrationForm();
     return;
@@ -536,13 +537,13 @@ void Change(Hwnd dialog) {
   RegisteredUserRecord* r = RegistrationAt(s.store, size_t(std::max(s.current, 0)));
   if (!r) return;
   if (r->body.active == 'D') {
-    Beep();
+    RegistrationBeep();
     SetRegistrationStatus("Record Can Not Be Modified For Active Terminal \"Delete\" ");
     return;
   }
   protocol::UserRegistrationBody body = values->body;
   if (SameRegistrationAttributes(body, r->body)) {
-    Beep();
+    RegistrationBeep();
     SetRegistrationStatus("No Attributes updated.");
     return;
   }
@@ -578,15 +579,15 @@ void TakeChangeReply(WParam wParam, const uint8_t* record) {
       FillRegistration(*r, g_pending.body, reply.stamp, FixedText(reply.text), &g_pending.parts);
       const int item = RegistrationListItem(int(reply.tag.recordIndex));
       if (item >= 0) {
-        SendMessage(Item(kRegList), LB_SETCARETINDEX, WParam(item), 0);
-        InvalidateRect(Item(kRegList), nullptr, true);
+        SendMessage(UserRegistrationItem(kRegList), LB_SETCARETINDEX, WParam(item), 0);
+        InvalidateRect(UserRegistrationItem(kRegList), nullptr, true);
       }
     }
     ClearRegistrationForm();
     SetSelectAllText(false);
     s.selectAll = false;
   } else {
-    Beep();
+    RegistrationBeep();
   }
   SetRegistrationStatus(FixedText(reply.text));
   EndOfRequest();
@@ -596,7 +597,7 @@ void TakeChangeReply(WParam wParam, const uint8_t* record) {
 void SaveRegisteredUsers(Hwnd dialog) {
   UserRegistrationState& s = UserRegistration();
   if (s.mode != RegistrationMode::kSingleEntry) return;
-  const ListBox list = List();
+  const ListBox list = UsersList();
   const int n = list.Count();
   if (n < 0) {
     MessageBox(dialog, "Unable to read from list box\n Cannot save Registered User records !!", "MESSAGE", MB_OK);
@@ -630,16 +631,16 @@ void Command(Hwnd dialog, int id, int code) {
     case kRegChange: Change(dialog); return;
     case kRegDelete: OpenRegistrationDeletion(dialog); return;
     case kRegSelectAll:
-      if (single) SelectAll();
+      if (single) SelectAllUsers();
       else RegistrationBatchCommand(id);
       return;
     case kRegNext:
       ShowRegistrationPage(false, single);
-      SetFocus(Item(kRegResidenceAddress));
+      SetFocus(UserRegistrationItem(kRegResidenceAddress));
       return;
     case kRegPrev:
       ShowRegistrationPage(true, single);
-      SetFocus(Item(IsDlgButtonChecked(dialog, kRegGaqRadio) ? kRegGaqRadio : kRegKdpRadio));
+      SetFocus(UserRegistrationItem(IsDlgButtonChecked(dialog, kRegGaqRadio) ? kRegGaqRadio : kRegKdpRadio));
       return;
     case kRegList:
       if (code == LBN_SELCHANGE) ListSelectionChanged();
@@ -766,14 +767,14 @@ const DialogTemplate CLIENTREG{
         dlg::LText("FIELDS MARKED AS * ARE MANDATORY", kMandatoryNote, {10, 293, 160, 8}),
         dlg::LText("Reply :", 1738, {4, 310, 26, 8}),
         dlg::EditText(kRegStatus, {32, 308, 484, 12}, ES_READONLY | WS_BORDER | ES_AUTOHSCROLL),
-        dlg::Hidden(dlg::EditText(kPopup, {10, 160, 500, 12}, ES_READONLY | WS_BORDER)),
+        dlg::Hidden(dlg::EditText(kUsersPopup, {10, 160, 500, 12}, ES_READONLY | WS_BORDER)),
     }};
 
 UserRegistrationState& UserRegistration() { return *Pointer(); }
 
 Hwnd CreateUserRegistrationWindow(Hwnd mainWindow) {
   UserRegistrationState& s = UserRegistration();
-  if (const Hwnd w = Window()) return w;
+  if (const Hwnd w = UserRegistrationWindow()) return w;
   s.mainWindow = mainWindow;
   const Hwnd dialog = CreateDialog(CLIENTREG, mainWindow, UserRegistrationDlgProc);
   if (!dialog) return 0;
@@ -792,15 +793,15 @@ Hwnd CreateUserRegistrationWindow(Hwnd mainWindow) {
 }
 
 void EnableRegistrationButtons(bool on) {
-  for (int id : {kRegAdd, kRegChange, kRegDownload, kRegTabs}) EnableWindow(Item(id), on);
+  for (int id : {kRegAdd, kRegChange, kRegDownload, kRegTabs}) EnableWindow(UserRegistrationItem(id), on);
 }
 
 void SetRegistrationStatus(std::string_view text) {
-  if (const Hwnd w = Window()) SetDlgItemText(w, kRegStatus, text);
+  if (const Hwnd w = UserRegistrationWindow()) SetDlgItemText(w, kRegStatus, text);
 }
 
 void SetSelectAllText(bool allSelected) {
-  if (const Hwnd w = Window()) SetDlgItemText(w, kRegSelectAll, allSelected ? "Deselec&t All" : "Selec&t All");
+  if (const Hwnd w = UserRegistrationWindow()) SetDlgItemText(w, kRegSelectAll, allSelected ? "Deselec&t All" : "Selec&t All");
 }
 
 int SendRegistrationRequest(int32_t code, const protocol::UserRegistrationBody& body, uint16_t recordIndex,
@@ -813,7 +814,7 @@ int SendRegistrationRequest(int32_t code, const protocol::UserRegistrationBody& 
 }
 
 int RegistrationListItem(int storeIndex) {
-  const ListBox list = List();
+  const ListBox list = UsersList();
   for (int i = 0, n = list.Count(); i < n; ++i)
     if (int(list.ItemData(i)) == storeIndex) return i;
   return -1;
@@ -823,7 +824,7 @@ intptr_t UserRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, L
   UserRegistrationState& s = UserRegistration();
   const auto* data = reinterpret_cast<const uint8_t*>(lParam);
   switch (message) {
-    case WM_INITDIALOG: Initialise(dialog); return 1;
+    case WM_INITDIALOG: InitialiseUsers(dialog); return 1;
     case ipc::AM_SHOW_HIDE:
       if (IsWindowVisible(dialog)) Hide(dialog);
       else Show(dialog);
@@ -862,13 +863,13 @@ intptr_t UserRegistrationDlgProc(Hwnd dialog, uint32_t message, WParam wParam, L
     case kReg1189Message: return 1;
     case kRegBatchStepMessage: TakeBatchStep(wParam, lParam); return 1;
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kRowHeight;
+      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kUsersRowHeight;
       return 1;
     case WM_COMPAREITEM:
       if (const auto* c = reinterpret_cast<const CompareItemStruct*>(lParam)) return Compare(*c);
       return 0;
     case WM_DRAWITEM:
-      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) Draw(*item);
+      if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam)) DrawUser(*item);
       return 1;
     case WM_DESTROY:
       SaveWindowPosition(kPositionName, dialog);

@@ -92,6 +92,11 @@ struct UserRegistrationState {
   platform::Hwnd loadErrors = 0;
 };
 UserRegistrationState& UserRegistration();
+// The window's dialog (0 while it is not up), one of its controls, and the
+// exclamation beep its refusals sound.
+platform::Hwnd UserRegistrationWindow();
+platform::Hwnd UserRegistrationItem(int id);
+void RegistrationBeep();
 
 // Creates the window hidden over the main window; 0 after its box.
 platform::Hwnd CreateUserRegistrationWindow(platform::Hwnd mainWindow);

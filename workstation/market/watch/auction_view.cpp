@@ -17,11 +17,10 @@ using namespace platform;
 
 namespace {
 
-constexpr int kMw1 = 8037, kMw3 = 8039, kMarketsCombo = 8103, kMoversCombo = 8043, kGroupCombo = 8044;
-constexpr uint32_t kDefaultProfileCommand = 8056;
+constexpr int kAuctionMw1 = 8037, kAuctionMw3 = 8039, kAuctionMarketsCombo = 8103, kAuctionMoversCombo = 8043, kAuctionGroupCombo = 8044;
+constexpr uint32_t kAuctionDefaultProfileCommand = 8056;
 constexpr int kFirstAuctionColumn = 22, kLastAuctionColumn = 30;
 
-Hwnd Item(int id) { return GetDlgItem(Watch().window, id); }
 
 void DeleteColumns() {
   const ListView list(Watch().list);
@@ -51,16 +50,16 @@ void ShowAuctionTouchline() {
   WatchState& w = Watch();
   const AuctionTablesState& a = AuctionTables();
   if (!a.Loaded()) {
-    ComboBox(Item(kMarketsCombo)).SetCurSel(0);
+    ComboBox(WatchItem(kAuctionMarketsCombo)).SetCurSel(0);
     return;
   }
   w.moversView = false;
   w.activeProfile = 0;
   w.marketsCombo = 1;
-  for (int id = kMw1; id <= kMw3; ++id) InvalidateRect(Item(id), nullptr, true);
-  ShowWindow(Item(kGroupCombo), SW_HIDE);
-  ComboBox(Item(kGroupCombo)).SetCurSel(0);
-  ComboBox(Item(kMoversCombo)).SetCurSel(0);
+  for (int id = kAuctionMw1; id <= kAuctionMw3; ++id) InvalidateRect(WatchItem(id), nullptr, true);
+  ShowWindow(WatchItem(kAuctionGroupCombo), SW_HIDE);
+  ComboBox(WatchItem(kAuctionGroupCombo)).SetCurSel(0);
+  ComboBox(WatchItem(kAuctionMoversCombo)).SetCurSel(0);
   w.moversGroup = "A";
   MarketMovers().group = "A";
   DeleteColumns();
@@ -77,12 +76,12 @@ void ShowAuctionTouchline() {
     list.SetFocusedItem(0);
   }
   SetWindowText(w.window, "Advance Touchline -- Auction (Count :" + std::to_string(list.ItemCount()) + ")");
-  EnableMenuItem(GetSystemMenu(w.window, false), kDefaultProfileCommand, MF_BYCOMMAND | MF_GRAYED);
-  ComboBox(Item(kMarketsCombo)).SetCurSel(1);
+  EnableMenuItem(GetSystemMenu(w.window, false), kAuctionDefaultProfileCommand, MF_BYCOMMAND | MF_GRAYED);
+  ComboBox(WatchItem(kAuctionMarketsCombo)).SetCurSel(1);
 }
 
 void LeaveAuctionColumns() {
-  if (ComboBox(Item(kMarketsCombo)).CurSel() != 1) return;
+  if (ComboBox(WatchItem(kAuctionMarketsCombo)).CurSel() != 1) return;
   DeleteColumns();
   LoadTouchlineColumnIds();
   BuildTouchlineColumns(0);
@@ -95,10 +94,10 @@ void WireAuctionAnswers() {
     if (!w.window) return;
     BringWindowToTop(w.window);
     EnableWindow(w.window, true);
-    SendMessage(w.window, WM_COMMAND, static_cast<WParam>(kMw1), 0);
-    ComboBox(Item(kMarketsCombo)).SetCurSel(0);
+    SendMessage(w.window, WM_COMMAND, static_cast<WParam>(kAuctionMw1), 0);
+    ComboBox(WatchItem(kAuctionMarketsCombo)).SetCurSel(0);
   };
   hooks.enableMarketsCombo = [] {
-    if (Watch().window) EnableWindow(Item(kMarketsCombo), true);
+    if (Watch().window) EnableWindow(WatchItem(kAuctionMarketsCombo), true);
   };
 }

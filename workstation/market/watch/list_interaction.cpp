@@ -25,11 +25,6 @@ namespace {
 WndProc g_listProc = nullptr;  // the list's own procedure
 HBrush g_popupBrush = 0;
 
-bool AuctionView() {
-  const WatchState& w = Watch();
-  return w.marketsCombo == 1 && w.activeProfile == 0 && !w.moversView;
-}
-
 LResult PassOn(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
   return CallWindowProc(g_listProc ? g_listProc : DefWindowProc, list, message, wParam, lParam);
 }
@@ -58,7 +53,7 @@ void KeyReleased(Hwnd listWindow) {
   const int row = FocusedSelectedRow(list);
   if (row < 0) return;
   const auto data = static_cast<int32_t>(list.ItemData(row));
-  if (AuctionView()) {
+  if (WatchShowsAuction()) {
     const AuctionTablesState& a = AuctionTables();
     if (!a.Loaded() || !a.connected || data < 0 || static_cast<size_t>(data) >= a.scrips.size()) return;
     PassScripToOfferEntry(data);
@@ -98,7 +93,7 @@ void Drop(Hwnd listWindow, int y) {
 }
 
 void ShowPopup(Hwnd listWindow) {
-  if (AuctionView()) return;
+  if (WatchShowsAuction()) return;
   const ListView list(listWindow);
   const int row = FocusedSelectedRow(list);
   if (row < 0) return;

@@ -47,11 +47,6 @@ int KindOf(const std::array<CaptionKind, N>& table, std::string_view caption) {
   return -1;
 }
 
-bool AuctionView() {
-  const WatchState& w = Watch();
-  return w.marketsCombo == 1 && w.activeProfile == 0 && !w.moversView;
-}
-
 // The profile showing, 0..2, or -1.
 int ShowingProfile() {
   const int p = Watch().activeProfile;
@@ -304,7 +299,7 @@ bool SortTouchlineByHeader(int column) {
   if (!w.list) return false;
   const ListView list(w.list);
   const std::string caption = list.ColumnText(column);
-  const int kind = AuctionView() ? KindOf(kAuctionCaptions, caption) : KindOf(kMarketCaptions, caption);
+  const int kind = WatchShowsAuction() ? KindOf(kAuctionCaptions, caption) : KindOf(kMarketCaptions, caption);
   if (kind < 0) return false;
   uint32_t& flag = TouchlineSort().flags[static_cast<size_t>(SortFlagSlot(kind))];
   flag = flag ? 0 : 1;
@@ -312,7 +307,7 @@ bool SortTouchlineByHeader(int column) {
   ClearSortImages();
   list.SetHeaderImage(column, ImageFor(kind));
   const int p = ShowingProfile();
-  if (p >= 0 && KindOf(kMarketCaptions, caption) >= 0 && !AuctionView()) {
+  if (p >= 0 && KindOf(kMarketCaptions, caption) >= 0 && !WatchShowsAuction()) {
     TouchlineSort().caption[static_cast<size_t>(p)] = caption;
     TouchlineSort().column[static_cast<size_t>(p)] = column;
   }

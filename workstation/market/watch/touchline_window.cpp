@@ -49,7 +49,6 @@ constexpr uint32_t kSaveCommand = 143, kSaveProfileCommand = 2966, kClassicComma
 constexpr uint32_t kListStyle = LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP;
 constexpr uint32_t kListExStyle = LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_INFOTIP;
 
-Hwnd Item(int id) { return GetDlgItem(Watch().window, id); }
 
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -96,10 +95,10 @@ void SaveColumnIdsInDisplayOrder() {
 
 void ShowAdvanceControls(bool show) {
   for (int id : {kMw1, kMw2, kMw3, kMoversCombo, kFontButton, kMarketsCombo}) {
-    ShowWindow(Item(id), show ? SW_SHOW : SW_HIDE);
-    EnableWindow(Item(id), show);
+    ShowWindow(WatchItem(id), show ? SW_SHOW : SW_HIDE);
+    EnableWindow(WatchItem(id), show);
   }
-  ShowWindow(Item(kGroupCombo), show && Watch().moversView ? SW_SHOW : SW_HIDE);
+  ShowWindow(WatchItem(kGroupCombo), show && Watch().moversView ? SW_SHOW : SW_HIDE);
 }
 
 void SetProfileCaption() { SetWindowText(Watch().window, TouchlineProfileCaption()); }
@@ -207,8 +206,8 @@ void ShowProfile(int profile) {
   w.activeProfile = profile;
   w.moversView = false;
   w.marketsCombo = 0;
-  for (int id : {kMw1, kMw2, kMw3}) InvalidateRect(Item(id), nullptr, true);
-  ShowWindow(Item(kGroupCombo), SW_HIDE);
+  for (int id : {kMw1, kMw2, kMw3}) InvalidateRect(WatchItem(id), nullptr, true);
+  ShowWindow(WatchItem(kGroupCombo), SW_HIDE);
   EnableDefaultProfile();
   std::vector<int32_t>& rows = w.profiles->scripLists[0];
   rows = w.profiles->scripLists[static_cast<size_t>(profile)];
@@ -220,7 +219,7 @@ void ShowProfile(int profile) {
     ++count;
   }
   w.profileRowCount[static_cast<size_t>(profile - 1)] = count;
-  for (int id : {kMoversCombo, kGroupCombo, kMarketsCombo}) ComboBox(Item(id)).SetCurSel(0);
+  for (int id : {kMoversCombo, kGroupCombo, kMarketsCombo}) ComboBox(WatchItem(id)).SetCurSel(0);
   w.moversGroup = "A";
   MarketMovers().group = "A";
   SendMessage(w.list, WM_SETREDRAW, 0, 0);
@@ -261,24 +260,24 @@ void ShowMovers(int item, bool startTimer) {
   WatchState& w = Watch();
   if (item >= kMoversGainers && item <= kMoversVolume) {
     LeaveAuctionColumns();
-    ComboBox(Item(kMarketsCombo)).SetCurSel(0);
+    ComboBox(WatchItem(kMarketsCombo)).SetCurSel(0);
     if (!w.moversView) {
-      ComboBox(Item(kGroupCombo)).SetCurSel(1);
+      ComboBox(WatchItem(kGroupCombo)).SetCurSel(1);
       w.moversGroup = "A";
       MarketMovers().group = "A";
     }
-    ShowWindow(Item(kGroupCombo), w.classic ? SW_HIDE : SW_SHOW);
+    ShowWindow(WatchItem(kGroupCombo), w.classic ? SW_HIDE : SW_SHOW);
   }
   ChooseMoversKind(item, startTimer);
   if (w.moversView)
-    for (int id : {kMw1, kMw2, kMw3}) InvalidateRect(Item(id), nullptr, true);
+    for (int id : {kMw1, kMw2, kMw3}) InvalidateRect(WatchItem(id), nullptr, true);
   EnableMenuItem(GetSystemMenu(w.window, false), kDefaultProfileCommand, MF_BYCOMMAND | MF_GRAYED);
 }
 
 void ShowMoversGroup() {
   WatchState& w = Watch();
-  ComboBox(Item(kMarketsCombo)).SetCurSel(0);
-  const ComboBox groups(Item(kGroupCombo));
+  ComboBox(WatchItem(kMarketsCombo)).SetCurSel(0);
+  const ComboBox groups(WatchItem(kGroupCombo));
   w.moversGroup = groups.Text(groups.CurSel());
   ChooseMoversGroup(w.moversGroup);
 }
@@ -289,15 +288,15 @@ void ShowShortMarket() {
   if (w.classic) return;
   w.moversGroup = "A";
   MarketMovers().group = "A";
-  ComboBox(Item(kMoversCombo)).SetCurSel(kMoversGainers);
-  ComboBox(Item(kGroupCombo)).SetCurSel(1);
+  ComboBox(WatchItem(kMoversCombo)).SetCurSel(kMoversGainers);
+  ComboBox(WatchItem(kGroupCombo)).SetCurSel(1);
   ShowMovers(kMoversGainers, false);
-  SetFocus(Item(kMoversCombo));
+  SetFocus(WatchItem(kMoversCombo));
 }
 
 void ChooseMarket() {
   WatchState& w = Watch();
-  const ComboBox markets(Item(kMarketsCombo));
+  const ComboBox markets(WatchItem(kMarketsCombo));
   if (markets.CurSel() <= 0) {
     if (w.activeProfile != 0 || w.moversView) return;  // only the way back from the auction view
     w.marketsCombo = 0;
@@ -538,7 +537,7 @@ intptr_t TouchlineDlgProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lPa
       else if (id == kMw3 || id == kProfile3) ShowProfile(3);
       else if (id == kFontButton) OnTouchlineFontButton();
       else if (id == kShortMarket) ShowShortMarket();
-      else if (id == kMoversCombo && code == CBN_SELCHANGE) ShowMovers(ComboBox(Item(kMoversCombo)).CurSel(), true);
+      else if (id == kMoversCombo && code == CBN_SELCHANGE) ShowMovers(ComboBox(WatchItem(kMoversCombo)).CurSel(), true);
       else if (id == kGroupCombo && code == CBN_SELCHANGE) ShowMoversGroup();
       else if (id == kMarketsCombo && code == CBN_SELCHANGE) ChooseMarket();
       return 0;

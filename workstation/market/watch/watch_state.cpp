@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/window/window.h"
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/profile_master_files.h"
 #include "workstation/market/scrip_master_state.h"
@@ -40,6 +41,13 @@ ScripDetailRecord* WatchScripDetail(int32_t index) {
 
 int32_t WatchMarketSession() { return Watch().hooks.marketSession ? Watch().hooks.marketSession() : 0; }
 bool WatchWeek52Loaded() { return Watch().hooks.week52Loaded && Watch().hooks.week52Loaded(); }
+
+bool WatchShowsAuction() {
+  const WatchState& w = Watch();
+  return w.marketsCombo == 1 && w.activeProfile == 0 && !w.moversView;
+}
+
+platform::Hwnd WatchItem(int id) { return platform::GetDlgItem(Watch().window, id); }
 
 // Row k-1 of the index table holds index code k, as the reference price reads it.
 std::optional<int32_t> WatchIndexValue(int32_t indexCode) {

@@ -105,6 +105,11 @@ TouchlineRecord* WatchTouchline(int32_t index);
 ScripDetailRecord* WatchScripDetail(int32_t index);
 int32_t WatchMarketSession();
 bool WatchWeek52Loaded();
+// The touchline shows the auction view: "Auction" in the markets combo, the
+// first profile, no movers.
+bool WatchShowsAuction();
+// One of the touchline window's controls.
+platform::Hwnd WatchItem(int id);
 
 // The current value of index code k, row k-1 of the index table; empty for a
 // row not in use or without a value yet, so an index premium reads " ".

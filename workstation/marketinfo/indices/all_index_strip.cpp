@@ -20,7 +20,7 @@ using namespace platform;
 
 namespace {
 
-constexpr int kItemHeight = 20;
+constexpr int kStripRowHeight = 20;
 constexpr int kChangeRight = 261;
 constexpr uint32_t kAllIndexQueryReplyMessage = 3027;  // the index query's answer (1112)
 
@@ -91,7 +91,7 @@ intptr_t AllIndexDlgProc(Hwnd w, uint32_t message, WParam, LParam lParam) {
       return 1;
     }
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kItemHeight;
+      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kStripRowHeight;
       return 1;
     case WM_DRAWITEM:
       if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam))

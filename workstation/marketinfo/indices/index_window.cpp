@@ -28,7 +28,7 @@ using namespace platform;
 namespace {
 
 constexpr std::string_view kPositionName = "Index";
-constexpr int kItemHeight = 20;
+constexpr int kIndexRowHeight = 20;
 constexpr std::array<int32_t, 5> kEveryDependant = {1, 2, 11, 12, 15};
 constexpr std::array<const char*, 6> kHeaders = {"HIGH", "LOW", "OPEN", "CLOSE", "CURRENT", "%CHANGE"};
 
@@ -244,7 +244,7 @@ intptr_t IndexDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case WM_INITDIALOG: InitDialog(w); return 1;
     case WM_MEASUREITEM:
-      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kItemHeight;
+      if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kIndexRowHeight;
       return 1;
     case WM_DRAWITEM:
       if (const auto* item = reinterpret_cast<const DrawItemStruct*>(lParam);

@@ -5,17 +5,13 @@
 #include <string_view>
 
 #include "ipc/scrip_master_record.h"
+#include "protocol/byte_reader.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/market/watch/corporate_actions.h"
 
 namespace {
 
-template <size_t N>
-std::string_view Field(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
-
-std::string_view TrimmedEnd(std::string_view text) {
+std::string_view TrimmedLineEnd(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
     text.remove_suffix(1);
   return text;
@@ -29,27 +25,31 @@ int ParseCorporateActionText(int32_t scrip) {
   const auto& master = ScripMaster().scripMaster;
   if (scrip < 0 || static_cast<size_t>(scrip) >= master.size()) return 0;
   const ScripMasterRecord& s = master[static_cast<size_t>(scrip)];
-  const std::string_view text = Field(s.Purpose);
+  const std::string_view text = protocol::FixedText(s.Purpose);
   int count = 0;
   auto addRow = [&](std::string_view segment, std::string_view exDate) {
     if (static_cast<size_t>(count) >= rows.size()) return;
     CorporateActionRow& row = rows[static_cast<size_t>(count++)];
-    PutCorporateActionText(row.purpose, segment.size() > 3 ? TrimmedEnd(segment.substr(3)) : std::string_view{});
+    PutCorporateActionText(row.purpose, segment.size() > 3 ? TrimmedLineEnd(segment.substr(3)) : std::string_view{});
     PutCorporateActionText(row.exDate, ReverseDateParts(exDate));
-    PutCorporateActionText(row.bookClosureStart, ReverseDateParts(Field(s.BookClosureStart)));
-    PutCorporateActionText(row.bookClosureEnd, ReverseDateParts(Field(s.BookClosureEnd)));
-    PutCorporateActionText(row.recordDate, ReverseDateParts(Field(s.RecordDate)));
-    PutCorporateActionText(row.noDeliveryStart, ReverseDateParts(Field(s.NoDeliveryStart)));
-    PutCorporateActionText(row.noDeliveryEnd, ReverseDateParts(Field(s.NoDeliveryEnd)));
+    PutCorporateActionText(row.bookClosureStart, ReverseDateParts(protocol::FixedText(s.BookClosureStart)));
+    PutCorporateActionText(row.bookClosureEnd, ReverseDateParts(protocol::FixedText(s.BookClosureEnd)));
+    PutCorporateActionText(row.recordDate, ReverseDateParts(protocol::FixedText(s.RecordDate)));
+    PutCorporateActionText(row.noDeliveryStart, ReverseDateParts(protocol::FixedText(s.NoDeliveryStart)));
+    PutCorporateActionText(row.noDeliveryEnd, ReverseDateParts(protocol::FixedText(s.NoDeliveryEnd)));
   };
   struct Step {
     char letter;
     std::string_view code;
     std::string_view exDate;
   };
-  const Step steps[] = {{'B', "BC", Field(s.ExDividendDate)}, {'R', "RD", Field(s.ExDividendDate)},
-                        {'N', "ND", Field(s.ExDividendDate)}, {'X', "XD", Field(s.ExDividendDate)},
-                        {'X', "XR", Field(s.ExRightsDate)},   {'X', "XB", Field(s.ExBonusDate)}};
+  const std::string_view exDividend = protocol::FixedText(s.ExDividendDate);
+  const Step steps[] = {{'B', "BC", exDividend},
+                        {'R', "RD", exDividend},
+                        {'N', "ND", exDividend},
+                        {'X', "XD", exDividend},
+                        {'X', "XR", protocol::FixedText(s.ExRightsDate)},
+                        {'X', "XB", protocol::FixedText(s.ExBonusDate)}};
   // One position for every stage: a stage reads at most one segment from it.
   size_t at = 0;
   for (const Step& step : steps) {
@@ -66,7 +66,7 @@ int ParseCorporateActionText(int32_t scrip) {
   }
   if (count == 0 && !text.empty() && text.front() != ' ') {
     const size_t dash = text.find('-');
-    addRow(text.substr(0, dash), Field(s.ExDividendDate));
+    addRow(text.substr(0, dash), protocol::FixedText(s.ExDividendDate));
   }
   return count;
 }

@@ -33,16 +33,12 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kPositionName = "NewScripDetails";
+constexpr std::string_view kDeeperPositionName = "NewScripDetails";
 constexpr size_t kDepthRows = 10;
 
-std::unique_ptr<DeeperMarketState>& StatePointer() {
+std::unique_ptr<DeeperMarketState>& DeeperStatePointer() {
   static auto state = std::make_unique<DeeperMarketState>();
   return state;
-}
-
-bool IsScrip(int32_t index) {
-  return index >= 0 && static_cast<size_t>(index) < ScripMaster().scripMaster.size();
 }
 
 void Log(std::string_view line) { SessionLog("deeper market: " + std::string(line)); }
@@ -78,7 +74,7 @@ void ShowInHelp(int32_t index) {
   SelectScripInHelp(index);
 }
 
-void Reply(Hwnd w, WParam wParam, LParam lParam) {
+void DeeperReply(Hwnd w, WParam wParam, LParam lParam) {
   DeeperMarketState& s = DeeperMarket();
   s.rows.buy.count = s.rows.sell.count = 0;
   s.rows.buy.cumulative = s.rows.sell.cumulative = 0;
@@ -118,7 +114,7 @@ std::string Cell(size_t row, int column) {
   const Hwnd w = s.window;
   const int selected = w ? ComboBox(GetDlgItem(w, kDeeperScripList)).CurSel() : -1;
   const int32_t index = selected < 0 ? -1 : selected;
-  const ScripMasterRecord* r = IsScrip(index) ? &ScripMaster().scripMaster[static_cast<size_t>(index)] : nullptr;
+  const ScripMasterRecord* r = IsScripMasterIndex(index) ? &ScripMaster().scripMaster[static_cast<size_t>(index)] : nullptr;
   const bool currency = r && r->Segment == 'X';
   const bool spread = r && r->SpreadFlag == 1;
   const DeeperDepthRow& buy = s.rows.buy.rows[row];
@@ -171,13 +167,13 @@ void ChooseInList(Hwnd w, int id, uint32_t code) {
   SelectInLists(step.position);
   s.current = step.position;
   const auto data = static_cast<int32_t>(list.ItemData(step.position));
-  if (IsScrip(data)) ShowInHelp(data);
+  if (IsScripMasterIndex(data)) ShowInHelp(data);
 }
 
-void InitDialog(Hwnd w) {
+void InitDeeperDialog(Hwnd w) {
   DeeperMarketState& s = DeeperMarket();
   s.window = w;
-  RestoreWindowPosition(kPositionName, w);
+  RestoreWindowPosition(kDeeperPositionName, w);
   SetFocus(GetDlgItem(w, kDeeperScripList));
   for (const int id : {kDeeperScripList, kDeeperCodeList}) {
     const Hwnd list = GetDlgItem(w, id);
@@ -223,13 +219,13 @@ void Resize(Hwnd w, int width, int height) {
   place(kDeeperTotalSellBox, 70);
 }
 
-WndProc BaseProc(Hwnd list) {
+WndProc DeeperBaseProc(Hwnd list) {
   for (const auto& [hwnd, proc] : DeeperMarket().listProcs)
     if (hwnd == list) return proc;
   return nullptr;
 }
 
-void TypeAhead(Hwnd list, char typed) {
+void DeeperTypeAhead(Hwnd list, char typed) {
   DeeperMarketState& s = DeeperMarket();
   const Hwnd w = GetParent(list);
   const bool codeList = GetDlgCtrlID(list) == kDeeperCodeList;
@@ -272,14 +268,14 @@ const DialogTemplate NewDetails{
         dlg::EditText(kDeeperTotalSellBox, {122, 204, 50, 12}, ES_READONLY),
     }};
 
-DeeperMarketState& DeeperMarket() { return *StatePointer(); }
-void ResetDeeperMarket() { StatePointer() = std::make_unique<DeeperMarketState>(); }
+DeeperMarketState& DeeperMarket() { return *DeeperStatePointer(); }
+void ResetDeeperMarket() { DeeperStatePointer() = std::make_unique<DeeperMarketState>(); }
 
 Hwnd CreateDeeperMarketWindow(Hwnd mainWindow) { return CreateDialog(NewDetails, mainWindow, DeeperMarketDlgProc); }
 
 void RequestDeeperMarket(int32_t index) {
   DeeperMarketState& s = DeeperMarket();
-  if (!IsScrip(index) || !s.window) return;
+  if (!IsScripMasterIndex(index) || !s.window) return;
   protocol::DeeperMarketRequest request{protocol::kDeeperMarketCode, 0,
                                         ScripMaster().scripMaster[static_cast<size_t>(index)].ScripCode};
   const int slot =
@@ -304,9 +300,9 @@ void RequestDeeperMarket(int32_t index) {
 }
 
 LResult DeeperMarketComboTypeAheadProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
-  const WndProc base = BaseProc(list);
+  const WndProc base = DeeperBaseProc(list);
   if (message == WM_CHAR) {
-    TypeAhead(list, static_cast<char>(wParam & 0xFF));
+    DeeperTypeAhead(list, static_cast<char>(wParam & 0xFF));
     return 0;
   }
   if (message == WM_TIMER && (wParam == kDeeperScripTimer || wParam == kDeeperCodeTimer)) {
@@ -321,8 +317,8 @@ LResult DeeperMarketComboTypeAheadProc(Hwnd list, uint32_t message, WParam wPara
 intptr_t DeeperMarketDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   DeeperMarketState& s = DeeperMarket();
   switch (message) {
-    case WM_INITDIALOG: InitDialog(w); return 1;
-    case kDeeperMarketReplyMessage: Reply(w, wParam, lParam); return 1;
+    case WM_INITDIALOG: InitDeeperDialog(w); return 1;
+    case kDeeperMarketReplyMessage: DeeperReply(w, wParam, lParam); return 1;
     case ipc::AM_SHOW_WINDOW:
       if (IsWindowVisible(w)) {
         ShowWindow(w, SW_HIDE);
@@ -389,7 +385,7 @@ intptr_t DeeperMarketDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lPa
       SetFocus(w);
       return 0;
     case WM_DESTROY:
-      SaveWindowPosition(kPositionName, w);
+      SaveWindowPosition(kDeeperPositionName, w);
       KillTimer(w, kDeeperWaitTimer);
       for (const auto& [list, proc] : s.listProcs) SubclassWindow(list, proc);
       s.listProcs.clear();

@@ -4,16 +4,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "protocol/byte_reader.h"
 #include "workstation/market/details/scrip_type_ahead.h"
 
 namespace {
 
-template <size_t N>
-std::string_view Field(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
-
-std::string_view TrimmedEnd(std::string_view text) {
+std::string_view TrimmedBlanksEnd(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
 }
@@ -27,8 +23,12 @@ bool StartsWith(std::string_view field, std::string_view prefix) {
 std::vector<int32_t> BuildIsinIndex(const ScripMasterState& master) {
   std::vector<int32_t> index;
   for (size_t i = 0; i < master.scripMaster.size(); ++i)
-    if (!TrimmedEnd(Field(master.scripMaster[i].Isin)).empty()) index.push_back(static_cast<int32_t>(i));
+    if (!TrimmedBlanksEnd(protocol::FixedText(master.scripMaster[i].Isin)).empty()) index.push_back(static_cast<int32_t>(i));
   return index;
+}
+
+bool IsScripMasterIndex(int32_t index) {
+  return index >= 0 && static_cast<size_t>(index) < ScripMaster().scripMaster.size();
 }
 
 int32_t FindIsinPosition(std::span<const int32_t> isinIndex, int32_t scrip) {
@@ -74,7 +74,7 @@ HelpTypeAheadStep ScripHelpTypeAheadChar(HelpTypeAhead& state, HelpList list, ch
     case HelpList::kScripName:
       for (; state.searchStart < scrips.size(); ++state.searchStart) {
         const ScripMasterRecord& r = scrips[state.searchStart];
-        const std::string_view field = list == HelpList::kScripId ? Field(r.ScripId) : Field(r.ScripName);
+        const std::string_view field = list == HelpList::kScripId ? protocol::FixedText(r.ScripId) : protocol::FixedText(r.ScripName);
         if (StartsWith(field, prefix)) {
           step.scrip = step.position = static_cast<int32_t>(state.searchStart);
           return step;
@@ -99,7 +99,7 @@ HelpTypeAheadStep ScripHelpTypeAheadChar(HelpTypeAhead& state, HelpList list, ch
       for (; state.searchStart < isinIndex.size(); ++state.searchStart) {
         const int32_t at = isinIndex[state.searchStart];
         if (at < 0 || static_cast<size_t>(at) >= scrips.size()) continue;
-        if (StartsWith(Field(scrips[static_cast<size_t>(at)].Isin), prefix)) {
+        if (StartsWith(protocol::FixedText(scrips[static_cast<size_t>(at)].Isin), prefix)) {
           step.scrip = at;
           step.position = static_cast<int32_t>(state.searchStart);
           return step;

@@ -19,6 +19,8 @@
 #include "workstation/market/scrip_master_state.h"
 
 std::vector<int32_t> BuildIsinIndex(const ScripMasterState& master);
+// `index` names a record of the loaded scrip master.
+bool IsScripMasterIndex(int32_t index);
 // The position of scrip master index `scrip` in the ascending ISIN index, or -1.
 int32_t FindIsinPosition(std::span<const int32_t> isinIndex, int32_t scrip);
 

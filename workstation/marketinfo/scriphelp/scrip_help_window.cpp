@@ -35,10 +35,10 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kPositionName = "ScripHelp";
+constexpr std::string_view kHelpPositionName = "ScripHelp";
 constexpr int kScripLists[] = {kHelpScripIdList, kHelpScripCodeList, kHelpScripNameList};
 
-std::unique_ptr<ScripHelpState>& StatePointer() {
+std::unique_ptr<ScripHelpState>& HelpStatePointer() {
   static auto state = std::make_unique<ScripHelpState>();
   return state;
 }
@@ -47,10 +47,6 @@ int Box(Hwnd owner, std::string_view text, std::string_view caption, uint32_t ty
   const ScripHelpHooks& h = ScripHelp().hooks;
   if (h.showBox) return h.showBox(owner, text, caption, type);
   return MessageBox(owner, text, caption, type);
-}
-
-bool IsScrip(int32_t index) {
-  return index >= 0 && static_cast<size_t>(index) < ScripMaster().scripMaster.size();
 }
 
 HelpList ListOf(int id) {
@@ -72,7 +68,7 @@ void StepDone() { HostLink().workspaceLoadAck.Set(); }
 // scrip's rates: an equity's own, a contract's from its search row.
 void ShowMargins(int32_t index, char target) {
   const ScripMasterState& master = ScripMaster();
-  if (!IsScrip(index)) return;
+  if (!IsScripMasterIndex(index)) return;
   const ScripMasterRecord& r = master.scripMaster[static_cast<size_t>(index)];
   if (r.Segment == 'E') {
     ShowScripMarginPercent(index, target);
@@ -181,7 +177,7 @@ void ChooseInScripList(Hwnd w, int id, uint32_t code) {
   if (!step.apply) return;
   SelectInScripLists(step.position);
   const auto data = static_cast<int32_t>(list.ItemData(step.position));
-  if (!IsScrip(data)) return;
+  if (!IsScripMasterIndex(data)) return;
   s.current = data;
   ShowAndSelect(data);
 }
@@ -196,13 +192,13 @@ void ChooseIsin(Hwnd w) {
 
 void OpenResearchPage() {
   ScripHelpState& s = ScripHelp();
-  if (!IsScrip(s.current) || !s.hooks.openReportPage.Available()) return;
+  if (!IsScripMasterIndex(s.current) || !s.hooks.openReportPage.Available()) return;
   s.hooks.openReportPage(ScripHelpResearchPath(HostLink().memberId, HostLink().traderId));
 }
 
 // ---- The VaR download ----
 
-void Reply(Hwnd w, WParam wParam, LParam lParam) {
+void HelpReply(Hwnd w, WParam wParam, LParam lParam) {
   ScripHelpState& s = ScripHelp();
   bool failed = wParam == ipc::AM_REQUEST_FAILED || lParam == 0;
   if (!failed) {
@@ -256,7 +252,7 @@ void End(Hwnd w, LParam lParam) {
 
 void DrawIsinItem(const DrawItemStruct& item) {
   const auto index = static_cast<int32_t>(item.itemData);
-  if (!item.hDC || !IsScrip(index)) return;
+  if (!item.hDC || !IsScripMasterIndex(index)) return;
   const ScripMasterRecord& r = ScripMaster().scripMaster[static_cast<size_t>(index)];
   std::string text(r.Isin, strnlen(r.Isin, sizeof r.Isin));
   PadString(text, ' ', 20);
@@ -315,7 +311,7 @@ void SetUpCorporateActionList(Hwnd w) {
     list.InsertCallbackItem(static_cast<int>(i), static_cast<LParam>(i));
 }
 
-void InitDialog(Hwnd w) {
+void InitHelpDialog(Hwnd w) {
   ScripHelpState& s = ScripHelp();
   s.window = w;
   for (const int id : {kHelpScripIdList, kHelpScripCodeList, kHelpScripNameList, kHelpIsinList}) {
@@ -341,16 +337,16 @@ void InitDialog(Hwnd w) {
   SetText(kHelpVersionBox, info.versionRelease);
   SetText(kHelpUpdationBox, info.lastUpdation);
   if (count > 0) FillFields(0, false);
-  RestoreWindowPosition(kPositionName, w);
+  RestoreWindowPosition(kHelpPositionName, w);
 }
 
-WndProc BaseProc(Hwnd list) {
+WndProc HelpBaseProc(Hwnd list) {
   for (const auto& [hwnd, proc] : ScripHelp().listProcs)
     if (hwnd == list) return proc;
   return nullptr;
 }
 
-void TypeAhead(Hwnd list, char typed) {
+void TypeAheadInHelpList(Hwnd list, char typed) {
   ScripHelpState& s = ScripHelp();
   const Hwnd w = GetParent(list);
   const HelpList which = ListOf(GetDlgCtrlID(list));
@@ -435,14 +431,14 @@ const DialogTemplate SCRIPHELP{
         dlg::PushButton("&Close", kHelpCloseButton, {210, 272, 50, 14}),
     }};
 
-ScripHelpState& ScripHelp() { return *StatePointer(); }
-void ResetScripHelp() { StatePointer() = std::make_unique<ScripHelpState>(); }
+ScripHelpState& ScripHelp() { return *HelpStatePointer(); }
+void ResetScripHelp() { HelpStatePointer() = std::make_unique<ScripHelpState>(); }
 
 Hwnd CreateScripHelpWindow(Hwnd mainWindow) { return CreateDialog(SCRIPHELP, mainWindow, ScripHelpDlgProc); }
 
 void ShowScripInHelp(int32_t index) {
   ScripHelpState& s = ScripHelp();
-  if (!IsScrip(index)) return;
+  if (!IsScripMasterIndex(index)) return;
   SelectInScripLists(index);
   s.current = index;
   FillFields(index, true);
@@ -459,21 +455,21 @@ void ShowHelpSelectionAgain() {
 int SelectScripInHelp(int32_t index) {
   ScripHelpState& s = ScripHelp();
   if (!s.window) return -1;
-  const int position = IsScrip(index) ? FindIsinPosition(s.isinIndex, index) : -1;
+  const int position = IsScripMasterIndex(index) ? FindIsinPosition(s.isinIndex, index) : -1;
   return ComboBox(GetDlgItem(s.window, kHelpIsinList)).SetCurSel(position);
 }
 
 std::string ScripHelpResearchPath(int32_t memberId, int32_t traderId) {
   const ScripHelpState& s = ScripHelp();
-  const int32_t code = IsScrip(s.current) ? ScripMaster().scripMaster[static_cast<size_t>(s.current)].ScripCode : 0;
+  const int32_t code = IsScripMasterIndex(s.current) ? ScripMaster().scripMaster[static_cast<size_t>(s.current)].ScripCode : 0;
   return "/kdpreports/Tavrenal.aspx?sc=" + std::to_string(code) + "&memid=" + std::to_string(memberId) +
          "&trdid=" + std::to_string(traderId);
 }
 
 LResult ScripHelpComboTypeAheadProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
-  const WndProc base = BaseProc(list);
+  const WndProc base = HelpBaseProc(list);
   if (message == WM_CHAR) {
-    TypeAhead(list, static_cast<char>(wParam & 0xFF));
+    TypeAheadInHelpList(list, static_cast<char>(wParam & 0xFF));
     return 0;
   }
   if (message == WM_TIMER) {
@@ -490,10 +486,10 @@ LResult ScripHelpComboTypeAheadProc(Hwnd list, uint32_t message, WParam wParam, 
 intptr_t ScripHelpDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   ScripHelpState& s = ScripHelp();
   switch (message) {
-    case WM_INITDIALOG: InitDialog(w); return 1;
+    case WM_INITDIALOG: InitHelpDialog(w); return 1;
     case ipc::AM_SHOW_WINDOW: Toggle(w); return 1;
     case WM_CLOSE: Toggle(w); return 1;
-    case kScripHelpReplyMessage: Reply(w, wParam, lParam); return 1;
+    case kScripHelpReplyMessage: HelpReply(w, wParam, lParam); return 1;
     case kScripHelpPageMessage: Page(lParam); return 1;
     case kScripHelpEndMessage: End(w, lParam); return 1;
     case WM_COMMAND: {
@@ -541,7 +537,7 @@ intptr_t ScripHelpDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam
       SetFocus(w);
       return 0;
     case WM_DESTROY:
-      SaveWindowPosition(kPositionName, w);
+      SaveWindowPosition(kHelpPositionName, w);
       for (const auto& [list, proc] : s.listProcs) SubclassWindow(list, proc);
       s.listProcs.clear();
       s.window = 0;
