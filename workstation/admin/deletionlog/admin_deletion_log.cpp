@@ -16,7 +16,7 @@ constexpr uint8_t kLogFileType = 'J';
 constexpr size_t kChecksumBytes = 4;
 constexpr size_t kHeaderBytes = sizeof(protocol::ExportFileHeader);
 
-AdminDeletionLogServices DefaultServices() {
+AdminDeletionLogServices DefaultDeletionLogServices() {
   AdminDeletionLogServices v;
   v.scripId = [](int32_t, std::string&) { return false; };
   v.showBox = [](std::string_view, std::string_view) {};
@@ -26,10 +26,10 @@ AdminDeletionLogServices DefaultServices() {
   return v;
 }
 
-std::unique_ptr<AdminDeletionLogState>& Pointer() {
+std::unique_ptr<AdminDeletionLogState>& DeletionLogPointer() {
   static auto state = [] {
     auto s = std::make_unique<AdminDeletionLogState>();
-    s->services = DefaultServices();
+    s->services = DefaultDeletionLogServices();
     return s;
   }();
   return state;
@@ -67,12 +67,12 @@ std::string EntryBytes(const AdminDeletionLogState& s) {
 
 }  // namespace
 
-AdminDeletionLogState& AdminDeletionLog() { return *Pointer(); }
+AdminDeletionLogState& AdminDeletionLog() { return *DeletionLogPointer(); }
 
 void ResetAdminDeletionLog() {
   auto fresh = std::make_unique<AdminDeletionLogState>();
-  fresh->services = DefaultServices();
-  Pointer() = std::move(fresh);
+  fresh->services = DefaultDeletionLogServices();
+  DeletionLogPointer() = std::move(fresh);
 }
 
 bool ReadAdminDeletionReply(const uint8_t* reply, size_t length, AdminDeletionReply& out) {

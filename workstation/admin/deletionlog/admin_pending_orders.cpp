@@ -22,7 +22,7 @@ namespace {
 constexpr size_t kMessageLength = 39;
 constexpr size_t kDownloadEndLength = 8;
 
-AdminPendingOrderServices DefaultServices() {
+AdminPendingOrderServices DefaultPendingOrderServices() {
   AdminPendingOrderServices v;
   v.sendRequest = [](const void*, int, platform::Hwnd) { return -1; };
   v.showBox = [](platform::Hwnd, std::string_view, std::string_view, uint32_t) { return platform::IDOK; };
@@ -34,10 +34,10 @@ AdminPendingOrderServices DefaultServices() {
   return v;
 }
 
-std::unique_ptr<AdminPendingOrdersState>& Pointer() {
+std::unique_ptr<AdminPendingOrdersState>& PendingOrdersPointer() {
   static auto state = [] {
     auto s = std::make_unique<AdminPendingOrdersState>();
-    s->services = DefaultServices();
+    s->services = DefaultPendingOrderServices();
     return s;
   }();
   return state;
@@ -62,12 +62,12 @@ int Order(T a, T b) {
 
 }  // namespace
 
-AdminPendingOrdersState& AdminPendingOrders() { return *Pointer(); }
+AdminPendingOrdersState& AdminPendingOrders() { return *PendingOrdersPointer(); }
 
 void ResetAdminPendingOrders() {
   auto fresh = std::make_unique<AdminPendingOrdersState>();
-  fresh->services = DefaultServices();
-  Pointer() = std::move(fresh);
+  fresh->services = DefaultPendingOrderServices();
+  PendingOrdersPointer() = std::move(fresh);
 }
 
 void SetAdminPendingOrderMessage(std::string_view text, size_t row) {

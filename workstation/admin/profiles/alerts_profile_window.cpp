@@ -31,8 +31,8 @@ namespace {
 constexpr const char* kAlertsFilter = "Alert Files(*.apr)|*.apr|";
 constexpr uint32_t kScripList = CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | WS_VSCROLL | WS_TABSTOP;
 
-Hwnd gWindow = 0;
-std::vector<AlertsInfoRecord> gWorking;
+Hwnd gAlertsWindow = 0;
+std::vector<AlertsInfoRecord> gAlertsWorking;
 std::vector<std::string> gIds;
 std::vector<std::string_view> gIdViews;
 int gCurrent = 0;
@@ -41,17 +41,17 @@ bool gInvalidNote = false;
 AlertsScripSearch gSearch;
 WndProc gListProc = nullptr;
 
-AlertsProfileHooks& H() { return AlertsProfileSeams(); }
+AlertsProfileHooks& AlertsHooks() { return AlertsProfileSeams(); }
 
-void Reply(Hwnd w, std::string_view text) { SetDlgItemText(w, kAlertsReplyLine, text); }
+void AlertsReply(Hwnd w, std::string_view text) { SetDlgItemText(w, kAlertsReplyLine, text); }
 bool Checked(Hwnd w, int id) { return IsDlgButtonChecked(w, id) == BST_CHECKED; }
 
 AlertsRowValues Current() {
-  return gCurrent >= 0 && size_t(gCurrent) < gWorking.size() ? ReadAlertsRow(gWorking[size_t(gCurrent)])
+  return gCurrent >= 0 && size_t(gCurrent) < gAlertsWorking.size() ? ReadAlertsRow(gAlertsWorking[size_t(gCurrent)])
                                                                : AlertsRowValues{};
 }
 void Store(const AlertsRowValues& v) {
-  if (gCurrent >= 0 && size_t(gCurrent) < gWorking.size()) gWorking[size_t(gCurrent)] = MakeAlertsRow(v);
+  if (gCurrent >= 0 && size_t(gCurrent) < gAlertsWorking.size()) gAlertsWorking[size_t(gCurrent)] = MakeAlertsRow(v);
 }
 
 void ShowPrice(Hwnd w, int box, int edit, double price) {
@@ -75,8 +75,8 @@ void ShowAlertsRow(Hwnd w) {
 
 void ChooseScrip(Hwnd w, int index) {
   gInvalidNote = false;
-  Reply(w, "");
-  if (index < 0 || size_t(index) >= gWorking.size() || index == gCurrent) return;
+  AlertsReply(w, "");
+  if (index < 0 || size_t(index) >= gAlertsWorking.size() || index == gCurrent) return;
   gCurrent = index;
   ShowAlertsRow(w);
 }
@@ -103,7 +103,7 @@ constexpr DeviationField kOffer{kAlertsOfferBox, kAlertsOfferEdit, &AlertsRowVal
 
 void Refuse(Hwnd w, const char* text) {
   MessageBeep(MB_OK);
-  Reply(w, text);
+  AlertsReply(w, text);
   gInvalidNote = true;
 }
 
@@ -116,13 +116,13 @@ void PriceBox(Hwnd w, const PriceField& f) {
   SetDlgItemText(w, f.edit, "");
   v.*f.price = 0;
   Store(v);
-  Reply(w, "");
+  AlertsReply(w, "");
   gInvalidNote = false;
 }
 
 void PriceLeft(Hwnd w, const PriceField& f) {
   if (!Checked(w, f.box)) return;
-  Reply(w, "");
+  AlertsReply(w, "");
   const std::optional<double> value = AlertPriceValue(GetDlgItemText(w, f.edit).substr(0, kAlertPriceChars));
   if (!value) return Refuse(w, f.invalid);
   AlertsRowValues v = Current();
@@ -139,7 +139,7 @@ void DeviationBox(Hwnd w, const DeviationField& f) {
   } else {
     SetDlgItemText(w, f.edit, "");
     v.*f.deviation = 0;
-    Reply(w, "");
+    AlertsReply(w, "");
     gInvalidNote = false;
   }
   Store(v);
@@ -147,7 +147,7 @@ void DeviationBox(Hwnd w, const DeviationField& f) {
 
 void DeviationLeft(Hwnd w, const DeviationField& f) {
   if (!Checked(w, f.box)) return;
-  Reply(w, "");
+  AlertsReply(w, "");
   const std::optional<uint32_t> value =
       AlertDeviationValue(GetDlgItemText(w, f.edit).substr(0, kAlertDeviationChars));
   if (!value) return Refuse(w, f.invalid);
@@ -165,43 +165,43 @@ bool TakeInvalidNote() {
 }
 
 // Written aside and renamed: a failed save keeps the file as it was.
-bool WriteTable(const std::string& path) {
-  return ReplaceFileContents(path, AlertsProfileFile::Bytes(gWorking)) == ReplaceOutcome::kReplaced;
+bool WriteAlertsTable(const std::string& path) {
+  return ReplaceFileContents(path, AlertsProfileFile::Bytes(gAlertsWorking)) == ReplaceOutcome::kReplaced;
 }
 
-void SaveAs(Hwnd w) {
+void SaveAlertsAs(Hwnd w) {
   if (TakeInvalidNote()) return;
   EnableProfilePageButtons(w, false, 0);
   if (MessageBox(w, "Do you want to save this ", "WARNING!!!", MB_YESNO | MB_ICONQUESTION) == IDYES) {
     std::string path;
     ChooseSaveFile(w, 15, path, 3);
     if (!path.empty()) {
-      if (!WriteTable(path))
+      if (!WriteAlertsTable(path))
         MessageBox(w, "Error Creating File", "!Error!", MB_OK | MB_ICONSTOP);
       else
-        Reply(w, "AlertProf saved in file:" + path);
+        AlertsReply(w, "AlertProf saved in file:" + path);
     }
   }
   EnableProfilePageButtons(w, true, 0);
 }
 
-void SaveDef(Hwnd w) {
+void SaveAlertsDef(Hwnd w) {
   if (TakeInvalidNote()) return;
   if (MessageBox(w, "Do you want to save this as Default", "WARNING!!!", MB_YESNO) != IDYES) return;
-  if (H().putAlertsInForce) H().putAlertsInForce(gWorking);
+  if (AlertsHooks().putAlertsInForce) AlertsHooks().putAlertsInForce(gAlertsWorking);
   const ResolvedPath path = ResolveInstallPath("Profile\\default.apr");
-  if (!path.ok() || !WriteTable(path.path.string()))
+  if (!path.ok() || !WriteAlertsTable(path.path.string()))
     MessageBox(w, "Error Creating File", "!Error!", MB_OK | MB_ICONSTOP);
 }
 
-void Load(Hwnd w) {
+void LoadAlerts(Hwnd w) {
   if (TakeInvalidNote()) return;
   EnableProfilePageButtons(w, false, 0);
   if (const std::optional<std::string> path = ChooseProfilePageFile(w, kAlertsFilter, "LoadString For Alerts Profile Failed")) {
     if (const std::optional<std::string> bytes = ReadWholeFile(*path)) {
       try {
         // Every scrip the file does not cover gets the default row.
-        gWorking = AlertsInScripOrder(gIdViews, AlertsProfileFile::Rows(*bytes, gIdViews.size()));
+        gAlertsWorking = AlertsInScripOrder(gIdViews, AlertsProfileFile::Rows(*bytes, gIdViews.size()));
       } catch (const std::bad_alloc&) {
         MessageBox(w, "Alerts Info : Memory Allocation Failure", "!Error!", MB_OK | MB_ICONSTOP);
       }
@@ -228,11 +228,12 @@ LResult AlertsScripListProc(Hwnd list, uint32_t message, WParam wParam, LParam l
 }
 
 bool Open(Hwnd w) {
-  gWindow = w;
-  gIds = H().scripIds ? H().scripIds() : std::vector<std::string>{};
+  gAlertsWindow = w;
+  gIds = AlertsHooks().scripIds ? AlertsHooks().scripIds() : std::vector<std::string>{};
   gIdViews.assign(gIds.begin(), gIds.end());
   try {
-    gWorking = AlertsInScripOrder(gIdViews, H().alertsInForce ? H().alertsInForce() : std::vector<AlertsInfoRecord>{});
+    gAlertsWorking = AlertsInScripOrder(
+        gIdViews, AlertsHooks().alertsInForce ? AlertsHooks().alertsInForce() : std::vector<AlertsInfoRecord>{});
   } catch (const std::bad_alloc&) {
     MessageBox(w, "GlobalAlloc for Alerts data info Failed", "", MB_OK);
     return false;
@@ -286,9 +287,9 @@ intptr_t AlertsProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
           Store(v);
           return 1;
         }
-        case kAlertsLoadButton: Load(w); return 1;
-        case kAlertsSaveDefButton: SaveDef(w); return 1;
-        case kAlertsSaveAsButton: SaveAs(w); return 1;
+        case kAlertsLoadButton: LoadAlerts(w); return 1;
+        case kAlertsSaveDefButton: SaveAlertsDef(w); return 1;
+        case kAlertsSaveAsButton: SaveAlertsAs(w); return 1;
         case IDCANCEL: EscapeProfileWindow(w); return 1;
         default: return 0;
       }
@@ -297,9 +298,9 @@ intptr_t AlertsProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
     case WM_DESTROY:
       KillTimer(w, kAlertsSearchTimer);
       SaveWindowPosition("AlertProfile", w);
-      gWorking.clear();
-      gWorking.shrink_to_fit();
-      if (gWindow == w) gWindow = 0;
+      gAlertsWorking.clear();
+      gAlertsWorking.shrink_to_fit();
+      if (gAlertsWindow == w) gAlertsWindow = 0;
       return 1;
     default: return 0;
   }
@@ -340,12 +341,12 @@ const DialogTemplate ALERTSPROFILE{
         dlg::EditText(kAlertsReplyLine, {34, 130, 210, 12}, ES_READONLY),
     }};
 
-Hwnd AlertsProfilePage() { return gWindow; }
-const std::vector<AlertsInfoRecord>& AlertsWorkingTable() { return gWorking; }
+Hwnd AlertsProfilePage() { return gAlertsWindow; }
+const std::vector<AlertsInfoRecord>& AlertsWorkingTable() { return gAlertsWorking; }
 
 Hwnd OpenAlertsProfilePage(Hwnd owner) {
-  if (gWindow == 0 || !IsWindow(gWindow)) CreateDialog(ALERTSPROFILE, owner, AlertsProfileDlgProc);
-  if (gWindow == 0 || !IsWindow(gWindow)) return 0;
-  ShowProfilePage(gWindow);
-  return gWindow;
+  if (gAlertsWindow == 0 || !IsWindow(gAlertsWindow)) CreateDialog(ALERTSPROFILE, owner, AlertsProfileDlgProc);
+  if (gAlertsWindow == 0 || !IsWindow(gAlertsWindow)) return 0;
+  ShowProfilePage(gAlertsWindow);
+  return gAlertsWindow;
 }

@@ -35,7 +35,7 @@ constexpr int kLoadErrorsWarningsId = 444;
 // The client list loaded at start-up and written by Save Def.
 constexpr const char* ClientProfileFile = "Profile\\default.ctp";
 
-Hwnd gWindow = 0;
+Hwnd gClientWindow = 0;
 bool gLoadErrorsOpen = false;
 
 const int kButtons[] = {kClientAddButton,    kClientChangeButton, kClientRemoveButton, kClientRemoveAllButton,
@@ -62,7 +62,7 @@ const DialogTemplate kClientLoadErrorsTemplate{
 const LoadFileErrorsForm kClientLoadErrorsForm{&kClientLoadErrorsTemplate, kLoadErrorsListId, kLoadErrorsTotalId,
                                                kLoadErrorsCountId, kLoadErrorsWarningsId, 0};
 
-void Reply(Hwnd w, std::string_view text) { SetDlgItemText(w, kClientReplyLine, text); }
+void ClientReply(Hwnd w, std::string_view text) { SetDlgItemText(w, kClientReplyLine, text); }
 
 void EnableButtons(Hwnd w, bool enable) {
   for (int id : kButtons) EnableWindow(GetDlgItem(w, id), enable);
@@ -97,9 +97,9 @@ ClientFields ReadEdits(Hwnd w) {
 }
 
 // A refusal beeps, says why and puts the focus on the field it names.
-bool Show(Hwnd w, const ClientEditOutcome& outcome) {
+bool ShowClientOutcome(Hwnd w, const ClientEditOutcome& outcome) {
   if (!outcome.done) MessageBeep(MB_OK);
-  Reply(w, outcome.reply);
+  ClientReply(w, outcome.reply);
   if (const int id = FocusId(outcome.focus); id != 0) SetFocus(GetDlgItem(w, id));
   return outcome.done;
 }
@@ -119,8 +119,8 @@ void ShowSelection(Hwnd w) {
   SetDlgItemText(w, kClientLastNameEdit, ClientField(row.Type));
 }
 
-void Add(Hwnd w) {
-  if (!Show(w, ClientProfiles().Add(ReadEdits(w)))) return;
+void AddClient(Hwnd w) {
+  if (!ShowClientOutcome(w, ClientProfiles().Add(ReadEdits(w)))) return;
   ClearEdits(w);
   Refresh(w);
   SetFocus(GetDlgItem(w, kClientList));
@@ -128,25 +128,25 @@ void Add(Hwnd w) {
 
 void Change(Hwnd w) {
   const std::vector<int> selected = List(w).SelectedItems();
-  if (!Show(w, ClientProfiles().Change(selected, ReadEdits(w)))) return;
+  if (!ShowClientOutcome(w, ClientProfiles().Change(selected, ReadEdits(w)))) return;
   const ShortClientListRow& row = ClientProfiles().Rows()[size_t(selected[0])];
   List(w).RedrawItems(selected[0], selected[0]);
   SetDlgItemText(w, kClientFirstNameEdit, ClientField(row.Name));
 }
 
-void Remove(Hwnd w, bool all) {
+void RemoveClients(Hwnd w, bool all) {
   if (all && !ClientProfiles().Rows().empty() &&
       MessageBox(w, "Confirm ?", "Remove All Clients -- ", MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
   const ClientEditOutcome outcome = all ? ClientProfiles().RemoveAll() : ClientProfiles().Remove(List(w).SelectedItems());
-  if (!Show(w, outcome)) return;
+  if (!ShowClientOutcome(w, outcome)) return;
   ClearEdits(w);
   Refresh(w);
 }
 
 void Apply(Hwnd w) {
   EnableButtons(w, false);
-  Reply(w, ClientProfiles().Apply());
+  ClientReply(w, ClientProfiles().Apply());
   if (Profiles().clientsApplied) Profiles().clientsApplied();
   EnableButtons(w, true);
 }
@@ -156,9 +156,9 @@ bool WriteClientFile(const std::filesystem::path& path) {
   return ReplaceFileContents(path, ClientProfiles().SaveText()) == ReplaceOutcome::kReplaced;
 }
 
-void SaveAs(Hwnd w) {
+void SaveClientsAs(Hwnd w) {
   EnableButtons(w, false);
-  Reply(w, "");
+  ClientReply(w, "");
   ProfileFileDialogOpen() = true;
   const std::optional<std::string> path = ChooseSaveFileByFilter(w, kClientFilterKind);
   ProfileFileDialogOpen() = false;
@@ -169,20 +169,20 @@ void SaveAs(Hwnd w) {
       char text[400];
       std::snprintf(text, sizeof text, "%ld %s %s", long(ClientProfiles().Rows().size()), "Client(s) stored in file: ",
                     path->c_str());
-      Reply(w, text);
+      ClientReply(w, text);
     }
   }
   InvalidateRect(List(w).Handle(), nullptr, true);
   EnableButtons(w, true);
 }
 
-void SaveDef(Hwnd w) {
+void SaveClientsDef(Hwnd w) {
   EnableButtons(w, false);
   const ResolvedPath path = ResolveInstallPath(ClientProfileFile);
   if (!path.ok() || !WriteClientFile(path.path))
     MessageBox(w, "Failure finding specified file", "Client Profile", MB_OK);
   else
-    Reply(w, "Client profile saved to default.ctp");
+    ClientReply(w, "Client profile saved to default.ctp");
   InvalidateRect(List(w).Handle(), nullptr, true);
   EnableButtons(w, true);
 }
@@ -197,7 +197,7 @@ void EndLoad(Hwnd w) {
 // "L&oad": a chosen client file, its refused lines in the load-errors window.
 void LoadClientFile(Hwnd w) {
   EnableButtons(w, false);
-  Reply(w, "");
+  ClientReply(w, "");
   gLoadErrorsOpen = true;
   CreateLoadFileErrorsBox(w, [w] { PostMessage(w, kClientLoadErrorsClosed, 0, 0); }, kClientLoadErrorsForm);
   ProfileFileDialogOpen() = true;
@@ -222,13 +222,13 @@ void LoadClientFile(Hwnd w) {
   BringWindowToTop(LoadFileErrorsBox());
   char text[64];
   std::snprintf(text, sizeof text, "%d Client(s) loaded from file", load.loaded);
-  Reply(w, text);
+  ClientReply(w, text);
   Refresh(w);
 }
 
 // 1165 and WM_CLOSE: show a hidden window; hide a visible one unless a file
 // dialog or the load errors are up.
-void ShowOrHide(Hwnd w) {
+void ShowOrHideClients(Hwnd w) {
   const bool busy = ProfileFileDialogOpen() || gLoadErrorsOpen;
   ShowOrHideProfileEditor(w, busy ? "Load/Save File or Error window open.Cannot close window." : "");
 }
@@ -250,7 +250,7 @@ intptr_t CellText(LParam lParam) {
 }
 
 void Initialise(Hwnd w) {
-  gWindow = w;
+  gClientWindow = w;
   // The store is filled once a run: the list in force lives from start-up to exit.
   static bool loaded = false;
   if (!loaded) {
@@ -276,16 +276,16 @@ intptr_t ClientProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
     case WM_INITDIALOG: Initialise(w); return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kClientAddButton: Add(w); return 1;
+        case kClientAddButton: AddClient(w); return 1;
         case kClientChangeButton: Change(w); return 1;
-        case kClientRemoveButton: Remove(w, false); return 1;
-        case kClientRemoveAllButton: Remove(w, true); return 1;
+        case kClientRemoveButton: RemoveClients(w, false); return 1;
+        case kClientRemoveAllButton: RemoveClients(w, true); return 1;
         case kClientLoadButton: LoadClientFile(w); return 1;
-        case kClientSaveAsButton: SaveAs(w); return 1;
-        case kClientSaveDefButton: SaveDef(w); return 1;
+        case kClientSaveAsButton: SaveClientsAs(w); return 1;
+        case kClientSaveDefButton: SaveClientsDef(w); return 1;
         case kClientApplyButton: Apply(w); return 1;
         case kClientReplyLine:
-          if (HIWORD(wParam) == EN_SETFOCUS) Reply(w, "");
+          if (HIWORD(wParam) == EN_SETFOCUS) ClientReply(w, "");
           return 1;
         case IDCANCEL: EscapeProfileWindow(w); return 1;
         default: return 0;
@@ -301,14 +301,14 @@ intptr_t ClientProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
       }
       return 0;
     }
-    case WM_CLOSE: ShowOrHide(w); return 1;
+    case WM_CLOSE: ShowOrHideClients(w); return 1;
     case WM_DESTROY:
       SaveWindowPosition("ClientProfile", w);
-      if (gWindow == w) gWindow = 0;
+      if (gClientWindow == w) gClientWindow = 0;
       return 1;
     default:
       if (message == ipc::AM_SHOW_HIDE) {
-        ShowOrHide(w);
+        ShowOrHideClients(w);
         return 1;
       }
       if (message == kClientLoadErrorsClosed) {
@@ -352,7 +352,7 @@ const DialogTemplate CLIENTPROFILE{
         dlg::EditText(kClientReplyLine, {32, 228, 302, 12}, ES_READONLY | ES_AUTOHSCROLL),
     }};
 
-Hwnd ClientProfilingWindow() { return gWindow; }
+Hwnd ClientProfilingWindow() { return gClientWindow; }
 
 void LoadDefaultClientProfile() {
   ClientProfileStore& store = ClientProfiles();
@@ -365,6 +365,6 @@ void LoadDefaultClientProfile() {
 }
 
 Hwnd CreateClientProfilingWindow(Hwnd mainWindow) {
-  if (gWindow != 0 && IsWindow(gWindow)) return gWindow;
+  if (gClientWindow != 0 && IsWindow(gClientWindow)) return gClientWindow;
   return CreateDialog(CLIENTPROFILE, mainWindow, ClientProfileDlgProc);
 }

@@ -33,8 +33,8 @@ namespace {
 constexpr const char* kSampleText = "ACC  1000.25  200";
 constexpr const char* kColourFilter = "Colour Files(*.cpr)|*.cpr|";
 
-Hwnd gWindow = 0;
-ColourTable gWorking{};
+Hwnd gColourWindow = 0;
+ColourTable gColourWorking{};
 HBrush gSampleBrush = 0;
 uint32_t gSampleText = 0;
 
@@ -42,7 +42,7 @@ int CurrentWindow(Hwnd w) { return ComboBox(GetDlgItem(w, kColourWindowsList)).C
 int CurrentElement(Hwnd w) { return ComboBox(GetDlgItem(w, kColourElementsList)).CurSel(); }
 
 void ShowSample(Hwnd w) {
-  const auto [background, text] = ColourSample(gWorking, CurrentWindow(w), CurrentElement(w));
+  const auto [background, text] = ColourSample(gColourWorking, CurrentWindow(w), CurrentElement(w));
   if (gSampleBrush) DeleteObject(gSampleBrush);
   gSampleBrush = CreateSolidBrush(background);
   gSampleText = text;
@@ -69,18 +69,19 @@ void SelectColour(Hwnd w) {
   info.hwndOwner = w;
   info.lpCustColors = custom;
   info.Flags = CC_FULLOPEN;
-  if (ChooseColor(&info)) gWorking[size_t(ColourWindows()[size_t(window)].row)][size_t(element)] = info.rgbResult;
+  if (ChooseColor(&info))
+    gColourWorking[size_t(ColourWindows()[size_t(window)].row)][size_t(element)] = info.rgbResult;
   ShowSample(w);
 }
 
 
-void Load(Hwnd w) {
+void LoadColours(Hwnd w) {
   EnableProfilePageButtons(w, false, 2);
   const std::optional<std::string> path = ChooseProfilePageFile(w, kColourFilter, "LoadString For Colours Profile Failed");
   if (!path) {
     // The dialog said why.
   } else if (const std::optional<std::string> contents = ReadWholeFile(*path)) {
-    ReadColourProfile(*contents, gWorking);
+    ReadColourProfile(*contents, gColourWorking);
     ChooseWindow(w, CurrentWindow(w));
   } else {
     MessageBox(w, "File cannot be opened", "", MB_OK);
@@ -89,14 +90,14 @@ void Load(Hwnd w) {
 }
 
 // Written aside and renamed: a failed save keeps the file in force.
-bool WriteTable(const std::string& path) {
-  return ReplaceFileContents(path, ColourProfileText(gWorking)) == ReplaceOutcome::kReplaced;
+bool WriteColourTable(const std::string& path) {
+  return ReplaceFileContents(path, ColourProfileText(gColourWorking)) == ReplaceOutcome::kReplaced;
 }
 
-void SaveDef(Hwnd w) {
+void SaveColoursDef(Hwnd w) {
   if (MessageBox(w, "Do you want to save this as Default", "WARNING!!!", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   const ResolvedPath path = ResolveInstallPath("Profile\\" + std::string(ColourProfileFile));
-  if (!path.ok() || !WriteTable(path.path.string())) {
+  if (!path.ok() || !WriteColourTable(path.path.string())) {
     MessageBox(w, "File cannot be opened", "", MB_OK);
     return;
   }
@@ -106,16 +107,16 @@ void SaveDef(Hwnd w) {
     ReadIniValue("TNS", "TIME & SALE", "", flag, sizeof flag, user.c_str());
     if (std::string_view(flag) == "Y") WriteIniValue("TNS", "TIME & SALE", "N", user.c_str());
   }
-  if (ColourProfileSeams().putColoursInForce) ColourProfileSeams().putColoursInForce(gWorking);
+  if (ColourProfileSeams().putColoursInForce) ColourProfileSeams().putColoursInForce(gColourWorking);
 }
 
-void SaveAs(Hwnd w) {
+void SaveColoursAs(Hwnd w) {
   EnableProfilePageButtons(w, false, 2);
   if (MessageBox(w, "Do you want to save this ", "WARNING!!!", MB_YESNO | MB_ICONQUESTION) == IDYES) {
     std::string path;
     ChooseSaveFile(w, 16, path, 3);
     if (!path.empty()) {
-      if (!WriteTable(path)) {
+      if (!WriteColourTable(path)) {
         MessageBox(w, "File cannot be opened", "", MB_OK);
       } else {
         MessageBox(w, "ColourProfiling saved in file : " + path, "Colour Profiling", MB_OK);
@@ -129,8 +130,8 @@ void SaveAs(Hwnd w) {
 intptr_t ColourProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      gWindow = w;
-      if (ColourProfileSeams().coloursInForce) gWorking = ColourProfileSeams().coloursInForce();
+      gColourWindow = w;
+      if (ColourProfileSeams().coloursInForce) gColourWorking = ColourProfileSeams().coloursInForce();
       ComboBox windows(GetDlgItem(w, kColourWindowsList));
       for (const ColourWindow& c : ColourWindows()) windows.AddString(c.name);
       windows.SetCurSel(0);
@@ -145,7 +146,7 @@ intptr_t ColourProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
       if (static_cast<Hwnd>(lParam) == GetDlgItem(w, kColourSample) && gSampleBrush) {
         const Hdc dc = reinterpret_cast<Hdc>(wParam);
         SetTextColor(dc, gSampleText);
-        SetBkColor(dc, ColourSample(gWorking, CurrentWindow(w), CurrentElement(w)).first);
+        SetBkColor(dc, ColourSample(gColourWorking, CurrentWindow(w), CurrentElement(w)).first);
         return static_cast<intptr_t>(gSampleBrush);
       }
       return 0;
@@ -158,9 +159,9 @@ intptr_t ColourProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
           if (HIWORD(wParam) == CBN_SELCHANGE) ShowSample(w);
           return 1;
         case kColourSelectButton: SelectColour(w); return 1;
-        case kColourLoadButton: Load(w); return 1;
-        case kColourSaveDefButton: SaveDef(w); return 1;
-        case kColourSaveAsButton: SaveAs(w); return 1;
+        case kColourLoadButton: LoadColours(w); return 1;
+        case kColourSaveDefButton: SaveColoursDef(w); return 1;
+        case kColourSaveAsButton: SaveColoursAs(w); return 1;
         case IDCANCEL: EscapeProfileWindow(w); return 1;
         default: return 0;
       }
@@ -169,7 +170,7 @@ intptr_t ColourProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
       SaveWindowPosition("COLOURPROFILE", w);
       if (gSampleBrush) DeleteObject(gSampleBrush);
       gSampleBrush = 0;
-      if (gWindow == w) gWindow = 0;
+      if (gColourWindow == w) gColourWindow = 0;
       return 1;
     default: return 0;
   }
@@ -201,11 +202,11 @@ const DialogTemplate COLOURPROFILE{
         dlg::PushButton("S&ave As", kColourSaveAsButton, {174, 96, 70, 14}),
     }};
 
-Hwnd ColourProfilePage() { return gWindow; }
-const ColourTable& ColourWorkingTable() { return gWorking; }
+Hwnd ColourProfilePage() { return gColourWindow; }
+const ColourTable& ColourWorkingTable() { return gColourWorking; }
 
 Hwnd OpenColourProfilePage(Hwnd owner) {
-  if (gWindow == 0 || !IsWindow(gWindow)) CreateDialog(COLOURPROFILE, owner, ColourProfileDlgProc);
-  ShowProfilePage(gWindow);
-  return gWindow;
+  if (gColourWindow == 0 || !IsWindow(gColourWindow)) CreateDialog(COLOURPROFILE, owner, ColourProfileDlgProc);
+  ShowProfilePage(gColourWindow);
+  return gColourWindow;
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-ColumnEditOutcome Refused(std::string text) { return {false, std::move(text), 9}; }
+ColumnEditOutcome RefusedColumnEdit(std::string text) { return {false, std::move(text), 9}; }
 
 }  // namespace
 
@@ -29,17 +29,18 @@ std::vector<std::string> ColumnProfile::SelectedCaptions() const {
 
 ColumnEditOutcome ColumnProfile::Add(int available) {
   if (available < 0 || size_t(available) >= captions_.size())
-    return Refused("Select column from Available Columns please");
+    return RefusedColumnEdit("Select column from Available Columns please");
   if (std::find(columns_.begin(), columns_.end(), uint16_t(available)) != columns_.end())
-    return Refused("Selected column has already been added");
-  if (columns_.size() + 1 >= kColumnListSlots) return Refused("Selected Columns Box is full");
+    return RefusedColumnEdit("Selected column has already been added");
+  if (columns_.size() + 1 >= kColumnListSlots) return RefusedColumnEdit("Selected Columns Box is full");
   columns_.push_back(uint16_t(available));
   return {true, "", 0};
 }
 
 ColumnEditOutcome ColumnProfile::Remove(int selected) {
-  if (columns_.empty()) return Refused("Selected Columns Box is empty");
-  if (selected < 0 || size_t(selected) >= columns_.size()) return Refused("Select column from Selected Columns please");
+  if (columns_.empty()) return RefusedColumnEdit("Selected Columns Box is empty");
+  if (selected < 0 || size_t(selected) >= columns_.size())
+    return RefusedColumnEdit("Select column from Selected Columns please");
   columns_.erase(columns_.begin() + selected);
   return {true, "", 0};
 }

@@ -32,16 +32,16 @@ namespace {
 
 constexpr const char* kColumnFilter = "Column Files(*.clp)|*.clp|";
 
-Hwnd gWindow = 0;
+Hwnd gColumnWindow = 0;
 std::unique_ptr<ColumnProfile> gProfile;
 
-ColumnProfileHooks& H() { return ColumnProfileSeams(); }
+ColumnProfileHooks& ColumnHooks() { return ColumnProfileSeams(); }
 
-void Reply(Hwnd w, std::string_view text) { SetDlgItemText(w, kColumnReplyLine, text); }
+void ColumnReply(Hwnd w, std::string_view text) { SetDlgItemText(w, kColumnReplyLine, text); }
 
-bool Show(Hwnd w, const ColumnEditOutcome& outcome) {
+bool ShowColumnOutcome(Hwnd w, const ColumnEditOutcome& outcome) {
   for (int i = 0; i < outcome.beeps; ++i) MessageBeep(MB_OK);
-  Reply(w, outcome.reply);
+  ColumnReply(w, outcome.reply);
   return outcome.done;
 }
 
@@ -54,12 +54,15 @@ void FillColumnProfileList(Hwnd w) {
 
 // As on opening: the masters read again, the active list copied, the lists filled.
 void Fill(Hwnd w) {
-  gProfile = std::make_unique<ColumnProfile>(H().touchlineCaptions ? H().touchlineCaptions() : std::vector<std::string>{});
-  const std::vector<uint16_t> active = H().activeColumns ? H().activeColumns() : std::vector<uint16_t>{};
+  gProfile = std::make_unique<ColumnProfile>(ColumnHooks().touchlineCaptions ? ColumnHooks().touchlineCaptions()
+                                                                              : std::vector<std::string>{});
+  const std::vector<uint16_t> active =
+      ColumnHooks().activeColumns ? ColumnHooks().activeColumns() : std::vector<uint16_t>{};
   gProfile->Take(active.data(), active.size());
   ComboBox windows(GetDlgItem(w, kColumnWindowList));
   windows.Reset();
-  for (const std::string& name : H().windowNames ? H().windowNames() : std::vector<std::string>{}) windows.AddString(name);
+  for (const std::string& name : ColumnHooks().windowNames ? ColumnHooks().windowNames() : std::vector<std::string>{})
+    windows.AddString(name);
   windows.SetCurSel(0);
   ListBox available(GetDlgItem(w, kColumnAvailableList));
   while (available.Count() > 0) available.DeleteString(0);
@@ -67,19 +70,20 @@ void Fill(Hwnd w) {
   FillColumnProfileList(w);
 }
 
-void Add(Hwnd w) {
+void AddColumn(Hwnd w) {
   ListBox available(GetDlgItem(w, kColumnAvailableList));
   const ColumnEditOutcome outcome = gProfile->Add(available.CurSel());
-  if (Show(w, outcome)) FillColumnProfileList(w);
+  if (ShowColumnOutcome(w, outcome)) FillColumnProfileList(w);
   available.SetCurSel(-1);
 }
 
-void Remove(Hwnd w) {
-  if (Show(w, gProfile->Remove(ListBox(GetDlgItem(w, kColumnSelectedList)).CurSel()))) FillColumnProfileList(w);
+void RemoveColumn(Hwnd w) {
+  if (ShowColumnOutcome(w, gProfile->Remove(ListBox(GetDlgItem(w, kColumnSelectedList)).CurSel())))
+    FillColumnProfileList(w);
 }
 
-void Load(Hwnd w) {
-  Reply(w, "");
+void LoadColumns(Hwnd w) {
+  ColumnReply(w, "");
   EnableProfilePageButtons(w, false, 1);
   const std::optional<std::string> path = ChooseProfilePageFile(w, kColumnFilter, "LoadString For Column Profile Failed");
   if (!path) {
@@ -98,9 +102,9 @@ bool Write(const std::filesystem::path& path) {
   return ReplaceFileContents(path, gProfile->FileBytes()) == ReplaceOutcome::kReplaced;
 }
 
-void SaveDef(Hwnd w) {
+void SaveColumnsDef(Hwnd w) {
   if (MessageBox(w, "Do you want to save as default ", "WARNING!!!", MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-  Reply(w, "");
+  ColumnReply(w, "");
   if (gProfile->Columns().empty()) {
     MessageBox(w, "Columns not Selected -> check selected columns list", "WARNING", MB_OK);
     SetFocus(w);
@@ -111,7 +115,7 @@ void SaveDef(Hwnd w) {
     MessageBox(w, "Error Creating File", "!Error!", MB_OK | MB_ICONSTOP);
     return;
   }
-  if (H().storeColumns) H().storeColumns(gProfile->Slots());
+  if (ColumnHooks().storeColumns) ColumnHooks().storeColumns(gProfile->Slots());
   // The touchline's saved widths belong to the old columns.
   if (const ResolvedPath widths = ResolveInstallPath("Profile\\Column.rsp"); widths.ok()) {
     std::error_code ignored;
@@ -120,10 +124,10 @@ void SaveDef(Hwnd w) {
   Fill(w);
 }
 
-void SaveAs(Hwnd w) {
+void SaveColumnsAs(Hwnd w) {
   EnableProfilePageButtons(w, false, 1);
   if (MessageBox(w, "Do you want to save this ", "WARNING!!!", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-    Reply(w, "");
+    ColumnReply(w, "");
     if (gProfile->Columns().empty()) {
       MessageBox(w, "Columns not Selected -> Check selected columns list", "WARNING", MB_OK);
     } else {
@@ -133,7 +137,7 @@ void SaveAs(Hwnd w) {
         if (!Write(path)) {
           MessageBox(w, "Error Creating File", "!Error!", MB_OK | MB_ICONSTOP);
         } else {
-          Reply(w, "ColumnProfiling saved in file : " + path);
+          ColumnReply(w, "ColumnProfiling saved in file : " + path);
         }
       }
     }
@@ -145,7 +149,7 @@ void SaveAs(Hwnd w) {
 intptr_t ColumnProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
   switch (message) {
     case WM_INITDIALOG:
-      gWindow = w;
+      gColumnWindow = w;
       Fill(w);
       TrimSystemMenu(w);
       RestoreWindowPosition("COLUMNPROFILE", w);
@@ -157,22 +161,22 @@ intptr_t ColumnProfileDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
           // Only the touchline has a column profile: every window shows its lists.
           if (HIWORD(wParam) == CBN_SELCHANGE) Fill(w);
           return 1;
-        case kColumnAddButton: Add(w); return 1;
-        case kColumnRemoveButton: Remove(w); return 1;
+        case kColumnAddButton: AddColumn(w); return 1;
+        case kColumnRemoveButton: RemoveColumn(w); return 1;
         case kColumnAddAllButton:
-          Show(w, gProfile->AddAll());
+          ShowColumnOutcome(w, gProfile->AddAll());
           FillColumnProfileList(w);
           return 1;
-        case kColumnLoadButton: Load(w); return 1;
-        case kColumnSaveDefButton: SaveDef(w); return 1;
-        case kColumnSaveAsButton: SaveAs(w); return 1;
+        case kColumnLoadButton: LoadColumns(w); return 1;
+        case kColumnSaveDefButton: SaveColumnsDef(w); return 1;
+        case kColumnSaveAsButton: SaveColumnsAs(w); return 1;
         case IDCANCEL: EscapeProfileWindow(w); return 1;
         default: return 0;
       }
     case WM_CLOSE: CloseProfilePage(w); return 1;
     case WM_DESTROY:
       SaveWindowPosition("COLUMNPROFILE", w);
-      if (gWindow == w) gWindow = 0;
+      if (gColumnWindow == w) gColumnWindow = 0;
       return 1;
     default: return 0;
   }
@@ -208,17 +212,18 @@ const DialogTemplate COLUMNPROFILE{
         dlg::EditText(kColumnReplyLine, {6, 190, 268, 12}, ES_READONLY),
     }};
 
-Hwnd ColumnProfilePage() { return gWindow; }
+Hwnd ColumnProfilePage() { return gColumnWindow; }
 
 void RefreshColumnProfilePage() {
-  if (gWindow == 0 || !gProfile) return;
-  const std::vector<uint16_t> active = H().activeColumns ? H().activeColumns() : std::vector<uint16_t>{};
+  if (gColumnWindow == 0 || !gProfile) return;
+  const std::vector<uint16_t> active =
+      ColumnHooks().activeColumns ? ColumnHooks().activeColumns() : std::vector<uint16_t>{};
   gProfile->Take(active.data(), active.size());
-  FillColumnProfileList(gWindow);
+  FillColumnProfileList(gColumnWindow);
 }
 
 Hwnd OpenColumnProfilePage(Hwnd owner) {
-  if (gWindow == 0 || !IsWindow(gWindow)) CreateDialog(COLUMNPROFILE, owner, ColumnProfileDlgProc);
-  ShowProfilePage(gWindow);
-  return gWindow;
+  if (gColumnWindow == 0 || !IsWindow(gColumnWindow)) CreateDialog(COLUMNPROFILE, owner, ColumnProfileDlgProc);
+  ShowProfilePage(gColumnWindow);
+  return gColumnWindow;
 }

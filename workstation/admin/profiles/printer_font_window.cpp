@@ -31,7 +31,7 @@ constexpr uint32_t kWmDevModeChange = 0x001B;
 // The selected font, one record, as OK writes it (readers compare the name without regard to case).
 constexpr const char* PrinterFontFile = "Profile\\font.sel";
 
-Hwnd gWindow = 0;
+Hwnd gPrinterFontWindow = 0;
 HBrush gBrush = 0;
 std::vector<PrinterFontRecord> gFonts;
 int gFamilyWidth = 16 * 6, gFaceWidth = 22 * 6;
@@ -181,7 +181,7 @@ void Measure(Hwnd w) {
 intptr_t PrinterFontDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case WM_INITDIALOG:
-      gWindow = w;
+      gPrinterFontWindow = w;
       SendDlgItemMessage(w, kPrinterFontList, LB_SETITEMHEIGHT, 0, 20);
       FillList(w);
       TrimSystemMenu(w);
@@ -210,7 +210,7 @@ intptr_t PrinterFontDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lPar
       EmptyList(w);
       if (gBrush) DeleteObject(gBrush);
       gBrush = 0;
-      if (gWindow == w) gWindow = 0;
+      if (gPrinterFontWindow == w) gPrinterFontWindow = 0;
       return 1;
     default:
       if (message == ipc::AM_SHOW_HIDE) {
@@ -254,10 +254,10 @@ const DialogTemplate FONTBOX{
         dlg::PushButton("&CANCEL", kPrinterFontCancel, {138, 128, 56, 14}),
     }};
 
-Hwnd PrinterFontWindow() { return gWindow; }
+Hwnd PrinterFontWindow() { return gPrinterFontWindow; }
 
 Hwnd CreatePrinterFontWindow(Hwnd mainWindow) {
-  if (gWindow != 0 && IsWindow(gWindow)) return gWindow;
+  if (gPrinterFontWindow != 0 && IsWindow(gPrinterFontWindow)) return gPrinterFontWindow;
   const Hwnd w = CreateDialog(FONTBOX, mainWindow, PrinterFontDlgProc);
   if (w == 0) {
     MessageBox(mainWindow, "CreateDialog failed", "***", MB_OK);

@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-Hwnd gWindow = 0;
+Hwnd gProfilesWindow = 0;
 
 const int kPageButtons[] = {kProfilesScripsButton, kProfilesColumnsButton, kProfilesColoursButton,
                             kProfilesAlertsButton, kProfilesClientsButton, kProfilesSettingsButton};
@@ -54,7 +54,7 @@ void Hide(Hwnd w) {
   DestroyWindow(w);
 }
 
-void ShowOrHide(Hwnd w) {
+void ShowOrHideProfiles(Hwnd w) {
   if (IsWindowVisible(w)) {
     Hide(w);
     return;
@@ -68,7 +68,7 @@ void ShowOrHide(Hwnd w) {
 intptr_t ProfilesDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      gWindow = w;
+      gProfilesWindow = w;
       const Hwnd orderSettings = Child("FASTOECONFIG");
       if (orderSettings != 0 && IsWindowVisible(orderSettings)) EnableWindow(GetDlgItem(w, kProfilesOrderButton), false);
       return 1;
@@ -89,14 +89,14 @@ intptr_t ProfilesDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
         case IDCANCEL: EscapeProfileWindow(w); return 1;
         default: return 0;
       }
-    case WM_CLOSE: ShowOrHide(w); return 1;
+    case WM_CLOSE: ShowOrHideProfiles(w); return 1;
     case WM_DESTROY:
-      if (gWindow == w) gWindow = 0;
+      if (gProfilesWindow == w) gProfilesWindow = 0;
       if (Profiles().forgetChildWindow) Profiles().forgetChildWindow("PROFILES");
       return 1;
     default:
       if (message == ipc::AM_SHOW_HIDE) {
-        ShowOrHide(w);
+        ShowOrHideProfiles(w);
         return 1;
       }
       return 0;
@@ -138,16 +138,16 @@ const DialogTemplate PROFILES{
         dlg::PushButton("O&rder", kProfilesOrderButton, {279, 3, 46, 14}),
     }};
 
-Hwnd ProfilesWindow() { return gWindow; }
+Hwnd ProfilesWindow() { return gProfilesWindow; }
 
 Hwnd CreateProfilesWindow(Hwnd mainWindow) {
-  if (gWindow != 0 && IsWindow(gWindow)) return gWindow;
+  if (gProfilesWindow != 0 && IsWindow(gProfilesWindow)) return gProfilesWindow;
   const Hwnd w = CreateDialog(PROFILES, mainWindow, ProfilesDlgProc);
   if (w == 0) MessageBox(mainWindow, " CREATION OF PROFILES DIALOG BOX FAILED", "", MB_OK);
   return w;
 }
 
 void EnableProfilesButtons(bool enable) {
-  if (gWindow == 0) return;
-  for (int id : kPageButtons) EnableWindow(GetDlgItem(gWindow, id), enable);
+  if (gProfilesWindow == 0) return;
+  for (int id : kPageButtons) EnableWindow(GetDlgItem(gProfilesWindow, id), enable);
 }

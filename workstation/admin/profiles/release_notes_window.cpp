@@ -15,7 +15,7 @@ using namespace platform;
 
 namespace {
 
-Hwnd gWindow = 0;
+Hwnd gReleaseNotesWindow = 0;
 
 void Continue(Hwnd w) {
   if (IsDlgButtonChecked(w, kReleaseNotesNoMore) == BST_CHECKED && Profiles().userFile) {
@@ -29,7 +29,7 @@ void Continue(Hwnd w) {
 intptr_t ReleaseDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      gWindow = w;
+      gReleaseNotesWindow = w;
       const ResolvedPath notes = ResolveInstallPath("\\Sub Systems\\RELNOTE");
       SetDlgItemText(w, kReleaseNotesText, notes.ok() ? ReadReleaseNotes(notes.path) : std::string());
       SetFocus(GetDlgItem(w, kReleaseNotesContinue));
@@ -45,7 +45,7 @@ intptr_t ReleaseDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
         default: return 0;
       }
     case WM_DESTROY:
-      if (gWindow == w) gWindow = 0;
+      if (gReleaseNotesWindow == w) gReleaseNotesWindow = 0;
       if (Profiles().forgetChildWindow) Profiles().forgetChildWindow("RELEASE");
       return 1;
     default: return 0;
@@ -80,7 +80,7 @@ const DialogTemplate RELEASE{
         dlg::DefPushButton("&Continue", kReleaseNotesContinue, {234, 160, 60, 14}),
     }};
 
-Hwnd ReleaseNoteWindow() { return gWindow; }
+Hwnd ReleaseNoteWindow() { return gReleaseNotesWindow; }
 
 int CreateReleaseNoteWindow(Hwnd mainWindow) {
   const Hwnd w = CreateDialog(RELEASE, mainWindow, ReleaseDlgProc);

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr const char* kFoeSection = "FOE Settings";
-constexpr const char* kOeSection = "OE Settings";
 constexpr const char* kBandKeys[5] = {"DPR_1", "DPR_2", "DPR_3", "DPR_4", "DPR_5"};
 constexpr const char* kBandDefaults[5] = {"5.0", "4.0", "3.0", "2.0", "1.0"};
 
@@ -56,7 +55,7 @@ size_t DecimalsOf(std::string_view text) {
   return dot == std::string_view::npos ? 0 : text.size() - dot - 1;
 }
 
-bool AllDigits(std::string_view text) { return text.find_first_not_of("0123456789") == std::string_view::npos; }
+bool DigitsOrEmpty(std::string_view text) { return text.find_first_not_of("0123456789") == std::string_view::npos; }
 
 bool Refuse() {
   platform::MessageBeep(platform::MB_OK);
@@ -140,14 +139,14 @@ FastOrderEntrySettings ReadFastOrderEntrySettings(const OrderEntrySettingsFiles&
 
 void ReadPriceReasonabilityRanges(const std::string& perTraderFile, FastOrderEntrySettings& settings) {
   for (int i = 0; i < 5; ++i) {
-    std::string band = Read(kOeSection, kBandKeys[i], perTraderFile, 11);
+    std::string band = Read(kOeSettingsSection, kBandKeys[i], perTraderFile, 11);
     if (!ValidateReasonabilityPercentText(band)) {
       band = kBandDefaults[i];
-      Write(kOeSection, kBandKeys[i], band, perTraderFile);
+      Write(kOeSettingsSection, kBandKeys[i], band, perTraderFile);
     }
     settings.reasonability[size_t(i)] = band;
   }
-  const std::string flag = Trim(Read(kOeSection, "DPRonFlag", perTraderFile, 6));
+  const std::string flag = Trim(Read(kOeSettingsSection, "DPRonFlag", perTraderFile, 6));
   settings.reasonabilityFlag =
       flag.empty() || flag == "0" ? kReasonabilityAlertOn : int16_t(std::atoi(flag.c_str()));
 }
@@ -160,7 +159,7 @@ bool WriteFastOrderEntrySettings(const OrderEntrySettingsFiles& files, const Fas
   ok = Write(kFoeSection, "Retention Type", s.retentionType, user) && ok;
   if (loggedOn) {
     const std::string& protectionFile = files.memberOrTraderZero ? user : files.perTraderFile;
-    ok = Write(kOeSection, "Market Protection", s.marketProtection, protectionFile) && ok;
+    ok = Write(kOeSettingsSection, "Market Protection", s.marketProtection, protectionFile) && ok;
     for (int i = 0; i < 5; ++i) ok = WriteReasonabilityBand(files.perTraderFile, i, s.reasonability[size_t(i)]) && ok;
     ok = WriteReasonabilityFlag(files.perTraderFile, s.reasonabilityFlag) && ok;
   }
@@ -175,16 +174,16 @@ bool WriteFastOrderEntrySettings(const OrderEntrySettingsFiles& files, const Fas
 
 bool WriteNormalOrderEntrySettings(const OrderEntrySettingsFiles& files, const FastOrderEntrySettings& s) {
   const std::string& protectionFile = files.memberOrTraderZero ? files.userFile : files.perTraderFile;
-  const bool protection = Write(kOeSection, "Market Protection", s.marketProtection, protectionFile);
+  const bool protection = Write(kOeSettingsSection, "Market Protection", s.marketProtection, protectionFile);
   return Write(kFoeSection, "Order Entry Type", s.orderEntryType, files.userFile) && protection;
 }
 
 bool WriteReasonabilityBand(const std::string& perTraderFile, int band, const std::string& text) {
-  return band >= 0 && band < 5 && Write(kOeSection, kBandKeys[band], text, perTraderFile);
+  return band >= 0 && band < 5 && Write(kOeSettingsSection, kBandKeys[band], text, perTraderFile);
 }
 
 bool WriteReasonabilityFlag(const std::string& perTraderFile, int16_t flag) {
-  return Write(kOeSection, "DPRonFlag", std::to_string(flag), perTraderFile);
+  return Write(kOeSettingsSection, "DPRonFlag", std::to_string(flag), perTraderFile);
 }
 
 bool ValidateRevealedQtyText(std::string& text) {
@@ -221,7 +220,7 @@ std::optional<FastEntryFault> CheckFastEntryFields(const FastEntryFields& f, boo
                                                    FastOrderEntrySettings& edit) {
   edit.orderEntryType = f.orderEntryType;
   // Quantity multiplier.
-  if (!AllDigits(f.quantityMultiplier))
+  if (!DigitsOrEmpty(f.quantityMultiplier))
     return FastEntryFault{"Quantity Multiplier : Illegal characters", FastEntryField::kQuantityMultiplier};
   const std::string multiplier = Trim(f.quantityMultiplier);
   if (multiplier.empty()) return FastEntryFault{"Quantity Multiplier : Invalid Qty", FastEntryField::kQuantityMultiplier};

@@ -18,6 +18,10 @@
 #include <string_view>
 #include <vector>
 
+// The per-trader file's section of the market protection, the bands and the
+// single order limits.
+inline constexpr const char* kOeSettingsSection = "OE Settings";
+
 inline constexpr int16_t kReasonabilityAlertOn = 33, kReasonabilityAlertOff = 44;
 // The result code of the last check.
 inline constexpr int kSettingsCheckPassed = 12, kSettingsCheckFailed = 13;

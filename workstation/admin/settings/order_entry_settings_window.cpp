@@ -27,13 +27,13 @@ constexpr int kMarketOrderGroup = 9194, kLimitOrderGroup = 9195;
 
 HBrush gBrushes[2] = {0, 0};
 
-OrderEntrySettingsHooks& H() { return OrderEntrySettingsSeams(); }
-OrderEntrySettingsState& S() { return OrderEntrySettings(); }
-bool LoggedOn() { return H().loggedOn && H().loggedOn(); }
-uint32_t TraderId() { return H().traderId ? H().traderId() : 0; }
-int16_t Category() { return H().userCategory ? H().userCategory() : 0; }
-bool AdministratorTrader() { return TraderId() == 0 || TraderId() == 200; }
-OrderEntrySettingsFiles Files() { return H().files ? H().files() : OrderEntrySettingsFiles{}; }
+OrderEntrySettingsHooks& OeHooks() { return OrderEntrySettingsSeams(); }
+OrderEntrySettingsState& OeState() { return OrderEntrySettings(); }
+bool OeLoggedOn() { return OeHooks().loggedOn && OeHooks().loggedOn(); }
+uint32_t OeTraderId() { return OeHooks().traderId ? OeHooks().traderId() : 0; }
+int16_t OeCategory() { return OeHooks().userCategory ? OeHooks().userCategory() : 0; }
+bool AdministratorTrader() { return OeTraderId() == 0 || OeTraderId() == 200; }
+OrderEntrySettingsFiles Files() { return OeHooks().files ? OeHooks().files() : OrderEntrySettingsFiles{}; }
 
 void Enable(Hwnd w, int id, bool enable) { EnableWindow(GetDlgItem(w, id), enable); }
 
@@ -58,7 +58,7 @@ void ErrorBox(Hwnd w, const std::string& text, int focus, uint32_t extra = 0) {
   MessageBeep(MB_OK);
   MessageBox(w, text, "Error", MB_OK | MB_ICONEXCLAMATION | extra);
   SetFocus(GetDlgItem(w, focus));
-  S().resultCode = kSettingsCheckFailed;
+  OeState().resultCode = kSettingsCheckFailed;
 }
 
 void LabelAlertButton(Hwnd w, int16_t flag) {
@@ -97,7 +97,7 @@ void ShowFields(Hwnd w, const FastOrderEntrySettings& s) {
 }
 
 void SetButtons(Hwnd w, bool editing) {
-  S().editing = editing;
+  OeState().editing = editing;
   SetDlgItemText(w, kFoeModifyButton, editing ? "&Apply" : "&Modify");
   SetDlgItemText(w, kFoeCloseButton, editing ? "&Cancel" : "&Close");
 }
@@ -111,11 +111,11 @@ void ViewMode(Hwnd w) {
   SetFocus(GetDlgItem(w, kFoeModifyButton));
 }
 
-bool LiveClientIsOwn() { return S().g_LiveFoeSettings.clientType == "OWN"; }
+bool LiveClientIsOwn() { return OeState().g_LiveFoeSettings.clientType == "OWN"; }
 
 void Modify(Hwnd w) {
-  const bool loggedOn = LoggedOn();
-  if (loggedOn && Category() == 0 && AdministratorTrader()) {
+  const bool loggedOn = OeLoggedOn();
+  if (loggedOn && OeCategory() == 0 && AdministratorTrader()) {
     // The administrator sets only the short-client check.
     Enable(w, kFoeLimitsApplyButton, true);
     Enable(w, kFoeWarningBox, true);
@@ -125,11 +125,11 @@ void Modify(Hwnd w) {
     SetDlgItemText(w, kFoeStatusLine, "");
     return;
   }
-  if (loggedOn && Category() != 0) return;
+  if (loggedOn && OeCategory() != 0) return;
   if (loggedOn) {
     Enable(w, kFoeMarketProtectionEdit, true);
     EnableSingleOrderLimitControls(w, true);
-    const FastOrderEntrySettings& live = S().g_LiveFoeSettings;
+    const FastOrderEntrySettings& live = OeState().g_LiveFoeSettings;
     EnableNewBands(w, live.reasonabilityFlag != kReasonabilityAlertOff);
     LabelAlertButton(w, live.reasonabilityFlag);
     Enable(w, kFoeAlertButton, true);
@@ -144,7 +144,7 @@ void Modify(Hwnd w) {
 }
 
 void AlertButton(Hwnd w) {
-  if (!S().editing) return;
+  if (!OeState().editing) return;
   const bool stop = AlertButtonShowsStop(w);
   EnableNewBands(w, !stop);
   LabelAlertButton(w, stop ? kReasonabilityAlertOff : kReasonabilityAlertOn);
@@ -154,7 +154,7 @@ float ValueOf(const std::string& text) { return static_cast<float>(std::strtod(t
 
 // "Normal" applied while logged on: the market protection and the type.
 bool ApplyNormal(Hwnd w) {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = OeState();
   const std::string field = GetDlgItemText(w, kFoeMarketProtectionEdit);
   if (const std::optional<std::string> fault = MarketProtectionEntryFault(field)) {
     ErrorBox(w, *fault, kFoeMarketProtectionEdit);
@@ -172,14 +172,14 @@ bool ApplyNormal(Hwnd w) {
     return false;
   }
   if (!ApplyPriceReasonabilityRanges(w, s.g_LiveFoeSettings.reasonabilityFlag)) return false;
-  if (H().applyFastOrderEntrySettings) H().applyFastOrderEntrySettings();
-  if (H().updateLimitCaptions) H().updateLimitCaptions();
+  if (OeHooks().applyFastOrderEntrySettings) OeHooks().applyFastOrderEntrySettings();
+  if (OeHooks().updateLimitCaptions) OeHooks().updateLimitCaptions();
   return true;
 }
 
 // "Normal" while not logged on: only the type can change; it is written and put in force.
 bool ApplyNormalLoggedOff(Hwnd w) {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = OeState();
   s.g_EditFoeSettings.orderEntryType = ListText(w, kFoeOrderEntryTypeList);
   FastOrderEntrySettings written = s.g_LiveFoeSettings;
   written.orderEntryType = s.g_EditFoeSettings.orderEntryType;
@@ -188,15 +188,15 @@ bool ApplyNormalLoggedOff(Hwnd w) {
     return false;
   }
   s.g_LiveFoeSettings.orderEntryType = written.orderEntryType;
-  if (H().applyFastOrderEntrySettings) H().applyFastOrderEntrySettings();
-  if (H().updateLimitCaptions) H().updateLimitCaptions();
+  if (OeHooks().applyFastOrderEntrySettings) OeHooks().applyFastOrderEntrySettings();
+  if (OeHooks().updateLimitCaptions) OeHooks().updateLimitCaptions();
   return true;
 }
 
 bool ApplyFast(Hwnd w) {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = OeState();
   if (!ValidateFastOrderEntrySettings(w)) return false;
-  const bool loggedOn = LoggedOn();
+  const bool loggedOn = OeLoggedOn();
   if (loggedOn && !ApplyPriceReasonabilityRanges(w, s.g_LiveFoeSettings.reasonabilityFlag)) return false;
   if (!loggedOn) {
     // Only a logged-on apply sets these: the live ones stay in force.
@@ -211,15 +211,15 @@ bool ApplyFast(Hwnd w) {
     return false;
   }
   s.g_LiveFoeSettings = s.g_EditFoeSettings;
-  if (H().applyFastOrderEntrySettings) H().applyFastOrderEntrySettings();
-  if (H().updateLimitCaptions) H().updateLimitCaptions();
+  if (OeHooks().applyFastOrderEntrySettings) OeHooks().applyFastOrderEntrySettings();
+  if (OeHooks().updateLimitCaptions) OeHooks().updateLimitCaptions();
   return true;
 }
 
 void Apply(Hwnd w) {
-  OrderEntrySettingsState& s = S();
-  const bool loggedOn = LoggedOn();
-  if (loggedOn && Category() == 0 && AdministratorTrader()) {
+  OrderEntrySettingsState& s = OeState();
+  const bool loggedOn = OeLoggedOn();
+  if (loggedOn && OeCategory() == 0 && AdministratorTrader()) {
     if (ApplyAdministratorShortClientCheck(w)) ReportOrderEntrySettingsApplied();
     return;
   }
@@ -234,47 +234,47 @@ void Apply(Hwnd w) {
 }
 
 void CloseOrCancel(Hwnd w) {
-  if (LoggedOn()) {
+  if (OeLoggedOn()) {
     LoadPriceReasonabilityRanges(w);
     ShowSingleOrderLimitSettings(w);
   }
   ShowAppliedOrderEntrySettings(w);
-  if (S().editing) {
+  if (OeState().editing) {
     ViewMode(w);
     SetDlgItemText(w, kFoeStatusLine, "");
     return;
   }
   ShowWindow(w, SW_HIDE);
-  if (H().enableProfilesOrderButton) H().enableProfilesOrderButton(true);
+  if (OeHooks().enableProfilesOrderButton) OeHooks().enableProfilesOrderButton(true);
 }
 
-void ShowOrHide(Hwnd w) {
+void ShowOrHideOeSettings(Hwnd w) {
   if (IsWindowVisible(w)) {
     ShowWindow(w, SW_HIDE);
-    if (H().enableProfilesOrderButton) H().enableProfilesOrderButton(true);
+    if (OeHooks().enableProfilesOrderButton) OeHooks().enableProfilesOrderButton(true);
     return;
   }
-  if (LoggedOn()) LoadPriceReasonabilityRanges(w);
+  if (OeLoggedOn()) LoadPriceReasonabilityRanges(w);
   ShowAppliedOrderEntrySettings(w);
-  if (LoggedOn()) ShowSingleOrderLimitSettings(w);
+  if (OeLoggedOn()) ShowSingleOrderLimitSettings(w);
   ViewMode(w);
-  if (H().enableProfilesOrderButton) H().enableProfilesOrderButton(false);
+  if (OeHooks().enableProfilesOrderButton) OeHooks().enableProfilesOrderButton(false);
   SetDlgItemText(w, kFoeStatusLine, "");
   ShowWindow(w, SW_SHOW);
   BringWindowToTop(w);
   SetFocus(GetDlgItem(w, kFoeModifyButton));
 }
 
-void Escape(Hwnd w) {
+void EscapeOeSettings(Hwnd w) {
   if (!IsWindowVisible(w)) return;
   Hwnd next = GetWindow(w, GW_HWNDNEXT);
   while (next != 0 && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
   if (next != 0) SetFocus(next);
-  ShowOrHide(w);
+  ShowOrHideOeSettings(w);
 }
 
-void Init(Hwnd w) {
-  OrderEntrySettingsState& s = S();
+void InitOeSettings(Hwnd w) {
+  OrderEntrySettingsState& s = OeState();
   s.window = w;
   Fill(w, kFoeClientTypeList, ClientTypeList());
   Fill(w, kFoeRetentionList, RetentionTypeList());
@@ -290,7 +290,7 @@ void Init(Hwnd w) {
     SendMessage(GetDlgItem(w, id), EM_LIMITTEXT, WParam(limit), 0);
   for (int i = 0; i < 5; ++i) SendMessage(GetDlgItem(w, kFoeNewBandBase + i), EM_LIMITTEXT, 3, 0);
   SetFocus(GetDlgItem(w, kFoeModifyButton));
-  if (H().applyFastOrderEntrySettings) H().applyFastOrderEntrySettings();
+  if (OeHooks().applyFastOrderEntrySettings) OeHooks().applyFastOrderEntrySettings();
   if (const HBitmap help = LoadBitmap(0, "FOE_HELP"); help != 0)
     SendDlgItemMessage(w, kFoeHelpButton, BM_SETIMAGE, IMAGE_BITMAP, LParam(help));
   for (int id : {kFoeOrderEntryTypeList, kFoeRevealedQtyEdit, kFoeRetentionList, kFoeMarketProtectionEdit,
@@ -324,28 +324,30 @@ intptr_t GroupCaptionColour(WParam wParam, LParam lParam, Hwnd w) {
 void Command(Hwnd w, int id, int code) {
   switch (id) {
     case kFoeModifyButton:
-      if (S().editing) Apply(w);
+      if (OeState().editing) Apply(w);
       else Modify(w);
       return;
     case kFoeCloseButton: CloseOrCancel(w); return;
     case kFoeHelpButton:
-      if (H().showHelp) H().showHelp("kdp32.hlp", 23);
+      if (OeHooks().showHelp) OeHooks().showHelp("kdp32.hlp", 23);
       return;
     case kFoeAlertButton: AlertButton(w); return;
     case kFoeOrderEntryTypeList:
-      if (code == CBN_SELCHANGE && S().editing) EnableFastEntryFields(w, ListText(w, kFoeOrderEntryTypeList) == "Fast");
+      if (code == CBN_SELCHANGE && OeState().editing)
+        EnableFastEntryFields(w, ListText(w, kFoeOrderEntryTypeList) == "Fast");
       return;
     case kFoeClientTypeList:
-      if ((code == CBN_SELCHANGE || code == CBN_CLOSEUP) && S().editing) OnClientTypeChanged(w);
+      if ((code == CBN_SELCHANGE || code == CBN_CLOSEUP) && OeState().editing) OnClientTypeChanged(w);
       return;
     case kFoeValueBox:
     case kFoeQtyBox:
     case kFoeWarningBox:
     case kFoeNotAllowedBox: OnSingleOrderLimitBox(w, id); return;
     case kFoeLimitsApplyButton:
-      if (ApplySingleOrderLimits(w) == kSettingsCheckPassed && !S().editing) Enable(w, kFoeLimitsApplyButton, false);
+      if (ApplySingleOrderLimits(w) == kSettingsCheckPassed && !OeState().editing)
+        Enable(w, kFoeLimitsApplyButton, false);
       return;
-    case IDCANCEL: Escape(w); return;
+    case IDCANCEL: EscapeOeSettings(w); return;
     default: return;
   }
 }
@@ -354,7 +356,7 @@ std::string gShownClientType;
 
 DialogItem Edit(int id, DlgRect r, uint32_t style = 0) { return dlg::EditText(id, r, style | ES_AUTOHSCROLL); }
 
-std::vector<DialogItem> Items() {
+std::vector<DialogItem> OeSettingsItems() {
   std::vector<DialogItem> items = {
       dlg::GroupBox("Fast Order Entry Settings", kFastEntryGroup, {4, 2, 250, 160}),
       dlg::LText("Default Order Entry :", -1, {10, 14, 90, 8}),
@@ -435,34 +437,34 @@ const DialogTemplate FASTOECONFIG{"FASTOECONFIG",
                                   WS_POPUP | WS_CAPTION | WS_SYSMENU,
                                   DlgRect{0, 0, 462, 230},
                                   DialogFont{"MS Sans Serif", 8},
-                                  Items()};
+                                  OeSettingsItems()};
 
 Hwnd CreateOrderEntrySettingsWindow(Hwnd mainWindow) {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = OeState();
   if (s.window != 0 && IsWindow(s.window)) return s.window;
   return CreateDialog(FASTOECONFIG, mainWindow, OrderEntrySettingsDlgProc);
 }
 
 intptr_t OrderEntrySettingsDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
-    case WM_INITDIALOG: Init(w); return 0;
+    case WM_INITDIALOG: InitOeSettings(w); return 0;
     case WM_CTLCOLORSTATIC: return GroupCaptionColour(wParam, lParam, w);
     case WM_COMMAND: Command(w, LOWORD(wParam), HIWORD(wParam)); return 1;
-    case WM_CLOSE: ShowOrHide(w); return 1;
+    case WM_CLOSE: ShowOrHideOeSettings(w); return 1;
     case WM_DESTROY:
       for (HBrush& brush : gBrushes) {
         if (brush != 0) DeleteObject(brush);
         brush = 0;
       }
-      if (S().window == w) S().window = 0;
+      if (OeState().window == w) OeState().window = 0;
       SaveWindowPosition(kWindowName, w);
-      if (H().profilesWindow) {
-        if (const Hwnd profiles = H().profilesWindow(); profiles != 0) SetFocus(profiles);
+      if (OeHooks().profilesWindow) {
+        if (const Hwnd profiles = OeHooks().profilesWindow(); profiles != 0) SetFocus(profiles);
       }
       return 1;
     default:
       if (message == ipc::AM_SHOW_HIDE) {
-        ShowOrHide(w);
+        ShowOrHideOeSettings(w);
         return 1;
       }
       return 0;
@@ -470,7 +472,7 @@ intptr_t OrderEntrySettingsDlgProc(Hwnd w, uint32_t message, WParam wParam, LPar
 }
 
 void LoadFastOrderEntrySettings(Hwnd w) {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = OeState();
   s.g_LiveFoeSettings = ReadFastOrderEntrySettings(Files());
   s.g_EditFoeSettings = s.g_LiveFoeSettings;
   s.g_nTouchLineFormat = std::atoi(s.g_LiveFoeSettings.touchLineFormat.c_str());
@@ -480,7 +482,7 @@ void LoadFastOrderEntrySettings(Hwnd w) {
 }
 
 int ValidateFastOrderEntrySettings(Hwnd w) {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = OeState();
   s.g_nTouchLineFormat = ComboBox(GetDlgItem(w, kFoeTouchLineFormatList)).CurSel();
   if (s.g_nTouchLineFormat < 0) s.g_nTouchLineFormat = 0;
   s.g_bFiveLakhCheck = IsDlgButtonChecked(w, kFoeFiveLakhBox) == BST_CHECKED ? 1 : 0;
@@ -494,7 +496,7 @@ int ValidateFastOrderEntrySettings(Hwnd w) {
   fields.clientId = GetDlgItemText(w, kFoeClientIdEdit);
   fields.keyStrokes = ListText(w, kFoeKeyStrokesList);
   fields.defaultFocus = ListText(w, kFoeDefaultFocusList);
-  if (const std::optional<FastEntryFault> fault = CheckFastEntryFields(fields, LoggedOn(), s.g_EditFoeSettings)) {
+  if (const std::optional<FastEntryFault> fault = CheckFastEntryFields(fields, OeLoggedOn(), s.g_EditFoeSettings)) {
     const int focus = fault->field == FastEntryField::kQuantityMultiplier ? kFoeQuantityMultiplierEdit
                       : fault->field == FastEntryField::kRevealedQty      ? kFoeRevealedQtyEdit
                       : fault->field == FastEntryField::kMarketProtection ? kFoeMarketProtectionEdit
@@ -508,7 +510,7 @@ int ValidateFastOrderEntrySettings(Hwnd w) {
   const bool warning = IsDlgButtonChecked(w, kFoeWarningBox) == BST_CHECKED;
   const bool notAllowed = IsDlgButtonChecked(w, kFoeNotAllowedBox) == BST_CHECKED;
   if ((warning || notAllowed) && fields.clientType != "OWN" &&
-      !(H().clientInShortList && H().clientInShortList(fields.clientType, client))) {
+      !(OeHooks().clientInShortList && OeHooks().clientInShortList(fields.clientType, client))) {
     if (notAllowed) {
       MessageBox(w, ShortClientRefusedText(client), "ERROR!", MB_OK | MB_ICONERROR | MB_DEFBUTTON2);
       SetFocus(GetDlgItem(w, kFoeClientIdEdit));
@@ -528,20 +530,20 @@ int ValidateFastOrderEntrySettings(Hwnd w) {
 }
 
 void SaveFastOrderEntrySettings() {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = OeState();
   s.g_EditFoeSettings.fiveLakhCheck = std::to_string(s.g_bFiveLakhCheck);
   s.g_EditFoeSettings.touchLineFormat = std::to_string(s.g_nTouchLineFormat);
-  WriteFastOrderEntrySettings(Files(), s.g_EditFoeSettings, LoggedOn());
+  WriteFastOrderEntrySettings(Files(), s.g_EditFoeSettings, OeLoggedOn());
 }
 
 void ShowAppliedOrderEntrySettings(Hwnd w) {
   if (w == 0) return;
-  ShowFields(w, S().g_LiveFoeSettings);
-  gShownClientType = S().g_LiveFoeSettings.clientType;
+  ShowFields(w, OeState().g_LiveFoeSettings);
+  gShownClientType = OeState().g_LiveFoeSettings.clientType;
 }
 
 void LoadPriceReasonabilityRanges(Hwnd w) {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = OeState();
   const OrderEntrySettingsFiles files = Files();
   if (files.perTraderFile.empty()) return;
   ReadPriceReasonabilityRanges(files.perTraderFile, s.g_LiveFoeSettings);
@@ -550,7 +552,7 @@ void LoadPriceReasonabilityRanges(Hwnd w) {
 }
 
 int ApplyPriceReasonabilityRanges(Hwnd w, int16_t flag) {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = OeState();
   const std::string file = Files().perTraderFile;
   for (int i = 0; i < 5; ++i) {
     std::string text = GetDlgItemText(w, kFoeNewBandBase + i);
@@ -588,7 +590,7 @@ void EnableFastEntryFields(Hwnd w, bool enable) {
 void EnableOrderEntrySettingFields(Hwnd w, bool enable) {
   EnableFastEntryFields(w, enable);
   Enable(w, kFoeOrderEntryTypeList, enable);
-  Enable(w, kFoeMarketProtectionEdit, enable && LoggedOn());
+  Enable(w, kFoeMarketProtectionEdit, enable && OeLoggedOn());
 }
 
 void OnClientTypeChanged(Hwnd w) {
@@ -605,16 +607,16 @@ void OnClientTypeChanged(Hwnd w) {
 }
 
 void ReportOrderEntrySettingsApplied() {
-  const Hwnd w = S().window;
+  const Hwnd w = OeState().window;
   MessageBox(w, "Order Entry Profile Setting Applied Successfully.!!", "Info", MB_OK | MB_ICONINFORMATION);
   if (w == 0) return;
   ViewMode(w);
 }
 
 void PublishMarketProtection() {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = OeState();
   const std::string text = s.g_LiveFoeSettings.marketProtection.substr(0, 4);
-  if (H().publishMarketProtection) H().publishMarketProtection(text, ValueOf(text));
+  if (OeHooks().publishMarketProtection) OeHooks().publishMarketProtection(text, ValueOf(text));
   if (s.window != 0) {
     EnableSingleOrderLimitControls(s.window, false);
     Enable(s.window, kFoeAlertButton, false);
@@ -638,7 +640,7 @@ Hwnd AddOrderEntrySettingsTooltip(Hwnd w, int control) {
 }
 
 void ShowMarketProtectionSetting(std::string_view text) {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = OeState();
   s.g_LiveFoeSettings.marketProtection = std::string(text.substr(0, 4));
   s.g_EditFoeSettings.marketProtection = s.g_LiveFoeSettings.marketProtection;
   if (s.window != 0) SetDlgItemText(s.window, kFoeMarketProtectionEdit, s.g_LiveFoeSettings.marketProtection);

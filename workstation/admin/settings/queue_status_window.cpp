@@ -13,7 +13,7 @@ using namespace platform;
 
 namespace {
 
-Hwnd gWindow = 0;
+Hwnd gQueueWindow = 0;
 
 void ShowValues(Hwnd w) {
   const QueuePositions positions = QueueStatus().positions ? QueueStatus().positions() : QueuePositions{};
@@ -22,7 +22,7 @@ void ShowValues(Hwnd w) {
     SetDlgItemInt(w, kQueueStatusFields[i], static_cast<uint32_t>(values[i]), true);
 }
 
-void ShowOrHide(Hwnd w) {
+void ShowOrHideQueueStatus(Hwnd w) {
   if (IsWindowVisible(w)) {
     ShowWindow(w, SW_HIDE);
     return;
@@ -56,12 +56,12 @@ QueueStatusHooks& QueueStatus() {
 intptr_t QueueStatusDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
   switch (message) {
     case WM_INITDIALOG:
-      gWindow = w;
+      gQueueWindow = w;
       ShowValues(w);
       SetTimer(w, kQueueStatusTimer, kQueueStatusPeriodMs, nullptr);
       return 1;
     case WM_TIMER: ShowValues(w); return 1;
-    case WM_CLOSE: ShowOrHide(w); return 1;
+    case WM_CLOSE: ShowOrHideQueueStatus(w); return 1;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL && IsWindowVisible(w)) {
         Hwnd next = GetWindow(w, GW_HWNDNEXT);
@@ -73,11 +73,11 @@ intptr_t QueueStatusDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam) {
       return 0;
     case WM_DESTROY:
       KillTimer(w, kQueueStatusTimer);
-      if (gWindow == w) gWindow = 0;
+      if (gQueueWindow == w) gQueueWindow = 0;
       return 1;
     default:
       if (message == ipc::AM_SHOW_HIDE) {
-        ShowOrHide(w);
+        ShowOrHideQueueStatus(w);
         return 1;
       }
       return 0;
@@ -115,9 +115,9 @@ const DialogTemplate STATSTIC{
         dlg::Hidden(dlg::PushButton("Cancel", IDCANCEL, {120, 190, 50, 14})),
     }};
 
-Hwnd QueueStatusWindow() { return gWindow; }
+Hwnd QueueStatusWindow() { return gQueueWindow; }
 
 Hwnd CreateQueueStatusWindow(Hwnd mainWindow) {
-  if (gWindow != 0 && IsWindow(gWindow)) return gWindow;
+  if (gQueueWindow != 0 && IsWindow(gQueueWindow)) return gQueueWindow;
   return CreateDialog(STATSTIC, mainWindow, QueueStatusDlgProc);
 }

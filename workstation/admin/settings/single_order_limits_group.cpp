@@ -17,14 +17,14 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kOeSection = "OE Settings";
-
-OrderEntrySettingsHooks& H() { return OrderEntrySettingsSeams(); }
-OrderEntrySettingsState& S() { return OrderEntrySettings(); }
+OrderEntrySettingsHooks& LimitsHooks() { return OrderEntrySettingsSeams(); }
+OrderEntrySettingsState& LimitsState() { return OrderEntrySettings(); }
 bool Checked(Hwnd w, int id) { return IsDlgButtonChecked(w, id) == BST_CHECKED; }
-void Enable(Hwnd w, int id, bool enable) { EnableWindow(GetDlgItem(w, id), enable); }
-std::string PerTraderFile() { return H().files ? H().files().perTraderFile : std::string(); }
-SingleOrderLimitSwitches Live() { return H().readLimitSwitches ? H().readLimitSwitches() : SingleOrderLimitSwitches{}; }
+void EnableLimitsItem(Hwnd w, int id, bool enable) { EnableWindow(GetDlgItem(w, id), enable); }
+std::string PerTraderFile() { return LimitsHooks().files ? LimitsHooks().files().perTraderFile : std::string(); }
+SingleOrderLimitSwitches Live() {
+  return LimitsHooks().readLimitSwitches ? LimitsHooks().readLimitSwitches() : SingleOrderLimitSwitches{};
+}
 
 void Status(Hwnd w, std::string_view text) { SetDlgItemText(w, kFoeStatusLine, text); }
 
@@ -32,7 +32,7 @@ int Fail(Hwnd w, std::string_view text, int beeps, int focus) {
   for (int i = 0; i < beeps; ++i) MessageBeep(MB_OK);
   Status(w, text);
   if (focus != 0) SetFocus(GetDlgItem(w, focus));
-  S().resultCode = kSettingsCheckFailed;
+  LimitsState().resultCode = kSettingsCheckFailed;
   return kSettingsCheckFailed;
 }
 
@@ -57,7 +57,8 @@ char BoxWord(Hwnd w, int id) {
 
 bool WriteNotAllowed(Hwnd w) {
   const char word[2] = {BoxWord(w, kFoeNotAllowedBox), 0};
-  const bool written = WritePrivateProfileString(kOeSection, "CLIENT NOT ALLOWED", word, PerTraderFile().c_str());
+  const bool written =
+      WritePrivateProfileString(kOeSettingsSection, "CLIENT NOT ALLOWED", word, PerTraderFile().c_str());
   if (!written) MessageBox(0, "Checkbox status will not be retained", "Status Retain Error", MB_OK);
   return written;
 }
@@ -71,9 +72,9 @@ bool BothShortClientBoxes(Hwnd w) {
   SingleOrderLimitSwitches live = Live();
   live.g_wShortClientWarning = 0;
   live.g_wShortClientNotAllowed = 0;
-  if (H().storeLimitSwitches) H().storeLimitSwitches(live);
-  S().changedMark = true;
-  S().resultCode = kSettingsCheckFailed;
+  if (LimitsHooks().storeLimitSwitches) LimitsHooks().storeLimitSwitches(live);
+  LimitsState().changedMark = true;
+  LimitsState().resultCode = kSettingsCheckFailed;
   return true;
 }
 
@@ -86,14 +87,14 @@ void BatchCautions(Hwnd w) {
       "reload batch file.",
       "This validation will not be applicable for the existing Admin Trade Rectification file loaded.\n Or you may "
       "reload batch file."};
-  if (!H().batchListCounts) return;
-  const std::array<int, 4> counts = H().batchListCounts();
+  if (!LimitsHooks().batchListCounts) return;
+  const std::array<int, 4> counts = LimitsHooks().batchListCounts();
   for (size_t i = 0; i < counts.size(); ++i)
     if (counts[i] > 0) MessageBox(w, kCautions[i], "Caution", MB_OK | MB_ICONINFORMATION);
 }
 
 bool SameAsShown(Hwnd w, int32_t value, int32_t quantity) {
-  const OrderEntrySettingsState& s = S();
+  const OrderEntrySettingsState& s = LimitsState();
   const SingleOrderLimitSwitches& shown = s.shown;
   return !s.changedMark && s.stagedValueSwitch == shown.g_wCheckOrderValue &&
          s.stagedQtySwitch == shown.g_wCheckOrderQty && (s.stagedValueSwitch == 0 || value == shown.g_lOrderValueLimit) &&
@@ -102,7 +103,7 @@ bool SameAsShown(Hwnd w, int32_t value, int32_t quantity) {
 }
 
 void TakeShown(Hwnd w, int32_t value, int32_t quantity) {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = LimitsState();
   s.shown.g_wCheckOrderValue = s.stagedValueSwitch;
   s.shown.g_wCheckOrderQty = s.stagedQtySwitch;
   s.shown.g_lOrderValueLimit = value;
@@ -114,33 +115,33 @@ void TakeShown(Hwnd w, int32_t value, int32_t quantity) {
 // Warn Value / Warn Qty: the entered text, or "-1" when switched off and the key holds a value.
 bool WriteLimit(Hwnd w, const char* key, bool on, int field) {
   const std::string file = PerTraderFile();
-  if (on) return WritePrivateProfileString(kOeSection, key, GetDlgItemText(w, field).c_str(), file.c_str());
+  if (on) return WritePrivateProfileString(kOeSettingsSection, key, GetDlgItemText(w, field).c_str(), file.c_str());
   char stored[16] = {};
-  GetPrivateProfileString(kOeSection, key, "", stored, sizeof stored, file.c_str());
-  return stored[0] == '\0' || WritePrivateProfileString(kOeSection, key, "-1", file.c_str());
+  GetPrivateProfileString(kOeSettingsSection, key, "", stored, sizeof stored, file.c_str());
+  return stored[0] == '\0' || WritePrivateProfileString(kOeSettingsSection, key, "-1", file.c_str());
 }
 
 bool ReadNotAllowedBack() {
   char word[4] = {};
-  GetPrivateProfileString(kOeSection, "CLIENT NOT ALLOWED", "", word, sizeof word, PerTraderFile().c_str());
+  GetPrivateProfileString(kOeSettingsSection, "CLIENT NOT ALLOWED", "", word, sizeof word, PerTraderFile().c_str());
   return word[0] == 'Y';
 }
 
 bool WriteWarning(Hwnd w) {
   const std::string value = std::to_string(Checked(w, kFoeWarningBox) ? 1 : 0);
-  return WritePrivateProfileString(kOeSection, "CLWarning", value.c_str(), PerTraderFile().c_str());
+  return WritePrivateProfileString(kOeSettingsSection, "CLWarning", value.c_str(), PerTraderFile().c_str());
 }
 
 }  // namespace
 
 void ShowSingleOrderLimitSettings(Hwnd w) {
   if (w == 0) return;
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = LimitsState();
   const SingleOrderLimitSwitches live = Live();
   auto show = [w](int box, int field, bool on, int32_t amount) {
     CheckDlgButton(w, box, on ? BST_CHECKED : BST_UNCHECKED);
     SetDlgItemText(w, field, on ? std::to_string(amount) : std::string());
-    Enable(w, field, on && IsWindowEnabled(GetDlgItem(w, box)));
+    EnableLimitsItem(w, field, on && IsWindowEnabled(GetDlgItem(w, box)));
   };
   show(kFoeValueBox, kFoeValueEdit, live.g_wCheckOrderValue == 1, live.g_lOrderValueLimit);
   show(kFoeQtyBox, kFoeQtyEdit, live.g_wCheckOrderQty == 1, live.g_lOrderQtyLimit);
@@ -156,28 +157,28 @@ void ShowSingleOrderLimitSettings(Hwnd w) {
 }
 
 void EnableSingleOrderLimitControls(Hwnd w, bool enable) {
-  const uint32_t trader = H().traderId ? H().traderId() : 0;
+  const uint32_t trader = LimitsHooks().traderId ? LimitsHooks().traderId() : 0;
   const bool limits = enable && trader != 0 && trader != 200;
-  Enable(w, kFoeValueBox, limits);
-  Enable(w, kFoeQtyBox, limits);
-  Enable(w, kFoeValueEdit, limits && Checked(w, kFoeValueBox));
-  Enable(w, kFoeQtyEdit, limits && Checked(w, kFoeQtyBox));
-  Enable(w, kFoeWarningBox, enable);
-  Enable(w, kFoeNotAllowedBox, enable);
-  Enable(w, kFoeLimitsApplyButton, enable);
+  EnableLimitsItem(w, kFoeValueBox, limits);
+  EnableLimitsItem(w, kFoeQtyBox, limits);
+  EnableLimitsItem(w, kFoeValueEdit, limits && Checked(w, kFoeValueBox));
+  EnableLimitsItem(w, kFoeQtyEdit, limits && Checked(w, kFoeQtyBox));
+  EnableLimitsItem(w, kFoeWarningBox, enable);
+  EnableLimitsItem(w, kFoeNotAllowedBox, enable);
+  EnableLimitsItem(w, kFoeLimitsApplyButton, enable);
 }
 
 void OnSingleOrderLimitBox(Hwnd w, int box) {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = LimitsState();
   if (box == kFoeValueBox || box == kFoeQtyBox) {
     const int field = box == kFoeValueBox ? kFoeValueEdit : kFoeQtyEdit;
     int16_t& staged = box == kFoeValueBox ? s.stagedValueSwitch : s.stagedQtySwitch;
     if (Checked(w, box)) {
-      Enable(w, field, true);
+      EnableLimitsItem(w, field, true);
       Status(w, "  ");
       staged = 1;
     } else {
-      Enable(w, field, false);
+      EnableLimitsItem(w, field, false);
       SetDlgItemText(w, field, "");
       staged = 0;
     }
@@ -188,10 +189,10 @@ void OnSingleOrderLimitBox(Hwnd w, int box) {
 }
 
 int ApplySingleOrderLimits(Hwnd w) {
-  OrderEntrySettingsState& s = S();
-  const bool loggedOn = H().loggedOn && H().loggedOn();
-  const int16_t category = H().userCategory ? H().userCategory() : 0;
-  const uint32_t trader = H().traderId ? H().traderId() : 0;
+  OrderEntrySettingsState& s = LimitsState();
+  const bool loggedOn = LimitsHooks().loggedOn && LimitsHooks().loggedOn();
+  const int16_t category = LimitsHooks().userCategory ? LimitsHooks().userCategory() : 0;
+  const uint32_t trader = LimitsHooks().traderId ? LimitsHooks().traderId() : 0;
   if (!loggedOn || (category == 5 && trader == 0)) return kSettingsCheckPassed;
   if (BothShortClientBoxes(w)) return kSettingsCheckFailed;
   SingleOrderLimitSwitches live = Live();
@@ -210,8 +211,8 @@ int ApplySingleOrderLimits(Hwnd w) {
   s.changedMark = false;
   TakeShown(w, value, quantity);
   if (Checked(w, kFoeWarningBox) || Checked(w, kFoeNotAllowedBox)) BatchCautions(w);
-  Enable(w, kFoeLimitsApplyButton, false);
-  Enable(w, kFoeModifyButton, false);
+  EnableLimitsItem(w, kFoeLimitsApplyButton, false);
+  EnableLimitsItem(w, kFoeModifyButton, false);
   bool written = WriteLimit(w, "Warn Value", s.stagedValueSwitch == 1, kFoeValueEdit);
   written = WriteLimit(w, "Warn Qty", s.stagedQtySwitch == 1, kFoeQtyEdit) && written;
   live.g_wCheckOrderValue = s.stagedValueSwitch;
@@ -221,15 +222,15 @@ int ApplySingleOrderLimits(Hwnd w) {
   live.g_wShortClientNotAllowed = ReadNotAllowedBack() ? 1 : 0;
   live.g_wShortClientWarning = Checked(w, kFoeWarningBox) ? 1 : 0;
   written = WriteWarning(w) && written;
-  if (H().storeLimitSwitches) H().storeLimitSwitches(live);
-  Enable(w, kFoeModifyButton, true);
+  if (LimitsHooks().storeLimitSwitches) LimitsHooks().storeLimitSwitches(live);
+  EnableLimitsItem(w, kFoeModifyButton, true);
   if (!written) return Fail(w, "Single Order Limits could not be written", 1, 0);
   s.resultCode = kSettingsCheckPassed;
   return kSettingsCheckPassed;
 }
 
 bool ApplyAdministratorShortClientCheck(Hwnd w) {
-  OrderEntrySettingsState& s = S();
+  OrderEntrySettingsState& s = LimitsState();
   if (BothShortClientBoxes(w)) return false;
   const bool written = WriteNotAllowed(w) && WriteWarning(w);
   if (!s.changedMark && Checked(w, kFoeWarningBox) == s.shownWarningBox &&
@@ -247,7 +248,7 @@ bool ApplyAdministratorShortClientCheck(Hwnd w) {
   SingleOrderLimitSwitches live = Live();
   live.g_wShortClientWarning = s.shownWarningBox ? 1 : 0;
   live.g_wShortClientNotAllowed = s.shownNotAllowedBox ? 1 : 0;
-  if (H().storeLimitSwitches) H().storeLimitSwitches(live);
+  if (LimitsHooks().storeLimitSwitches) LimitsHooks().storeLimitSwitches(live);
   if (s.shownWarningBox || s.shownNotAllowedBox) BatchCautions(w);
   s.resultCode = kSettingsCheckPassed;
   return true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/csv_field.h"
+#include "protocol/byte_reader.h"
 #include "workstation/market/client_types.h"
 
 namespace fs = std::filesystem;
@@ -21,14 +22,9 @@ constexpr const char* kHeaderNames[] = {"MemId",    "TdrId",   "SCd",         "S
                                         "SettNo",   "OrdTimestamp", "RectFlag", "LocationId",  "Segment"};
 static_assert(std::size(kHeaderNames) == 23);
 
-std::unique_ptr<AdminTradeCsvState>& Pointer() {
+std::unique_ptr<AdminTradeCsvState>& CsvStatePointer() {
   static auto state = std::make_unique<AdminTradeCsvState>();
   return state;
-}
-
-template <size_t N>
-std::string_view Text(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
 }
 
 std::string_view TrimRight(std::string_view s) {
@@ -116,7 +112,7 @@ std::string AdminTradeCsvHeader() {
 }
 
 int AdminTradeRectFlag(const AdminTradeRecord& trade, bool rectificationLine) {
-  const std::string_view status = Text(trade.rectStatus);
+  const std::string_view status = protocol::FixedText(trade.rectStatus);
   if (status == "A") return kRectFlagAccepted;
   if (status == "R") return kRectFlagRejected;
   return rectificationLine ? kRectFlagRectification : kRectFlagTrade;
@@ -124,7 +120,7 @@ int AdminTradeRectFlag(const AdminTradeRecord& trade, bool rectificationLine) {
 
 std::string AdminTradeCsvLine(int32_t memberId, const AdminTradeRecord& trade, const AdminTradeScripFacts& scrip,
                               int rectFlag, bool fullReserve) {
-  const std::string_view time = Text(trade.tradeTime);
+  const std::string_view time = protocol::FixedText(trade.tradeTime);
   const std::string_view clock = time.size() > 11 ? time.substr(11, 8) : std::string_view();
   const std::string_view date = time.substr(0, 10);
   const int32_t pending = trade.pendingQuantity;
@@ -138,7 +134,7 @@ std::string AdminTradeCsvLine(int32_t memberId, const AdminTradeRecord& trade, c
   std::snprintf(numbers, sizeof numbers, ",%d,%d,%d,%d,", int(trade.rate), int(trade.quantity),
                 int(pending == -1 ? 0 : pending), int(reserve));
   line += numbers;
-  line += CsvField(clock) + "," + CsvField(date) + "," + CsvField(TrimRight(Text(trade.clientId)));
+  line += CsvField(clock) + "," + CsvField(date) + "," + CsvField(TrimRight(protocol::FixedText(trade.clientId)));
   std::snprintf(numbers, sizeof numbers, ",%" PRId64 ",%c,%c,%u,", int64_t(trade.exchangeOrderId),
                 Printable(trade.kind), Printable(trade.side), unsigned(trade.tradeNumber));
   line += numbers;
@@ -146,7 +142,7 @@ std::string AdminTradeCsvLine(int32_t memberId, const AdminTradeRecord& trade, c
           CsvField(scrip.group);
   std::snprintf(numbers, sizeof numbers, ",%d,", int(trade.settlementNumber));
   line += numbers;
-  line += CsvField(Text(trade.orderTimeStamp));
+  line += CsvField(protocol::FixedText(trade.orderTimeStamp));
   std::snprintf(numbers, sizeof numbers, ",%d,%" PRId64 ",%d\n", rectFlag, int64_t(trade.locationId),
                 scrip.instrumentKind == 'E' ? 1 : 2);
   line += numbers;
@@ -159,11 +155,11 @@ fs::path AdminTradeCsvPath(const fs::path& folder, int32_t memberId, int day, in
   return folder / name;
 }
 
-AdminTradeCsvState& AdminTradeCsv() { return *Pointer(); }
+AdminTradeCsvState& AdminTradeCsv() { return *CsvStatePointer(); }
 
 void ResetAdminTradeCsv() {
   Close(AdminTradeCsv());
-  Pointer() = std::make_unique<AdminTradeCsvState>();
+  CsvStatePointer() = std::make_unique<AdminTradeCsvState>();
 }
 
 int RotateAdminTradeCsvFiles(const fs::path& folder, int32_t memberId, int today) {

@@ -4,20 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "protocol/byte_reader.h"
 #include "workstation/admin/trades/admin_trade_sort.h"
 #include "workstation/market/client_types.h"
 
-namespace {
-
-template <size_t N>
-std::string_view Text(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
-
-}  // namespace
-
 int CompareAdminTradeFull(const AdminTradeRecord& a, const AdminTradeRecord& b) {
-  if (const int c = Text(a.tradeTime).compare(Text(b.tradeTime))) return c < 0 ? -1 : 1;
+  if (const int c = protocol::FixedText(a.tradeTime).compare(protocol::FixedText(b.tradeTime))) return c < 0 ? -1 : 1;
   const int32_t scripA = a.scripCode, scripB = b.scripCode;
   if (scripA != scripB) return scripA < scripB ? -1 : 1;
   const uint32_t tradeA = a.tradeNumber, tradeB = b.tradeNumber;
@@ -50,11 +42,11 @@ std::string AdminTradeSaveBytes(std::span<const AdminTradeRecord> trades, bool e
     r.rate = t->rate;
     r.quantity = t->quantity;
     r.pendingQuantity = t->pendingQuantity == -1 ? 0 : t->pendingQuantity;
-    const std::string_view time = Text(t->tradeTime);
+    const std::string_view time = protocol::FixedText(t->tradeTime);
     CopyFileText(r.time, time.size() > 11 ? time.substr(11, 8) : std::string_view());
     CopyFileText(r.date, time.substr(0, 10));
-    CopyFileText(r.orderTimeStamp, Text(t->orderTimeStamp));
-    CopyFileText(r.clientId, Text(t->clientId));
+    CopyFileText(r.orderTimeStamp, protocol::FixedText(t->orderTimeStamp));
+    CopyFileText(r.clientId, protocol::FixedText(t->clientId));
     r.side = t->side;
     r.transactionType = t->kind;
     r.orderId = t->exchangeOrderId;

@@ -44,7 +44,7 @@ constexpr uintptr_t kBookTimer = 15;
 constexpr uint32_t kBookMs = 500;
 constexpr size_t kBookPerTick = 1000;
 
-AdminTradeViewServices DefaultServices() {
+AdminTradeViewServices DefaultTradeViewServices() {
   AdminTradeViewServices v;
   v.mainWindow = [] { return platform::Hwnd{0}; };
   v.isAdministratorTerminal = [] { return false; };
@@ -83,10 +83,10 @@ AdminTradeViewServices DefaultServices() {
   return v;
 }
 
-std::unique_ptr<AdminTradeViewState>& Pointer() {
+std::unique_ptr<AdminTradeViewState>& TradeViewPointer() {
   static auto state = [] {
     auto s = std::make_unique<AdminTradeViewState>();
-    s->services = DefaultServices();
+    s->services = DefaultTradeViewServices();
     return s;
   }();
   return state;
@@ -166,12 +166,12 @@ bool AdminTradeViewMessage(platform::Hwnd hwnd, uint32_t message, platform::WPar
   }
 }
 
-AdminTradeViewState& AdminTradeView() { return *Pointer(); }
+AdminTradeViewState& AdminTradeView() { return *TradeViewPointer(); }
 
 void ResetAdminTradeView() {
   auto fresh = std::make_unique<AdminTradeViewState>();
-  fresh->services = DefaultServices();
-  Pointer() = std::move(fresh);
+  fresh->services = DefaultTradeViewServices();
+  TradeViewPointer() = std::move(fresh);
 }
 
 void StartAdminCsvFlushTimer(platform::Hwnd window) {

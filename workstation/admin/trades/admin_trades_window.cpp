@@ -228,7 +228,7 @@ intptr_t AdminTradesDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
   }
 }
 
-std::string Format(const char* format, auto... values) {
+std::string Formatted(const char* format, auto... values) {
   char text[64];
   std::snprintf(text, sizeof text, format, values...);
   return text;
@@ -263,18 +263,18 @@ Hwnd CreateAdminTradeView(Hwnd owner) {
 
 std::string AdminTradeCellText(const AdminTradeRecord& t, int column, int32_t loggedTraderId) {
   switch (column) {
-    case 0: return Format("%ld", long(t.traderId));
-    case 1: return Format("%c", t.side ? t.side : ' ');
-    case 2: return Format("%ld", long(t.quantity));
-    case 3: return Format("%ld", long(t.dmaMarker == 1 && loggedTraderId == 0 ? 999999 : t.scripCode));
-    case 4: return Format("% .2f", double(t.rate) / 100.0);
+    case 0: return Formatted("%ld", long(t.traderId));
+    case 1: return Formatted("%c", t.side ? t.side : ' ');
+    case 2: return Formatted("%ld", long(t.quantity));
+    case 3: return Formatted("%ld", long(t.dmaMarker == 1 && loggedTraderId == 0 ? 999999 : t.scripCode));
+    case 4: return Formatted("% .2f", double(t.rate) / 100.0);
     case 5: return std::string(t.clientId, strnlen(t.clientId, sizeof t.clientId));
     case 6: return std::string(t.tradeTime, strnlen(t.tradeTime, sizeof t.tradeTime));
-    case 7: return Format("%" PRId64 "%c", int64_t(t.exchangeOrderId), t.kind ? t.kind : ' ');
-    case 8: return Format("%ld", long(t.tradeNumber));
+    case 7: return Formatted("%" PRId64 "%c", int64_t(t.exchangeOrderId), t.kind ? t.kind : ' ');
+    case 8: return Formatted("%ld", long(t.tradeNumber));
     case 9: return std::string(GetClientTypeName(int16_t(t.clientTypeCode)));
-    case 10: return Format("%" PRId64, int64_t(t.locationId));
-    case 11: return Format("%ld", long(t.dealCode));
+    case 10: return Formatted("%" PRId64, int64_t(t.locationId));
+    case 11: return Formatted("%ld", long(t.dealCode));
     default: return {};
   }
 }
@@ -288,7 +288,8 @@ void ShowAdminTradesReply(std::string_view text) {
 }
 
 void ShowAdminTradesCount() {
-  if (const Hwnd w = Window()) SetDlgItemText(w, kAdminTradesCountLine, Format("%ld", long(AdminTradeView().store.size())));
+  if (const Hwnd w = Window())
+    SetDlgItemText(w, kAdminTradesCountLine, Formatted("%ld", long(AdminTradeView().store.size())));
 }
 
 void ListAllAdminTrades() {

@@ -34,11 +34,11 @@ constexpr int kPanelControls[] = {kPanelSaveTrades, kPanelSelect, kPanelBatchUpl
 constexpr int kFilterEdits[] = {kPanelTraderFilter, kPanelOrderFilter, kPanelScripFilter, kPanelClientFilter};
 constexpr int kPopUpHeight = 26;
 
-std::unique_ptr<RectificationPanelState>& Pointer() {
+std::unique_ptr<RectificationPanelState>& PanelPointer() {
   static std::unique_ptr<RectificationPanelState> state = std::make_unique<RectificationPanelState>();
   return state;
 }
-RectificationPanelState& P() { return *Pointer(); }
+RectificationPanelState& P() { return *PanelPointer(); }
 
 Hwnd View() {
   const Hwnd w = AdminTradeView().window;
@@ -46,7 +46,7 @@ Hwnd View() {
 }
 Hwnd Panel() { return P().panel && IsWindow(P().panel) ? P().panel : Hwnd{0}; }
 Hwnd Item(int id) { return GetDlgItem(Panel(), id); }
-ListView List() { return ListView(GetDlgItem(View(), kAdminTradesList)); }
+ListView PanelList() { return ListView(GetDlgItem(View(), kAdminTradesList)); }
 ComboBox TypeCombo() { return ComboBox(Item(kPanelClientType)); }
 
 void Status(std::string_view text) { SetDlgItemText(Panel(), kPanelStatus, text); }
@@ -60,7 +60,7 @@ bool Deselecting() { return TextOf(kPanelSelect) == kDeselectCaption; }
 
 // The list's store indices in list order.
 std::vector<size_t> ListedTrades() {
-  const ListView list = List();
+  const ListView list = PanelList();
   std::vector<size_t> rows;
   const int n = list.ItemCount();
   rows.reserve(size_t(n > 0 ? n : 0));
@@ -70,13 +70,13 @@ std::vector<size_t> ListedTrades() {
 
 const AdminTradeRecord* TradeAtRow(int row) {
   const auto& store = AdminTradeView().store;
-  const LParam data = List().ItemData(row);
+  const LParam data = PanelList().ItemData(row);
   return row >= 0 && data >= 0 && size_t(data) < store.size() ? &store[size_t(data)] : nullptr;
 }
 
 std::vector<SelectedTrade> SelectedTrades() {
   std::vector<SelectedTrade> out;
-  const ListView list = List();
+  const ListView list = PanelList();
   for (int row : list.SelectedItems()) {
     const LParam data = list.ItemData(row);
     if (data >= 0 && size_t(data) < AdminTradeView().store.size()) out.push_back({size_t(data), row});
@@ -85,7 +85,7 @@ std::vector<SelectedTrade> SelectedTrades() {
 }
 
 void Deselect(size_t storeIndex, bool unfocus) {
-  const ListView list = List();
+  const ListView list = PanelList();
   const int row = list.FindItemByData(LParam(storeIndex));
   if (row < 0) return;
   list.Select(row, false);
@@ -137,7 +137,7 @@ void EndSubmission(std::string_view status) {
   EnableWindow(Item(kPanelNewClientId), true);
 }
 
-bool AnySelected() { return List().SelectedCount() > 0; }
+bool AnySelected() { return PanelList().SelectedCount() > 0; }
 
 // The first entry from `from` that passes the checks is sent; refused ones
 // are told and deselected. False when the submission ended.
@@ -184,7 +184,7 @@ void ApplyToAdminTrade(const TradeLogEntry& e) {
 // The pop-up edit over the list: the single selected trade's refused text.
 void ShowTradeMessage() {
   RectificationPanelState& p = P();
-  const ListView list = List();
+  const ListView list = PanelList();
   const int selected = list.SelectedCount();
   if (selected > 1) {
     Box("Message for only one \nitem can be shown", "! Error !", MB_OK);
@@ -241,7 +241,7 @@ void OpenBatchUpload() {
   P().services.openBatchWindow(main);
 }
 
-void Initialise(Hwnd panel) {
+void InitialisePanel(Hwnd panel) {
   RectificationPanelState& p = P();
   p.panel = panel;
   const ComboBox combo = TypeCombo();
@@ -260,7 +260,7 @@ void Initialise(Hwnd panel) {
 
 intptr_t PanelDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
   switch (message) {
-    case WM_INITDIALOG: Initialise(dialog); return 1;
+    case WM_INITDIALOG: InitialisePanel(dialog); return 1;
     case WM_COMMAND:
       switch (int(LOWORD(wParam))) {
         case kPanelSelect: SelectByPanelFilters(); return 1;
@@ -335,7 +335,7 @@ const DialogTemplate ADMINRECTPANEL{
      dlg::EditText(kPanelStatus, {4, 34, 462, 12}, ES_READONLY)}};
 
 RectificationPanelState& RectificationPanel() { return P(); }
-void ResetRectificationPanel() { Pointer() = std::make_unique<RectificationPanelState>(); }
+void ResetRectificationPanel() { PanelPointer() = std::make_unique<RectificationPanelState>(); }
 
 Hwnd CreateRectificationPanel(Hwnd view) {
   RectificationPanelState& p = P();
@@ -356,7 +356,7 @@ Hwnd CreateRectificationPanel(Hwnd view) {
 
 void AdminTradeListChanged(bool click) {
   if (!Panel()) return;
-  const ListView list = List();
+  const ListView list = PanelList();
   const int selectedCount = list.SelectedCount();
   const int focused = list.FocusedItem();
   const AdminTradeRecord* t = TradeAtRow(focused);
@@ -389,7 +389,7 @@ void EnableAdminTradeControls(bool enable) {
 }
 
 void SelectByPanelFilters() {
-  const ListView list = List();
+  const ListView list = PanelList();
   list.Select(-1, false);
   if (Deselecting()) {
     SetCaption(kSelectCaption);
@@ -510,7 +510,7 @@ void HandleAdminRectificationReply(WParam wParam, const protocol::TradeRectifica
 }
 
 void SaveRectificationTradeFile() {
-  const ListView list = List();
+  const ListView list = PanelList();
   const int rows = list.ItemCount();
   if (rows == 0) {
     Status("No Trades present!!");

@@ -9,14 +9,15 @@
 #include "platform/window/beep.h"
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
-#include "platform/window/message_loop.h"
 #include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "workstation/limits/admin/admin_action_log.h"
 #include "workstation/limits/admin/admin_requests.h"
 #include "workstation/limits/admin/apply_limits_checks.h"
+#include "workstation/limits/admin/trader_admin_helpers.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
 #include "workstation/limits/admin/trader_limit_controls.h"
 #include "workstation/limits/admin/trader_limit_tables.h"
@@ -28,16 +29,9 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kErrorsCaption = "Apply Limits - Errors";
+constexpr std::string_view kApplyErrorsCaption = "Apply Limits - Errors";
 
-ApplyLimitsRun& R() { return ApplyLimitsRunState(); }
-TraderAdminServices& S() { return TraderAdminServiceHooks(); }
-ListView List(Hwnd w) { return ListView(GetDlgItem(w, kDetailsList)); }
-void Reply(Hwnd w, std::string_view text) { SetDlgItemText(w, kDetailsReplyLine, text); }
-void Beeps(int n) {
-  for (int i = 0; i < n; ++i) MessageBeep(MB_OK);
-}
-bool Ticked(Hwnd w, int id) { return IsDlgButtonChecked(w, id) == BST_CHECKED; }
+ApplyLimitsRun& ApplyRun() { return ApplyLimitsRunState(); }
 
 ApplyLimitsForm ReadForm(Hwnd w) {
   ApplyLimitsForm f;
@@ -53,17 +47,17 @@ ApplyLimitsForm ReadForm(Hwnd w) {
   f.singleOrderQty = GetDlgItemText(w, kPanelSingleQty);
   f.singleOrderValue = GetDlgItemText(w, kPanelSingleValue);
   f.tolerableLoss = GetDlgItemText(w, kPanelTolerableLoss);
-  f.unrestrictedRights = Ticked(w, kRightsUnrestrictedBox);
-  f.scripMasterDownload = Ticked(w, kRightsScripMasterBox);
-  f.slb = Ticked(w, kRightsSlbBox);
-  f.unrestrictedNetQty = Ticked(w, kPanelUnrestrictedQty);
-  f.unrestrictedGroup = Ticked(w, kPanelUnrestrictedGroup);
+  f.unrestrictedRights = BoxTicked(w, kRightsUnrestrictedBox);
+  f.scripMasterDownload = BoxTicked(w, kRightsScripMasterBox);
+  f.slb = BoxTicked(w, kRightsSlbBox);
+  f.unrestrictedNetQty = BoxTicked(w, kPanelUnrestrictedQty);
+  f.unrestrictedGroup = BoxTicked(w, kPanelUnrestrictedGroup);
   // ClearUncheckedRight's columns; 7 and 8 carry no right.
   const int boxes[13] = {kRightsMemberQueryBox, kRightsBasketBox,  kRightsAvmBox,        kRightsClientRegBox,
                          kRightsAuctionBox,     kRightsOddLotBox,  kRights6A7ABox,       0,
                          0,                     kRightsStopLossBox, kRightsClientRectifyBox, kRightsExerciseBox,
                          kRightsBlockDealBox};
-  for (int c = 0; c < 13; ++c) f.rights[size_t(c)] = boxes[c] != 0 && Ticked(w, boxes[c]);
+  for (int c = 0; c < 13; ++c) f.rights[size_t(c)] = boxes[c] != 0 && BoxTicked(w, boxes[c]);
   return f;
 }
 
@@ -92,31 +86,25 @@ int32_t LeadingNumber(const std::string& text) {
   return v > INT32_MAX ? 0 : static_cast<int32_t>(v);
 }
 
-void ListAgain(Hwnd w, int count) {
-  const ListView list = List(w);
-  list.DeleteAllItems();
-  for (int i = 0; i < count; ++i) list.InsertCallbackItem(i, LParam(i));
-}
-
 void RequestEnded(Hwnd w) {
   EnableDetailsCommandGroups(w, true);
   SetFocus(w);
   EnableWindow(GetDlgItem(w, kDetailsTabs), true);
 }
 
-void Stall(Hwnd w) {
-  ApplyLimitsRun& r = R();
-  const int notSent = ListTradersNotSent(w, kErrorsCaption, r.batch, size_t(r.replies));
+void StallApply(Hwnd w) {
+  ApplyLimitsRun& r = ApplyRun();
+  const int notSent = ListTradersNotSent(w, kApplyErrorsCaption, r.batch, size_t(r.replies));
   r.errors += notSent;
   r.batchRemaining = 0;
   ShowBatchErrors(r.errors, static_cast<int>(r.batch.size()));
   RequestEnded(w);
-  Reply(w, BatchStalledText(notSent));
+  DetailsReply(w, BatchStalledText(notSent));
   ResetDetailsSelectAll();
 }
 
 void Send(Hwnd w, const std::string& traderText) {
-  ApplyLimitsRun& r = R();
+  ApplyLimitsRun& r = ApplyRun();
   const bool all = r.allSelected;
   const int32_t id = LeadingNumber(traderText);
   ApplyLimitsScope scope;
@@ -129,34 +117,35 @@ void Send(Hwnd w, const std::string& traderText) {
   form.trader = traderText;
   const ApplyLimitsOutcome out = CheckApplyLimits(form, scope);
   if (!out.ok) {
-    Beeps(out.beeps);
+    BeepTimes(out.beeps);
     if (r.replies > 0 && r.batchRemaining > 0) {
-      Stall(w);
-      Reply(w, out.reply);
+      StallApply(w);
+      DetailsReply(w, out.reply);
     } else {
       r.batchRemaining = 0;
-      Reply(w, out.reply);
+      DetailsReply(w, out.reply);
     }
     return;
   }
   if (!all && r.selectedCount >= 2 && r.replies == 0) {
     r.batch.clear();
-    const ListView list = List(w);
+    const ListView list = DetailsList(w);
     for (int item : list.SelectedItems()) r.batch.push_back(LeadingNumber(list.ItemText(item, 0)));
   }
   TraderLimitEdit& edit = TraderLimitEditState();
   edit = out.edit;
   r.lastWord = edit.rights;
   StageTraderLimitLogEntry(-1);
-  const auto request = BuildTraderLimitsSetRequest(all ? 0 : edit.traderId, all ? std::string_view() : edit.alias, edit,
-                                                   S().subTraderId ? S().subTraderId() : 0);
-  Reply(w, " Please Wait...");
+  const auto request =
+      BuildTraderLimitsSetRequest(all ? 0 : edit.traderId, all ? std::string_view() : edit.alias, edit,
+                                  TraderAdminServiceHooks().subTraderId ? TraderAdminServiceHooks().subTraderId() : 0);
+  DetailsReply(w, " Please Wait...");
   if (SendHostRequest(request.data(), static_cast<int>(request.size()), kTraderLimitsSetCode, w) < 0) {
     if (r.replies > 0 && r.batchRemaining > 0) {
-      Stall(w);
+      StallApply(w);
     } else {
       r.batchRemaining = 0;
-      Reply(w, "No free slot! Unable to send Trade Limits Request");
+      DetailsReply(w, "No free slot! Unable to send Trade Limits Request");
     }
     return;
   }
@@ -167,7 +156,7 @@ void Send(Hwnd w, const std::string& traderText) {
 }
 
 void Next(Hwnd w) {
-  ApplyLimitsRun& r = R();
+  ApplyLimitsRun& r = ApplyRun();
   if (size_t(r.replies) >= r.batch.size()) {
     r.batchRemaining = 0;
     RequestEnded(w);
@@ -179,14 +168,14 @@ void Next(Hwnd w) {
 // A failure that ended the batch: the window shows only with two or more
 // (one is said by the reply line).
 void CloseAfterFailure() {
-  const ApplyLimitsRun& r = R();
+  const ApplyLimitsRun& r = ApplyRun();
   if (r.errors > 1) ShowBatchErrors(r.errors, r.replies);
   ResetDetailsSelectAll();
 }
 
-void Failed(Hwnd w, const std::string& line, const std::string& logText) {
-  ApplyLimitsRun& r = R();
-  AddBatchError(w, kErrorsCaption, line);
+void ApplyFailed(Hwnd w, const std::string& line, const std::string& logText) {
+  ApplyLimitsRun& r = ApplyRun();
+  AddBatchError(w, kApplyErrorsCaption, line);
   ++r.errors;
   RequestEnded(w);
   LogAdminAction(kAdminLogJustApplied, kAdminTraderLimitsApplied, logText.c_str());
@@ -211,14 +200,14 @@ ApplyLimitsRun& ApplyLimitsRunState() {
 }
 
 void ApplyLimitsCommand(Hwnd w) {
-  ApplyLimitsRun& r = R();
+  ApplyLimitsRun& r = ApplyRun();
   const TraderLimitTables& t = TraderLimitTablesState();
   if (t.fileView || !t.allocated) return;
   if (r.inFlight) {
     MessageBeep(MB_OK);
     return;
   }
-  const ListView list = List(w);
+  const ListView list = DetailsList(w);
   const std::vector<int> selected = list.SelectedItems();
   r.selectedCount = static_cast<int>(selected.size());
   TraderLimitEditState().branchGroupChanged = false;
@@ -237,7 +226,7 @@ void ApplyLimitsCommand(Hwnd w) {
     return;
   }
   if (selected.empty()) {
-    Reply(w, "No Records selected");
+    DetailsReply(w, "No Records selected");
     return;
   }
   r.errors = 0;
@@ -247,7 +236,7 @@ void ApplyLimitsCommand(Hwnd w) {
 }
 
 void OnApplyLimitsReply(Hwnd w, WParam wParam, LParam lParam) {
-  ApplyLimitsRun& r = R();
+  ApplyLimitsRun& r = ApplyRun();
   if (!r.inFlight) return;
   r.inFlight = false;
   ++r.replies;
@@ -256,19 +245,19 @@ void OnApplyLimitsReply(Hwnd w, WParam wParam, LParam lParam) {
   if (wParam == ipc::kHandedRefusal) {
     std::snprintf(line, sizeof line, "Host error for trader id: %ld", static_cast<long>(r.currentTrader));
     MessageBeep(MB_OK);
-    Reply(w, "Apply Trade Limits Failed");
-    Failed(w, line, r.applyToAll ? "Apply All Trade Limits Failed" : "Apply Trade Limits Failed");
+    DetailsReply(w, "Apply Trade Limits Failed");
+    ApplyFailed(w, line, r.applyToAll ? "Apply All Trade Limits Failed" : "Apply Trade Limits Failed");
     return;
   }
   const void* reply = reinterpret_cast<const void*>(lParam);
   ForwardReplyToMessageScreen(kTraderLimitsSetCode, reply, 52);
   const StatusReply st = ReadStatusReply(reply, 52, 12);
   const std::string text(st.text);
-  Reply(w, text);
+  DetailsReply(w, text);
   if (st.status != 0) {
     std::snprintf(line, sizeof line, "Error applying limits for trader: %ld error code: %d",
                   static_cast<long>(r.currentTrader), st.status);
-    Failed(w, line, text);
+    ApplyFailed(w, line, text);
     return;
   }
   TraderLimitTables& t = TraderLimitTablesState();
@@ -278,7 +267,7 @@ void OnApplyLimitsReply(Hwnd w, WParam wParam, LParam lParam) {
       ApplyLimitsToRow(row, 0);
       LogAdminAction(row, kAdminTraderLimitsApplied, text.c_str());
     }
-    ListAgain(w, t.nextRow);
+    RelistDetails(w, t.nextRow);
     r.applyToAll = false;
   } else {
     const int row = FindTraderRow(r.currentTrader, 0);
@@ -289,24 +278,24 @@ void OnApplyLimitsReply(Hwnd w, WParam wParam, LParam lParam) {
       CopyAlias(row);
       LogAdminAction(row, kAdminTraderLimitsApplied, text.c_str());
     }
-    const ListView list = List(w);
+    const ListView list = DetailsList(w);
     list.RedrawItems(0, list.ItemCount() - 1);
     if (r.batchRemaining > 0) {
       Next(w);
       return;
     }
     if (r.errors > 0) ShowBatchErrors(r.errors, r.replies);
-    ListAgain(w, t.searchView ? r.itemsAtStart : t.nextRow);
+    RelistDetails(w, t.searchView ? r.itemsAtStart : t.nextRow);
     ResetDetailsSelectAll();
   }
   RequestEnded(w);
-  if (S().bringRiskMonitorUpToDate) S().bringRiskMonitorUpToDate();
+  if (TraderAdminServiceHooks().bringRiskMonitorUpToDate) TraderAdminServiceHooks().bringRiskMonitorUpToDate();
 }
 
 void FillApplyPanel(Hwnd w, const TraderLimitRecord& row) {
   FillLoadedRowPanel(w, row);
   if (row.netValue == -1) SetDlgItemText(w, kPanelNetValue, "-1");
   EnableLimitEditControls(w);
-  const bool one = List(w).SelectedItems().size() <= 1;
+  const bool one = DetailsList(w).SelectedItems().size() <= 1;
   for (int id : {kPanelName, kPanelBranch, kPanelGroup}) EnableWindow(GetDlgItem(w, id), one);
 }

@@ -11,13 +11,14 @@
 #include "platform/window/beep.h"
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
-#include "platform/window/message_loop.h"
 #include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "workstation/limits/admin/admin_action_log.h"
 #include "workstation/limits/admin/admin_requests.h"
+#include "workstation/limits/admin/trader_admin_helpers.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
 #include "workstation/limits/admin/trader_limit_controls.h"
 #include "workstation/limits/admin/trader_limit_tables.h"
@@ -30,12 +31,13 @@ using namespace platform;
 
 namespace {
 
-FileSubmitRun& R() { return FileSubmitRunState(); }
-TraderAdminServices& S() { return TraderAdminServiceHooks(); }
-void Reply(Hwnd w, std::string_view text) { SetDlgItemText(w, kDetailsReplyLine, text); }
-std::filesystem::path Install() { return S().installFolder ? S().installFolder() : std::filesystem::path("."); }
+FileSubmitRun& SubmitRun() { return FileSubmitRunState(); }
+std::filesystem::path Install() {
+  return TraderAdminServiceHooks().installFolder ? TraderAdminServiceHooks().installFolder()
+                                                 : std::filesystem::path(".");
+}
 
-void ListFileRows(Hwnd w) {
+void ListSubmitRows(Hwnd w) {
   const ListView list(GetDlgItem(w, kDetailsList));
   list.DeleteAllItems();
   for (int i = 0; i < TraderLimitTablesState().fileCount; ++i) list.InsertCallbackItem(i, LParam(i));
@@ -44,13 +46,13 @@ void ListFileRows(Hwnd w) {
 // The submission stopped at the row being submitted: the rows accepted
 // before it leave the table, so a new "&Submit File" starts with it.
 void Stop(Hwnd w, const std::string& text) {
-  FileSubmitRun& r = R();
+  FileSubmitRun& r = SubmitRun();
   EnableFileControls(w, true);
   r.submittedMark = true;
-  Reply(w, text);
+  DetailsReply(w, text);
   RemoveLeadingLoadedRows(r.nextRow);
   SaveTraderInfoFile(Install());
-  ListFileRows(w);
+  ListSubmitRows(w);
   LogAdminAction(kAdminLogJustApplied, kAdminTraderLimitsApplied, text.c_str());
   r.running = false;
   r.nextRow = 0;
@@ -63,7 +65,7 @@ std::string RefusedText(int submitted) {
 }
 
 void Ended(Hwnd w) {
-  FileSubmitRun& r = R();
+  FileSubmitRun& r = SubmitRun();
   TraderLimitTables& t = TraderLimitTablesState();
   EnableFileControls(w, true);
   r.submittedMark = true;
@@ -74,18 +76,18 @@ void Ended(Hwnd w) {
   r.nextRow = 0;
   SaveTraderInfoFile(Install());
   ListView(GetDlgItem(w, kDetailsList)).DeleteAllItems();
-  Reply(w, " File Submitted successfully");
-  if (S().bringRiskMonitorUpToDate) S().bringRiskMonitorUpToDate();
+  DetailsReply(w, " File Submitted successfully");
+  if (TraderAdminServiceHooks().bringRiskMonitorUpToDate) TraderAdminServiceHooks().bringRiskMonitorUpToDate();
 }
 
 void SubmitNext(Hwnd w) {
-  FileSubmitRun& r = R();
+  FileSubmitRun& r = SubmitRun();
   const TraderLimitTables& t = TraderLimitTablesState();
   if (r.nextRow >= t.fileCount) {
     Ended(w);
     return;
   }
-  Reply(w, " Please Wait...");
+  DetailsReply(w, " Please Wait...");
   const TraderLimitRecord& row = t.fileRows[size_t(r.nextRow)];
   TraderLimitEdit& e = TraderLimitEditState();
   e.reserved = 0;
@@ -103,7 +105,8 @@ void SubmitNext(Hwnd w) {
   r.tolerableLoss = row.tolerableLoss;
   std::memcpy(r.branch, row.branch, sizeof r.branch);
   std::memcpy(r.group, row.traderGroup, sizeof r.group);
-  const auto request = BuildTraderLimitsSetRequest(row.traderId, e.alias, e, S().subTraderId ? S().subTraderId() : 0);
+  const auto request = BuildTraderLimitsSetRequest(
+      row.traderId, e.alias, e, TraderAdminServiceHooks().subTraderId ? TraderAdminServiceHooks().subTraderId() : 0);
   if (SendHostRequest(request.data(), static_cast<int>(request.size()), kTraderLimitsSetCode, w) < 0)
     Stop(w, "File submission stopped: no free slot. Records submitted " + std::to_string(r.nextRow));
   else
@@ -117,12 +120,12 @@ FileSubmitRun& FileSubmitRunState() {
   return run;
 }
 
-bool TakeFileSubmittedMark() { return std::exchange(R().submittedMark, false); }
+bool TakeFileSubmittedMark() { return std::exchange(SubmitRun().submittedMark, false); }
 
 void ResetFileSubmission() {
-  if (R().inFlight) return;  // the reply still comes
-  R().running = false;
-  R().nextRow = 0;
+  if (SubmitRun().inFlight) return;  // the reply still comes
+  SubmitRun().running = false;
+  SubmitRun().nextRow = 0;
 }
 
 int RemoveLeadingLoadedRows(int count) {
@@ -137,20 +140,20 @@ int RemoveLeadingLoadedRows(int count) {
 }
 
 void SubmitFileCommand(Hwnd w) {
-  FileSubmitRun& r = R();
+  FileSubmitRun& r = SubmitRun();
   if (r.inFlight) {
     MessageBeep(MB_OK);
     return;
   }
   TraderLimitEditState().branchGroupChanged = false;
   if (TraderLimitTablesState().fileCount <= 0) {
-    Reply(w, "No Data!");
+    DetailsReply(w, "No Data!");
     return;
   }
   if (!r.running) {
     if (MessageBox(w, "All records displayed will be submitted. Do you wish to continue?", "Trader Limits", MB_YESNO) !=
         IDYES) {
-      Reply(w, "Submit Cancelled");
+      DetailsReply(w, "Submit Cancelled");
       return;
     }
     r.running = true;
@@ -160,7 +163,7 @@ void SubmitFileCommand(Hwnd w) {
 }
 
 void OnFileSubmitReply(Hwnd w, WParam wParam, LParam lParam) {
-  FileSubmitRun& r = R();
+  FileSubmitRun& r = SubmitRun();
   if (!r.running || !r.inFlight) return;
   r.inFlight = false;
   if (wParam == ipc::kHandedRefusal) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include "workstation/limits/admin/trader_admin_helpers.h"
+
 namespace {
 
 bool AllDigits(std::string_view s) {
@@ -27,22 +29,15 @@ std::optional<long long> Signed(std::string_view s) {
   return negative ? -Value(s) : Value(s);
 }
 
-std::string Trim(std::string s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  return s.substr(i);
-}
-
 // Branch or group text as stored: "" for empty, " " and " Not Assigned".
-std::string Assignment(const std::string& text) {
+std::string ModifiedAssignment(const std::string& text) {
   if (text == " Not Assigned") return "";
-  std::string s = Trim(text);
+  std::string s = TrimSpaces(text);
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-struct Refusal {
+struct ModifyRefusal {
   ModifyOutcome& out;
   ModifyOutcome& operator()(const char* text, int beeps) {
     out.reply = text;
@@ -63,7 +58,7 @@ int CountDecimalPoints(std::string_view text) { return static_cast<int>(std::cou
 ModifyOutcome ModifyLoadedRows(const LoadedRowsForm& f, std::span<const int> selected,
                                std::span<TraderLimitRecord> fileRows, const std::function<bool(int32_t)>& downloaded) {
   ModifyOutcome out;
-  Refusal refuse{out};
+  ModifyRefusal refuse{out};
   for (int row : selected)
     if (row < 0 || row >= static_cast<int>(fileRows.size())) return refuse("No Record Selected", 1);
   if (selected.empty()) return refuse("No Record Selected", 1);
@@ -104,11 +99,11 @@ ModifyOutcome ModifyLoadedRows(const LoadedRowsForm& f, std::span<const int> sel
   const double lossValue = loss.empty() || loss == "." ? 0 : std::strtod(loss.c_str(), nullptr);
   if (lossValue > 2000000000.0) return refuse("Tolerable Loss exceeds 200 Crores", 0);
   const bool single = selected.size() == 1;
-  const std::string branch = Assignment(f.branch), group = Assignment(f.group);
+  const std::string branch = ModifiedAssignment(f.branch), group = ModifiedAssignment(f.group);
   if (single) {
     if (branch.size() > 15) return refuse("Branch Name Length greater than 15", 0);
     if (group.size() > 15) return refuse("Trader Group Name Length greater than 15", 0);
-    if (!group.empty() && Trim(f.branch).empty()) return refuse("Trader Group exists without Branch", 0);
+    if (!group.empty() && TrimSpaces(f.branch).empty()) return refuse("Trader Group exists without Branch", 0);
   }
 
   auto yn = [](bool ticked) { return ticked ? 'Y' : 'N'; };

@@ -16,6 +16,7 @@
 #include "workstation/limits/admin/admin_action_log.h"
 #include "workstation/limits/admin/admin_requests.h"
 #include "workstation/limits/admin/reset_password_checks.h"
+#include "workstation/limits/admin/trader_admin_helpers.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
 #include "workstation/shell/hostlink/request_path.h"
 
@@ -26,19 +27,9 @@ namespace {
 Hwnd gResetWindow = 0;
 int32_t gTarget = 0;
 
-TraderAdminServices& S() { return TraderAdminServiceHooks(); }
-
 void Wipe(std::string& secret) {
   std::fill(secret.begin(), secret.end(), '\0');
   secret.clear();
-}
-
-std::string ReadSecret(Hwnd w, int id) {
-  char buffer[16] = {};
-  GetDlgItemText(w, id, buffer, 12);
-  std::string text(buffer);
-  std::memset(buffer, 0, sizeof buffer);
-  return text;
 }
 
 void Status(Hwnd w, std::string_view text) { SetDlgItemText(w, kResetStatusLine, text); }
@@ -65,15 +56,16 @@ void Apply(Hwnd w) {
     return;
   }
   gTarget = trader.trader;
-  std::string newPassword = ReadSecret(w, kResetNewPasswordEdit);
-  std::string reentered = ReadSecret(w, kResetReenterEdit);
+  std::string newPassword = ReadSecretText(w, kResetNewPasswordEdit);
+  std::string reentered = ReadSecretText(w, kResetReenterEdit);
   const ResetCheck check = CheckResetPasswords(newPassword, reentered);
   if (!check.text.empty()) {
     for (int i = 0; i < check.beeps; ++i) MessageBeep(MB_OK);
     Status(w, check.text);
     SetFocus(GetDlgItem(w, check.focus));
   } else {
-    auto request = BuildPasswordResetRequest(gTarget, reentered, S().subTraderId ? S().subTraderId() : 0);
+    auto request = BuildPasswordResetRequest(
+        gTarget, reentered, TraderAdminServiceHooks().subTraderId ? TraderAdminServiceHooks().subTraderId() : 0);
     Status(w, " Please Wait...");
     if (SendHostRequest(request.data(), static_cast<int>(request.size()), 1135, w) < 0)
       MessageBox(w, "No free slot! Unable to send Reset password Request  !", "Error", MB_OK);
@@ -117,9 +109,9 @@ intptr_t ResetPasswordDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
   switch (message) {
     case WM_INITDIALOG:
       gResetWindow = w;
-      if (S().registerReceiver) S().registerReceiver(kResetWindowName, w);
+      if (TraderAdminServiceHooks().registerReceiver) TraderAdminServiceHooks().registerReceiver(kResetWindowName, w);
       Status(w, "");
-      if (S().restorePosition) S().restorePosition(kResetWindowName, w);
+      if (TraderAdminServiceHooks().restorePosition) TraderAdminServiceHooks().restorePosition(kResetWindowName, w);
       ShowWindow(w, SW_SHOW);
       BringWindowToTop(w);
       // No default is kept: the window opens ready for a new password.
@@ -139,11 +131,11 @@ intptr_t ResetPasswordDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
       }
     case WM_CLOSE: DestroyWindow(w); return 1;
     case WM_DESTROY: {
-      if (S().savePosition) S().savePosition(kResetWindowName, w);
-      if (S().registerReceiver) S().registerReceiver(kResetWindowName, 0);
+      if (TraderAdminServiceHooks().savePosition) TraderAdminServiceHooks().savePosition(kResetWindowName, w);
+      if (TraderAdminServiceHooks().registerReceiver) TraderAdminServiceHooks().registerReceiver(kResetWindowName, 0);
       if (gResetWindow == w) gResetWindow = 0;
-      if (S().forgetWindow) S().forgetWindow(kResetWindowName);
-      if (S().checkToolbar) S().checkToolbar(1439, false);
+      if (TraderAdminServiceHooks().forgetWindow) TraderAdminServiceHooks().forgetWindow(kResetWindowName);
+      if (TraderAdminServiceHooks().checkToolbar) TraderAdminServiceHooks().checkToolbar(1439, false);
       const Hwnd details = TraderLimitDetailsWindow();
       if (details != 0 && IsWindowVisible(details)) SetFocus(details);
       return 1;
@@ -155,8 +147,8 @@ intptr_t ResetPasswordDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam lP
           BringWindowToTop(w);
           SetFocus(GetDlgItem(w, kResetNewPasswordEdit));
           Status(w, "");
-        } else if (S().checkToolbar) {
-          S().checkToolbar(1439, false);
+        } else if (TraderAdminServiceHooks().checkToolbar) {
+          TraderAdminServiceHooks().checkToolbar(1439, false);
         }
         return 1;
       }
@@ -196,7 +188,9 @@ Hwnd CreateResetPasswordWindow() {
     SendMessage(gResetWindow, kShowMessage, 0, 0);
     return gResetWindow;
   }
-  const Hwnd w = CreateDialog(RESETPASSWORD, S().mainWindow ? S().mainWindow() : 0, ResetPasswordDlgProc);
+  const Hwnd w =
+      CreateDialog(RESETPASSWORD, TraderAdminServiceHooks().mainWindow ? TraderAdminServiceHooks().mainWindow() : 0,
+                   ResetPasswordDlgProc);
   if (w == 0) MessageBox(0, "Failed To Create Reset Password Box ", "NARV ERROR", MB_OK);
   return w;
 }

@@ -12,6 +12,7 @@
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "workstation/limits/admin/admin_requests.h"
+#include "workstation/limits/admin/trader_admin_helpers.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
 #include "workstation/limits/admin/trader_suspension.h"
 #include "workstation/shell/hostlink/request_path.h"
@@ -22,23 +23,11 @@ namespace {
 
 Hwnd gAccessBox = 0;
 
-TraderAdminServices& S() { return TraderAdminServiceHooks(); }
-
-void Beeps(int n) {
-  for (int i = 0; i < n; ++i) MessageBeep(MB_OK);
-}
-
-std::string ReadSecret(Hwnd box, int id) {
-  char buffer[16] = {};
-  GetDlgItemText(box, id, buffer, 12);  // at most 11 characters
-  std::string text(buffer);
-  std::memset(buffer, 0, sizeof buffer);
-  return text;
-}
-
 void OpenDetails() {
   Hwnd details = TraderLimitDetailsWindow();
-  if (details == 0) details = S().createDetailsWindow ? S().createDetailsWindow() : CreateTraderLimitDetailsWindow();
+  if (details == 0)
+    details = TraderAdminServiceHooks().createDetailsWindow ? TraderAdminServiceHooks().createDetailsWindow()
+                                                            : CreateTraderLimitDetailsWindow();
   if (details == 0) {
     MessageBox(0, "Failed To Create Trade Limit Details Box ", "NARV ERROR", MB_OK);
     return;
@@ -47,13 +36,14 @@ void OpenDetails() {
 }
 
 void PressOk(Hwnd box) {
-  std::string password = ReadSecret(box, kAccessPasswordEdit);
+  std::string password = ReadSecretText(box, kAccessPasswordEdit);
   if (password.size() > 10) {
     SetDlgItemText(box, kAccessReplyLine, "Passwd should not be more than 10 characters");
-    Beeps(3);
+    BeepTimes(3);
   } else {
-    if (S().holdLimitsPassword) S().holdLimitsPassword(password);
-    auto request = BuildLimitsPasswordRequest(password, S().subTraderId ? S().subTraderId() : 0);
+    if (TraderAdminServiceHooks().holdLimitsPassword) TraderAdminServiceHooks().holdLimitsPassword(password);
+    auto request = BuildLimitsPasswordRequest(
+        password, TraderAdminServiceHooks().subTraderId ? TraderAdminServiceHooks().subTraderId() : 0);
     SetDlgItemText(box, kAccessReplyLine, "Please Wait...");
     if (SendHostRequest(request.data(), static_cast<int>(request.size()), 22009, box) >= 0)
       EnableWindow(GetDlgItem(box, kAccessOkButton), false);
@@ -62,7 +52,7 @@ void PressOk(Hwnd box) {
   std::fill(password.begin(), password.end(), '\0');
 }
 
-void OnReply(Hwnd box, WParam wParam, LParam lParam) {
+void OnAccessReply(Hwnd box, WParam wParam, LParam lParam) {
   EnableWindow(GetDlgItem(box, kAccessOkButton), true);
   if (wParam == ipc::kHandedRefusal) {
     SetDlgItemText(box, kAccessReplyLine, "Operation Failed");
@@ -82,8 +72,9 @@ void OnReply(Hwnd box, WParam wParam, LParam lParam) {
     // Access only once the host has taken the new password: a cancelled or
     // refused change leaves the box as it was.
     EnableWindow(GetDlgItem(box, kAccessOkButton), false);
-    const bool changed = S().changeExpiredLimitsPassword && S().changeExpiredLimitsPassword(box);
-    if (S().wipeLimitsPassword) S().wipeLimitsPassword();
+    const bool changed = TraderAdminServiceHooks().changeExpiredLimitsPassword &&
+                         TraderAdminServiceHooks().changeExpiredLimitsPassword(box);
+    if (TraderAdminServiceHooks().wipeLimitsPassword) TraderAdminServiceHooks().wipeLimitsPassword();
     if (!IsWindow(box)) return;
     EnableWindow(GetDlgItem(box, kAccessOkButton), true);
     if (!changed) {
@@ -104,8 +95,10 @@ void OnReply(Hwnd box, WParam wParam, LParam lParam) {
 void Cancel(Hwnd box) {
   const Hwnd details = TraderLimitDetailsWindow();
   if (details != 0 && IsWindowVisible(details)) SetFocus(details);
-  else if (details == 0 && S().tradeLimitsWindow && S().tradeLimitsWindow() != 0) SetFocus(S().tradeLimitsWindow());
-  if (S().wipeLimitsPassword) S().wipeLimitsPassword();
+  else if (details == 0 && TraderAdminServiceHooks().tradeLimitsWindow &&
+           TraderAdminServiceHooks().tradeLimitsWindow() != 0)
+    SetFocus(TraderAdminServiceHooks().tradeLimitsWindow());
+  if (TraderAdminServiceHooks().wipeLimitsPassword) TraderAdminServiceHooks().wipeLimitsPassword();
   ClearSuspensionFlags();
   DestroyWindow(box);
 }
@@ -114,13 +107,15 @@ intptr_t TradeLimitsAccessDlgProc(Hwnd box, uint32_t message, WParam wParam, LPa
   switch (message) {
     case WM_INITDIALOG: {
       gAccessBox = box;
-      if (S().registerReceiver) S().registerReceiver(kAccessBoxName, box);
+      if (TraderAdminServiceHooks().registerReceiver) TraderAdminServiceHooks().registerReceiver(kAccessBoxName, box);
       BringWindowToTop(box);
       SetDlgItemText(box, kAccessPasswordEdit, "");
-      SetDlgItemText(box, kAccessBrokerEdit, std::to_string(S().memberId ? S().memberId() : 0));
-      SetDlgItemText(box, kAccessTraderEdit, std::to_string(S().traderId ? S().traderId() : 0));
+      SetDlgItemText(box, kAccessBrokerEdit,
+                     std::to_string(TraderAdminServiceHooks().memberId ? TraderAdminServiceHooks().memberId() : 0));
+      SetDlgItemText(box, kAccessTraderEdit,
+                     std::to_string(TraderAdminServiceHooks().traderId ? TraderAdminServiceHooks().traderId() : 0));
       SetDlgItemText(box, kAccessReplyLine, "");
-      if (S().restorePosition) S().restorePosition(kAccessBoxName, box);
+      if (TraderAdminServiceHooks().restorePosition) TraderAdminServiceHooks().restorePosition(kAccessBoxName, box);
       ShowWindow(box, SW_SHOW);
       SetFocus(GetDlgItem(box, kAccessPasswordEdit));
       return 0;
@@ -136,13 +131,13 @@ intptr_t TradeLimitsAccessDlgProc(Hwnd box, uint32_t message, WParam wParam, LPa
       }
     case WM_CLOSE: DestroyWindow(box); return 1;
     case WM_DESTROY:
-      if (S().savePosition) S().savePosition(kAccessBoxName, box);
-      if (S().registerReceiver) S().registerReceiver(kAccessBoxName, 0);
+      if (TraderAdminServiceHooks().savePosition) TraderAdminServiceHooks().savePosition(kAccessBoxName, box);
+      if (TraderAdminServiceHooks().registerReceiver) TraderAdminServiceHooks().registerReceiver(kAccessBoxName, 0);
       if (gAccessBox == box) gAccessBox = 0;
       return 1;
     default:
       if (message == kLimitsPasswordReply) {
-        OnReply(box, wParam, lParam);
+        OnAccessReply(box, wParam, lParam);
         return 1;
       }
       return 0;
@@ -177,7 +172,9 @@ Hwnd CreateTradeLimitsAccessBox() {
     BringWindowToTop(gAccessBox);
     return gAccessBox;
   }
-  const Hwnd box = CreateDialog(TRDLIMPASSWORD, S().mainWindow ? S().mainWindow() : 0, TradeLimitsAccessDlgProc);
+  const Hwnd box =
+      CreateDialog(TRDLIMPASSWORD, TraderAdminServiceHooks().mainWindow ? TraderAdminServiceHooks().mainWindow() : 0,
+                   TradeLimitsAccessDlgProc);
   if (box == 0) MessageBox(0, "Failed To Create Trade Limit Password Box ", "NARV ERROR", MB_OK);
   return box;
 }

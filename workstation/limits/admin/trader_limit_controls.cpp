@@ -7,6 +7,7 @@
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "workstation/limits/admin/load_file_errors_box.h"
+#include "workstation/limits/admin/trader_admin_helpers.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
 #include "workstation/limits/admin/trader_limits_file_view.h"
 
@@ -29,15 +30,13 @@ void Editable(Hwnd w, int id, bool editable) {
   EnableWindow(edit, editable);
   SendMessage(edit, EM_SETREADONLY, editable ? 0 : 1, 0);
 }
-bool Ticked(Hwnd w, int id) { return IsDlgButtonChecked(w, id) == BST_CHECKED; }
-TraderAdminServices& S() { return TraderAdminServiceHooks(); }
 
 }  // namespace
 
 void DisableLimitEditControls(Hwnd w) {
   for (int id : {kPanelTrader, kPanelName, kRightsUnrestrictedBox, kRightsScripMasterBox, kPanelNetValue})
     Enable(w, id, false);
-  const bool all = Ticked(w, kRightsUnrestrictedBox);
+  const bool all = BoxTicked(w, kRightsUnrestrictedBox);
   for (int id : kElevenRights)
     if (all || (id != kRightsAvmBox && id != kRightsClientRegBox)) Enable(w, id, false);
 }
@@ -45,7 +44,7 @@ void DisableLimitEditControls(Hwnd w) {
 void EnableLimitEditControls(Hwnd w) {
   Editable(w, kPanelTrader, false);
   for (int id : kValueEdits) Editable(w, id, true);
-  const bool unrestrictedQty = Ticked(w, kPanelUnrestrictedQty);
+  const bool unrestrictedQty = BoxTicked(w, kPanelUnrestrictedQty);
   Editable(w, kPanelNetBuyQty, !unrestrictedQty);
   Editable(w, kPanelNetSellQty, !unrestrictedQty);
   for (int id : {kPanelUnrestrictedQty, kPanelUnrestrictedGroup, kRightsUnrestrictedBox, kRightsScripMasterBox,
@@ -53,7 +52,7 @@ void EnableLimitEditControls(Hwnd w) {
     ShowWindow(GetDlgItem(w, id), SW_SHOW);
     Enable(w, id, true);
   }
-  const bool all = Ticked(w, kRightsUnrestrictedBox);
+  const bool all = BoxTicked(w, kRightsUnrestrictedBox);
   for (int id : kElevenRights) {
     ShowWindow(GetDlgItem(w, id), SW_SHOW);
     Enable(w, id, !all && id != kRightsAvmBox);
@@ -87,12 +86,12 @@ void EnableTraderLimitButtons(Hwnd w, bool enable) {
   Enable(w, kDetailsCloseButton, enable);
   Enable(w, kDetailsTabs, enable);
   Enable(w, kDetailsScripWiseButton, enable);
-  if (S().enableToolbar) S().enableToolbar(1439, enable);
+  if (TraderAdminServiceHooks().enableToolbar) TraderAdminServiceHooks().enableToolbar(1439, enable);
 }
 
 void EnableDetailsCommandGroups(Hwnd w, bool enable) {
-  if (S().enableOrderWindowButtons) S().enableOrderWindowButtons(enable);
-  if (S().enableTradeLimitsButtons) S().enableTradeLimitsButtons(enable);
+  if (TraderAdminServiceHooks().enableOrderWindowButtons) TraderAdminServiceHooks().enableOrderWindowButtons(enable);
+  if (TraderAdminServiceHooks().enableTradeLimitsButtons) TraderAdminServiceHooks().enableTradeLimitsButtons(enable);
   EnableTraderActionButtons(w, enable);
   // A reply must find the view its request was sent from.
   Enable(w, kDetailsTabs, enable);

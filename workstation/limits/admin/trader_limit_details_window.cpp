@@ -53,12 +53,6 @@ constexpr platform::ListColumnSpec kColumns[29] = {
 const std::vector<int> kDisplayOrder = {25, 24, 0, 1, 5, 17, 18, 19, 22, 23, 28, 20, 21, 26, 27,
                                         2,  3,  4, 6, 7, 8,  9,  10, 11, 12, 13, 14, 15, 16};
 
-// The value edits of the detail panel.
-constexpr int kGrossBuyEdit = 366, kGrossSellEdit = 368, kNetValueEdit = 2281, kTolerableLossEdit = 9301;
-constexpr int kSingleQtyEdit = 2590, kSingleValueEdit = 2591, kNetBuyQtyEdit = 2588, kNetSellQtyEdit = 2589;
-constexpr int kTraderEdit = 328, kNameEdit = 468, kBranchEdit = 9302, kGroupEdit = 9303;
-constexpr int kUnrestrictedQtyBox = 365, kUnrestrictedGroupBox = 367;
-
 struct DetailsState {
   Hwnd window = 0;
   bool downloaded = false;
@@ -70,24 +64,24 @@ DetailsState& D() {
   static DetailsState state;
   return state;
 }
-TraderAdminServices& S() { return TraderAdminServiceHooks(); }
 
 ListView List() { return ListView(GetDlgItem(D().window, kDetailsList)); }
 void Reply(std::string_view text) { SetDlgItemText(D().window, kDetailsReplyLine, text); }
 
 void EnableCommandGroups(bool enable) {
-  if (S().enableOrderWindowButtons) S().enableOrderWindowButtons(enable);
-  if (S().enableTradeLimitsButtons) S().enableTradeLimitsButtons(enable);
+  if (TraderAdminServiceHooks().enableOrderWindowButtons) TraderAdminServiceHooks().enableOrderWindowButtons(enable);
+  if (TraderAdminServiceHooks().enableTradeLimitsButtons) TraderAdminServiceHooks().enableTradeLimitsButtons(enable);
   for (int id : {kDetailsResetPassWdButton, kDetailsExportButton, kDetailsTabs})
     EnableWindow(GetDlgItem(D().window, id), enable);
 }
 
 void ClearFields(Hwnd w) {
-  for (int id : {kTraderEdit, kNameEdit, kBranchEdit, kGroupEdit, kGrossBuyEdit, kGrossSellEdit, kNetValueEdit,
-                 kSingleQtyEdit, kSingleValueEdit, kNetBuyQtyEdit, kNetSellQtyEdit, kTolerableLossEdit, kDetailsReplyLine})
+  for (int id :
+       {kPanelTrader, kPanelName, kPanelBranch, kPanelGroup, kPanelGrossBuy, kPanelGrossSell, kPanelNetValue,
+        kPanelSingleQty, kPanelSingleValue, kPanelNetBuyQty, kPanelNetSellQty, kPanelTolerableLoss, kDetailsReplyLine})
     SetDlgItemText(w, id, "");
-  CheckDlgButton(w, kUnrestrictedQtyBox, 0);
-  CheckDlgButton(w, kUnrestrictedGroupBox, 0);
+  CheckDlgButton(w, kPanelUnrestrictedQty, 0);
+  CheckDlgButton(w, kPanelUnrestrictedGroup, 0);
 }
 
 void FillCombo(int id, const std::vector<std::string>& items) {
@@ -117,11 +111,12 @@ void CloseWindow() {
   ShowWindow(w, SW_HIDE);
   ClearFields(w);
   FreeTraderLimitTables();
-  if (S().tradeLimitsWindow && S().tradeLimitsWindow() != 0 && IsWindowVisible(S().tradeLimitsWindow()))
-    SetFocus(S().tradeLimitsWindow());
+  if (TraderAdminServiceHooks().tradeLimitsWindow && TraderAdminServiceHooks().tradeLimitsWindow() != 0 &&
+      IsWindowVisible(TraderAdminServiceHooks().tradeLimitsWindow()))
+    SetFocus(TraderAdminServiceHooks().tradeLimitsWindow());
   DestroyWindow(w);
   ClearSuspensionFlags();
-  if (S().enableShowAll) S().enableShowAll(true);
+  if (TraderAdminServiceHooks().enableShowAll) TraderAdminServiceHooks().enableShowAll(true);
 }
 
 void StartDownload(WParam wParam) {
@@ -136,7 +131,8 @@ void StartDownload(WParam wParam) {
   FreeTraderLimitTables();
   if (!AllocTraderLimitTables()) return;
   Reply(" Please Wait...");
-  const auto request = BuildLimitsDownloadRequest(S().subTraderId ? S().subTraderId() : 0);
+  const auto request =
+      BuildLimitsDownloadRequest(TraderAdminServiceHooks().subTraderId ? TraderAdminServiceHooks().subTraderId() : 0);
   if (SendHostRequest(request.data(), static_cast<int>(request.size()), 22003, w) < 0) {
     MessageBox(w, "No free slot! Unable to send Download Query  !", "Error", MB_OK);
     ShowWindow(w, SW_HIDE);
@@ -149,7 +145,9 @@ void StartDownload(WParam wParam) {
 }
 
 void EndWait() {
-  if (S().riskMonitorWaiting && S().riskMonitorWaiting() && S().endRiskMonitorWait) S().endRiskMonitorWait();
+  if (TraderAdminServiceHooks().riskMonitorWaiting && TraderAdminServiceHooks().riskMonitorWaiting() &&
+      TraderAdminServiceHooks().endRiskMonitorWait)
+    TraderAdminServiceHooks().endRiskMonitorWait();
 }
 
 void DownloadFailed(const std::string& text) {
@@ -195,7 +193,7 @@ void OnDownloadEnd(LParam lParam) {
   if (t.rowCount == 0) {
     MessageBox(w, "No  data downloaded !", "Message", MB_OK);
     EnableCommandGroups(true);
-    if (S().enableShowAll) S().enableShowAll(false);
+    if (TraderAdminServiceHooks().enableShowAll) TraderAdminServiceHooks().enableShowAll(false);
     EndWait();
     return;
   }
@@ -204,14 +202,15 @@ void OnDownloadEnd(LParam lParam) {
     t.rowCount = 0;
     t.nextRow = 0;
     EnableCommandGroups(true);
-    if (S().enableShowAll) S().enableShowAll(false);
+    if (TraderAdminServiceHooks().enableShowAll) TraderAdminServiceHooks().enableShowAll(false);
     SendMessage(w, kShowMessage, 0, 0);
     EndWait();
     return;
   }
   D().traderIds.clear();
   for (int i = 0; i < t.nextRow; ++i) D().traderIds.push_back(t.main[i].traderId);
-  LoadTraderInfoFile(S().installFolder ? S().installFolder() : std::filesystem::path("."));
+  LoadTraderInfoFile(TraderAdminServiceHooks().installFolder ? TraderAdminServiceHooks().installFolder()
+                                                             : std::filesystem::path("."));
   ResetFilters();
   D().selectAll = false;
   ListRows(t.nextRow);
@@ -220,36 +219,36 @@ void OnDownloadEnd(LParam lParam) {
   Reply(text);
   EnableCommandGroups(true);
   EnableLimitEditControls(w);
-  if (S().enableShowAll) S().enableShowAll(false);
+  if (TraderAdminServiceHooks().enableShowAll) TraderAdminServiceHooks().enableShowAll(false);
   D().downloaded = true;
-  if (S().riskMonitorLimitsDownloaded) S().riskMonitorLimitsDownloaded();
+  if (TraderAdminServiceHooks().riskMonitorLimitsDownloaded) TraderAdminServiceHooks().riskMonitorLimitsDownloaded();
   t.firstDownloadEnded = true;
-  if (S().riskMonitorWaiting && S().riskMonitorWaiting()) {
-    if (S().enableShowAll) S().enableShowAll(true);
-    if (S().mainWindow) PostMessage(S().mainWindow(), WM_COMMAND, 9307, 0);
+  if (TraderAdminServiceHooks().riskMonitorWaiting && TraderAdminServiceHooks().riskMonitorWaiting()) {
+    if (TraderAdminServiceHooks().enableShowAll) TraderAdminServiceHooks().enableShowAll(true);
+    if (TraderAdminServiceHooks().mainWindow) PostMessage(TraderAdminServiceHooks().mainWindow(), WM_COMMAND, 9307, 0);
   }
 }
 
 void FillPanel(const TraderLimitRecord& r) {
   Hwnd w = D().window;
   auto number = [](int32_t v) { return v >= 0 ? std::to_string(v) : std::string(); };
-  SetDlgItemText(w, kTraderEdit, std::to_string(r.traderId));
-  SetDlgItemText(w, kNameEdit, std::string(r.alias, strnlen(r.alias, sizeof r.alias)));
-  SetDlgItemText(w, kBranchEdit, TraderLimitCellText(r, 25));
-  SetDlgItemText(w, kGroupEdit, TraderLimitCellText(r, 24));
-  SetDlgItemText(w, kNetValueEdit, r.netValue == -1 ? std::string() : std::to_string(r.netValue));
-  SetDlgItemText(w, kSingleQtyEdit, number(r.singleOrderQty));
-  SetDlgItemText(w, kSingleValueEdit, number(r.singleOrderValue));
-  SetDlgItemText(w, kGrossBuyEdit, number(r.grossBuy));
-  SetDlgItemText(w, kGrossSellEdit, number(r.grossSell));
+  SetDlgItemText(w, kPanelTrader, std::to_string(r.traderId));
+  SetDlgItemText(w, kPanelName, std::string(r.alias, strnlen(r.alias, sizeof r.alias)));
+  SetDlgItemText(w, kPanelBranch, TraderLimitCellText(r, 25));
+  SetDlgItemText(w, kPanelGroup, TraderLimitCellText(r, 24));
+  SetDlgItemText(w, kPanelNetValue, r.netValue == -1 ? std::string() : std::to_string(r.netValue));
+  SetDlgItemText(w, kPanelSingleQty, number(r.singleOrderQty));
+  SetDlgItemText(w, kPanelSingleValue, number(r.singleOrderValue));
+  SetDlgItemText(w, kPanelGrossBuy, number(r.grossBuy));
+  SetDlgItemText(w, kPanelGrossSell, number(r.grossSell));
   const bool unrestrictedQty = r.unrestrictedNetQty == 'Y';
-  CheckDlgButton(w, kUnrestrictedQtyBox, unrestrictedQty ? 1 : 0);
-  SetDlgItemText(w, kNetBuyQtyEdit, unrestrictedQty ? "-1" : std::to_string(r.netBuyQty));
-  SetDlgItemText(w, kNetSellQtyEdit, unrestrictedQty ? "-1" : std::to_string(r.netSellQty));
-  CheckDlgButton(w, kUnrestrictedGroupBox, r.unrestrictedGroup == 'Y' ? 1 : 0);
+  CheckDlgButton(w, kPanelUnrestrictedQty, unrestrictedQty ? 1 : 0);
+  SetDlgItemText(w, kPanelNetBuyQty, unrestrictedQty ? "-1" : std::to_string(r.netBuyQty));
+  SetDlgItemText(w, kPanelNetSellQty, unrestrictedQty ? "-1" : std::to_string(r.netSellQty));
+  CheckDlgButton(w, kPanelUnrestrictedGroup, r.unrestrictedGroup == 'Y' ? 1 : 0);
   char loss[48];
   std::snprintf(loss, sizeof loss, "%.2f", r.tolerableLoss);
-  SetDlgItemText(w, kTolerableLossEdit, loss);
+  SetDlgItemText(w, kPanelTolerableLoss, loss);
 }
 
 void OnClick() {
@@ -309,8 +308,9 @@ void Export() {
   const bool trd = ofn.nFilterIndex == 2;
   const std::string path = std::string(name) + (trd ? ".trd" : ".csv");
   int replaced = 0;
-  const std::string text =
-      TraderLimitsExportText(ListedRows(), trd, S().memberId ? S().memberId() : 0, Today(), &replaced);
+  const std::string text = TraderLimitsExportText(
+      ListedRows(), trd, TraderAdminServiceHooks().memberId ? TraderAdminServiceHooks().memberId() : 0, Today(),
+      &replaced);
   if (!WriteText(path, text)) {
     MessageBox(w, "Error writing to file Trd file", "Error", MB_OK | MB_ICONSTOP);
     return;
@@ -336,7 +336,9 @@ void SaveSummary() {
   ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
   if (!GetSaveFileName(&ofn) || name[0] == 0) return;
   std::span<const TraderLimitRecord> rows(t.main.data(), static_cast<size_t>(t.nextRow));
-  if (!WriteText(name, TraderLimitsSummaryText(rows, S().memberId ? S().memberId() : 0, Today()))) {
+  if (!WriteText(name,
+                 TraderLimitsSummaryText(
+                     rows, TraderAdminServiceHooks().memberId ? TraderAdminServiceHooks().memberId() : 0, Today()))) {
     MessageBox(w, std::string("Can't Open Trader Limits Save-file :  ") + name, "ERROR", MB_OK | MB_ICONSTOP);
     return;
   }
@@ -382,9 +384,10 @@ bool CloseRefusedForFileDialog(Hwnd w) {
 }
 
 void CloseFamily() {
-  if (S().enableToolbar) S().enableToolbar(1439, true);
-  if (S().checkToolbar) S().checkToolbar(1439, false);
-  if (S().mainWindow) PostMessage(S().mainWindow(), ipc::kMainCloseWindows, 0, 7);
+  if (TraderAdminServiceHooks().enableToolbar) TraderAdminServiceHooks().enableToolbar(1439, true);
+  if (TraderAdminServiceHooks().checkToolbar) TraderAdminServiceHooks().checkToolbar(1439, false);
+  if (TraderAdminServiceHooks().mainWindow)
+    PostMessage(TraderAdminServiceHooks().mainWindow(), ipc::kMainCloseWindows, 0, 7);
 }
 
 LResult Notify(const NmHdr& header, LParam lParam) {
@@ -419,19 +422,20 @@ LResult Notify(const NmHdr& header, LParam lParam) {
     }
   }
   if (header.code == NM_CLICK) OnClick();
-  if (header.code == NM_DBLCLK && !TraderLimitTablesState().fileView && S().openScripWiseLimits) {
+  if (header.code == NM_DBLCLK && !TraderLimitTablesState().fileView && TraderAdminServiceHooks().openScripWiseLimits) {
     const int item = List().NextItem(-1, LVNI_SELECTED);
     std::span<TraderLimitRecord> rows = CurrentViewRows();
     const int row = item < 0 ? -1 : static_cast<int>(List().ItemData(item));
     if (row >= 0 && row < static_cast<int>(rows.size()) && rows[row].traderId != 0)
-      S().openScripWiseLimits(rows[row].traderId, std::string(rows[row].alias, strnlen(rows[row].alias, sizeof rows[row].alias)));
+      TraderAdminServiceHooks().openScripWiseLimits(
+          rows[row].traderId, std::string(rows[row].alias, strnlen(rows[row].alias, sizeof rows[row].alias)));
   }
   return 0;
 }
 
 void SetUp(Hwnd w) {
   D().window = w;
-  if (S().registerReceiver) S().registerReceiver(kDetailsWindowName, w);
+  if (TraderAdminServiceHooks().registerReceiver) TraderAdminServiceHooks().registerReceiver(kDetailsWindowName, w);
   TrimSystemMenu(w);
   if (HMenu menu = GetSystemMenu(w, false); !menu) {
     MessageBox(w, "GetSystemMenu Failed", "MES", MB_OK);
@@ -441,7 +445,7 @@ void SetUp(Hwnd w) {
   }
   TraderLimitTablesState().fileView = false;
   TraderLimitTablesState().fileRows.assign(kTraderLimitBlockRows, TraderLimitRecord{});
-  if (S().restorePosition) S().restorePosition(kDetailsPositionName, w);
+  if (TraderAdminServiceHooks().restorePosition) TraderAdminServiceHooks().restorePosition(kDetailsPositionName, w);
   const ListView list = List();
   const uint32_t extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP;
   list.SetExtendedStyle(extended, extended);
@@ -468,15 +472,16 @@ intptr_t TraderLimitDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LPar
       switch (LOWORD(wParam)) {
         case kDetailsResetPassWdButton:
           if (ResetPasswordWindow() != 0) SendMessage(ResetPasswordWindow(), kShowMessage, 0, 0);
-          else if (S().createResetWindow) S().createResetWindow();
+          else if (TraderAdminServiceHooks().createResetWindow)
+            TraderAdminServiceHooks().createResetWindow();
           else CreateResetPasswordWindow();
           return 1;
         case kDetailsExportButton: Export(); return 1;
         case kDetailsBatchLoadButton:
-          if (S().openBatchLoadSwLimits) S().openBatchLoadSwLimits(w);
+          if (TraderAdminServiceHooks().openBatchLoadSwLimits) TraderAdminServiceHooks().openBatchLoadSwLimits(w);
           return 1;
         case kDetailsChangePasswdButton:
-          if (S().openLimitsPasswordChange) S().openLimitsPasswordChange(w);
+          if (TraderAdminServiceHooks().openLimitsPasswordChange) TraderAdminServiceHooks().openLimitsPasswordChange(w);
           return 1;
         case kDetailsSelectAllButton: SelectAll(); return 1;
         case kDetailsLoadFileButton: LoadTraderLimitsFile(w); return 1;
@@ -519,14 +524,15 @@ intptr_t TraderLimitDetailsDlgProc(Hwnd w, uint32_t message, WParam wParam, LPar
       return 1;
     case WM_DESTROY: {
       CloseLoadFileErrorsBox();
-      if (S().savePosition) S().savePosition(kDetailsPositionName, w);
-      if (S().registerReceiver) S().registerReceiver(kDetailsWindowName, 0);
+      if (TraderAdminServiceHooks().savePosition) TraderAdminServiceHooks().savePosition(kDetailsPositionName, w);
+      if (TraderAdminServiceHooks().registerReceiver) TraderAdminServiceHooks().registerReceiver(kDetailsWindowName, 0);
       TraderLimitTablesState().fileRows.clear();
       TraderLimitTablesState().fileCount = 0;
       ClearSuspensionFlags();
-      SaveTraderInfoFile(S().installFolder ? S().installFolder() : std::filesystem::path("."));
+      SaveTraderInfoFile(TraderAdminServiceHooks().installFolder ? TraderAdminServiceHooks().installFolder()
+                                                                 : std::filesystem::path("."));
       if (D().window == w) D().window = 0;
-      if (S().forgetWindow) S().forgetWindow(kDetailsWindowName);
+      if (TraderAdminServiceHooks().forgetWindow) TraderAdminServiceHooks().forgetWindow(kDetailsWindowName);
       return 1;
     }
     default:
@@ -569,31 +575,31 @@ const DialogTemplate TRADELIMITALL{
         dlg::PushButton("&Search", kDetailsSearchButton, {334, 124, 50, 14}),
         dlg::PushButton("Reset && Re&fresh", kDetailsRefreshButton, {388, 124, 68, 14}),
         dlg::LText("Trader", -1, {4, 146, 30, 8}),
-        dlg::Disabled(dlg::EditText(kTraderEdit, {40, 144, 50, 12}, ES_READONLY)),
+        dlg::Disabled(dlg::EditText(kPanelTrader, {40, 144, 50, 12}, ES_READONLY)),
         dlg::LText("Name", -1, {96, 146, 24, 8}),
-        dlg::Disabled(dlg::EditText(kNameEdit, {122, 144, 60, 12}, ES_READONLY)),
+        dlg::Disabled(dlg::EditText(kPanelName, {122, 144, 60, 12}, ES_READONLY)),
         dlg::LText("Branch", -1, {188, 146, 28, 8}),
-        dlg::Disabled(dlg::EditText(kBranchEdit, {218, 144, 60, 12}, ES_READONLY)),
+        dlg::Disabled(dlg::EditText(kPanelBranch, {218, 144, 60, 12}, ES_READONLY)),
         dlg::LText("Trader Group", -1, {284, 146, 46, 8}),
-        dlg::Disabled(dlg::EditText(kGroupEdit, {332, 144, 60, 12}, ES_READONLY)),
+        dlg::Disabled(dlg::EditText(kPanelGroup, {332, 144, 60, 12}, ES_READONLY)),
         dlg::LText("Gross Buy", -1, {4, 164, 40, 8}),
-        dlg::Disabled(dlg::EditText(kGrossBuyEdit, {48, 162, 50, 12})),
+        dlg::Disabled(dlg::EditText(kPanelGrossBuy, {48, 162, 50, 12})),
         dlg::LText("Gross Sell", -1, {104, 164, 40, 8}),
-        dlg::Disabled(dlg::EditText(kGrossSellEdit, {146, 162, 50, 12})),
+        dlg::Disabled(dlg::EditText(kPanelGrossSell, {146, 162, 50, 12})),
         dlg::LText("Net Value", -1, {202, 164, 36, 8}),
-        dlg::Disabled(dlg::EditText(kNetValueEdit, {240, 162, 50, 12})),
+        dlg::Disabled(dlg::EditText(kPanelNetValue, {240, 162, 50, 12})),
         dlg::LText("Tolerable Loss", -1, {296, 164, 50, 8}),
-        dlg::Disabled(dlg::EditText(kTolerableLossEdit, {348, 162, 60, 12})),
+        dlg::Disabled(dlg::EditText(kPanelTolerableLoss, {348, 162, 60, 12})),
         dlg::LText("Single Ord Qty", -1, {4, 182, 50, 8}),
-        dlg::Disabled(dlg::EditText(kSingleQtyEdit, {56, 180, 50, 12})),
+        dlg::Disabled(dlg::EditText(kPanelSingleQty, {56, 180, 50, 12})),
         dlg::LText("Single Ord Val", -1, {112, 182, 50, 8}),
-        dlg::Disabled(dlg::EditText(kSingleValueEdit, {164, 180, 50, 12})),
+        dlg::Disabled(dlg::EditText(kPanelSingleValue, {164, 180, 50, 12})),
         dlg::LText("Net Buy Qty", -1, {220, 182, 42, 8}),
-        dlg::Disabled(dlg::EditText(kNetBuyQtyEdit, {264, 180, 50, 12})),
+        dlg::Disabled(dlg::EditText(kPanelNetBuyQty, {264, 180, 50, 12})),
         dlg::LText("Net Sell Qty", -1, {320, 182, 42, 8}),
-        dlg::Disabled(dlg::EditText(kNetSellQtyEdit, {364, 180, 50, 12})),
-        dlg::Disabled(dlg::CheckBox("Unrestricted Net Qty Limit", kUnrestrictedQtyBox, {4, 198, 100, 10})),
-        dlg::Disabled(dlg::CheckBox("Unrestricted Group Limit", kUnrestrictedGroupBox, {110, 198, 100, 10})),
+        dlg::Disabled(dlg::EditText(kPanelNetSellQty, {364, 180, 50, 12})),
+        dlg::Disabled(dlg::CheckBox("Unrestricted Net Qty Limit", kPanelUnrestrictedQty, {4, 198, 100, 10})),
+        dlg::Disabled(dlg::CheckBox("Unrestricted Group Limit", kPanelUnrestrictedGroup, {110, 198, 100, 10})),
         dlg::Hidden(dlg::CheckBox("Unrestricted Trading Rights", kRightsUnrestrictedBox, {4, 210, 110, 10})),
         dlg::Hidden(dlg::CheckBox("Cmpulsry Scrmas Dnld", kRightsScripMasterBox, {118, 210, 100, 10})),
         dlg::Hidden(dlg::CheckBox("SLB Trading", kRightsSlbBox, {222, 210, 70, 10})),
@@ -637,12 +643,14 @@ void ResetDetailsSelectAll() {
 
 Hwnd CreateTraderLimitDetailsWindow() {
   if (D().window != 0 && IsWindow(D().window)) return D().window;
-  return CreateDialog(TRADELIMITALL, S().mainWindow ? S().mainWindow() : 0, TraderLimitDetailsDlgProc);
+  return CreateDialog(TRADELIMITALL, TraderAdminServiceHooks().mainWindow ? TraderAdminServiceHooks().mainWindow() : 0,
+                      TraderLimitDetailsDlgProc);
 }
 
 int SendLimitsDownloadRequest() {
   Hwnd w = D().window;
-  const auto request = BuildLimitsDownloadRequest(S().subTraderId ? S().subTraderId() : 0);
+  const auto request =
+      BuildLimitsDownloadRequest(TraderAdminServiceHooks().subTraderId ? TraderAdminServiceHooks().subTraderId() : 0);
   Reply(" Please Wait...");
   if (SendHostRequest(request.data(), static_cast<int>(request.size()), 22003, w) < 0) {
     MessageBox(w, "No free slot! Unable to send Download Query  !", "Error", MB_OK);

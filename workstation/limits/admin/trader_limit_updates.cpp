@@ -9,7 +9,7 @@
 namespace {
 
 constexpr size_t kPageHeader = 12;
-constexpr size_t kEntrySize = 52;
+constexpr size_t kDownloadEntrySize = 52;
 constexpr int32_t kMaxPageEntries = 18;
 
 // Copies a text into a fixed field, trimmed of surrounding white space and
@@ -69,12 +69,12 @@ int StoreLimitsDownloadRecord(std::span<const uint8_t> page) {
   if (!t.allocated) return 0;
   const int32_t announced = static_cast<int32_t>(protocol::LoadLe32(page.data() + 4));
   // The count is the host's word: never trust it past 18 or the bytes sent.
-  const int32_t fit = static_cast<int32_t>((page.size() - kPageHeader) / kEntrySize);
+  const int32_t fit = static_cast<int32_t>((page.size() - kPageHeader) / kDownloadEntrySize);
   const int32_t count = std::clamp(announced, 0, std::min(kMaxPageEntries, fit));
   t.rowCount += count;
   for (int32_t e = 0; e < count; ++e) {
     if (t.nextRow > t.lastIndex && !GrowTraderLimitTables()) return 0;
-    const uint8_t* p = page.data() + kPageHeader + static_cast<size_t>(e) * kEntrySize;
+    const uint8_t* p = page.data() + kPageHeader + static_cast<size_t>(e) * kDownloadEntrySize;
     TraderLimitDetailRecord& d = t.details[t.nextRow];
     TraderLimitRecord& m = t.main[t.nextRow];
     d.traderId = static_cast<int32_t>(protocol::LoadLe32(p));

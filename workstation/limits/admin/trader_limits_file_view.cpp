@@ -20,6 +20,7 @@
 #include "workstation/limits/admin/file_submit_run.h"
 #include "workstation/limits/admin/load_file_errors_box.h"
 #include "workstation/limits/admin/loaded_rows_modify.h"
+#include "workstation/limits/admin/trader_admin_helpers.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
 #include "workstation/limits/admin/trader_limit_controls.h"
 #include "workstation/limits/admin/trader_limit_tables.h"
@@ -29,30 +30,23 @@ using namespace platform;
 
 namespace {
 
-// The panel's edits (the details window's template ids).
-constexpr int kGrossBuyEdit = 366, kGrossSellEdit = 368, kNetValueEdit = 2281, kTolerableLossEdit = 9301;
-constexpr int kSingleQtyEdit = 2590, kSingleValueEdit = 2591, kNetBuyQtyEdit = 2588, kNetSellQtyEdit = 2589;
-constexpr int kTraderEdit = 328, kNameEdit = 468, kBranchEdit = 9302, kGroupEdit = 9303;
-constexpr int kUnrestrictedQtyBox = 365, kUnrestrictedGroupBox = 367;
-constexpr int kPanelEdits[] = {kTraderEdit,    kNameEdit,      kBranchEdit,        kGroupEdit,
-                               kGrossBuyEdit,  kGrossSellEdit, kNetValueEdit,      kTolerableLossEdit,
-                               kSingleQtyEdit, kSingleValueEdit, kNetBuyQtyEdit,   kNetSellQtyEdit};
+constexpr int kPanelEdits[] = {kPanelTrader,    kPanelName,        kPanelBranch,    kPanelGroup,
+                               kPanelGrossBuy,  kPanelGrossSell,   kPanelNetValue,  kPanelTolerableLoss,
+                               kPanelSingleQty, kPanelSingleValue, kPanelNetBuyQty, kPanelNetSellQty};
 constexpr int kRightsBoxes[] = {kRightsUnrestrictedBox, kRightsScripMasterBox, kRightsSlbBox,     kRightsOddLotBox,
                                 kRightsBasketBox,       kRightsAvmBox,         kRightsStopLossBox, kRights6A7ABox,
                                 kRightsMemberQueryBox,  kRightsClientRegBox,   kRightsAuctionBox, kRightsClientRectifyBox,
                                 kRightsExerciseBox,     kRightsBlockDealBox};
-constexpr int kElevenRights[] = {kRightsOddLotBox,      kRightsBasketBox,    kRightsAvmBox,       kRightsMemberQueryBox,
-                                 kRightsClientRegBox,   kRights6A7ABox,      kRightsBlockDealBox, kRightsAuctionBox,
-                                 kRightsStopLossBox,    kRightsClientRectifyBox, kRightsExerciseBox};
-constexpr int kFileButtons[] = {kDetailsLoadFileButton, kDetailsModifyButton, kDetailsDeleteButton,
-                                kDetailsSubmitFileButton};
+constexpr int kFileViewElevenRights[] = {kRightsOddLotBox,        kRightsBasketBox,    kRightsAvmBox,
+                                         kRightsMemberQueryBox,   kRightsClientRegBox, kRights6A7ABox,
+                                         kRightsBlockDealBox,     kRightsAuctionBox,   kRightsStopLossBox,
+                                         kRightsClientRectifyBox, kRightsExerciseBox};
+constexpr int kFileViewButtons[] = {kDetailsLoadFileButton, kDetailsModifyButton, kDetailsDeleteButton,
+                                    kDetailsSubmitFileButton};
 constexpr int kHostControls[] = {kDetailsResetPassWdButton, kDetailsExportButton, kDetailsBranchFilter,
                                  kDetailsGroupFilter,       kDetailsTraderFilter, kDetailsSearchButton,
                                  kDetailsRefreshButton,     9258, 9259, 9260,
                                  kDetailsApplyButton,       kDetailsSuspendButton, kDetailsActivateButton};
-
-ListView List(Hwnd w) { return ListView(GetDlgItem(w, kDetailsList)); }
-void Reply(Hwnd w, std::string_view text) { SetDlgItemText(w, kDetailsReplyLine, text); }
 
 void Show(Hwnd w, int id, bool show) {
   const Hwnd control = GetDlgItem(w, id);
@@ -62,20 +56,19 @@ void Show(Hwnd w, int id, bool show) {
 
 void ListFileRows(Hwnd w) {
   const TraderLimitTables& t = TraderLimitTablesState();
-  const ListView list = List(w);
+  const ListView list = DetailsList(w);
   list.DeleteAllItems();
   for (int i = 0; i < t.fileCount; ++i) list.InsertCallbackItem(i, LParam(i));
 }
 
 void EnableCommands(Hwnd w, bool enable) {
-  for (int id : kFileButtons) EnableWindow(GetDlgItem(w, id), enable);
+  for (int id : kFileViewButtons) EnableWindow(GetDlgItem(w, id), enable);
   EnableWindow(GetDlgItem(w, kDetailsTabs), enable);
   if (HMenu menu = GetSystemMenu(w, false))
     EnableMenuItem(menu, kSystemSaveTraderLimits, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
 }
 
 std::string Text(Hwnd w, int id) { return GetDlgItemText(w, id); }
-bool Ticked(Hwnd w, int id) { return IsDlgButtonChecked(w, id) == BST_CHECKED; }
 
 // After a change of the file rows: the panel emptied, the select-all state left.
 void ClearFileDetails(Hwnd w) {
@@ -98,17 +91,17 @@ void InitLimitsTabs(Hwnd w) {
 void SwitchLimitsTab(Hwnd w) {
   TraderLimitTables& t = TraderLimitTablesState();
   const bool file = TabControl(GetDlgItem(w, kDetailsTabs)).CurSel() == 1;
-  const ListView list = List(w);
+  const ListView list = DetailsList(w);
   list.Select(-1, false);
   SetDlgItemText(w, kDetailsSelectAllButton, "S&elect All");
   t.searchView = false;
   t.fileView = file;
-  Reply(w, "");
+  DetailsReply(w, "");
   for (int id : kHostControls) Show(w, id, !file);
-  for (int id : kFileButtons) Show(w, id, file);
+  for (int id : kFileViewButtons) Show(w, id, file);
   for (int id : kRightsBoxes) Show(w, id, file);
   EnableWindow(GetDlgItem(w, kRightsAvmBox), false);  // always 'Y' in a loaded row
-  for (int id : {kUnrestrictedQtyBox, kUnrestrictedGroupBox}) EnableWindow(GetDlgItem(w, id), file);
+  for (int id : {kPanelUnrestrictedQty, kPanelUnrestrictedGroup}) EnableWindow(GetDlgItem(w, id), file);
   // The panel is read-only in the host view and the form of "&Modify " in
   // the file view.
   for (int id : kPanelEdits) {
@@ -174,76 +167,76 @@ int LoadTraderLimitsFile(Hwnd w) {
     SetFocus(w);
   }
   ListFileRows(w);
-  Reply(w, reply);
+  DetailsReply(w, reply);
   return 1;
 }
 
 void ModifyLoadedRowsCommand(Hwnd w) {
-  Reply(w, "");
+  DetailsReply(w, "");
   TraderLimitTables& t = TraderLimitTablesState();
   if (t.fileCount <= 0) {
-    Reply(w, "No File Loaded");
+    DetailsReply(w, "No File Loaded");
     return;
   }
-  if (Text(w, kTraderEdit).empty()) {
-    Reply(w, "No record selected");
+  if (Text(w, kPanelTrader).empty()) {
+    DetailsReply(w, "No record selected");
     return;
   }
-  const ListView list = List(w);
+  const ListView list = DetailsList(w);
   std::vector<int> rows;
   for (int item : list.SelectedItems()) rows.push_back(static_cast<int>(list.ItemData(item)));
   LoadedRowsForm f;
-  f.unrestrictedRights = Ticked(w, kRightsUnrestrictedBox);
-  f.scripMasterDownload = Ticked(w, kRightsScripMasterBox);
-  f.slb = Ticked(w, kRightsSlbBox);
-  f.oddLot = Ticked(w, kRightsOddLotBox);
-  f.basket = Ticked(w, kRightsBasketBox);
-  f.avmScrips = Ticked(w, kRightsAvmBox);
-  f.blockDeal = Ticked(w, kRightsBlockDealBox);
-  f.stopLoss = Ticked(w, kRightsStopLossBox);
-  f.sixA7A = Ticked(w, kRights6A7ABox);
-  f.memberQuery = Ticked(w, kRightsMemberQueryBox);
-  f.clientRegistration = Ticked(w, kRightsClientRegBox);
-  f.auction = Ticked(w, kRightsAuctionBox);
-  f.clientRectify = Ticked(w, kRightsClientRectifyBox);
-  f.exercise = Ticked(w, kRightsExerciseBox);
-  f.unrestrictedNetQty = Ticked(w, kUnrestrictedQtyBox);
-  f.unrestrictedGroup = Ticked(w, kUnrestrictedGroupBox);
-  f.trader = Text(w, kTraderEdit);
-  f.name = Text(w, kNameEdit);
-  f.grossBuy = Text(w, kGrossBuyEdit);
-  f.grossSell = Text(w, kGrossSellEdit);
-  f.netValue = Text(w, kNetValueEdit);
-  f.netBuyQty = Text(w, kNetBuyQtyEdit);
-  f.netSellQty = Text(w, kNetSellQtyEdit);
-  f.singleOrderQty = Text(w, kSingleQtyEdit);
-  f.singleOrderValue = Text(w, kSingleValueEdit);
-  f.tolerableLoss = Text(w, kTolerableLossEdit);
-  f.branch = Text(w, kBranchEdit);
-  f.group = Text(w, kGroupEdit);
+  f.unrestrictedRights = BoxTicked(w, kRightsUnrestrictedBox);
+  f.scripMasterDownload = BoxTicked(w, kRightsScripMasterBox);
+  f.slb = BoxTicked(w, kRightsSlbBox);
+  f.oddLot = BoxTicked(w, kRightsOddLotBox);
+  f.basket = BoxTicked(w, kRightsBasketBox);
+  f.avmScrips = BoxTicked(w, kRightsAvmBox);
+  f.blockDeal = BoxTicked(w, kRightsBlockDealBox);
+  f.stopLoss = BoxTicked(w, kRightsStopLossBox);
+  f.sixA7A = BoxTicked(w, kRights6A7ABox);
+  f.memberQuery = BoxTicked(w, kRightsMemberQueryBox);
+  f.clientRegistration = BoxTicked(w, kRightsClientRegBox);
+  f.auction = BoxTicked(w, kRightsAuctionBox);
+  f.clientRectify = BoxTicked(w, kRightsClientRectifyBox);
+  f.exercise = BoxTicked(w, kRightsExerciseBox);
+  f.unrestrictedNetQty = BoxTicked(w, kPanelUnrestrictedQty);
+  f.unrestrictedGroup = BoxTicked(w, kPanelUnrestrictedGroup);
+  f.trader = Text(w, kPanelTrader);
+  f.name = Text(w, kPanelName);
+  f.grossBuy = Text(w, kPanelGrossBuy);
+  f.grossSell = Text(w, kPanelGrossSell);
+  f.netValue = Text(w, kPanelNetValue);
+  f.netBuyQty = Text(w, kPanelNetBuyQty);
+  f.netSellQty = Text(w, kPanelNetSellQty);
+  f.singleOrderQty = Text(w, kPanelSingleQty);
+  f.singleOrderValue = Text(w, kPanelSingleValue);
+  f.tolerableLoss = Text(w, kPanelTolerableLoss);
+  f.branch = Text(w, kPanelBranch);
+  f.group = Text(w, kPanelGroup);
   std::span<TraderLimitRecord> table(t.fileRows.data(), static_cast<size_t>(std::max(t.fileCount, 0)));
   const ModifyOutcome out = ModifyLoadedRows(f, rows, table, [](int32_t trader) { return FindTraderRow(trader, 0) >= 0; });
   for (int i = 0; i < out.beeps; ++i) MessageBeep(MB_OK);
   if (!out.written) {
-    Reply(w, out.reply);
+    DetailsReply(w, out.reply);
     return;
   }
   ResetFileSubmission();
   ListFileRows(w);
   ClearFileDetails(w);
-  Reply(w, "Data Modified");
+  DetailsReply(w, "Data Modified");
 }
 
 void DeleteLoadedRowCommand(Hwnd w) {
   TraderLimitTables& t = TraderLimitTablesState();
   if (t.fileCount <= 0) {
-    Reply(w, "No File Loaded");
+    DetailsReply(w, "No File Loaded");
     return;
   }
-  const ListView list = List(w);
+  const ListView list = DetailsList(w);
   const std::vector<int> selected = list.SelectedItems();
   if (selected.empty()) {
-    Reply(w, "No record selected");
+    DetailsReply(w, "No record selected");
     return;
   }
   // Every file row of each selected item's trader goes.
@@ -260,16 +253,16 @@ void DeleteLoadedRowCommand(Hwnd w) {
   ListFileRows(w);
   list.Select(-1, false);
   ClearFileDetails(w);
-  Reply(w, std::to_string(selected.size()) + " Records successfully deleted");
+  DetailsReply(w, std::to_string(selected.size()) + " Records successfully deleted");
 }
 
 void UnrestrictedRightsClicked(Hwnd w) {
-  const bool all = Ticked(w, kRightsUnrestrictedBox);
-  for (int id : kElevenRights) {
+  const bool all = BoxTicked(w, kRightsUnrestrictedBox);
+  for (int id : kFileViewElevenRights) {
     if (all) CheckDlgButton(w, id, BST_UNCHECKED);
     EnableWindow(GetDlgItem(w, id), !all && id != kRightsAvmBox);
   }
-  Reply(w, "");
+  DetailsReply(w, "");
 }
 
 void FillLoadedRowPanel(Hwnd w, const TraderLimitRecord& r) {
@@ -282,7 +275,7 @@ void FillLoadedRowPanel(Hwnd w, const TraderLimitRecord& r) {
       {kRightsAuctionBox, r.auction},                 {kRightsClientRectifyBox, r.clientRectify},
       {kRightsExerciseBox, r.exercise},               {kRightsBlockDealBox, r.blockDeal}};
   for (auto [id, flag] : boxes) CheckDlgButton(w, id, flag == 'Y' ? BST_CHECKED : BST_UNCHECKED);
-  if (r.singleOrderQty == -1) SetDlgItemText(w, kSingleQtyEdit, "-1");
-  if (r.singleOrderValue == -1) SetDlgItemText(w, kSingleValueEdit, "-1");
+  if (r.singleOrderQty == -1) SetDlgItemText(w, kPanelSingleQty, "-1");
+  if (r.singleOrderValue == -1) SetDlgItemText(w, kPanelSingleValue, "-1");
   UnrestrictedRightsClicked(w);
 }

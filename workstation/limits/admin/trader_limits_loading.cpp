@@ -6,14 +6,9 @@
 #include <cstring>
 #include <sstream>
 
-namespace {
+#include "workstation/limits/admin/trader_admin_helpers.h"
 
-std::string Trim(std::string s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-  size_t i = 0;
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  return s.substr(i);
-}
+namespace {
 
 bool Digits(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -64,7 +59,7 @@ char YesNo(const std::string& field, LineCheck& c, const char* text) {
 
 bool Assignment(std::string field, char (&out)[16], LineCheck& c, const char* tooLong, bool branch) {
   if (branch) while (!field.empty() && std::isspace(static_cast<unsigned char>(field.back()))) field.pop_back();
-  if (field != " Not Assigned") field = Trim(field);
+  if (field != " Not Assigned") field = TrimSpaces(field);
   if (field.empty() || field == " Not Assigned") {
     std::memset(out, 0, sizeof out);
     return true;
@@ -129,7 +124,7 @@ TraderLimitsLoad LoadTraderLimitsText(const std::string& text, bool trd,
       c.Error("Line No. %d Field No.1 : Trader 0->no trading rights ");
     }
     if (has(2)) {
-      const std::string alias = Trim(f[1]).substr(0, 11);
+      const std::string alias = TrimSpaces(f[1]).substr(0, 11);
       std::memset(row.alias, 0, sizeof row.alias);
       std::memcpy(row.alias, alias.data(), alias.size());
     }

@@ -8,12 +8,13 @@
 #include "platform/window/beep.h"
 #include "platform/window/controls/listview.h"
 #include "platform/window/dialog.h"
-#include "platform/window/message_loop.h"
 #include "platform/window/message_box.h"
+#include "platform/window/message_loop.h"
 #include "platform/window/messages.h"
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "workstation/limits/admin/admin_action_log.h"
+#include "workstation/limits/admin/trader_admin_helpers.h"
 #include "workstation/limits/admin/trader_admin_windows.h"
 #include "workstation/limits/admin/trader_limit_controls.h"
 #include "workstation/limits/admin/trader_limit_tables.h"
@@ -24,13 +25,10 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kErrorsCaption = "Suspend Traders - Errors";
+constexpr std::string_view kSuspendErrorsCaption = "Suspend Traders - Errors";
 constexpr int kTraderColumn = 0, kActiveColumn = 5;
 
-SuspensionRun& R() { return SuspensionRunState(); }
-TraderAdminServices& S() { return TraderAdminServiceHooks(); }
-ListView List(Hwnd w) { return ListView(GetDlgItem(w, kDetailsList)); }
-void Reply(Hwnd w, std::string_view text) { SetDlgItemText(w, kDetailsReplyLine, text); }
+SuspensionRun& SuspendRun() { return SuspensionRunState(); }
 
 bool Confirmed(Hwnd w, const std::string& text) {
   return MessageBox(w, text, "Confirmation", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
@@ -44,15 +42,9 @@ char CellFlag(const ListView& list, int item) {
 int32_t CellTrader(const ListView& list, int item) { return std::atoi(list.ItemText(item, kTraderColumn).c_str()); }
 
 void AlreadyInState(Hwnd w, bool suspend) {
-  R().batch.clear();
-  Reply(w, suspend ? "Selected Trader Already Suspended." : "Selected Trader Already Active.");
+  SuspendRun().batch.clear();
+  DetailsReply(w, suspend ? "Selected Trader Already Suspended." : "Selected Trader Already Active.");
   MessageBeep(MB_OK);
-}
-
-void ListAgain(Hwnd w, int count) {
-  const ListView list = List(w);
-  list.DeleteAllItems();
-  for (int i = 0; i < count; ++i) list.InsertCallbackItem(i, LParam(i));
 }
 
 void FocusAgain(Hwnd w) {
@@ -60,28 +52,28 @@ void FocusAgain(Hwnd w) {
   SetFocus(w);
 }
 
-void Stall(Hwnd w) {
-  SuspensionRun& r = R();
-  const int notSent = ListTradersNotSent(w, kErrorsCaption, r.batch, size_t(r.replies));
+void StallSuspension(Hwnd w) {
+  SuspensionRun& r = SuspendRun();
+  const int notSent = ListTradersNotSent(w, kSuspendErrorsCaption, r.batch, size_t(r.replies));
   r.errors += notSent;
   r.remaining = 0;
   r.pending = SuspensionPending::kNone;
   ShowBatchErrors(r.errors, static_cast<int>(r.batch.size()));
   EnableTraderActionButtons(w, true);
   FocusAgain(w);
-  Reply(w, BatchStalledText(notSent));
+  DetailsReply(w, BatchStalledText(notSent));
   ResetDetailsSelectAll();
 }
 
 void SendNext(Hwnd w) {
-  SuspensionRun& r = R();
+  SuspensionRun& r = SuspendRun();
   const char status[2] = {r.batchStatus, 0};
   if (size_t(r.replies) >= r.batch.size() || !SendTraderSuspensionRequest(r.batch[size_t(r.replies)], status))
-    Stall(w);
+    StallSuspension(w);
 }
 
 void LogFailure(const std::string& text) {
-  SuspensionRun& r = R();
+  SuspensionRun& r = SuspendRun();
   const TraderLimitTables& t = TraderLimitTablesState();
   switch (r.pending) {
     case SuspensionPending::kSuspendAll:
@@ -99,13 +91,13 @@ void LogFailure(const std::string& text) {
   }
 }
 
-void Failed(Hwnd w, const std::string& logText) {
-  SuspensionRun& r = R();
+void SuspensionFailed(Hwnd w, const std::string& logText) {
+  SuspensionRun& r = SuspendRun();
   EnableTraderActionButtons(w, true);
   if (r.pending == SuspensionPending::kSelected) {
     char line[80];
     std::snprintf(line, sizeof line, "Host error for suspending trader id: %ld", static_cast<long>(r.targeted));
-    AddBatchError(w, kErrorsCaption, line);
+    AddBatchError(w, kSuspendErrorsCaption, line);
     ++r.errors;
   }
   LogFailure(logText);
@@ -124,7 +116,7 @@ void Failed(Hwnd w, const std::string& logText) {
 }
 
 void Succeeded(Hwnd w) {
-  SuspensionRun& r = R();
+  SuspensionRun& r = SuspendRun();
   TraderLimitTables& t = TraderLimitTablesState();
   std::string text;
   if (r.pending == SuspensionPending::kSelected) {
@@ -153,7 +145,7 @@ void Succeeded(Hwnd w) {
     text = suspend ? "All Traders Suspended Successfully" : "All Traders Activated Successfully";
     LogAdminAction(kAdminLogAllTraders, suspend ? kAdminAllSuspended : kAdminAllActivated, text.c_str());
   }
-  Reply(w, text);
+  DetailsReply(w, text);
   EnableTraderActionButtons(w, true);
   const bool batchLeft = r.pending == SuspensionPending::kSelected && r.remaining > 0;
   if (!batchLeft) r.pending = SuspensionPending::kNone;
@@ -162,7 +154,7 @@ void Succeeded(Hwnd w) {
     return;
   }
   if (r.errors > 0) ShowBatchErrors(r.errors, r.replies);
-  ListAgain(w, r.itemsAtStart);
+  RelistDetails(w, r.itemsAtStart);
   ResetDetailsSelectAll();
   FocusAgain(w);
 }
@@ -174,15 +166,16 @@ SuspensionRun& SuspensionRunState() {
   return run;
 }
 
-SuspensionPending PendingSuspension() { return R().pending; }
-void ClearSuspensionFlags() { R().pending = SuspensionPending::kNone; }
+SuspensionPending PendingSuspension() { return SuspendRun().pending; }
+void ClearSuspensionFlags() { SuspendRun().pending = SuspensionPending::kNone; }
 
 int SendTraderSuspensionRequest(int32_t trader, std::string_view activeText) {
-  SuspensionRun& r = R();
+  SuspensionRun& r = SuspendRun();
   const Hwnd w = TraderLimitDetailsWindow();
   r.targeted = trader;
   const SuspensionRequestValues v = SuspensionValues(r.pending, trader, activeText);
-  const auto request = BuildTraderSuspensionRequest(v.target, v.rights, S().subTraderId ? S().subTraderId() : 0);
+  const auto request = BuildTraderSuspensionRequest(
+      v.target, v.rights, TraderAdminServiceHooks().subTraderId ? TraderAdminServiceHooks().subTraderId() : 0);
   if (SendHostRequest(request.data(), static_cast<int>(request.size()), 22018, w) < 0) {
     MessageBox(w, "No free slot! Unable to send User Suspension Query  !", "Error", MB_OK);
     return 0;
@@ -193,7 +186,7 @@ int SendTraderSuspensionRequest(int32_t trader, std::string_view activeText) {
 }
 
 void SendPendingSuspension() {
-  SuspensionRun& r = R();
+  SuspensionRun& r = SuspendRun();
   if (r.pending == SuspensionPending::kSelected && !r.batch.empty()) {
     const char status[2] = {r.batchStatus, 0};
     if (!SendTraderSuspensionRequest(r.batch.front(), status)) r.pending = SuspensionPending::kNone;
@@ -205,18 +198,18 @@ void SendPendingSuspension() {
 }
 
 void SuspendTradersCommand(Hwnd w, bool suspend) {
-  SuspensionRun& r = R();
+  SuspensionRun& r = SuspendRun();
   const TraderLimitTables& t = TraderLimitTablesState();
   if (t.fileView || !t.allocated) return;
-  const ListView list = List(w);
+  const ListView list = DetailsList(w);
   r.batch.clear();
   r.replies = 0;
   r.itemsAtStart = list.ItemCount();
   const std::vector<int> selected = list.SelectedItems();
-  Reply(w, "");
+  DetailsReply(w, "");
   if (selected.empty()) {
     MessageBeep(MB_OK);
-    Reply(w, "No Record Selected");
+    DetailsReply(w, "No Record Selected");
     return;
   }
   const char target = suspend ? 'N' : 'Y';
@@ -224,7 +217,7 @@ void SuspendTradersCommand(Hwnd w, bool suspend) {
     const bool already = std::all_of(t.main.begin(), t.main.begin() + t.nextRow,
                                      [target](const TraderLimitRecord& row) { return row.active == target; });
     if (already) {
-      Reply(w, suspend ? "All Traders Are Already Suspended." : "All Traders Are Already Active.");
+      DetailsReply(w, suspend ? "All Traders Are Already Suspended." : "All Traders Are Already Active.");
       MessageBeep(MB_OK);
       return;
     }
@@ -252,7 +245,7 @@ void SuspendTradersCommand(Hwnd w, bool suspend) {
       AlreadyInState(w, suspend);
       return;
     }
-    Reply(w, "");
+    DetailsReply(w, "");
     r.pending = SuspensionPending::kSelected;
     r.remaining = static_cast<int>(selected.size());
   } else {
@@ -273,7 +266,7 @@ void SuspendTradersCommand(Hwnd w, bool suspend) {
     const int row = static_cast<int>(list.ItemData(item));
     r.batchStatus = row >= 0 && row < static_cast<int>(rows.size()) ? rows[size_t(row)].active : status;
     r.batch = {trader};
-    Reply(w, "");
+    DetailsReply(w, "");
     r.pending = SuspensionPending::kSelected;
     r.remaining = 1;
   }
@@ -282,7 +275,7 @@ void SuspendTradersCommand(Hwnd w, bool suspend) {
 }
 
 void OnSuspensionReply(Hwnd w, WParam wParam, LParam lParam) {
-  SuspensionRun& r = R();
+  SuspensionRun& r = SuspendRun();
   if (r.pending == SuspensionPending::kNone) return;
   ++r.replies;
   if (r.pending == SuspensionPending::kSelected) {
@@ -292,7 +285,7 @@ void OnSuspensionReply(Hwnd w, WParam wParam, LParam lParam) {
   if (wParam == ipc::kHandedRefusal) {
     MessageBeep(MB_OK);
     MessageBox(w, "Request For Suspension / Activation Failed", "Trade Limits : !Host Error!", MB_OK | MB_ICONSTOP);
-    Failed(w, "Request For Suspension / Activation Failed");
+    SuspensionFailed(w, "Request For Suspension / Activation Failed");
     return;
   }
   const void* reply = reinterpret_cast<const void*>(lParam);
@@ -301,7 +294,7 @@ void OnSuspensionReply(Hwnd w, WParam wParam, LParam lParam) {
   if (st.status != 0) {
     const std::string text(st.text);
     MessageBox(w, text, "ERROR : SUSPENSION / ACTIVATION REPLY", MB_OK | MB_ICONSTOP);
-    Failed(w, text);
+    SuspensionFailed(w, text);
     return;
   }
   Succeeded(w);

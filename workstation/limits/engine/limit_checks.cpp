@@ -4,10 +4,6 @@
 
 #include "workstation/limits/engine/limit_internals.h"
 
-namespace {
-char Upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
-}  // namespace
-
 int LimitEngineInternals::CheckScrip(int32_t index, int64_t qty, char side, int32_t& available) const {
   if (e.state_.noScripLimits != 'N') return 1;
   if (side != 'B' && side != 'S') return 0;
@@ -119,7 +115,7 @@ void AddPending(LimitEngineInternals& in, const PendingLimitItem& item, char kin
   const int32_t index = item.masterIndex >= 0 ? item.masterIndex : in.FindCode(item.scripCode);
   const ScripMasterRecord* s = in.Scrip(index);
   if (!s || s->Segment != kind) return;
-  const char side = Upper(item.side);
+  const char side = UpperLetter(item.side);
   if (IsSpreadKind(s->SpreadColumn28)) {
     in.ApplySpread(index, item.quantity, side, 0, 'S', &sums);
     return;

@@ -2,9 +2,13 @@
 // files include this.
 #pragma once
 
+#include <cctype>
 #include <string>
 
 #include "workstation/limits/engine/limit_engine.h"
+
+// A side or kind letter in capitals.
+inline char UpperLetter(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
 
 struct LimitEngineInternals {
   LimitEngine& e;

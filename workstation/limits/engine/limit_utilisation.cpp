@@ -4,10 +4,6 @@
 
 #include "workstation/limits/engine/limit_internals.h"
 
-namespace {
-char Upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
-}  // namespace
-
 double LimitEngine::GetExposureValue(int32_t masterIndex, int32_t quantity, int32_t price) const {
   std::lock_guard lock(mutex_);
   const ScripMasterRecord* s = LimitEngineInternals{const_cast<LimitEngine&>(*this)}.Scrip(masterIndex);
@@ -104,7 +100,7 @@ void LimitEngine::RecalculateLimitUtilisation() {
       in.ApplySpread(index, o.quantity, o.side, 0, 'T', nullptr);
       return;
     }
-    book(index, Upper(o.side), in.StopLossPrice(o), o.quantity, true);
+    book(index, UpperLetter(o.side), in.StopLossPrice(o), o.quantity, true);
   });
   sources.forEachTrade([&](const TradeLimitItem& t) {
     const int32_t index = in.FindId(t.scripId);
@@ -136,7 +132,7 @@ void LimitEngine::RecalculateGroupLimitUtilisation() {
     book(o.masterIndex >= 0 ? o.masterIndex : in.FindCode(o.scripCode), o.side, o.rate, o.quantity, 0);
   });
   sources.forEachPendingStopLoss([&](const PendingLimitItem& o) {
-    book(o.masterIndex >= 0 ? o.masterIndex : in.FindCode(o.scripCode), Upper(o.side), in.StopLossPrice(o),
+    book(o.masterIndex >= 0 ? o.masterIndex : in.FindCode(o.scripCode), UpperLetter(o.side), in.StopLossPrice(o),
          o.quantity, 0);
   });
   sources.forEachTrade([&](const TradeLimitItem& t) {
@@ -161,7 +157,7 @@ void LimitEngine::RecalculateScripLimitUsage(int32_t scripCode) {
     if (o.scripCode == scripCode && o.orderType != 'O') add(o.side, o.quantity);
   });
   sources.forEachPendingStopLoss([&](const PendingLimitItem& o) {
-    if (o.scripCode == scripCode) add(Upper(o.side), o.quantity);
+    if (o.scripCode == scripCode) add(UpperLetter(o.side), o.quantity);
   });
   in.RecomputeAvailable(*row);
 }

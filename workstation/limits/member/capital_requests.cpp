@@ -8,7 +8,7 @@
 
 namespace {
 
-std::unique_ptr<CapitalRequestState> MakeState() {
+std::unique_ptr<CapitalRequestState> MakeCapitalRequestState() {
   auto s = std::make_unique<CapitalRequestState>();
   s->services.sendRequest = [](const void* message, int length, platform::Hwnd status) {
     return SendHostRequest(message, length, 0, status);
@@ -20,15 +20,15 @@ std::unique_ptr<CapitalRequestState> MakeState() {
   return s;
 }
 
-std::unique_ptr<CapitalRequestState>& StatePointer() {
-  static std::unique_ptr<CapitalRequestState> state = MakeState();
+std::unique_ptr<CapitalRequestState>& CapitalRequestStatePointer() {
+  static std::unique_ptr<CapitalRequestState> state = MakeCapitalRequestState();
   return state;
 }
 
 }  // namespace
 
-CapitalRequestState& CapitalRequests() { return *StatePointer(); }
-void ResetCapitalRequests() { StatePointer() = MakeState(); }
+CapitalRequestState& CapitalRequests() { return *CapitalRequestStatePointer(); }
+void ResetCapitalRequests() { CapitalRequestStatePointer() = MakeCapitalRequestState(); }
 
 protocol::CapitalInfoRequest BuildCapitalInfoRequest(uint16_t subTraderId) {
   protocol::CapitalInfoRequest r{};

@@ -34,7 +34,6 @@ using namespace platform;
 
 namespace {
 
-constexpr uint32_t kReplyFailed = 1174;
 constexpr int kReplyBytes = 52;
 constexpr int kEndBytes = 12;
 constexpr int kSetNoticeBytes = 68;
@@ -43,7 +42,7 @@ constexpr std::string_view kInProgress = "TM/CM Request Processing in Progress P
 constexpr std::string_view kNoSlot = "No free slot! Unable to send Download Query to backend !";
 constexpr int kMaxUploadLines = kCmUploadMaxRecords + 1;  // the header and 1000 records
 
-std::unique_ptr<CmLimitsWindowState> MakeState() {
+std::unique_ptr<CmLimitsWindowState> MakeCmLimitsState() {
   auto s = std::make_unique<CmLimitsWindowState>();
   CmLimitsServices& v = s->services;
   v.showBox = [](Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
@@ -70,20 +69,20 @@ std::unique_ptr<CmLimitsWindowState> MakeState() {
   return s;
 }
 
-std::unique_ptr<CmLimitsWindowState>& StatePointer() {
-  static std::unique_ptr<CmLimitsWindowState> state = MakeState();
+std::unique_ptr<CmLimitsWindowState>& CmLimitsStatePointer() {
+  static std::unique_ptr<CmLimitsWindowState> state = MakeCmLimitsState();
   return state;
 }
 
-CmLimitsWindowState& S() { return CmLimitsWindow(); }
+CmLimitsWindowState& CmState() { return CmLimitsWindow(); }
 
-void Status(std::string_view text) {
-  if (S().window) SetDlgItemText(S().window, kCmStatusLine, text);
+void CmStatus(std::string_view text) {
+  if (CmState().window) SetDlgItemText(CmState().window, kCmStatusLine, text);
 }
 void EnableId(Hwnd w, int id, bool enable) { EnableWindow(GetDlgItem(w, id), enable); }
 void ShowId(Hwnd w, int id, bool show) { ShowWindow(GetDlgItem(w, id), show ? SW_SHOW : SW_HIDE); }
-int Box(Hwnd owner, std::string_view text, std::string_view caption, uint32_t type = MB_OK) {
-  return S().services.showBox(owner, text, caption, type);
+int CmBox(Hwnd owner, std::string_view text, std::string_view caption, uint32_t type = MB_OK) {
+  return CmState().services.showBox(owner, text, caption, type);
 }
 
 std::vector<DialogItem> CmLimitItems() {
@@ -112,16 +111,16 @@ std::vector<DialogItem> CmLimitItems() {
   };
 }
 
-ListView List() { return ListView(S().list); }
+ListView List() { return ListView(CmState().list); }
 
 void FillList() {
   const ListView list = List();
   list.DeleteAllItems();
-  for (int32_t i = 0; i < S().table.count; ++i) list.InsertCallbackItem(i, LParam(i));
+  for (int32_t i = 0; i < CmState().table.count; ++i) list.InsertCallbackItem(i, LParam(i));
 }
 
 void ClearRows() {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (s.list) List().DeleteAllItems();
   for (int32_t i = 0; i < int32_t(s.table.rows.size()); ++i) ClearCmLimitRow(s.table, i);
   s.table.count = 0;
@@ -133,20 +132,20 @@ void ClearRows() {
 bool StartDownload(Hwnd dialog) {
   SetCapitalInfoRequester(0);
   if (SendCapitalInfoQuery() < 0) {
-    Box(dialog, kNoSlot, "Error");
+    CmBox(dialog, kNoSlot, "Error");
     return false;
   }
   ClearRows();
-  Status("");
+  CmStatus("");
   DisableCmLimitButtons();
   return true;
 }
 
 void CancelCmLimitEdit() {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   const Hwnd w = s.window;
   if (!w) return;
-  Status("");
+  CmStatus("");
   ShowId(w, kCmLimitEdit, false);
   InvalidateRect(s.list, nullptr, true);
   ShowId(w, kCmSubmitButton, false);
@@ -160,9 +159,9 @@ void CancelCmLimitEdit() {
 
 // true when the command may go on.
 bool ConfirmCmLimitEdit() {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (!s.editActive) return true;
-  if (Box(s.window, "Do you want enter some value on EditBox?", "Group Limits",
+  if (CmBox(s.window, "Do you want enter some value on EditBox?", "Group Limits",
           MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDYES) {
     SetFocus(GetDlgItem(s.window, kCmLimitEdit));
     return false;
@@ -172,7 +171,7 @@ bool ConfirmCmLimitEdit() {
 }
 
 void ShowOrHide(Hwnd dialog) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (!IsWindowVisible(dialog)) {
     ShowWindow(dialog, SW_SHOW);
     BringWindowToTop(dialog);
@@ -196,7 +195,7 @@ void ShowOrHide(Hwnd dialog) {
 void Refresh(Hwnd dialog) {
   if (!ConfirmCmLimitEdit()) return;
   if (CapitalRequests().requestInProgress) {
-    Box(dialog, kInProgress, "!Message!");
+    CmBox(dialog, kInProgress, "!Message!");
     return;
   }
   StartDownload(dialog);
@@ -210,10 +209,10 @@ std::string ReplyText(const protocol::CapitalReply& r) {
 // failure box) when the request failed on the way.
 std::optional<protocol::CapitalReply> TakeReply(Hwnd dialog, WParam wParam, const uint8_t* reply, int32_t code,
                                                 std::string_view failure) {
-  if (wParam == kReplyFailed || !reply) {
+  if (wParam == ipc::kHandedRefusal || !reply) {
     EnableCmLimitButtons();
     MessageBeep(MB_ICONHAND);
-    Box(dialog, failure, "OE : !Host Error!", MB_OK | MB_ICONERROR);
+    CmBox(dialog, failure, "OE : !Host Error!", MB_OK | MB_ICONERROR);
     return std::nullopt;
   }
   ForwardReplyToMessageScreen(code, reply, kReplyBytes);
@@ -226,14 +225,14 @@ void OnQueryReply(Hwnd dialog, WParam wParam, const uint8_t* reply) {
   const std::optional<protocol::CapitalReply> r =
       TakeReply(dialog, wParam, reply, protocol::kCapitalInfoCode, "Query For Download Failed");
   if (r && r->status != 0) {
-    Status(ReplyText(*r));
+    CmStatus(ReplyText(*r));
     EnableCmLimitButtons();
   }
 }
 
 // The clearing member's own figures and the trade limits window's collateral fields.
 void RefreshCollateralFigures(const std::vector<protocol::CapitalInfoEntry>& entries) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   const bool cm = s.services.clearingMemberLogon();
   const int32_t trader = s.services.traderId();
   const bool admin = trader == 0 || trader == 200;
@@ -260,15 +259,15 @@ void RefreshCollateralFigures(const std::vector<protocol::CapitalInfoEntry>& ent
 }
 
 void OnDownloadEnd(Hwnd dialog, const uint8_t* message) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (!message) return;
   ForwardReplyToMessageScreen(protocol::kCapitalInfoEndCode, message, kEndBytes);
   EnableCmLimitButtons();
   protocol::CapitalInfoEnd end{};
   std::memcpy(&end, message, sizeof end);
   if (end.count == 0) {
-    Status("No Records Present For TM/CM Limits");
-    Box(dialog, "No Record Present", "ERROR!");
+    CmStatus("No Records Present For TM/CM Limits");
+    CmBox(dialog, "No Record Present", "ERROR!");
     s.table.count = 0;
     return;
   }
@@ -276,19 +275,19 @@ void OnDownloadEnd(Hwnd dialog, const uint8_t* message) {
   if (end.count == s.table.received) {
     char text[96];
     std::snprintf(text, sizeof text, "%d Records Downloaded successfully", s.table.count);
-    Status(text);
+    CmStatus(text);
     s.sortColumn = 4;
     s.sortDescending = false;
     SortCmLimitRows(s.table, s.sortColumn, s.sortDescending);
     FillList();
     return;
   }
-  Box(dialog, "Mismatch in downloaded and received No. of records for CM Limits", "ERROR!");
+  CmBox(dialog, "Mismatch in downloaded and received No. of records for CM Limits", "ERROR!");
   s.table.received = 0;
 }
 
 void OnColumnClick(int column) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   s.sortColumn = column;
   SortCmLimitRows(s.table, column, s.sortDescending);
   s.sortDescending = !s.sortDescending;
@@ -296,7 +295,7 @@ void OnColumnClick(int column) {
 }
 
 void StartEdit(Hwnd dialog) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   const ListView list = List();
   s.editRow = list.NextItem(-1, LVNI_SELECTED);
   s.uploadMode = false;
@@ -317,7 +316,7 @@ void StartEdit(Hwnd dialog) {
   std::erase(text, ' ');
   SetWindowText(edit, text);
   SendMessage(edit, EM_SETSEL, 0, -1);
-  Status("Press [Enter Key] to Save and [Escape Key] to Cancel");
+  CmStatus("Press [Enter Key] to Save and [Escape Key] to Cancel");
   ShowId(dialog, kCmSubmitButton, true);
   EnableId(dialog, kCmSubmitButton, true);
   ShowId(dialog, kCmChangeButton, false);
@@ -337,34 +336,34 @@ bool ReadEditAmount(Hwnd dialog, int64_t& value) {
 }
 
 void SubmitEdit(Hwnd dialog) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (!s.editActive || s.editRow < 0) return;
   const Hwnd edit = GetDlgItem(dialog, kCmLimitEdit);
   if (GetWindowTextLength(edit) == 0) {
-    Status("Limit Cannot be Blank");
+    CmStatus("Limit Cannot be Blank");
     return;
   }
   SendMessage(edit, EM_LIMITTEXT, 14, 0);
   int64_t limit = 0;
   if (!ReadEditAmount(dialog, limit)) {
-    Status("Invalid Entry for TM Code/TM Limit");
+    CmStatus("Invalid Entry for TM Code/TM Limit");
     return;
   }
   s.pendingMemberCode = std::atoi(List().ItemText(s.editRow, 0).c_str());
-  Status("");
-  if (SendCmLimitSet(s.pendingMemberCode, limit) < 0) Status("No Free Sessions");
+  CmStatus("");
+  if (SendCmLimitSet(s.pendingMemberCode, limit) < 0) CmStatus("No Free Sessions");
 }
 
 void UploadRunGoesOn();
 
 void OnSetReply(Hwnd dialog, WParam wParam, const uint8_t* reply) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   const std::optional<protocol::CapitalReply> r =
       TakeReply(dialog, wParam, reply, protocol::kCmLimitSetCode, "Request For SetLimit Failed");
   if (!r || r->status == 0) return;
   s.lastSetError = ReplyText(*r);
   CancelCmLimitEdit();
-  Status(s.lastSetError);
+  CmStatus(s.lastSetError);
   for (int id : {kCmLoadButton, kCmExportButton, kCmRefreshButton}) EnableId(dialog, id, true);
   ShowId(dialog, kCmSubmitButton, false);
   EnableId(dialog, kCmSubmitButton, false);
@@ -375,13 +374,13 @@ void OnSetReply(Hwnd dialog, WParam wParam, const uint8_t* reply) {
 }
 
 void OnSetNotice(Hwnd dialog, const uint8_t* message) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (!message) return;
   ForwardReplyToMessageScreen(protocol::kCmLimitSetCode, message, kSetNoticeBytes);
   protocol::CmLimitNotice n{};
   std::memcpy(&n, message, sizeof n);
   if (n.status != 0) {
-    Status(s.lastSetError);
+    CmStatus(s.lastSetError);
     return;
   }
   if (s.uploadMode) {
@@ -398,20 +397,20 @@ void OnSetNotice(Hwnd dialog, const uint8_t* message) {
   for (int id : {kCmLoadButton, kCmExportButton, kCmRefreshButton}) EnableId(dialog, id, true);
   ShowId(dialog, kCmSubmitButton, false);
   EnableId(dialog, kCmSubmitButton, false);
-  Status("Limit Set Successfully");
+  CmStatus("Limit Set Successfully");
 }
 
 // ---- Upload: the preview and the load errors windows ---------------------------------
 
 void DestroyUploadWindows() {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (s.errorsWindow) DestroyWindow(s.errorsWindow);
   if (s.preview) DestroyWindow(s.preview);
   s.errorsWindow = s.preview = 0;
 }
 
 void SendNextCmUploadRecord() {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (s.nextToSend >= s.toSend || size_t(s.nextToSend) >= s.uploads.size()) return;
   const CmUploadRecord& r = s.uploads[size_t(s.nextToSend)];
   s.uploadRow = FindCmLimitRow(s.table, r.memberCode);
@@ -420,7 +419,7 @@ void SendNextCmUploadRecord() {
 }
 
 void UploadRunGoesOn() {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (!s.preview) return;
   if (s.nextToSend == s.toSend) {
     InvalidateRect(GetDlgItem(s.preview, kUploadList), nullptr, true);
@@ -435,7 +434,7 @@ void UploadRunGoesOn() {
 }
 
 void ClosePreview() {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (s.preview) {
     ListView(GetDlgItem(s.preview, kUploadList)).DeleteAllItems();
     DestroyWindow(s.preview);
@@ -460,8 +459,8 @@ intptr_t UploadPreviewDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
       if (header && header->code == LVN_GETDISPINFO) {
         auto* info = reinterpret_cast<NmLvDispInfo*>(lParam);
         const size_t i = size_t(info->item.lParam);
-        if (!WantsItemText(info->item) || i >= S().uploads.size()) return 0;
-        const CmUploadRecord& r = S().uploads[i];
+        if (!WantsItemText(info->item) || i >= CmState().uploads.size()) return 0;
+        const CmUploadRecord& r = CmState().uploads[i];
         char text[32];
         if (info->item.iSubItem == 0) std::snprintf(text, sizeof text, "%d", r.memberCode);
         else if (info->item.iSubItem == 1) std::snprintf(text, sizeof text, "%" PRId64, r.limit);
@@ -487,7 +486,7 @@ intptr_t UploadPreviewDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
 }
 
 intptr_t LoadErrorsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   switch (message) {
     case WM_INITDIALOG:
       return 1;
@@ -525,7 +524,7 @@ intptr_t LoadErrorsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam)
 }
 
 void AddLoadError(int number, int error) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   const std::string entry = std::to_string(number) + " : " + std::string(CmUploadErrorText(error));
   s.loadErrors.push_back(entry);
   if (!s.errorsWindow) return;
@@ -534,9 +533,9 @@ void AddLoadError(int number, int error) {
 }
 
 void CmLoadButton(Hwnd dialog) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (!ConfirmCmLimitEdit()) return;
-  Status("");
+  CmStatus("");
   DestroyUploadWindows();
   const Hwnd main = s.services.mainWindow();
   s.errorsWindow = CreateDialog(LOADFILEDLG, main, LoadErrorsDlgProc);
@@ -549,7 +548,7 @@ void CmLoadButton(Hwnd dialog) {
   }();
   if (List().ItemCount() == 0) {
     s.uploadMode = true;
-    Box(dialog, "No Records Present for Trading Members", "Error!", MB_OK | MB_ICONERROR);
+    CmBox(dialog, "No Records Present for Trading Members", "Error!", MB_OK | MB_ICONERROR);
     DestroyUploadWindows();
     return;
   }
@@ -581,33 +580,33 @@ const DialogTemplate LOADFILEDLG{"LOADFILEDLG",
                                   dlg::DefPushButton("OK", kLoadErrorsOkButton, {66, 148, 50, 14}, WS_TABSTOP),
                                   dlg::PushButton("Save", kLoadErrorsSaveButton, {124, 148, 50, 14}, WS_TABSTOP)}};
 
-CmLimitsWindowState& CmLimitsWindow() { return *StatePointer(); }
-void ResetCmLimitsWindow() { StatePointer() = MakeState(); }
+CmLimitsWindowState& CmLimitsWindow() { return *CmLimitsStatePointer(); }
+void ResetCmLimitsWindow() { CmLimitsStatePointer() = MakeCmLimitsState(); }
 
 void EnableCmLimitButtons() {
-  if (const Hwnd w = S().window)
+  if (const Hwnd w = CmState().window)
     for (int id : {kCmLoadButton, kCmSubmitButton, kCmExportButton, kCmRefreshButton}) EnableId(w, id, true);
   CapitalRequests().requestInProgress = false;
 }
 
 void DisableCmLimitButtons() {
-  if (const Hwnd w = S().window)
+  if (const Hwnd w = CmState().window)
     for (int id : {kCmLoadButton, kCmSubmitButton, kCmExportButton, kCmRefreshButton}) EnableId(w, id, false);
   CapitalRequests().requestInProgress = true;
 }
 
 bool LoadCmUploadFile(const std::string& path) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   s.uploadMode = true;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    Box(s.services.mainWindow(), "Failure finding specified file", "Client Registration");
+    CmBox(s.services.mainWindow(), "Failure finding specified file", "Client Registration");
     return false;
   }
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
     if (int(lines.size()) == kMaxUploadLines) {
-      Box(s.window, "Maximum 1000 Records can be uploaded ", "Error!", MB_OK | MB_ICONERROR);
+      CmBox(s.window, "Maximum 1000 Records can be uploaded ", "Error!", MB_OK | MB_ICONERROR);
       return false;
     }
     lines.push_back(std::move(line));
@@ -644,20 +643,20 @@ bool LoadCmUploadFile(const std::string& path) {
 }
 
 bool SaveCmLimitsFile(const std::string& path) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) {
-    Box(s.window, "Save Member Limits - File Open Failed", "Error!", MB_OK | MB_ICONERROR);
+    CmBox(s.window, "Save Member Limits - File Open Failed", "Error!", MB_OK | MB_ICONERROR);
     return false;
   }
   out << CmLimitsCsvText(s.table);
   out.close();
-  Box(s.window, "CM Limits saved in file : " + path, "MESSAGE");
+  CmBox(s.window, "CM Limits saved in file : " + path, "MESSAGE");
   return true;
 }
 
 void ShowCapitalCaution() {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   const int32_t u = s.currentUtilisation;
   if (OpenCapitalBand(s.bands, u) < 0) return;
   s.services.playSound(6);
@@ -666,7 +665,7 @@ void ShowCapitalCaution() {
 }
 
 void ApplyCapitalInfoNotice(const uint8_t* notice, size_t length) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (!notice) return;
   const size_t bounded = std::min(length, kNoticeBytes);
   ForwardReplyToMessageScreen(protocol::kCapitalInfoCode, notice, int(bounded));
@@ -675,7 +674,7 @@ void ApplyCapitalInfoNotice(const uint8_t* notice, size_t length) {
   std::memcpy(&header, notice, std::min(bounded, sizeof header));
   if (header.pageKind == protocol::kCapitalInfoDownloadPage) {
     if (StoreCapitalInfoPage(s.table, entries).growthFailedNow)
-      Box(0, "Group Limit : Memory Expansion Failure", "Error", MB_OK | MB_ICONERROR);
+      CmBox(0, "Group Limit : Memory Expansion Failure", "Error", MB_OK | MB_ICONERROR);
     RefreshCollateralFigures(entries);
     return;
   }
@@ -705,7 +704,7 @@ void ApplyCapitalInfoNotice(const uint8_t* notice, size_t length) {
             CollateralAlertBoxes(e, s.services.clearingMemberLogon(), trader == 0 || trader == 200, s.alertText);
         for (const AlertBox& box : alerts.boxes) {
           s.services.playSound(3);
-          Box(s.window, box.text, box.caption, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
+          CmBox(s.window, box.text, box.caption, MB_OK | MB_ICONINFORMATION | MB_SYSTEMMODAL);
         }
         if (alerts.cautionText) {
           s.alertText = *alerts.cautionText;
@@ -724,7 +723,7 @@ namespace {
 LResult OnNotify(Hwnd dialog, LParam lParam) {
   const auto* header = reinterpret_cast<const NmHdr*>(lParam);
   if (!header || int(header->idFrom) != kCmLimitList) return 0;
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (header->code == LVN_GETDISPINFO) {
     auto* info = reinterpret_cast<NmLvDispInfo*>(lParam);
     const int32_t row = int32_t(info->item.lParam);
@@ -743,10 +742,10 @@ LResult OnNotify(Hwnd dialog, LParam lParam) {
 }
 
 void Export(Hwnd dialog) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (!ConfirmCmLimitEdit()) return;
   if (s.table.count == 0) {
-    Box(dialog, "No Record present For CM Limits", "MESSAGE");
+    CmBox(dialog, "No Record present For CM Limits", "MESSAGE");
     return;
   }
   const std::string path = s.services.chooseSaveFile(dialog);
@@ -762,7 +761,7 @@ void OnCommand(Hwnd dialog, int id) {
     case kCmSubmitButton:
     case IDOK: SubmitEdit(dialog); return;
     case IDCANCEL:
-      if (S().editActive) {
+      if (CmState().editActive) {
         CancelCmLimitEdit();
         return;
       }
@@ -774,7 +773,7 @@ void OnCommand(Hwnd dialog, int id) {
 }
 
 void SetUp(Hwnd dialog) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   s.window = dialog;
   s.list = GetDlgItem(dialog, kCmLimitList);
   CapitalRequests().statusWindow = dialog;
@@ -808,15 +807,15 @@ intptr_t CmLimitsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
     case 2153: ApplyCapitalInfoNotice(data, kNoticeBytes); return 1;
     case 2154: OnDownloadEnd(dialog, data); return 1;
     case WM_DESTROY:
-      S().window = 0;
-      S().list = 0;
+      CmState().window = 0;
+      CmState().list = 0;
       return 0;
     default: return 0;
   }
 }
 
 Hwnd CreateCmLimitsWindow(Hwnd mainWindow) {
-  CmLimitsWindowState& s = S();
+  CmLimitsWindowState& s = CmState();
   if (!s.window) s.window = CreateDialog(GROUPLIMITS, mainWindow, CmLimitsDlgProc);
   return s.window;
 }

@@ -30,7 +30,6 @@ using namespace platform;
 
 namespace {
 
-constexpr uint32_t kReplyFailed = 1174;
 constexpr size_t kTypeAheadMax = 6;
 
 std::unique_ptr<CollateralWindowState> MakeState() {
@@ -139,7 +138,7 @@ void MemberMasterPage(const uint8_t* page) {
 }
 
 void MemberMasterReply(WParam handedAs, const uint8_t* reply) {
-  if (handedAs == kReplyFailed || !reply) {
+  if (handedAs == ipc::kHandedRefusal || !reply) {
     Beeps(3);
     Box(V().mainWindow(), "Member Master Download Failed", "!Host Error!", MB_ICONERROR);
     V().checkToolbarButton(kCollateralToolbarButton, false);
@@ -222,7 +221,7 @@ void Submit() {
 void AddReply(WParam handedAs, const uint8_t* reply) {
   CollateralWindowState& s = S();
   for (const int id : {kAmountField, kReAmountField, kRupeeWordsField, kPaiseWordsField}) SetDlgItemText(s.window, id, "");
-  if (handedAs == kReplyFailed || !reply) {
+  if (handedAs == ipc::kHandedRefusal || !reply) {
     Beeps(3);
     Status("Collateral Request Failed");
   } else {

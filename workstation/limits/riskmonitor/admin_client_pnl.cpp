@@ -23,7 +23,7 @@ constexpr int kUpper = 2;
 
 void ErrorBox(std::string_view text) { RiskMonitorBox(text, "Error", platform::MB_OK | platform::MB_ICONSTOP, false); }
 
-std::unique_ptr<AdminPnlState> MakeState() {
+std::unique_ptr<AdminPnlState> MakeAdminPnlState() {
   auto s = std::make_unique<AdminPnlState>();
   AdminPnlSources& v = s->sources;
   v.isAdministrator = [] { return false; };
@@ -39,8 +39,8 @@ std::unique_ptr<AdminPnlState> MakeState() {
   return s;
 }
 
-std::unique_ptr<AdminPnlState>& StatePointer() {
-  static std::unique_ptr<AdminPnlState> state = MakeState();
+std::unique_ptr<AdminPnlState>& AdminPnlStatePointer() {
+  static std::unique_ptr<AdminPnlState> state = MakeAdminPnlState();
   return state;
 }
 
@@ -123,8 +123,8 @@ int32_t AppendRecord(const AdminClientPnlRecord& r) {
 
 }  // namespace
 
-AdminPnlState& AdminPnl() { return *StatePointer(); }
-void ResetAdminPnl() { StatePointer() = MakeState(); }
+AdminPnlState& AdminPnl() { return *AdminPnlStatePointer(); }
+void ResetAdminPnl() { AdminPnlStatePointer() = MakeAdminPnlState(); }
 
 void RunAdminPositionArithmetic(AdminClientPnlRecord& p, int32_t lastTradedPrice) {
   const int32_t n = p.buyQty - p.sellQty;

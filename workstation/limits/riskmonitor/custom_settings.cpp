@@ -94,7 +94,7 @@ void Toggle(Hwnd dialog) {
   ShowWindow(dialog, SW_HIDE);
 }
 
-void SetUp(Hwnd dialog) {
+void SetUpCustomSettings(Hwnd dialog) {
   CustomSettingsState& s = State();
   s.window = dialog;
   for (int i = 0; i < 3; ++i) {
@@ -113,7 +113,7 @@ void SetUp(Hwnd dialog) {
   RestoreWindowPosition(kCustomSettingsPositionName, dialog);
 }
 
-void Destroyed(Hwnd dialog) {
+void CustomSettingsDestroyed(Hwnd dialog) {
   CustomSettingsState& s = State();
   for (HBrush& b : s.brushes) {
     if (b) DeleteObject(b);
@@ -219,7 +219,7 @@ void ResetCustomSettingsView() {
 
 intptr_t CustomSettingsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
-    case WM_INITDIALOG: SetUp(dialog); return 1;
+    case WM_INITDIALOG: SetUpCustomSettings(dialog); return 1;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
       for (int i = 0; i < 3; ++i)
@@ -263,7 +263,7 @@ intptr_t CustomSettingsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
     case ipc::AM_SHOW_TOGGLE:
       Toggle(dialog);
       return 1;
-    case WM_DESTROY: Destroyed(dialog); return 0;
+    case WM_DESTROY: CustomSettingsDestroyed(dialog); return 0;
     default: return 0;
   }
 }

@@ -39,7 +39,7 @@ constexpr const char* kIconNames[4] = {"UP_COL_ARROW", "DOWN_COL_ARROW", "Flag_L
 constexpr int kUpArrowImage = 0;
 constexpr int kDownArrowImage = 1;
 
-std::unique_ptr<RiskMonitorWindowState> MakeState() {
+std::unique_ptr<RiskMonitorWindowState> MakeRiskWindowState() {
   auto s = std::make_unique<RiskMonitorWindowState>();
   s->services.showBox = [](Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
     return MessageBox(owner, text, caption, type);
@@ -55,8 +55,8 @@ std::unique_ptr<RiskMonitorWindowState> MakeState() {
   return s;
 }
 
-std::unique_ptr<RiskMonitorWindowState>& StatePointer() {
-  static std::unique_ptr<RiskMonitorWindowState> state = MakeState();
+std::unique_ptr<RiskMonitorWindowState>& RiskWindowStatePointer() {
+  static std::unique_ptr<RiskMonitorWindowState> state = MakeRiskWindowState();
   return state;
 }
 
@@ -235,7 +235,7 @@ LResult HandleNotify(Hwnd dialog, const NmHdr& header, LParam lParam) {
   }
 }
 
-void SetUp(Hwnd dialog) {
+void SetUpRiskMonitor(Hwnd dialog) {
   RiskMonitorWindowState& w = RiskMonitorWindow();
   w.window = dialog;
   w.list = GetDlgItem(dialog, kRiskList);
@@ -293,7 +293,7 @@ void SetUp(Hwnd dialog) {
   RestoreWindowPosition(kRiskMonitorPositionName, dialog);
 }
 
-void Destroyed(Hwnd dialog) {
+void RiskMonitorDestroyed(Hwnd dialog) {
   RiskMonitorWindowState& w = RiskMonitorWindow();
   SaveWindowPosition(kRiskMonitorPositionName, dialog);
   CloseRiskMonitorData();
@@ -355,8 +355,8 @@ const DialogTemplate LIMITMONITOR{
         dlg::LText("", kRiskHints[2], {484, 26, 74, 8}),
         dlg::ListView(kRiskList, {2, 52, 556, 196}, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP)}};
 
-RiskMonitorWindowState& RiskMonitorWindow() { return *StatePointer(); }
-void ResetRiskMonitorWindow() { StatePointer() = MakeState(); }
+RiskMonitorWindowState& RiskMonitorWindow() { return *RiskWindowStatePointer(); }
+void ResetRiskMonitorWindow() { RiskWindowStatePointer() = MakeRiskWindowState(); }
 
 int CreateRiskMonitorWindow(Hwnd mainWindow) {
   if (RiskMonitorWindow().window != 0 && IsWindow(RiskMonitorWindow().window)) return 1;
@@ -515,7 +515,7 @@ int NavigateToTraderLimits() {
 
 intptr_t RiskMonitorDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
-    case WM_INITDIALOG: SetUp(dialog); return 1;
+    case WM_INITDIALOG: SetUpRiskMonitor(dialog); return 1;
     case WM_NOTIFY:
       if (lParam) {
         SetWindowLongPtr(dialog, DWLP_MSGRESULT, HandleNotify(dialog, *reinterpret_cast<const NmHdr*>(lParam), lParam));
@@ -581,7 +581,7 @@ intptr_t RiskMonitorDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
       ShowOrHide(dialog);
       SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
       return 1;
-    case WM_DESTROY: Destroyed(dialog); return 0;
+    case WM_DESTROY: RiskMonitorDestroyed(dialog); return 0;
     default: return 0;
   }
 }

@@ -8,12 +8,12 @@
 #include <unordered_map>
 
 #include "platform/window/message_box.h"
+#include "workstation/limits/engine/limit_records.h"
 #include "workstation/market/sort_comparators.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 
 namespace {
 
-constexpr double kLakh = 100000.0;
 constexpr std::string_view kErrorCaption = "! Error !";
 
 struct PendingBox {
@@ -37,7 +37,7 @@ void Box(std::string_view text, std::string_view caption = kErrorCaption, uint32
   RiskMonitorBox(text, caption, type, true);
 }
 
-std::unique_ptr<RiskMonitorState> MakeState() {
+std::unique_ptr<RiskMonitorState> MakeRiskTablesState() {
   auto s = std::make_unique<RiskMonitorState>();
   RiskMonitorSources& v = s->sources;
   v.limitsDownloaded = [] { return false; };
@@ -56,8 +56,8 @@ std::unique_ptr<RiskMonitorState> MakeState() {
   return s;
 }
 
-std::unique_ptr<RiskMonitorState>& StatePointer() {
-  static std::unique_ptr<RiskMonitorState> state = MakeState();
+std::unique_ptr<RiskMonitorState>& RiskTablesStatePointer() {
+  static std::unique_ptr<RiskMonitorState> state = MakeRiskTablesState();
   return state;
 }
 
@@ -107,11 +107,12 @@ RiskBranchRow* BranchOf(const RiskBranchGroupRow& g) {
 // needs a positive limit, a group's or branch's any limit but 0.
 template <class Row>
 void Percentages(Row& r, bool traderRule) {
-  r.grossBuyPercent = r.grossBuyLimit != 0 ? r.grossBuyValue / (double(r.grossBuyLimit) * kLakh) * 100.0 : 0;
-  r.grossSellPercent = r.grossSellLimit != 0 ? r.grossSellValue / (double(r.grossSellLimit) * kLakh) * 100.0 : 0;
+  r.grossBuyPercent = r.grossBuyLimit != 0 ? r.grossBuyValue / (double(r.grossBuyLimit) * kRupeesPerLakh) * 100.0 : 0;
+  r.grossSellPercent =
+      r.grossSellLimit != 0 ? r.grossSellValue / (double(r.grossSellLimit) * kRupeesPerLakh) * 100.0 : 0;
   const bool netLimitCounts = traderRule ? r.netLimit > 0 : r.netLimit != 0;
   r.netValuePercent =
-      netLimitCounts && r.netValue != 0 ? std::fabs(r.netValue / (double(r.netLimit) * kLakh)) * 100.0 : 0;
+      netLimitCounts && r.netValue != 0 ? std::fabs(r.netValue / (double(r.netLimit) * kRupeesPerLakh)) * 100.0 : 0;
 }
 
 template <class Row>
@@ -122,7 +123,7 @@ RiskFigures Figures(const Row& r) {
 
 }  // namespace
 
-RiskMonitorState& RiskMonitor() { return *StatePointer(); }
+RiskMonitorState& RiskMonitor() { return *RiskTablesStatePointer(); }
 
 void RiskMonitorBox(std::string_view text, std::string_view caption, uint32_t type, bool mainWindowOwner) {
   PendingBox b{mainWindowOwner, std::string(text), std::string(caption), type};
@@ -131,7 +132,7 @@ void RiskMonitorBox(std::string_view text, std::string_view caption, uint32_t ty
   else
     ShowNow(b);
 }
-void ResetRiskMonitor() { StatePointer() = MakeState(); }
+void ResetRiskMonitor() { RiskTablesStatePointer() = MakeRiskTablesState(); }
 
 RiskTablesLock::RiskTablesLock()
     : guard_(RiskMonitor().netPosMutex(), "g_hTradeNetPosMutex",

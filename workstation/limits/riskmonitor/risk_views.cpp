@@ -6,11 +6,10 @@
 #include <cstring>
 
 #include "common/csv_field.h"
+#include "workstation/limits/engine/limit_records.h"
 #include "workstation/limits/rounding/price_rounding.h"
 
 namespace {
-
-constexpr double kLakh = 100000.0;
 
 constexpr int32_t kRiskThresholds[] = {0, 50, 70, 90, -50};
 constexpr int32_t kLossThresholds[] = {0, 0, -50, -70, -90, -50};
@@ -23,7 +22,7 @@ std::string Percent(double value) {
 
 std::string Lakhs(double value) {
   char text[64];
-  std::snprintf(text, sizeof text, "%0.2f", value / kLakh);
+  std::snprintf(text, sizeof text, "%0.2f", value / kRupeesPerLakh);
   return text;
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kRupeesPerLakh = 100000.0;
 
-std::unique_ptr<LimitCaptionState>& StatePointer() {
+std::unique_ptr<LimitCaptionState>& CaptionStatePointer() {
   static std::unique_ptr<LimitCaptionState> state = std::make_unique<LimitCaptionState>();
   return state;
 }
@@ -66,8 +66,8 @@ void WarnSide(GrossWarningSide& side, int32_t limitLakhs, double available, Hwnd
 
 }  // namespace
 
-LimitCaptionState& LimitCaptions() { return *StatePointer(); }
-void ResetLimitCaptions() { StatePointer() = std::make_unique<LimitCaptionState>(); }
+LimitCaptionState& LimitCaptions() { return *CaptionStatePointer(); }
+void ResetLimitCaptions() { CaptionStatePointer() = std::make_unique<LimitCaptionState>(); }
 
 std::string LimitAmountText(double rupees) {
   const long long whole = rupees < 0 || std::isnan(rupees) ? 0 : rupees >= 9.2e18 ? 9200000000000000000LL

@@ -14,7 +14,7 @@ using namespace platform;
 
 namespace {
 
-std::unique_ptr<LimitWarningBoxes>& StatePointer() {
+std::unique_ptr<LimitWarningBoxes>& WarningBoxesPointer() {
   static std::unique_ptr<LimitWarningBoxes> state = std::make_unique<LimitWarningBoxes>();
   return state;
 }
@@ -92,8 +92,8 @@ const DialogTemplate WARNING{"WARNING", "Warning!", kBoxStyle, DlgRect{0, 0, 200
 const DialogTemplate WARNINGSELL{"WARNINGSELL", "Warning!", kBoxStyle, DlgRect{0, 0, 200, 58}, DialogFont{},
                                  BoxItems(kSellWarningText)};
 
-LimitWarningBoxes& LimitWarnings() { return *StatePointer(); }
-void ResetLimitWarnings() { StatePointer() = std::make_unique<LimitWarningBoxes>(); }
+LimitWarningBoxes& LimitWarnings() { return *WarningBoxesPointer(); }
+void ResetLimitWarnings() { WarningBoxesPointer() = std::make_unique<LimitWarningBoxes>(); }
 
 Hwnd CreateBuyLimitWarningBox(Hwnd mainWindow) {
   return CreateBox(WARNING, WarningBoxProc<kBuy>, mainWindow, &LimitWarningBoxes::buyBox);

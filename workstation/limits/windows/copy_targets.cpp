@@ -4,11 +4,9 @@
 #include <cstdlib>
 #include <new>
 
-namespace {
+#include "workstation/limits/windows/scrip_limit_checks.h"
 
-bool AllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+namespace {
 
 // The number a token starts with, as the edit's text is read: optional
 // minus, then digits (none: 0). Tokens are at most 9 characters here.

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-namespace {
-
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
+
+namespace {
 
 // The value of digits with an optional leading '-'; false for anything else.
 bool ReadSigned(std::string_view text, int64_t& value) {

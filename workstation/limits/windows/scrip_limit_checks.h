@@ -14,6 +14,9 @@ struct LimitTextCheck {
   int beeps = 0;
 };
 
+// True for a text of one or more digits and nothing else.
+bool AllDigits(std::string_view text);
+
 enum class LimitSide { kBuy, kSell };
 enum class ScripLimitCommand { kAdd, kUpdate };
 

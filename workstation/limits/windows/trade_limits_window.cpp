@@ -42,7 +42,7 @@ constexpr int kCapitalReplyBytes = 52;
 constexpr int kCapitalEndBytes = 12;
 constexpr size_t kReceivedNoticeBytes = std::min(protocol::kCapitalInfoNoticeMaxBytes, size_t(ipc::kUmsMessageSize));
 
-std::unique_ptr<TradeLimitsWindowState> MakeState() {
+std::unique_ptr<TradeLimitsWindowState> MakeTradeLimitsState() {
   auto s = std::make_unique<TradeLimitsWindowState>();
   TradeLimitsServices& v = s->services;
   v.showBox = [](Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
@@ -69,8 +69,8 @@ std::unique_ptr<TradeLimitsWindowState> MakeState() {
   return s;
 }
 
-std::unique_ptr<TradeLimitsWindowState>& StatePointer() {
-  static std::unique_ptr<TradeLimitsWindowState> state = MakeState();
+std::unique_ptr<TradeLimitsWindowState>& TradeLimitsStatePointer() {
+  static std::unique_ptr<TradeLimitsWindowState> state = MakeTradeLimitsState();
   return state;
 }
 
@@ -164,7 +164,7 @@ void HideAndCloseFamily(Hwnd dialog) {
   if (const Hwnd main = v.mainWindow()) SendMessage(main, ipc::kMainCloseWindows, 0, 7);
 }
 
-void ShowOrHide(Hwnd dialog) {
+void ShowOrHideTradeLimits(Hwnd dialog) {
   TradeLimitsServices& v = Services();
   if (!IsWindowVisible(dialog)) {
     ShowWindow(dialog, SW_SHOW);
@@ -368,8 +368,8 @@ const DialogTemplate TRADELIMIT{"TRADELIMIT",
                                 DialogFont{},
                                 TradeLimitItems()};
 
-TradeLimitsWindowState& TradeLimitsWindow() { return *StatePointer(); }
-void ResetTradeLimitsWindow() { StatePointer() = MakeState(); }
+TradeLimitsWindowState& TradeLimitsWindow() { return *TradeLimitsStatePointer(); }
+void ResetTradeLimitsWindow() { TradeLimitsStatePointer() = MakeTradeLimitsState(); }
 
 bool IsTradeLimitsAdministrator() {
   const int32_t trader = Services().traderId();
@@ -463,10 +463,10 @@ intptr_t TradeLimitDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
       SetUp(dialog);
       return 1;
     case ipc::AM_SHOW_HIDE:
-      ShowOrHide(dialog);
+      ShowOrHideTradeLimits(dialog);
       return 1;
     case WM_CLOSE:
-      if (IsWindowVisible(dialog)) ShowOrHide(dialog);
+      if (IsWindowVisible(dialog)) ShowOrHideTradeLimits(dialog);
       return 1;
     case WM_COMMAND:
       OnCommand(dialog, LOWORD(wParam));
