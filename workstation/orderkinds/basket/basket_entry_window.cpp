@@ -20,6 +20,7 @@
 #include "platform/window/window.h"
 #include "workstation/market/client_types.h"
 #include "workstation/orderkinds/basket/basket_build.h"
+#include "workstation/orderkinds/basket/basket_dialog_parts.h"
 #include "workstation/orderkinds/basket/basket_entry_checks.h"
 #include "workstation/orderkinds/basket/basket_notices.h"
 #include "workstation/orderkinds/basket/basket_order_log.h"
@@ -40,15 +41,11 @@ BasketEntryState* g_entry = new BasketEntryState;
 constexpr uint32_t kDownloadMessage = 2005, kMasterNoticeMessage = 2006, kMasterEndMessage = 2007,
                    kMasterReplyMessage = 2008, kOrderNoticeMessage = 2011, kDeleteReplyMessage = 2012,
                    kDeleteNoticeMessage = 2157;
-constexpr const char* kPositionName = "BasketEntry";
+constexpr const char* kEntryPositionName = "BasketEntry";
 
-void Beeps(int count) {
-  for (int i = 0; i < count; ++i) MessageBeep(0xFFFFFFFF);
-}
-
-void Status(Hwnd dialog, std::string_view text, int beeps = 0) {
+void EntryStatus(Hwnd dialog, std::string_view text, int beeps = 0) {
   SetDlgItemText(dialog, kBasketStatus, text);
-  Beeps(beeps);
+  BasketBeeps(beeps);
 }
 
 std::string Text(Hwnd dialog, int id, size_t most) {
@@ -120,9 +117,9 @@ void SelectBasket(Hwnd dialog) {
     char text[80];
     std::snprintf(text, sizeof text, "Weightage profiled by user. Total weightage=%0.2f",
                   BasketUnitValue(*b, Morval(), 1.0).totalWeightage);
-    Status(dialog, text);
+    EntryStatus(dialog, text);
   } else {
-    Status(dialog, "");
+    EntryStatus(dialog, "");
   }
   SetDlgItemText(dialog, kBasketQty, "1.00");
   e.exactQuantity = 1;
@@ -206,11 +203,11 @@ void EnableButtons(Hwnd dialog, bool enable) {
 
 void QuantityLeft(Hwnd dialog) {
   BasketEntryState& e = BasketEntryWindow();
-  Status(dialog, "");
+  EntryStatus(dialog, "");
   const std::string text = Text(dialog, kBasketQty, 19);
   const BasketNumber q = ReadBasketQuantity(text, false);
   if (!q.refusal.empty()) {
-    Status(dialog, q.refusal, q.beeps);
+    EntryStatus(dialog, q.refusal, q.beeps);
     return;
   }
   const double quantity = TwoDecimals(e.exactQuantity) == TwoDecimals(q.value) ? e.exactQuantity : q.value;
@@ -219,13 +216,13 @@ void QuantityLeft(Hwnd dialog) {
 
 void ValueLeft(Hwnd dialog) {
   BasketEntryState& e = BasketEntryWindow();
-  Status(dialog, "");
+  EntryStatus(dialog, "");
   const BasketNumber v = ReadBasketValue(Text(dialog, kBasketValue, 19), false);
   if (!v.refusal.empty() && v.value == 0 && v.beeps != 2) {
-    Status(dialog, v.refusal, v.beeps);
+    EntryStatus(dialog, v.refusal, v.beeps);
     return;
   }
-  if (!v.refusal.empty()) Status(dialog, v.refusal, v.beeps);
+  if (!v.refusal.empty()) EntryStatus(dialog, v.refusal, v.beeps);
   const BasketMasterRecord* b = BasketAt(SelectedBasket(dialog));
   if (!b) return;
   e.exactQuantity = BasketQuantityForValue(*b, Morval(), v.value);
@@ -235,9 +232,9 @@ void ValueLeft(Hwnd dialog) {
 void Add(Hwnd dialog) {
   EnableButtons(dialog, false);
   SetFocus(GetDlgItem(dialog, kBasketAdd));
-  Status(dialog, "");
+  EntryStatus(dialog, "");
   if (!BasketEntryWindow().systemBasketsLoaded) {
-    Status(dialog, "Operation Failed: System Basket (SysBas.Mas) is not loaded");
+    EntryStatus(dialog, "Operation Failed: System Basket (SysBas.Mas) is not loaded");
     SetFocus(dialog);
     EnableButtons(dialog, true);
     return;
@@ -280,7 +277,7 @@ void Command(Hwnd dialog, int id, int code) {
       } else {
         const BasketNumber p = ReadBasketProtection(Text(dialog, kBasketProtection, 5));
         if (p.refusal.empty()) BasketEntryWindow().protection = float(p.value);
-        else Status(dialog, p.refusal, p.beeps);
+        else EntryStatus(dialog, p.refusal, p.beeps);
       }
       return;
     case kBasketRetainClient:
@@ -301,7 +298,7 @@ void Command(Hwnd dialog, int id, int code) {
 }
 
 void WireSeams(Hwnd dialog) {
-  BasketBuild().hooks.status = [dialog](std::string_view text, bool beep) { Status(dialog, text, beep ? 1 : 0); };
+  BasketBuild().hooks.status = [dialog](std::string_view text, bool beep) { EntryStatus(dialog, text, beep ? 1 : 0); };
   Baskets().basketWindow = dialog;
   BasketNotices().basketWindow = dialog;
   BasketLog().basketWindow = dialog;
@@ -425,7 +422,7 @@ int ValidateBasketEntry(Hwnd dialog) {
   BasketEntryState& e = BasketEntryWindow();
   BasketEntry& entry = BasketBuild().entry;
   auto refuse = [&](std::string_view text, int focus, int beeps = 0) {
-    Status(dialog, text, beeps);
+    EntryStatus(dialog, text, beeps);
     SetFocus(GetDlgItem(dialog, focus));
     return 0;
   };
@@ -475,7 +472,7 @@ intptr_t BasketEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
       SendDlgItemMessage(dialog, kBasketClientType, CB_SETCURSEL, 0, 0);
       SendDlgItemMessage(dialog, kBasketClientId, EM_LIMITTEXT, 11, 0);
       SendDlgItemMessage(dialog, kBasketProtection, EM_LIMITTEXT, 5, 0);
-      RestoreWindowPosition(kPositionName, dialog);
+      RestoreWindowPosition(kEntryPositionName, dialog);
       return 1;
     case ipc::AM_SHOW_WINDOW:
       ShowOrHide(dialog, wParam);
@@ -525,7 +522,7 @@ intptr_t BasketEntryProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lP
       return 1;
     case WM_DESTROY:
       SaveBasketOrderLog();
-      SaveWindowPosition(kPositionName, dialog);
+      SaveWindowPosition(kEntryPositionName, dialog);
       if (BasketEntryWindow().window == dialog) BasketEntryWindow().window = 0;
       return 0;
     default:

@@ -18,9 +18,9 @@ BasketNoticeState* g_notices = new BasketNoticeState;
 
 constexpr size_t kNoticeSize = sizeof(protocol::BasketScripNotice);
 
-void Status(std::string_view text, bool beep = false) { BasketBuild().hooks.status(text, beep); }
+void NoticeStatus(std::string_view text, bool beep = false) { BasketBuild().hooks.status(text, beep); }
 
-int Box(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
+int NoticeBox(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
   const auto& box = BasketNotices().hooks.showBox;
   return box ? box(owner, text, caption, type) : platform::MessageBox(owner, text, caption, type);
 }
@@ -118,13 +118,13 @@ void HandleBasketOrderNotice(const uint8_t* message, size_t size) {
   const int32_t scrip = FindScripByCode(n.scripCode);
   const auto& master = ScripMaster().scripMaster;
   if (scrip < 0 || size_t(scrip) >= master.size()) {
-    Status("Reply of improper scrip code has been received", rejected);
+    NoticeStatus("Reply of improper scrip code has been received", rejected);
     return;
   }
   const std::string text = NoticeText(n);
   std::string id(BasketText(master[size_t(scrip)].ScripId));
   while (!id.empty() && id.back() == ' ') id.pop_back();
-  Status(id + text, rejected);
+  NoticeStatus(id + text, rejected);
 
   int32_t accepted = -1, acceptedOrder = -1;
   for (int32_t i = 0; i < store.count; ++i) {
@@ -173,8 +173,8 @@ void HandleBasketDeleteReply(platform::WParam wParam, const uint8_t* message, si
   BasketNoticeState& state = BasketNotices();
   BasketStoreState& store = BasketStore();
   if (wParam == 1174) {
-    Status("", true);
-    Box(state.mainWindow, "Delete Basket Failed", "!Host Error!", platform::MB_OK | platform::MB_ICONSTOP);
+    NoticeStatus("", true);
+    NoticeBox(state.mainWindow, "Delete Basket Failed", "!Host Error!", platform::MB_OK | platform::MB_ICONSTOP);
     store.ordersToSend = store.ordersSent = 0;
     EnableAndFocus();
     return;
@@ -188,9 +188,9 @@ void HandleBasketDeleteReply(platform::WParam wParam, const uint8_t* message, si
       BasketOrderRecord& r = store.records[size_t(i)];
       if (r.BasketOrderId == reply.basketOrderId && r.Status == kBasketAccepted) r.Status = kBasketDeleteRequested;
     }
-    Status("Basket Deletion request sent successfully");
+    NoticeStatus("Basket Deletion request sent successfully");
   } else {
-    Status(BasketText(reply.text));
+    NoticeStatus(BasketText(reply.text));
   }
   EnableAndFocus();
 }
@@ -211,7 +211,7 @@ void HandleBasketDeleteNotice(const uint8_t* message, size_t size) {
   BasketOrderRecord& r = store.records[size_t(found)];
   const std::string text = NoticeText(n);
   if (!HasLiveOrder(r)) {
-    Status("delete ums of already exhausted order came");
+    NoticeStatus("delete ums of already exhausted order came");
     if (r.Status == kBasketDeleteRequested) r.Status = kBasketAccepted;
     return;
   }
@@ -220,7 +220,7 @@ void HandleBasketDeleteNotice(const uint8_t* message, size_t size) {
   StampOrder(orderIndex, n);
   if (n.errorCode != 0) {
     if (r.Status == kBasketDeleteRequested) r.Status = kBasketAccepted;
-    Status(text);
+    NoticeStatus(text);
     EnableAndFocus();
     state.hooks.appendOrderLog(orderIndex, kLogBasketDeleteRefused, n.errorCode, text);
     return;
@@ -239,7 +239,7 @@ void HandleBasketDeleteNotice(const uint8_t* message, size_t size) {
   }
   RefreshBasketKeyIndex();
   state.window.redraw();
-  Status(text);
+  NoticeStatus(text);
   state.hooks.appendOrderLog(orderIndex, kLogBasketDeleted, n.errorCode, text);
 }
 
@@ -254,7 +254,7 @@ int SendBasketDeleteRequest(int32_t recordIndex) {
   request.baseBasketId = r->BaseBasketId;
   request.basketId = r->BasketId;
   if (state.hooks.sendHostRequest(&request, int(sizeof request)) < 0) {
-    Box(state.basketWindow, "Cannot send Query. All Slots Full!!", "Error", platform::MB_OK | platform::MB_ICONSTOP);
+    NoticeBox(state.basketWindow, "Cannot send Query. All Slots Full!!", "Error", platform::MB_OK | platform::MB_ICONSTOP);
     return 0;
   }
   return 1;

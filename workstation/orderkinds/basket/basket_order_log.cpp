@@ -20,10 +20,10 @@ namespace {
 BasketLogState* g_log = new BasketLogState;
 
 constexpr size_t kHeaderSize = 32;
-constexpr size_t kRecordSize = sizeof(BasketOrderRecord);
+constexpr size_t kLogRecordSize = sizeof(BasketOrderRecord);
 constexpr size_t kCopySize = sizeof(OrderRecord);
 
-int Box(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
+int BasketLogBox(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
   const auto& box = BasketLog().hooks.showBox;
   return box ? box(owner, text, caption, type) : platform::MessageBox(owner, text, caption, type);
 }
@@ -95,7 +95,7 @@ void SaveBasketOrderLog() {
   const std::string bytes = BasketOrderLogBytes(logon, BasketStore().basketSerial);
   // Written aside and renamed: a failed write leaves yesterday's log whole.
   if (platform::ReplaceFileContents(LogPath(logon.traderId), bytes) != platform::ReplaceOutcome::kReplaced)
-    Box(0, "basket records not saved properly", "", platform::MB_OK);
+    BasketLogBox(0, "basket records not saved properly", "", platform::MB_OK);
 }
 
 void LoadBasketOrderLog() {
@@ -104,7 +104,7 @@ void LoadBasketOrderLog() {
   const std::optional<std::string> file = platform::ReadWholeFile(LogPath(logon.traderId));
   if (!file) {
     if (s.count > 0)
-      Box(BasketLog().basketWindow, "BasketOrders file not found", "!Error!", platform::MB_OK | platform::MB_ICONSTOP);
+      BasketLogBox(BasketLog().basketWindow, "BasketOrders file not found", "!Error!", platform::MB_OK | platform::MB_ICONSTOP);
     return;
   }
   const std::string& bytes = *file;
@@ -124,10 +124,10 @@ void LoadBasketOrderLog() {
   }
   // Whole records only, as many as the file holds; a torn end is dropped.
   size_t at = kHeaderSize;
-  for (int32_t n = 0; n < count && at + kRecordSize <= bytes.size(); ++n) {
+  for (int32_t n = 0; n < count && at + kLogRecordSize <= bytes.size(); ++n) {
     BasketOrderRecord read;
-    std::memcpy(&read, bytes.data() + at, kRecordSize);
-    at += kRecordSize;
+    std::memcpy(&read, bytes.data() + at, kLogRecordSize);
+    at += kLogRecordSize;
     if (IsKilledBasketStatus(read.Status) && read.OrderIndex != -1) {
       if (at + kCopySize > bytes.size()) break;
       OrderRecord copy;
@@ -174,7 +174,7 @@ void SaveBasketOrderFile(uint64_t basketOrderId) {
   if (path.empty()) return;
   std::FILE* file = std::fopen(path.c_str(), "w");
   if (!file) {
-    Box(BasketLog().basketWindow, "Cannot open BasketOrder Save-file :  " + path, "Error!",
+    BasketLogBox(BasketLog().basketWindow, "Cannot open BasketOrder Save-file :  " + path, "Error!",
         platform::MB_OK | platform::MB_ICONSTOP);
     return;
   }

@@ -13,6 +13,7 @@
 #include "platform/window/window.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/orderkinds/basket/basket_dialog_parts.h"
 #include "workstation/orderkinds/basket/basket_entry_window.h"
 #include "workstation/orderkinds/basket/basket_notices.h"
 #include "workstation/orderkinds/basket/basket_order_log.h"
@@ -31,15 +32,11 @@ constexpr ColorRef kBuyBlue = RGB(0, 0, 200);
 constexpr ColorRef kSellRed = RGB(200, 0, 0);
 constexpr ColorRef kBlack = RGB(0, 0, 0);
 
-LResult Send(Hwnd dialog, int id, uint32_t message, WParam wParam = 0, LParam lParam = 0) {
-  return SendDlgItemMessage(dialog, id, message, wParam, lParam);
-}
-
-void Status(Hwnd dialog, std::string_view text) { SetDlgItemText(dialog, kBasketStatus, text); }
+void PanelStatus(Hwnd dialog, std::string_view text) { SetDlgItemText(dialog, kBasketStatus, text); }
 
 void FocusBasketIds(Hwnd dialog) { SetFocus(GetDlgItem(dialog, kBasketIdList)); }
 
-void EnableButtons(Hwnd dialog, bool enable) {
+void EnablePanelButtons(Hwnd dialog, bool enable) {
   for (int id : {kBasketAdd, kBasketDelete, kBasketRefresh}) EnableWindow(GetDlgItem(dialog, id), enable);
 }
 
@@ -62,50 +59,50 @@ const BasketClientEntry* ClientEntry(int32_t index) {
 
 // The client list index an item of a drop-down list carries; -1 none chosen.
 int32_t ChosenEntry(Hwnd dialog, int list) {
-  const LResult sel = Send(dialog, list, CB_GETCURSEL);
+  const LResult sel = SendBasketControl(dialog, list, CB_GETCURSEL);
   if (sel < 0) return -1;
-  return int32_t(Send(dialog, list, CB_GETITEMDATA, WParam(sel)));
+  return int32_t(SendBasketControl(dialog, list, CB_GETITEMDATA, WParam(sel)));
 }
 
-void AddOrderIdItem(Hwnd dialog, int32_t entry) { Send(dialog, kBasketPanelOrderIds, CB_ADDSTRING, 0, LParam(entry)); }
+void AddOrderIdItem(Hwnd dialog, int32_t entry) { SendBasketControl(dialog, kBasketPanelOrderIds, CB_ADDSTRING, 0, LParam(entry)); }
 
 void ShowStatisticsLine(Hwnd dialog, bool shown) {
-  Send(dialog, kBasketPanelStatistics, LB_RESETCONTENT);
-  if (shown) Send(dialog, kBasketPanelStatistics, LB_ADDSTRING, 0, 0);
+  SendBasketControl(dialog, kBasketPanelStatistics, LB_RESETCONTENT);
+  if (shown) SendBasketControl(dialog, kBasketPanelStatistics, LB_ADDSTRING, 0, 0);
 }
 
 void ClientSelected(Hwnd dialog) {
   BasketPanelState& p = BasketPanel();
-  Send(dialog, kBasketPanelOrderIds, CB_RESETCONTENT);
+  SendBasketControl(dialog, kBasketPanelOrderIds, CB_RESETCONTENT);
   const int32_t chosen = ChosenEntry(dialog, kBasketPanelClientIds);
   const BasketClientEntry* entry = ClientEntry(chosen);
   if (!entry) {
-    Status(dialog, "Basket order ids couldn't be populated");
+    PanelStatus(dialog, "Basket order ids couldn't be populated");
     return;
   }
   const BasketStoreState& s = BasketStore();
   LResult select = 0;
   if (chosen == 0) {
     for (int32_t e = 1; e < s.clientCount; ++e) AddOrderIdItem(dialog, e);
-    if (p.selectNewest) select = Send(dialog, kBasketPanelOrderIds, CB_GETCOUNT) - 1;
+    if (p.selectNewest) select = SendBasketControl(dialog, kBasketPanelOrderIds, CB_GETCOUNT) - 1;
   } else {
     const std::string client(BasketText(entry->ClientId));
     const uint64_t basketOrderId = entry->BasketOrderId;
     for (int32_t e = 1; e < s.clientCount; ++e) {
       if (BasketText(s.clients[size_t(e)].ClientId) != client) continue;
-      const LResult at = Send(dialog, kBasketPanelOrderIds, CB_GETCOUNT);
+      const LResult at = SendBasketControl(dialog, kBasketPanelOrderIds, CB_GETCOUNT);
       AddOrderIdItem(dialog, e);
       if (!p.selectNewest && s.clients[size_t(e)].BasketOrderId == basketOrderId) select = at;
     }
-    if (p.selectNewest) select = Send(dialog, kBasketPanelOrderIds, CB_GETCOUNT) - 1;
+    if (p.selectNewest) select = SendBasketControl(dialog, kBasketPanelOrderIds, CB_GETCOUNT) - 1;
     p.selectNewest = false;
   }
-  Send(dialog, kBasketPanelOrderIds, CB_SETCURSEL, WParam(select < 0 ? 0 : select));
+  SendBasketControl(dialog, kBasketPanelOrderIds, CB_SETCURSEL, WParam(select < 0 ? 0 : select));
 }
 
 void Refresh(Hwnd dialog) {
-  Status(dialog, "");
-  Send(dialog, kBasketPanelOrderList, LB_RESETCONTENT);
+  PanelStatus(dialog, "");
+  SendBasketControl(dialog, kBasketPanelOrderList, LB_RESETCONTENT);
   const uint64_t shown = ShownBasketOrderId(dialog);
   const BasketStoreState& s = BasketStore();
   int32_t firstMatch = -1, lastAccepted = -1;
@@ -118,7 +115,7 @@ void Refresh(Hwnd dialog) {
       lastAccepted = i;
       if (!RecordOrder(r)) continue;
     }
-    Send(dialog, kBasketPanelOrderList, LB_ADDSTRING, 0, LParam(i));
+    SendBasketControl(dialog, kBasketPanelOrderList, LB_ADDSTRING, 0, LParam(i));
   }
   const int32_t statistics = lastAccepted >= 0 ? lastAccepted : firstMatch;
   if (statistics >= 0) BuildBasketStatistics(statistics);
@@ -126,29 +123,29 @@ void Refresh(Hwnd dialog) {
 }
 
 bool NoRecordsShown(Hwnd dialog) {
-  if (Send(dialog, kBasketPanelOrderList, LB_GETCOUNT) > 0 && BasketStore().count > 0) return false;
+  if (SendBasketControl(dialog, kBasketPanelOrderList, LB_GETCOUNT) > 0 && BasketStore().count > 0) return false;
   MessageBeep(0xFFFFFFFF);
-  Status(dialog, "No records present!");
+  PanelStatus(dialog, "No records present!");
   return true;
 }
 
 void DeleteBasket(Hwnd dialog) {
-  Status(dialog, "");
+  PanelStatus(dialog, "");
   if (NoRecordsShown(dialog)) {
     FocusBasketIds(dialog);
     return;
   }
-  EnableButtons(dialog, false);
+  EnablePanelButtons(dialog, false);
   const int answer = BasketBox(dialog, "Are you sure you Want to delete This basket order", "Message", MB_YESNO);
   if (answer != IDYES) {
-    EnableButtons(dialog, true);
+    EnablePanelButtons(dialog, true);
     FocusBasketIds(dialog);
     return;
   }
   const int32_t record = FindBasketOrderRecord(dialog);
   // Otherwise the buttons come back with the host's reply.
   if (record < 0 || SendBasketDeleteRequest(record) == 0) {
-    EnableButtons(dialog, true);
+    EnablePanelButtons(dialog, true);
     FocusBasketIds(dialog);
   }
 }
@@ -167,15 +164,15 @@ void NoteNewBasketOrders(Hwnd dialog) {
   for (int32_t e = before; e < s.clientCount; ++e) {
     const std::string client(BasketText(s.clients[size_t(e)].ClientId));
     bool listed = false;
-    const LResult items = Send(dialog, kBasketPanelClientIds, CB_GETCOUNT);
+    const LResult items = SendBasketControl(dialog, kBasketPanelClientIds, CB_GETCOUNT);
     for (LResult item = 0; item < items && !listed; ++item) {
-      const BasketClientEntry* other = ClientEntry(int32_t(Send(dialog, kBasketPanelClientIds, CB_GETITEMDATA, WParam(item))));
+      const BasketClientEntry* other = ClientEntry(int32_t(SendBasketControl(dialog, kBasketPanelClientIds, CB_GETITEMDATA, WParam(item))));
       listed = other && BasketText(other->ClientId) == client;
     }
-    if (!listed) Send(dialog, kBasketPanelClientIds, CB_ADDSTRING, 0, LParam(e));
+    if (!listed) SendBasketControl(dialog, kBasketPanelClientIds, CB_ADDSTRING, 0, LParam(e));
   }
   BasketPanel().selectNewest = true;
-  if (Send(dialog, kBasketPanelClientIds, CB_GETCURSEL) < 0) Send(dialog, kBasketPanelClientIds, CB_SETCURSEL, 0);
+  if (SendBasketControl(dialog, kBasketPanelClientIds, CB_GETCURSEL) < 0) SendBasketControl(dialog, kBasketPanelClientIds, CB_SETCURSEL, 0);
   ClientSelected(dialog);
 }
 
@@ -275,19 +272,19 @@ int32_t FindBasketOrderRecord(Hwnd dialog) {
 }
 
 void FillBasketClientIds(Hwnd dialog) {
-  Send(dialog, kBasketPanelClientIds, CB_RESETCONTENT);
+  SendBasketControl(dialog, kBasketPanelClientIds, CB_RESETCONTENT);
   const BasketStoreState& s = BasketStore();
   for (int32_t e = 0; e < s.clientCount; ++e) {
     bool earlier = false;
     for (int32_t f = 0; f < e && !earlier; ++f)
       earlier = BasketText(s.clients[size_t(f)].ClientId) == BasketText(s.clients[size_t(e)].ClientId);
-    if (!earlier) Send(dialog, kBasketPanelClientIds, CB_ADDSTRING, 0, LParam(e));
+    if (!earlier) SendBasketControl(dialog, kBasketPanelClientIds, CB_ADDSTRING, 0, LParam(e));
   }
   BasketPanel().selectNewest = false;
-  Send(dialog, kBasketPanelClientIds, CB_SETCURSEL, 0);
+  SendBasketControl(dialog, kBasketPanelClientIds, CB_SETCURSEL, 0);
   ClientSelected(dialog);
-  Send(dialog, kBasketPanelHeading, LB_RESETCONTENT);
-  Send(dialog, kBasketPanelHeading, LB_ADDSTRING, 0, 0);
+  SendBasketControl(dialog, kBasketPanelHeading, LB_RESETCONTENT);
+  SendBasketControl(dialog, kBasketPanelHeading, LB_ADDSTRING, 0, 0);
 }
 
 bool BasketPanelCommand(Hwnd dialog, int id, int code) {
@@ -311,7 +308,7 @@ bool BasketPanelCommand(Hwnd dialog, int id, int code) {
 
 void WireBasketPanelSeams(Hwnd dialog) {
   BasketWindowSeams& w = BasketNotices().window;
-  w.addToOrderList = [dialog](int32_t record) { Send(dialog, kBasketPanelOrderList, LB_ADDSTRING, 0, LParam(record)); };
+  w.addToOrderList = [dialog](int32_t record) { SendBasketControl(dialog, kBasketPanelOrderList, LB_ADDSTRING, 0, LParam(record)); };
   w.showStatistics = [dialog](int32_t record) {
     NoteNewBasketOrders(dialog);
     BuildBasketStatistics(record);

@@ -27,7 +27,7 @@ constexpr const char* kTitles[] = {"Scrip ID", "TotalQty", " ExecQty", " PendQty
 constexpr int kTitleWidths[] = {11, 11, 11, 10, 18, 20};
 constexpr int kRowWidths[] = {11, 11, 11, 10, 15, 20};
 
-void Text(Hdc dc, const Rect& row, int left, int right, const std::string& text) {
+void DrawCellText(Hdc dc, const Rect& row, int left, int right, const std::string& text) {
   Rect cell = row;
   cell.left = row.left + left;
   cell.right = row.left + right;
@@ -45,11 +45,11 @@ void DrawHeading(const DrawItemStruct& item, int unit) {
   Fill(item, kWhite);
   SetTextColor(item.hDC, kHeadingRed);
   int left = 15, right = 15 * unit;
-  Text(item.hDC, item.rcItem, left, right, kTitles[0]);
+  DrawCellText(item.hDC, item.rcItem, left, right, kTitles[0]);
   for (int c = 0; c < 6; ++c) {
     left = right;
     right = left + kTitleWidths[c] * unit;
-    Text(item.hDC, item.rcItem, left, right, kTitles[c + 1]);
+    DrawCellText(item.hDC, item.rcItem, left, right, kTitles[c + 1]);
   }
 }
 
@@ -60,12 +60,12 @@ void DrawRow(const DrawItemStruct& item, int unit) {
   if (row.drawn) {
     SetTextColor(item.hDC, row.colour);
     int left = 2, right = 15 * unit + 2;
-    Text(item.hDC, item.rcItem, left, right, row.columns[0]);
+    DrawCellText(item.hDC, item.rcItem, left, right, row.columns[0]);
     for (int c = 0; c < 6; ++c) {
       left = right;
       right = left + kRowWidths[c] * unit;
       // The rate stands two characters into its column.
-      Text(item.hDC, item.rcItem, c == 4 ? left + 2 * unit : left, right, row.columns[size_t(c) + 1]);
+      DrawCellText(item.hDC, item.rcItem, c == 4 ? left + 2 * unit : left, right, row.columns[size_t(c) + 1]);
     }
   }
   if (item.itemState & ODS_SELECTED) DrawItemSelection(item, 0);
@@ -76,7 +76,7 @@ void DrawStatistics(const DrawItemStruct& item, int unit) {
   Fill(item, kWhite);
   if (item.itemID == kNoItem) return;
   SetTextColor(item.hDC, kHeadingRed);
-  Text(item.hDC, item.rcItem, 4, 11 * unit + 604, BasketPanel().statistics);
+  DrawCellText(item.hDC, item.rcItem, 4, 11 * unit + 604, BasketPanel().statistics);
 }
 
 void DrawClientItem(const DrawItemStruct& item, bool orderId) {

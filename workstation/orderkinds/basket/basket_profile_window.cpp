@@ -19,6 +19,7 @@
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orderkinds/basket/basket_build.h"
+#include "workstation/orderkinds/basket/basket_dialog_parts.h"
 #include "workstation/orderkinds/basket/basket_entry_checks.h"
 #include "workstation/orderkinds/basket/basket_entry_window.h"
 #include "workstation/orderkinds/basket/basket_order_store.h"
@@ -33,29 +34,21 @@ namespace {
 
 BasketProfileState* g_profile = new BasketProfileState;
 
-constexpr const char* kPositionName = "BasketProfile";
+constexpr const char* kProfilePositionName = "BasketProfile";
 constexpr const char* kSelectAll = "Select A&ll";
 constexpr const char* kDeselectAll = "Deselect A&ll";
 constexpr int kItemHeight = 20;
 constexpr ColorRef kBlue = RGB(0, 0, 255);
 constexpr ColorRef kRed = RGB(255, 0, 0);
-constexpr ColorRef kWhite = RGB(255, 255, 255);
+constexpr ColorRef kProfileWhite = RGB(255, 255, 255);
 constexpr ColorRef kDarkRed = RGB(160, 0, 0);
 constexpr ColorRef kLightYellow = RGB(255, 255, 200);
 
 BasketProfileState& P() { return *g_profile; }
 
-void Beeps(int count) {
-  for (int i = 0; i < count; ++i) MessageBeep(0xFFFFFFFF);
-}
-
-void Status(Hwnd dialog, std::string_view text, int beeps = 0) {
+void ProfileStatus(Hwnd dialog, std::string_view text, int beeps = 0) {
   SetDlgItemText(dialog, kProfileReply, text);
-  Beeps(beeps);
-}
-
-LResult Send(Hwnd dialog, int id, uint32_t message, WParam wParam = 0, LParam lParam = 0) {
-  return SendDlgItemMessage(dialog, id, message, wParam, lParam);
+  BasketBeeps(beeps);
 }
 
 const BasketMasterRecord* Selected() { return BasketAt(P().selectedBasket); }
@@ -72,16 +65,16 @@ std::string ScripIdOf(int32_t scripCode) {
 }
 
 std::vector<int32_t> Items(Hwnd dialog, int id) {
-  const LResult count = Send(dialog, id, LB_GETCOUNT);
+  const LResult count = SendBasketControl(dialog, id, LB_GETCOUNT);
   std::vector<int32_t> items;
-  for (LResult i = 0; i < count; ++i) items.push_back(int32_t(Send(dialog, id, LB_GETITEMDATA, WParam(i))));
+  for (LResult i = 0; i < count; ++i) items.push_back(int32_t(SendBasketControl(dialog, id, LB_GETITEMDATA, WParam(i))));
   return items;
 }
 
 std::vector<int> SelectedItems(Hwnd dialog, int id) {
-  const LResult count = Send(dialog, id, LB_GETSELCOUNT);
+  const LResult count = SendBasketControl(dialog, id, LB_GETSELCOUNT);
   std::vector<int> items(count > 0 ? size_t(count) : 0);
-  if (!items.empty()) Send(dialog, id, LB_GETSELITEMS, WParam(items.size()), LParam(items.data()));
+  if (!items.empty()) SendBasketControl(dialog, id, LB_GETSELITEMS, WParam(items.size()), LParam(items.data()));
   return items;
 }
 
@@ -108,20 +101,20 @@ void SetSelectAllCaption(Hwnd dialog, bool allSelected) {
 // Selection change of the basket list: the basket's scrips listed, its base basket and value shown.
 void SelectProfileBasket(Hwnd dialog) {
   BasketProfileState& p = P();
-  Status(dialog, "");
+  ProfileStatus(dialog, "");
   SetDlgItemText(dialog, kProfileWeightage, "");
   SetDlgItemText(dialog, kProfileTotalWeightage, "");
-  const LResult position = Send(dialog, kProfileBasketList, CB_GETCURSEL);
+  const LResult position = SendBasketControl(dialog, kProfileBasketList, CB_GETCURSEL);
   const BasketMasterRecord* b =
-      position >= 0 ? BasketAt(int32_t(Send(dialog, kProfileBasketList, CB_GETITEMDATA, WParam(position)))) : nullptr;
+      position >= 0 ? BasketAt(int32_t(SendBasketControl(dialog, kProfileBasketList, CB_GETITEMDATA, WParam(position)))) : nullptr;
   if (!b) {
-    Status(dialog, "Selection cannot be made");
+    ProfileStatus(dialog, "Selection cannot be made");
     return;
   }
   p.selectedPosition = int32_t(position);
-  p.selectedBasket = int32_t(Send(dialog, kProfileBasketList, CB_GETITEMDATA, WParam(position)));
-  Send(dialog, kProfileBasketScrips, LB_RESETCONTENT);
-  Send(dialog, kProfiledScrips, LB_RESETCONTENT);
+  p.selectedBasket = int32_t(SendBasketControl(dialog, kProfileBasketList, CB_GETITEMDATA, WParam(position)));
+  SendBasketControl(dialog, kProfileBasketScrips, LB_RESETCONTENT);
+  SendBasketControl(dialog, kProfiledScrips, LB_RESETCONTENT);
   SetSelectAllCaption(dialog, false);
   std::string baseName;
   for (int32_t i = 0; i < BasketCount(); ++i)
@@ -137,15 +130,15 @@ void SelectProfileBasket(Hwnd dialog) {
   const int step = b->UserWeighted ? 2 : 1;
   double total = 0;
   for (int s = 0; s < scrips; ++s) {
-    if (Send(dialog, kProfileBasketScrips, LB_ADDSTRING, 0, LParam(s * step)) < 0) {
-      Status(dialog, "cannot add scrip code in list box");
+    if (SendBasketControl(dialog, kProfileBasketScrips, LB_ADDSTRING, 0, LParam(s * step)) < 0) {
+      ProfileStatus(dialog, "cannot add scrip code in list box");
       return;
     }
     if (b->UserWeighted) total += double(b->Entries[2 * s + 1].value) / 10000.0;
   }
   if (b->UserWeighted) {
     std::snprintf(text, sizeof text, "Weightage profiled by user. Total weightage=%0.2f", total);
-    Status(dialog, text);
+    ProfileStatus(dialog, text);
   }
   p.weighted = b->UserWeighted != 0;
   p.weights.Clear();
@@ -153,24 +146,24 @@ void SelectProfileBasket(Hwnd dialog) {
 }
 
 void SelectProfileBasketAt(Hwnd dialog, LResult position) {
-  Send(dialog, kProfileBasketList, CB_SETCURSEL, WParam(position));
+  SendBasketControl(dialog, kProfileBasketList, CB_SETCURSEL, WParam(position));
   SelectProfileBasket(dialog);
 }
 
 // This window's basket list from the table; with `entryToo` the user baskets also into Basket Entry's.
 void FillBasketLists(Hwnd dialog, bool entryToo) {
-  Send(dialog, kProfileBasketList, CB_RESETCONTENT);
+  SendBasketControl(dialog, kProfileBasketList, CB_RESETCONTENT);
   for (int32_t i = 0; i < BasketCount(); ++i) {
     const BasketMasterRecord& b = *BasketAt(i);
     if (b.Deleted) continue;
-    if (Send(dialog, kProfileBasketList, CB_ADDSTRING, 0, LParam(i)) < 0)
-      Status(dialog, "error occured while populating basket ids");
+    if (SendBasketControl(dialog, kProfileBasketList, CB_ADDSTRING, 0, LParam(i)) < 0)
+      ProfileStatus(dialog, "error occured while populating basket ids");
     if (entryToo && !IsSystemBasket(b) && !AddBasketToEntryList(i))
-      Status(dialog, "error occured while populating basket ids in basket order entry window");
+      ProfileStatus(dialog, "error occured while populating basket ids in basket order entry window");
   }
 }
 
-void ShowOrHide(Hwnd dialog, WParam wParam) {
+void ShowOrHideProfile(Hwnd dialog, WParam wParam) {
   BasketProfileState& p = P();
   // Until the system baskets are loaded the command goes through Basket Entry, which loads them.
   if (wParam == 0 && (!BasketEntryWindow().systemBasketsLoaded || Baskets().reloadSystemBaskets)) {
@@ -191,15 +184,15 @@ void ShowOrHide(Hwnd dialog, WParam wParam) {
     }
   }
   if (wParam != 0) {
-    Status(dialog, "");
+    ProfileStatus(dialog, "");
     const int loaded = LoadUserBaskets();
     if (loaded == 0) BasketBox(0, "BasketBuffer not populated", "Error", MB_OK);
     if (loaded == 2) BasketBox(0, "Basketmaster not opened", "Error", MB_OK);
     FillBasketLists(dialog, true);
   }
   SelectProfileBasketAt(dialog, 0);
-  Send(dialog, kProfileHeader, LB_RESETCONTENT);
-  Send(dialog, kProfileHeader, LB_ADDSTRING, 0, 0);
+  SendBasketControl(dialog, kProfileHeader, LB_RESETCONTENT);
+  SendBasketControl(dialog, kProfileHeader, LB_ADDSTRING, 0, 0);
 }
 
 bool Profiled(Hwnd dialog, int32_t entry) {
@@ -209,71 +202,71 @@ bool Profiled(Hwnd dialog, int32_t entry) {
 }
 
 void AddScrips(Hwnd dialog) {
-  Status(dialog, "");
+  ProfileStatus(dialog, "");
   const size_t chosen = SelectedItems(dialog, kProfileBasketScrips).size();
   if (chosen == 0) {
-    Status(dialog, "Select some scrips from basket");
+    ProfileStatus(dialog, "Select some scrips from basket");
     return;
   }
   for (size_t n = 0; n < chosen; ++n) {
     const std::vector<int> selected = SelectedItems(dialog, kProfileBasketScrips);
     if (selected.empty()) break;
     const int item = selected.front();
-    const int32_t entry = int32_t(Send(dialog, kProfileBasketScrips, LB_GETITEMDATA, WParam(item)));
+    const int32_t entry = int32_t(SendBasketControl(dialog, kProfileBasketScrips, LB_GETITEMDATA, WParam(item)));
     if (Profiled(dialog, entry)) {
-      Status(dialog, "Already selected");
-    } else if (Send(dialog, kProfiledScrips, LB_GETCOUNT) >= kProfiledScripsMax) {
-      Status(dialog, "Total Scrips Profiled exceeds Max Limit 60");
+      ProfileStatus(dialog, "Already selected");
+    } else if (SendBasketControl(dialog, kProfiledScrips, LB_GETCOUNT) >= kProfiledScripsMax) {
+      ProfileStatus(dialog, "Total Scrips Profiled exceeds Max Limit 60");
       break;
-    } else if (Send(dialog, kProfiledScrips, LB_ADDSTRING, 0, LParam(entry)) < 0) {
-      Status(dialog, "Scrip cannot be added to list box");
+    } else if (SendBasketControl(dialog, kProfiledScrips, LB_ADDSTRING, 0, LParam(entry)) < 0) {
+      ProfileStatus(dialog, "Scrip cannot be added to list box");
       break;
     } else {
-      if (!Recalculate(dialog, entry)) Status(dialog, "Weightage not calculated");
+      if (!Recalculate(dialog, entry)) ProfileStatus(dialog, "Weightage not calculated");
       InvalidateRect(GetDlgItem(dialog, kProfiledScrips), nullptr, true);
     }
-    Send(dialog, kProfileBasketScrips, LB_SETSEL, 0, LParam(item));
+    SendBasketControl(dialog, kProfileBasketScrips, LB_SETSEL, 0, LParam(item));
   }
   ShowTotal(dialog);
-  Send(dialog, kProfileBasketScrips, LB_SETSEL, 0, -1);
+  SendBasketControl(dialog, kProfileBasketScrips, LB_SETSEL, 0, -1);
   SetSelectAllCaption(dialog, false);
 }
 
 void Remove(Hwnd dialog) {
-  Status(dialog, "");
+  ProfileStatus(dialog, "");
   const size_t chosen = SelectedItems(dialog, kProfiledScrips).size();
   if (chosen == 0) {
-    Status(dialog, "Select some scrips from basket made by you");
+    ProfileStatus(dialog, "Select some scrips from basket made by you");
     return;
   }
   for (size_t n = 0; n < chosen; ++n) {
     const std::vector<int> selected = SelectedItems(dialog, kProfiledScrips);
     if (selected.empty()) break;
-    const LResult entry = Send(dialog, kProfiledScrips, LB_GETITEMDATA, WParam(selected.front()));
+    const LResult entry = SendBasketControl(dialog, kProfiledScrips, LB_GETITEMDATA, WParam(selected.front()));
     if (entry == LB_ERR) {
-      Status(dialog, "cannot select items from right list box");
+      ProfileStatus(dialog, "cannot select items from right list box");
       break;
     }
-    if (Send(dialog, kProfiledScrips, LB_DELETESTRING, WParam(selected.front())) < 0) {
-      Status(dialog, "Scrip not deleted from list box");
+    if (SendBasketControl(dialog, kProfiledScrips, LB_DELETESTRING, WParam(selected.front())) < 0) {
+      ProfileStatus(dialog, "Scrip not deleted from list box");
       break;
     }
-    if (!Recalculate(dialog, int32_t(entry))) Status(dialog, "Weightage not calculated properly after removal");
+    if (!Recalculate(dialog, int32_t(entry))) ProfileStatus(dialog, "Weightage not calculated properly after removal");
     InvalidateRect(GetDlgItem(dialog, kProfiledScrips), nullptr, true);
   }
   ShowTotal(dialog);
 }
 
 void RemoveAll(Hwnd dialog) {
-  Status(dialog, "");
-  if (Send(dialog, kProfiledScrips, LB_GETCOUNT) <= 0) {
-    Status(dialog, "No scrip present in List box");
+  ProfileStatus(dialog, "");
+  if (SendBasketControl(dialog, kProfiledScrips, LB_GETCOUNT) <= 0) {
+    ProfileStatus(dialog, "No scrip present in List box");
     return;
   }
   SetDlgItemText(dialog, kProfileWeightage, "");
-  Send(dialog, kProfiledScrips, LB_RESETCONTENT);
-  if (Send(dialog, kProfiledScrips, LB_GETCOUNT) != 0) {
-    Status(dialog, "cannot remove from right list box");
+  SendBasketControl(dialog, kProfiledScrips, LB_RESETCONTENT);
+  if (SendBasketControl(dialog, kProfiledScrips, LB_GETCOUNT) != 0) {
+    ProfileStatus(dialog, "cannot remove from right list box");
     return;
   }
   const BasketMasterRecord* b = Selected();
@@ -283,41 +276,41 @@ void RemoveAll(Hwnd dialog) {
 
 void SelectAll(Hwnd dialog) {
   const bool select = GetDlgItemText(dialog, kProfileSelectAll) == kSelectAll;
-  Send(dialog, kProfileBasketScrips, LB_SETSEL, select ? 1 : 0, -1);
+  SendBasketControl(dialog, kProfileBasketScrips, LB_SETSEL, select ? 1 : 0, -1);
   SetSelectAllCaption(dialog, select);
 }
 
 void BasketScripsSelectionChanged(Hwnd dialog) {
-  const LResult count = Send(dialog, kProfileBasketScrips, LB_GETCOUNT);
-  SetSelectAllCaption(dialog, count > 0 && Send(dialog, kProfileBasketScrips, LB_GETSELCOUNT) == count);
+  const LResult count = SendBasketControl(dialog, kProfileBasketScrips, LB_GETCOUNT);
+  SetSelectAllCaption(dialog, count > 0 && SendBasketControl(dialog, kProfileBasketScrips, LB_GETSELCOUNT) == count);
 }
 
 void ProfiledSelectionChanged(Hwnd dialog) {
-  Status(dialog, "");
-  if (Send(dialog, kProfiledScrips, LB_GETSELCOUNT) != 1) {
+  ProfileStatus(dialog, "");
+  if (SendBasketControl(dialog, kProfiledScrips, LB_GETSELCOUNT) != 1) {
     SetDlgItemText(dialog, kProfileWeightage, "");
     return;
   }
-  const LResult caret = Send(dialog, kProfiledScrips, LB_GETCARETINDEX);
-  const LResult entry = Send(dialog, kProfiledScrips, LB_GETITEMDATA, WParam(caret));
+  const LResult caret = SendBasketControl(dialog, kProfiledScrips, LB_GETCARETINDEX);
+  const LResult entry = SendBasketControl(dialog, kProfiledScrips, LB_GETITEMDATA, WParam(caret));
   if (entry < 0 || entry >= protocol::kBasketScripsMax) return;
   SetDlgItemText(dialog, kProfileWeightage, TwoDecimals(P().weights.table[size_t(entry)].weightage));
 }
 
 void EditWeightage(Hwnd dialog) {
   BasketProfileState& p = P();
-  Status(dialog, "");
+  ProfileStatus(dialog, "");
   const std::vector<int> selected = SelectedItems(dialog, kProfiledScrips);
   if (selected.size() != 1) {
-    Status(dialog, selected.empty() ? "No Record Selected" : "Multiple Record Selected", 2);
+    ProfileStatus(dialog, selected.empty() ? "No Record Selected" : "Multiple Record Selected", 2);
     return;
   }
-  const LResult entry = Send(dialog, kProfiledScrips, LB_GETITEMDATA, WParam(selected.front()));
+  const LResult entry = SendBasketControl(dialog, kProfiledScrips, LB_GETITEMDATA, WParam(selected.front()));
   if (entry < 0 || entry >= protocol::kBasketScripsMax) return;
   ProfiledScripEntry& e = p.weights.table[size_t(entry)];
   const ProfileCheck check = ReadEditedWeightage(GetDlgItemText(dialog, kProfileWeightage), e.weightage);
   if (!check.refusal.empty()) {
-    Status(dialog, check.refusal, check.beeps);
+    ProfileStatus(dialog, check.refusal, check.beeps);
     if (check.clearField) {
       SetDlgItemText(dialog, kProfileWeightage, "");
       SetFocus(GetDlgItem(dialog, kProfileWeightage));
@@ -333,10 +326,10 @@ void EditWeightage(Hwnd dialog) {
                                                           BasketBuild().hooks.morvalValue(), ProfileScripRate(*row))
                               : 0;
   InvalidateRect(GetDlgItem(dialog, kProfiledScrips), nullptr, true);
-  Send(dialog, kProfiledScrips, LB_SETSEL, 1, LParam(selected.front()));
+  SendBasketControl(dialog, kProfiledScrips, LB_SETSEL, 1, LParam(selected.front()));
   SetFocus(GetDlgItem(dialog, kProfiledScrips));
   SetDlgItemText(dialog, kProfileWeightage, "");
-  Status(dialog, "Weightage : Added Successfully");
+  ProfileStatus(dialog, "Weightage : Added Successfully");
   ShowTotal(dialog);
 }
 
@@ -345,49 +338,49 @@ bool Ask(Hwnd dialog, std::string_view text, std::string_view caption, uint32_t 
 }
 
 void RemoveFromProfileList(Hwnd dialog, int32_t index) {
-  const LResult items = Send(dialog, kProfileBasketList, CB_GETCOUNT);
+  const LResult items = SendBasketControl(dialog, kProfileBasketList, CB_GETCOUNT);
   for (LResult item = 0; item < items; ++item)
-    if (int32_t(Send(dialog, kProfileBasketList, CB_GETITEMDATA, WParam(item))) == index) {
-      Send(dialog, kProfileBasketList, CB_DELETESTRING, WParam(item));
+    if (int32_t(SendBasketControl(dialog, kProfileBasketList, CB_GETITEMDATA, WParam(item))) == index) {
+      SendBasketControl(dialog, kProfileBasketList, CB_DELETESTRING, WParam(item));
       return;
     }
 }
 
 void SaveBasket(Hwnd dialog) {
   BasketProfileState& p = P();
-  Status(dialog, "");
+  ProfileStatus(dialog, "");
   std::vector<int32_t> profiled = ProfiledEntries(dialog);
   if (profiled.empty()) {
-    Status(dialog, "No Item in List box , Please select some items");
+    ProfileStatus(dialog, "No Item in List box , Please select some items");
     return;
   }
   if (p.weighted) {
     const ProfileCheck check = CheckWeightedSave(p.weights, profiled, ScripIdOf);
     if (!check.refusal.empty()) {
-      Status(dialog, check.refusal, check.beeps);
+      ProfileStatus(dialog, check.refusal, check.beeps);
       return;
     }
   }
   std::string name = GetDlgItemText(dialog, kProfileBasketName);
   if (name.size() > 19) name.resize(19);
   if (const std::string refusal = CheckProfiledBasketName(name); !refusal.empty()) {
-    Status(dialog, refusal);
+    ProfileStatus(dialog, refusal);
     return;
   }
   const int32_t existing = FindBasketNamed(name);
   if (existing >= 0) {
     if (BasketAt(existing)->BasketId < 1000) {
-      Status(dialog, "This Name is not allowed");
+      ProfileStatus(dialog, "This Name is not allowed");
       return;
     }
     if (!Ask(dialog, "This Basket Already Exists  \n Do you Want to Overwrite this basket ?", "Message",
              MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION)) {
-      Status(dialog, "Please specify another name");
+      ProfileStatus(dialog, "Please specify another name");
       return;
     }
   }
-  if (Send(dialog, kProfileBasketList, CB_GETCURSEL) < 0 || !Selected()) {
-    Status(dialog, "Combo box cannot be read");
+  if (SendBasketControl(dialog, kProfileBasketList, CB_GETCURSEL) < 0 || !Selected()) {
+    ProfileStatus(dialog, "Combo box cannot be read");
     return;
   }
   if (existing >= 0) {
@@ -400,37 +393,37 @@ void SaveBasket(Hwnd dialog) {
   // The selected basket is copied before the table grows: growing may move it.
   const BasketMasterRecord base = *Selected();
   if (CountDerivedBaskets(base.BaseBasketId) > 1000) {
-    Status(dialog, "More than 1000 baskets can not be profiled from same base basket");
+    ProfileStatus(dialog, "More than 1000 baskets can not be profiled from same base basket");
     return;
   }
   BasketMasterRecord made;
   FillProfiledBasket(made, base, name, profiled, p.weighted, p.weights);
   BasketMasterRecord* slot = AppendBasket();
   if (!slot) {
-    Status(dialog, "Global realloc failed");
+    ProfileStatus(dialog, "Global realloc failed");
     return;
   }
   *slot = made;
   const int32_t index = BasketCount() - 1;
   p.weights.basket = Selected();
-  const LResult at = Send(dialog, kProfileBasketList, CB_ADDSTRING, 0, LParam(index));
-  if (at < 0) Status(dialog, "couldn't add this basket to combo box ");
-  if (!AddBasketToEntryList(index)) Status(dialog, "couldn't add this basket in Basket Entry Window ");
+  const LResult at = SendBasketControl(dialog, kProfileBasketList, CB_ADDSTRING, 0, LParam(index));
+  if (at < 0) ProfileStatus(dialog, "couldn't add this basket to combo box ");
+  if (!AddBasketToEntryList(index)) ProfileStatus(dialog, "couldn't add this basket in Basket Entry Window ");
   if (existing >= 0 && at >= 0) SelectProfileBasketAt(dialog, at);
-  Status(dialog, "a new basket created successfully");
+  ProfileStatus(dialog, "a new basket created successfully");
   SetDlgItemText(dialog, kProfileBasketName, "");
 }
 
-void DeleteBasket(Hwnd dialog) {
-  Status(dialog, "");
+void DeleteProfileBasket(Hwnd dialog) {
+  ProfileStatus(dialog, "");
   BasketMasterRecord* b = BasketAt(P().selectedBasket);
   if (!b || IsSystemBasket(*b)) {
-    Status(dialog, "System defined baskets cannot be deleted!");
+    ProfileStatus(dialog, "System defined baskets cannot be deleted!");
     return;
   }
   if (!Ask(dialog, "Are you sure , you want to delete this profiled basket", "Alert", MB_YESNO)) return;
-  Send(dialog, kProfileBasketScrips, LB_RESETCONTENT);
-  Send(dialog, kProfiledScrips, LB_RESETCONTENT);
+  SendBasketControl(dialog, kProfileBasketScrips, LB_RESETCONTENT);
+  SendBasketControl(dialog, kProfiledScrips, LB_RESETCONTENT);
   RemoveFromProfileList(dialog, P().selectedBasket);
   RemoveBasketFromEntryList(P().selectedBasket);
   b->Deleted = 1;
@@ -443,7 +436,7 @@ void Close(Hwnd dialog) {
   P().hooks.toolbarButton(false);
 }
 
-void Command(Hwnd dialog, int id, int code) {
+void ProfileCommand(Hwnd dialog, int id, int code) {
   switch (id) {
     case kProfileBasketList:
       if (code == CBN_SELCHANGE) SelectProfileBasket(dialog);
@@ -459,10 +452,10 @@ void Command(Hwnd dialog, int id, int code) {
     case kProfileRemove: Remove(dialog); return;
     case kProfileRemoveAll: RemoveAll(dialog); return;
     case kProfileSaveBasket: SaveBasket(dialog); return;
-    case kProfileDeleteBasket: DeleteBasket(dialog); return;
+    case kProfileDeleteBasket: DeleteProfileBasket(dialog); return;
     case kProfileEditWeightage: EditWeightage(dialog); return;
     case kProfileClose:
-      Status(dialog, "");
+      ProfileStatus(dialog, "");
       Close(dialog);
       return;
     case IDCANCEL:
@@ -507,7 +500,7 @@ void DrawProfileItem(const DrawItemStruct& item) {
   const int w = P().columnUnit;
   switch (item.CtlID) {
     case kProfileHeader:
-      FillRow(item, kWhite);
+      FillRow(item, kProfileWhite);
       SetTextColor(item.hDC, kBlue);
       Cell(item.hDC, item.rcItem, 10, w - 10, " ScripCode ", DT_LEFT);
       Cell(item.hDC, item.rcItem, w - 10, 2 * w + 20, " ApproximateQty ", DT_CENTER);
@@ -516,7 +509,7 @@ void DrawProfileItem(const DrawItemStruct& item) {
     case kProfileBasketList: {
       const BasketMasterRecord* b = BasketAt(int32_t(item.itemData));
       if (item.itemID == 0xFFFFFFFFu || !b) return;
-      FillRow(item, kWhite);
+      FillRow(item, kProfileWhite);
       std::string text = " " + std::string(BasketText(b->Name));
       PadString(text, ' ', 12);
       Rect r = item.rcItem;
@@ -524,7 +517,7 @@ void DrawProfileItem(const DrawItemStruct& item) {
       if (int32_t(item.itemData) == P().selectedBasket) {
         const ColorRef frame = b->UserWeighted ? kDarkRed : kBlue;
         DrawSelectionInColour(item, -1, frame);
-        DrawFocusInColour(item, -1, b->UserWeighted ? kDarkRed : kWhite);
+        DrawFocusInColour(item, -1, b->UserWeighted ? kDarkRed : kProfileWhite);
       }
       return;
     }
@@ -576,7 +569,7 @@ void InitDialog(Hwnd dialog) {
   BasketProfileState& p = P();
   ShowWindow(dialog, SW_HIDE);
   p.basketListProc = SubclassWindow(GetDlgItem(dialog, kProfileBasketList), BasketProfileTypeAheadProc);
-  Send(dialog, kProfileBasketName, EM_LIMITTEXT, 8, 0);
+  SendBasketControl(dialog, kProfileBasketName, EM_LIMITTEXT, 8, 0);
   if (const Hdc dc = GetDC(dialog)) {
     TextMetric metrics;
     if (GetTextMetrics(dc, &metrics) && metrics.tmAveCharWidth > 0) p.columnUnit = 15 * metrics.tmAveCharWidth;
@@ -584,13 +577,13 @@ void InitDialog(Hwnd dialog) {
     ReleaseDC(dialog, dc);
   }
   p.weighted = false;
-  RestoreWindowPosition(kPositionName, dialog);
+  RestoreWindowPosition(kProfilePositionName, dialog);
 }
 
 void Destroy(Hwnd dialog) {
   if (Baskets().exists && !SaveUserBaskets())
     BasketBox(0, "Basket Master was not prepared properly \n Your today's profiled baskets will be lost", "Error", MB_OK);
-  SaveWindowPosition(kPositionName, dialog);
+  SaveWindowPosition(kProfilePositionName, dialog);
   if (P().window == dialog) P().window = 0;
 }
 
@@ -678,8 +671,8 @@ LResult BasketProfileTypeAheadProc(Hwnd list, uint32_t message, WParam wParam, L
 intptr_t BasketProfileProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case WM_INITDIALOG: InitDialog(dialog); return 1;
-    case ipc::AM_SHOW_WINDOW: ShowOrHide(dialog, wParam); return 1;
-    case WM_COMMAND: Command(dialog, LOWORD(wParam), HIWORD(wParam)); return 1;
+    case ipc::AM_SHOW_WINDOW: ShowOrHideProfile(dialog, wParam); return 1;
+    case WM_COMMAND: ProfileCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return 1;
     case WM_CLOSE: Close(dialog); return 1;
     case WM_MEASUREITEM:
       if (auto* m = reinterpret_cast<MeasureItemStruct*>(lParam)) m->itemHeight = kItemHeight;

@@ -7,14 +7,13 @@
 #include "platform/files/install_path.h"
 #include "platform/lz/lz_expand.h"
 #include "platform/window/message_box.h"
+#include "workstation/orderkinds/basket/basket_dialog_parts.h"
 
 namespace {
 
 BasketTableState* g_table = new BasketTableState;
 
-constexpr size_t kRecordSize = sizeof(BasketMasterRecord);
-
-void Status(std::string_view text) { Baskets().hooks.profileStatus(text); }
+constexpr size_t kBasketRecordSize = sizeof(BasketMasterRecord);
 
 // Closes the file on every way out.
 struct FileCloser {
@@ -98,20 +97,20 @@ int LoadUserBaskets() {
   FileCloser f{std::fopen(t.userBasketPath.c_str(), "rb")};
   if (!f.file) return 2;
   if (!CheckBasketFileHeader(f.file)) {
-    Status("Basket.mas file is corrupted ");
+    ShowBasketProfileStatus("Basket.mas file is corrupted ");
     return 0;
   }
   if (std::fseek(f.file, 4, SEEK_SET) != 0) {
-    Status("fssek failed");
+    ShowBasketProfileStatus("fssek failed");
     return 0;
   }
   for (;;) {
     BasketMasterRecord record{};
     // A partial record at the end of the file is dropped.
-    if (std::fread(&record, kRecordSize, 1, f.file) != 1) break;
+    if (std::fread(&record, kBasketRecordSize, 1, f.file) != 1) break;
     BasketMasterRecord* slot = AppendBasket();
     if (!slot) {
-      Status(t.records.empty() ? "Global Alloc failed " : "global Realloc failed ");
+      ShowBasketProfileStatus(t.records.empty() ? "Global Alloc failed " : "global Realloc failed ");
       return 0;
     }
     // The file is outside input: its texts end in their fields, its counts stay in the entries.
@@ -120,7 +119,7 @@ int LoadUserBaskets() {
     *slot = record;
   }
   if (!f.Close()) {
-    Status("fclose failed ");
+    ShowBasketProfileStatus("fclose failed ");
     return 0;
   }
   return 1;
@@ -144,20 +143,20 @@ int SaveUserBaskets() {
   const std::filesystem::path temp = BasketFilePath("\\Master files\\TempBasket.Mas");
   FileCloser f{std::fopen(temp.c_str(), "wb+")};
   if (!f.file) {
-    Status("TempFile cannot be opened");
+    ShowBasketProfileStatus("TempFile cannot be opened");
     return 0;
   }
   uint32_t header = 0;
   if (std::fwrite(&header, sizeof header, 1, f.file) != 1) return 0;
   for (const BasketMasterRecord& r : t.records) {
     if (r.Deleted || IsSystemBasket(r)) continue;
-    if (std::fwrite(&r, kRecordSize, 1, f.file) != 1) {
-      Status("fwrite failed for temp basket master");
+    if (std::fwrite(&r, kBasketRecordSize, 1, f.file) != 1) {
+      ShowBasketProfileStatus("fwrite failed for temp basket master");
       return 0;
     }
   }
   if (std::fflush(f.file) != 0 || std::fseek(f.file, 4, SEEK_SET) != 0) {
-    Status("fseek failed in temp basket master");
+    ShowBasketProfileStatus("fseek failed in temp basket master");
     return 0;
   }
   std::string bytes(4, '\0');
@@ -165,15 +164,15 @@ int SaveUserBaskets() {
   for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f.file)) > 0;) bytes.append(chunk, n);
   header = BasketFileChecksum(bytes);
   if (std::fseek(f.file, 0, SEEK_SET) != 0) {
-    Status("fseek 2 failed in temp basket mas ");
+    ShowBasketProfileStatus("fseek 2 failed in temp basket mas ");
     return 0;
   }
   if (std::fwrite(&header, sizeof header, 1, f.file) != 1) {
-    Status("fwrite  2 failed in temp basket mas");
+    ShowBasketProfileStatus("fwrite  2 failed in temp basket mas");
     return 0;
   }
   if (!f.Close()) {
-    Status("fclose failed in temp basket mas");
+    ShowBasketProfileStatus("fclose failed in temp basket mas");
     return 0;
   }
   // Never loaded in this run: "Basket.Mas" is left as it is.
@@ -186,7 +185,7 @@ int CopyBasketFile(const std::filesystem::path& source, const std::filesystem::p
   if (!read.ok()) return 0;
   // Only a whole basket file replaces the master: its header, whole records, its header word.
   const std::string& bytes = read.bytes;
-  if (bytes.size() < 4 || (bytes.size() - 4) % kRecordSize != 0) return 0;
+  if (bytes.size() < 4 || (bytes.size() - 4) % kBasketRecordSize != 0) return 0;
   uint32_t header;
   std::memcpy(&header, bytes.data(), 4);
   if (header != BasketFileChecksum(bytes)) return 0;

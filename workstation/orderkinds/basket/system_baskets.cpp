@@ -11,15 +11,15 @@
 #include "platform/window/message_box.h"
 #include "protocol/byte_reader.h"
 #include "workstation/market/scrip_lookups.h"
+#include "workstation/orderkinds/basket/basket_dialog_parts.h"
 #include "workstation/orderkinds/basket/basket_table.h"
 
 namespace {
 
-constexpr std::string_view kErrorCaption = "!Error!";
+constexpr std::string_view kSystemBasketErrorCaption = "!Error!";
 constexpr uint32_t kStopBox = platform::MB_OK | platform::MB_ICONSTOP;
 
-void ErrorBox(std::string_view text) { BasketBox(Baskets().basketWindow, text, kErrorCaption, kStopBox); }
-void Status(std::string_view text) { Baskets().hooks.profileStatus(text); }
+void SystemBasketErrorBox(std::string_view text) { BasketBox(Baskets().basketWindow, text, kSystemBasketErrorCaption, kStopBox); }
 
 // A system basket of the file or of the download: both ids the file's, the
 // entries of the scrips the scrip master knows, in order.
@@ -45,7 +45,7 @@ int ReadSystemBasketFile() {
   const std::filesystem::path path = BasketFilePath("\\Master files\\sysbas.Mas");
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
-    ErrorBox("System Basket File Missing \nBasket related operation can not be performed");
+    SystemBasketErrorBox("System Basket File Missing \nBasket related operation can not be performed");
     t.hooks.releaseProfileButton();
     return 0;
   }
@@ -54,21 +54,21 @@ int ReadSystemBasketFile() {
     return 0;
   };
   if (!CheckBasketFileHeader(file)) {
-    ErrorBox("Sys Basket.mas file is corrupted \nBasket related operation can not be performed");
+    SystemBasketErrorBox("Sys Basket.mas file is corrupted \nBasket related operation can not be performed");
     return fail();
   }
   if (std::fseek(file, 4, SEEK_SET) != 0) {
-    Status("fssek failed (SysBas.Mas)");
+    ShowBasketProfileStatus("fssek failed (SysBas.Mas)");
     return fail();
   }
   protocol::SystemBasketFileHeader header{};
   if (std::fread(&header, sizeof header, 1, file) != 1 || header.count < 0) {
-    ErrorBox("Sys Basket.mas file is corrupted \nBasket related operation can not be performed");
+    SystemBasketErrorBox("Sys Basket.mas file is corrupted \nBasket related operation can not be performed");
     return fail();
   }
   if (header.count == 0) {
     std::fclose(file);
-    ErrorBox("Zero record present in System Basket File \nBasket related operation can not be performed");
+    SystemBasketErrorBox("Zero record present in System Basket File \nBasket related operation can not be performed");
     t.hooks.releaseProfileButton();
     return 0;
   }
@@ -82,13 +82,13 @@ int ReadSystemBasketFile() {
   try {
     read.resize(size_t(header.count));
   } catch (const std::bad_alloc&) {
-    Status("Global Alloc failed (SysBas.Mas) ");
+    ShowBasketProfileStatus("Global Alloc failed (SysBas.Mas) ");
     return fail();
   }
   for (auto& record : read)
     if (std::fread(&record, sizeof record, 1, file) != 1) return fail();
   if (std::fclose(file) != 0) {
-    Status("fclose failed ");
+    ShowBasketProfileStatus("fclose failed ");
     return 0;
   }
   for (const protocol::SystemBasketRecord& in : read) {

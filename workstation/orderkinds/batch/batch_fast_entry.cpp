@@ -13,6 +13,7 @@
 #include "workstation/market/client_types.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/orderkinds/batch/batch_order_parts.h"
 #include "workstation/orderkinds/batch/batch_order_table.h"
 #include "workstation/orderkinds/batch/batch_protection_text.h"
 #include "workstation/orderkinds/batch/batch_warning_limits.h"
@@ -24,7 +25,6 @@ using namespace platform;
 
 namespace {
 
-constexpr double kMaxRupees = 21400000.0;
 constexpr int kScripBeeps = -3;   // three default beeps
 constexpr int kNoBeep = 0;
 constexpr int kAsterisk = 1;
@@ -57,8 +57,6 @@ int64_t Number(std::string_view t) {
   }
   return v;
 }
-
-bool Multiple(int64_t quantity, int32_t lot) { return lot <= 1 || quantity % lot == 0; }
 
 class FastEntry {
  public:
@@ -189,7 +187,7 @@ class FastEntry {
     if (!Digits(t, "1234567890.-")) return Refuse("Invalid Rate");
     if (CheckBatchRateText(text, scrip_.Segment) != 0) return Refuse("Invalid Rate");
     if (working < 0 && !NegativeRates()) return Refuse("Invalid Rate - too small");
-    if (working > kMaxRupees || working < -kMaxRupees) return Refuse("Invalid Rate - too large");
+    if (working > kBatchMaxRupees || working < -kBatchMaxRupees) return Refuse("Invalid Rate - too large");
     r_.Rate = Units(working);
     working_ = working;
     // Retention and client type from the window's drop lists.
@@ -227,11 +225,11 @@ class FastEntry {
 
   bool Rupees(double rupees) {
     if (NegativeRates()) {
-      if (rupees > kMaxRupees || rupees < -kMaxRupees) return Refuse("Invalid Rate - too large");
+      if (rupees > kBatchMaxRupees || rupees < -kBatchMaxRupees) return Refuse("Invalid Rate - too large");
     } else {
       if (rupees < 0) return Refuse("Invalid Rate - too small");
       if (rupees == 0) return Refuse("Invalid Rate - Zero allowed only for Market Orders");
-      if (rupees > kMaxRupees) return Refuse("Invalid Rate - too large");
+      if (rupees > kBatchMaxRupees) return Refuse("Invalid Rate - too large");
     }
     r_.Rate = Units(rupees);
     return true;
@@ -266,8 +264,8 @@ class FastEntry {
       if (r_.RevealedQty != r_.TotalQty) return Refuse(" Revealed Qty should be equal to Total Qty");
       r_.OrderType = 'K';
     }
-    if (!Multiple(r_.TotalQty, lot)) return Refuse("No Odd Lots possible");
-    if (!Multiple(r_.RevealedQty, lot)) return Refuse("Revealed Qty is not in Multiple of Mkt Lot");
+    if (!InWholeLots(r_.TotalQty, lot)) return Refuse("No Odd Lots possible");
+    if (!InWholeLots(r_.RevealedQty, lot)) return Refuse("Revealed Qty is not in Multiple of Mkt Lot");
     return true;
   }
 
@@ -284,8 +282,8 @@ class FastEntry {
     }
     if (n > 7) return Refused("Invalid No Of Parameters");
     if (r_.OrderType == 'L' || r_.OrderType == 'G') {
-      if (!Multiple(r_.TotalQty, scrip_.MarketLot)) return Refused("No Odd Lots possible");
-      if (!Multiple(r_.RevealedQty, scrip_.MarketLot)) return Refused("Revealed Qty is Not in Multiple of Mkt Lot");
+      if (!InWholeLots(r_.TotalQty, scrip_.MarketLot)) return Refused("No Odd Lots possible");
+      if (!InWholeLots(r_.RevealedQty, scrip_.MarketLot)) return Refused("Revealed Qty is Not in Multiple of Mkt Lot");
     }
     if (BatchLoggedOnHost() && !AskWarningLimits()) {
       if (BatchOrderWindow().window) PostMessage(BatchOrderWindow().window, kBatchProgressMessage, 0, 0);

@@ -14,6 +14,7 @@
 #include "platform/window/styles.h"
 #include "platform/window/window.h"
 #include "workstation/limits/admin/load_file_errors_box.h"
+#include "workstation/orderkinds/batch/batch_order_parts.h"
 #include "workstation/orderkinds/batch/batch_record_checks.h"
 #include "workstation/orderkinds/batch/batch_warning_limits.h"
 #include "workstation/orderkinds/batch/batch_window_state.h"
@@ -24,8 +25,6 @@
 using namespace platform;
 
 namespace {
-
-constexpr int kBatchFileFilterKind = 24;
 
 std::string Entry(int number, std::string_view text) {
   char line[256];

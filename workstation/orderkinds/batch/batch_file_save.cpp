@@ -9,6 +9,7 @@
 #include "workstation/market/client_types.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/orderkinds/batch/batch_order_parts.h"
 #include "workstation/orderkinds/batch/batch_window_state.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/file_dialogs.h"
@@ -16,8 +17,6 @@
 using namespace platform;
 
 namespace {
-
-constexpr int kBatchFileFilterKind = 24;
 
 std::string_view RetentionText(uint16_t retention) {
   switch (retention) {

@@ -13,19 +13,19 @@
 #include "workstation/market/client_types.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/orderkinds/batch/batch_order_parts.h"
 #include "workstation/orderkinds/batch/batch_order_table.h"
 #include "workstation/orderkinds/batch/batch_order_window.h"
 #include "workstation/orderkinds/batch/batch_protection_text.h"
 #include "workstation/orderkinds/batch/batch_warning_limits.h"
 #include "workstation/orderkinds/batch/batch_window_state.h"
+#include "workstation/orders/book/scrip_master_record_at.h"
 #include "workstation/orders/validation/order_validation.h"
 #include "workstation/shell/session/session_state.h"
 
 using namespace platform;
 
 namespace {
-
-constexpr double kMaxRupees = 21400000.0;
 
 std::string Trim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
@@ -41,12 +41,6 @@ std::string Read(int id, size_t chars) {
 }
 
 bool Only(const std::string& t, std::string_view allowed) { return t.find_first_not_of(allowed) == std::string::npos; }
-
-const ScripMasterRecord* Scrip(int32_t index) {
-  const auto& master = ScripMaster().scripMaster;
-  if (index < 0 || static_cast<size_t>(index) >= master.size()) return nullptr;
-  return &master[static_cast<size_t>(index)];
-}
 
 bool Refuse(std::string_view text, int beeps = 1, bool asterisk = true) {
   if (beeps > 0) BatchBeep(beeps, asterisk);
@@ -121,7 +115,7 @@ void FillBatchEntryForm(int32_t position) {
   const BatchOrderRecord* p = BatchRecordAt(position);
   if (!p) return;
   const BatchOrderRecord r = *p;
-  const ScripMasterRecord* s = Scrip(r.ScripIndex);
+  const ScripMasterRecord* s = ScripMasterRecordAt(r.ScripIndex);
   const bool currency = s && s->Segment == 'X';
   SetBatchControlText(kBatchFormScrip, BatchField(r.ScripId));
   SetBatchControlText(kBatchBulkId, BatchField(r.ScripId));
@@ -175,7 +169,7 @@ bool ChangeBatchRecord(int32_t position, int selected, int count) {
   // 3.
   if (protectionText.empty()) return Refuse("MarketProtection : Cannot be blank", 3, false);
   w.marketProtection = static_cast<float>(std::atof(protectionText.c_str()));
-  const ScripMasterRecord* s0 = Scrip(r.ScripIndex);
+  const ScripMasterRecord* s0 = ScripMasterRecordAt(r.ScripIndex);
   const bool currency0 = s0 && s0->Segment == 'X';
   const int32_t formRate = currency0 ? FloatToTenThousandths(static_cast<float>(std::atof(rateText.c_str()))).value_or(0)
                                      : ToUnits(std::atof(rateText.c_str()), false);
@@ -199,7 +193,7 @@ bool ChangeBatchRecord(int32_t position, int selected, int count) {
   }
   // 6.
   const int32_t scripIndex = FindScripById(BatchField(r.ScripId));
-  const ScripMasterRecord* s = Scrip(scripIndex);
+  const ScripMasterRecord* s = ScripMasterRecordAt(scripIndex);
   if (!s) return Refuse("Invalid Scrip Id");
   const bool currency = s->Segment == 'X';
   const bool negative = s->SpreadFlag == 1;
@@ -220,7 +214,7 @@ bool ChangeBatchRecord(int32_t position, int selected, int count) {
     r.MarketProtectionPct = protection;
   } else {
     if (rupees <= 0 && !negative) return Refuse("Invalid Rate - too small");
-    if (rupees > kMaxRupees || rupees < -kMaxRupees) return Refuse("Invalid Rate - too large");
+    if (rupees > kBatchMaxRupees || rupees < -kBatchMaxRupees) return Refuse("Invalid Rate - too large");
   }
   // 11.
   if (!Only(totalText, "1234567890 ")) return Refuse("Invalid Character in TotalQty Field", 0);
@@ -317,7 +311,7 @@ int ChangeBatchPriceOf(int count) {
   std::string id = Trim(Read(kBatchBulkId, 39));
   // 1.
   if (!id.empty() && Only(id, "0123456789")) {
-    const ScripMasterRecord* s = Scrip(FindScripByCode(std::atoi(id.c_str())));
+    const ScripMasterRecord* s = ScripMasterRecordAt(FindScripByCode(std::atoi(id.c_str())));
     if (!s) return Refuse("Invalid Scrip ID/Code", 0), -1;
     id = Trim(BatchField(s->ScripId));
   }
@@ -345,7 +339,7 @@ int ChangeBatchPriceOf(int count) {
     index = FindScripById(padded);
     if (index < 0) index = FindScripByDisplayName(ScripMaster(), id);
   }
-  const ScripMasterRecord* s = Scrip(index);
+  const ScripMasterRecord* s = ScripMasterRecordAt(index);
   if (!s) return Refuse("Invalid Scrip ID/Code", 1, false), -1;
   // 6.
   if (!Only(price, "1234567890.-")) return Refuse("Invalid Character in Price Field", 0), -1;
@@ -353,8 +347,8 @@ int ChangeBatchPriceOf(int count) {
   const bool currency = s->Segment == 'X';
   if (s->SpreadFlag != 1) {
     if (value <= 0) return Refuse("Invalid Rate - too small", 0), -1;
-    if ((currency ? value * 100 : value) > kMaxRupees) return Refuse("Invalid Rate - too large", 0), -1;
-  } else if (value > kMaxRupees || value < -kMaxRupees) {
+    if ((currency ? value * 100 : value) > kBatchMaxRupees) return Refuse("Invalid Rate - too large", 0), -1;
+  } else if (value > kBatchMaxRupees || value < -kBatchMaxRupees) {
     return Refuse("Invalid Rate - too large", 0), -1;
   }
   std::string checked = price;
@@ -365,7 +359,7 @@ int ChangeBatchPriceOf(int count) {
   for (int i = 0; i < count; ++i) {
     BatchOrderRecord& r = *BatchRecordAt(i);
     if (BatchField(r.ScripId) != target) continue;
-    const ScripMasterRecord* own = Scrip(r.ScripIndex);
+    const ScripMasterRecord* own = ScripMasterRecordAt(r.ScripIndex);
     const bool x = own ? own->Segment == 'X' : currency;
     r.Rate = r.OrderType == 'G' ? 0
                                 : (x ? FloatToTenThousandths(static_cast<float>(value)).value_or(0)

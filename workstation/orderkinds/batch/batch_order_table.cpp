@@ -6,17 +6,12 @@
 #include <new>
 
 #include "platform/window/message_box.h"
+#include "workstation/orderkinds/batch/batch_order_parts.h"
 #include "workstation/orderkinds/batch/batch_window_state.h"
 
 namespace {
 
 std::unique_ptr<BatchOrderTable> g_table;
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 constexpr std::array<std::string_view, 9> kHeaderNames = {
     "BUY/SELL", "QTY", "REV.QTY", "SCRIP CODE", "RATE", "SHORT/CLIENT ID", "RETENTION STATUS", "CLIENT TYPE",
@@ -90,7 +85,7 @@ bool CheckCsvBatchHeader(std::string_view line) {
       continue;
     }
     if (count >= kHeaderNames.size()) return false;
-    std::string upper = Upper(piece);
+    std::string upper = BatchUpperText(piece);
     // Only the first ten characters of the ninth name count.
     if (count == 8 && upper.size() > 10) upper.resize(10);
     if (upper != kHeaderNames[count]) return false;

@@ -23,6 +23,7 @@
 #include "workstation/orderkinds/batch/batch_file_load.h"
 #include "workstation/orderkinds/batch/batch_file_save.h"
 #include "workstation/orderkinds/batch/batch_order_editing.h"
+#include "workstation/orderkinds/batch/batch_order_parts.h"
 #include "workstation/orderkinds/batch/batch_order_table.h"
 #include "workstation/orderkinds/batch/batch_submission_run.h"
 #include "workstation/orderkinds/batch/batch_timed_submission.h"
@@ -47,8 +48,7 @@ bool g_selectAllToggle = false;
 bool g_sortFlag = false;
 bool g_loadRunning = false, g_saveRunning = false;
 
-Hwnd Window() { return BatchOrderWindow().window; }
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
+Hwnd Item(int id) { return GetDlgItem(BatchOrderWindowHandle(), id); }
 ListView List() { return ListView(BatchOrderWindow().list); }
 
 std::vector<DialogItem> Items() {
@@ -553,7 +553,7 @@ Hwnd CreateBatchOrderWindow(Hwnd mainWindow) {
 }
 
 void DestroyBatchOrderWindow() {
-  if (const Hwnd w = Window()) {
+  if (const Hwnd w = BatchOrderWindowHandle()) {
     ShowWindow(w, SW_HIDE);
     BatchOrderWindow().hooks.toolbarCheck(kBatchToolbarButton, false);
     DestroyWindow(w);
@@ -588,7 +588,7 @@ std::string BatchTitleText(int count) {
 }
 
 void RefreshBatchTitle() {
-  if (Window()) SetWindowText(Window(), BatchTitleText(BatchListCount()));
+  if (BatchOrderWindowHandle()) SetWindowText(BatchOrderWindowHandle(), BatchTitleText(BatchListCount()));
 }
 
 void ShowBatchSelectedCount() {
@@ -600,16 +600,16 @@ void ShowBatchSelectedCount() {
 
 void SetBatchSelectAllCaption(bool all) {
   g_selectAllToggle = all;
-  if (Window()) SetDlgItemText(Window(), kBatchSelectAll, all ? kDeselectAllText : kSelectAllText);
+  if (BatchOrderWindowHandle()) SetDlgItemText(BatchOrderWindowHandle(), kBatchSelectAll, all ? kDeselectAllText : kSelectAllText);
 }
 void ResetBatchSelectAll() { SetBatchSelectAllCaption(false); }
 
 void EnableBatchControl(int id, bool enable) {
-  if (Window()) EnableWindow(Item(id), enable);
+  if (BatchOrderWindowHandle()) EnableWindow(Item(id), enable);
 }
 
 void EnableBatchLoadControls(int enable) {
-  if (!Window()) return;
+  if (!BatchOrderWindowHandle()) return;
   for (int id : {kBatchRemove, kBatchLoadFile, kBatchRemoveAll, kBatchChange, kBatchSelectAll, kBatchSave})
     EnableBatchControl(id, enable != 0);
   EnableBatchControl(kBatchSubmit, enable != 0 && BatchLoggedOnHost());

@@ -10,10 +10,12 @@
 #include "workstation/market/client_types.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
+#include "workstation/orderkinds/batch/batch_order_parts.h"
 #include "workstation/orderkinds/batch/batch_order_table.h"
 #include "workstation/orderkinds/batch/batch_protection_text.h"
 #include "workstation/orderkinds/batch/batch_warning_limits.h"
 #include "workstation/orderkinds/batch/batch_window_state.h"
+#include "workstation/orders/book/scrip_master_record_at.h"
 #include "workstation/orders/validation/order_validation.h"
 
 namespace {
@@ -26,13 +28,7 @@ struct Field {
   bool emptyAfter = false;  // pipe: the separator after it is followed by another
 };
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string Trim(std::string_view text) {
+std::string TrimSpaces(std::string_view text) {
   size_t b = 0, e = text.size();
   while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
   while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
@@ -69,7 +65,7 @@ std::vector<Field> CsvFields(std::string_view line) {
   while (true) {
     const size_t comma = line.find(',', start);
     const std::string_view piece = line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
-    fields.push_back({Upper(piece), false});
+    fields.push_back({BatchUpperText(piece), false});
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -88,21 +84,13 @@ std::vector<Field> PipeFields(std::string_view line) {
     }
     const size_t end = line.find('|', i);
     const size_t stop = end == std::string_view::npos ? line.size() : end;
-    Field f{Upper(line.substr(i, stop - i)), false};
+    Field f{BatchUpperText(line.substr(i, stop - i)), false};
     f.emptyAfter = stop + 1 < line.size() && line[stop] == '|' && line[stop + 1] == '|';
     fields.push_back(std::move(f));
     i = stop;
   }
   return fields;
 }
-
-const ScripMasterRecord* Scrip(int32_t index) {
-  const auto& master = ScripMaster().scripMaster;
-  if (index < 0 || static_cast<size_t>(index) >= master.size()) return nullptr;
-  return &master[static_cast<size_t>(index)];
-}
-
-bool Multiple(int64_t quantity, int32_t lot) { return lot <= 1 || quantity % lot == 0; }
 
 class RecordCheck {
  public:
@@ -173,7 +161,7 @@ class RecordCheck {
   int ScripCode(const std::string& t) {
     const int64_t code = LeadingNumber(t);
     const int32_t index = code < INT32_MIN || code > INT32_MAX ? -1 : FindScripByCode(static_cast<int32_t>(code));
-    const ScripMasterRecord* s = Scrip(index);
+    const ScripMasterRecord* s = ScripMasterRecordAt(index);
     if (!s) {
       SetBatchField(r_.ScripId, "");
       return 6;
@@ -190,8 +178,8 @@ class RecordCheck {
     r_.ScripId[sizeof r_.ScripId - 1] = '\0';
     r_.ScripIndex = index;
     if (csv_) {
-      if (!Multiple(r_.TotalQty, scrip_.MarketLot)) return 24;
-      if (!Multiple(r_.RevealedQty, scrip_.MarketLot)) return 42;
+      if (!InWholeLots(r_.TotalQty, scrip_.MarketLot)) return 24;
+      if (!InWholeLots(r_.RevealedQty, scrip_.MarketLot)) return 42;
     }
     return 0;
   }
@@ -203,7 +191,7 @@ class RecordCheck {
     size_t leading = 0;
     while (leading < text.size() && std::string_view("0123456789-").find(text[leading]) != std::string_view::npos)
       ++leading;
-    if (Trim(text).empty()) return 59;
+    if (TrimSpaces(text).empty()) return 59;
     if (CheckRateText(text, scrip_.Segment) != 0) return 59;
     if (text.size() != leading) return 59;
     if (text.empty()) return 59;
@@ -221,7 +209,7 @@ class RecordCheck {
   }
 
   int Client(const std::string& t) {
-    const std::string id = Trim(t);
+    const std::string id = TrimSpaces(t);
     if (id.empty() || id.find(' ') != std::string::npos) return 60;
     if (id.size() > 11) return 66;
     const int16_t mode = csv_ ? kShortClientBatchMode : kShortClientFileMode;
@@ -312,8 +300,8 @@ class RecordCheck {
       if (r_.Rate == 0) return 4;
       return 0;
     }
-    if (!Multiple(r_.RevealedQty, lot)) return 42;
-    if (!Multiple(r_.TotalQty, lot)) return 24;
+    if (!InWholeLots(r_.RevealedQty, lot)) return 42;
+    if (!InWholeLots(r_.TotalQty, lot)) return 24;
     return 0;
   }
 
@@ -333,8 +321,8 @@ class RecordCheck {
   int CsvEnd(int fields) {
     if (fields < 6) return 19;
     if (!orderTypePresent_) {
-      if (!Multiple(r_.TotalQty, scrip_.MarketLot)) return 24;
-      if (!Multiple(r_.RevealedQty, scrip_.MarketLot)) return 42;
+      if (!InWholeLots(r_.TotalQty, scrip_.MarketLot)) return 24;
+      if (!InWholeLots(r_.RevealedQty, scrip_.MarketLot)) return 42;
       if (r_.Rate == 0) return 4;
     }
     if (!retentionPresent_ && !clientTypePresent_ && !orderTypePresent_) return 70;
@@ -352,8 +340,8 @@ class RecordCheck {
     if (fields < 6) return 19;
     if (fields > 9) return 20;
     if (fields < 9) {
-      if (!Multiple(r_.TotalQty, scrip_.MarketLot)) return 24;
-      if (!Multiple(r_.RevealedQty, scrip_.MarketLot)) return 42;
+      if (!InWholeLots(r_.TotalQty, scrip_.MarketLot)) return 24;
+      if (!InWholeLots(r_.RevealedQty, scrip_.MarketLot)) return 42;
       SetBatchField(r_.Remarks, kOrderTypeAbsentText);
       r_.OrderType = 'L';
       if (r_.Rate == 0) return 4;

@@ -10,6 +10,7 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "workstation/orderkinds/batch/batch_order_editing.h"
+#include "workstation/orderkinds/batch/batch_order_parts.h"
 #include "workstation/orderkinds/batch/batch_order_table.h"
 #include "workstation/orderkinds/batch/batch_order_window.h"
 #include "workstation/orderkinds/batch/batch_window_state.h"
@@ -23,15 +24,9 @@ constexpr int32_t kBatchSubmitKind = 20;
 
 BatchRunState g_run;
 
-Hwnd Window() { return BatchOrderWindow().window; }
-
-void Focus(int id) {
-  if (Window()) SetFocus(GetDlgItem(Window(), id));
-}
-
 void EnableClose(bool enable) {
-  if (!Window()) return;
-  if (const HMenu menu = GetSystemMenu(Window(), false))
+  if (!BatchOrderWindowHandle()) return;
+  if (const HMenu menu = GetSystemMenu(BatchOrderWindowHandle(), false))
     EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
 }
 
@@ -61,7 +56,7 @@ int SendCurrent() {
   if (!r) return 0;
   SelectBatchEntry(g_run.current, false);
   r->RecordIndex = g_run.current;
-  const int sent = g_run.hooks.submit(Window(), *r);
+  const int sent = g_run.hooks.submit(BatchOrderWindowHandle(), *r);
   if (sent == 1) {
     const int slot = g_run.hooks.lastSlot();
     if (slot >= 0 && slot < static_cast<int>(g_run.recordBySlot.size()))
@@ -82,11 +77,11 @@ void EndOfRun() {
   EnableClose(true);
   EnableBatchLoadControls(1);
   ClearBatchEntryForm();
-  Focus(kBatchReplyLine);
+  FocusBatchOrderControl(kBatchReplyLine);
   ShowSubmitted();
   g_run.accepted = 0;
   EnableList(true);
-  if (Window()) BringWindowToTop(Window());
+  if (BatchOrderWindowHandle()) BringWindowToTop(BatchOrderWindowHandle());
   g_run.running = false;
   g_run.inProgress = false;
   EnableBatchControl(kBatchStop, false);
@@ -113,7 +108,7 @@ int FindFreeBatchRequestSlot() {
 
 void SubmitBatchOrders(bool resume) {
   g_run.stopRequested = false;
-  Focus(kBatchStop);
+  FocusBatchOrderControl(kBatchStop);
   if (BatchListCount() == 0) {
     SetBatchReply("Batch Orders do not exist");
     BatchBeep(1, false);
@@ -165,8 +160,8 @@ void HandleBatchProgress(WParam outcome, LParam position) {
       g_run.running = false;
       g_run.inProgress = false;
       g_run.removalWaiting = false;
-      if (Window()) BringWindowToTop(Window());
-      BatchOrderWindow().hooks.box(Window(), "Operation Failed.\nAborting Batch Order(s) Submission.", "!Error!",
+      if (BatchOrderWindowHandle()) BringWindowToTop(BatchOrderWindowHandle());
+      BatchOrderWindow().hooks.box(BatchOrderWindowHandle(), "Operation Failed.\nAborting Batch Order(s) Submission.", "!Error!",
                               MB_OK | MB_ICONSTOP);
       return;
     }
@@ -209,7 +204,7 @@ void HandleBatchProgress(WParam outcome, LParam position) {
     return;
   }
   if (g_run.stopRequested) {
-    Focus(kBatchLoadFile);
+    FocusBatchOrderControl(kBatchLoadFile);
     return;
   }
   if (SendCurrent() == 0) return;
@@ -217,7 +212,7 @@ void HandleBatchProgress(WParam outcome, LParam position) {
   RefreshBatchTitle();
   RedrawBatchList();
   EnableBatchControl(kBatchStop, true);
-  Focus(kBatchStop);
+  FocusBatchOrderControl(kBatchStop);
 }
 
 void StopBatchOrders() {
@@ -225,7 +220,7 @@ void StopBatchOrders() {
   if (!BatchLoggedOnHost()) {
     w.hooks.box(w.window, "Please Log In into KDP before doing batch cancellation", "Error", MB_OK);
     EnableBatchControl(kBatchSubmit, false);
-    Focus(kBatchStop);
+    FocusBatchOrderControl(kBatchStop);
     return;
   }
   if (BatchListCount() == 0) {

@@ -9,6 +9,7 @@
 #include "platform/window/window.h"
 #include "workstation/market/broadcast/broadcast_log.h"
 #include "workstation/market/broadcast/broadcast_state.h"
+#include "workstation/orderkinds/batch/batch_order_parts.h"
 #include "workstation/orderkinds/batch/batch_order_window.h"
 #include "workstation/orderkinds/batch/batch_submission_run.h"
 #include "workstation/orderkinds/batch/batch_window_state.h"
@@ -23,14 +24,8 @@ constexpr int32_t kLastStep = 50, kLateAllowed = 800, kMinimumAhead = 60000;
 BatchTimedState g_timed;
 int32_t g_finalWait = 0;
 
-Hwnd Window() { return BatchOrderWindow().window; }
-
 void Box(std::string_view text, std::string_view caption, uint32_t type) {
-  BatchOrderWindow().hooks.box(Window(), text, caption, type);
-}
-
-void Focus(int id) {
-  if (Window()) SetFocus(GetDlgItem(Window(), id));
+  BatchOrderWindow().hooks.box(BatchOrderWindowHandle(), text, caption, type);
 }
 
 struct DayTime {
@@ -58,20 +53,20 @@ int ReadField(int id, int maximum, const char* tooHigh, bool hours) {
   if (text.find_first_not_of(' ') == std::string::npos) {
     BatchBeep(1, false);
     if (hours) Box("Hours not entered", "ERROR", MB_OK | MB_ICONEXCLAMATION);
-    Focus(id);
+    FocusBatchOrderControl(id);
     return -1;
   }
   if (text.find_first_not_of("0123456789 ") != std::string::npos) {
     BatchBeep(1, false);
     Box("Alphabets Not allowed", "ERROR", MB_OK | MB_ICONEXCLAMATION);
-    Focus(id);
+    FocusBatchOrderControl(id);
     return -1;
   }
   const int value = std::atoi(text.c_str());
   if (value > maximum) {
     BatchBeep(1, false);
     Box(tooHigh, "ERROR", MB_OK | MB_ICONEXCLAMATION);
-    Focus(id);
+    FocusBatchOrderControl(id);
     return -1;
   }
   return value;
@@ -81,11 +76,11 @@ void TimeElapsed() {
   Box("Time Elapsed", "Alert", MB_OK);
   SetTimeCaption(false);
   for (int id : {kBatchHours, kBatchMinutes, kBatchSeconds}) SetBatchControlText(id, "");
-  Focus(kBatchHours);
+  FocusBatchOrderControl(kBatchHours);
 }
 
 void Arm(int32_t interval) {
-  if (Window()) SetTimer(Window(), kAutoSubmitTimer, static_cast<uint32_t>(interval), nullptr);
+  if (BatchOrderWindowHandle()) SetTimer(BatchOrderWindowHandle(), kAutoSubmitTimer, static_cast<uint32_t>(interval), nullptr);
 }
 
 }  // namespace
@@ -112,9 +107,9 @@ void EnableAutoSubmitFields(bool enable) {
 }
 
 void StopAutoSubmitTimer() {
-  if (!Window()) return;
-  KillTimer(Window(), kAutoSubmitTimer);
-  KillTimer(Window(), kFinalTimer);
+  if (!BatchOrderWindowHandle()) return;
+  KillTimer(BatchOrderWindowHandle(), kAutoSubmitTimer);
+  KillTimer(BatchOrderWindowHandle(), kFinalTimer);
 }
 
 void ResetAutoBatchSubmission() {
@@ -133,7 +128,7 @@ void AutoSubmitClicked() {
     SetBatchControlText(kBatchHours, "");
     SetBatchControlText(kBatchMinutes, "00");
     SetBatchControlText(kBatchSeconds, "00");
-    Focus(kBatchHours);
+    FocusBatchOrderControl(kBatchHours);
     return;
   }
   if (g_timed.armed) StopAutoSubmitTimer();
@@ -151,7 +146,7 @@ void SetAutoSubmitTime() {
     Box("Please Log In into KDP before setting AutoBatch", "Error", MB_OK);
     ResetAutoBatchSubmission();
     EnableAutoSubmitFields(false);
-    Focus(kBatchAutoSubmit);
+    FocusBatchOrderControl(kBatchAutoSubmit);
     return;
   }
   // 2.
@@ -159,7 +154,7 @@ void SetAutoSubmitTime() {
     Box("Batch Orders do not exist", "ERROR", MB_OK | MB_ICONEXCLAMATION);
     ResetAutoBatchSubmission();
     EnableAutoSubmitFields(false);
-    Focus(kBatchLoadFile);
+    FocusBatchOrderControl(kBatchLoadFile);
     BatchBeep(1, false);
     return;
   }
@@ -170,7 +165,7 @@ void SetAutoSubmitTime() {
     EnableBatchLoadControls(1);
     SetTimeCaption(false);
     ShowFieldsIdle();
-    Focus(kBatchHours);
+    FocusBatchOrderControl(kBatchHours);
     EnableBatchControl(kBatchAutoSubmit, true);
     SetBatchReply("");
     if (BatchOrderWindow().list) EnableWindow(BatchOrderWindow().list, true);
@@ -202,7 +197,7 @@ void SetAutoSubmitTime() {
           MB_OK);
       ResetAutoBatchSubmission();
       EnableAutoSubmitFields(false);
-      Focus(kBatchAutoSubmit);
+      FocusBatchOrderControl(kBatchAutoSubmit);
       return;
     }
   }
@@ -234,7 +229,7 @@ void SetAutoSubmitTime() {
   SetTimeCaption(true);
   EnableBatchControl(kBatchAutoSubmit, false);
   EnableBatchControl(kBatchStop, false);
-  Focus(kBatchAutoSubmit);
+  FocusBatchOrderControl(kBatchAutoSubmit);
   g_timed.armed = true;
 }
 
@@ -252,10 +247,10 @@ void StartAutoBatchSubmission() {
 }
 
 void AutoSubmitTimerTick() {
-  if (!Window()) return;
+  if (!BatchOrderWindowHandle()) return;
   if (g_finalWait > 0) {
     // The one-shot start on the set time.
-    KillTimer(Window(), kFinalTimer);
+    KillTimer(BatchOrderWindowHandle(), kFinalTimer);
     const int32_t slept = g_finalWait;
     g_finalWait = 0;
     const DayTime l = Split(BatchLocalTimeMs()), e = Split(ComputeExchangeTime());
@@ -267,7 +262,7 @@ void AutoSubmitTimerTick() {
     return;
   }
   // 1.
-  if (!KillTimer(Window(), kAutoSubmitTimer)) BatchOrderWindow().hooks.box(0, "Kill  Timer Failed", "", MB_OK);
+  if (!KillTimer(BatchOrderWindowHandle(), kAutoSubmitTimer)) BatchOrderWindow().hooks.box(0, "Kill  Timer Failed", "", MB_OK);
   // 2.
   const int32_t exchange = ComputeExchangeTime();
   const DayTime l = Split(BatchLocalTimeMs()), e = Split(exchange);
@@ -283,7 +278,7 @@ void AutoSubmitTimerTick() {
       StartAutoBatchSubmission();
       return;
     }
-    if (BatchOrderWindow().hooks.box(Window(), "Time elapsed Do you want to submit the batch ", "Clock",
+    if (BatchOrderWindow().hooks.box(BatchOrderWindowHandle(), "Time elapsed Do you want to submit the batch ", "Clock",
                                 MB_YESNO | MB_ICONEXCLAMATION) == IDYES) {
       std::snprintf(line, sizeof line,
                     "Started ABS on confirmation: %02d:%02d:%02d:%03d and Later By: %u, NARV TIME: %02d:%02d:%02d:%03d\n",
@@ -302,7 +297,7 @@ void AutoSubmitTimerTick() {
   const int32_t remaining = g_timed.batchTimeMs - exchange;
   if (remaining <= kLastStep) {
     g_finalWait = remaining;
-    SetTimer(Window(), kFinalTimer, static_cast<uint32_t>(remaining), nullptr);
+    SetTimer(BatchOrderWindowHandle(), kFinalTimer, static_cast<uint32_t>(remaining), nullptr);
     return;
   }
   std::snprintf(line, sizeof line, "Time Left: %02d \n", remaining);

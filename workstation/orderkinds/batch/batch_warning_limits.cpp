@@ -8,6 +8,7 @@
 #include "workstation/market/market_data_tables.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orderkinds/batch/batch_window_state.h"
+#include "workstation/orders/book/scrip_master_record_at.h"
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/shell/session/session_state.h"
 
@@ -16,19 +17,13 @@ namespace {
 constexpr int32_t kPostClosingSession = 5;
 constexpr int64_t kRateCeiling = 999999999;
 
-const ScripMasterRecord* Scrip(int32_t index) {
-  const auto& master = ScripMaster().scripMaster;
-  if (index < 0 || static_cast<size_t>(index) >= master.size()) return nullptr;
-  return &master[static_cast<size_t>(index)];
-}
-
 TouchlineRecord LineOf(int32_t index) {
   const std::span<TouchlineRecord> lines = MarketDataTables().Touchline();
   if (index < 0 || static_cast<size_t>(index) >= lines.size()) return TouchlineRecord{};
   return lines[static_cast<size_t>(index)];
 }
 
-std::string RateText(int64_t r, bool currency) {
+std::string LimitRateText(int64_t r, bool currency) {
   if (r <= 0) return {};
   char text[32];
   if (currency) std::snprintf(text, sizeof text, "%5lld.%04lld", static_cast<long long>(r / 10000), static_cast<long long>(r % 10000));
@@ -48,7 +43,7 @@ int CheckOrderWarningLimits(int32_t quantity, double value) {
 }
 
 int32_t BatchContractMultiplier(int32_t scripIndex) {
-  const ScripMasterRecord* s = Scrip(scripIndex);
+  const ScripMasterRecord* s = ScripMasterRecordAt(scripIndex);
   const int32_t multiplier = s ? s->LotMultiplier : 1;
   return multiplier > 0 ? multiplier : 1;
 }
@@ -66,7 +61,7 @@ int CheckLotOrderWarningLimits(int32_t quantity, double value, int32_t scripInde
 
 int ComputeBatchMarketProtectionRate(int32_t scripIndex, char side, std::string& rateText) {
   rateText.clear();
-  const ScripMasterRecord* scrip = Scrip(scripIndex);
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(scripIndex);
   const bool currency = scrip && scrip->Segment == 'X';
   const TouchlineRecord line = LineOf(scripIndex);
   const bool postClosing = MarketSessionState() == kPostClosingSession;
@@ -93,7 +88,7 @@ int ComputeBatchMarketProtectionRate(int32_t scripIndex, char side, std::string&
       return 0;
     }
     BatchOrderWindow().marketProtection = 0.0f;
-    rateText = RateText(rate, currency);
+    rateText = LimitRateText(rate, currency);
     return 1;
   }
   if (!buyOrSell) return 1;
@@ -109,6 +104,6 @@ int ComputeBatchMarketProtectionRate(int32_t scripIndex, char side, std::string&
   } else {
     r = static_cast<int64_t>(std::trunc((static_cast<double>(p) - step + half) * scale));
   }
-  rateText = RateText(r, currency);
+  rateText = LimitRateText(r, currency);
   return 1;
 }

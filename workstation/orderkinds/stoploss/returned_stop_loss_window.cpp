@@ -24,9 +24,9 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kPositionName = "RetSLOrders";
+constexpr std::string_view kReturnedPositionName = "RetSLOrders";
 
-constexpr platform::ListColumnSpec kColumns[kStopLossColumnCount] = {
+constexpr platform::ListColumnSpec kReturnedColumns[kStopLossColumnCount] = {
     {"B/S", 35, true},       {"SCode", 60, true},     {"Scrip ID", 110, false}, {"Total Qty", 60, true},
     {"Rev Qty", 60, true},   {"Lm Rate", 70, true},   {"Trg Rate", 70, true},   {"Client ID", 100, false},
     {"Time", 75, false},     {"Ord ID", 135, false},  {"Client Type", 75, false}};
@@ -36,7 +36,7 @@ std::vector<DialogItem> ReturnedItems() {
                         LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP)};
 }
 
-void ShowRows() {
+void ShowReturnedRows() {
   StopLossBookState& b = StopLossBook();
   if (!b.returnedList) return;
   ListView list(b.returnedList);
@@ -44,17 +44,17 @@ void ShowRows() {
   for (size_t i = 0; i < b.returnedRows.size(); ++i) list.InsertCallbackItem(int(i), LParam(b.returnedRows[i]));
 }
 
-void SortBy(int column) {
+void SortReturnedBy(int column) {
   StopLossBookState& b = StopLossBook();
   const bool ascending = b.returnedSortAscending;
   std::stable_sort(b.returnedRows.begin(), b.returnedRows.end(), [&](int32_t x, int32_t y) {
     return CompareReturnedStopLossRows(x, y, column, ascending) < 0;
   });
-  ShowRows();
+  ShowReturnedRows();
   b.returnedSortAscending = !b.returnedSortAscending;
 }
 
-void ToggleShown(Hwnd dialog) {
+void ToggleReturnedShown(Hwnd dialog) {
   StopLossBookState& b = StopLossBook();
   if (IsWindowVisible(dialog)) {
     ShowWindow(dialog, SW_HIDE);
@@ -66,7 +66,7 @@ void ToggleShown(Hwnd dialog) {
   b.hooks.toolbarButton(kReturnedStopLossToolbarButton, true);
 }
 
-LResult HandleNotify(const NmHdr& header, LParam lParam) {
+LResult HandleReturnedNotify(const NmHdr& header, LParam lParam) {
   if (int(header.idFrom) != kReturnedStopLossList) return 0;
   if (header.code == LVN_GETDISPINFO) {
     auto* info = reinterpret_cast<NmLvDispInfo*>(lParam);
@@ -75,7 +75,7 @@ LResult HandleNotify(const NmHdr& header, LParam lParam) {
     SetCallbackText(info->item, r ? ReturnedStopLossCellText(*r, info->item.iSubItem) : std::string());
     return 0;
   }
-  if (header.code == LVN_COLUMNCLICK) SortBy(reinterpret_cast<const NmListView*>(lParam)->iSubItem);
+  if (header.code == LVN_COLUMNCLICK) SortReturnedBy(reinterpret_cast<const NmListView*>(lParam)->iSubItem);
   if (header.code == NM_CUSTOMDRAW) {
     auto& draw = *reinterpret_cast<NmLvCustomDraw*>(lParam);
     if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
@@ -90,17 +90,17 @@ LResult HandleNotify(const NmHdr& header, LParam lParam) {
   return 0;
 }
 
-void InitDialog(Hwnd dialog) {
+void InitReturnedDialog(Hwnd dialog) {
   StopLossBookState& b = StopLossBook();
   b.returnedWindow = dialog;
   b.returnedList = GetDlgItem(dialog, kReturnedStopLossList);
   TrimSystemMenu(dialog);
-  RestoreWindowPosition(kPositionName, dialog);
+  RestoreWindowPosition(kReturnedPositionName, dialog);
   ListView list(b.returnedList);
   const uint32_t extended = LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP | LVS_EX_FULLROWSELECT;
   list.SetExtendedStyle(extended, extended);
-  list.InsertColumns(kColumns);
-  ShowRows();
+  list.InsertColumns(kReturnedColumns);
+  ShowReturnedRows();
 }
 
 }  // namespace
@@ -116,25 +116,25 @@ intptr_t ReturnedStopLossProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
   StopLossBookState& b = StopLossBook();
   const auto* bytes = reinterpret_cast<const uint8_t*>(lParam);
   switch (message) {
-    case WM_INITDIALOG: InitDialog(dialog); return 1;
+    case WM_INITDIALOG: InitReturnedDialog(dialog); return 1;
     case WM_NOTIFY:
       if (!lParam) return 0;
-      SetWindowLongPtr(dialog, DWLP_MSGRESULT, HandleNotify(*reinterpret_cast<const NmHdr*>(lParam), lParam));
+      SetWindowLongPtr(dialog, DWLP_MSGRESULT, HandleReturnedNotify(*reinterpret_cast<const NmHdr*>(lParam), lParam));
       return 1;
     case WM_COMMAND:
       if (LOWORD(wParam) != IDCANCEL) return 0;
       if (IsWindowVisible(dialog)) {
         FocusVisibleWindowBelow(dialog);
-        ToggleShown(dialog);
+        ToggleReturnedShown(dialog);
       }
       return 1;
     case WM_CLOSE:
-    case ipc::AM_SHOW_HIDE: ToggleShown(dialog); return 1;
+    case ipc::AM_SHOW_HIDE: ToggleReturnedShown(dialog); return 1;
     case WM_SIZE:
       MoveWindow(b.returnedList, 0, 0, LOWORD(lParam) - 10, HIWORD(lParam) - 20, true);
       return 0;
     case WM_DESTROY:
-      SaveWindowPosition(kPositionName, dialog);
+      SaveWindowPosition(kReturnedPositionName, dialog);
       // The last window that reaches the table: the replies see no table from here on.
       StopLoss().table = nullptr;
       StopLossTable().records.clear();

@@ -13,6 +13,7 @@
 #include "workstation/orderkinds/stoploss/stop_loss_requests.h"
 #include "workstation/orderkinds/stoploss/stop_loss_validation.h"
 #include "workstation/orderkinds/stoploss/stop_loss_window.h"
+#include "workstation/orderkinds/stoploss/stop_loss_window_parts.h"
 #include "workstation/orderkinds/stoploss/table/stop_loss_table.h"
 #include "workstation/orders/notices/stop_loss_replies.h"
 
@@ -20,10 +21,7 @@ using namespace platform;
 
 namespace {
 
-constexpr std::string_view kPleaseWait = "Please Wait...";
 constexpr int kPendingBookStatus = kStopLossStatus;
-
-Hwnd Window() { return StopLossBook().window; }
 
 void EndBatch() {
   StopLossBookState& b = StopLossBook();
@@ -70,7 +68,7 @@ int SendDeletion(int32_t index) {
   c.revealedQty = r.revealedQty;
   c.price = c.price2 = rate;
   c.price3 = r.limitRate > 0 ? rate : 0;
-  c.dialog = uintptr_t(Window());
+  c.dialog = uintptr_t(StopLossWindow());
   c.statusControl = kPendingBookStatus;
   if (b.hooks.checkOrderLimits.Available() && !b.hooks.checkOrderLimits(c)) return 0;
   r.state = SlDeleteSent;
@@ -78,12 +76,12 @@ int SendDeletion(int32_t index) {
   if (SendStopLossOrderRequest(kStopLossConvertDelete, index, 'D') < 0) {
     // Not queued: the record stays in the book, pending.
     r.state = SlPending;
-    SetStopLossStatus(GetDlgItemText(Window(), 77));
+    SetStopLossStatus(GetDlgItemText(StopLossWindow(), 77));
     EnableStopLossButtons(0, true);
     return 0;
   }
   EnableStopLossButtons(0, false);
-  SetStopLossStatus(kPleaseWait);
+  SetStopLossStatus(kStopLossPleaseWait);
   return 1;
 }
 
@@ -95,7 +93,7 @@ int SendUpdation(int32_t index) {
   StopLossRecord& r = *StopLossAt(index);
   seams.savedCopy = r;
   seams.keptQuantity = r.totalQty;
-  if (!ValidateStopLossModification(Window(), index, true)) {
+  if (!ValidateStopLossModification(StopLossWindow(), index, true)) {
     r = seams.savedCopy;
     RekeyStopLossRecord(index);
     return 0;
@@ -106,20 +104,20 @@ int SendUpdation(int32_t index) {
   if (SendStopLossOrderRequest(kStopLossConvertBatch, index, 'U') < 0) {
     r = seams.savedCopy;
     RekeyStopLossRecord(index);
-    SetStopLossStatus(GetDlgItemText(Window(), 77));
+    SetStopLossStatus(GetDlgItemText(StopLossWindow(), 77));
     EnableStopLossButtons(0, true);
     return 0;
   }
   EnableStopLossButtons(0, false);
-  SetStopLossStatus(kPleaseWait);
+  SetStopLossStatus(kStopLossPleaseWait);
   return 1;
 }
 
 void Finished() {
-  SetDlgItemText(Window(), kStopLossSelectAll, "S&elect All");
+  SetDlgItemText(StopLossWindow(), kStopLossSelectAll, "S&elect All");
   EndBatch();
   ResetStopLossEntry();
-  SetFocus(GetDlgItem(Window(), kStopLossApply));
+  SetFocus(GetDlgItem(StopLossWindow(), kStopLossApply));
 }
 
 }  // namespace
@@ -129,7 +127,7 @@ void ApplyStopLossAction() {
   if (b.rows.empty()) {
     SetStopLossStatus("Orders do not exist");
     b.hooks.beep(1);
-    SetFocus(GetDlgItem(Window(), kStopLossSide));
+    SetFocus(GetDlgItem(StopLossWindow(), kStopLossSide));
     return;
   }
   if (b.action < 0) {
@@ -164,9 +162,9 @@ int StartStopLossDeletion() {
   const int32_t index = FirstSelected();
   if (index < 0 || !InMaster(*StopLossAt(index))) return SetStopLossStatus("No order selected for Deletion"), 0;
   if (selected.size() > 1 &&
-      b.hooks.box(Window(), "Confirm ?", "Multiple Order Deletion", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+      b.hooks.box(StopLossWindow(), "Confirm ?", "Multiple Order Deletion", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
     if (b.list) ListView(b.list).Select(-1, false);
-    SetDlgItemText(Window(), kStopLossSelectAll, "S&elect All");
+    SetDlgItemText(StopLossWindow(), kStopLossSelectAll, "S&elect All");
     SetStopLossStatus("");
     SetFocus(b.list);
     return 0;
@@ -195,7 +193,7 @@ void ContinueBatch(const BatchKind& kind, int outcome) {
   int32_t& count = b.*kind.count;
   char text[160];
   if (outcome == 1174) {
-    b.hooks.box(Window(), kind.abortText, "!Error!", MB_OK | MB_ICONSTOP);
+    b.hooks.box(StopLossWindow(), kind.abortText, "!Error!", MB_OK | MB_ICONSTOP);
     std::snprintf(text, sizeof text, " %d   Order(s) %s", count, kind.doneWord);
     ClearStopLossFields();
     SetStopLossStatus(text);
@@ -213,7 +211,7 @@ void ContinueBatch(const BatchKind& kind, int outcome) {
   Deselect(b.batchRecord);
   const int32_t next = FirstSelected();
   if (next < 0) {
-    const std::string last = GetDlgItemText(Window(), kStopLossStatus);
+    const std::string last = GetDlgItemText(StopLossWindow(), kStopLossStatus);
     Finished();
     SetStopLossStatus(last);
     return;

@@ -11,13 +11,9 @@
 #include "workstation/orderkinds/stoploss/stop_loss_rows.h"
 #include "workstation/orderkinds/stoploss/stop_loss_window.h"
 #include "workstation/orderkinds/stoploss/table/stop_loss_table.h"
+#include "workstation/orders/book/scrip_master_record_at.h"
 
 namespace {
-
-const ScripMasterRecord* Scrip(int32_t index) {
-  const auto& master = ScripMaster().scripMaster;
-  return index >= 0 && size_t(index) < master.size() ? &master[size_t(index)] : nullptr;
-}
 
 bool Spread(const ScripMasterRecord& s) { return s.SpreadColumn28 == 'C' || s.SpreadColumn28 == 'S'; }
 
@@ -58,7 +54,7 @@ void Fill(StopLossRecord& r, const protocol::StopLossDownloadEntry& e, int32_t s
 bool BookGroupValue(int32_t index, int sign) {
   StopLossBookState& b = StopLossBook();
   const StopLossRecord* r = StopLossAt(index);
-  const ScripMasterRecord* s = r ? Scrip(r->scripIndex) : nullptr;
+  const ScripMasterRecord* s = r ? ScripMasterRecordAt(r->scripIndex) : nullptr;
   if (!s) return true;
   if (Spread(*s)) return b.hooks.applySpreadOrderLimits(r->scripIndex, sign * r->totalQty, r->side) != 0;
   // Rupees both ways: a currency contract's rates are in ten-thousandths, so
@@ -73,7 +69,7 @@ bool BookGroupValue(int32_t index, int sign) {
 double StopLossLimitValue(int32_t index) {
   const StopLossRecord* r = StopLossAt(index);
   if (!r) return 0;
-  const ScripMasterRecord* s = Scrip(r->scripIndex);
+  const ScripMasterRecord* s = ScripMasterRecordAt(r->scripIndex);
   // A market-type order is valued at its trigger rate.
   const int32_t rate = r->limitRate != 0 ? r->limitRate : r->triggerRate;
   if (s) {
@@ -95,7 +91,7 @@ int LoadStopLossDownloadPage(const uint8_t* page, size_t length) {
   for (int i = 0; i < count; ++i) {
     const protocol::StopLossDownloadEntry e = EntryAt(page, i);
     const int32_t scrip = FindScripByCode(e.scripCode);
-    if (!Scrip(scrip)) continue;
+    if (!ScripMasterRecordAt(scrip)) continue;
     // A second log-on of the run brings the same orders again: they update their records.
     int32_t index = FindStopLossRecord(e.scripCode, e.exchangeOrderId);
     const bool known = index >= 0 && e.exchangeOrderId != 0;
@@ -133,7 +129,7 @@ int LoadReturnedStopLossDownloadPage(const uint8_t* page, size_t length) {
   for (int i = 0; i < count; ++i) {
     const protocol::StopLossDownloadEntry e = EntryAt(page, i);
     const int32_t scrip = FindScripByCode(e.scripCode);
-    if (!Scrip(scrip)) continue;
+    if (!ScripMasterRecordAt(scrip)) continue;
     int32_t index = FindStopLossRecord(e.scripCode, e.exchangeOrderId);
     if (index < 0) {
       index = TakeStopLossRecord();
@@ -175,7 +171,7 @@ bool ReturnStopLossRecord(int32_t index) {
   StopLossRecord* r = StopLossAt(index);
   if (!r) return false;
   r->state = SlReturned;
-  if (!Scrip(r->scripIndex)) r->scripIndex = FindScripByCode(r->scripCode);
+  if (!ScripMasterRecordAt(r->scripIndex)) r->scripIndex = FindScripByCode(r->scripCode);
   if (!BookGroupValue(index, -1)) return false;
   AddReturnedStopLossItem(index);
   RemoveStopLossItem(index);
@@ -192,7 +188,7 @@ int ReturnLive(Take take) {
   for (int32_t i = 0; i <= t.highIndex && size_t(i) < t.records.size(); ++i) {
     const StopLossRecord& r = t.records[size_t(i)];
     if (!IsLiveStopLoss(r.state) || r.scripIndex == -1) continue;
-    const ScripMasterRecord* s = Scrip(r.scripIndex);
+    const ScripMasterRecord* s = ScripMasterRecordAt(r.scripIndex);
     if (!s || s->Segment == 'X' || !take(r)) continue;
     ReturnStopLossRecord(i);
     ++returned;
@@ -247,7 +243,7 @@ bool ReturnStopLossEntry(uint32_t message, int entry, const uint8_t* notice, siz
   StopLossRecord* r = StopLossAt(index);
   if (!r || *id == 0) return false;
   const int32_t rate = r->limitRate > 0 ? r->limitRate : r->triggerRate;
-  const ScripMasterRecord* s = Scrip(r->scripIndex);
+  const ScripMasterRecord* s = ScripMasterRecordAt(r->scripIndex);
   const double rupees = rate / (s && s->Segment == 'X' ? 10000.0 : 100.0);
   b.hooks.releaseReturnedBooking(r->totalQty, rupees, r->scripIndex, index);
   b.hooks.updateLimitCaptions();

@@ -71,7 +71,7 @@ std::string MarketText(const StopLossRecord& r) {
 }
 
 // The list shows the rows again from StopLossBook().rows, the selection kept.
-void ShowRows() {
+void ShowStopLossRows() {
   StopLossBookState& b = StopLossBook();
   if (!b.list) return;
   if (!b.listLive) {
@@ -224,13 +224,13 @@ bool TakeRow(int row) {
 void SortStopLossRows() {
   StopLossBookState& b = StopLossBook();
   std::stable_sort(b.rows.begin(), b.rows.end(), CurrentOrder());
-  ShowRows();
+  ShowStopLossRows();
 }
 
 void SyncStopLossListOnShow(bool shown) {
   StopLossBookState& b = StopLossBook();
   b.listLive = shown;
-  if (shown && b.listStale) ShowRows();
+  if (shown && b.listStale) ShowStopLossRows();
 }
 
 int StopLossRowOf(int32_t index) {

@@ -16,7 +16,9 @@
 #include "workstation/orderkinds/stoploss/stop_loss_book.h"
 #include "workstation/orderkinds/stoploss/stop_loss_rows.h"
 #include "workstation/orderkinds/stoploss/stop_loss_window.h"
+#include "workstation/orderkinds/stoploss/stop_loss_window_parts.h"
 #include "workstation/orderkinds/stoploss/table/stop_loss_table.h"
+#include "workstation/orders/book/scrip_master_record_at.h"
 
 using namespace platform;
 
@@ -37,18 +39,11 @@ std::string Field(Hwnd w, int id, size_t width) {
   return t;
 }
 
-void Beep(int times = 1) { StopLossBook().hooks.beep(times); }
-
 int Refuse(Hwnd w, std::string_view text, int focus = 0, int beeps = 0) {
   SetStopLossStatus(text);
-  if (beeps) Beep(beeps);
+  if (beeps) StopLossBeep(beeps);
   if (focus && w) SetFocus(GetDlgItem(w, focus));
   return 0;
-}
-
-const ScripMasterRecord* Scrip(int32_t index) {
-  const auto& master = ScripMaster().scripMaster;
-  return index >= 0 && size_t(index) < master.size() ? &master[size_t(index)] : nullptr;
 }
 
 bool OnlyOf(std::string_view t, std::string_view allowed) {
@@ -57,7 +52,7 @@ bool OnlyOf(std::string_view t, std::string_view allowed) {
 constexpr std::string_view kDigits = "0123456789";
 
 bool IsCurrency(const StopLossRecord& r) {
-  const ScripMasterRecord* s = Scrip(r.scripIndex);
+  const ScripMasterRecord* s = ScripMasterRecordAt(r.scripIndex);
   return s && s->Segment == 'X';
 }
 
@@ -177,7 +172,7 @@ int CheckStopLossQuantity(std::string_view text, Hwnd w, int32_t index, int whic
   if (value <= 0 || text.size() > 9)
     return Refuse(w, total ? "Total Qty Invalid or Too Large" : "Revealed Qty Invalid or Too Large");
   const StopLossRecord* r = StopLossAt(index);
-  const ScripMasterRecord* s = r ? Scrip(FindScripByCode(r->scripCode)) : nullptr;
+  const ScripMasterRecord* s = r ? ScripMasterRecordAt(FindScripByCode(r->scripCode)) : nullptr;
   if (!s) return 0;
   const long lot = std::max<int32_t>(int32_t(s->MarketLot), 1);
   if (value % lot != 0)
@@ -186,7 +181,7 @@ int CheckStopLossQuantity(std::string_view text, Hwnd w, int32_t index, int whic
 }
 
 int ConfirmScripGroup(int byId, std::string_view id, int32_t code) {
-  const ScripMasterRecord* s = Scrip(byId ? FindScripById(id) : FindScripByCode(code));
+  const ScripMasterRecord* s = ScripMasterRecordAt(byId ? FindScripById(id) : FindScripByCode(code));
   if (!s) return 1;
   const std::string group(s->Group, strnlen(s->Group, sizeof s->Group));
   std::string text;
@@ -241,15 +236,15 @@ int ValidateNewStopLoss(Hwnd w) {
   int32_t scripIndex = -1;
   if (OnlyOf(scrip, "0123456789%")) {
     scripIndex = FindScripByCode(std::atoi(scrip.c_str()));
-    if (!Scrip(scripIndex)) return Refuse(w, "Invalid Scrip Code", kStopLossScrip, kThreeBeeps);
+    if (!ScripMasterRecordAt(scripIndex)) return Refuse(w, "Invalid Scrip Code", kStopLossScrip, kThreeBeeps);
   } else {
     std::string padded = scrip;
     padded.resize(39, ' ');
     scripIndex = FindScripById(padded);
-    if (!Scrip(scripIndex)) return Refuse(w, "Invalid Scrip ID", kStopLossScrip, kThreeBeeps);
-    if (FindScripByCode(Scrip(scripIndex)->ScripCode) < 0) return Refuse(w, "Scrip Code not found", kStopLossScrip);
+    if (!ScripMasterRecordAt(scripIndex)) return Refuse(w, "Invalid Scrip ID", kStopLossScrip, kThreeBeeps);
+    if (FindScripByCode(ScripMasterRecordAt(scripIndex)->ScripCode) < 0) return Refuse(w, "Scrip Code not found", kStopLossScrip);
   }
-  const ScripMasterRecord& s = *Scrip(scripIndex);
+  const ScripMasterRecord& s = *ScripMasterRecordAt(scripIndex);
   if (s.SpreadFlag == 1) return Refuse(w, "Stop Loss not allowed for Spread Scrip", kStopLossScrip, kThreeBeeps);
   // 3. The segment's log-in.
   if (s.Segment == 'X' && !b.hooks.loggedIn('X')) return Refuse(w, "You are not Logged in to Currency Derivative");

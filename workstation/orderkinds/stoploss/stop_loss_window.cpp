@@ -29,6 +29,7 @@
 #include "workstation/orderkinds/stoploss/stop_loss_requests.h"
 #include "workstation/orderkinds/stoploss/stop_loss_rows.h"
 #include "workstation/orderkinds/stoploss/stop_loss_validation.h"
+#include "workstation/orderkinds/stoploss/stop_loss_window_parts.h"
 #include "workstation/orderkinds/stoploss/table/stop_loss_table.h"
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/notices/stop_loss_replies.h"
@@ -43,7 +44,6 @@ namespace {
 constexpr std::string_view kPositionName = "NEWSTOPLOSS";
 constexpr std::string_view kSelectAll = "S&elect All";
 constexpr std::string_view kDeselectAll = "D&eselect All";
-constexpr std::string_view kPleaseWait = "Please Wait...";
 constexpr int kSenderStatus = kRequestStatusControl;  // where the request sender writes why it refused
 constexpr int kNoImage = -1;
 constexpr int kUpArrowImage = 0;
@@ -107,16 +107,14 @@ std::vector<DialogItem> EntryItems() {
   };
 }
 
-Hwnd Window() { return StopLossBook().window; }
-Hwnd Item(int id) { return GetDlgItem(Window(), id); }
+Hwnd Item(int id) { return GetDlgItem(StopLossWindow(), id); }
 ListView List() { return ListView(StopLossBook().list); }
 void Enable(int id, bool on) {
-  if (Window()) EnableWindow(Item(id), on);
+  if (StopLossWindow()) EnableWindow(Item(id), on);
 }
 void Focus(int id) {
-  if (Window()) SetFocus(Item(id));
+  if (StopLossWindow()) SetFocus(Item(id));
 }
-void Beep(int times = 1) { StopLossBook().hooks.beep(times); }
 
 void FillKinds(bool modify) {
   ComboBox kinds(Item(kStopLossKind));
@@ -138,13 +136,13 @@ std::string SettingText() {
 // The OWN rule of the client type box.
 void ApplyOwnClientTypeRule() {
   StopLossBookState& b = StopLossBook();
-  const std::string type = GetDlgItemText(Window(), kStopLossClientType);
+  const std::string type = GetDlgItemText(StopLossWindow(), kStopLossClientType);
   if (type == "OWN") {
-    SetDlgItemText(Window(), kStopLossClientId, "OWN");
+    SetDlgItemText(StopLossWindow(), kStopLossClientId, "OWN");
     Enable(kStopLossClientId, false);
   } else {
     Enable(kStopLossClientId, true);
-    if (b.previousClientType == "OWN") SetDlgItemText(Window(), kStopLossClientId, "");
+    if (b.previousClientType == "OWN") SetDlgItemText(StopLossWindow(), kStopLossClientId, "");
   }
   b.previousClientType = type;
 }
@@ -166,9 +164,9 @@ int32_t OneSelected(int& count) {
 
 // A request that could not be queued: the sender's reason in the status line.
 void ShowSenderRefusal() {
-  const std::string why = GetDlgItemText(Window(), kSenderStatus);
+  const std::string why = GetDlgItemText(StopLossWindow(), kSenderStatus);
   SetStopLossStatus(why.empty() ? std::string(kNoFreeSessionsText) : why);
-  SetDlgItemText(Window(), kSenderStatus, "");
+  SetDlgItemText(StopLossWindow(), kSenderStatus, "");
 }
 
 void Submit() {
@@ -178,14 +176,14 @@ void Submit() {
   if (b.mode != 1) {
     const int32_t index = TakeStopLossRecord();
     if (index < 0) return;
-    if (!ValidateNewStopLoss(Window())) {
+    if (!ValidateNewStopLoss(StopLossWindow())) {
       ClearStopLossRecord(index);
       return;
     }
     StopLossRecord& r = *StopLossAt(index);
     if (b.kind == kSlMarket) r.limitRate = 0;
     EnableStopLossButtons(0, false);
-    SetStopLossStatus(kPleaseWait);
+    SetStopLossStatus(kStopLossPleaseWait);
     if (SendStopLossOrderRequest(kStopLossConvertEntry, index, 'A') < 0) {
       ClearStopLossRecord(index);
       ShowSenderRefusal();
@@ -205,7 +203,7 @@ void Submit() {
   StopLossSeams& seams = StopLoss();
   seams.savedCopy = *r;
   seams.keptQuantity = r->totalQty;
-  if (!ValidateStopLossModification(Window(), index, false)) {
+  if (!ValidateStopLossModification(StopLossWindow(), index, false)) {
     *r = seams.savedCopy;
     RekeyStopLossRecord(index);
     if (b.list) InvalidateRect(b.list, nullptr, false);
@@ -215,7 +213,7 @@ void Submit() {
   else if (b.kind == kRLimit) r->triggerRate = 0;
   else if (b.kind == kRMarket) r->limitRate = r->triggerRate = 0;
   EnableStopLossButtons(0, false);
-  SetStopLossStatus(kPleaseWait);
+  SetStopLossStatus(kStopLossPleaseWait);
   if (SendStopLossOrderRequest(kStopLossConvertEntry, index, 'U') < 0) {
     *r = seams.savedCopy;
     RekeyStopLossRecord(index);
@@ -235,8 +233,8 @@ void ModeChanged() {
     FillKinds(false);
     Enable(kStopLossSide, true);
     Enable(kStopLossScrip, true);
-    SetDlgItemText(Window(), kStopLossTriggerRate, "");
-    SetDlgItemText(Window(), kStopLossLimitRate, "");
+    SetDlgItemText(StopLossWindow(), kStopLossTriggerRate, "");
+    SetDlgItemText(StopLossWindow(), kStopLossLimitRate, "");
     b.mode = 0;
     b.kind = 0;
     return;
@@ -273,7 +271,7 @@ void SelectAll() {
   StopLossBookState& b = StopLossBook();
   if (b.rows.empty()) {
     SetStopLossStatus("Orders do not exist");
-    Beep();
+    StopLossBeep();
     Focus(kStopLossSide);
     return;
   }
@@ -282,11 +280,11 @@ void SelectAll() {
   if (SelectedCount() == int(n)) {
     List().Select(-1, false);
     std::snprintf(text, sizeof text, "%ld Order(s) Deselected", n);
-    SetDlgItemText(Window(), kStopLossSelectAll, kSelectAll);
+    SetDlgItemText(StopLossWindow(), kStopLossSelectAll, kSelectAll);
   } else {
     List().Select(-1, true);
     std::snprintf(text, sizeof text, "%ld Order(s) Selected", n);
-    SetDlgItemText(Window(), kStopLossSelectAll, kDeselectAll);
+    SetDlgItemText(StopLossWindow(), kStopLossSelectAll, kDeselectAll);
   }
   ResetStopLossEntry();
   SetStopLossStatus(text);
@@ -304,7 +302,7 @@ int32_t RefreshScrip() {
     if (!r) return SetStopLossStatus("Invalid ScripCode/ID"), -1;
     return FindScripByCode(r->scripCode);
   }
-  std::string text = GetDlgItemText(Window(), kStopLossScrip);
+  std::string text = GetDlgItemText(StopLossWindow(), kStopLossScrip);
   while (!text.empty() && text.back() == ' ') text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(text.begin());
   if (text.empty()) return SetStopLossStatus("Invalid ScripCode/ID"), -1;
@@ -389,9 +387,9 @@ void ShowReplyPopup() {
     Rect list{};
     GetWindowRect(b.list, &list);
     Point p{list.left, list.top};
-    ScreenToClient(Window(), &p);
+    ScreenToClient(StopLossWindow(), &p);
     b.replyPopup = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_BORDER | ES_READONLY, p.x + 3, p.y + client.bottom + 19,
-                                  client.right, 26, Window(), 0, 0, nullptr);
+                                  client.right, 26, StopLossWindow(), 0, 0, nullptr);
   }
   SetWindowText(b.replyPopup, std::string(r->replyText, strnlen(r->replyText, sizeof r->replyText)));
   ShowWindow(b.replyPopup, SW_SHOW);
@@ -421,12 +419,12 @@ LResult ListProc(Hwnd list, uint32_t message, WParam wParam, LParam lParam) {
 void SaveCommand() {
   StopLossBookState& b = StopLossBook();
   if (b.rows.empty()) {
-    b.hooks.box(Window(), "No Order(s) to save", "! Warning !", MB_OK);
+    b.hooks.box(StopLossWindow(), "No Order(s) to save", "! Warning !", MB_OK);
     return;
   }
-  const HMenu menu = GetSystemMenu(Window(), false);
+  const HMenu menu = GetSystemMenu(StopLossWindow(), false);
   if (menu) EnableMenuItem(menu, kSaveStopLossOrdersCommand, MF_GRAYED);
-  SaveStopLossOrders(Window(), int(b.rows.size()));
+  SaveStopLossOrders(StopLossWindow(), int(b.rows.size()));
   if (menu) EnableMenuItem(menu, kSaveStopLossOrdersCommand, MF_ENABLED);
   SetFocus(b.list);
 }
@@ -583,7 +581,7 @@ const DialogTemplate StopLossEntryTemplate{"NEWSTOPLOSS",
                                            EntryItems()};
 
 void SetStopLossStatus(std::string_view text) {
-  if (const Hwnd w = Window()) SetDlgItemText(w, kStopLossStatus, text);
+  if (const Hwnd w = StopLossWindow()) SetDlgItemText(w, kStopLossStatus, text);
 }
 
 std::vector<int32_t> SelectedStopLossRecords() {
@@ -595,7 +593,7 @@ std::vector<int32_t> SelectedStopLossRecords() {
 
 void ResetStopLossEntry() {
   StopLossBookState& b = StopLossBook();
-  const Hwnd w = Window();
+  const Hwnd w = StopLossWindow();
   if (!w) return;
   for (int id : {kStopLossSide, kStopLossScrip, kStopLossTotalQty, kStopLossRevealedQty, kStopLossTriggerRate,
                  kStopLossLimitRate, kStopLossClientId})
@@ -617,7 +615,7 @@ void ResetStopLossEntry() {
 }
 
 void ClearStopLossFields() {
-  const Hwnd w = Window();
+  const Hwnd w = StopLossWindow();
   if (!w) return;
   for (int id : {kStopLossSide, kStopLossScrip, kStopLossTotalQty, kStopLossRevealedQty, kStopLossTriggerRate,
                  kStopLossLimitRate, kStopLossStatus})
@@ -632,7 +630,7 @@ void EnableStopLossButtons(Hwnd focus, bool enable) {
 void FillStopLossEntry(int32_t index) {
   StopLossBookState& b = StopLossBook();
   const StopLossRecord* found = StopLossAt(index);
-  const Hwnd w = Window();
+  const Hwnd w = StopLossWindow();
   if (!found || !w) return;
   const StopLossRecord& r = *found;
   const bool currency = IsCurrencyStopLoss(r);
@@ -700,7 +698,7 @@ std::string StopLossTitleText(char segment, double buy, double sell, bool severa
 
 void SetStopLossTitle() {
   StopLossBookState& b = StopLossBook();
-  const Hwnd w = Window();
+  const Hwnd w = StopLossWindow();
   if (!w) return;
   const int count = b.rows.empty() ? 0 : SelectedCount();
   char segment = 'E';
@@ -723,9 +721,9 @@ void SetStopLossTitle() {
 
 void ShowSelectAllCaption() {
   StopLossBookState& b = StopLossBook();
-  if (!Window()) return;
+  if (!StopLossWindow()) return;
   const bool all = !b.rows.empty() && SelectedCount() == int(b.rows.size());
-  SetDlgItemText(Window(), kStopLossSelectAll, all ? kDeselectAll : kSelectAll);
+  SetDlgItemText(StopLossWindow(), kStopLossSelectAll, all ? kDeselectAll : kSelectAll);
 }
 
 int OrderIdExists(int32_t scripCode, int64_t orderId) {

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::unique_ptr<OrderRequestState>& StatePointer() {
+std::unique_ptr<OrderRequestState>& OrderRequestsPointer() {
   static std::unique_ptr<OrderRequestState> state = std::make_unique<OrderRequestState>();
   return state;
 }
@@ -75,8 +75,8 @@ bool StagedBookingIsFor(char action, int32_t orderIndex) {
   return staged.action == 'A' ? staged.recordIndex == -1 : staged.recordIndex == orderIndex;
 }
 
-OrderRequestState& OrderRequests() { return *StatePointer(); }
-void ResetOrderRequests() { StatePointer() = std::make_unique<OrderRequestState>(); }
+OrderRequestState& OrderRequests() { return *OrderRequestsPointer(); }
+void ResetOrderRequests() { OrderRequestsPointer() = std::make_unique<OrderRequestState>(); }
 
 OrderCheckRecord& StagedOrderCheck() { return OrderRequests().orderChecks[kStagingRecord]; }
 LimitBookingRecord& StagedLimitBooking() { return OrderRequests().limitBookings[kStagingRecord]; }

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::unique_ptr<OrderTableState>& StatePointer() {
+std::unique_ptr<OrderTableState>& OrderTablePointer() {
   static std::unique_ptr<OrderTableState> state = std::make_unique<OrderTableState>();
   return state;
 }
@@ -107,9 +107,9 @@ OrderTableServices PlatformOrderTableServices() {
   return services;
 }
 
-OrderTableState& OrderTable() { return *StatePointer(); }
+OrderTableState& OrderTable() { return *OrderTablePointer(); }
 
-void ResetOrderTable() { StatePointer() = std::make_unique<OrderTableState>(); }
+void ResetOrderTable() { OrderTablePointer() = std::make_unique<OrderTableState>(); }
 
 int AllocOrderTable() {
   OrderTableState& s = OrderTable();

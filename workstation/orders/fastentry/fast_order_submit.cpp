@@ -16,6 +16,7 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/book/scrip_master_record_at.h"
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/fastentry/fast_order_window.h"
 #include "workstation/shell/session/session_state.h"
@@ -24,32 +25,14 @@ using namespace platform;
 
 namespace {
 
-void Status(Hwnd w, std::string_view text) { SetDlgItemText(w, kFastStatusLine, text); }
-void Beeps() {
-  for (int i = 0; i < 3; ++i) MessageBeep(MB_OK);
-}
-void Focus(Hwnd w, int id) {
-  const Hwnd item = GetDlgItem(w, id);
-  SetFocus(item);
-  SendMessage(item, EM_SETSEL, 0, -1);
-}
 int Stop(Hwnd w, std::string_view text, int focus, bool asterisk = false) {
-  if (asterisk) MessageBeep(MB_ICONASTERISK);
-  else Beeps();
-  Status(w, text);
-  if (focus) Focus(w, focus);
+  ShowFastOrderFault(w, text, focus, asterisk);
   return 0;
 }
 
 int Ask(Hwnd w, std::string_view text, std::string_view caption, uint32_t type) {
   const auto& box = FastOrderEntry().hooks.showBox;
   return box ? box(w, text, caption, type) : MessageBox(w, text, caption, type);
-}
-
-const ScripMasterRecord* Scrip(int32_t index) {
-  const auto& master = ScripMaster().scripMaster;
-  if (index < 0 || static_cast<size_t>(index) >= master.size()) return nullptr;
-  return &master[static_cast<size_t>(index)];
 }
 
 FastOrderQuote Quote(int32_t index, const ScripMasterRecord& scrip) {
@@ -109,7 +92,7 @@ bool CheckShortClient(Hwnd w) {
                   s.settings.clientId.c_str());
     if (Ask(w, text, "WARNING", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) return true;
   }
-  Status(w, "");
+  SetFastStatusLine(w, "");
   FocusFastOrderEntry();
   return false;
 }
@@ -123,7 +106,7 @@ bool ScripCombosAgree(Hwnd w) {
   const int id = ids.CurSel();
   if (id < 0) return Stop(w, "Invalid Scrip Id", kFastScripIdCombo), false;
   if (codes.ItemData(code) != ids.ItemData(id)) {
-    Status(w, "Please check Scrip Id and Scrip Code");
+    SetFastStatusLine(w, "Please check Scrip Id and Scrip Code");
     SetFocus(GetDlgItem(w, kFastScripIdCombo));
     return false;
   }
@@ -163,7 +146,7 @@ int CheckLimits(Hwnd w, int32_t index) {
 int CheckFastOrderFields(int32_t index) {
   FastOrderEntryState& s = FastOrderEntry();
   const Hwnd w = s.FastOrderEntryWindow;
-  const ScripMasterRecord* scrip = Scrip(index);
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(index);
   if (!scrip || w == 0) return 0;
   if (s.clientId.size() > 11) return Stop(w, "ClientId should not be more than 11 characters", 0, true);
   if (s.clientId.find_first_not_of(' ') == std::string::npos) return Stop(w, "ClientID Not Configured", 0, true);
@@ -205,7 +188,7 @@ int CheckFastOrderFields(int32_t index) {
 int ValidateFastOrder(int32_t index, int orderKind) {
   FastOrderEntryState& s = FastOrderEntry();
   const Hwnd w = s.FastOrderEntryWindow;
-  const ScripMasterRecord* found = Scrip(index);
+  const ScripMasterRecord* found = ScripMasterRecordAt(index);
   if (!found || w == 0) return 0;
   const ScripMasterRecord& scrip = *found;
   std::string& rateText = s.rateText;
@@ -259,7 +242,7 @@ int ValidateFastOrder(int32_t index, int orderKind) {
   if (s.hooks.checkDynamicPriceRange.Available() && s.hooks.checkDynamicPriceRange(value, index) == 0 &&
       Ask(w, "Order Rate is out of Dynamic Price Range... \nDo you wish to continue?", "WARNING",
           MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES) {
-    Status(w, "");
+    SetFastStatusLine(w, "");
     return 0;
   }
   const bool inBounds = scrip.SpreadFlag == 1 ? (value > -21'400'000.0 && value < 21'400'000.0)
@@ -277,16 +260,16 @@ int SubmitFastOrder(Hwnd w) {
   if (position < 0) return 0;
   ComboBox(GetDlgItem(w, combo == kFastScripIdCombo ? kFastScripCodeCombo : kFastScripIdCombo)).SetCurSel(position);
   const auto index = static_cast<int32_t>(ComboBox(GetDlgItem(w, kFastScripIdCombo)).ItemData(position));
-  const ScripMasterRecord* scrip = Scrip(index);
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(index);
   if (!scrip) return 0;
   auto segmentIn = [&](int segment) { return !s.hooks.segmentLoggedIn || s.hooks.segmentLoggedIn(segment); };
-  if (scrip->Segment == 'X' && !segmentIn(2)) return Status(w, "You are not Logged in to Currency Derivative"), 0;
+  if (scrip->Segment == 'X' && !segmentIn(2)) return SetFastStatusLine(w, "You are not Logged in to Currency Derivative"), 0;
   if ((scrip->Segment == 'C' || scrip->Segment == 'P' || scrip->Segment == 'F') && !segmentIn(1))
-    return Status(w, "You are not Logged in to Equity Derivative"), 0;
-  if (scrip->Segment == 'E' && !segmentIn(0)) return Status(w, "You are not Logged in to Equity"), 0;
+    return SetFastStatusLine(w, "You are not Logged in to Equity Derivative"), 0;
+  if (scrip->Segment == 'E' && !segmentIn(0)) return SetFastStatusLine(w, "You are not Logged in to Equity"), 0;
   // Partition 0: a scrip of the odd-lot market, refused while that market is off.
   if (scrip->Segment == 'E' && scrip->PartitionId == 0 && Session().OddLotMarketOff != 0)
-    return Status(w, "You are not Logged in to OddLot Mkt."), 0;
+    return SetFastStatusLine(w, "You are not Logged in to OddLot Mkt."), 0;
   if (!CheckFastOrderFields(index)) return 0;
   if (!ValidateFastOrder(index, s.orderKind)) return 0;
   const std::string& rateText = s.rateText;
@@ -327,7 +310,7 @@ int SubmitFastOrder(Hwnd w) {
   r.Retention = FastOrderRetention(s.retentionItem);
   r.OrderType = s.orderKind == kFastOrderKindMarket ? 'G' : 'L';
   r.State = kOriginFastOrderEntry;
-  Status(w, " Please Wait...");
+  SetFastStatusLine(w, " Please Wait...");
   if (s.SquareOffMode == 1) s.SquareOffMode = 2;
 
   SendFastOrderRequest(kConvertOrderAdd, index, order, 'A');

@@ -21,6 +21,7 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_requests.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/book/scrip_master_record_at.h"
 #include "workstation/orders/fields/order_entry_fields_state.h"
 #include "workstation/shell/ui/control_tooltip.h"
 #include "workstation/shell/ui/owner_drawn.h"
@@ -60,19 +61,13 @@ std::vector<DialogItem> Items() {
   };
 }
 
-const ScripMasterRecord* Scrip(int32_t index) {
-  const auto& master = ScripMaster().scripMaster;
-  if (index < 0 || static_cast<size_t>(index) >= master.size()) return nullptr;
-  return &master[static_cast<size_t>(index)];
-}
-
 bool IsBlankText(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
 std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
 FastOrderQuote QuoteOf(int32_t index) {
   FastOrderQuote q;
-  const ScripMasterRecord* scrip = Scrip(index);
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(index);
   if (!scrip) return q;
   q.segment = scrip->Segment;
   q.spread = scrip->SpreadFlag == 1;
@@ -96,7 +91,6 @@ FastOrderQuote QuoteOf(int32_t index) {
   return q;
 }
 
-void Status(Hwnd w, std::string_view text) { SetDlgItemText(w, kFastStatusLine, text); }
 void Beeps() {
   for (int i = 0; i < 3; ++i) MessageBeep(MB_OK);
 }
@@ -104,12 +98,6 @@ void FocusSelect(Hwnd w, int id) {
   const Hwnd item = GetDlgItem(w, id);
   SetFocus(item);
   SendMessage(item, EM_SETSEL, 0, -1);
-}
-void Fault(Hwnd w, std::string_view text, int focus, bool asterisk = false) {
-  if (asterisk) MessageBeep(MB_ICONASTERISK);
-  else Beeps();
-  Status(w, text);
-  if (focus) FocusSelect(w, focus);
 }
 
 int32_t Selected(Hwnd w, int combo) {
@@ -141,7 +129,7 @@ void SetTitle(Hwnd w) {
     s.clientId = s.settings.clientId;
     s.clientType = s.settings.clientType;
   }
-  const ScripMasterRecord* scrip = Scrip(Selected(w, kFastScripCodeCombo));
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(Selected(w, kFastScripCodeCombo));
   if (!scrip) return;
   int32_t referenceRate = 0, referencePrice = 0;
   if (scrip->Segment == 'X') {
@@ -160,7 +148,7 @@ void SetTitle(Hwnd w) {
 }
 
 void ShowNetPosition(Hwnd w, int32_t index) {
-  const ScripMasterRecord* scrip = Scrip(index);
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(index);
   if (!scrip) return;
   const FastOrderHooks& hooks = FastOrderEntry().hooks;
   const TradedPosition position = hooks.netPosition ? hooks.netPosition(index) : TradedPosition{};
@@ -171,33 +159,33 @@ void ShowNetPosition(Hwnd w, int32_t index) {
 
 void UpdateRevealed(Hwnd w, bool messages) {
   FastOrderEntryState& s = FastOrderEntry();
-  const ScripMasterRecord* scrip = Scrip(s.FastOrderScripIndex);
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(s.FastOrderScripIndex);
   const int32_t lot = scrip ? scrip->MarketLot : 1;
   const std::string text = GetDlgItemText(w, kFastQuantityEdit).substr(0, 9);
   const QuantityFault fault = CheckQuantityText(text, lot);
   if (fault == QuantityFault::kNone) {
     SetDlgItemText(w, kFastRevealedEdit,
                    std::to_string(DefaultRevealedQty(lot, QuantityValue(text), s.settings.RevealedPercentValue())));
-    if (!messages) Status(w, "");
+    if (!messages) SetFastStatusLine(w, "");
     return;
   }
   SetDlgItemText(w, kFastRevealedEdit, "");
   const bool badCharacters = fault == QuantityFault::kCharacters || fault == QuantityFault::kTooSmallOrLarge;
   if (badCharacters) MessageBeep(MB_OK);
   if (!messages) return;
-  if (badCharacters) Status(w, "Invalid Total Quantity");
-  else if (fault == QuantityFault::kNotMultiple) Status(w, "Total Quantity Not Multiple of Mkt Lot");
+  if (badCharacters) SetFastStatusLine(w, "Invalid Total Quantity");
+  else if (fault == QuantityFault::kNotMultiple) SetFastStatusLine(w, "Total Quantity Not Multiple of Mkt Lot");
 }
 
 void CheckRevealed(Hwnd w) {
   FastOrderEntryState& s = FastOrderEntry();
-  const ScripMasterRecord* scrip = Scrip(s.FastOrderScripIndex);
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(s.FastOrderScripIndex);
   const RevealedCheck check =
       CheckRevealedField(GetDlgItemText(w, kFastQuantityEdit), GetDlgItemText(w, kFastRevealedEdit),
                          scrip ? scrip->MarketLot : 1, s.settings.RevealedPercentValue());
   if (check.beep) MessageBeep(MB_OK);
   if (check.newText) SetDlgItemText(w, kFastRevealedEdit, *check.newText);
-  if (!check.message.empty()) Status(w, check.message);
+  if (!check.message.empty()) SetFastStatusLine(w, check.message);
 }
 
 // The dialog, its statics and read-only lines take the side's colour.
@@ -264,7 +252,7 @@ void ScripNotice(Hwnd w, int id, uint32_t code) {
     default: return;
   }
   if (s.pendingSelection == s.appliedSelection && !s.forcedRefresh) return;
-  if (!Scrip(s.pendingSelection)) return;
+  if (!ScripMasterRecordAt(s.pendingSelection)) return;
   ApplySelection(w, s.pendingSelection);
 }
 
@@ -279,7 +267,7 @@ void Trigger(Hwnd w) {
   } else {
     s.armed = true;
     SetFocus(GetDlgItem(w, kFastSideButton));
-    Status(w, "Please Press Control Key to confirm");
+    SetFastStatusLine(w, "Please Press Control Key to confirm");
   }
 }
 
@@ -287,7 +275,7 @@ void ShowOrHide(Hwnd w) {
   if (!IsWindowVisible(w)) {
     ShowWindow(w, SW_SHOW);
     BringWindowToTop(w);
-    Status(w, "");
+    SetFastStatusLine(w, "");
     FocusDefault(w);
   } else {
     ShowWindow(w, SW_HIDE);
@@ -375,16 +363,16 @@ LResult FastOrderScripComboProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
 LResult FastOrderQtyEditProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   if (m == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN)) {
     const Hwnd w = GetParent(h);
-    const ScripMasterRecord* scrip = Scrip(FastOrderEntry().FastOrderScripIndex);
+    const ScripMasterRecord* scrip = ScripMasterRecordAt(FastOrderEntry().FastOrderScripIndex);
     const int32_t lot = scrip && scrip->MarketLot > 0 ? scrip->MarketLot : 1;
     const std::string text = GetWindowText(h).substr(0, 9);
     const QuantityFault fault = IsBlankText(text) ? QuantityFault::kNone : CheckQuantityText(text, lot);
     if (fault == QuantityFault::kCharacters) {
-      Fault(w, "Invalid Total Quantity", kFastQuantityEdit);
+      ShowFastOrderFault(w, "Invalid Total Quantity", kFastQuantityEdit);
       return 0;
     }
     if (fault == QuantityFault::kNotMultiple) {
-      Fault(w, "Total Quantity Not Multiple of Mkt Lot", kFastQuantityEdit, true);
+      ShowFastOrderFault(w, "Total Quantity Not Multiple of Mkt Lot", kFastQuantityEdit, true);
       return 0;
     }
     const int32_t q = StepFastOrderQuantity(QuantityValue(text), lot, wp == VK_UP);
@@ -412,13 +400,13 @@ LResult FastOrderRateEditProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
     return 0;
   }
   if (m == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN)) {
-    const ScripMasterRecord* scrip = Scrip(s.FastOrderScripIndex);
+    const ScripMasterRecord* scrip = ScripMasterRecordAt(s.FastOrderScripIndex);
     if (scrip) {
       const std::string text = GetWindowText(h).substr(0, 19);
       if (!text.empty()) {
         const RateCheck check = CheckFastOrderRate(text, scrip->Segment, scrip->TickSize);
         if (!check.message.empty()) {
-          Fault(w, check.message, kFastRateEdit, check.asterisk);
+          ShowFastOrderFault(w, check.message, kFastRateEdit, check.asterisk);
           return 0;
         }
         SetWindowText(h, StepFastOrderRate(check.units, scrip->Segment, scrip->SpreadFlag == 1, scrip->TickSize,
@@ -451,7 +439,7 @@ LResult FastOrderSideButtonProc(Hwnd h, uint32_t m, WParam wp, LParam lp) {
   if (m == WM_KILLFOCUS && s.armed && s.settings.KeyMode() == 1 && (!s.hooks.loggedIn || s.hooks.loggedIn())) {
     s.armed = false;
     SetFocus(h);
-    Status(w, "Order is dead. Please Resend it");
+    SetFastStatusLine(w, "Order is dead. Please Resend it");
   }
   return CallWindowProc(g_buttonProc, h, m, wp, lp);
 }
@@ -511,13 +499,22 @@ void Command(Hwnd w, int id, uint32_t code) {
         s.hooks.requestMarketPicture(Selected(w, kFastScripIdCombo));
       return;
     case kFastStatusLine:
-      if (code == EN_SETFOCUS) Status(w, "");
+      if (code == EN_SETFOCUS) SetFastStatusLine(w, "");
       return;
     default: return;
   }
 }
 
 }  // namespace
+
+void SetFastStatusLine(Hwnd w, std::string_view text) { SetDlgItemText(w, kFastStatusLine, text); }
+
+void ShowFastOrderFault(Hwnd w, std::string_view text, int focus, bool asterisk) {
+  if (asterisk) MessageBeep(MB_ICONASTERISK);
+  else Beeps();
+  SetFastStatusLine(w, text);
+  if (focus) FocusSelect(w, focus);
+}
 
 const DialogTemplate FASTORDERENTRY{"FASTORDERENTRY",
                                     "Fast Order Entry",
@@ -536,7 +533,7 @@ intptr_t FastOrderEntryDlgProc(Hwnd w, uint32_t message, WParam wParam, LParam l
     case ipc::AM_SHOW_HIDE:
     case WM_CLOSE: ShowOrHide(w); return 1;
     case kFastOrderSelectScripMessage:
-      if (lParam != -1 && Scrip(static_cast<int32_t>(lParam))) ApplySelection(w, static_cast<int32_t>(lParam));
+      if (lParam != -1 && ScripMasterRecordAt(static_cast<int32_t>(lParam))) ApplySelection(w, static_cast<int32_t>(lParam));
       return 1;
     case WM_COMMAND: Command(w, LOWORD(wParam), HIWORD(wParam)); return 1;
     case WM_SYSCOMMAND:
@@ -625,7 +622,7 @@ void ClearFastOrderFields() {
 void FillFastOrderEntry(Hwnd w, int mode) {
   FastOrderEntryState& s = FastOrderEntry();
   const int32_t index = Selected(w, kFastScripCodeCombo);
-  const ScripMasterRecord* scrip = Scrip(index);
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(index);
   if (!scrip) return;
   s.FastOrderScripIndex = index;
   s.FastOrderRefCode = scrip->UnderlyingCode;
@@ -671,7 +668,7 @@ void SetFastOrderEntryTitle(Hwnd w) {
 
 int ShowFastOrderBestRates(int32_t scripIndex) {
   FastOrderEntryState& s = FastOrderEntry();
-  if (s.FastOrderEntryWindow != 0 && Scrip(scripIndex))
+  if (s.FastOrderEntryWindow != 0 && ScripMasterRecordAt(scripIndex))
     SetDlgItemText(s.FastOrderEntryWindow, kFastBestRatesLine, FastOrderBestRatesLine(s.settings.touchLineFormat, QuoteOf(scripIndex)));
   s.FastOrderRatesDirty = '0';
   return 1;
@@ -684,7 +681,7 @@ void RefreshFastOrderRatesIfDirty() {
 }
 
 void FastOrderStatus(std::string_view text) {
-  if (const Hwnd w = FastOrderEntry().FastOrderEntryWindow; w != 0) Status(w, text);
+  if (const Hwnd w = FastOrderEntry().FastOrderEntryWindow; w != 0) SetFastStatusLine(w, text);
 }
 
 void ReleaseFastOrder() {

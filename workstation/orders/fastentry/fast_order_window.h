@@ -141,4 +141,9 @@ void SendFastOrderRequest(int conversionKind, int32_t scripIndex, int32_t orderI
 // The reply to the form's order (the pending orders window's reply handling
 // keeps or frees its record): the status text, and the form free to send again.
 void FastOrderStatus(std::string_view text);
+// The window's status line.
+void SetFastStatusLine(platform::Hwnd w, std::string_view text);
+// A refused field: three beeps (one asterisk beep when asked), the text on the
+// status line, and the field (none for 0) focused with its text selected.
+void ShowFastOrderFault(platform::Hwnd w, std::string_view text, int focus, bool asterisk = false);
 void ReleaseFastOrder();

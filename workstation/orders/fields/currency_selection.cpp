@@ -19,7 +19,6 @@ using platform::ComboBox;
 using platform::GetDlgItem;
 
 constexpr std::string_view kDefaultCurrencyUnderlying = "USDINR";
-constexpr size_t kUnderlyingTypeAheadMax = 39;
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

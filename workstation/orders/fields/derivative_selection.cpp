@@ -28,7 +28,6 @@ using platform::GetDlgItem;
 
 constexpr std::string_view kDefaultIndexName = "VMX";
 constexpr size_t kSearchNameWidth = 11;
-constexpr size_t kUnderlyingTypeAheadMax = 39;
 constexpr std::string_view kStrikeListFailedText = "GlobalAlloc for Dist SP Failed OE";
 
 ScripMasterState& Master() { return OrderEntryFields().Master(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 // Segment and instrument choices.
@@ -131,6 +132,8 @@ inline constexpr int kOrderEntryScripCodeTypeAheadTimer = 811;   // on the scrip
 inline constexpr int kOrderEntryUnderlyingTypeAheadTimer = 8075;  // on 8017 and 9452
 inline constexpr int kOrderEntryParkedTradesTimer = 9531;        // every 3,000 ms
 inline constexpr unsigned kOrderEntryTypeAheadMs = 2000;
+// The most characters the underlying combos' type-ahead gathers.
+inline constexpr size_t kUnderlyingTypeAheadMax = 39;
 
 // Fixed lists, in row order.
 inline constexpr std::array<std::string_view, 4> kOrderEntrySegmentNames = {"EQUITY", "DERIVATIVE", "DEBT",

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::unique_ptr<NoticeState>& StatePointer() {
+std::unique_ptr<NoticeState>& NoticesPointer() {
   static auto state = std::make_unique<NoticeState>();
   return state;
 }
@@ -65,8 +65,8 @@ void RemoveKilled(int32_t index, const IocCancelNotice& n) {
 
 }  // namespace
 
-NoticeState& Notices() { return *StatePointer(); }
-void ResetNotices() { StatePointer() = std::make_unique<NoticeState>(); }
+NoticeState& Notices() { return *NoticesPointer(); }
+void ResetNotices() { NoticesPointer() = std::make_unique<NoticeState>(); }
 
 bool ReadMarketToLimit(const uint8_t* b, size_t size, MarketToLimitNotice& out) {
   if (!b || size < kMarketToLimitSize) return false;

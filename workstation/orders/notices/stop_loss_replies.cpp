@@ -11,7 +11,7 @@
 
 namespace {
 
-std::unique_ptr<StopLossSeams>& StatePointer() {
+std::unique_ptr<StopLossSeams>& StopLossSeamsPointer() {
   static auto state = std::make_unique<StopLossSeams>();
   return state;
 }
@@ -227,8 +227,8 @@ void Cancel(StopLossSeams& s, int32_t i, const protocol::OrderReply& r, bool fai
 
 }  // namespace
 
-StopLossSeams& StopLoss() { return *StatePointer(); }
-void ResetStopLoss() { StatePointer() = std::make_unique<StopLossSeams>(); }
+StopLossSeams& StopLoss() { return *StopLossSeamsPointer(); }
+void ResetStopLoss() { StopLossSeamsPointer() = std::make_unique<StopLossSeams>(); }
 
 bool HandleStopLossReply(const protocol::OrderReply& reply, bool failed, int slot) {
   StopLossSeams& s = StopLoss();

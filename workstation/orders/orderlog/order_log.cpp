@@ -11,10 +11,11 @@
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/book/scrip_master_record_at.h"
 
 namespace {
 
-std::unique_ptr<OrderLogState>& StatePointer() {
+std::unique_ptr<OrderLogState>& OrderLogPointer() {
   static auto state = std::make_unique<OrderLogState>();
   return state;
 }
@@ -49,12 +50,6 @@ void CopyField(char (&field)[N], const char (&source)[M]) {
   CopyText(field, std::string_view(source, strnlen(source, M)));
 }
 
-const ScripMasterRecord* ScripOfIndex(int32_t scripIndex) {
-  const auto& master = ScripMaster().scripMaster;
-  if (scripIndex < 0 || size_t(scripIndex) >= master.size()) return nullptr;
-  return &master[size_t(scripIndex)];
-}
-
 // Order stamps keep year - 1900; the log keeps two digits.
 void CopyStamp(protocol::OrderLogEntry& e, const uint8_t time[3], const uint8_t date[3]) {
   std::memcpy(e.time, time, 3);
@@ -79,7 +74,7 @@ void FillFromOrder(protocol::OrderLogEntry& e, const OrderRecord& r, const Scrip
 }
 
 bool FillFromStopLoss(protocol::OrderLogEntry& e, const OrderLogStopLoss& sl) {
-  const ScripMasterRecord* scrip = ScripOfIndex(sl.scripIndex);
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(sl.scripIndex);
   if (!scrip) return false;
   e.scripCode = sl.scripCode;
   e.quantity = sl.totalQty;
@@ -98,7 +93,7 @@ bool FillFromStopLoss(protocol::OrderLogEntry& e, const OrderLogStopLoss& sl) {
 }
 
 bool FillFromTrade(protocol::OrderLogEntry& e, int16_t event, const OrderLogTrade& t) {
-  const ScripMasterRecord* scrip = ScripOfIndex(FindScripById(t.scripId));
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(FindScripById(t.scripId));
   if (!scrip) return false;
   e.scripCode = scrip->ScripCode;
   CopyField(e.scripId, scrip->ScripId);
@@ -160,7 +155,7 @@ bool FillOrderEvent(protocol::OrderLogEntry& e, int32_t index, int16_t event) {
   if (event == kLogEventModifyRefused) source = src.modifySnapshot();
   else if (const OrderRecord* r = OrderAt(index)) source = *r;
   if (!source) return false;
-  const ScripMasterRecord* scrip = ScripOfIndex(source->ScripIndex);
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(source->ScripIndex);
   if (!scrip) return false;
   FillFromOrder(e, *source, *scrip);
   const char type = source->OrderType;
@@ -172,8 +167,8 @@ bool FillOrderEvent(protocol::OrderLogEntry& e, int32_t index, int16_t event) {
 
 }  // namespace
 
-OrderLogState& OrderLog() { return *StatePointer(); }
-void ResetOrderLog() { StatePointer() = std::make_unique<OrderLogState>(); }
+OrderLogState& OrderLog() { return *OrderLogPointer(); }
+void ResetOrderLog() { OrderLogPointer() = std::make_unique<OrderLogState>(); }
 
 int AllocOrderLog() {
   OrderLogState& s = OrderLog();
@@ -234,7 +229,7 @@ void AppendOrderLog(int32_t index, int16_t event, uint16_t detail, std::string_v
 void AppendOrderLogRows(int16_t event, std::span<const OrderRecord> rows, uint16_t detail, std::string_view text) {
   OrderLogState& s = OrderLog();
   for (const OrderRecord& row : rows) {
-    const ScripMasterRecord* scrip = ScripOfIndex(FindScripByCode(row.ScripCode));
+    const ScripMasterRecord* scrip = ScripMasterRecordAt(FindScripByCode(row.ScripCode));
     if (!scrip) return;
     protocol::OrderLogEntry* e = NextEntry(s);
     if (!e) return;

@@ -18,6 +18,7 @@
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/book/scrip_master_record_at.h"
 #include "workstation/orders/orderlog/replacing_file.h"
 #include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/save_file_chooser.h"
@@ -27,13 +28,13 @@ namespace {
 
 using platform::Hwnd;
 
-std::unique_ptr<OrderSavesState>& StatePointer() {
+std::unique_ptr<OrderSavesState>& OrderSavesPointer() {
   static auto state = std::make_unique<OrderSavesState>();
   return state;
 }
 
 template <class... A>
-std::string Format(const char* format, A... args) {
+std::string FormatSaveText(const char* format, A... args) {
   char text[1024];
   std::snprintf(text, sizeof text, format, args...);
   return text;
@@ -51,11 +52,6 @@ void Status(Hwnd owner, std::string_view text) {
 
 std::string FieldText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 
-const ScripMasterRecord* ScripOfIndex(int32_t index) {
-  const auto& master = ScripMaster().scripMaster;
-  return index >= 0 && size_t(index) < master.size() ? &master[size_t(index)] : nullptr;
-}
-
 // A text field the loader would read shifted columns from.
 bool BreaksColumns(std::string_view text) { return text.find_first_of(",|\r\n") != std::string_view::npos; }
 
@@ -63,7 +59,7 @@ bool BreaksColumns(std::string_view text) { return text.find_first_of(",|\r\n") 
 bool LeftOut(Hwnd owner, const OrderRecord& r, std::initializer_list<std::string_view> fields) {
   for (std::string_view field : fields) {
     if (!BreaksColumns(field)) continue;
-    Status(owner, Format("Order %" PRId64 " not saved: its client or scrip id holds ',' '|' or a line end",
+    Status(owner, FormatSaveText("Order %" PRId64 " not saved: its client or scrip id holds ',' '|' or a line end",
                          r.ExchangeOrderId));
     return true;
   }
@@ -106,7 +102,7 @@ bool IsCsvName(const std::string& path) {
 std::string PendingLine(const OrderRecord& r, bool csv, int mode, const std::string& scripId) {
   const std::string client = FieldText(r.ClientId, sizeof r.ClientId);
   if (csv) {
-    std::string line = Format("%c,%ld,%ld,%ld,%ld,%s,%s,%s,%c", r.Side, long(r.PendingQty), long(r.RevealedQty),
+    std::string line = FormatSaveText("%c,%ld,%ld,%ld,%ld,%s,%s,%s,%c", r.Side, long(r.PendingQty), long(r.RevealedQty),
                               long(r.ScripCode), long(r.Rate), client.c_str(),
                               std::string(PendingRetention(r.Retention)).c_str(), TypeName(r.ClientType).c_str(),
                               r.OrderType);
@@ -115,7 +111,7 @@ std::string PendingLine(const OrderRecord& r, bool csv, int mode, const std::str
   }
   int64_t id = r.ExchangeOrderId;
   if (r.OrderType == 'O' && id >= 10'000'000) id -= 10'000'000;
-  return Format("%c|%ld|%ld|%ld|%s|%ld|%s|%02d:%02d:%02d|%" PRId64 "%c|%s|%ld|\n", r.Side, long(r.PendingQty),
+  return FormatSaveText("%c|%ld|%ld|%ld|%s|%ld|%s|%02d:%02d:%02d|%" PRId64 "%c|%s|%ld|\n", r.Side, long(r.PendingQty),
                 long(r.RevealedQty), long(r.ScripCode), scripId.c_str(), long(r.Rate), client.c_str(),
                 r.OrderStamp[0], r.OrderStamp[1], r.OrderStamp[2], id, r.OrderType, TypeName(r.ClientType).c_str(),
                 long(r.KindTag));
@@ -130,7 +126,7 @@ std::string PendingText(Hwnd owner, std::span<const int32_t> rows, bool csv, int
   for (int32_t index : rows) {
     const OrderRecord* r = OrderAt(index);
     if (!r) continue;
-    const ScripMasterRecord* scrip = ScripOfIndex(r->ScripIndex);
+    const ScripMasterRecord* scrip = ScripMasterRecordAt(r->ScripIndex);
     const std::string scripId = scrip ? FieldText(scrip->ScripId, sizeof scrip->ScripId) : std::string();
     if (LeftOut(owner, *r, {FieldText(r->ClientId, sizeof r->ClientId), scripId})) continue;
     text += PendingLine(*r, csv, mode, scripId);
@@ -160,14 +156,14 @@ void EndPendingSave(Hwnd window, int mode) {
 
 std::string ReturnedPipeLine(const OrderRecord& r) {
   const int32_t qty = r.OrderType == 'O' ? r.RevealedQty : r.PendingQty;
-  return Format("%c|%ld|%ld|%ld|%ld|%-11s|%s|%s|%c|\n", r.Side, long(qty), long(r.RevealedQty), long(r.ScripCode),
+  return FormatSaveText("%c|%ld|%ld|%ld|%ld|%-11s|%s|%s|%c|\n", r.Side, long(qty), long(r.RevealedQty), long(r.ScripCode),
                 long(r.Rate), FieldText(r.ClientId, sizeof r.ClientId).c_str(),
                 std::string(ReturnedRetention(r.Retention)).c_str(), TypeName(r.ClientType).c_str(),
                 r.OrderType == 'B' ? 'L' : r.OrderType);
 }
 
 std::string ReportLine(const OrderRecord& r, const ScripMasterRecord& scrip, const std::string& reason) {
-  return Format("%c,%s,%ld,%ld,%ld,%ld,%s,%s,%" PRId64 "%c,%d:%d:%d,%s\n", r.Side,
+  return FormatSaveText("%c,%s,%ld,%ld,%ld,%ld,%s,%s,%" PRId64 "%c,%d:%d:%d,%s\n", r.Side,
                 FieldText(scrip.ScripId, sizeof scrip.ScripId).c_str(), long(r.ScripCode), long(r.PendingQty),
                 long(r.RevealedQty), long(r.Rate), FieldText(r.ClientId, sizeof r.ClientId).c_str(),
                 TypeName(r.ClientType).c_str(), r.ExchangeOrderId, r.OrderType, r.OrderStamp[0], r.OrderStamp[1],
@@ -175,7 +171,7 @@ std::string ReportLine(const OrderRecord& r, const ScripMasterRecord& scrip, con
 }
 
 std::string BatchLine(const OrderRecord& r) {
-  return Format("%c,%ld,%ld,%ld,%ld,%s,%s,%s,%c\n", r.Side, long(r.PendingQty),
+  return FormatSaveText("%c,%ld,%ld,%ld,%ld,%s,%s,%s,%c\n", r.Side, long(r.PendingQty),
                 long(std::min(int32_t(r.RevealedQty), int32_t(r.PendingQty))), long(r.ScripCode), long(r.OrderType == 'G' ? 0 : r.Rate),
                 FieldText(r.ClientId, sizeof r.ClientId).c_str(), std::string(ReturnedRetention(r.Retention)).c_str(),
                 TypeName(r.ClientType).c_str(), r.OrderType);
@@ -196,7 +192,7 @@ int SaveReturnedCsv(Hwnd owner, std::span<const int32_t> rows, std::string text,
       continue;
     }
     if (!wanted(*r)) continue;
-    const ScripMasterRecord* scrip = ScripOfIndex(FindScripByCode(r->ScripCode));
+    const ScripMasterRecord* scrip = ScripMasterRecordAt(FindScripByCode(r->ScripCode));
     if (!scrip) {
       Status(owner, "Error in index");
       continue;
@@ -207,10 +203,10 @@ int SaveReturnedCsv(Hwnd owner, std::span<const int32_t> rows, std::string text,
   }
   FileWrite outcome;
   if (!WriteSave(path, text, outcome)) {
-    Box(owner, Format("Error in opening Return Orders File :  %s", path.c_str()), "ERROR", platform::MB_ICONSTOP);
+    Box(owner, FormatSaveText("Error in opening Return Orders File :  %s", path.c_str()), "ERROR", platform::MB_ICONSTOP);
     return 0;
   }
-  Box(owner, Format(savedFormat, path.c_str()), "MESSAGE", platform::MB_OK);
+  Box(owner, FormatSaveText(savedFormat, path.c_str()), "MESSAGE", platform::MB_OK);
   if (owner != 0) platform::SetFocus(platform::GetDlgItem(owner, 8001));
   return 1;
 }
@@ -242,8 +238,8 @@ OrderSavesServices PlatformOrderSavesServices() {
   return s;
 }
 
-OrderSavesState& OrderSaves() { return *StatePointer(); }
-void ResetOrderSaves() { StatePointer() = std::make_unique<OrderSavesState>(); }
+OrderSavesState& OrderSaves() { return *OrderSavesPointer(); }
+void ResetOrderSaves() { OrderSavesPointer() = std::make_unique<OrderSavesState>(); }
 
 void EnablePendingSaveControls(int enable) {
   const Hwnd window = OrderSaves().pendingWindow;
@@ -289,7 +285,7 @@ void SavePendingOrderRows(Hwnd pendingWindow, std::span<const int32_t> rows, int
   } else {
     const ExchangeDateTime t = s.now();
     path = (s.installFolder() / "User" /
-            Format("retord_%d%d%d-%d_%d_%d.csv", t.day, t.month, t.year, t.hour, t.minute, t.second))
+            FormatSaveText("retord_%d%d%d-%d_%d_%d.csv", t.day, t.month, t.year, t.hour, t.minute, t.second))
                .string();
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
@@ -323,7 +319,7 @@ void SaveReturnedOrders(Hwnd returnedWindow, std::span<const int32_t> rows, int 
   std::string text;
   for (int32_t index : rows) {
     const OrderRecord* r = OrderAt(index);
-    const ScripMasterRecord* scrip = r ? ScripOfIndex(r->ScripIndex) : nullptr;
+    const ScripMasterRecord* scrip = r ? ScripMasterRecordAt(r->ScripIndex) : nullptr;
     if (!scrip || (scrip->Segment == 'X') != (currencyFlag == 1)) continue;
     if (LeftOut(returnedWindow, *r, {FieldText(r->ClientId, sizeof r->ClientId)})) continue;
     text += ReturnedPipeLine(*r);
@@ -344,7 +340,7 @@ int SaveReturnedOrdersCsv(Hwnd returnedWindow, std::span<const int32_t> rows, in
   return SaveReturnedCsv(
       returnedWindow, rows, header, "Return Orders Saved in File %s",
       [currencyFlag](const OrderRecord& r) {
-        const ScripMasterRecord* scrip = ScripOfIndex(r.ScripIndex);
+        const ScripMasterRecord* scrip = ScripMasterRecordAt(r.ScripIndex);
         return scrip && (scrip->Segment == 'X') == (currencyFlag == 1);
       },
       [&reasonText](const OrderRecord& r, const ScripMasterRecord& scrip) {

@@ -26,6 +26,7 @@
 #include "workstation/orders/pending/oup_window.h"
 #include "workstation/orders/pending/pending_rows.h"
 #include "workstation/orders/pending/pending_sort.h"
+#include "workstation/orders/pending/pending_list_view.h"
 #include "workstation/orders/pending/pending_state.h"
 #include "workstation/orders/pending/pending_window.h"
 #include "workstation/orders/validation/order_validation.h"
@@ -41,7 +42,6 @@ namespace {
 
 constexpr int kMaxRateUnits = 21'400'000;
 
-ListView List() { return ListView(Pending().list); }
 Hwnd Window() { return Pending().window; }
 
 void Status(std::string_view t) {
@@ -78,7 +78,7 @@ const ScripMasterRecord* ScripOfOrder(const OrderRecord& o) {
   return &master[size_t(o.ScripIndex)];
 }
 
-std::vector<int> SelectedRows() { return Pending().list ? List().SelectedItems() : std::vector<int>{}; }
+std::vector<int> SelectedRows() { return Pending().list ? PendingListView().SelectedItems() : std::vector<int>{}; }
 
 bool AnyPendingOrder() {
   for (int32_t i = 0; i < OrderTableSize(); ++i) {
@@ -164,7 +164,7 @@ bool CancelOne(int32_t index, int32_t conversionKind) {
 }
 
 void DeselectAll() {
-  if (Pending().list) List().Select(-1, false);
+  if (Pending().list) PendingListView().Select(-1, false);
   SelectAllCaption(false);
 }
 
@@ -258,7 +258,7 @@ void EnablePendingOrderButtons(int mode) {
 void OnPendingSelection() {
   PendingState& p = Pending();
   if (!p.list) return;
-  ListView list = List();
+  ListView list = PendingListView();
   const int count = list.ItemCount();
   SelectAllCaption(count > 0 && list.SelectedCount() == count);
   Status("");
@@ -480,7 +480,7 @@ void PendingDelete() {
     if (const int32_t code = CheckPendingScripCode(scripText, Window()); code != 0) {
       for (int row = 0; row < PendingRowCount(); ++row) {
         const OrderRecord* o = OrderAt(GetPendingRowOrder(row));
-        if (o && o->ScripCode == code) List().Select(row, true);
+        if (o && o->ScripCode == code) PendingListView().Select(row, true);
       }
     }
     SetBox(kPendingDeleteScripBox, "");
@@ -544,7 +544,7 @@ void PendingDeletionStep(WParam wParam, LParam lParam) {
   }
   if (lParam != 1000 && p.list) {
     const int row = FindPendingRow(p.lastDeleteOrder);
-    if (row >= 0) List().Select(row, false);
+    if (row >= 0) PendingListView().Select(row, false);
   }
   const std::vector<int> selected = SelectedRows();
   if (selected.empty()) {
@@ -553,7 +553,7 @@ void PendingDeletionStep(WParam wParam, LParam lParam) {
     p.oup.FinishBatch();
     return;
   }
-  List().SetFocusedItem(selected[0]);
+  PendingListView().SetFocusedItem(selected[0]);
   const int32_t index = GetPendingRowOrder(selected[0]);
   p.currentOrder = index;
   if (!CancelOne(index, kConvertPendingChange)) {
@@ -575,12 +575,12 @@ void PendingSelectAll() {
   if (count == 0) return Refuse(1, "Orders do not exist");
   if (p.view.clearPanel) p.view.clearPanel();
   char text[48];
-  if (List().SelectedCount() == count) {
-    List().Select(-1, false);
+  if (PendingListView().SelectedCount() == count) {
+    PendingListView().Select(-1, false);
     std::snprintf(text, sizeof text, "%ld Order(s) deselected", long(count));
     SelectAllCaption(false);
   } else {
-    List().Select(-1, true);
+    PendingListView().Select(-1, true);
     std::snprintf(text, sizeof text, "%ld Order(s) selected", long(count));
     SelectAllCaption(true);
   }
@@ -651,7 +651,7 @@ void ApplyPendingFilter(bool force) {
   while (PendingRowCount() > 0) OrderTable().lists.deletePendingRow(PendingRowCount() - 1);
   FilterAddPendingOrders(-1);
   SelectAllCaption(false);
-  if (p.list && PendingRowCount() > 0 && List().FocusedItem() < 0) List().SetFocusedItem(0);
+  if (p.list && PendingRowCount() > 0 && PendingListView().FocusedItem() < 0) PendingListView().SetFocusedItem(0);
 }
 
 // The type list of the modify panel: "G" opens the market protection box,

@@ -335,7 +335,7 @@ void OrderAdd(const Effects& e, const protocol::OrderReply& reply, int32_t index
 
 // ---- Modifications ---------------------------------------------------------------------------------
 
-void RestoreType(PendingState& p, int32_t index) {
+void RestoreReplyOrderType(PendingState& p, int32_t index) {
   if (!p.typeRestore) return;
   if (OrderRecord* r = OrderAt(index)) r->OrderType = 'P';
   p.typeRestore = false;
@@ -439,7 +439,7 @@ void OrderModify(const Effects& e, const protocol::OrderReply& reply, int32_t in
   if (error > 0) {
     e.Beep3();
     RestoreSavedState(e.p, index);
-    RestoreType(e.p, index);
+    RestoreReplyOrderType(e.p, index);
     e.Log(index, kLogModifyRefused, error, text);
     e.Status(text);
     if (error >= 891 && error <= 893) e.ErrorBox(text);
@@ -516,7 +516,7 @@ void ShortCancel(const Effects& e, const PendingReplyInput& in) {
 }
 
 void OrderCancelFailed(const Effects& e, int32_t index) {
-  RestoreType(e.p, index);
+  RestoreReplyOrderType(e.p, index);
   e.Status(kDeleteFailedOtc);
   e.Buttons(1);
   BackToPendingFromDelete(index);
@@ -546,7 +546,7 @@ void OrderCancel(const Effects& e, const protocol::OrderReply& reply, int32_t in
     e.Beep3();
     BackToPendingFromDelete(index);
     // Nothing was cancelled: an order that went out as 'L' is 'P' again.
-    RestoreType(e.p, index);
+    RestoreReplyOrderType(e.p, index);
     e.Log(index, kLogCancelRefused, error, text);
     e.Status(text);
     if (error >= 891 && error <= 893) e.ErrorBox(text);
@@ -606,7 +606,7 @@ int HandlePendingReply(const PendingReplyInput& in) {
       if (failed) {
         e.Status(kModifyFailedOtc);
         e.Buttons(1);
-        RestoreType(p, index);
+        RestoreReplyOrderType(p, index);
         RestoreSavedState(p, index);
         e.Log(index, kLogModifyRefused, 0, kModifyFailedOtc);
         e.Focus(kPendingList);

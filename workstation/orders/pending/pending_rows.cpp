@@ -12,6 +12,7 @@
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_table.h"
 #include "workstation/orders/pending/pending_commands.h"
+#include "workstation/orders/pending/pending_list_view.h"
 #include "workstation/orders/pending/pending_state.h"
 #include "workstation/orders/pending/pending_window.h"
 
@@ -38,8 +39,6 @@ constexpr int kPanelControls[] = {9357, 9358, 9344, 9360, 9361, 9362, 9363, 9335
 constexpr int kFooter[] = {kPendingFooterScripLabel, kPendingFooterScrip, kPendingFooterBuyLabel,
                            kPendingFooterBuy,        kPendingFooterSellLabel, kPendingFooterSell};
 
-ListView List() { return ListView(Pending().list); }
-
 std::string TrimmedId(int32_t scripIndex) {
   const auto& master = ScripMaster().scripMaster;
   if (scripIndex < 0 || size_t(scripIndex) >= master.size()) return {};
@@ -49,7 +48,7 @@ std::string TrimmedId(int32_t scripIndex) {
   return id;
 }
 
-std::string Trim(std::string t) {
+std::string TrimRowText(std::string t) {
   while (!t.empty() && t.back() == ' ') t.pop_back();
   while (!t.empty() && t.front() == ' ') t.erase(t.begin());
   return t;
@@ -171,7 +170,7 @@ void InstallPendingListKeyProc(Hwnd list) {
 void OpenPendingMarketPicture() {
   const PendingState& p = Pending();
   if (!p.list) return;
-  const int row = List().NextItem(-1, LVNI_SELECTED);
+  const int row = PendingListView().NextItem(-1, LVNI_SELECTED);
   const OrderRecord* o = OrderAt(GetPendingRowOrder(row));
   if (!o) return;
   const int32_t scrip = FindScripByCode(o->ScripCode);
@@ -209,7 +208,7 @@ void ApplyTlSelFilter() {
     SetDlgItemText(w, kPendingClientFilter, "");
     SetDlgItemText(w, kPendingSideFilter, "");
     ApplyPendingFilter(true);
-  } else if (Trim(GetDlgItemText(w, kPendingScripFilter)) != resolved || otherFilters) {
+  } else if (TrimRowText(GetDlgItemText(w, kPendingScripFilter)) != resolved || otherFilters) {
     SetDlgItemText(w, kPendingClientFilter, "");
     SetDlgItemText(w, kPendingSideFilter, "");
     ApplyPendingFilter(true);
@@ -219,7 +218,7 @@ void ApplyTlSelFilter() {
 void FocusPendingRowAfterToggle() {
   const PendingState& p = Pending();
   if (!p.list) return;
-  const ListView list = List();
+  const ListView list = PendingListView();
   const int selected = list.NextItem(-1, LVNI_SELECTED);
   if (selected >= 0) {
     list.SetFocusedItem(selected);

@@ -38,7 +38,7 @@ Worker& TheWorker() {
   return w;
 }
 
-PendingCellScrip ScripOf(const PendingSortKey& k) {
+PendingCellScrip SortKeyScrip(const PendingSortKey& k) {
   PendingCellScrip s;
   s.known = k.known;
   s.code = k.code;
@@ -88,7 +88,7 @@ std::vector<int32_t> SortPendingKeys(std::vector<PendingSortKey>& rows, int colu
   keyed.reserve(rows.size());
   for (const PendingSortKey& k : rows) keyed.push_back(&k);
   std::stable_sort(keyed.begin(), keyed.end(), [column, descending](const PendingSortKey* a, const PendingSortKey* b) {
-    return ComparePendingOrders(a->order, ScripOf(*a), b->order, ScripOf(*b), column, descending) < 0;
+    return ComparePendingOrders(a->order, SortKeyScrip(*a), b->order, SortKeyScrip(*b), column, descending) < 0;
   });
   std::vector<int32_t> order;
   order.reserve(keyed.size());

@@ -28,6 +28,7 @@
 #include "workstation/orders/pending/pending_rows.h"
 #include "workstation/orders/pending/pending_sort.h"
 #include "workstation/orders/pending/pending_sort_thread.h"
+#include "workstation/orders/pending/pending_list_view.h"
 #include "workstation/orders/pending/pending_state.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/reply_dispatcher.h"
@@ -96,8 +97,6 @@ std::vector<DialogItem> PendingItems() {
   };
 }
 
-ListView List() { return ListView(Pending().list); }
-
 std::string_view TrimRightText(std::string_view t) {
   while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
   return t;
@@ -145,7 +144,7 @@ void InsertRow(int row, int32_t orderIndex) {
   if (p.listed.emplace(orderIndex, scrip).second) p.listedOfScrip[scrip].insert(orderIndex);
   // The same order back at the row it left: every other row kept its place.
   p.rowsMoved = repaint ? p.lastDeleted.rowsMovedBefore : true;
-  if (ListLive()) List().InsertCallbackItem(row, LParam(orderIndex));
+  if (ListLive()) PendingListView().InsertCallbackItem(row, LParam(orderIndex));
   else p.listStale = true;
 }
 
@@ -162,7 +161,7 @@ void DeleteRow(int row) {
   p.rows.erase(p.rows.begin() + row);
   p.lastDeleted = {true, row, orderIndex, p.rowsMoved};
   p.rowsMoved = true;
-  if (ListLive()) List().DeleteItem(row);
+  if (ListLive()) PendingListView().DeleteItem(row);
   else p.listStale = true;
 }
 
@@ -192,7 +191,7 @@ void RefreshPendingScripTotals(int32_t orderIndex, int mode) {
   PendingState& p = Pending();
   // Hidden, the footer is brought up to date when the window is shown.
   if (!ListLive()) return;
-  const int row = List().FocusedItem();
+  const int row = PendingListView().FocusedItem();
   if (row < 0 || row >= int(p.rows.size())) return;
   const int32_t focused = p.rows[size_t(row)];
   if (mode == 0 && orderIndex >= 0) {
@@ -218,7 +217,7 @@ namespace {
 
 void FillList() {
   PendingState& p = Pending();
-  ListView list = List();
+  ListView list = PendingListView();
   list.DeleteAllItems();
   for (size_t i = 0; i < p.rows.size(); ++i) list.InsertCallbackItem(int(i), LParam(p.rows[i]));
 }
@@ -237,7 +236,7 @@ void SyncListOnShow() {
   p.listLive = true;
   if (!p.listStale) return;
   p.listStale = false;
-  ListView list = List();
+  ListView list = PendingListView();
   std::vector<int32_t> selected;
   for (int row : list.SelectedItems()) selected.push_back(int32_t(list.ItemData(row)));
   const int focusedRow = list.FocusedItem();
@@ -457,9 +456,9 @@ void InstallPendingListHooks() {
   l.insertPendingRow = InsertRow;
   l.deletePendingRow = DeleteRow;
   l.pendingRowCount = PendingRowCount;
-  l.selectedPendingRow = [] { return ListLive() ? List().NextItem(-1, LVNI_SELECTED) : -1; };
+  l.selectedPendingRow = [] { return ListLive() ? PendingListView().NextItem(-1, LVNI_SELECTED) : -1; };
   l.setPendingRowFocus = [](int row, bool focus) {
-    if (ListLive() && focus) List().SetFocusedItem(row);
+    if (ListLive() && focus) PendingListView().SetFocusedItem(row);
   };
   l.blankPendingFooter = [] {
     if (const Hwnd w = Pending().window)
@@ -495,7 +494,7 @@ intptr_t PendingOrdersDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
       type.AddString("L");
       type.AddString("G");
       type.SetCurSel(0);
-      ListView list = List();
+      ListView list = PendingListView();
       const uint32_t extended = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP;
       list.SetExtendedStyle(extended, extended);
       for (int c = 0; c < kPendingColumnCount; ++c) {

@@ -21,6 +21,7 @@
 #include "workstation/derivatives/reference_price.h"
 #include "workstation/market/scrip_master_state.h"
 #include "workstation/orders/book/order_table.h"
+#include "workstation/orders/book/scrip_master_record_at.h"
 #include "workstation/orders/entry/order_entry_state.h"
 #include "workstation/orders/entry/order_submission.h"
 #include "workstation/orders/fields/derivative_selection.h"
@@ -37,7 +38,7 @@ namespace {
 constexpr double kRateBound = 21'400'000.0;
 constexpr int kDprOff = 44;
 
-OrderValidationState g_state;
+OrderValidationState g_validationState;
 
 Hwnd Window() { return OrderEntryWindow().window; }
 
@@ -60,12 +61,6 @@ void TrimInPlace(std::string& text) {
 
 bool OnlyOf(std::string_view text, std::string_view allowed) {
   return text.find_first_not_of(allowed) == std::string_view::npos;
-}
-
-const ScripMasterRecord* Scrip(int32_t index) {
-  const auto& master = ScripMaster().scripMaster;
-  if (index < 0 || static_cast<size_t>(index) >= master.size()) return nullptr;
-  return &master[static_cast<size_t>(index)];
 }
 
 bool IsDerivativeSegment(char segment) { return segment == 'C' || segment == 'P' || segment == 'F'; }
@@ -209,8 +204,8 @@ bool ReadBand(const char* key, std::string& band, const std::string& path) {
 
 }  // namespace
 
-OrderValidationState& OrderValidation() { return g_state; }
-void ResetOrderValidation() { g_state = OrderValidationState{}; }
+OrderValidationState& OrderValidation() { return g_validationState; }
+void ResetOrderValidation() { g_validationState = OrderValidationState{}; }
 
 PriceReasonabilitySettings ReadPriceReasonabilitySettings() {
   PriceReasonabilitySettings s;
@@ -255,7 +250,7 @@ int CheckPriceReasonability(double rate, int32_t scripIndex) {
   const PriceReasonabilitySettings settings =
       v.fixedSettings ? *v.fixedSettings : ReadPriceReasonabilitySettings();
   if (settings.onFlag == kDprOff) return 1;
-  const ScripMasterRecord* scrip = Scrip(scripIndex);
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(scripIndex);
   const char segment = scrip ? scrip->Segment : 'E';
   const double scale = segment == 'X' ? 10000.0 : 100.0;
   const int32_t base = GetReferencePriceByIndex(scripIndex);
@@ -287,7 +282,7 @@ int ValidateOrderEntry(int32_t scripIndex, int origin) {
   OrderEntryFieldsState& f = OrderEntryFields();
   const OrderEntryReadTexts& t = w.texts;
   const Hwnd window = w.window;
-  const ScripMasterRecord* scrip = Scrip(scripIndex);
+  const ScripMasterRecord* scrip = ScripMasterRecordAt(scripIndex);
   const char segment = scrip ? scrip->Segment : 'E';
   const auto& logon = Logon().segmentLogonFlags;
 
@@ -332,7 +327,7 @@ int ValidateOrderEntry(int32_t scripIndex, int origin) {
   }
   // 7: the derivative selection.
   if (f.SegmentRow == kSegmentDerivative) {
-    const ScripMasterRecord* chosen = Scrip(static_cast<int32_t>(nameCombo.ItemData(nameRow)));
+    const ScripMasterRecord* chosen = ScripMasterRecordAt(static_cast<int32_t>(nameCombo.ItemData(nameRow)));
     if (!chosen || !DerivativeSelectionAgrees(*chosen, f.currentPair.nameCombo)) {
       Status(f.DervInstrumentRow <= 1 ? "Future Scrip Id and Underlying Selection not correct"
                                    : "CallPut scrip Id and Underlying Selection not correct");

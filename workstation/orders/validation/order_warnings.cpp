@@ -21,7 +21,7 @@ using namespace platform;
 
 namespace {
 
-OrderWarningsState g_state;
+OrderWarningsState g_warningsState;
 
 constexpr const char* kZMessage =
     "Please note that the Scrip is in 'Z' GROUP and Trades would be settled on\n'Trade to Trade' basis\nDo you wish "
@@ -37,7 +37,7 @@ intptr_t RunModal(GroupWarningBlock& block, Hwnd parent) {
   return DialogBoxParam(GroupWarningTemplate(), parent, GroupWarningDialogProc, reinterpret_cast<LParam>(&block));
 }
 
-bool& SilencedFlag(int32_t kind) { return kind == kGroupWarningT ? g_state.silencedT : g_state.silencedZ; }
+bool& SilencedFlag(int32_t kind) { return kind == kGroupWarningT ? g_warningsState.silencedT : g_warningsState.silencedZ; }
 
 void LogSilenced(int32_t kind) {
   std::FILE* log = Session().kdpLogFile;
@@ -52,7 +52,7 @@ void LogSilenced(int32_t kind) {
 
 void Ask(GroupWarningBlock& block, Hwnd parent) {
   if (SilencedFlag(block.kind)) return;
-  if (g_state.runDialog) g_state.runDialog(block, parent);
+  if (g_warningsState.runDialog) g_warningsState.runDialog(block, parent);
   else RunModal(block, parent);
 }
 
@@ -78,9 +78,9 @@ const DialogTemplate& GroupWarningTemplate() {
   return kTemplate;
 }
 
-OrderWarningsState& OrderWarnings() { return g_state; }
+OrderWarningsState& OrderWarnings() { return g_warningsState; }
 void ResetOrderWarnings() {
-  g_state = OrderWarningsState{};
+  g_warningsState = OrderWarningsState{};
   g_block = nullptr;
 }
 
@@ -100,8 +100,8 @@ int ShowGroupSettlementWarning(std::string& groupText, Hwnd parent) {
   } else {
     return 1;
   }
-  if (g_state.refused) {
-    g_state.refused = false;
+  if (g_warningsState.refused) {
+    g_warningsState.refused = false;
     return 0;
   }
   return 1;
@@ -127,7 +127,7 @@ intptr_t GroupWarningDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LP
       if (id == kGroupWarningNo) {
         SaveWindowPosition(kGroupWarningPosition, dialog);
         EndDialog(dialog, kGroupWarningNo);
-        g_state.refused = true;
+        g_warningsState.refused = true;
         if (checked) {
           SilencedFlag(kind) = true;
           LogSilenced(kind);

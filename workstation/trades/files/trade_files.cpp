@@ -14,7 +14,7 @@
 
 namespace {
 
-std::unique_ptr<TradeFilesState>& StatePointer() {
+std::unique_ptr<TradeFilesState>& TradeFilesPointer() {
   static std::unique_ptr<TradeFilesState> state = std::make_unique<TradeFilesState>();
   return state;
 }
@@ -22,7 +22,7 @@ std::unique_ptr<TradeFilesState>& StatePointer() {
 void Log(std::string_view line) { TradeFiles().context.log(line); }
 
 // An empty file where the pair is to be, its folder made first.
-bool CreateEmpty(const std::filesystem::path& path) {
+bool CreateEmptyInFolder(const std::filesystem::path& path) {
   std::error_code ignored;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ignored);
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -47,8 +47,8 @@ void Append(std::string& out, const void* bytes, size_t n) { out.append(static_c
 
 }  // namespace
 
-TradeFilesState& TradeFiles() { return *StatePointer(); }
-void ResetTradeFiles() { StatePointer() = std::make_unique<TradeFilesState>(); }
+TradeFilesState& TradeFiles() { return *TradeFilesPointer(); }
+void ResetTradeFiles() { TradeFilesPointer() = std::make_unique<TradeFilesState>(); }
 
 bool TradeFilesOpen() { return TradeFiles().open; }
 
@@ -63,11 +63,11 @@ int OpenTradeFiles() {
   s.open = false;
   s.normalPath = s.context.normalFile();
   s.oddLotPath = s.context.oddLotFile();
-  if (!CreateEmpty(s.normalPath)) {
+  if (!CreateEmptyInFolder(s.normalPath)) {
     s.context.showBox(kTradesFileOpenError, "ERROR", platform::MB_OK | platform::MB_ICONSTOP);
     return 1;
   }
-  if (!CreateEmpty(s.oddLotPath)) {
+  if (!CreateEmptyInFolder(s.oddLotPath)) {
     s.context.showBox(kOddLotFileOpenError, "ERROR", platform::MB_OK | platform::MB_ICONSTOP);
     return 1;
   }

@@ -13,13 +13,13 @@
 
 namespace {
 
-std::unique_ptr<TradeSlipState>& StatePointer() {
+std::unique_ptr<TradeSlipState>& TradeSlipsPointer() {
   static std::unique_ptr<TradeSlipState> state = std::make_unique<TradeSlipState>();
   return state;
 }
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
+std::string FormatSlipText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatSlipText(const char* format, ...) {
   char text[512];
   va_list args;
   va_start(args, format);
@@ -32,8 +32,8 @@ const std::string kSpaces44(44, ' ');
 
 }  // namespace
 
-TradeSlipState& TradeSlips() { return *StatePointer(); }
-void ResetTradeSlips() { StatePointer() = std::make_unique<TradeSlipState>(); }
+TradeSlipState& TradeSlips() { return *TradeSlipsPointer(); }
+void ResetTradeSlips() { TradeSlipsPointer() = std::make_unique<TradeSlipState>(); }
 
 platform::PrinterDc* OpenSlipPrinter() {
   TradeSlipState& s = TradeSlips();
@@ -51,9 +51,9 @@ void CloseSlipPrinter() { TradeSlips().printer.reset(); }
 
 std::string SlipTradeLineText(const TradeRecord& t, const ScripMasterRecord* scrip, bool newFormat, int32_t traderId) {
   if (!scrip || (t.Side != 'B' && t.Side != 'S')) return {};
-  const std::string tradeTime = Format("%02d:%02d:%02d", t.TradeTime[0], t.TradeTime[1], t.TradeTime[2]);
+  const std::string tradeTime = FormatSlipText("%02d:%02d:%02d", t.TradeTime[0], t.TradeTime[1], t.TradeTime[2]);
   const int64_t orderId = t.Kind == 'O' ? (t.OrderId / 1000000000) * 1000 + traderId : t.OrderId;
-  const std::string orderIdText = Format("%" PRId64 "%c", orderId, t.Kind);
+  const std::string orderIdText = FormatSlipText("%" PRId64 "%c", orderId, t.Kind);
   const std::string_view orderTimeText = TradeText(t.OrderTime);
   const std::string orderTime(orderTimeText.size() > 11 ? orderTimeText.substr(11, 8) : std::string_view());
   const bool currency = scrip->Segment == 'X';
@@ -68,15 +68,15 @@ std::string SlipTradeLineText(const TradeRecord& t, const ScripMasterRecord* scr
                                          : "%c  %26s %7ld %9ld   %8.2f %11s %20s %5ld  %8s %8s";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    return Format(format, t.Side, text.c_str(), code, qty, rate, client, orderIdText.c_str(), number,
+    return FormatSlipText(format, t.Side, text.c_str(), code, qty, rate, client, orderIdText.c_str(), number,
                   tradeTime.c_str(), orderTime.c_str());
 #pragma GCC diagnostic pop
   }
   if (t.Side == 'B')
-    return Format("%-8s %6ld % 6.2f %11s %12s %14s %5ld %44s %8ld %10s %8s", "", qty, rate, client,
+    return FormatSlipText("%-8s %6ld % 6.2f %11s %12s %14s %5ld %44s %8ld %10s %8s", "", qty, rate, client,
                   orderIdText.c_str(), scripId.c_str(), code, kSpaces44.c_str(), number, tradeTime.c_str(),
                   orderTime.c_str());
-  return Format("%52s %4s %-8ld %-8s %-5ld % 6.2f %11s %12s %8ld %8s %8s", kSpaces44.c_str(), scripId.c_str(), code,
+  return FormatSlipText("%52s %4s %-8ld %-8s %-5ld % 6.2f %11s %12s %8ld %8s %8s", kSpaces44.c_str(), scripId.c_str(), code,
                 "", qty, rate, client, orderIdText.c_str(), number, tradeTime.c_str(), orderTime.c_str());
 }
 
@@ -104,16 +104,16 @@ void PrintTradeSlip(platform::PrinterDc* dc) {
   const platform::PrinterTextMetrics m = dc->TextMetrics();
   const int32_t L = m.height + m.externalLeading;
   dc->DrawText(0, 0, L, std::string(56, ' ') + " " + "KUDRIN Stock Exchange Ltd.");
-  const std::string date = Format("Date : %02d/%02d/%04d", t->TradeDate[2], t->TradeDate[1], t->TradeDate[0] + 1900);
+  const std::string date = FormatSlipText("Date : %02d/%02d/%04d", t->TradeDate[2], t->TradeDate[1], t->TradeDate[0] + 1900);
   dc->DrawText(0, L, 4 * L,
-               Format("Slip No. : %ld                UserId : %ld/%ld     %85s\n\n", long(index + 1),
+               FormatSlipText("Slip No. : %ld                UserId : %ld/%ld     %85s\n\n", long(index + 1),
                       long(c.memberId()), long(c.traderId()), date.c_str()));
-  if (!newFormat) dc->DrawText(0, 4 * L, 6 * L, Format("%41s %68s\n\n", "Bought From", "Sold To"));
+  if (!newFormat) dc->DrawText(0, 4 * L, 6 * L, FormatSlipText("%41s %68s\n\n", "Bought From", "Sold To"));
   const std::string headings =
-      newFormat ? Format("%3s %25s %6s %8s %10s %11s %20s %8s %10s %8s\n\n\n", "B/S",
+      newFormat ? FormatSlipText("%3s %25s %6s %8s %10s %11s %20s %8s %10s %8s\n\n\n", "B/S",
                          (std::string("ScripId") + std::string(14, ' ')).c_str(), "ScripCode", "Qty.", "Rate",
                          "ClientId", "OrdId", "TrdId", "TrdTime", "OrdTime")
-                : Format("%9s %6s %7s %11s %11s %11s %8s %9s %6s %7s %11s %11s %6s %8s %8s\n\n\n", "", "Qty.",
+                : FormatSlipText("%9s %6s %7s %11s %11s %11s %8s %9s %6s %7s %11s %11s %6s %8s %8s\n\n\n", "", "Qty.",
                          "Rate", "ClientId", "TxId", "ScripId", "ScripCode", "", "Qty.", "Rate", "ClientId", "TxId",
                          "TrdId", "TrdTime", "OrdTime");
   dc->DrawText(0, 6 * L, 7 * L, headings);

@@ -12,6 +12,7 @@
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/trades/book/trade_book.h"
+#include "workstation/trades/book/trade_guard_boxes.h"
 #include "workstation/trades/book/trades_state.h"
 #include "workstation/trades/pipeline/trade_booking.h"
 #include "workstation/trades/pipeline/traded_net_value.h"
@@ -24,8 +25,6 @@ std::string TimeStamp(const TradeRecord& t) {
                 t.TradeDate[2], t.TradeTime[0], t.TradeTime[1], t.TradeTime[2]);
   return text;
 }
-
-void MainBox(const platform::GuardFailure& f) { TradesBox(f.text, f.caption, 0, HostLink().mainWindow); }
 
 }  // namespace
 
@@ -68,7 +67,7 @@ int32_t ApplyTradeDownloadPage(const protocol::TradeConfirmMessage& page) {
 
 void HandleTradeDownloadPage(std::span<const std::byte> message) {
   const std::optional<protocol::TradeConfirmMessage> page = protocol::ReadTradeConfirmMessage(message);
-  platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex", MainBox);
+  platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex", TradesMainWindowGuardBox);
   if (!page) {
     ++TradeIntake().pagesRefused;
     TradesLog("trade download page refused: its entry count does not fit the page");

@@ -15,6 +15,7 @@
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/trades/book/net_positions.h"
 #include "workstation/trades/book/trade_book.h"
+#include "workstation/trades/book/trade_guard_boxes.h"
 #include "workstation/trades/book/trade_ticker.h"
 #include "workstation/trades/book/unprocessed_trades.h"
 #include "workstation/trades/pipeline/trade_booking.h"
@@ -22,9 +23,6 @@
 #include "workstation/trades/pipeline/traded_net_value.h"
 
 namespace {
-
-void PlainBox(const platform::GuardFailure& f) { TradesBox(f.text, f.caption); }
-void MainBox(const platform::GuardFailure& f) { TradesBox(f.text, f.caption, 0, HostLink().mainWindow); }
 
 // The trades window's own texts for the two PUQ semaphores (boxes owned by the main window).
 constexpr std::string_view kHeadReleaseText = "g_PaintUMSHeadSem UMS Header Semaphore Release error";
@@ -122,7 +120,7 @@ void PaintConfirmedTrades(const ipc::PaintQueueEntry& record) {
   const auto message = protocol::ReadTradeConfirmMessage(std::as_bytes(std::span(record.message)));
   if (!message) return;
   TradesState& s = Trades();
-  platform::MutexGuard guard(HostLink().g_hExpandTradeBook, "g_hExpandTradeBook", MainBox);
+  platform::MutexGuard guard(HostLink().g_hExpandTradeBook, "g_hExpandTradeBook", TradesMainWindowGuardBox);
   ++TradePipeline().recordsPainted;
   for (int32_t i = 0; i < EntryCount(*message); ++i) {
     const ipc::PaintTradeRow& row = record.rows[i];
@@ -224,7 +222,7 @@ void BookRetriedTrades(const protocol::TradeConfirmMessage& m, const int32_t (&o
     }
     FillTradeFromEntry(*t, e, *scrip);
     {
-      platform::MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex", MainBox);
+      platform::MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex", TradesMainWindowGuardBox);
       if (guard && t->Kind != 'O' && t->Kind != 'I') UpdateNetPositionEntry(scripIndex);
     }
     AddTradeToOpenPositionWindows(*t);
@@ -239,7 +237,7 @@ void BookRetriedTrades(const protocol::TradeConfirmMessage& m, const int32_t (&o
 
 void HandleRetriedTrade(const protocol::TradeConfirmMessage& parked, platform::WParam wParam) {
   const protocol::TradeConfirmMessage copy = parked;
-  platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex", PlainBox);
+  platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex", TradesGuardBox);
   if (!guard) return;
   if (wParam == 0) ForwardReplyToMessageScreen(1166, &copy, int(sizeof copy));
   int32_t orders[10];

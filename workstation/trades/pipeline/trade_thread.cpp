@@ -13,14 +13,12 @@
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/hostlink/request_path.h"
 #include "workstation/trades/book/trade_book.h"
+#include "workstation/trades/book/trade_guard_boxes.h"
 #include "workstation/trades/book/unprocessed_trades.h"
 #include "workstation/trades/pipeline/trade_booking.h"
 #include "workstation/trades/pipeline/trade_pipeline_hooks.h"
 
 namespace {
-
-void MainBox(const platform::GuardFailure& f) { TradesBox(f.text, f.caption, 0, HostLink().mainWindow); }
-void PlainBox(const platform::GuardFailure& f) { TradesBox(f.text, f.caption); }
 
 const platform::GuardTexts kPuqTexts{"PUQ", "Paint UMS Semaphore (PUQ) Wait Error !!",
                                      "Paint UMS Semaphore (PUQ) Release error"};
@@ -54,13 +52,13 @@ void WakePaintReceiver() {
 // Into the PUQ slot at the write position when it is free; false when full (or no PUQ).
 bool TryPutIntoPuq(const ipc::PaintQueueEntry& record) {
   HostLinkState& link = HostLink();
-  platform::SemaphoreGuard guard(link.g_PaintUMSSem, kPuqTexts, PlainBox);
+  platform::SemaphoreGuard guard(link.g_PaintUMSSem, kPuqTexts, TradesGuardBox);
   if (!guard || link.puq.empty()) return false;
   ipc::PaintQueueEntry& slot = link.puq[link.puqWrite % link.puq.size()];
   if (slot.full == ipc::kEntryFull) return false;
   slot = record;
   slot.full = ipc::kEntryFull;
-  platform::SemaphoreGuard header(link.g_PaintUMSHeadSem, kPuqHeaderTexts, PlainBox);
+  platform::SemaphoreGuard header(link.g_PaintUMSHeadSem, kPuqHeaderTexts, TradesGuardBox);
   link.puqWrite = ipc::NextPosition(link.puqWrite, uint32_t(link.puq.size()));
   return true;
 }
@@ -70,7 +68,7 @@ platform::Duration PuqFullStep() { return platform::ConfiguredWait("PUQ_FULL", p
 }  // namespace
 
 int32_t FindOrderIndexLocked(int32_t scripCode, int64_t orderId) {
-  platform::MutexGuard guard(HostLink().g_hGetOrderIndex, "g_hGetOrderIndex", MainBox);
+  platform::MutexGuard guard(HostLink().g_hGetOrderIndex, "g_hGetOrderIndex", TradesMainWindowGuardBox);
   if (!guard) return -1;
   return FindOrderIndex(scripCode, orderId);
 }
@@ -211,7 +209,7 @@ void ProcessQueuedTrade(const ipc::UmsQueueEntry& entry) {
   for (ipc::PaintTradeRow& row : staging.rows) row = ipc::kInitialPaintTradeRow;
   int queue = 0;
   {
-    platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex", PlainBox);
+    platform::MutexGuard guard(HostLink().g_TradePocessingMutex, "g_TradePocessingMutex", TradesGuardBox);
     if (!guard) {
       if (message->count > 0) TradesLog(Lost(message->entries[0], "MutexToTradePrcs could not be had"));
       ++Trades().lostConfirmations;
@@ -231,7 +229,7 @@ int ReadTradeUmsEntry(uint8_t* message) {
   HostLinkState& s = HostLink();
   platform::SemaphoreGuard guard(s.tuqSemaphore, {"TUQ", "Trade Semaphore (TUQ) Wait Error !!",
                                                   "Trade Semaphore (TUQ) Release error"},
-                                 PlainBox);
+                                 TradesGuardBox);
   if (!guard || s.tuq.empty()) return 0;
   if (s.tuqRead >= s.tuq.size()) s.tuqRead = 0;
   ipc::UmsQueueEntry& entry = s.tuq[s.tuqRead];
@@ -240,7 +238,7 @@ int ReadTradeUmsEntry(uint8_t* message) {
   std::memset(&entry, 0, sizeof entry);
   platform::SemaphoreGuard header(s.tuqHeaderSemaphore, {"TUQ", "Trade UMS Header (TUQ) Semaphore Wait error",
                                                          "Trade UMS Header (TUQ) Semaphore Release error"},
-                                  PlainBox);
+                                  TradesGuardBox);
   s.tuqRead = ipc::NextPosition(s.tuqRead, uint32_t(s.tuq.size()));
   return 1;
 }

@@ -36,7 +36,7 @@ namespace {
 constexpr int kPipeFileKind = 9;
 constexpr int kCsvFileKind = 30;
 
-ListView List(Hwnd dialog) { return ListView(GetDlgItem(dialog, kClientDetailsList)); }
+ListView DetailsList(Hwnd dialog) { return ListView(GetDlgItem(dialog, kClientDetailsList)); }
 
 ScripWiseNetPosRecord RowCopy(int32_t row) {
   MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex");
@@ -81,18 +81,18 @@ void ShowTotals(Hwnd dialog) {
 }
 
 void AddMissingItems(Hwnd dialog) {
-  const ListView list = List(dialog);
+  const ListView list = DetailsList(dialog);
   const auto& store = ClientPositions().scripWise;
   for (int32_t r = 0; r < store.Count(); ++r)
     if (list.FindItemByData(LParam(r)) < 0 && ShownType(*store.At(r))) list.InsertCallbackItem(list.ItemCount(), LParam(r));
   list.SortItems(CompareItems, 0);
 }
 
-void OnRowChanged(Hwnd dialog, int32_t row) {
+void OnDetailsRowChanged(Hwnd dialog, int32_t row) {
   const ScripWiseNetPosRecord r = RowCopy(row);
   if (ShownType(r)) {
     AddMissingItems(dialog);
-    const ListView list = List(dialog);
+    const ListView list = DetailsList(dialog);
     const int item = list.FindItemByData(LParam(row));
     const Rect rect = item >= 0 ? list.ItemRect(item) : Rect{};
     if (item < 0 || !InvalidateRect(list.Handle(), &rect, true)) list.RedrawItems(0, list.ItemCount() - 1);
@@ -132,7 +132,7 @@ LResult HandleNotify(Hwnd dialog, const NmHdr& header, LParam lParam) {
 
 void SetUp(Hwnd dialog) {
   ClientPositionWindowState& owner = ClientPositionWindow();
-  const ListView list = List(dialog);
+  const ListView list = DetailsList(dialog);
   const uint32_t extended = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP;
   list.SetExtendedStyle(extended, extended);
   for (int c = 0; c < kClientDetailsColumnCount; ++c)
@@ -182,7 +182,7 @@ void SetUp(Hwnd dialog) {
 template <class Text>
 void SaveRows(Hwnd dialog, int fileKind, std::string_view openFailure, Text makeText) {
   ClientPositionWindowServices& v = ClientPositionWindow().services;
-  const int count = List(dialog).ItemCount();
+  const int count = DetailsList(dialog).ItemCount();
   if (count < 0) {
     v.showBox(0, "Unable to read from list box\n Can not Save NetPosition !!", "MESSAGE", MB_OK);
     return;
@@ -255,7 +255,7 @@ Hwnd CreateClientPositionDetailsWindow(Hwnd owner) {
 }
 
 void RefillClientDetailsList(Hwnd dialog) {
-  List(dialog).DeleteAllItems();
+  DetailsList(dialog).DeleteAllItems();
   AddMissingItems(dialog);
 }
 
@@ -265,7 +265,7 @@ void FillClientPositionDetails(Hwnd dialog) {
   if (!IsAdministratorLogon()) title += " - " + std::string(ClientTypeNameOf(selected.clientType));
   SetWindowText(dialog, title);
   RefillClientDetailsList(dialog);
-  const ListView list = List(dialog);
+  const ListView list = DetailsList(dialog);
   ShowWindow(dialog, SW_SHOW);
   BringWindowToTop(dialog);
   SetFocus(list.Handle());
@@ -291,7 +291,7 @@ void OpenClientDetails(Hwnd clientWiseWindow) {
 
 void SquareOffSelectedRow(Hwnd dialog) {
   SetDlgItemText(dialog, kDetailsStatusLine, "");
-  const ListView list = List(dialog);
+  const ListView list = DetailsList(dialog);
   if (list.SelectedCount() != 1) {
     SetDlgItemText(dialog, kDetailsStatusLine, kSelectSingleRowText);
     return;
@@ -384,7 +384,7 @@ intptr_t ClientDetailsProc(Hwnd dialog, uint32_t message, WParam wParam, LParam 
       }
       return 0;
     case ipc::AM_CPDETAILS_ROW:
-      OnRowChanged(dialog, int32_t(lParam));
+      OnDetailsRowChanged(dialog, int32_t(lParam));
       return 1;
     case ipc::AM_CPDETAILS_REFRESH:
       AddMissingItems(dialog);

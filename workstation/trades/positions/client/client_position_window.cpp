@@ -32,10 +32,10 @@ using namespace platform;
 
 namespace {
 
-constexpr int kCsvFileKind = 30;
+constexpr int kClientPositionCsvKind = 30;
 constexpr int kUserFolderMode = 2;
 
-std::unique_ptr<ClientPositionWindowState> MakeState() {
+std::unique_ptr<ClientPositionWindowState> MakeClientPositionWindowState() {
   auto s = std::make_unique<ClientPositionWindowState>();
   ClientPositionWindowServices& v = s->services;
   v.showBox = [](Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
@@ -62,17 +62,17 @@ std::unique_ptr<ClientPositionWindowState> MakeState() {
   return s;
 }
 
-std::unique_ptr<ClientPositionWindowState>& StatePointer() {
-  static std::unique_ptr<ClientPositionWindowState> state = MakeState();
+std::unique_ptr<ClientPositionWindowState>& ClientPositionWindowPointer() {
+  static std::unique_ptr<ClientPositionWindowState> state = MakeClientPositionWindowState();
   return state;
 }
 
 ListView List() { return ListView(ClientPositionWindow().list); }
 
-int CompareItems(LParam a, LParam b, LParam) { return CompareClientPositionItems(int32_t(a), int32_t(b)); }
+int CompareClientPositionRows(LParam a, LParam b, LParam) { return CompareClientPositionItems(int32_t(a), int32_t(b)); }
 
 void SortList() {
-  if (ClientPositionWindow().list) List().SortItems(CompareItems, 0);
+  if (ClientPositionWindow().list) List().SortItems(CompareClientPositionRows, 0);
 }
 
 void MutexBox(const GuardFailure& f) {
@@ -85,7 +85,7 @@ bool EmptyRow(const ClientWiseNetPosRecord& r) {
 }
 
 // A copy of a row taken under the mutex, so a cell never reads a half-written figure.
-ClientWiseNetPosRecord RowCopy(int32_t row) {
+ClientWiseNetPosRecord ClientPositionRowCopy(int32_t row) {
   MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex");
   const ClientWiseNetPosRecord* r = ClientPositions().clientWise.At(row);
   return r && row < ClientPositions().clientWise.Count() ? *r : FreeClientWiseRecord();
@@ -119,13 +119,13 @@ void OnRowChanged(int32_t row) {
   SortList();
 }
 
-LResult HandleNotify(Hwnd dialog, const NmHdr& header, LParam lParam) {
+LResult HandleClientPositionNotify(Hwnd dialog, const NmHdr& header, LParam lParam) {
   if (int(header.idFrom) != kClientWiseList) return 0;
   if (header.code == LVN_GETDISPINFO) {
     auto* info = reinterpret_cast<NmLvDispInfo*>(lParam);
     if (!WantsItemText(info->item)) return 0;
     const std::string text =
-        ClientWiseCellText(RowCopy(int32_t(info->item.lParam)), info->item.iSubItem, IsAdministratorLogon());
+        ClientWiseCellText(ClientPositionRowCopy(int32_t(info->item.lParam)), info->item.iSubItem, IsAdministratorLogon());
     SetCallbackText(info->item, text);
     return 0;
   }
@@ -160,7 +160,7 @@ void EscapeToNextWindow(Hwnd dialog) {
 
 namespace {
 
-void SetUp(Hwnd dialog) {
+void SetUpClientPositionWindow(Hwnd dialog) {
   ClientPositionWindowState& s = ClientPositionWindow();
   s.window = dialog;
   s.list = GetDlgItem(dialog, kClientWiseList);
@@ -229,8 +229,8 @@ const DialogTemplate CPOSITION{
         dlg::LText("Net P/L :", 9287, {229, 6, 29, 8}),
         dlg::EditText(kGrandNetField, {265, 5, 44, 13}, ES_READONLY | ES_RIGHT)}};
 
-ClientPositionWindowState& ClientPositionWindow() { return *StatePointer(); }
-void ResetClientPositionWindow() { StatePointer() = MakeState(); }
+ClientPositionWindowState& ClientPositionWindow() { return *ClientPositionWindowPointer(); }
+void ResetClientPositionWindow() { ClientPositionWindowPointer() = MakeClientPositionWindowState(); }
 
 Hwnd CreateClientPositionWindow(Hwnd mainWindow) {
   const Hwnd window = CreateDialog(CPOSITION, mainWindow, ClientPositionProc);
@@ -301,11 +301,11 @@ void SaveClientPositionCsv() {
     s.services.showBox(0, "No Client Present", "MESSAGE", MB_OK);
     return;
   }
-  const std::string path = s.services.chooseSaveFile(s.window, kCsvFileKind);
+  const std::string path = s.services.chooseSaveFile(s.window, kClientPositionCsvKind);
   if (path.empty()) return;
   const HCursor arrow = SetCursor(LoadCursor(0, IDC_WAIT));
   std::vector<ClientWiseNetPosRecord> rows;
-  for (int i = 0; i < count; ++i) rows.push_back(RowCopy(int32_t(List().ItemData(i))));
+  for (int i = 0; i < count; ++i) rows.push_back(ClientPositionRowCopy(int32_t(List().ItemData(i))));
   std::vector<const ClientWiseNetPosRecord*> pointers;
   for (const auto& r : rows) pointers.push_back(&r);
   const std::string text = ClientWiseCsvText(pointers, IsAdministratorLogon());
@@ -336,11 +336,11 @@ bool SaveClientPositionFile() {
 intptr_t ClientPositionProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {
     case WM_INITDIALOG:
-      SetUp(dialog);
+      SetUpClientPositionWindow(dialog);
       return 1;
     case WM_NOTIFY:
       if (lParam) {
-        SetWindowLongPtr(dialog, DWLP_MSGRESULT, HandleNotify(dialog, *reinterpret_cast<const NmHdr*>(lParam), lParam));
+        SetWindowLongPtr(dialog, DWLP_MSGRESULT, HandleClientPositionNotify(dialog, *reinterpret_cast<const NmHdr*>(lParam), lParam));
         return 1;
       }
       return 0;

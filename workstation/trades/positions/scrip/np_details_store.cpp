@@ -54,7 +54,7 @@ bool SameGroup(const ClientTradeRecord& a, const ClientTradeRecord& b, bool admi
   return admin || ClientTypeNameOf(a.ClientType) == ClientTypeNameOf(b.ClientType);
 }
 
-int CompareRows(const ClientTradeRecord& a, const ClientTradeRecord& b, bool admin) {
+int CompareTradeRows(const ClientTradeRecord& a, const ClientTradeRecord& b, bool admin) {
   const int byClient = CompareLocaleText(TradeText(a.ClientId), TradeText(b.ClientId));
   if (byClient != 0 || admin) return byClient;
   return CompareLocaleText(GetClientTypeName(int16_t(a.ClientType)), GetClientTypeName(int16_t(b.ClientType)));
@@ -112,7 +112,7 @@ void BuildNpClientTradeRows(NpDetailsStore& s, bool admin) {
     if (t && TakenByBuild(*t, s.scrip, admin)) taken.push_back(CopyTradeToClientRow(*t));
   }
   std::sort(taken.begin(), taken.end(),
-            [admin](const ClientTradeRecord& a, const ClientTradeRecord& b) { return CompareRows(a, b, admin) < 0; });
+            [admin](const ClientTradeRecord& a, const ClientTradeRecord& b) { return CompareTradeRows(a, b, admin) < 0; });
   for (const ClientTradeRecord& row : taken) {
     if (s.tradeCount > s.lastTrade && !ExpandNpClientTradeData(s)) break;
     *s.trades.At(s.tradeCount++) = row;

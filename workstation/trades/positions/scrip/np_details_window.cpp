@@ -24,6 +24,7 @@
 #include "workstation/shell/ui/save_file_chooser.h"
 #include "workstation/shell/ui/window_positions.h"
 #include "workstation/trades/book/trade_book.h"
+#include "workstation/trades/book/trade_guard_boxes.h"
 #include "workstation/trades/positions/client/client_details_window.h"
 #include "workstation/trades/positions/client/client_position_stores.h"
 #include "workstation/trades/positions/scrip/np_details_store.h"
@@ -61,8 +62,6 @@ std::unique_ptr<NpDetailsWindowState>& StatePointer() {
 ListView List() { return ListView(NpDetailsWindow().list); }
 
 void Status(Hwnd dialog, std::string_view text) { SetDlgItemText(dialog, kNpDetailsStatusLine, text); }
-
-void MutexBox(const GuardFailure& f) { TradesBox(f.text, f.caption, 0, HostLink().mainWindow); }
 
 int CompareItems(LParam a, LParam b, LParam) {
   const NpDetailsNetPosRecord* ra = NpDetailsRow(int32_t(a));
@@ -133,7 +132,7 @@ bool Initialise(Hwnd dialog) {
   Status(dialog, "");
   SetUpSystemMenu(dialog);
   {
-    MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex", MutexBox);
+    MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex", TradesMainWindowGuardBox);
     BuildNpDetails();
   }
   RestoreWindowPosition(kNpDetailsName, dialog);
@@ -215,7 +214,7 @@ void RefreshNpDetailsAfterTradeChange(int32_t tradeIndex) {
   const bool shown = scrip.Dma() ? t->DmaMarker == 1
                                  : TrimmedText(TradeText(t->ScripId)) == TrimmedText(scrip.scripId);
   if (!shown) return;
-  MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex", MutexBox);
+  MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex", TradesMainWindowGuardBox);
   BuildNpDetails();
   List().DeleteAllItems();
   ListMissingRows();
@@ -342,7 +341,7 @@ intptr_t NpDetailsDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
     case WM_DESTROY:
       SaveWindowPosition(kNpDetailsName, dialog);
       if (s.window == dialog) {
-        MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex", MutexBox);
+        MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex", TradesMainWindowGuardBox);
         FreeNpDetails();
         s.window = 0;
         s.list = 0;

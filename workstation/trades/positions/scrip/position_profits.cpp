@@ -5,7 +5,7 @@ namespace {
 double Rupees(int32_t rate, const ScripValuation& scrip) { return scrip.currency ? rate / 10000.0 : rate / 100.0; }
 
 // q x multiplier for a currency scrip, q otherwise, in 64 bits.
-double Units(int64_t quantity, const ScripValuation& scrip) {
+double ValuationUnits(int64_t quantity, const ScripValuation& scrip) {
   return double(scrip.currency ? quantity * int64_t(scrip.multiplier) : quantity);
 }
 
@@ -27,14 +27,14 @@ int AddSide(PositionFigures& row, char side, int32_t quantity, int32_t rate, con
 }  // namespace
 
 double TradeValue(int32_t quantity, int32_t rate, const ScripValuation& scrip) {
-  return Units(quantity, scrip) * Rupees(rate, scrip);
+  return ValuationUnits(quantity, scrip) * Rupees(rate, scrip);
 }
 
 int AddTradeToDetailsFigures(PositionFigures& row, char side, int32_t quantity, int32_t rate,
                              const ScripValuation& scrip) {
   const int result = AddSide(row, side, quantity, rate, scrip);
-  const double buyAverage = row.buyQty > 0 ? row.buyValue / Units(row.buyQty, scrip) : 0;
-  const double sellAverage = row.sellQty > 0 ? row.sellValue / Units(row.sellQty, scrip) : 0;
+  const double buyAverage = row.buyQty > 0 ? row.buyValue / ValuationUnits(row.buyQty, scrip) : 0;
+  const double sellAverage = row.sellQty > 0 ? row.sellValue / ValuationUnits(row.sellQty, scrip) : 0;
   const double m = scrip.currency ? scrip.multiplier : 1;
   if (row.buyQty != 0 && row.sellQty != 0) {
     if (row.buyQty == row.sellQty) row.realisedProfit = row.sellValue - row.buyValue;
@@ -46,7 +46,7 @@ int AddTradeToDetailsFigures(PositionFigures& row, char side, int32_t quantity, 
   if (row.buyQty == row.sellQty || scrip.lastTradedPrice == 0) {
     row.unrealisedProfit = 0;
   } else {
-    const double open = Units(int64_t(row.buyQty) - row.sellQty, scrip);
+    const double open = ValuationUnits(int64_t(row.buyQty) - row.sellQty, scrip);
     const double price = Rupees(scrip.lastTradedPrice, scrip);
     row.unrealisedProfit = open * (price - (row.buyQty > row.sellQty ? buyAverage : sellAverage));
   }

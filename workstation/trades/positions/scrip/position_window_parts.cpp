@@ -10,12 +10,9 @@
 #include "platform/window/window.h"
 #include "workstation/orders/orderlog/replacing_file.h"
 #include "workstation/shell/ui/save_file_chooser.h"
+#include "workstation/trades/positions/scrip/np_details_window.h"
 
 using namespace platform;
-
-namespace {
-constexpr int kUserFolderMode = 2;
-}
 
 PositionBox PlatformPositionBox() {
   return [](Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {

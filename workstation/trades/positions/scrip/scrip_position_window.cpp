@@ -24,6 +24,7 @@
 #include "workstation/shell/ui/toolbar.h"
 #include "workstation/shell/ui/window_positions.h"
 #include "workstation/trades/book/net_positions.h"
+#include "workstation/trades/book/trade_guard_boxes.h"
 #include "workstation/trades/positions/client/client_position_stores.h"
 #include "workstation/trades/positions/scrip/np_details_store.h"
 #include "workstation/trades/positions/scrip/np_details_window.h"
@@ -35,7 +36,7 @@ using namespace platform;
 
 namespace {
 
-std::unique_ptr<ScripPositionWindowState> MakeState() {
+std::unique_ptr<ScripPositionWindowState> MakeScripPositionWindowState() {
   auto s = std::make_unique<ScripPositionWindowState>();
   s->showBox = PlatformPositionBox();
   s->chooseSaveFile = [](Hwnd owner) { return ChoosePositionSaveFile(owner, kPositionCsvSaveKind); };
@@ -44,12 +45,12 @@ std::unique_ptr<ScripPositionWindowState> MakeState() {
   return s;
 }
 
-std::unique_ptr<ScripPositionWindowState>& StatePointer() {
-  static std::unique_ptr<ScripPositionWindowState> state = MakeState();
+std::unique_ptr<ScripPositionWindowState>& ScripPositionWindowPointer() {
+  static std::unique_ptr<ScripPositionWindowState> state = MakeScripPositionWindowState();
   return state;
 }
 
-ListView List() { return ListView(ScripPositionWindow().list); }
+ListView ScripPositionList() { return ListView(ScripPositionWindow().list); }
 
 int32_t ScripCount() { return int32_t(ScripMaster().scripMaster.size()); }
 
@@ -76,7 +77,7 @@ void RowChanged(Hwnd dialog, int32_t row) {
   ScripPositionWindowState& s = ScripPositionWindow();
   const NetPositionEntry* entry = NetPositionOf(row);
   if (!s.list || !entry || (row == ScripCount() && !IsAdministratorLogon())) return;
-  const ListView list = List();
+  const ListView list = ScripPositionList();
   const int item = list.FindItemByData(LParam(row));
   if (item >= 0) {
     const NetPositionPreviousValues& before = Trades().previousValues;
@@ -96,14 +97,14 @@ void RowChanged(Hwnd dialog, int32_t row) {
   ShowTotals(dialog);
 }
 
-LResult HandleNotify(Hwnd dialog, const NmHdr& header, LParam lParam) {
+LResult HandleScripPositionNotify(Hwnd dialog, const NmHdr& header, LParam lParam) {
   if (int(header.idFrom) != kScripPositionList) return 0;
   if (header.code == LVN_GETDISPINFO) AnswerCellText(lParam, ScripPositionCellText);
   if (header.code == NM_DBLCLK) OpenNpDetails(dialog);
   return 0;
 }
 
-bool Initialise(Hwnd dialog) {
+bool InitialiseScripPositionWindow(Hwnd dialog) {
   ScripPositionWindowState& s = ScripPositionWindow();
   s.window = dialog;
   s.list = GetDlgItem(dialog, kScripPositionList);
@@ -132,8 +133,6 @@ void ToggleShown(Hwnd dialog) {
   s.enableToolbarButton(kScripPositionButton, true);
 }
 
-void MutexBox(const GuardFailure& f) { TradesBox(f.text, f.caption, 0, HostLink().mainWindow); }
-
 }  // namespace
 
 const DialogTemplate MPOSITION{
@@ -155,8 +154,8 @@ const DialogTemplate MPOSITION{
         dlg::EditText(kTotalGrossField, {254, 10, 70, 14}, ES_READONLY),
         dlg::ListView(kScripPositionList, {4, 26, 392, 131}, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP)}};
 
-ScripPositionWindowState& ScripPositionWindow() { return *StatePointer(); }
-void ResetScripPositionWindow() { StatePointer() = MakeState(); }
+ScripPositionWindowState& ScripPositionWindow() { return *ScripPositionWindowPointer(); }
+void ResetScripPositionWindow() { ScripPositionWindowPointer() = MakeScripPositionWindowState(); }
 
 std::string ScripPositionLabel(int32_t row) {
   if (IsDmaRow(row)) return std::string(kDmaScripId);
@@ -178,12 +177,12 @@ Hwnd CreateScripPositionWindow(Hwnd mainWindow) { return CreateDialog(MPOSITION,
 
 void OpenNpDetails(Hwnd dialog) {
   if (const Hwnd old = NpDetailsWindow().window; old) DestroyWindow(old);
-  const ListView list = List();
+  const ListView list = ScripPositionList();
   const int item = list.NextItem(-1, LVNI_FOCUSED | LVNI_SELECTED);
   if (item < 0) return;
   const int32_t row = int32_t(list.ItemData(item));
   // The trade thread reads the details scrip under the mutex; the details window's creation takes it again.
-  MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex", MutexBox);
+  MutexGuard guard(HostLink().g_hTradeNetPosMutex, "g_hTradeNetPosMutex", TradesMainWindowGuardBox);
   NpDetailsScrip& scrip = NpDetails().scrip;
   if (IsDmaRow(row)) {
     scrip = {std::string(kDmaScripId), std::string(kDmaScripId), row};
@@ -197,7 +196,7 @@ void OpenNpDetails(Hwnd dialog) {
 
 void SaveScripPositionsCsv(Hwnd dialog) {
   ScripPositionWindowState& s = ScripPositionWindow();
-  const int count = s.list ? List().ItemCount() : -1;
+  const int count = s.list ? ScripPositionList().ItemCount() : -1;
   if (count < 0) {
     s.showBox(dialog, "Unable to read from list box\n Can not Save NetPosition !!", "MESSAGE", MB_OK);
     return;
@@ -209,7 +208,7 @@ void SaveScripPositionsCsv(Hwnd dialog) {
   const std::string path = s.chooseSaveFile(dialog);
   if (path.empty()) return;
   std::string bytes = "Scrip Id,Scrip Code,Buy Qty,Buy Average Rate,Sell Qty,Sell Average Rate,Net Qty,Net Value,BEP\n";
-  const ListView list = List();
+  const ListView list = ScripPositionList();
   for (int i = 0; i < count; ++i) {
     const int32_t row = int32_t(list.ItemData(i));
     if (!NetPositionOf(row)) break;
@@ -222,7 +221,7 @@ void SaveScripPositionsCsv(Hwnd dialog) {
 intptr_t ScripPositionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam) {
   ScripPositionWindowState& s = ScripPositionWindow();
   switch (message) {
-    case WM_INITDIALOG: return Initialise(dialog) ? 1 : 0;
+    case WM_INITDIALOG: return InitialiseScripPositionWindow(dialog) ? 1 : 0;
     case WM_CLOSE:
     case ipc::AM_SHOW_TOGGLE:
       ToggleShown(dialog);
@@ -239,14 +238,14 @@ intptr_t ScripPositionDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
         return 1;
       }
       if (LOWORD(wParam) == IDOK) {
-        const ListView list = List();
+        const ListView list = ScripPositionList();
         if (list.NextItem(-1, LVNI_FOCUSED | LVNI_SELECTED) >= 0) OpenNpDetails(dialog);
         return 1;
       }
       return 0;
     case WM_NOTIFY:
       if (lParam) {
-        SetWindowLongPtr(dialog, DWLP_MSGRESULT, HandleNotify(dialog, *reinterpret_cast<const NmHdr*>(lParam), lParam));
+        SetWindowLongPtr(dialog, DWLP_MSGRESULT, HandleScripPositionNotify(dialog, *reinterpret_cast<const NmHdr*>(lParam), lParam));
         return 1;
       }
       return 0;

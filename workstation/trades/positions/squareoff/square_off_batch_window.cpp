@@ -38,7 +38,7 @@ const PositionColumn kColumns[] = {{"Client Type", 70, false}, {"Client", 100, f
 WndProc g_listProc = nullptr;
 WndProc g_protectionProc = nullptr;
 
-std::unique_ptr<SquareOffBatchWindowState> MakeState() {
+std::unique_ptr<SquareOffBatchWindowState> MakeSquareOffBatchWindowState() {
   auto s = std::make_unique<SquareOffBatchWindowState>();
   SquareOffServices& v = s->services;
   v.send = [](const protocol::OrderRequest& request, Hwnd dialog) {
@@ -54,8 +54,8 @@ std::unique_ptr<SquareOffBatchWindowState> MakeState() {
   return s;
 }
 
-std::unique_ptr<SquareOffBatchWindowState>& StatePointer() {
-  static std::unique_ptr<SquareOffBatchWindowState> state = MakeState();
+std::unique_ptr<SquareOffBatchWindowState>& SquareOffBatchWindowPointer() {
+  static std::unique_ptr<SquareOffBatchWindowState> state = MakeSquareOffBatchWindowState();
   return state;
 }
 
@@ -249,10 +249,10 @@ const DialogTemplate SQRORDDETAILS{
         dlg::PushButton("Select A&ll", kSquareOffSelectAllButton, {4, 136, 44, 13}),
         dlg::EditText(kSquareOffStatusLine, {52, 136, 274, 13}, ES_READONLY)}};
 
-SquareOffBatchWindowState& SquareOffBatchWindow() { return *StatePointer(); }
+SquareOffBatchWindowState& SquareOffBatchWindow() { return *SquareOffBatchWindowPointer(); }
 void ResetSquareOffBatchWindow() {
-  if (!StopSquareOffWorker()) (void)StatePointer().release();
-  StatePointer() = MakeState();
+  if (!StopSquareOffWorker()) (void)SquareOffBatchWindowPointer().release();
+  SquareOffBatchWindowPointer() = MakeSquareOffBatchWindowState();
 }
 
 Hwnd CreateSquareOffBatchWindow() {

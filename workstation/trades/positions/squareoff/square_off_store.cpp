@@ -7,7 +7,7 @@
 
 namespace {
 
-std::unique_ptr<SquareOffState> MakeState() {
+std::unique_ptr<SquareOffState> MakeSquareOffState() {
   auto s = std::make_unique<SquareOffState>();
   s->failureBox = [](std::string_view text) {
     platform::MessageBox(0, text, "Error", platform::MB_OK | platform::MB_ICONSTOP);
@@ -15,8 +15,8 @@ std::unique_ptr<SquareOffState> MakeState() {
   return s;
 }
 
-std::unique_ptr<SquareOffState>& StatePointer() {
-  static std::unique_ptr<SquareOffState> state = MakeState();
+std::unique_ptr<SquareOffState>& SquareOffPointer() {
+  static std::unique_ptr<SquareOffState> state = MakeSquareOffState();
   return state;
 }
 
@@ -51,8 +51,8 @@ int Expand(SquareOffRows<Row>& store, std::string_view failure) {
 
 }  // namespace
 
-SquareOffState& SquareOff() { return *StatePointer(); }
-void ResetSquareOff() { StatePointer() = MakeState(); }
+SquareOffState& SquareOff() { return *SquareOffPointer(); }
+void ResetSquareOff() { SquareOffPointer() = MakeSquareOffState(); }
 
 int AllocSquareOffCandidates() {
   return Alloc(SquareOff().candidates, "Square Off Order : Memory Allocation Failure");
