@@ -7,13 +7,10 @@
 #include <sstream>
 #include <system_error>
 
+#include "ipc/error_text.h"
 #include "platform/files/private_file.h"
 
 namespace {
-
-void SetError(std::string* error, std::string text) {
-  if (error) *error = std::move(text);
-}
 
 std::string Trim(std::string_view text) {
   size_t b = 0, e = text.size();
@@ -31,17 +28,17 @@ std::filesystem::path DownloadLoginPath(const std::filesystem::path& installatio
 }
 
 std::optional<DownloadLogin> ReadDownloadLogin(const std::filesystem::path& installationFolder, std::string* error) {
-  SetError(error, "");
+  SetErrorText(error, "");
   const std::filesystem::path path = DownloadLoginPath(installationFolder);
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return DownloadLogin{};
   if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    SetError(error, path.string() + " is not a file of this user that only this user may read");
+    SetErrorText(error, path.string() + " is not a file of this user that only this user may read");
     return std::nullopt;
   }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    SetError(error, "cannot open " + path.string());
+    SetErrorText(error, "cannot open " + path.string());
     return std::nullopt;
   }
   DownloadLogin login;
@@ -69,7 +66,7 @@ std::optional<DownloadLogin> ReadDownloadLogin(const std::filesystem::path& inst
 bool WriteDownloadLogin(const std::filesystem::path& installationFolder, const DownloadLogin& login,
                         std::string* error) {
   if (!OneLine(login.user) || !OneLine(login.password)) {
-    SetError(error, "a log-in field holds a line end");
+    SetErrorText(error, "a log-in field holds a line end");
     return false;
   }
   const std::filesystem::path path = DownloadLoginPath(installationFolder);
@@ -79,6 +76,6 @@ bool WriteDownloadLogin(const std::filesystem::path& installationFolder, const D
   std::string problem;
   const bool ok =
       platform::WritePrivateFile(path, "[FTP]\nUSER=" + login.user + "\nPASSWORD=" + login.password + "\n", &problem);
-  if (!ok) SetError(error, "cannot write " + path.string() + ": " + problem);
+  if (!ok) SetErrorText(error, "cannot write " + path.string() + ": " + problem);
   return ok;
 }

@@ -2,16 +2,13 @@
 
 #include <system_error>
 
+#include "ipc/error_text.h"
 #include "platform/files/private_file.h"
 #include "platform/files/text_file.h"
 
 namespace {
 
-void SetError(std::string* error, std::string text) {
-  if (error) *error = std::move(text);
-}
-
-bool OneLine(std::string_view value) {
+bool IsCleanLine(std::string_view value) {
   return value.find_first_of("\r\n") == std::string_view::npos && value.find('\0') == std::string_view::npos;
 }
 
@@ -29,15 +26,15 @@ std::filesystem::path LogonHandoverPath(const std::filesystem::path& installatio
 
 bool WriteLogonHandover(const std::filesystem::path& installationFolder, const LogonHandover& handover,
                         std::string* error, std::string_view file) {
-  if (!OneLine(handover.memberId) || !OneLine(handover.traderId) || !OneLine(handover.password)) {
-    SetError(error, "a hand-over field holds a line end");
+  if (!IsCleanLine(handover.memberId) || !IsCleanLine(handover.traderId) || !IsCleanLine(handover.password)) {
+    SetErrorText(error, "a hand-over field holds a line end");
     return false;
   }
   std::string contents = std::string(kLogonHandoverMagic) + "\nMEMBERID=" + handover.memberId +
                          "\nTRADERID=" + handover.traderId + "\nPASSWORD=" + handover.password + "\n";
   if (contents.size() > kLogonHandoverMaxBytes) {
     Wipe(contents);
-    SetError(error, "the hand-over is too long");
+    SetErrorText(error, "the hand-over is too long");
     return false;
   }
   const std::filesystem::path path = LogonHandoverPath(installationFolder, file);
@@ -46,7 +43,7 @@ bool WriteLogonHandover(const std::filesystem::path& installationFolder, const L
   std::string problem;
   const bool ok = platform::WritePrivateFile(path, contents, &problem);
   Wipe(contents);
-  if (!ok) SetError(error, "cannot write the hand-over file: " + problem);
+  if (!ok) SetErrorText(error, "cannot write the hand-over file: " + problem);
   return ok;
 }
 
@@ -57,12 +54,12 @@ bool DiscardLogonHandover(const std::filesystem::path& installationFolder, std::
 
 std::optional<LogonHandover> TakeLogonHandover(const std::filesystem::path& installationFolder, std::string* error,
                                                std::string_view file) {
-  SetError(error, "");
+  SetErrorText(error, "");
   platform::PrivateFileRead read = platform::ReadPrivateFileOnce(LogonHandoverPath(installationFolder, file),
                                                                   kLogonHandoverMaxBytes);
   if (read.status == platform::PrivateReadStatus::kMissing) return std::nullopt;  // none handed over: the box asks
   if (!read.ok()) {
-    SetError(error, "the hand-over is refused: " + read.error);
+    SetErrorText(error, "the hand-over is refused: " + read.error);
     return std::nullopt;
   }
   std::string& contents = read.bytes;
@@ -70,7 +67,7 @@ std::optional<LogonHandover> TakeLogonHandover(const std::filesystem::path& inst
   Wipe(contents);
   std::optional<LogonHandover> result;
   if (lines.empty() || lines[0] != kLogonHandoverMagic) {
-    SetError(error, "the hand-over file has no KDPLOGON 1 header");
+    SetErrorText(error, "the hand-over file has no KDPLOGON 1 header");
   } else {
     LogonHandover handover;
     bool haveMember = false, haveTrader = false, havePassword = false;
@@ -88,7 +85,7 @@ std::optional<LogonHandover> TakeLogonHandover(const std::filesystem::path& inst
       result = std::move(handover);
     } else {
       Wipe(handover.password);
-      SetError(error, "the hand-over file lacks MEMBERID, TRADERID or PASSWORD");
+      SetErrorText(error, "the hand-over file lacks MEMBERID, TRADERID or PASSWORD");
     }
   }
   for (std::string& line : lines) Wipe(line);

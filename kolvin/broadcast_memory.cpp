@@ -9,10 +9,8 @@
 namespace kolvin {
 namespace {
 
-constexpr uint32_t kErrorBox = platform::MB_OK | platform::MB_ICONERROR;
-
 void Show(const KolvinBox& box, const std::string& text, std::string_view caption) {
-  if (box) box(text, caption, kErrorBox);
+  if (box) box(text, caption, kKolvinErrorBox);
 }
 
 // Opens and maps `name`; a mapping smaller than `minimum` counts as not mapped.

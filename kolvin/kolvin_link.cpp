@@ -18,9 +18,7 @@
 namespace kolvin {
 namespace {
 
-constexpr uint32_t kErrorBox = platform::MB_OK | platform::MB_ICONERROR;
-
-void Show(const KolvinState& state, const std::string& text, std::string_view caption, uint32_t type = kErrorBox) {
+void Show(const KolvinState& state, const std::string& text, std::string_view caption, uint32_t type = kKolvinErrorBox) {
   if (state.box) state.box(text, caption, type);
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/window/message_box.h"
+
 namespace kolvin {
 
 enum class KolvinLog { kUdpDrop = 0, kRing1Drop = 1, kRing2Drop = 2, kRing3Drop = 3, kReadError = 4 };
@@ -21,6 +23,8 @@ inline constexpr int kKolvinLogCount = 5;
 
 // Shows a box: text, caption, the box's type flags.
 using KolvinBox = std::function<void(std::string_view text, std::string_view caption, uint32_t type)>;
+// The type of the receiver's error boxes.
+inline constexpr uint32_t kKolvinErrorBox = platform::MB_OK | platform::MB_ICONERROR;
 
 class KolvinLogs {
  public:

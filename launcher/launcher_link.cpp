@@ -15,6 +15,7 @@
 #include "ipc/download_login.h"
 #include "ipc/logon_handover.h"
 #include "ipc/program_names.h"
+#include "launcher/launcher_text.h"
 #include "platform/files/install_path.h"
 #include "platform/files/profile.h"
 #include "platform/ftp/ftp_client.h"
@@ -27,11 +28,6 @@
 
 namespace launcher {
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::filesystem::path Normal(const std::filesystem::path& path) {
   std::error_code ec;

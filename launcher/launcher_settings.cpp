@@ -7,6 +7,7 @@
 
 #include "common/exchange_clock.h"
 #include "launcher/launcher_state.h"
+#include "launcher/launcher_text.h"
 #include "platform/files/profile.h"
 #include "platform/window/controls/basic.h"
 #include "platform/window/dialog.h"
@@ -60,12 +61,6 @@ void WriteDownloadKey(const char* key, const std::string& value) {
 }
 
 bool Never(const std::string& date) { return date.empty() || date == kNeverDownloaded; }
-
-std::string Dashed(std::string date) {
-  for (char& c : date)
-    if (c == '/') c = '-';
-  return date;
-}
 
 bool Checked(platform::Hwnd dialog, int id) { return platform::IsDlgButtonChecked(dialog, id) == platform::BST_CHECKED; }
 

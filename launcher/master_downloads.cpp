@@ -13,6 +13,7 @@
 #include "launcher/launcher_link.h"
 #include "launcher/launcher_settings.h"
 #include "launcher/launcher_state.h"
+#include "launcher/launcher_text.h"
 #include "launcher/list_reading.h"
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
@@ -21,11 +22,6 @@ namespace launcher {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // "\name" or "name" below a folder of the installation; empty when unsafe.
 fs::path Below(std::string_view folder, std::string local) {
@@ -372,12 +368,6 @@ constexpr SprFile kSprFiles[] = {
 void Failed(const char* text) {
   WriteLauncherLog(text);
   platform::MessageBox(Launcher().dialog, text, "ERROR", platform::MB_OK | platform::MB_ICONERROR);
-}
-
-std::string Dashed(std::string date) {
-  for (char& c : date)
-    if (c == '/') c = '-';
-  return date;
 }
 
 }  // namespace

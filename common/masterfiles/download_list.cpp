@@ -2,32 +2,9 @@
 
 #include <cctype>
 
+#include "common/masterfiles/number_field.h"
+
 namespace masterfiles {
-namespace {
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  return text;
-}
-
-std::optional<int64_t> ParseInteger(std::string_view text) {
-  text = Trim(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || text.size() > 15) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
-}
-
-}  // namespace
 
 DownloadListParse ParseDownloadList(std::string_view text, const DownloadListLimits& limits) {
   DownloadListParse parse;
@@ -67,8 +44,8 @@ DownloadListParse ParseDownloadList(std::string_view text, const DownloadListLim
       continue;
     }
     DownloadListLine entry;
-    entry.remote = std::string(Trim(fields[0]));
-    entry.local = std::string(Trim(fields[1]));
+    entry.remote = std::string(TrimField(fields[0]));
+    entry.local = std::string(TrimField(fields[1]));
     const auto mode = ParseInteger(fields[2]);
     const auto size = ParseInteger(fields[3]);
     if (!mode || !size || *size < 0) {
@@ -76,7 +53,7 @@ DownloadListParse ParseDownloadList(std::string_view text, const DownloadListLim
       continue;
     }
     std::optional<int64_t> code = folderCode;
-    if (fields.size() >= 5 && !Trim(fields[4]).empty()) code = ParseInteger(fields[4]);
+    if (fields.size() >= 5 && !TrimField(fields[4]).empty()) code = ParseInteger(fields[4]);
     if (!code) {
       parse.problems.push_back(where + ": folder code is not a number");
       continue;
@@ -111,7 +88,7 @@ std::string FolderForCode(int code) {
 }
 
 bool IsSafeRelativeName(std::string_view name) {
-  name = Trim(name);
+  name = TrimField(name);
   if (name.empty()) return false;
   if (name.front() == '/' || name.front() == '\\') return false;
   if (name.size() >= 2 && name[1] == ':') return false;

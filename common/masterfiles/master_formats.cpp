@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/masterfiles/number_field.h"
+
 namespace masterfiles {
 namespace {
 
@@ -24,21 +26,6 @@ bool AllDigits(std::string_view text) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   }
   return true;
-}
-
-// A whole decimal number with an optional sign and surrounding blanks.
-std::optional<int64_t> ParseInteger(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (!AllDigits(text) || text.size() > 15) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) value = value * 10 + (c - '0');
-  return negative ? -value : value;
 }
 
 std::string Upper(std::string_view text) {

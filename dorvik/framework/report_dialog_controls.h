@@ -20,10 +20,11 @@ void ShowOutputName(platform::Hwnd dialog, int edit, int label, bool show);
 // `previous`; a shorter one becomes it.
 void KeepOutputNameShort(platform::Hwnd dialog, int edit, std::string& previous);
 
-// A control of `dialog` by id: enabled, shown, checked; a list's chosen text
-// (empty while nothing is chosen).
+// A control of `dialog` by id: enabled, shown, checked or not, checked; a
+// list's chosen text (empty while nothing is chosen).
 void Enable(platform::Hwnd dialog, int id, bool on);
 void Show(platform::Hwnd dialog, int id, bool on);
+void Check(platform::Hwnd dialog, int id, bool on);
 bool IsChecked(platform::Hwnd dialog, int id);
 std::string ChosenText(platform::Hwnd dialog, int list);
 

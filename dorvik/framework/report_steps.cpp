@@ -120,4 +120,11 @@ bool ReportWriter::Flush() {
 std::string Rule(int n) { return std::string(static_cast<size_t>(n > 0 ? n : 0), '_'); }
 std::string RuleBar(int n) { return Rule(n) + "|"; }
 
+std::string RuleLine(std::initializer_list<int> widths, bool newline) {
+  std::string line = "|";
+  for (int w : widths) line += RuleBar(w);
+  if (newline) line += '\n';
+  return line;
+}
+
 }  // namespace dorvik

@@ -32,6 +32,9 @@ class ReportUi {
   virtual void Busy(bool busy) = 0;
 };
 
+// The `ownedByDialog` of a box the dialog raises over itself.
+inline constexpr bool kOwnedByDialog = true;
+
 // How a print run ended, for its dialog.
 enum class RunEnd {
   kComplete,  // "PRINTING COMPLETE"
@@ -135,5 +138,8 @@ class ReportWriter {
 // n underscores, and n underscores followed by '|'.
 std::string Rule(int n);
 std::string RuleBar(int n);
+// A rule line of columns: '|', then each width's underscores and '|', then
+// a line end unless `newline` is false.
+std::string RuleLine(std::initializer_list<int> widths, bool newline = true);
 
 }  // namespace dorvik

@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dorvik/records/record_values.h"
 #include "dorvik/records/trade_records.h"
 
 namespace dorvik {
 namespace {
-
-template <typename T>
-T Copy(std::span<const uint8_t> bytes) {
-  T value{};
-  std::memcpy(&value, bytes.data(), std::min(bytes.size(), sizeof(T)));
-  return value;
-}
 
 std::string Reply(const char (&field)[48]) {
   std::string text = BoundedText(field);
@@ -42,7 +36,7 @@ AdminLogEntry DecodeAdminLogEntry(AdminLogSection section, std::span<const uint8
   AdminLogEntry e;
   switch (section) {
     case kTraderLimits: {
-      const auto r = Copy<TrdWiseLmtLog>(record);
+      const auto r = CopyRecordValue<TrdWiseLmtLog>(record);
       DecodeCommon(r, e);
       e.actionCode = r.actionCode;
       e.alias = BoundedText(r.alias).substr(0, 11);
@@ -51,7 +45,7 @@ AdminLogEntry DecodeAdminLogEntry(AdminLogSection section, std::span<const uint8
       break;
     }
     case kScripLimits: {
-      const auto r = Copy<SCWiseLmtLog>(record);
+      const auto r = CopyRecordValue<SCWiseLmtLog>(record);
       DecodeCommon(r, e);
       e.actionCode = r.actionCode;
       e.scripCode = r.scripCode;
@@ -61,7 +55,7 @@ AdminLogEntry DecodeAdminLogEntry(AdminLogSection section, std::span<const uint8
       break;
     }
     case kGroupLimits: {
-      const auto r = Copy<GrpWiseLmtLog>(record);
+      const auto r = CopyRecordValue<GrpWiseLmtLog>(record);
       DecodeCommon(r, e);
       e.actionCode = r.actionCode;
       e.buyValue = r.buyLimit;
@@ -70,7 +64,7 @@ AdminLogEntry DecodeAdminLogEntry(AdminLogSection section, std::span<const uint8
       break;
     }
     case kGeneralActivities: {
-      const auto r = Copy<GenActLog>(record);
+      const auto r = CopyRecordValue<GenActLog>(record);
       DecodeCommon(r, e);
       e.operation = BoundedText(r.operation);
       e.oldPasswordColumn = PasswordColumn(r.oldPassword, sizeof r.oldPassword);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "dorvik/records/record_values.h"
+
 namespace dorvik {
 namespace {
 
@@ -13,10 +15,6 @@ T Load(std::span<const uint8_t> bytes) {
 }
 
 std::string ClientTypeText(std::string text) { return text == "CLIENT_SD" ? std::string("CL_SD") : text; }
-
-int64_t WrapSub(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
-int64_t WrapMul(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
-int64_t WrapAdd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
 
 }  // namespace
 

@@ -49,40 +49,39 @@ const DialogTemplate PRNTADMINLOG{
 
 namespace {
 
-std::optional<AdminLogInput>& Loaded() {
+std::optional<AdminLogInput>& AdminLogLoaded() {
   static std::optional<AdminLogInput> loaded;
   return loaded;
 }
 
-constexpr int kSections[] = {kAlTraderLimits, kAlScripLimits, kAlGroupLimits, kAlGeneralActivities};
+constexpr int kAdminLogSectionBoxes[] = {kAlTraderLimits, kAlScripLimits, kAlGroupLimits, kAlGeneralActivities};
 
-void Check(Hwnd dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-void ShowOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kAlOutName, kAlOutNameLabel, show); }
+void ShowAdminLogOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kAlOutName, kAlOutNameLabel, show); }
 
 void ResetAdminLogDialog(Hwnd dialog) {
-  for (int id : kSections) Check(dialog, id, true);
+  for (int id : kAdminLogSectionBoxes) Check(dialog, id, true);
   Check(dialog, kAlSortTime, true);
   Check(dialog, kAlSortTraderId, false);
   Check(dialog, kAlToPrinter, true);
   Check(dialog, kAlToFile, false);
-  ShowOutName(dialog, false);
+  ShowAdminLogOutName(dialog, false);
   SetDlgItemText(dialog, kAlRecordsPerPage, "25");
   SetDlgItemText(dialog, kAlReply, "");
   SetWindowText(dialog, kAdminLogCaption);
 }
 
 // "&Cancel": the file forgotten, Group-Wise Limits and Load File enabled.
-void Cancel(Hwnd dialog) {
-  Loaded().reset();
+void CancelAdminLog(Hwnd dialog) {
+  AdminLogLoaded().reset();
   Enable(dialog, kAlGroupLimits, true);
   Enable(dialog, kAlLoadFile, true);
   ResetAdminLogDialog(dialog);
   SetDlgItemText(dialog, kAlOutName, "");
 }
 
-void LoadFile(Hwnd dialog) {
+void LoadAdminLogDialogFile(Hwnd dialog) {
   SetDlgItemText(dialog, kAlReply, "");
-  Loaded().reset();
+  AdminLogLoaded().reset();
   const FileChoice choice = LoadReportFile(kAdminLogSelector, dialog, GetWindow(dialog, GW_OWNER), kAdminLogFilter);
   if (!choice.chosen) return;
   DialogReportUi ui(dialog, kAlReply, [](bool) {});
@@ -90,7 +89,7 @@ void LoadFile(Hwnd dialog) {
     ResetAdminLogDialog(dialog);
     return;
   }
-  Loaded() = AdminLogInput{choice.path, choice.name, choice.flags.lendingFile};
+  AdminLogLoaded() = AdminLogInput{choice.path, choice.name, choice.flags.lendingFile};
   Check(dialog, kAlGroupLimits, !choice.flags.lendingFile);
   Enable(dialog, kAlGroupLimits, !choice.flags.lendingFile);
   SetWindowText(dialog, std::string(kAdminLogLoadedCaption) + choice.name);
@@ -98,21 +97,21 @@ void LoadFile(Hwnd dialog) {
   SetFocus(GetDlgItem(dialog, kAlPrint));
 }
 
-void Print(Hwnd dialog) {
+void PrintFromAdminLogDialog(Hwnd dialog) {
   AdminLogOptions options;
-  for (size_t i = 0; i < 4; ++i) options.ticked[i] = IsChecked(dialog, kSections[i]);
+  for (size_t i = 0; i < 4; ++i) options.ticked[i] = IsChecked(dialog, kAdminLogSectionBoxes[i]);
   options.sort = IsChecked(dialog, kAlSortTraderId) ? AdminLogSort::kTraderId : AdminLogSort::kTime;
   options.toFile = IsChecked(dialog, kAlToFile);
   options.outName = GetDlgItemText(dialog, kAlOutName).substr(0, 254);
   options.recordsPerPage = GetDlgItemText(dialog, kAlRecordsPerPage);
   options.outputFolder = Reports().outputFolder;
   DialogReportUi ui(dialog, kAlReply, [](bool) {});
-  const std::optional<AdminLogInput>& loaded = Loaded();
+  const std::optional<AdminLogInput>& loaded = AdminLogLoaded();
   const AdminLogResult result = RunAdminLogReport(loaded ? &*loaded : nullptr, options,
                                                   FolderSinkOpener(options.outputFolder, "ADMINLOG"), ui);
   if (result.perPageReplaced) SetDlgItemText(dialog, kAlRecordsPerPage, "50");
   switch (result.end) {
-    case AdminLogEnd::kCancelled: Cancel(dialog); return;
+    case AdminLogEnd::kCancelled: CancelAdminLog(dialog); return;
     case AdminLogEnd::kOutputRefused:
       SetDlgItemText(dialog, kAlReply, "");
       SetDlgItemText(dialog, kAlOutName, "");
@@ -130,15 +129,15 @@ intptr_t AdminLogDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
   return AnswerReportDialog(
       dialog, message, wParam, kAdminLogCommand,
       [](Hwnd d) {
-        Cancel(d);
+        CancelAdminLog(d);
         SetFocus(GetDlgItem(d, kAlLoadFile));
       },
-      [](Hwnd) { Loaded().reset(); },
-      {{kAlToFile, [](Hwnd d) { ShowOutName(d, true); }},
-       {kAlToPrinter, [](Hwnd d) { ShowOutName(d, false); }},
-       {kAlLoadFile, LoadFile},
-       {kAlPrint, Print},
-       {kAlCancel, Cancel}});
+      [](Hwnd) { AdminLogLoaded().reset(); },
+      {{kAlToFile, [](Hwnd d) { ShowAdminLogOutName(d, true); }},
+       {kAlToPrinter, [](Hwnd d) { ShowAdminLogOutName(d, false); }},
+       {kAlLoadFile, LoadAdminLogDialogFile},
+       {kAlPrint, PrintFromAdminLogDialog},
+       {kAlCancel, CancelAdminLog}});
 }
 
 Hwnd CreateAdminLogDialog(Hwnd owner) { return CreateDialog(PRNTADMINLOG, owner, AdminLogDialogProc); }

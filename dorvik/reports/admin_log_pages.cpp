@@ -6,6 +6,7 @@
 #include <span>
 
 #include "dorvik/reports/admin_log_report.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/reports/admin_log_texts.h"
 
 namespace dorvik {
@@ -56,7 +57,6 @@ constexpr TraderFlag kLendingFlags[] = {kUnrestRights, kScripMasDnload, kReserve
                                         kUnrestGroupLmt};
 
 // A character for a "%c" column: a NUL would cut the text line, so a blank.
-RowValue Letter(char c) { return int64_t{c == 0 ? ' ' : static_cast<unsigned char>(c)}; }
 
 std::string Piece(const std::string& text, size_t from, size_t length) {
   return from < text.size() ? text.substr(from, length) : std::string();
@@ -101,13 +101,13 @@ void TraderLines(ReportWriter& out, const AdminLogEntry& e, bool lendingFile) {
   add(int64_t{e.traderId});
   add(e.alias.substr(0, 6));
   if (lendingFile)
-    for (TraderFlag f : kLendingFlags) add(Letter(e.flags[f]));
+    for (TraderFlag f : kLendingFlags) add(LineLetter(e.flags[f]));
   else
-    for (TraderFlag f : kOrdinaryFlags) add(Letter(e.flags[f]));
+    for (TraderFlag f : kOrdinaryFlags) add(LineLetter(e.flags[f]));
   for (int32_t v : e.limits) add(int64_t{v});
   add(int64_t{e.hour});
   add(int64_t{e.minute});
-  add(Letter(ActionCodeLetter(e.actionCode)));
+  add(LineLetter(ActionCodeLetter(e.actionCode)));
   add(Piece(e.reply, 0, 16));
   const std::span<const RowValue> line1(values.data(), n);
   const std::string alias2 = Piece(e.alias, 6, std::string::npos);
@@ -134,13 +134,13 @@ void RecordLines(ReportWriter& out, AdminLogSection section, const AdminLogEntry
     case kScripLimits:
       out.Row("|%8d|%6d|%11s|%9d|%10d|%02d:%02d|%8c|%50s|\n",
               {int64_t{e.traderId}, int64_t{e.scripCode}, e.scripId, int64_t{e.buyQty}, int64_t{e.sellQty}, hour,
-               minute, Letter(ActionCodeLetter(e.actionCode)), e.reply});
+               minute, LineLetter(ActionCodeLetter(e.actionCode)), e.reply});
       out.Raw(std::string(kScripRule) + "\n");
       return;
     case kGroupLimits:
       out.Row("|%9d|%6s|%9.0fL|%9.0fL|%02d:%02d|%8c|%50s|\n",
               {int64_t{e.traderId}, e.groupName, e.buyValue, e.sellValue, hour, minute,
-               Letter(ActionCodeLetter(e.actionCode)), e.reply});
+               LineLetter(ActionCodeLetter(e.actionCode)), e.reply});
       out.Raw(std::string(kGroupRule) + "\n");
       return;
     case kGeneralActivities:

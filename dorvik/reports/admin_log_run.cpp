@@ -19,8 +19,6 @@ using platform::MB_ICONSTOP;
 using platform::MB_OK;
 using platform::MB_YESNO;
 
-constexpr bool kOwned = true;
-
 // The header's layout, or why there is none: a file shorter than its header
 // reads as all zeros; counts that do not fit the file are refused.
 enum class HeaderRead { kOk, kUnopened, kCountsDoNotFit };
@@ -77,12 +75,12 @@ std::string Confirmation(const AdminLogInput& input, const protocol::AdminLogLay
 
 bool CheckAdminLogFile(const std::filesystem::path& path, ReportUi& ui) {
   if (path.string().find(".adl") == std::string::npos) {
-    ui.Box(kAdminLogInvalidFormat, kAdminLogInvalidFileCaption, MB_OK, kOwned);
+    ui.Box(kAdminLogInvalidFormat, kAdminLogInvalidFileCaption, MB_OK, kOwnedByDialog);
     return false;
   }
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    ui.Box(kAdminLogCannotOpen, "ERROR!", MB_ICONSTOP, kOwned);
+    ui.Box(kAdminLogCannotOpen, "ERROR!", MB_ICONSTOP, kOwnedByDialog);
     return false;
   }
   std::fclose(f);
@@ -93,7 +91,7 @@ AdminLogResult RunAdminLogReport(const AdminLogInput* input, const AdminLogOptio
                                  ReportUi& ui) {
   AdminLogResult result;
   if (!input) {
-    ui.Box(kInputRequired, kAdminLogPrintingCaption, MB_ICONSTOP, kOwned);
+    ui.Box(kInputRequired, kAdminLogPrintingCaption, MB_ICONSTOP, kOwnedByDialog);
     return result;
   }
   ui.Reply(kAdminLogInProgress);
@@ -103,10 +101,10 @@ AdminLogResult RunAdminLogReport(const AdminLogInput* input, const AdminLogOptio
   switch (ReadHeader(input->path, &data.layout)) {
     case HeaderRead::kOk: break;
     case HeaderRead::kUnopened:
-      ui.Box(kAdminLogCannotOpen, "ERROR!", MB_ICONSTOP, kOwned);
+      ui.Box(kAdminLogCannotOpen, "ERROR!", MB_ICONSTOP, kOwnedByDialog);
       return result;
     case HeaderRead::kCountsDoNotFit:
-      ui.Box(kAdminLogCountsDoNotFit, kAdminLogBoxCaption, MB_ICONSTOP, kOwned);
+      ui.Box(kAdminLogCountsDoNotFit, kAdminLogBoxCaption, MB_ICONSTOP, kOwnedByDialog);
       return result;
   }
   std::array<bool, 4> ticked = options.ticked;
@@ -125,7 +123,7 @@ AdminLogResult RunAdminLogReport(const AdminLogInput* input, const AdminLogOptio
     if (ticked[s]) printed += data.layout.counts[s];
   }
   if (all == 0) {
-    ui.Box(kAdminLogZeroRecords, kAdminLogBoxCaption, MB_ICONINFORMATION, kOwned);
+    ui.Box(kAdminLogZeroRecords, kAdminLogBoxCaption, MB_ICONINFORMATION, kOwnedByDialog);
     return result;
   }
   // 8. The order: the file's, or by trader (stable: equal records keep it).
@@ -135,13 +133,13 @@ AdminLogResult RunAdminLogReport(const AdminLogInput* input, const AdminLogOptio
                        [](const AdminLogEntry& a, const AdminLogEntry& b) { return CompareAdminLogByTrader(a, b) < 0; });
   // 9. Records per page and the output's name.
   if (!ReadLinesPerPage(options.recordsPerPage, 50, &result.recordsPerPage)) {
-    ui.Box(kAdminLogLinesPerPage, kAdminLogCaption, MB_ICONINFORMATION, kOwned);
+    ui.Box(kAdminLogLinesPerPage, kAdminLogCaption, MB_ICONINFORMATION, kOwnedByDialog);
     result.recordsPerPage = 50;
     result.perPageReplaced = true;
   }
   std::string name = options.toFile ? options.outName : std::string("prn");
   auto outputRefused = [&](const char* text, uint32_t icon) {
-    ui.Box(text, kAdminLogCaption, icon, kOwned);
+    ui.Box(text, kAdminLogCaption, icon, kOwnedByDialog);
     ui.Reply("");
     result.end = AdminLogEnd::kOutputRefused;
     return result;
@@ -153,11 +151,11 @@ AdminLogResult RunAdminLogReport(const AdminLogInput* input, const AdminLogOptio
   }
   // 10-11. A section to print, and the user's word.
   if (ticked == std::array<bool, 4>{}) {
-    ui.Box(kAdminLogNoOption, kAdminLogNoOptionCaption, MB_OK, kOwned);
+    ui.Box(kAdminLogNoOption, kAdminLogNoOptionCaption, MB_OK, kOwnedByDialog);
     result.end = AdminLogEnd::kKept;
     return result;
   }
-  if (ui.Box(Confirmation(*input, data.layout, printed), kAdminLogConfirmCaption, MB_YESNO, kOwned) != platform::IDYES)
+  if (ui.Box(Confirmation(*input, data.layout, printed), kAdminLogConfirmCaption, MB_YESNO, kOwnedByDialog) != platform::IDYES)
     return result;
   // 12. The output (only now), then the sections.
   std::unique_ptr<ReportSink> sink =
@@ -173,13 +171,13 @@ AdminLogResult RunAdminLogReport(const AdminLogInput* input, const AdminLogOptio
     PrintAdminLog(out, data, ticked, input->lendingFile, result.recordsPerPage);
     const bool written = out.Flush();
     if (!sink->Close() || !written) {
-      ui.Box(kErrorWritingOutput, kAdminLogCaption, MB_ICONSTOP, kOwned);
+      ui.Box(kErrorWritingOutput, kAdminLogCaption, MB_ICONSTOP, kOwnedByDialog);
       ui.Reply("");
       return result;
     }
   }
   ui.Reply("");
-  ui.Box(kAdminLogPrintingComplete, kAdminLogSuccessCaption, MB_OK, kOwned);
+  ui.Box(kAdminLogPrintingComplete, kAdminLogSuccessCaption, MB_OK, kOwnedByDialog);
   return result;
 }
 

@@ -1,13 +1,10 @@
 // The BDA details (close-out statement) and the rejected entitlements.
 #include "common/row_format.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/reports/auction_report.h"
 
 namespace dorvik {
 namespace {
-
-RowValue Num(int64_t v) { return v; }
-RowValue Text(const std::string& s) { return s; }
-const RowValue kBlank = std::string(" ");
 
 std::string Dashes(int n) { return std::string(static_cast<size_t>(n), '-'); }
 

@@ -57,14 +57,14 @@ struct AuctionDialogState {
   std::filesystem::path path;
   bool lendingFile = false, lendingAuctionFile = false;
 };
-AuctionDialogState& State() {
+AuctionDialogState& AuctionChoice() {
   static AuctionDialogState state;
   return state;
 }
 
-constexpr int kKinds[] = {kAuMoney, kAuDelivery, kAuOfferStatus, kAuBda, kAuEntitlements};
-constexpr int kSorts[] = {kAuSortScripName, kAuSortScripCode, kAuSortMemberId, kAuSortOppMemberId};
-constexpr int kBusy[] = {kAuMoney,         kAuDelivery,      kAuOfferStatus,  kAuBda,
+constexpr int kAuctionKinds[] = {kAuMoney, kAuDelivery, kAuOfferStatus, kAuBda, kAuEntitlements};
+constexpr int kAuctionSorts[] = {kAuSortScripName, kAuSortScripCode, kAuSortMemberId, kAuSortOppMemberId};
+constexpr int kAuctionBusy[] = {kAuMoney,         kAuDelivery,      kAuOfferStatus,  kAuBda,
                          kAuEntitlements,  kAuToPrinter,     kAuToFile,       kAuSortScripName,
                          kAuSortScripCode, kAuSortMemberId,  kAuSortOppMemberId, kAuOutName,
                          kAuPrint,         kAuCancel};
@@ -90,20 +90,20 @@ void ShowSortsOf(Hwnd dialog, AuctionKind kind) {
   Show(dialog, kAuSortScripCode, scrip);
   Show(dialog, kAuSortMemberId, member);
   Show(dialog, kAuSortOppMemberId, member);
-  if (kind != AuctionKind::kDelivery) CheckOne(dialog, kSorts, std::size(kSorts), kAuSortScripName);
+  if (kind != AuctionKind::kDelivery) CheckOne(dialog, kAuctionSorts, std::size(kAuctionSorts), kAuSortScripName);
 }
 
-void Reset(Hwnd dialog) {
-  State() = {};
+void ResetAuctionDialog(Hwnd dialog) {
+  AuctionChoice() = {};
   SetDlgItemText(dialog, kAuOutName, "");
   ShowOutputName(dialog, kAuOutName, kAuOutNameLabel, false);
   CheckDlgButton(dialog, kAuToPrinter, BST_CHECKED);
   CheckDlgButton(dialog, kAuToFile, BST_UNCHECKED);
-  CheckOne(dialog, kKinds, std::size(kKinds), kAuMoney);
+  CheckOne(dialog, kAuctionKinds, std::size(kAuctionKinds), kAuMoney);
   ShowSortsOf(dialog, AuctionKind::kMoney);
   SetDlgItemText(dialog, kAuLinesPerPage, "40");
   SetWindowText(dialog, "AUCTION REPORT PRINTING");
-  for (int id : kBusy) Enable(dialog, id, true);
+  for (int id : kAuctionBusy) Enable(dialog, id, true);
   Enable(dialog, kAuLoadFile, true);
   Enable(dialog, kAuLinesPerPage, true);
   SetFocus(GetDlgItem(dialog, kAuLoadFile));
@@ -123,7 +123,7 @@ int FilterOf(AuctionKind kind) {
   return 2039;
 }
 
-void LoadFile(Hwnd dialog) {
+void LoadAuctionDialogFile(Hwnd dialog) {
   SetDlgItemText(dialog, kAuReply, "");
   const FileChoice choice =
       LoadReportFile(kAuctionSelector, dialog, GetWindow(dialog, GW_OWNER), FilterOf(CheckedKind(dialog)));
@@ -133,17 +133,17 @@ void LoadFile(Hwnd dialog) {
     SetDlgItemText(dialog, kAuReply, "Error in Loading Auction File");
     return;
   }
-  State() = {choice.path, choice.flags.lendingFile, choice.flags.lendingAuctionFile};
+  AuctionChoice() = {choice.path, choice.flags.lendingFile, choice.flags.lendingAuctionFile};
   SetWindowText(dialog, "AUCTION PRINTING - " + choice.path.filename().string());
   Enable(dialog, kAuLoadFile, false);
   SetFocus(GetDlgItem(dialog, kAuPrint));
 }
 
-void Print(Hwnd dialog) {
+void PrintFromAuctionDialog(Hwnd dialog) {
   AuctionOptions o;
-  o.path = State().path;
-  o.lendingFile = State().lendingFile;
-  o.lendingAuctionFile = State().lendingAuctionFile;
+  o.path = AuctionChoice().path;
+  o.lendingFile = AuctionChoice().lendingFile;
+  o.lendingAuctionFile = AuctionChoice().lendingAuctionFile;
   o.kind = CheckedKind(dialog);
   o.sort = CheckedChoice(dialog,
                          {std::pair{int(kAuSortScripCode), AuctionSort::kScripCode},
@@ -156,10 +156,10 @@ void Print(Hwnd dialog) {
   o.outputFolder = Reports().outputFolder;
   o.runDate = BreakupRunDate();
   DialogReportUi ui(dialog, kAuReply, [dialog](bool busy) {
-    for (int id : kBusy) Enable(dialog, id, !busy);
+    for (int id : kAuctionBusy) Enable(dialog, id, !busy);
   });
   PrintAuctionReport(o, FolderSinkOpener(o.outputFolder, "AUCTION"), ui);
-  Reset(dialog);
+  ResetAuctionDialog(dialog);
 }
 
 }  // namespace
@@ -169,27 +169,27 @@ intptr_t AuctionReportDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LPar
   if (CommonReportDialogMessage(dialog, message, wParam, kAuctionCommand, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
-      Reset(dialog);
+      ResetAuctionDialog(dialog);
       return 1;
     case WM_DESTROY:
-      State() = {};
+      AuctionChoice() = {};
       return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      for (int kind : kKinds)
+      for (int kind : kAuctionKinds)
         if (id == kind) {
-          CheckOne(dialog, kKinds, std::size(kKinds), kind);
+          CheckOne(dialog, kAuctionKinds, std::size(kAuctionKinds), kind);
           ShowSortsOf(dialog, CheckedKind(dialog));
           return 1;
         }
       switch (id) {
         case kAuToPrinter: ShowOutputName(dialog, kAuOutName, kAuOutNameLabel, !IsChecked(dialog, kAuToPrinter)); return 1;
         case kAuToFile: ShowOutputName(dialog, kAuOutName, kAuOutNameLabel, IsChecked(dialog, kAuToFile)); return 1;
-        case kAuLoadFile: LoadFile(dialog); return 1;
-        case kAuPrint: Print(dialog); return 1;
+        case kAuLoadFile: LoadAuctionDialogFile(dialog); return 1;
+        case kAuPrint: PrintFromAuctionDialog(dialog); return 1;
         case kAuCancel:
           SetDlgItemText(dialog, kAuReply, "");
-          Reset(dialog);
+          ResetAuctionDialog(dialog);
           return 1;
         default: return 0;
       }

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "dorvik/reports/auction_report.h"
+#include "dorvik/framework/upper_text.h"
 
 namespace dorvik {
 namespace {
@@ -13,11 +14,6 @@ namespace {
 template <class T>
 int Sign(const T& a, const T& b) {
   return a < b ? -1 : b < a ? 1 : 0;
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 }  // namespace

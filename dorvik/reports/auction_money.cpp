@@ -1,15 +1,11 @@
 // The money statement: the sections' page boxes and summaries, the offer
 // status part, the NET POSITION page and the amount to pay or receive.
 #include "common/row_format.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/reports/auction_report.h"
 
 namespace dorvik {
 namespace {
-
-RowValue Num(int64_t v) { return v; }
-RowValue Text(const std::string& s) { return s; }
-RowValue Money(double paise) { return paise / 100.0; }
-const RowValue kBlank = std::string(" ");
 
 struct Net {
   double amount = 0;

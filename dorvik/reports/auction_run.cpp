@@ -14,7 +14,7 @@ namespace {
 using platform::MB_ICONEXCLAMATION;
 using platform::MB_ICONSTOP;
 
-constexpr const char* kCaption = "AUCTION REPORT PRINTING";
+constexpr const char* kAuctionRunCaption = "AUCTION REPORT PRINTING";
 
 // The records after the header, `count` at most; false when one could not be read.
 template <class Record, class Decode>
@@ -72,21 +72,21 @@ RunResult PrintAuctionReport(const AuctionOptions& o, const SinkOpener& open, Re
     return result;
   };
   if (!ReadLinesPerPage(o.linesPerPage, 40, &result.linesPerPage)) {
-    box("Lines per page cannot be '>40' or '<1'", kCaption, MB_ICONEXCLAMATION, false);
+    box("Lines per page cannot be '>40' or '<1'", kAuctionRunCaption, MB_ICONEXCLAMATION, false);
     result.linesPerPage = 40;
   }
-  if (o.path.empty()) return fail(kInputRequired, kCaption, MB_ICONSTOP);
-  if (!AuctionPathHoldsWord(o.path, o.kind)) return fail("Invalid FileName", kCaption, MB_ICONSTOP);
+  if (o.path.empty()) return fail(kInputRequired, kAuctionRunCaption, MB_ICONSTOP);
+  if (!AuctionPathHoldsWord(o.path, o.kind)) return fail("Invalid FileName", kAuctionRunCaption, MB_ICONSTOP);
   std::ifstream in(o.path, std::ios::binary);
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(o.path, ec);
-  if (!in || ec) return fail("Error In Opening Auction Report File", kCaption, MB_ICONEXCLAMATION);
-  if (size == 0) return fail("No Records Present! Cannot Print File", kCaption, MB_ICONEXCLAMATION);
+  if (!in || ec) return fail("Error In Opening Auction Report File", kAuctionRunCaption, MB_ICONEXCLAMATION);
+  if (size == 0) return fail("No Records Present! Cannot Print File", kAuctionRunCaption, MB_ICONEXCLAMATION);
   std::vector<uint8_t> headerBytes(kAuctionHeaderSize);
   if (!in.read(reinterpret_cast<char*>(headerBytes.data()), static_cast<std::streamsize>(headerBytes.size())))
     return fail("Could not Read Header from File", "", 0);
   const uint64_t count = (size - kAuctionHeaderSize) / AuctionRecordSize(o.kind);
-  if (count == 0) return fail("No Records Found ", kCaption, MB_ICONEXCLAMATION);
+  if (count == 0) return fail("No Records Found ", kAuctionRunCaption, MB_ICONEXCLAMATION);
 
   AuctionPrint p;
   p.header = DecodeAuctionHeader(headerBytes);
@@ -105,7 +105,7 @@ RunResult PrintAuctionReport(const AuctionOptions& o, const SinkOpener& open, Re
     switch (o.kind) {
       case AuctionKind::kMoney: {
         if (!ReadRecords(in, kAuctionMoneySize, count, DecodeAuctionMoney, money))
-          return fail("Error Reading File ", kCaption, MB_ICONEXCLAMATION);
+          return fail("Error Reading File ", kAuctionRunCaption, MB_ICONEXCLAMATION);
         if (!OpenMatchingOfferStatusFile(o.path, &offers)) {
           ui.Box("No Offer status file available\nCan't proceed with Money statement printing\nDownload reports again",
                  "", 0, true);
@@ -138,14 +138,14 @@ RunResult PrintAuctionReport(const AuctionOptions& o, const SinkOpener& open, Re
 
   std::string name = o.toFile ? o.outName.substr(0, 14) : std::string("prn");
   switch (CheckOutputName(name)) {
-    case OutputNameCheck::kEmpty: return fail("Error In Opening OutFile", kCaption, MB_ICONEXCLAMATION);
-    case OutputNameCheck::kInvalid: return fail("Invalid Characters in OutFile Name", kCaption, MB_ICONEXCLAMATION);
+    case OutputNameCheck::kEmpty: return fail("Error In Opening OutFile", kAuctionRunCaption, MB_ICONEXCLAMATION);
+    case OutputNameCheck::kInvalid: return fail("Invalid Characters in OutFile Name", kAuctionRunCaption, MB_ICONEXCLAMATION);
     case OutputNameCheck::kOk: break;
   }
   if (!IsPrinterName(name) && NamesInput(o.path, o.outputFolder, name))
-    return fail(kSameInputAndOutput, kCaption, MB_ICONSTOP);
+    return fail(kSameInputAndOutput, kAuctionRunCaption, MB_ICONSTOP);
   std::unique_ptr<ReportSink> sink = open(name);
-  if (!sink) return fail("Error In Opening OutFile", kCaption, MB_ICONEXCLAMATION);
+  if (!sink) return fail("Error In Opening OutFile", kAuctionRunCaption, MB_ICONEXCLAMATION);
   bool ok = false;
   {
     ReportWriter out(*sink);
@@ -153,9 +153,9 @@ RunResult PrintAuctionReport(const AuctionOptions& o, const SinkOpener& open, Re
     ok = out.Flush();
   }
   ok = sink->Close() && ok;
-  if (!ok) return fail(kErrorWritingOutput, kCaption, MB_ICONSTOP);
+  if (!ok) return fail(kErrorWritingOutput, kAuctionRunCaption, MB_ICONSTOP);
   ui.Busy(false);
-  box("PRINTING COMPLETE", kCaption, MB_ICONEXCLAMATION);
+  box("PRINTING COMPLETE", kAuctionRunCaption, MB_ICONEXCLAMATION);
   result.end = RunEnd::kComplete;
   return result;
 }

@@ -1,16 +1,11 @@
 // The offer status statement (standalone and as the money statement's
 // offer status part) and the delivery statement.
 #include "common/row_format.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/reports/auction_report.h"
 
 namespace dorvik {
 namespace {
-
-RowValue Num(int64_t v) { return v; }
-RowValue Text(const std::string& s) { return s; }
-RowValue Money(double paise) { return paise / 100.0; }
-const RowValue kBlank = std::string(" ");
-const RowValue kBar = int64_t{'|'};
 
 std::string ExchangeName(bool lendingFile) {
   return lendingFile ? "ZAG SHARE HOLDING LTD. " : "KUDRIN STOCK EXCHANGE LTD. ";

@@ -38,7 +38,7 @@ const DialogTemplate PRNTBRKUP{
 
 namespace {
 
-const TextDialogLayout kLayout{
+const TextDialogLayout kBreakupLayout{
     kBreakupCommand, kBreakupSelector,
     kBuLoadFile, kBuToPrinter, kBuToFile, kBuOutNameLabel, kBuOutName, kBuLinesPerPage, kBuPrint, kBuCancel, kBuReply,
     "BREAKUP DATA PRINTING", "BRKUP PRINTING - ", "6",
@@ -46,30 +46,31 @@ const TextDialogLayout kLayout{
     {kBuNormal, kBuMunto, kBuToPrinter, kBuToFile, kBuOutName, kBuBrokerNo, kBuSortOnScripCode, kBuLinesPerPage,
      kBuPrint, kBuCancel, kBuLoadFile}};
 
-TextDialogFile& File() {
+TextDialogFile& BreakupDialogFile() {
   static TextDialogFile file;
   return file;
 }
 
-int Filter(Hwnd) { return kBreakupFilter; }
+int BreakupDialogFilter(Hwnd) { return kBreakupFilter; }
 
-void Print(Hwnd dialog) {
+void PrintFromBreakupDialog(Hwnd dialog) {
   BreakupOptions options;
   options.runDate = BreakupRunDate();
-  options.input = ReadTextDialogInput(dialog, kLayout, File());
+  options.input = ReadTextDialogInput(dialog, kBreakupLayout, BreakupDialogFile());
   options.linesPerPage = GetDlgItemText(dialog, kBuLinesPerPage);
   options.brokerNumber = GetDlgItemText(dialog, kBuBrokerNo);
   options.sortOnScripCode = IsChecked(dialog, kBuSortOnScripCode);
   options.munto = IsChecked(dialog, kBuMunto);
-  DialogReportUi ui = TextDialogUi(dialog, kLayout);
+  DialogReportUi ui = TextDialogUi(dialog, kBreakupLayout);
   RunBreakupReport(options, FolderSinkOpener(options.input.outputFolder, "BREAKUP"), ui);
-  ResetTextDialog(dialog, kLayout, File());
+  ResetTextDialog(dialog, kBreakupLayout, BreakupDialogFile());
 }
 
 }  // namespace
 
 intptr_t BreakupDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  return AnswerTextDialog(dialog, message, wParam, kLayout, File(), Filter, Print, nullptr);
+  return AnswerTextDialog(dialog, message, wParam, kBreakupLayout, BreakupDialogFile(),
+                          BreakupDialogFilter, PrintFromBreakupDialog, nullptr);
 }
 
 Hwnd CreateBreakupDialog(Hwnd owner) { return CreateDialog(PRNTBRKUP, owner, BreakupDialogProc); }

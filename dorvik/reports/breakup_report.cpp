@@ -3,15 +3,12 @@
 
 #include "common/exchange_clock.h"
 #include "common/row_format.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/records/pipe_scan.h"
 #include "dorvik/reports/breakup_report.h"
 
 namespace dorvik {
 namespace {
-
-RowValue Num(int64_t v) { return v; }
-RowValue Text(const std::string& s) { return s; }
-const RowValue kBlank = std::string(" ");
 
 // The numbers of a line into `slots` in order, a '|' between two.
 template <class Slot>

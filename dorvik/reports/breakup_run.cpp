@@ -11,10 +11,10 @@ namespace {
 using platform::MB_ICONEXCLAMATION;
 using platform::MB_ICONSTOP;
 
-constexpr const char* kCaption = "PRINTING BREAKUP REPORT";
+constexpr const char* kBreakupRunCaption = "PRINTING BREAKUP REPORT";
 
-const TextReportTexts kTexts{
-    kCaption,
+const TextReportTexts kBreakupTexts{
+    kBreakupRunCaption,
     "Error In Opening BreakUp Report File.....", "Error In Opening BreakUp Report File", MB_ICONSTOP,
     "Invalid FileName", nullptr, MB_ICONSTOP,
     "Please give OutFile Name.", "Please give OutFile Name", MB_ICONEXCLAMATION,
@@ -32,7 +32,7 @@ bool LoadAndPrint(const std::vector<std::string_view>& lines, const BreakupOptio
   }
   for (std::string_view line : lines) records.push_back(read(line));
   if (options.sortOnScripCode) SortBreakup(records);
-  return WriteTextReport(options.input, kTexts, outName, open, ui, [&](ReportWriter& out) { print(out, records); });
+  return WriteTextReport(options.input, kBreakupTexts, outName, open, ui, [&](ReportWriter& out) { print(out, records); });
 }
 
 }  // namespace
@@ -46,15 +46,15 @@ RunResult RunBreakupReport(const BreakupOptions& options, const SinkOpener& open
     return result;
   };
   if (!ReadLinesPerPage(options.linesPerPage, 6, &result.linesPerPage)) {
-    TextReportBox(ui, "Lines Per Page cannot be '>6' or '<1'", nullptr, kCaption, MB_ICONEXCLAMATION);
+    TextReportBox(ui, "Lines Per Page cannot be '>6' or '<1'", nullptr, kBreakupRunCaption, MB_ICONEXCLAMATION);
     result.linesPerPage = 6;
   }
   std::string text, outName;
-  const TextReportReadError readError{"Error In Opening BreakUp Report File", kCaption, MB_ICONSTOP};
-  if (!CheckTextReportFiles(options.input, kTexts, {".DAT"}, 29, readError, ui, &text, &outName)) return refuse();
+  const TextReportReadError readError{"Error In Opening BreakUp Report File", kBreakupRunCaption, MB_ICONSTOP};
+  if (!CheckTextReportFiles(options.input, kBreakupTexts, {".DAT"}, 29, readError, ui, &text, &outName)) return refuse();
   const std::vector<std::string_view> lines = BreakupLines(text);
   if (lines.empty()) {
-    TextReportBox(ui, "Zero Records !! Cannot Print", nullptr, kCaption, MB_ICONEXCLAMATION);
+    TextReportBox(ui, "Zero Records !! Cannot Print", nullptr, kBreakupRunCaption, MB_ICONEXCLAMATION);
     return refuse();
   }
   const bool lending = options.input.lendingFile;
@@ -76,7 +76,7 @@ RunResult RunBreakupReport(const BreakupOptions& options, const SinkOpener& open
                 outName, open, ui);
   if (!printed) return refuse();
   ui.Busy(false);
-  TextReportBox(ui, "PRINTING COMPLETE", nullptr, kCaption, MB_ICONEXCLAMATION);
+  TextReportBox(ui, "PRINTING COMPLETE", nullptr, kBreakupRunCaption, MB_ICONEXCLAMATION);
   result.end = RunEnd::kComplete;
   return result;
 }

@@ -57,33 +57,33 @@ struct BrokerQueryDialogState {
   std::string previousOutName;
 };
 
-BrokerQueryDialogState& State() {
+BrokerQueryDialogState& BrokerQueryChoice() {
   static BrokerQueryDialogState state;
   return state;
 }
 
 // What a print disables; re-enabling adds "&Load File".
-const int kPrintControls[] = {kBqToPrinter,     kBqToFile,       kBqSortTime,    kBqSortScripCode, kBqSortScripId,
+const int kBrokerQueryPrintControls[] = {kBqToPrinter,     kBqToFile,       kBqSortTime,    kBqSortScripCode, kBqSortScripId,
                               kBqSortClientId,  kBqSortTrader,   kBqOutName,     kBqPrint,         kBqNetPosition,
                               kBqLinesPerPage};
 
-void EnableAll(Hwnd dialog, bool on) {
-  for (int id : kPrintControls) Enable(dialog, id, on);
+void EnableBrokerQueryControls(Hwnd dialog, bool on) {
+  for (int id : kBrokerQueryPrintControls) Enable(dialog, id, on);
   if (HMenu menu = GetSystemMenu(dialog, false))
     EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
   if (on) Enable(dialog, kBqLoadFile, true);
 }
 
-void ShowOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kBqOutName, kBqOutNameLabel, show); }
+void ShowBrokerQueryOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kBqOutName, kBqOutNameLabel, show); }
 
-void ResetDialog(Hwnd dialog) {
-  BrokerQueryDialogState& s = State();
+void ResetBrokerQueryDialog(Hwnd dialog) {
+  BrokerQueryDialogState& s = BrokerQueryChoice();
   s.path.clear();
   s.lendingFile = false;
   s.previousOutName.clear();
   SetDlgItemText(dialog, kBqOutName, "");
   CheckRadioButton(dialog, kBqToFile, kBqToPrinter, kBqToPrinter);
-  ShowOutName(dialog, false);
+  ShowBrokerQueryOutName(dialog, false);
   CheckRadioButton(dialog, kBqSortTime, kBqSortTrader, kBqSortTime);
   SetDlgItemText(dialog, kBqLinesPerPage, "50");
   SetDlgItemText(dialog, kBqReply, "");
@@ -92,8 +92,8 @@ void ResetDialog(Hwnd dialog) {
   SetFocus(GetDlgItem(dialog, kBqLoadFile));
 }
 
-void LoadFile(Hwnd dialog) {
-  BrokerQueryDialogState& s = State();
+void LoadBrokerQueryDialogFile(Hwnd dialog) {
+  BrokerQueryDialogState& s = BrokerQueryChoice();
   const FileChoice choice =
       LoadReportFile(kBrokerQuerySelector, dialog, GetWindow(dialog, GW_OWNER), kBrokerQueryFilter);
   if (!choice.chosen) return;
@@ -105,7 +105,7 @@ void LoadFile(Hwnd dialog) {
   SetFocus(GetDlgItem(dialog, kBqCancel));
 }
 
-BrokerQuerySort ChosenSort(Hwnd dialog) {
+BrokerQuerySort ChosenBrokerQuerySort(Hwnd dialog) {
   return CheckedChoice(dialog,
                        {std::pair{int(kBqSortScripCode), BrokerQuerySort::kScripCode},
                         {int(kBqSortScripId), BrokerQuerySort::kScripId},
@@ -114,39 +114,39 @@ BrokerQuerySort ChosenSort(Hwnd dialog) {
                        BrokerQuerySort::kTime);
 }
 
-void Print(Hwnd dialog) {
-  BrokerQueryDialogState& s = State();
+void PrintFromBrokerQueryDialog(Hwnd dialog) {
+  BrokerQueryDialogState& s = BrokerQueryChoice();
   BrokerQueryOptions options;
   options.linesPerPage = GetDlgItemText(dialog, kBqLinesPerPage);
   options.toFile = IsChecked(dialog, kBqToFile);
   options.outName = GetDlgItemText(dialog, kBqOutName);
-  options.sort = ChosenSort(dialog);
+  options.sort = ChosenBrokerQuerySort(dialog);
   options.netPosition = IsChecked(dialog, kBqNetPosition);
   options.outputFolder = Reports().outputFolder;
-  DialogReportUi ui(dialog, kBqReply, [dialog](bool busy) { EnableAll(dialog, !busy); });
+  DialogReportUi ui(dialog, kBqReply, [dialog](bool busy) { EnableBrokerQueryControls(dialog, !busy); });
   const RunResult result = RunBrokerQueryReport({s.path, s.lendingFile}, options,
                                                 FolderSinkOpener(options.outputFolder, "BRKQRY"), ui);
   SetDlgItemText(dialog, kBqLinesPerPage, std::to_string(result.linesPerPage));
-  ResetDialog(dialog);
+  ResetBrokerQueryDialog(dialog);
 }
 
 }  // namespace
 
 intptr_t BrokerQueryDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
   if (message == WM_COMMAND && LOWORD(wParam) == kBqOutName) {
-    if (HIWORD(wParam) == EN_CHANGE) KeepOutputNameShort(dialog, kBqOutName, State().previousOutName);
+    if (HIWORD(wParam) == EN_CHANGE) KeepOutputNameShort(dialog, kBqOutName, BrokerQueryChoice().previousOutName);
     return 1;
   }
   return AnswerReportDialog(dialog, message, wParam, kBrokerQueryCommand,
-                            ResetDialog,  // the focus is set
+                            ResetBrokerQueryDialog,  // the focus is set
                             nullptr,
-                            {{kBqToFile, [](Hwnd d) { ShowOutName(d, true); }},
-                             {kBqToPrinter, [](Hwnd d) { ShowOutName(d, false); }},
-                             {kBqLoadFile, LoadFile},
-                             {kBqPrint, Print},
+                            {{kBqToFile, [](Hwnd d) { ShowBrokerQueryOutName(d, true); }},
+                             {kBqToPrinter, [](Hwnd d) { ShowBrokerQueryOutName(d, false); }},
+                             {kBqLoadFile, LoadBrokerQueryDialogFile},
+                             {kBqPrint, PrintFromBrokerQueryDialog},
                              {kBqCancel, [](Hwnd d) {
-                                EnableAll(d, true);
-                                ResetDialog(d);
+                                EnableBrokerQueryControls(d, true);
+                                ResetBrokerQueryDialog(d);
                               }}});
 }
 

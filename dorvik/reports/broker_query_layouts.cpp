@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "dorvik/framework/report_rules.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/reports/broker_query_report.h"
 
 namespace dorvik {
@@ -13,14 +14,9 @@ namespace {
 
 using Values = std::vector<RowValue>;
 
-const RowValue kBar = int64_t{'|'};
-const RowValue kSp = int64_t{' '};
-const RowValue kSlash = int64_t{'/'};
-const RowValue kBlank = std::string(" ");
 constexpr char kFormFeed = 12;
 
 RowValue S(const char* text) { return std::string(text); }
-RowValue U(int n) { return Rule(n); }
 RowValue I(int64_t n) { return n; }
 
 // Runs of underscores, each followed by a bar; a bar in front when
@@ -84,13 +80,13 @@ void Record132(ReportWriter& out, const BrokerQueryEntry& e, int64_t trn) {
   const RowValue rate = e.rate / 100.0;
   if (e.side == 'B') {
     out.Row("%1c%2ld%1c%4lc%1c%2lc%1c%9ld%1c%8.2f%1c%11s%1c%6ld%1c%8c%10c%11c%11s%1c%11I64d%1c%1c%6ld%1c%9s%1c%-6s%1c\n",
-            {kBar, I(e.traderId), kBar, kSp, kSp, kSp, kBar, I(e.quantity), kBar, rate, kBar, e.scripId, kBar,
+            {kBar, I(e.traderId), kBar, kSpace, kSpace, kSpace, kBar, I(e.quantity), kBar, rate, kBar, e.scripId, kBar,
              I(e.scripCode), kBar, kBar, kBar, kBar, e.clientId, kBar, trn, I(e.orderType), kBar, e.tradeId, kBar,
              e.tradeTime, kBar, e.instId, kBar});
   } else if (e.side == 'S') {
     out.Row("%1c%2ld%1c%7s%1c%9s%1c%8s%1c", {kBar, I(e.traderId), kBar, kBlank, kBar, kBlank, kBar, kBlank, kBar});
     out.Row("%11s%1c%6ld%1c%4lc%1c%2lc%1c%9ld%1c%10.2f%1c%11s%1c%11I64d%1c%1c%6ld%1c%9s%1c%-6s%1c\n",
-            {e.scripId, kBar, I(e.scripCode), kBar, kSp, kSp, kSp, kBar, I(e.quantity), kBar, rate, kBar, e.clientId,
+            {e.scripId, kBar, I(e.scripCode), kBar, kSpace, kSpace, kSpace, kBar, I(e.quantity), kBar, rate, kBar, e.clientId,
              kBar, trn, I(e.orderType), kBar, e.tradeId, kBar, e.tradeTime, kBar, e.instId, kBar});
   }
 }
@@ -179,7 +175,7 @@ void Record160(ReportWriter& out, const BrokerQueryEntry& e, int64_t trn, int la
         layout == 4 ? "%1c%4ld%1c%4lc%1c%2lc%1c%9ld%1c%10.2f%1c%11s%1c%6ld%1c%8c%10c%11c%11s%1c%11I64d%1c%1c%6ld%1c%9s%1c%-6s%1c\n"
         : layout == 2 ? "%1c%4ld%1c%3lc%1c%2lc%1c%9ld%1c%10.2f%1c%11s%1c%6ld%1c%7c%10c%11c%11s%1c%11I64d%1c%1c%6ld%1c%8s%1c%-6s%1c\n"
                       : "%1c%4ld%1c%3lc%1c%2lc%1c%9ld%1c%10.2f%1c%11s%1c%6ld%1c%7c%10c%11c%11s%1c%17I64d%1c%1c%6ld%1c%8s%1c\n";
-    out.Row(format, Join({kBar, I(e.traderId), kBar, kSp, kSp, kSp, kBar, I(e.quantity), kBar, rate, kBar, e.scripId,
+    out.Row(format, Join({kBar, I(e.traderId), kBar, kSpace, kSpace, kSpace, kBar, I(e.quantity), kBar, rate, kBar, e.scripId,
                           kBar, I(e.scripCode), kBar, kBar, kBar, kBar, e.clientId},
                          tail));
   } else {
@@ -189,7 +185,7 @@ void Record160(ReportWriter& out, const BrokerQueryEntry& e, int64_t trn, int la
         layout == 4 ? "%11s%1c%6ld%1c%4lc%1c%2lc%1c%9ld%1c%10.2f%1c%11s%1c%11I64d%1c%1c%6ld%1c%9s%1c%-6s%1c\n"
         : layout == 2 ? "%11s%1c%6ld%1c%3lc%1c%2lc%1c%9ld%1c%10.2f%1c%11s%1c%11I64d%1c%1c%6ld%1c%8s%1c%-6s%1c\n"
                       : "%11s%1c%6ld%1c%3lc%1c%2lc%1c%9ld%1c%10.2f%1c%11s%1c%17I64d%1c%1c%6ld%1c%8s%1c\n";
-    out.Row(format, Join({e.scripId, kBar, I(e.scripCode), kBar, kSp, kSp, kSp, kBar, I(e.quantity), kBar, rate, kBar,
+    out.Row(format, Join({e.scripId, kBar, I(e.scripCode), kBar, kSpace, kSpace, kSpace, kBar, I(e.quantity), kBar, rate, kBar,
                           e.clientId},
                          tail));
   }

@@ -18,9 +18,7 @@ using platform::MB_ICONINFORMATION;
 using platform::MB_ICONSTOP;
 using platform::MB_YESNO;
 
-constexpr bool kOwned = true;
-
-std::string ConfirmText(const protocol::ExportFileHeader& h, uint64_t count) {
+std::string BrokerQueryConfirmText(const protocol::ExportFileHeader& h, uint64_t count) {
   return FormatRow(
       "%s\n\n%s\n\n%s\n\n%s\n\n%s\n\n%s\n\n",
       {std::string(h.fileType == 'B' ? "File Type: Munto" : "File Type: Normal"),
@@ -76,7 +74,7 @@ RunResult RunBrokerQueryReport(const BrokerQueryInput& input, const BrokerQueryO
     scripGroupPrint = 1;
     if (type == 'V') {
       oldRecordLayout = false;
-      if (ui.Box(kGroupQuestion, kBrokerQueryQuestionTitle, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, kOwned) ==
+      if (ui.Box(kGroupQuestion, kBrokerQueryQuestionTitle, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, kOwnedByDialog) ==
           IDYES)
         scripGroupPrint = 0;
     }
@@ -89,8 +87,8 @@ RunResult RunBrokerQueryReport(const BrokerQueryInput& input, const BrokerQueryO
   uint64_t count = 0;
   if (CountRecords(file.size, recordSize, &count) == CountResult::kSizeError)
     return reset(kErrorCalculatingRecords, kBrokerQueryPrinting, MB_ICONSTOP, false);
-  if (ui.Box(ConfirmText(header, count), "INFORMATION", MB_YESNO | MB_ICONINFORMATION, kOwned) == IDNO)
-    return reset(kQuittingBrokerQuery, kBrkQryPrinting, MB_ICONEXCLAMATION, kOwned);
+  if (ui.Box(BrokerQueryConfirmText(header, count), "INFORMATION", MB_YESNO | MB_ICONINFORMATION, kOwnedByDialog) == IDNO)
+    return reset(kQuittingBrokerQuery, kBrkQryPrinting, MB_ICONEXCLAMATION, kOwnedByDialog);
   // 5. The records, in file order; one that cannot be read stays zero.
   std::vector<BrokerQueryEntry> entries;
   if (!LoadRecordBlock(
@@ -127,7 +125,7 @@ RunResult RunBrokerQueryReport(const BrokerQueryInput& input, const BrokerQueryO
   }
   // 6. Finish.
   ui.Busy(false);
-  ui.Box(kPrintingComplete, kPrintingBrkQry, MB_ICONEXCLAMATION, kOwned);
+  ui.Box(kPrintingComplete, kPrintingBrkQry, MB_ICONEXCLAMATION, kOwnedByDialog);
   ui.Reply("");
   return {RunEnd::kComplete, lines};
 }

@@ -43,25 +43,24 @@ const DialogTemplate CONVERT{
 namespace {
 
 // The chosen file (one convert dialog at a time).
-std::optional<ConvertInput>& Chosen() {
+std::optional<ConvertInput>& ConvertChosen() {
   static std::optional<ConvertInput> chosen;
   return chosen;
 }
 
-constexpr int kAdminFormats[] = {kCvNormalFormat, kCvBrokerQueryFormat};
-constexpr int kOrderKinds[] = {kCvOrderLog, kCvClientRectification, kCvInstRectification};
+constexpr int kConvertAdminFormats[] = {kCvNormalFormat, kCvBrokerQueryFormat};
+constexpr int kConvertOrderKinds[] = {kCvOrderLog, kCvClientRectification, kCvInstRectification};
 
 void ShowFormats(Hwnd dialog, bool admin, bool orderLog) {
   Show(dialog, kCvFormatGroup, admin || orderLog);
-  for (int id : kAdminFormats) Show(dialog, id, admin);
-  for (int id : kOrderKinds) Show(dialog, id, orderLog);
+  for (int id : kConvertAdminFormats) Show(dialog, id, admin);
+  for (int id : kConvertOrderKinds) Show(dialog, id, orderLog);
 }
 
-void Check(Hwnd dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 // The file, the names and ReportFileName forgotten; both buttons enabled.
 void ResetConvertDialog(Hwnd dialog) {
-  Chosen().reset();
+  ConvertChosen().reset();
   Reports().reportFileName.clear();
   SetDlgItemText(dialog, kCvOutName, "");
   Enable(dialog, kCvConvert, true);
@@ -76,17 +75,17 @@ void HideFormats(Hwnd dialog) {
   Check(dialog, kCvBrokerQueryFormat, false);
 }
 
-void Cancel(Hwnd dialog) {
+void CancelConvert(Hwnd dialog) {
   SetDlgItemText(dialog, kCvReply, "");
   HideFormats(dialog);
   ResetConvertDialog(dialog);
 }
 
-void LoadFile(Hwnd dialog) {
+void LoadConvertDialogFile(Hwnd dialog) {
   SetDlgItemText(dialog, kCvReply, "");
   const FileChoice choice = LoadReportFile(kConvertSelector, dialog, GetWindow(dialog, GW_OWNER), kConvertFilter);
   if (!choice.chosen) return;
-  Chosen() = ConvertInput{choice.path, choice.name, choice.flags.lendingFile};
+  ConvertChosen() = ConvertInput{choice.path, choice.name, choice.flags.lendingFile};
   SetWindowText(dialog, std::string(kConvertCaptionPrefix) + choice.name);
   const ConvertFileLetters letters = ReadConvertFileLetters(choice.path);
   SetDlgItemText(dialog, kCvOutName, DefaultConvertOutputName(choice.name, letters));
@@ -98,12 +97,12 @@ void LoadFile(Hwnd dialog) {
     Check(dialog, kCvBrokerQueryFormat, false);
   }
   if (orderLog)
-    for (int id : kOrderKinds) Check(dialog, id, id == kCvOrderLog);
+    for (int id : kConvertOrderKinds) Check(dialog, id, id == kCvOrderLog);
   Enable(dialog, kCvLoadFile, false);
   SetFocus(GetDlgItem(dialog, kCvOutName));
 }
 
-void Convert(Hwnd dialog) {
+void ConvertChosenFile(Hwnd dialog) {
   ConvertOptions options;
   options.outName = GetDlgItemText(dialog, kCvOutName);
   options.adminFormat = IsChecked(dialog, kCvBrokerQueryFormat) ? AdminTradeFormat::kBrokerQuery : AdminTradeFormat::kNormal;
@@ -112,7 +111,7 @@ void Convert(Hwnd dialog) {
   options.outputFolder = Reports().outputFolder;
   Enable(dialog, kCvConvert, false);
   DialogReportUi ui(dialog, kCvReply, [](bool) {});
-  const std::optional<ConvertInput>& chosen = Chosen();
+  const std::optional<ConvertInput>& chosen = ConvertChosen();
   const ConvertEnd end = RunConvert(chosen ? &*chosen : nullptr, options,
                                     FolderSinkOpener(options.outputFolder, "CONVERT"), ui);
   switch (end) {
@@ -124,12 +123,12 @@ void Convert(Hwnd dialog) {
       return;
     case ConvertEnd::kResetHidingFormats:
       ShowFormats(dialog, false, false);
-      for (int id : kOrderKinds) Check(dialog, id, id == kCvOrderLog);
+      for (int id : kConvertOrderKinds) Check(dialog, id, id == kCvOrderLog);
       ResetConvertDialog(dialog);
       return;
     case ConvertEnd::kCancelled: {
       const std::string reply = GetDlgItemText(dialog, kCvReply);
-      Cancel(dialog);
+      CancelConvert(dialog);
       SetDlgItemText(dialog, kCvReply, reply);
       return;
     }
@@ -146,8 +145,8 @@ intptr_t ConvertDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam)
         HideFormats(d);
         ResetConvertDialog(d);  // the focus is set
       },
-      [](Hwnd) { Chosen().reset(); },
-      {{kCvLoadFile, LoadFile}, {kCvConvert, Convert}, {kCvCancel, Cancel}});
+      [](Hwnd) { ConvertChosen().reset(); },
+      {{kCvLoadFile, LoadConvertDialogFile}, {kCvConvert, ConvertChosenFile}, {kCvCancel, CancelConvert}});
 }
 
 }  // namespace dorvik

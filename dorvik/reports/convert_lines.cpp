@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "common/row_format.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/framework/report_rules.h"
 #include "dorvik/records/admin_trade_records.h"
 #include "dorvik/records/order_log_records.h"
 #include "dorvik/records/quote_log_records.h"
+#include "dorvik/records/record_values.h"
 #include "dorvik/records/trade_records.h"
 #include "dorvik/reports/convert_report.h"
 #include "dorvik/reports/order_log_report.h"
@@ -22,21 +24,11 @@ using TradeRectRecord = ::TradeRectLogRecord;
 
 namespace {
 
-template <typename T>
-T Copy(std::span<const uint8_t> bytes) {
-  T value{};
-  std::memcpy(&value, bytes.data(), std::min(bytes.size(), sizeof(T)));
-  return value;
-}
-
 int32_t I32At(std::span<const uint8_t> bytes, size_t at) {
   int32_t v = 0;
   if (bytes.size() >= at + sizeof v) std::memcpy(&v, bytes.data() + at, sizeof v);
   return v;
 }
-
-RowValue Num(int64_t v) { return v; }
-RowValue Letter(char c) { return int64_t{static_cast<unsigned char>(c)}; }
 
 // Appends one line; a format ending in a bare "\n" gets the carriage return
 // before its line feed.
@@ -68,8 +60,6 @@ char MuntoSideLetter(char side) {
 }
 
 int64_t Remainder(int64_t v, int64_t by) { return v % by; }
-int64_t WrapAdd(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
-int64_t WrapMul(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
 
 // The full number where the layout has it, else the derived one.
 bool FullOrderNumber(const ConvertLayout& l, char orderType) { return !l.oldFile && !l.lendingFile && orderType != 'O'; }
@@ -81,7 +71,7 @@ std::string SettlementText(int64_t type, int64_t number) {
 std::string RateOrDash(int32_t rate) { return rate == 0 ? std::string("-") : std::to_string(rate); }
 
 void TradeLine132(std::string& out, const ConvertLayout& l, std::span<const uint8_t> bytes) {
-  const auto r = Copy<TradeFileRecordN>(bytes);
+  const auto r = CopyRecordValue<TradeFileRecordN>(bytes);
   const int64_t order = DerivedTradeOrderNumber(r.orderNumber, l.header.traderId);
   Line(out, "%ld|%s|%ld|%ld|%ld|%ld|%ld|%s|%s|%s|%c|%c|%I64d|%s|%s|\r\n",
        {Num(r.scripCode), BoundedText(r.scripId), Num(r.tradeId), Num(r.rate), Num(r.quantity), Num(r.counterBrokerId),
@@ -91,7 +81,7 @@ void TradeLine132(std::string& out, const ConvertLayout& l, std::span<const uint
 }
 
 void TradeLine144(std::string& out, const ConvertLayout& l, std::span<const uint8_t> bytes) {
-  const auto r = Copy<protocol::TradeFile>(bytes);
+  const auto r = CopyRecordValue<protocol::TradeFile>(bytes);
   const int64_t orderId = r.orderId;
   const int64_t order = FullOrderNumber(l, r.kind) ? orderId : DerivedTradeOrderNumber(orderId, l.header.traderId);
   const std::string stamp = BoundedText(r.orderTime);
@@ -112,7 +102,7 @@ void TradeLine144(std::string& out, const ConvertLayout& l, std::span<const uint
 }
 
 void BrokerQueryLine132(std::string& out, const ConvertLayout& l, std::span<const uint8_t> bytes) {
-  const auto r = Copy<BrokerQueryRecordN>(bytes);
+  const auto r = CopyRecordValue<BrokerQueryRecordN>(bytes);
   const int32_t trader = r.traderId;
   Line(out, "%ld|%ld|%ld|%s|%ld|%ld|%ld|%ld|%s|%s|%s|%I64d|%c|%c|%ld|%s|%s|\r\n",
        {Num(r.entryWord0), Num(trader), Num(r.scripCode), BoundedText(r.scripId), Num(r.rate), Num(r.quantity),
@@ -122,7 +112,7 @@ void BrokerQueryLine132(std::string& out, const ConvertLayout& l, std::span<cons
 }
 
 void BrokerQueryLine160(std::string& out, const ConvertLayout& l, std::span<const uint8_t> bytes) {
-  const auto r = Copy<protocol::BrokerQueryFileRecord>(bytes);
+  const auto r = CopyRecordValue<protocol::BrokerQueryFileRecord>(bytes);
   const int32_t trader = static_cast<int32_t>(r.secondWord);
   const int64_t orderNumber = r.orderNumber;
   const int64_t order = FullOrderNumber(l, r.kind) ? orderNumber : DerivedTradeOrderNumber(orderNumber, trader);
@@ -148,7 +138,7 @@ void BrokerQueryLine160(std::string& out, const ConvertLayout& l, std::span<cons
 }
 
 void MuntoTradeLine(std::string& out, std::span<const uint8_t> bytes) {
-  const auto r = Copy<TradeFileRecordB>(bytes);
+  const auto r = CopyRecordValue<TradeFileRecordB>(bytes);
   Line(out, "%ld|%s|%ld|%ld|%ld|%ld|%ld|%s|%s|%s|%c|%c|%ld|\r\n",
        {Num(r.scripCode), BoundedText(r.scripId), Num(r.tradeId), Num(r.rate / 100), Num(r.quantity),
         Num(r.counterBrokerId), Num(r.counterTraderId), BoundedText(r.tradeTime), BoundedText(r.tradeDate),
@@ -156,7 +146,7 @@ void MuntoTradeLine(std::string& out, std::span<const uint8_t> bytes) {
 }
 
 void MuntoBrokerQueryLine(std::string& out, std::span<const uint8_t> bytes) {
-  const auto r = Copy<BrokerQueryRecordB>(bytes);
+  const auto r = CopyRecordValue<BrokerQueryRecordB>(bytes);
   Line(out, "%ld|%ld|%ld|%s|%ld|%ld|%ld|%ld|%s|%s|%s|%c|%ld|\r\n",
        {Num(r.entryWord0), Num(r.traderId), Num(r.scripCode), BoundedText(r.scripId), Num(r.rate / 100),
         Num(r.quantity), Num(r.counterBrokerId), Num(r.counterTraderId), BoundedText(r.tradeTime),
@@ -174,7 +164,7 @@ AdminLineStart AdminStart(const AdminTradeRecordStart& s) {
 }
 
 void AdminTradeOldLine(std::string& out, const ConvertLayout& l, std::span<const uint8_t> bytes) {
-  const auto r = Copy<AdminTradeFileRecordOld>(bytes);
+  const auto r = CopyRecordValue<AdminTradeFileRecordOld>(bytes);
   const AdminLineStart s = AdminStart(r.start);
   const int64_t order = DerivedAdminOrderNumber(r.orderNumber);
   const RowValue side = Letter(SideLetter(r.side, l.lendingFile));
@@ -191,7 +181,7 @@ void AdminTradeOldLine(std::string& out, const ConvertLayout& l, std::span<const
 }
 
 void AdminTradeLine(std::string& out, const ConvertLayout& l, std::span<const uint8_t> bytes) {
-  const auto r = Copy<AdminTradeFileRecord>(bytes);  // a 168-byte record leaves the last field zero
+  const auto r = CopyRecordValue<AdminTradeFileRecord>(bytes);  // a 168-byte record leaves the last field zero
   const AdminLineStart s = AdminStart(r.start);
   const int64_t orderNumber = r.orderNumber;
   const int64_t order = FullOrderNumber(l, r.orderType) ? orderNumber : DerivedAdminOrderNumber(orderNumber);
@@ -266,7 +256,7 @@ void QuoteLogLine(std::string& out, const ConvertLayout& l, std::span<const uint
 }
 
 void ConsolidatedOrderLine(std::string& out, const ConvertLayout& l, std::span<const uint8_t> bytes) {
-  const auto r = Copy<protocol::OrderLogFileRecord>(bytes);
+  const auto r = CopyRecordValue<protocol::OrderLogFileRecord>(bytes);
   const auto eventCode = static_cast<int16_t>(r.eventCode);
   Line(out, "%c|%ld|%s|%ld|%ld|%s|%s|%s|%s|%s|%I64d|%c|%s|%s|%s|%c|%40s|%ld|\n",
        {Letter(SideLetter(r.side, l.lendingFile)), Num(r.scripCode), BoundedText(r.scripId), Num(r.quantity),
@@ -279,7 +269,7 @@ void ConsolidatedOrderLine(std::string& out, const ConvertLayout& l, std::span<c
 }
 
 void AdminDeletionLine(std::string& out, std::span<const uint8_t> bytes) {
-  const auto r = Copy<AdminDeletionLogEntry>(bytes);
+  const auto r = CopyRecordValue<AdminDeletionLogEntry>(bytes);
   Line(out, "%d|%c|%c|%ld|%s|%ld|%ld|%ld|%ld|%I64d|%s|%s|%s|%I64d|%s|%s|\r\n",
        {Num(r.rowValue110), Letter(r.side), Letter(r.orderType), Num(r.scripCode), BoundedText(r.scripId),
         Num(r.orderValues[0]), Num(r.orderValues[1]), Num(r.orderValues[2]), Num(r.orderValues[3]),
@@ -289,7 +279,7 @@ void AdminDeletionLine(std::string& out, std::span<const uint8_t> bytes) {
 }
 
 void TradeRectificationLine(std::string& out, std::span<const uint8_t> bytes) {
-  const auto r = Copy<TradeRectRecord>(bytes);
+  const auto r = CopyRecordValue<TradeRectRecord>(bytes);
   const std::string timeSuffix = BoundedText(r.shortText);
   Line(out, "%ld|%c|%ld|%ld|%ld|%I64d|%ld|%s|%s|%s|%s|%02d:%02d:%02d:%s|%s|\n",
        {Num(r.traderId), Letter(r.side), Num(r.quantity), Num(r.scripCode), Num(r.rate), Num(r.orderNumber),

@@ -26,7 +26,6 @@ using platform::MB_ICONSTOP;
 using platform::MB_OK;
 using platform::MB_YESNO;
 
-constexpr bool kOwned = true;
 constexpr size_t kWriteChunk = size_t{1} << 20;
 
 // The accepted files, tested in this order; `types` nullptr takes any type.
@@ -164,7 +163,7 @@ std::string DefaultConvertOutputName(const std::string& name, const ConvertFileL
 ConvertEnd RunConvert(const ConvertInput* input, const ConvertOptions& options, const SinkOpener& open, ReportUi& ui) {
   ui.Reply("");
   auto refuse = [&](const char* text, const char* reply, const char* caption, uint32_t icon, ConvertEnd end) {
-    ui.Box(text, caption, icon, kOwned);
+    ui.Box(text, caption, icon, kOwnedByDialog);
     ui.Reply(reply);
     return end;
   };
@@ -201,7 +200,7 @@ ConvertEnd RunConvert(const ConvertInput* input, const ConvertOptions& options, 
   layout.adminFormat = options.adminFormat;
   layout.orderRecordKind = options.orderRecordKind;
   auto askScripGroup = [&](const char* caption) {
-    return ui.Box(kGroupQuestion, caption, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, kOwned) == platform::IDYES;
+    return ui.Box(kGroupQuestion, caption, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, kOwnedByDialog) == platform::IDYES;
   };
   const bool ownLayouts = facts.type == 'N' || facts.type == 'V';
   if (!lending && ownLayouts && (facts.kind == 'T' || facts.kind == 'B' || facts.kind == 'A')) {
@@ -246,7 +245,7 @@ ConvertEnd RunConvert(const ConvertInput* input, const ConvertOptions& options, 
     return refuse(kZeroRecordsCannotConvert, kZeroRecordsCannotConvert, kConvertCaption, MB_ICONINFORMATION,
                   ConvertEnd::kCancelled);
   ui.Box(FileInformation(input->name, row->typeText, h, toConvert), "FILE INFORMATION", MB_OK | MB_ICONINFORMATION,
-         kOwned);
+         kOwnedByDialog);
   ui.Reply("");
   // 7. The output, then every record's line.
   std::unique_ptr<ReportSink> sink = open(outName);

@@ -38,32 +38,32 @@ struct DeliveryFormsState {
   std::filesystem::path path;
   DeliveryNameTexts texts;
 };
-DeliveryFormsState& State() {
+DeliveryFormsState& DeliveryFormsChoice() {
   static DeliveryFormsState state;
   return state;
 }
 
-void Empty(Hwnd dialog) {
-  State() = {};
+void EmptyDeliveryForms(Hwnd dialog) {
+  DeliveryFormsChoice() = {};
   SetDlgItemText(dialog, kDvFileName, "");
 }
 
-void LoadFile(Hwnd dialog) {
-  State().path.clear();
+void LoadDeliveryFormsDialogFile(Hwnd dialog) {
+  DeliveryFormsChoice().path.clear();
   const FileChoice choice =
       LoadReportFile(kDeliveryFormsSelector, dialog, GetWindow(dialog, GW_OWNER), kDeliveryFormsFilter);
   SetDlgItemText(dialog, kDvFileName, Reports().reportFileName);
   if (!choice.chosen) return;
-  State().path = choice.path;
-  State().texts = DeliveryNameTextsOf(choice.name, ExchangeNow().year);
+  DeliveryFormsChoice().path = choice.path;
+  DeliveryFormsChoice().texts = DeliveryNameTextsOf(choice.name, ExchangeNow().year);
 }
 
-void Print(Hwnd dialog) {
+void PrintFromDeliveryFormsDialog(Hwnd dialog) {
   DialogReportUi ui(dialog, kDvReply, [](bool) {});
   const std::filesystem::path folder = Reports().outputFolder;
-  if (RunDeliveryForms(State().path, State().texts, FolderSinkOpener(folder, "DELIVERY"), ui, std::cout) !=
+  if (RunDeliveryForms(DeliveryFormsChoice().path, DeliveryFormsChoice().texts, FolderSinkOpener(folder, "DELIVERY"), ui, std::cout) !=
       RunEnd::kComplete)
-    Empty(dialog);
+    EmptyDeliveryForms(dialog);
 }
 
 }  // namespace
@@ -73,19 +73,19 @@ intptr_t DeliveryFormsDialogProc(Hwnd dialog, uint32_t message, WParam wParam, L
   if (CommonReportDialogMessage(dialog, message, wParam, kDeliveryFormsCommand, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
-      Empty(dialog);
+      EmptyDeliveryForms(dialog);
       SetDlgItemText(dialog, kDvReply, "");
       return 1;
     case WM_DESTROY:
-      State() = {};
+      DeliveryFormsChoice() = {};
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kDvLoadFile: LoadFile(dialog); return 1;
-        case kDvPrint: Print(dialog); return 1;
+        case kDvLoadFile: LoadDeliveryFormsDialogFile(dialog); return 1;
+        case kDvPrint: PrintFromDeliveryFormsDialog(dialog); return 1;
         case kDvCancel:
           SetDlgItemText(dialog, kDvReply, "");
-          Empty(dialog);
+          EmptyDeliveryForms(dialog);
           return 1;
         default: return 0;
       }

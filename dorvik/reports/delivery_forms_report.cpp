@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/row_format.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/reports/delivery_forms_report.h"
 #include "platform/window/message_box.h"
 
@@ -13,18 +14,14 @@ namespace {
 using platform::MB_ICONEXCLAMATION;
 using platform::MB_ICONSTOP;
 
-constexpr const char* kCaption = "PRINTING DELIVERY STATEMENT";
-const RowValue kBlank = int64_t{' '};
-
-RowValue Num(int64_t v) { return v; }
-RowValue Text(const std::string& s) { return s; }
+constexpr const char* kDeliveryFormsCaption = "PRINTING DELIVERY STATEMENT";
 
 void Block(ReportWriter& out, const AuctionHeader& h, const AuctionDelivery* left, const AuctionDelivery* right,
            const DeliveryNameTexts& t) {
   std::string s;
-  if (left) s += FormatRow("%25cAuction Notice No.: %3s", {kBlank, Text(t.noticeNo)});
-  else s += FormatRow("%48c", {kBlank});
-  if (right) s += FormatRow("%46cAuction Notice No.: %3s", {kBlank, Text(t.noticeNo)});
+  if (left) s += FormatRow("%25cAuction Notice No.: %3s", {kSpace, Text(t.noticeNo)});
+  else s += FormatRow("%48c", {kSpace});
+  if (right) s += FormatRow("%46cAuction Notice No.: %3s", {kSpace, Text(t.noticeNo)});
   s += "\n\n\n\n\n";
   if (left)
     s += FormatRow("%4ld %.19s %6ld %.19s  %.10s", {Num(h.memberNo), Text(h.memberName), Num(left->oppositeMemberId),
@@ -35,13 +32,13 @@ void Block(ReportWriter& out, const AuctionHeader& h, const AuctionDelivery* lef
                     Text(right->oppositeMemberName), Text(t.dateText)});
   s += "\n";
   if (left)
-    s += left->bankCode == 999 ? FormatRow("%30c ZAG - VB A/C%55c", {kBlank, kBlank})
-                               : FormatRow("%27c THE CLEARING HOUSE A/C%47c", {kBlank, kBlank});
+    s += left->bankCode == 999 ? FormatRow("%30c ZAG - VB A/C%55c", {kSpace, kSpace})
+                               : FormatRow("%27c THE CLEARING HOUSE A/C%47c", {kSpace, kSpace});
   if (right) s += right->bankCode == 999 ? "ZAG - VB A/C" : "THE CLEARING HOUSE A/C";
   s += "\n\n\n\n\n";
   if (left)
     s += FormatRow("%22c%6ld %.12s %8ld %40c",
-                   {kBlank, Num(left->scripCode), Text(left->scripName), Num(left->quantity), kBlank});
+                   {kSpace, Num(left->scripCode), Text(left->scripName), Num(left->quantity), kSpace});
   if (right) s += FormatRow("%6ld %.12s %8ld", {Num(right->scripCode), Text(right->scripName), Num(right->quantity)});
   s += "\n\n\n\n\n\n\n";
   out.Raw(s);
@@ -80,13 +77,13 @@ RunEnd RunDeliveryForms(const std::filesystem::path& path, const DeliveryNameTex
     if (own) ui.Box(own, ownCaption, icon, true);
     ui.Reply("Error in Opening File");
     if (!own || std::string_view(own) != "Error in opening Delivery File")
-      ui.Box("Error in opening Delivery File", kCaption, MB_ICONEXCLAMATION, true);
+      ui.Box("Error in opening Delivery File", kDeliveryFormsCaption, MB_ICONEXCLAMATION, true);
     ui.Reply("");
     return RunEnd::kReset;
   };
   if (path.empty()) return fail(nullptr, "", 0);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("Error in opening Delivery File", kCaption, MB_ICONEXCLAMATION);
+  if (!in) return fail("Error in opening Delivery File", kDeliveryFormsCaption, MB_ICONEXCLAMATION);
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
   in.seekg(0, std::ios::beg);
@@ -115,7 +112,7 @@ RunEnd RunDeliveryForms(const std::filesystem::path& path, const DeliveryNameTex
     if (d.flag == 'B') kept.push_back(std::move(d));
   }
   std::unique_ptr<ReportSink> sink = open("PRN");
-  if (!sink) return fail("Unable to connect to printer", kCaption, MB_ICONEXCLAMATION);
+  if (!sink) return fail("Unable to connect to printer", kDeliveryFormsCaption, MB_ICONEXCLAMATION);
   int forms = 0;
   bool ok = false;
   {
@@ -124,7 +121,7 @@ RunEnd RunDeliveryForms(const std::filesystem::path& path, const DeliveryNameTex
     ok = out.Flush();
   }
   ok = sink->Close() && ok;
-  if (!ok) return fail("Unable to connect to printer", kCaption, MB_ICONEXCLAMATION);
+  if (!ok) return fail("Unable to connect to printer", kDeliveryFormsCaption, MB_ICONEXCLAMATION);
   if (forms == 0) {
     standardOutput << kNoDeliveries << "\n" << std::flush;
   }

@@ -3,23 +3,12 @@
 #include <cmath>
 
 #include "dorvik/framework/report_rules.h"
+#include "dorvik/framework/report_row_values.h"
+#include "dorvik/reports/lending_sides.h"
 #include "dorvik/reports/trades_report.h"
 
 namespace dorvik {
 namespace {
-
-const RowValue kBar = int64_t{'|'};
-const RowValue kBlank = std::string(" ");
-
-RowValue U(int n) { return Rule(n); }
-
-std::string RuleLine(std::initializer_list<int> widths) {
-  std::string line = "|";
-  for (int w : widths) line += RuleBar(w);
-  return line + "\n";
-}
-
-bool IsLendSide(char side) { return side == 'T' || side == 'S'; }
 
 void LendingPageHeader(ReportWriter& out, const protocol::ExportFileHeader& h, bool lendingFile, int* page) {
   out.Row("%79s%39s%2d\n", {std::string(OrganisationName(lendingFile)), std::string("Page:"), int64_t{*page}});
@@ -62,7 +51,7 @@ void WriteLendingTradeList(ReportWriter& out, const protocol::ExportFileHeader& 
     }
     const double rate = t.rate / 10000.0;
     const int64_t trnId = ReducedLendingOrderNumber(t, h.memberId);
-    if (IsLendSide(t.side)) {
+    if (IsLend(t.side)) {
       out.Row("%1c%4ld%1c%2ld%1c%9ld%1c%8.2f%1c%11s%1c%5ld%1c%1c%11s%1c%6ld%1c%7s%1c%7s%1c%10s%1c%11s%1c%6s%1c%5ld%1c%9s%1c\n",
               {kBar, int64_t{t.counterBrokerId}, int64_t{'/'}, int64_t{t.counterTraderId}, kBar, int64_t{t.quantity},
                kBar, rate, kBar, t.clientId, kBar, trnId, int64_t{t.orderType}, kBar, t.scripId, kBar,
@@ -101,7 +90,7 @@ void WriteLendingNetPosition(ReportWriter& out, const protocol::ExportFileHeader
   for (size_t i = 0; i < trades.size(); ++i) {
     const Trade& t = trades[i];
     const double value = t.rate / 10000.0 * t.quantity;
-    if (IsLendSide(t.side)) {
+    if (IsLend(t.side)) {
       lendQty += t.quantity;
       lendValue += value;
     } else {

@@ -57,14 +57,14 @@ const DialogTemplate PRNTCFRS{
 
 namespace {
 
-MuntoJob& Job() {
+MuntoJob& MuntoDialogJob() {
   static MuntoJob job;
   return job;
 }
 
-constexpr int kSortRadios[] = {kMuSortTime, kMuSortScripCode, kMuSortScripId, kMuSortClientId, kMuSortTrader,
+constexpr int kMuntoSortRadios[] = {kMuSortTime, kMuSortScripCode, kMuSortScripId, kMuSortClientId, kMuSortTrader,
                                kMuSortDays};
-constexpr int kAllControls[] = {kMuTypeLabel, kMuType, kMuLoad, kMuPrint, kMuCancel, kMuConvert, kMuToPrinter,
+constexpr int kMuntoControls[] = {kMuTypeLabel, kMuType, kMuLoad, kMuPrint, kMuCancel, kMuConvert, kMuToPrinter,
                                 kMuToFile, kMuOutName, kMuOutNameLabel, kMuSortTime, kMuSortScripCode,
                                 kMuSortScripId, kMuSortClientId, kMuSortTrader, kMuNetPosition, kMuReply,
                                 kMuLinesPerPage, kMuBrokerLabel, kMuBroker, kMuSortDays, kMuReplyLabel,
@@ -93,7 +93,6 @@ const ChoiceSettings& SettingsOf(int index) {
   return settings[index >= 0 && index < 6 ? index : 0];
 }
 
-void Check(Hwnd dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
 
 int ChosenIndex(Hwnd dialog) { return ComboBox(GetDlgItem(dialog, kMuType)).CurSel(); }
 
@@ -103,13 +102,13 @@ const MuntoType& ChosenType(Hwnd dialog) {
 }
 
 void ChooseSort(Hwnd dialog, int radio) {
-  for (int id : kSortRadios) Check(dialog, id, id == radio);
+  for (int id : kMuntoSortRadios) Check(dialog, id, id == radio);
 }
 
 // Every control enabled, then the chosen type's settings and caption; Print
 // stays off until a file is loaded.
 void ApplyChoice(Hwnd dialog) {
-  for (int id : kAllControls) Enable(dialog, id, true);
+  for (int id : kMuntoControls) Enable(dialog, id, true);
   const int index = ChosenIndex(dialog);
   const ChoiceSettings& s = SettingsOf(index);
   Enable(dialog, kMuConvert, s.convert);
@@ -119,7 +118,7 @@ void ApplyChoice(Hwnd dialog) {
   Check(dialog, kMuToFile, false);
   ShowOutputName(dialog, kMuOutName, kMuOutNameLabel, s.outNameShown);
   SetDlgItemText(dialog, kMuOutName, "");
-  for (size_t i = 0; i < std::size(kSortRadios); ++i) Enable(dialog, kSortRadios[i], s.sorts[i]);
+  for (size_t i = 0; i < std::size(kMuntoSortRadios); ++i) Enable(dialog, kMuntoSortRadios[i], s.sorts[i]);
   if (s.chosenSort) ChooseSort(dialog, s.chosenSort);
   Enable(dialog, kMuNetPosition, s.netPosition);
   Check(dialog, kMuNetPosition, false);
@@ -170,7 +169,7 @@ void FocusLoad(Hwnd dialog) {
 // After the options or the files failed: the job reset, the choice again,
 // Load File offered; the failure text stays.
 void OptionsFailed(Hwnd dialog) {
-  ResetMuntoJob(Job());
+  ResetMuntoJob(MuntoDialogJob());
   ApplyChoice(dialog);
   FocusLoad(dialog);
 }
@@ -178,7 +177,7 @@ void OptionsFailed(Hwnd dialog) {
 enum class JobEnd { kRefused, kFailed, kDone };
 // The three steps of a Print or Convert press.
 JobEnd RunJob(Hwnd dialog, int reportCode) {
-  MuntoJob& job = Job();
+  MuntoJob& job = MuntoDialogJob();
   DialogReportUi ui(dialog, kMuReply, [](bool) {});
   std::string linesShown;
   const MuntoControls controls = ReadControls(dialog, reportCode);
@@ -192,11 +191,11 @@ JobEnd RunJob(Hwnd dialog, int reportCode) {
   return end == MuntoReportEnd::kDone ? JobEnd::kDone : JobEnd::kFailed;
 }
 
-void LoadFile(Hwnd dialog) {
+void LoadMuntoDialogFile(Hwnd dialog) {
   SetDlgItemText(dialog, kMuReply, "");
   Enable(dialog, kMuLoad, false);
   const MuntoType& type = ChosenType(dialog);
-  MuntoJob& job = Job();
+  MuntoJob& job = MuntoDialogJob();
   job.reportCode = type.reportCode;
   const FileChoice choice = LoadReportFile(type.reportCode, dialog, GetWindow(dialog, GW_OWNER), type.filterString);
   if (!choice.chosen) {
@@ -219,8 +218,8 @@ void LoadFile(Hwnd dialog) {
   SetDlgItemText(dialog, kMuOutName, MakeConvertOutputName(choice.path));
 }
 
-void Print(Hwnd dialog) {
-  MuntoJob& job = Job();
+void PrintFromMuntoDialog(Hwnd dialog) {
+  MuntoJob& job = MuntoDialogJob();
   if (!job.input.empty()) Enable(dialog, kMuPrint, false);
   else job.reportCode = -1;
   if (job.reportCode == -1) {
@@ -246,8 +245,8 @@ void Print(Hwnd dialog) {
   SetFocus(GetDlgItem(dialog, kMuLoad));
 }
 
-void Convert(Hwnd dialog) {
-  MuntoJob& job = Job();
+void ConvertMunto(Hwnd dialog) {
+  MuntoJob& job = MuntoDialogJob();
   SetDlgItemText(dialog, kMuReply, kMuntoConvertInProgress);
   if (job.reportCode == -1) {
     SetDlgItemText(dialog, kMuReply, kMuntoNotLoaded);
@@ -278,21 +277,21 @@ void Convert(Hwnd dialog) {
   job.reportCode = kMuntoConvertCode;
 }
 
-void Cancel(Hwnd dialog) {
+void CancelMunto(Hwnd dialog) {
   Enable(dialog, kMuPrint, false);
-  ResetMuntoJob(Job());
+  ResetMuntoJob(MuntoDialogJob());
   SetDlgItemText(dialog, kMuReply, " ");
   ApplyChoice(dialog);
   FocusLoad(dialog);
 }
 
-void Open(Hwnd dialog) {
+void OpenMuntoDialog(Hwnd dialog) {
   ComboBox types(GetDlgItem(dialog, kMuType));
   types.Reset();
   for (const MuntoType& t : MuntoTypes()) types.AddString(t.comboText);
   types.SetCurSel(0);
   ApplyChoice(dialog);
-  ResetMuntoJob(Job());
+  ResetMuntoJob(MuntoDialogJob());
   FocusLoad(dialog);
 }
 
@@ -309,10 +308,10 @@ intptr_t MuntoDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
   if (CommonReportDialogMessage(dialog, message, wParam, kMuntoCommand, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
-      Open(dialog);
+      OpenMuntoDialog(dialog);
       return 0;
     case WM_DESTROY:
-      ResetMuntoJob(Job());
+      ResetMuntoJob(MuntoDialogJob());
       return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
@@ -320,8 +319,8 @@ intptr_t MuntoDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
         if (HIWORD(wParam) != CBN_SELCHANGE) return 0;
         SetDlgItemText(dialog, kMuReply, "");
         ApplyChoice(dialog);
-        if (ChosenType(dialog).reportCode == kMuntoTradesCode) Job().reportCode = -1;
-      } else if (std::find(std::begin(kSortRadios), std::end(kSortRadios), id) != std::end(kSortRadios)) {
+        if (ChosenType(dialog).reportCode == kMuntoTradesCode) MuntoDialogJob().reportCode = -1;
+      } else if (std::find(std::begin(kMuntoSortRadios), std::end(kMuntoSortRadios), id) != std::end(kMuntoSortRadios)) {
         ChooseSort(dialog, id);
       } else if (id == kMuToFile) {
         Check(dialog, kMuToFile, true);
@@ -334,13 +333,13 @@ intptr_t MuntoDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
         ShowOutputName(dialog, kMuOutName, kMuOutNameLabel, false);
         SetDlgItemText(dialog, kMuOutName, "");
       } else if (id == kMuLoad) {
-        LoadFile(dialog);
+        LoadMuntoDialogFile(dialog);
       } else if (id == kMuPrint) {
-        Print(dialog);
+        PrintFromMuntoDialog(dialog);
       } else if (id == kMuConvert) {
-        Convert(dialog);
+        ConvertMunto(dialog);
       } else if (id == kMuCancel) {
-        Cancel(dialog);
+        CancelMunto(dialog);
       } else {
         return 0;
       }

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "common/row_format.h"
+#include "dorvik/framework/report_row_values.h"
+#include "dorvik/reports/lending_sides.h"
 #include "dorvik/reports/munto_report.h"
 #include "dorvik/reports/munto_texts.h"
 #include "platform/window/message_box.h"
@@ -13,19 +15,8 @@
 namespace dorvik {
 namespace {
 
-const RowValue kBar = int64_t{'|'};
-const RowValue kSlash = int64_t{'/'};
-const RowValue kBlank = std::string(" ");
-
-RowValue Num(int64_t v) { return v; }
-RowValue Text(const std::string& s) { return s; }
-RowValue Letter(char c) { return int64_t{static_cast<unsigned char>(c)}; }
 // A letter of a text line: a NUL (an all-zero record) is written as a blank.
-RowValue LineLetter(char c) { return Letter(c == 0 ? ' ' : c); }
-std::string U(int n) { return std::string(static_cast<size_t>(n), '_'); }
 
-bool IsLend(char side) { return side == 'S' || side == 'T'; }
-bool IsBorrow(char side) { return side == 'V' || side == 'M'; }
 char FmLetter(char side) {
   if (side == 'S' || side == 'V') return 'F';
   if (side == 'T' || side == 'M') return 'M';
@@ -42,12 +33,6 @@ int OrderText(const std::string& a, const std::string& b) {
 }
 
 // A rule of '|' and runs of underscores, each followed by '|'.
-std::string BarRule(std::initializer_list<int> widths, std::string_view end = "\n") {
-  std::string s = "|";
-  for (int w : widths) s += U(w) + "|";
-  return s += end;
-}
-
 // The net position sums of one group.
 struct GroupSums {
   int64_t lendQty = 0, borrowQty = 0;
@@ -106,27 +91,27 @@ void TradesPageHeader(ReportWriter& out, const protocol::ExportFileHeader& h, bo
                          Text(HeaderDateText(h))});
   out.Row("%10s%7ld\n", {Text("Broker Id. :"), Num(h.memberId)});
   out.Row("%10s%7ld\n", {Text("Trader Id. :"), Num(h.traderId)});
-  out.Row("%131s\n", {Text(U(131))});
+  out.Row("%131s\n", {U(131)});
   out.Row("%1c%16s%9c%10s%2c%10s%1c%11s%1c%6s%1c%4s%1c%18s%9c%5s%1c%3s%1c%8s%1c%12s%1c\n",
           {kBar, Text("Lend To"), kBar, Text("ClientId"), kBar, Text("TrnId"), kBar, Text("ScripId"), kBar,
            Text("ScrpCd"), kBar, Text("Days"), kBar, Text("Borrowed From"), kBar, Text("TrdId"), kBar, Text("F/M"),
            kBar, Text("Time"), kBar, Text("Sett/Fyear"), kBar});
   out.Row("%1c%24s%1c%11s%1c%10s%1c%11s%1c%6s%1c%4s%1c%26s%1c%6c%4c%9c%13c\n",
-          {kBar, Text(U(24)), kBar, kBlank, kBar, kBlank, kBar, kBlank, kBar, kBlank, kBar, kBlank, kBar,
-           Text(U(26)), kBar, kBar, kBar, kBar, kBar});
+          {kBar, U(24), kBar, kBlank, kBar, kBlank, kBar, kBlank, kBar, kBlank, kBar, kBlank, kBar,
+           U(26), kBar, kBar, kBar, kBar, kBar});
   out.Row("%1c%7s%1c%4s%4c%6s%3c%10s%2c%10s%1c%11s%1c%6s%1c%4s%1c",
           {kBar, Text("Br/TrId"), kBar, Text("Qty"), kBar, Text("Rate"), kBar, kBlank, kBar, kBlank, kBar, kBlank,
            kBar, kBlank, kBar, kBlank, kBar});
   out.Row("%7s%1c%4s%4c%8s%3c%6c%4c%9c%13c\n",
           {Text("Br/TrId"), kBar, Text("Qty"), kBar, Text("Rate"), kBar, kBar, kBar, kBar, kBar});
-  out.Raw(BarRule({7, 7, 8, 11, 10, 11, 6, 4}, ""));
-  out.Raw(U(7) + "|" + U(7) + "|" + U(10) + "|" + U(5) + "|" + U(3) + "|" + U(8) + "|" + U(12) + "|\n");
+  out.Raw(RuleLine({7, 7, 8, 11, 10, 11, 6, 4}, false));
+  out.Raw(RuleBar(7) + RuleBar(7) + RuleBar(10) + RuleBar(5) + RuleBar(3) + RuleBar(8) + Rule(12) + "|\n");
 }
 
 // The rule that closes a page (its last field 13 wide) and the list (12).
 std::string TradesClosingRule(int lastWidth) {
-  return BarRule({7, 7, 8, 11, 10, 11, 6, 4}, "") + U(7) + "|" + U(7) + "|" + U(10) + "|" + U(5) + "|" + U(3) + "|" +
-         U(8) + "|" + U(lastWidth) + "|\n";
+  return RuleLine({7, 7, 8, 11, 10, 11, 6, 4}, false) + RuleBar(7) + RuleBar(7) + RuleBar(10) + RuleBar(5) + RuleBar(3) +
+         RuleBar(8) + Rule(lastWidth) + "|\n";
 }
 
 void TradesLine(ReportWriter& out, const Trade& t) {
@@ -159,13 +144,13 @@ void QueryPageHeader(ReportWriter& out, const protocol::ExportFileHeader& h, boo
   out.Row("%82s%15s\n", {Text(h.fileType == 'C' ? "LIST OF MUNTO (R) BROKER QUERY EXECUTED ON : "
                                                 : "LIST OF MUNTO (W) BROKER QUERY EXECUTED ON : "),
                          Text(date)});
-  out.Row("%123s\n", {Text(" " + U(126))});
+  out.Row("%123s\n", {Text(" " + Rule(126))});
   out.Row("%1c%2s%1c%15s%10c%8s%4c%5s%1c%7s%5c%5s%2c%19s%6c%5s%3c%3s%1c%4s%5c%14s%1c\n",
           {kBar, Text("Tr"), kBar, Text("Lend To"), kBar, Text("ClientId"), kBar, Text(" Day "), kBar,
            Text("ScripId"), kBar, Text("Scrip"), kBar, Text("Borrowed From"), kBar, Text("TrdId"), kBar, Text("F/M"),
            kBar, Text("Time"), kBar, Text("Sett/Fyear"), kBar});
   out.Row("%1c%2s%1c%24s%1c%12c%6c%12c%4s%3c%22s%1c%8c%4c%9c%15c\n",
-          {kBar, Text("dr"), kBar, Text(U(24)), kBar, kBar, kBar, kBar, Text("Code"), kBar, Text(U(24)), kBar, kBar,
+          {kBar, Text("dr"), kBar, U(24), kBar, kBar, kBar, kBar, Text("Code"), kBar, U(24), kBar, kBar,
            kBar, kBar, kBar});
   out.Row("%1c%3c%5s%3c%3s%5c%4s%5c%12c%6c%12c%7c",
           {kBar, kBar, Text("Brk /"), kBar, Text("Qty"), kBar, Text("Rate"), kBar, kBar, kBar, kBar, kBar});
@@ -176,7 +161,7 @@ void QueryPageHeader(ReportWriter& out, const protocol::ExportFileHeader& h, boo
            kBar, kBar, kBar, kBar, kBar});
 }
 
-std::string QueryRule() { return BarRule({2, 7, 7, 8, 11, 5, 11, 6, 7, 7, 8, 7, 3, 8, 14}); }
+std::string QueryRule() { return RuleLine({2, 7, 7, 8, 11, 5, 11, 6, 7, 7, 8, 7, 3, 8, 14}); }
 
 void QueryLine(ReportWriter& out, const BrokerQueryEntry& e) {
   if (IsLend(e.side)) {
@@ -322,12 +307,12 @@ void PrintMuntoTradesNetPosition(ReportWriter& out, const protocol::ExportFileHe
   out.Row("%79s%10s\n", {Text(h.fileType == 'C' ? "NETPOSITION FOR MUNTO (R) TRADES EXECUTED ON:"
                                                 : "NETPOSITION FOR MUNTO (W) TRADES EXECUTED ON:"),
                          Text(HeaderDateText(h))});
-  out.Row("%132s\n", {Text(U(131))});
+  out.Row("%132s\n", {U(131)});
   out.Row("%1c%10s%6c%3s%1c%12s%4c%12s%4c%12s%3c%12s%3c%12s%4c%12s%4c%12s%4c\n",
           {kBar, Text("ScripId"), kBar, Text("Day"), kBar, Text("TotLendQty"), kBar, Text("AvLendRate"), kBar,
            Text(" TotBorrowQty"), kBar, Text(" AvBorrowRate"), kBar, Text("NetQty"), kBar, Text("Net Value"), kBar,
            Text("B E Price"), kBar});
-  const std::string rule = BarRule({15, 3, 15, 15, 15, 15, 15, 15, 15});
+  const std::string rule = RuleLine({15, 3, 15, 15, 15, 15, 15, 15, 15});
   out.Raw(rule);
   double lend = 0, borrow = 0;
   NetPositionGroups(
@@ -369,12 +354,12 @@ void PrintMuntoQueryNetPosition(ReportWriter& out, const protocol::ExportFileHea
   out.Row("%83s%15s\n", {Text(h.fileType == 'C' ? "NETPOSITION FOR MUNTO (R) TRADES EXECUTED ON:"
                                                 : "NETPOSITION FOR MUNTO (W) TRADES EXECUTED ON:"),
                          Text(date)});
-  out.Row("%122s\n", {Text(U(121))});
+  out.Row("%122s\n", {U(121)});
   out.Row("%1c%7s%5c%3s%1c%11s%3c%12s%4c%12s%2c%12s%4c%12s%2c%12s%4c%12s%4c\n",
           {kBar, Text("ScripId"), kBar, Text("Day"), kBar, Text("TotLendQty"), kBar, Text("AvLendRate"), kBar,
            Text("TotBorrowQty"), kBar, Text("AvBorrowRate"), kBar, Text("NetQty"), kBar, Text("Net Value"), kBar,
            Text("B E Price"), kBar});
-  const std::string rule = BarRule({11, 3, 13, 15, 13, 15, 13, 15, 15});
+  const std::string rule = RuleLine({11, 3, 13, 15, 13, 15, 13, 15, 15});
   out.Raw(rule);
   double lend = 0, borrow = 0;
   NetPositionGroups(

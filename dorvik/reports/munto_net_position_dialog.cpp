@@ -53,16 +53,16 @@ const DialogTemplate PRNTNETPOS{
 
 namespace {
 
-std::optional<LoadedLendingTradeFile>& Loaded() {
+std::optional<LoadedLendingTradeFile>& MuntoNetPositionLoaded() {
   static std::optional<LoadedLendingTradeFile> loaded;
   return loaded;
 }
 
-constexpr int kViews[] = {kMnpClientWise, kMnpScripWise, kMnpClientScrip, kMnpScripClient};
+constexpr int kMuntoNetPositionViews[] = {kMnpClientWise, kMnpScripWise, kMnpClientScrip, kMnpScripClient};
 
 // The client list only in the client-scrip view, the scrip list only in
 // the scrip-client view, each with its label.
-void ShowLists(Hwnd dialog) {
+void ShowMuntoNetPositionLists(Hwnd dialog) {
   const bool client = IsChecked(dialog, kMnpClientScrip), scrip = IsChecked(dialog, kMnpScripClient);
   Show(dialog, kMnpClientList, client);
   Show(dialog, kMnpClientLabel, client);
@@ -71,13 +71,13 @@ void ShowLists(Hwnd dialog) {
 }
 
 // The dialog as created: nothing loaded, client-wise to the printer.
-void ResetDialog(Hwnd dialog, const char* caption) {
-  Loaded().reset();
+void ResetMuntoNetPositionDialog(Hwnd dialog, const char* caption) {
+  MuntoNetPositionLoaded().reset();
   ComboBox(GetDlgItem(dialog, kMnpClientList)).Reset();
   ComboBox(GetDlgItem(dialog, kMnpScripList)).Reset();
   CheckRadioButton(dialog, kMnpClientWise, kMnpScripClient, kMnpClientWise);
   CheckRadioButton(dialog, kMnpToPrinter, kMnpToFile, kMnpToPrinter);
-  ShowLists(dialog);
+  ShowMuntoNetPositionLists(dialog);
   ShowOutputName(dialog, kMnpOutName, kMnpOutNameLabel, false);
   SetDlgItemText(dialog, kMnpOutName, "");
   SetDlgItemText(dialog, kMnpLinesPerPageField, "50");
@@ -87,7 +87,7 @@ void ResetDialog(Hwnd dialog, const char* caption) {
   SetFocus(GetDlgItem(dialog, kMnpLoad));
 }
 
-void LoadFile(Hwnd dialog) {
+void LoadMuntoNetPositionDialogFile(Hwnd dialog) {
   SetDlgItemText(dialog, kMnpReply, "");
   Enable(dialog, kMnpLoad, false);
   const FileChoice choice =
@@ -104,7 +104,7 @@ void LoadFile(Hwnd dialog) {
   if (end != MuntoLoadEnd::kLoaded) {
     // The failure text stays; the lists, the name box and Print go.
     const std::string reply = GetDlgItemText(dialog, kMnpReply);
-    ResetDialog(dialog, kMuntoNetPositionPrinting);
+    ResetMuntoNetPositionDialog(dialog, kMuntoNetPositionPrinting);
     SetDlgItemText(dialog, kMnpReply, reply);
     if (end == MuntoLoadEnd::kFailed) Enable(dialog, kMnpLoad, false);
     return;
@@ -114,7 +114,7 @@ void LoadFile(Hwnd dialog) {
   for (const std::string& id : file.scrips) scrips.AddString(id);
   clients.SetCurSel(0);
   scrips.SetCurSel(0);
-  Loaded() = std::move(file);
+  MuntoNetPositionLoaded() = std::move(file);
   std::string caption = kMuntoLoadedCaption + std::string(10, ' ') + choice.name;
   std::transform(caption.begin(), caption.end(), caption.begin(),
                  [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -124,7 +124,7 @@ void LoadFile(Hwnd dialog) {
   Reports().reportFileName.clear();
 }
 
-PositionView ChosenView(Hwnd dialog) {
+PositionView ChosenMuntoNetPositionView(Hwnd dialog) {
   return CheckedChoice(dialog,
                        {std::pair{int(kMnpScripWise), PositionView::kScrip},
                         {int(kMnpClientScrip), PositionView::kClientScrip},
@@ -132,9 +132,9 @@ PositionView ChosenView(Hwnd dialog) {
                        PositionView::kClient);
 }
 
-void Print(Hwnd dialog) {
+void PrintFromMuntoNetPositionDialog(Hwnd dialog) {
   NetPositionOptions options;
-  options.view = ChosenView(dialog);
+  options.view = ChosenMuntoNetPositionView(dialog);
   options.linesPerPage = GetDlgItemText(dialog, kMnpLinesPerPageField);
   options.toFile = IsChecked(dialog, kMnpToFile);
   options.outName = GetDlgItemText(dialog, kMnpOutName);
@@ -144,7 +144,7 @@ void Print(Hwnd dialog) {
   DialogReportUi ui(dialog, kMnpReply, [dialog](bool busy) {
     for (int id : {kMnpPrint, kMnpCancel}) Enable(dialog, id, !busy);
   });
-  const std::optional<LoadedLendingTradeFile>& loaded = Loaded();
+  const std::optional<LoadedLendingTradeFile>& loaded = MuntoNetPositionLoaded();
   const RunResult result = RunMuntoNetPositionReport(loaded ? &*loaded : nullptr, options,
                                                      FolderSinkOpener(options.outputFolder, "NETPOS"), ui);
   if (result.end == RunEnd::kKept) {
@@ -152,7 +152,7 @@ void Print(Hwnd dialog) {
     return;
   }
   const std::string reply = GetDlgItemText(dialog, kMnpReply);
-  ResetDialog(dialog, kMuntoNetpositionPrinted);
+  ResetMuntoNetPositionDialog(dialog, kMuntoNetpositionPrinted);
   SetDlgItemText(dialog, kMnpLinesPerPageField, std::to_string(result.linesPerPage));
   SetDlgItemText(dialog, kMnpReply, reply);
 }
@@ -164,16 +164,16 @@ intptr_t MuntoNetPositionDialogProc(Hwnd dialog, uint32_t message, WParam wParam
   if (CommonReportDialogMessage(dialog, message, wParam, kMuntoNetPositionCommand, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
-      ResetDialog(dialog, kMuntoNetPositionPrinting);
+      ResetMuntoNetPositionDialog(dialog, kMuntoNetPositionPrinting);
       return 0;
     case WM_DESTROY:
-      Loaded().reset();
+      MuntoNetPositionLoaded().reset();
       return 0;
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      if (std::find(std::begin(kViews), std::end(kViews), id) != std::end(kViews)) {
+      if (std::find(std::begin(kMuntoNetPositionViews), std::end(kMuntoNetPositionViews), id) != std::end(kMuntoNetPositionViews)) {
         SetDlgItemText(dialog, kMnpReply, "");
-        ShowLists(dialog);
+        ShowMuntoNetPositionLists(dialog);
       } else if (id == kMnpToFile) {
         SetDlgItemText(dialog, kMnpOutName, "");
         ShowOutputName(dialog, kMnpOutName, kMnpOutNameLabel, true);
@@ -182,12 +182,12 @@ intptr_t MuntoNetPositionDialogProc(Hwnd dialog, uint32_t message, WParam wParam
         SetDlgItemText(dialog, kMnpOutName, "");
         ShowOutputName(dialog, kMnpOutName, kMnpOutNameLabel, false);
       } else if (id == kMnpLoad) {
-        LoadFile(dialog);
+        LoadMuntoNetPositionDialogFile(dialog);
       } else if (id == kMnpPrint) {
-        Print(dialog);
+        PrintFromMuntoNetPositionDialog(dialog);
       } else if (id == kMnpCancel) {
         SetDlgItemText(dialog, kMnpReply, "");
-        ResetDialog(dialog, kMuntoNetPositionPrinting);
+        ResetMuntoNetPositionDialog(dialog, kMuntoNetPositionPrinting);
       } else {
         return 0;
       }

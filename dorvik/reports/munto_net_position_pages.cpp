@@ -6,24 +6,24 @@
 namespace dorvik {
 namespace {
 
-constexpr const char* kClientColumns = "|Client Id   |   Gross Lend  |  Gross Borrow | Net  Value    |\n";
-constexpr const char* kClientRule = "|____________|_______________|_______________|_______________|\n";
-constexpr const char* kScripColumns =
+constexpr const char* kMuntoClientColumns = "|Client Id   |   Gross Lend  |  Gross Borrow | Net  Value    |\n";
+constexpr const char* kMuntoClientRule = "|____________|_______________|_______________|_______________|\n";
+constexpr const char* kMuntoScripColumns =
     "|Scrip Name  |Day|  Lend Qty  | Lend Avg Rate | Borrow Qty | Borrow AvgRate|   Net Qty  |  Net Value    |     BEP       |\n";
-constexpr const char* kClientScripColumns =
+constexpr const char* kMuntoClientScripColumns =
     "|Scrip Name  |Day| Lend Qty   | Lend Avg Rate | Borrow Qty | Borrow AvgRate|   Net Qty  |  Net Value    |     BEP       |\n";
-constexpr const char* kScripRule =
+constexpr const char* kMuntoScripRule =
     "|____________|___|____________|_______________|____________|_______________|____________|_______________|_______________|\n";
-constexpr const char* kScripClientColumns =
+constexpr const char* kMuntoScripClientColumns =
     "|Client Name |  Lend Qty  | Lend Avg Rate | Borrow Qty | Borrow AvgRate|   Net Qty  |  Net Value    |      BEP      |\n";
-constexpr const char* kScripClientRule =
+constexpr const char* kMuntoScripClientRule =
     "|____________|____________|_______________|____________|_______________|____________|_______________|_______________|\n";
 
 const char* ClosingRule(PositionView view) {
   switch (view) {
-    case PositionView::kClient: return kClientRule;
-    case PositionView::kScripClient: return kScripClientRule;
-    default: return kScripRule;
+    case PositionView::kClient: return kMuntoClientRule;
+    case PositionView::kScripClient: return kMuntoScripClientRule;
+    default: return kMuntoScripRule;
   }
 }
 
@@ -50,27 +50,27 @@ void PageHeader(ReportWriter& out, const protocol::ExportFileHeader& h, Position
       out.Row("%s%ld\n", {std::string("Broker Id : "), member});
       out.Row("\nClientwise Position for Trader : %ld   as on %d-%d-%02d%02d\n", {trader, day, month, century, year});
       out.Raw(" " + Rule(60) + "\n");
-      out.Raw(kClientColumns);
+      out.Raw(kMuntoClientColumns);
       break;
     case PositionView::kScrip:
       out.Row("%s%ld\n", {std::string("Broker Id :"), member});
       out.Row("\nScripwise Position for Trader : %ld   as on %d-%d-%02d%02d\n", {trader, day, month, century, year});
       out.Raw(" " + Rule(119) + "\n");
-      out.Raw(kScripColumns);
+      out.Raw(kMuntoScripColumns);
       break;
     case PositionView::kClientScrip:
       out.Row("%79s%s\n", {std::string("ScripWise Net Position of Client : "), chosen});
       out.Row("Member :%ld%92sDATE:%02d-%02d-%02d%02d \nTrader :%4ld%96sTime:%02d:%02d:%02d\n\n",
               {member, blank, day, month, century, year, trader, blank, hour, minute, second});
       out.Raw(" " + Rule(119) + "\n");
-      out.Raw(kClientScripColumns);
+      out.Raw(kMuntoClientScripColumns);
       break;
     case PositionView::kScripClient:
       out.Row("%79s%s\n\n", {std::string("ClientWise Net Position of Scrip : "), chosen});
       out.Row("Member :%ld%80sDATE:%02d-%02d-%02d%02d \nTrader :%4ld%80sTime:%02d:%02d:%02d\n\n",
               {member, blank, day, month, century, year, trader, blank, hour, minute, second});
       out.Raw(" " + Rule(115) + "\n");
-      out.Raw(kScripClientColumns);
+      out.Raw(kMuntoScripClientColumns);
       break;
   }
   out.Raw(ClosingRule(view));

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "dorvik/reports/munto_net_position_report.h"
+#include "dorvik/reports/lending_sides.h"
 #include "dorvik/reports/munto_net_position_texts.h"
 #include "dorvik/reports/net_position_texts.h"
 #include "dorvik/reports/trades_texts.h"
@@ -15,9 +16,6 @@ namespace {
 uint64_t ScripDayKey(const Trade& t) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(t.scripCode)) << 8) | static_cast<uint8_t>(t.lendingDays);
 }
-
-bool IsLend(char side) { return side == 'S' || side == 'T'; }
-bool IsBorrow(char side) { return side == 'M' || side == 'V'; }
 
 }  // namespace
 

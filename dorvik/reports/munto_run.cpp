@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "common/text_lines.h"
+#include "dorvik/framework/upper_text.h"
 #include "dorvik/reports/munto_report.h"
 #include "dorvik/reports/munto_texts.h"
 #include "dorvik/reports/trades_texts.h"
@@ -59,11 +60,6 @@ void ResetMuntoJob(MuntoJob& job) {
 }
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool IsTextType(int reportCode) {
   return reportCode == kMuntoTouchlinesCode || reportCode == kMuntoBreakupCode || reportCode == kMuntoLimitsCode;

@@ -4,15 +4,11 @@
 #include <string>
 
 #include "common/row_format.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/reports/munto_report.h"
 
 namespace dorvik {
 namespace {
-
-RowValue Num(int64_t v) { return v; }
-RowValue Text(const std::string& s) { return s; }
-const RowValue kEmpty = std::string();
-const RowValue kBlank = std::string(" ");
 
 // --- Touchlines ---
 
@@ -130,7 +126,7 @@ void BreakupHeader(ReportWriter& out, bool lendingFile, int page, const std::str
   out.Raw(kBreakupUnderline);
 }
 
-void BreakupRecord(ReportWriter& out, const MuntoBreakupDetailRecord& r) {
+void MuntoBreakupLine(ReportWriter& out, const MuntoBreakupDetailRecord& r) {
   out.Row("|%7ld|%3s|%6s|%6s|%6s|%6s|%6s|%7ld|%7ld|%7ld|%7ld|%7ld|%7ld|%7ld|%9ld|%9ld|\n",
           {Num(r.scripCode), kBlank, kBlank, kBlank, kBlank, kBlank, kBlank, Num(r.gp), Num(r.totalLendM), Num(r.gs),
            Num(r.totalBorrowM), Num(r.totalBorrowF), Num(r.totalLendF), Num(r.netPosition), Num(r.grossLend),
@@ -244,7 +240,7 @@ void PrintMuntoBreakup(ReportWriter& out, const std::vector<MuntoBreakupDetailRe
       BreakupHeader(out, lendingFile, ++page, runDate, brokerNumber);
       counter = 0;
     }
-    BreakupRecord(out, r);
+    MuntoBreakupLine(out, r);
     ++counter;
   }
   out.Row("\n\n%83s", {Text("***** End  Of MUNTO (R) BreakUp  Details  Report *****")});

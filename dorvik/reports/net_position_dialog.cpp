@@ -39,7 +39,7 @@ struct PositionDialog {
   const PositionReportKind& (*kind)();
 };
 
-const PositionDialog kNetPosition{
+const PositionDialog kNetPositionDialog{
     "PRNTNP", "Net Position Printing",
     {"Client Wise NetPosition", "Scrip Wise NetPosion", "Client-ScripWise NetPosition", "Scrip-Client Wise NetPosition"},
     kNetPositionCommand, kNetPositionSelector, kNetPositionFilter,
@@ -48,7 +48,7 @@ const PositionDialog kNetPosition{
     kNpPrint, kNpCancel, kNpReply,
     kNetPositionPrinting, "PRINTING NETPOSITION- ", "PRINTING NETPOSITION- ", &NetPositionKind};
 
-const PositionDialog kSlbPosition{
+const PositionDialog kSlbPositionDialog{
     "PRNTNPRET", "Position Printing - SLB",
     {"Client Wise Position", "Scrip Wise Posion", "Client-ScripWise Position", "Scrip-Client Wise Position"},
     kSlbPositionCommand, kSlbPositionSelector, kSlbPositionFilter,
@@ -89,15 +89,15 @@ DialogTemplate MakeTemplate(const PositionDialog& d) {
 
 }  // namespace
 
-const DialogTemplate PRNTNP = MakeTemplate(kNetPosition);
-const DialogTemplate PRNTNPRET = MakeTemplate(kSlbPosition);
+const DialogTemplate PRNTNP = MakeTemplate(kNetPositionDialog);
+const DialogTemplate PRNTNPRET = MakeTemplate(kSlbPositionDialog);
 
 namespace {
 
 // Each dialog's loaded file (one dialog of each at a time).
 std::optional<LoadedTradeFile>& Loaded(const PositionDialog& d) {
   static std::optional<LoadedTradeFile> net, slb;
-  return &d == &kSlbPosition ? slb : net;
+  return &d == &kSlbPositionDialog ? slb : net;
 }
 
 std::vector<int> PrintControls(const PositionDialog& d) {
@@ -217,11 +217,11 @@ intptr_t PositionDialogProc(const PositionDialog& d, Hwnd dialog, uint32_t messa
 }  // namespace
 
 intptr_t NetPositionDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  return PositionDialogProc(kNetPosition, dialog, message, wParam);
+  return PositionDialogProc(kNetPositionDialog, dialog, message, wParam);
 }
 
 intptr_t SlbPositionDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  return PositionDialogProc(kSlbPosition, dialog, message, wParam);
+  return PositionDialogProc(kSlbPositionDialog, dialog, message, wParam);
 }
 
 }  // namespace dorvik

@@ -51,28 +51,28 @@ const DialogTemplate PRNTORDLOG{
 namespace {
 
 // The accepted file (one order log dialog at a time).
-std::optional<OrderLogFile>& Loaded() {
+std::optional<OrderLogFile>& OrderLogLoaded() {
   static std::optional<OrderLogFile> loaded;
   return loaded;
 }
 
-constexpr int kKinds[] = {kOlKindGroup, kOlOrderLog, kOlClientRectification, kOlInstRectification};
-constexpr int kSorts[] = {kOlSortTime, kOlSortScripCode, kOlSortScripId, kOlSortClientId};
-constexpr int kPrintControls[] = {kOlOrderLog, kOlClientRectification, kOlInstRectification, kOlSortTime,
+constexpr int kOrderLogKinds[] = {kOlKindGroup, kOlOrderLog, kOlClientRectification, kOlInstRectification};
+constexpr int kOrderLogSorts[] = {kOlSortTime, kOlSortScripCode, kOlSortScripId, kOlSortClientId};
+constexpr int kOrderLogPrintControls[] = {kOlOrderLog, kOlClientRectification, kOlInstRectification, kOlSortTime,
                                   kOlSortScripCode, kOlSortScripId, kOlSortClientId, kOlToPrinter, kOlToFile,
                                   kOlOutName, kOlLinesPerPage, kOlPrint, kOlCancel};
 
-void ShowKinds(Hwnd dialog, bool show) {
-  for (int id : kKinds) Show(dialog, id, show);
+void ShowOrderLogKinds(Hwnd dialog, bool show) {
+  for (int id : kOrderLogKinds) Show(dialog, id, show);
 }
 
-void ShowOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kOlOutName, kOlOutNameLabel, show); }
+void ShowOrderLogOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kOlOutName, kOlOutNameLabel, show); }
 
 // Printer, Time and Order Log chosen, 50 lines, the reply and the output name
 // emptied, Load File enabled; the file forgotten and the kinds hidden.
-void ResetDialog(Hwnd dialog) {
-  Loaded().reset();
-  for (int id : kSorts) CheckDlgButton(dialog, id, id == kOlSortTime ? BST_CHECKED : BST_UNCHECKED);
+void ResetOrderLogDialog(Hwnd dialog) {
+  OrderLogLoaded().reset();
+  for (int id : kOrderLogSorts) CheckDlgButton(dialog, id, id == kOlSortTime ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, kOlToPrinter, BST_CHECKED);
   CheckDlgButton(dialog, kOlToFile, BST_UNCHECKED);
   CheckDlgButton(dialog, kOlOrderLog, BST_CHECKED);
@@ -81,34 +81,34 @@ void ResetDialog(Hwnd dialog) {
   SetDlgItemText(dialog, kOlLinesPerPage, "50");
   SetDlgItemText(dialog, kOlReply, "");
   SetDlgItemText(dialog, kOlOutName, "");
-  ShowOutName(dialog, false);
-  ShowKinds(dialog, false);
-  for (int id : kPrintControls) Enable(dialog, id, true);
+  ShowOrderLogOutName(dialog, false);
+  ShowOrderLogKinds(dialog, false);
+  for (int id : kOrderLogPrintControls) Enable(dialog, id, true);
   Enable(dialog, kOlLoadFile, true);
 }
 
-void LoadFile(Hwnd dialog) {
+void LoadOrderLogDialogFile(Hwnd dialog) {
   SetDlgItemText(dialog, kOlReply, "");
   const FileChoice choice = LoadReportFile(kOrderLogSelector, dialog, GetWindow(dialog, GW_OWNER), kOrderLogFilter);
   if (!choice.chosen) {
-    ResetDialog(dialog);
+    ResetOrderLogDialog(dialog);
     return;
   }
   DialogReportUi ui(dialog, kOlReply, [](bool) {});
   OrderLogFile loaded;
   if (!CheckOrderLogFile(choice.path, choice.name, choice.flags.lendingFile, ui, &loaded)) {
     const std::string reply = GetDlgItemText(dialog, kOlReply);
-    ResetDialog(dialog);
+    ResetOrderLogDialog(dialog);
     SetDlgItemText(dialog, kOlReply, reply);
     return;
   }
-  ShowKinds(dialog, !loaded.consolidated);
-  Loaded() = std::move(loaded);
+  ShowOrderLogKinds(dialog, !loaded.consolidated);
+  OrderLogLoaded() = std::move(loaded);
   Enable(dialog, kOlLoadFile, false);
   SetFocus(GetDlgItem(dialog, kOlPrint));
 }
 
-void Print(Hwnd dialog) {
+void PrintFromOrderLogDialog(Hwnd dialog) {
   OrderLogOptions options;
   options.report = CheckedChoice(dialog,
                                  {std::pair{int(kOlClientRectification), OrderReport::kClientRectification},
@@ -124,13 +124,13 @@ void Print(Hwnd dialog) {
   options.outName = GetDlgItemText(dialog, kOlOutName);
   options.outputFolder = Reports().outputFolder;
   DialogReportUi ui(dialog, kOlReply, [dialog](bool busy) {
-    for (int id : kPrintControls) Enable(dialog, id, !busy);
+    for (int id : kOrderLogPrintControls) Enable(dialog, id, !busy);
   });
-  const std::optional<OrderLogFile>& loaded = Loaded();
+  const std::optional<OrderLogFile>& loaded = OrderLogLoaded();
   RunOrderLogReport(loaded ? &*loaded : nullptr, options, FolderSinkOpener(options.outputFolder, "ORDERLOG"), ui);
   // The zero-records text stays in the reply line; every end resets.
   const std::string reply = GetDlgItemText(dialog, kOlReply);
-  ResetDialog(dialog);
+  ResetOrderLogDialog(dialog);
   if (reply == kOrderZeroRecords) SetDlgItemText(dialog, kOlReply, reply);
   SetFocus(GetDlgItem(dialog, kOlLoadFile));
 }
@@ -141,15 +141,15 @@ intptr_t OrderLogDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam
   return AnswerReportDialog(
       dialog, message, wParam, kOrderLogCommand,
       [](Hwnd d) {
-        ResetDialog(d);
+        ResetOrderLogDialog(d);
         SetFocus(GetDlgItem(d, kOlLoadFile));
       },
-      [](Hwnd) { Loaded().reset(); },
-      {{kOlToFile, [](Hwnd d) { ShowOutName(d, true); }},
-       {kOlToPrinter, [](Hwnd d) { ShowOutName(d, false); }},
-       {kOlLoadFile, LoadFile},
-       {kOlPrint, Print},
-       {kOlCancel, ResetDialog}});
+      [](Hwnd) { OrderLogLoaded().reset(); },
+      {{kOlToFile, [](Hwnd d) { ShowOrderLogOutName(d, true); }},
+       {kOlToPrinter, [](Hwnd d) { ShowOrderLogOutName(d, false); }},
+       {kOlLoadFile, LoadOrderLogDialogFile},
+       {kOlPrint, PrintFromOrderLogDialog},
+       {kOlCancel, ResetOrderLogDialog}});
 }
 
 }  // namespace dorvik

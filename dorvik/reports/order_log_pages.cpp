@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "dorvik/framework/report_rules.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/records/trade_records.h"
 #include "dorvik/reports/order_log_report.h"
 #include "dorvik/reports/order_log_texts.h"
@@ -140,17 +141,14 @@ std::string LimitRateText(const OrderEvent& e) {
 
 std::string TriggerText(const OrderEvent& e) { return e.triggerRate == 0 ? std::string("-") : std::to_string(e.triggerRate); }
 
-
-RowValue Char(char c) { return int64_t{static_cast<unsigned char>(c)}; }
-
 void RecordLines(ReportWriter& out, const OrderEvent& e, OrderReport report, bool wide, bool lendingFile) {
   const ReportForm form = FormOf(report);
   const std::string message = e.message.substr(0, e.message.find('\n'));
-  const RowValue side = Char(lendingFile && e.side == 'S' ? 'L' : e.side);
+  const RowValue side = Letter(lendingFile && e.side == 'S' ? 'L' : e.side);
   const bool reduced = wide || e.orderType == 'O';
   const RowValue order = reduced ? e.orderNumber % 1000000000 : e.orderNumber;
   const RowValue time = FormatRow("%02d:%02d:%02d", {int64_t{e.hour}, int64_t{e.minute}, int64_t{e.second}});
-  const RowValue action = Char(OrderActionLetter(e.eventCode, report));
+  const RowValue action = Letter(OrderActionLetter(e.eventCode, report));
   const std::string inline_ = wide ? message.substr(0, form.wideMessage) : std::string();
   const std::string overflow = wide && message.size() > form.wideMessage ? message.substr(form.wideMessage) : std::string();
   switch (report) {
@@ -158,19 +156,19 @@ void RecordLines(ReportWriter& out, const OrderEvent& e, OrderReport report, boo
       out.Row(wide ? "|%2c|%11s|%9ld|%9ld|%10s|%10s|%8s|%11I64d%c|%11s|%7s|%7s|%1c|%-23s|\n"
                    : "|%2c|%11s|%9ld|%9ld|%10s|%10s|%8s|%18I64d%c|%11s|%7s|%7s|%1c|\n",
               {side, e.scripId, int64_t{e.quantity}, int64_t{e.revealedQty}, LimitRateText(e), TriggerText(e), time,
-               order, Char(e.orderType), e.clientId, ClientCategoryName(e.clientType), RetentionText(e.retention), action,
+               order, Letter(e.orderType), e.clientId, ClientCategoryName(e.clientType), RetentionText(e.retention), action,
                inline_});
       break;
     case OrderReport::kClientRectification:
       out.Row(wide ? "|%2c|%11s|%9ld|%9s|%8s|%11I64d%c|%8ld|%6s|%12s|%12s|%1c|%-31s|\n"
                    : "|%2c|%11s|%9ld|%9s|%8s|%18I64d%c|%8ld|%6s|%12s|%12s|%1c|\n",
-              {side, e.scripId, int64_t{e.quantity}, std::to_string(e.limitRate), time, order, Char(e.orderType),
+              {side, e.scripId, int64_t{e.quantity}, std::to_string(e.limitRate), time, order, Letter(e.orderType),
                int64_t{e.tradeId}, ClientCategoryName(e.clientType), e.clientId, e.newClientId, action, inline_});
       break;
     case OrderReport::kInstRectification:
       out.Row(wide ? "|%2c|%11s|%9ld|%9s|%8s|%11I64d%c|%8ld|%10s|%10s|%12s|%1c|%-31s|\n"
                    : "|%2c|%11s|%9ld|%9s|%8s|%17I64d%c|%8ld|%10s|%10s|%12s|%1c|\n",
-              {side, e.scripId, int64_t{e.quantity}, std::to_string(e.limitRate), time, order, Char(e.orderType),
+              {side, e.scripId, int64_t{e.quantity}, std::to_string(e.limitRate), time, order, Letter(e.orderType),
                int64_t{e.tradeId}, ClientCategoryName(e.clientType), ClientCategoryName(e.newClientType), e.clientId, action,
                inline_});
       break;
@@ -178,7 +176,7 @@ void RecordLines(ReportWriter& out, const OrderEvent& e, OrderReport report, boo
       out.Row(wide ? "|%3ld|%2c|%11s|%9ld|%9ld|%10s|%10s|%8s|%11I64d%1c|%11s|%6s|%6s|%1c|%-23s|\n"
                    : "|%3ld|%2c|%11s|%9ld|%9ld|%10s|%10s|%8s|%17I64d%1c|%11s|%6s|%6s|%1c|\n",
               {int64_t{e.traderId}, side, e.scripId, int64_t{e.quantity}, int64_t{e.revealedQty}, LimitRateText(e),
-               TriggerText(e), e.timeText, order, Char(e.orderType), e.clientId, ClientCategoryName(e.clientType),
+               TriggerText(e), e.timeText, order, Letter(e.orderType), e.clientId, ClientCategoryName(e.clientType),
                RetentionText(e.retention), action, inline_});
       break;
   }

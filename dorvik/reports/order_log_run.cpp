@@ -18,8 +18,6 @@ using platform::MB_ICONINFORMATION;
 using platform::MB_ICONSTOP;
 using platform::MB_OK;
 
-constexpr bool kOwned = true;
-
 const char* FileTypeText(const OrderLogFile& loaded, OrderReport report) {
   if (loaded.consolidated) return kConsolidatedFileType;
   switch (report) {
@@ -56,14 +54,14 @@ bool CheckOrderLogFile(const std::filesystem::path& path, const std::string& nam
                        OrderLogFile* loaded) {
   InputFile file;
   if (!ReadInputFile(path, &file)) {
-    ui.Box(kOrderFileCannotOpen, "ERROR!", MB_ICONSTOP, kOwned);
+    ui.Box(kOrderFileCannotOpen, "ERROR!", MB_ICONSTOP, kOwnedByDialog);
     return false;
   }
   const protocol::ExportFileHeader& h = file.header;
   const bool whole = file.size >= sizeof h;
   const bool consolidated = whole && h.fileKind == 'L';
   if (!consolidated && !(whole && h.fileType == 'N' && h.fileKind == 'O')) {
-    ui.Box(kOrderInvalidFile, kOrderLogBoxCaption, MB_ICONINFORMATION, kOwned);
+    ui.Box(kOrderInvalidFile, kOrderLogBoxCaption, MB_ICONINFORMATION, kOwnedByDialog);
     ui.Reply(kOrderInvalidFileFormat);
     return false;
   }
@@ -84,11 +82,11 @@ RunResult RunOrderLogReport(const OrderLogFile* loaded, const OrderLogOptions& o
   int lines = 50;
   auto reset = [&](std::string_view text, std::string_view caption, uint32_t icon) {
     ui.Busy(false);
-    if (!text.empty()) ui.Box(text, caption, icon, kOwned);
+    if (!text.empty()) ui.Box(text, caption, icon, kOwnedByDialog);
     return RunResult{RunEnd::kReset, lines};
   };
   if (!loaded) {
-    ui.Box(kInputRequired, kOrderLogPrintingCaption, MB_ICONSTOP, kOwned);
+    ui.Box(kInputRequired, kOrderLogPrintingCaption, MB_ICONSTOP, kOwnedByDialog);
     return {RunEnd::kReset, lines};
   }
   // 1-4. Progress, the report and the features older files miss.
@@ -128,7 +126,7 @@ RunResult RunOrderLogReport(const OrderLogFile* loaded, const OrderLogOptions& o
   SortOrderEvents(events, options.sort, loaded->consolidated);
   // 9. Lines per page, the output name, the output.
   if (!ReadLinesPerPage(options.linesPerPage, 50, &lines)) {
-    ui.Box(kOrderLinesPerPage, kOrderLogLinesCaption, MB_ICONSTOP, kOwned);
+    ui.Box(kOrderLinesPerPage, kOrderLogLinesCaption, MB_ICONSTOP, kOwnedByDialog);
     lines = 50;
   }
   std::unique_ptr<ReportSink> sink =
@@ -137,7 +135,7 @@ RunResult RunOrderLogReport(const OrderLogFile* loaded, const OrderLogOptions& o
   if (!sink) return reset("", "", 0);
   // 10. The file's facts.
   ui.Box(FileInformation(*loaded, FileTypeText(*loaded, report), count - excluded), "FILE INFORMATION",
-         MB_OK | MB_ICONINFORMATION, kOwned);
+         MB_OK | MB_ICONINFORMATION, kOwnedByDialog);
   // 11. The pages.
   {
     ReportWriter out(*sink);
@@ -152,7 +150,7 @@ RunResult RunOrderLogReport(const OrderLogFile* loaded, const OrderLogOptions& o
   }
   ui.Busy(false);
   ui.Reply(kOrderPrintingComplete);
-  ui.Box(kOrderPrintingComplete, kOrderCompleteCaption, MB_ICONINFORMATION, kOwned);
+  ui.Box(kOrderPrintingComplete, kOrderCompleteCaption, MB_ICONINFORMATION, kOwnedByDialog);
   return {RunEnd::kComplete, lines};
 }
 

@@ -54,37 +54,37 @@ struct QuoteLogDialogState {
   bool lendingFile = false;
 };
 
-QuoteLogDialogState& State() {
+QuoteLogDialogState& QuoteLogChoice() {
   static QuoteLogDialogState state;
   return state;
 }
 
-constexpr int kSorts[] = {kQlSortTime, kQlSortScripCode, kQlSortScripId, kQlSortBidClient, kQlSortOfferClient};
-constexpr int kPrintControls[] = {kQlSortTime, kQlSortScripCode, kQlSortScripId, kQlSortBidClient,
+constexpr int kQuoteLogSorts[] = {kQlSortTime, kQlSortScripCode, kQlSortScripId, kQlSortBidClient, kQlSortOfferClient};
+constexpr int kQuoteLogPrintControls[] = {kQlSortTime, kQlSortScripCode, kQlSortScripId, kQlSortBidClient,
                                   kQlSortOfferClient, kQlToPrinter, kQlToFile, kQlOutName,
                                   kQlLinesPerPage, kQlPrint, kQlCancel};
 
-void ShowOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kQlOutName, kQlOutNameLabel, show); }
+void ShowQuoteLogOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kQlOutName, kQlOutNameLabel, show); }
 
 // Printer and Time chosen, 25 lines, Load File enabled and focused; the
 // loaded file forgotten.
 void ResetQuoteLogDialog(Hwnd dialog) {
-  State() = {};
-  for (int id : kSorts) CheckDlgButton(dialog, id, id == kQlSortTime ? BST_CHECKED : BST_UNCHECKED);
+  QuoteLogChoice() = {};
+  for (int id : kQuoteLogSorts) CheckDlgButton(dialog, id, id == kQlSortTime ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(dialog, kQlToPrinter, BST_CHECKED);
   CheckDlgButton(dialog, kQlToFile, BST_UNCHECKED);
   SetDlgItemText(dialog, kQlLinesPerPage, "25");
   SetDlgItemText(dialog, kQlReply, "");
   SetDlgItemText(dialog, kQlOutName, "");
-  ShowOutName(dialog, false);
-  for (int id : kPrintControls) Enable(dialog, id, true);
+  ShowQuoteLogOutName(dialog, false);
+  for (int id : kQuoteLogPrintControls) Enable(dialog, id, true);
   Enable(dialog, kQlLoadFile, true);
   SetFocus(GetDlgItem(dialog, kQlLoadFile));
 }
 
-void LoadFile(Hwnd dialog) {
+void LoadQuoteLogDialogFile(Hwnd dialog) {
   SetDlgItemText(dialog, kQlReply, "");
-  State() = {};
+  QuoteLogChoice() = {};
   const FileChoice choice = LoadReportFile(kQuoteLogSelector, dialog, GetWindow(dialog, GW_OWNER), kQuoteLogFilter);
   if (!choice.chosen) {
     ResetQuoteLogDialog(dialog);
@@ -95,12 +95,12 @@ void LoadFile(Hwnd dialog) {
     ResetQuoteLogDialog(dialog);
     return;
   }
-  State() = {choice.path, choice.name, choice.flags.lendingFile};
+  QuoteLogChoice() = {choice.path, choice.name, choice.flags.lendingFile};
   Enable(dialog, kQlLoadFile, false);
   SetFocus(GetDlgItem(dialog, kQlPrint));
 }
 
-QuoteLogSort ChosenSort(Hwnd dialog) {
+QuoteLogSort ChosenQuoteLogSort(Hwnd dialog) {
   return CheckedChoice(dialog,
                        {std::pair{int(kQlSortScripCode), QuoteLogSort::kScripCode},
                         {int(kQlSortScripId), QuoteLogSort::kScripId},
@@ -109,21 +109,21 @@ QuoteLogSort ChosenSort(Hwnd dialog) {
                        QuoteLogSort::kTime);
 }
 
-void Print(Hwnd dialog) {
-  const QuoteLogDialogState& s = State();
+void PrintFromQuoteLogDialog(Hwnd dialog) {
+  const QuoteLogDialogState& s = QuoteLogChoice();
   QuoteLogOptions options;
   options.linesPerPage = GetDlgItemText(dialog, kQlLinesPerPage);
   options.toFile = IsChecked(dialog, kQlToFile);
   options.outName = GetDlgItemText(dialog, kQlOutName);
-  options.sort = ChosenSort(dialog);
+  options.sort = ChosenQuoteLogSort(dialog);
   options.outputFolder = Reports().outputFolder;
   DialogReportUi ui(dialog, kQlReply, [dialog](bool busy) {
-    for (int id : kPrintControls) Enable(dialog, id, !busy);
+    for (int id : kQuoteLogPrintControls) Enable(dialog, id, !busy);
   });
   const RunResult result =
       RunQuoteLogReport({s.path, s.name, s.lendingFile}, options, FolderSinkOpener(options.outputFolder, "QUOTELOG"), ui);
   if (result.end == RunEnd::kKept) {  // the records could not be held: the file stays loaded
-    for (int id : kPrintControls) Enable(dialog, id, true);
+    for (int id : kQuoteLogPrintControls) Enable(dialog, id, true);
     return;
   }
   ResetQuoteLogDialog(dialog);
@@ -139,14 +139,14 @@ intptr_t QuoteLogDlgProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
       ResetQuoteLogDialog(dialog);
       return 0;  // the focus is set
     case WM_DESTROY:
-      State() = {};
+      QuoteLogChoice() = {};
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kQlToFile: ShowOutName(dialog, true); return 1;
-        case kQlToPrinter: ShowOutName(dialog, false); return 1;
-        case kQlLoadFile: LoadFile(dialog); return 1;
-        case kQlPrint: Print(dialog); return 1;
+        case kQlToFile: ShowQuoteLogOutName(dialog, true); return 1;
+        case kQlToPrinter: ShowQuoteLogOutName(dialog, false); return 1;
+        case kQlLoadFile: LoadQuoteLogDialogFile(dialog); return 1;
+        case kQlPrint: PrintFromQuoteLogDialog(dialog); return 1;
         case kQlCancel: ResetQuoteLogDialog(dialog); return 1;
         default: return 0;
       }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "dorvik/framework/report_rules.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/records/trade_records.h"
 #include "dorvik/reports/quote_log_report.h"
 #include "dorvik/reports/quote_log_texts.h"
@@ -14,10 +15,6 @@ namespace {
 constexpr const char* kUnderlineFormat =
     "%1c%8s%1c%11s%1c%3s%1c%9s%1c%9s%1c%8s%1c%11s%1c%10s%1c%8s%1c%18s%1c%1s%1c%24s%1c\n";
 constexpr int kColumnWidths[] = {8, 11, 3, 9, 9, 8, 11, 10, 8, 18, 1, 24};
-
-const RowValue kBar = int64_t{'|'};
-const RowValue kBlank = std::string(" ");
-const RowValue kEmpty = std::string();
 
 void QuoteUnderline(ReportWriter& out) {
   std::vector<RowValue> values{kBar};
@@ -50,7 +47,6 @@ void PageHeader(ReportWriter& out, const protocol::ExportFileHeader& h, int page
 }
 
 std::string RateText(int32_t rate) { return rate == 0 ? std::string("-") : std::to_string(rate); }
-
 
 void QuoteLines(ReportWriter& out, const Quote& q) {
   const std::string reply = q.replyMessage.substr(0, q.replyMessage.find('\n'));

@@ -18,8 +18,6 @@ using platform::MB_ICONINFORMATION;
 using platform::MB_ICONSTOP;
 using platform::MB_OK;
 
-constexpr bool kOwned = true;
-
 std::string FileInformation(const QuoteLogFile& input, const protocol::ExportFileHeader& h, uint64_t count) {
   return FormatRow(
       "File Name : %12s\n\nFile Type : %s\n\nMemberId : %ld\n\nTraderId : %ld\n\nDate : %02d%02d/%02d/%02d\n\n"
@@ -43,11 +41,11 @@ std::unique_ptr<ReportSink> OpenQuoteLogOutput(const QuoteLogFile& input, const 
 bool CheckQuoteLogFile(const std::filesystem::path& path, ReportUi& ui) {
   InputFile file;
   if (!ReadInputFile(path, &file)) {
-    ui.Box(kQuoteFileCannotOpen, "ERROR!", MB_ICONSTOP, kOwned);
+    ui.Box(kQuoteFileCannotOpen, "ERROR!", MB_ICONSTOP, kOwnedByDialog);
     return false;
   }
   if (file.size < sizeof(protocol::ExportFileHeader) || file.header.fileType != 'N' || file.header.fileKind != 'Q') {
-    ui.Box(kQuoteInvalidFile, kQuoteLogBoxCaption, MB_ICONINFORMATION, kOwned);
+    ui.Box(kQuoteInvalidFile, kQuoteLogBoxCaption, MB_ICONINFORMATION, kOwnedByDialog);
     ui.Reply("");
     return false;
   }
@@ -64,7 +62,7 @@ RunResult RunQuoteLogReport(const QuoteLogFile& input, const QuoteLogOptions& op
   };
   // 1. A loaded file.
   if (input.path.empty()) {
-    ui.Box(kInputRequired, kQuoteLogPrintingCaption, MB_ICONSTOP, kOwned);
+    ui.Box(kInputRequired, kQuoteLogPrintingCaption, MB_ICONSTOP, kOwnedByDialog);
     return {RunEnd::kReset, lines};
   }
   ui.Busy(true);
@@ -82,20 +80,20 @@ RunResult RunQuoteLogReport(const QuoteLogFile& input, const QuoteLogOptions& op
     ui.Box(kQuoteLogMemory, "Error", MB_ICONSTOP, false);
     return {RunEnd::kKept, lines};
   }
-  if (unread) return reset(kQuoteErrorReading, kQuoteLogBoxCaption, MB_ICONSTOP, kOwned);
-  if (count == 0) return reset(kQuoteZeroRecords, kQuoteLogBoxCaption, MB_ICONINFORMATION, kOwned);
+  if (unread) return reset(kQuoteErrorReading, kQuoteLogBoxCaption, MB_ICONSTOP, kOwnedByDialog);
+  if (count == 0) return reset(kQuoteZeroRecords, kQuoteLogBoxCaption, MB_ICONINFORMATION, kOwnedByDialog);
   // 6. The order.
   SortQuotes(quotes, options.sort);
   // 7. Lines per page, the output name, the output.
   if (!ReadLinesPerPage(options.linesPerPage, 25, &lines)) {
-    ui.Box(kQuoteLinesPerPage, kQuoteLogLinesCaption, MB_ICONSTOP, kOwned);
+    ui.Box(kQuoteLinesPerPage, kQuoteLogLinesCaption, MB_ICONSTOP, kOwnedByDialog);
     lines = 25;
   }
   std::unique_ptr<ReportSink> sink = OpenQuoteLogOutput(input, options, open, ui);
-  if (!sink) return reset("", "", 0, kOwned);
+  if (!sink) return reset("", "", 0, kOwnedByDialog);
   // 8. Progress and the file's facts.
   ui.Reply(kQuoteInProgress);
-  ui.Box(FileInformation(input, file.header, count), kQuoteFileInformation, MB_OK | MB_ICONINFORMATION, kOwned);
+  ui.Box(FileInformation(input, file.header, count), kQuoteFileInformation, MB_OK | MB_ICONINFORMATION, kOwnedByDialog);
   // 9. The pages.
   {
     ReportWriter out(*sink);
@@ -104,12 +102,12 @@ RunResult RunQuoteLogReport(const QuoteLogFile& input, const QuoteLogOptions& op
     const bool closed = sink->Close();
     if (!written || !closed) {
       ui.Reply("");
-      return reset(kErrorWritingOutput, kQuoteLogOutputCaption, MB_ICONSTOP, kOwned);
+      return reset(kErrorWritingOutput, kQuoteLogOutputCaption, MB_ICONSTOP, kOwnedByDialog);
     }
   }
   ui.Busy(false);
   ui.Reply(kQuotePrintingComplete);
-  ui.Box(kQuotePrintingComplete, kQuoteCompleteCaption, MB_ICONINFORMATION, kOwned);
+  ui.Box(kQuotePrintingComplete, kQuoteCompleteCaption, MB_ICONINFORMATION, kOwnedByDialog);
   return {RunEnd::kComplete, lines};
 }
 

@@ -37,7 +37,7 @@ const DialogTemplate PRNTSIXASEVENA{
 
 namespace {
 
-const TextDialogLayout kLayout{
+const TextDialogLayout kSixASevenALayout{
     kSixASevenACommand, kSixASevenASelector,
     kSaLoadFile, kSaToPrinter, kSaToFile, kSaOutNameLabel, kSaOutName, kSaLinesPerPage, kSaPrint, kSaCancel, kSaReply,
     "6A7A REPORT PRINTING", "6A7A PRINTING - ", "40",
@@ -45,28 +45,29 @@ const TextDialogLayout kLayout{
     {kSaUpdatable, kSaNonUpdatable, kSaToPrinter, kSaToFile, kSaOutName, kSaBrokerId, kSaLinesPerPage, kSaPrint,
      kSaCancel, kSaLoadFile}};
 
-TextDialogFile& File() {
+TextDialogFile& SixASevenADialogFile() {
   static TextDialogFile file;
   return file;
 }
 
-int Filter(Hwnd dialog) { return IsChecked(dialog, kSaNonUpdatable) ? kNonUpdatableFilter : kUpdatableFilter; }
+int SixASevenADialogFilter(Hwnd dialog) { return IsChecked(dialog, kSaNonUpdatable) ? kNonUpdatableFilter : kUpdatableFilter; }
 
-void Print(Hwnd dialog) {
+void PrintFromSixASevenADialog(Hwnd dialog) {
   SixASevenAOptions options;
-  options.input = ReadTextDialogInput(dialog, kLayout, File());
+  options.input = ReadTextDialogInput(dialog, kSixASevenALayout, SixASevenADialogFile());
   options.linesPerPage = GetDlgItemText(dialog, kSaLinesPerPage);
   options.brokerId = GetDlgItemText(dialog, kSaBrokerId);
   options.updatable = !IsChecked(dialog, kSaNonUpdatable);
-  DialogReportUi ui = TextDialogUi(dialog, kLayout);
+  DialogReportUi ui = TextDialogUi(dialog, kSixASevenALayout);
   RunSixASevenAReport(options, FolderSinkOpener(options.input.outputFolder, "6A7A"), ui);
-  ResetTextDialog(dialog, kLayout, File());
+  ResetTextDialog(dialog, kSixASevenALayout, SixASevenADialogFile());
 }
 
 }  // namespace
 
 intptr_t SixASevenADialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  return AnswerTextDialog(dialog, message, wParam, kLayout, File(), Filter, Print, nullptr);
+  return AnswerTextDialog(dialog, message, wParam, kSixASevenALayout, SixASevenADialogFile(),
+                          SixASevenADialogFilter, PrintFromSixASevenADialog, nullptr);
 }
 
 Hwnd CreateSixASevenADialog(Hwnd owner) { return CreateDialog(PRNTSIXASEVENA, owner, SixASevenADialogProc); }

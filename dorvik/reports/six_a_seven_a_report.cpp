@@ -1,17 +1,13 @@
 // The 6A7A rows and pages.
 #include "common/row_format.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/records/pipe_scan.h"
 #include "dorvik/reports/six_a_seven_a_report.h"
 
 namespace dorvik {
 namespace {
 
-RowValue Num(int64_t v) { return v; }
-RowValue Text(const std::string& s) { return s; }
 // A character cell; a field the line did not hold prints as a blank.
-RowValue Letter(char c) { return int64_t{static_cast<unsigned char>(c == 0 ? ' ' : c)}; }
-const RowValue kBar = int64_t{'|'};
-const RowValue kSpace = int64_t{' '};
 
 constexpr const char* kOrdinaryHeadingFormat =
     "%1c%6s%1c%4s%1c%2s%1c%7s%1c%2s%1c%3s%1c%9s%1c%19s%1c%10s%1c%12s%1c%3s%1c%5s%1c%25s%1c%20s%1c%5s%1c\n";
@@ -79,18 +75,18 @@ void PageHeader(ReportWriter& out, const SixASevenAFirstLine& first, bool updata
 }
 
 void RecordLine(ReportWriter& out, const SixASevenARow& r, bool lendingFile) {
-  std::vector<RowValue> v = {kBar, Num(r.scripCode), kBar, Num(r.custodianCode), kBar, kSpace, Letter(r.ndFlag),
+  std::vector<RowValue> v = {kBar, Num(r.scripCode), kBar, Num(r.custodianCode), kBar, kSpace, LineLetter(r.ndFlag),
                              kBar, Num(r.tradeId),   kBar};
   if (!lendingFile) {
-    v.insert(v.end(), {Letter(r.side), kSpace, kBar, kSpace, Letter(r.deliveryMode), kSpace, kBar});
+    v.insert(v.end(), {LineLetter(r.side), kSpace, kBar, kSpace, LineLetter(r.deliveryMode), kSpace, kBar});
   } else {
-    v.insert(v.end(), {Letter(r.side == 'S' ? 'L' : r.side), kSpace, kBar});
+    v.insert(v.end(), {LineLetter(r.side == 'S' ? 'L' : r.side), kSpace, kBar});
   }
   v.insert(v.end(), {Num(r.quantity), kBar, Text(SixASevenAValue(r.tradeValue)), kBar, Text(r.tradeDate), kBar,
-                     Text(r.clientId), kBar, kSpace, Letter(r.confirmFlag), kSpace, kBar, Num(r.confirmationId), kBar,
+                     Text(r.clientId), kBar, kSpace, LineLetter(r.confirmFlag), kSpace, kBar, Num(r.confirmationId), kBar,
                      Text(r.contractNo), kBar, Text(r.comments), kBar});
   if (!lendingFile) {
-    v.insert(v.end(), {Text("  "), Letter(r.blockDeal == 1 ? 'Y' : 'N'), Text("  "), kBar});
+    v.insert(v.end(), {Text("  "), LineLetter(r.blockDeal == 1 ? 'Y' : 'N'), Text("  "), kBar});
     out.Row("%1c%6ld%1c%4ld%1c%1c%1c%1c%7ld%1c%1c%1c%1c%1c%1c%1c%1c%9ld%1c%19s%1c%-10s%1c%-12s%1c%1c%1c%1c%1c%5ld%1c"
             "%-25s%1c%-20s%1c%2s%1c%2s%1c\n",
             v);

@@ -11,10 +11,10 @@ namespace {
 using platform::MB_ICONEXCLAMATION;
 using platform::MB_ICONSTOP;
 
-constexpr const char* kCaption = "PRINTING 6A7A REPORT";
+constexpr const char* kSixASevenACaption = "PRINTING 6A7A REPORT";
 
 TextReportTexts Texts(bool updatable) {
-  return {kCaption,
+  return {kSixASevenACaption,
           "Error In Opening 6A7A Report File", nullptr, MB_ICONEXCLAMATION,
           updatable ? "File name not valid.Enter *.UPD or *.SUPD" : "File name not valid.Enter *.NUP or *.SNUP",
           updatable ? "File name not valid.Enter *.UPD" : "File name not valid.Enter *.NUP", MB_ICONEXCLAMATION,
@@ -29,16 +29,16 @@ RunResult RunSixASevenAReport(const SixASevenAOptions& options, const SinkOpener
   ui.Busy(true);
   RunResult result{RunEnd::kReset, 40};
   auto refuse = [&](std::string_view text) {
-    if (!text.empty()) TextReportBox(ui, text, nullptr, kCaption, MB_ICONEXCLAMATION);
+    if (!text.empty()) TextReportBox(ui, text, nullptr, kSixASevenACaption, MB_ICONEXCLAMATION);
     ui.Busy(false);
     return result;
   };
   if (!ReadLinesPerPage(options.linesPerPage, 40, &result.linesPerPage)) {
-    TextReportBox(ui, "Lines per page cannot be '>40' or '<1'", nullptr, kCaption, MB_ICONEXCLAMATION, false);
+    TextReportBox(ui, "Lines per page cannot be '>40' or '<1'", nullptr, kSixASevenACaption, MB_ICONEXCLAMATION, false);
     result.linesPerPage = 40;
   }
   const TextReportTexts texts = Texts(options.updatable);
-  const TextReportReadError readError{"Error In Opening Input File", kCaption, MB_ICONEXCLAMATION};
+  const TextReportReadError readError{"Error In Opening Input File", kSixASevenACaption, MB_ICONEXCLAMATION};
   std::string text, outName;
   const bool named =
       options.updatable
@@ -64,7 +64,7 @@ RunResult RunSixASevenAReport(const SixASevenAOptions& options, const SinkOpener
       }))
     return refuse("");
   ui.Busy(false);
-  TextReportBox(ui, "PRINTING COMPLETE", nullptr, kCaption, MB_ICONEXCLAMATION);
+  TextReportBox(ui, "PRINTING COMPLETE", nullptr, kSixASevenACaption, MB_ICONEXCLAMATION);
   result.end = RunEnd::kComplete;
   return result;
 }

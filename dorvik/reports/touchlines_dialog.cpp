@@ -38,7 +38,7 @@ const DialogTemplate PRNTTLINE{
 
 namespace {
 
-const TextDialogLayout kLayout{
+const TextDialogLayout kTouchlinesLayout{
     kTouchlinesCommand, kTouchlinesSelector,
     kTlLoadFile, kTlToPrinter, kTlToFile, kTlOutNameLabel, kTlOutName, kTlLinesPerPage, kTlPrint, kTlCancel, kTlReply,
     "TOUCHLINES PRINTING", "TLINES PRINTING - ", "50",
@@ -46,28 +46,29 @@ const TextDialogLayout kLayout{
     {kTlSortScripCode, kTlSortScripId, kTlNormal, kTlMunto, kTlToPrinter, kTlToFile, kTlOutName, kTlLinesPerPage,
      kTlPrint, kTlCancel, kTlLoadFile}};
 
-TextDialogFile& File() {
+TextDialogFile& TouchlinesDialogFile() {
   static TextDialogFile file;
   return file;
 }
 
-int Filter(Hwnd) { return kTouchlinesFilter; }
+int TouchlinesDialogFilter(Hwnd) { return kTouchlinesFilter; }
 
-void Print(Hwnd dialog) {
+void PrintFromTouchlinesDialog(Hwnd dialog) {
   TouchlinesOptions options;
-  options.input = ReadTextDialogInput(dialog, kLayout, File());
+  options.input = ReadTextDialogInput(dialog, kTouchlinesLayout, TouchlinesDialogFile());
   options.linesPerPage = GetDlgItemText(dialog, kTlLinesPerPage);
   options.sort = IsChecked(dialog, kTlSortScripCode) ? TouchlineSort::kScripCode : TouchlineSort::kScripId;
   options.munto = IsChecked(dialog, kTlMunto);
-  DialogReportUi ui = TextDialogUi(dialog, kLayout);
+  DialogReportUi ui = TextDialogUi(dialog, kTouchlinesLayout);
   RunTouchlinesReport(options, FolderSinkOpener(options.input.outputFolder, "TOUCHLINES"), ui);
-  ResetTextDialog(dialog, kLayout, File());
+  ResetTextDialog(dialog, kTouchlinesLayout, TouchlinesDialogFile());
 }
 
 }  // namespace
 
 intptr_t TouchlinesDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  return AnswerTextDialog(dialog, message, wParam, kLayout, File(), Filter, Print, nullptr);
+  return AnswerTextDialog(dialog, message, wParam, kTouchlinesLayout, TouchlinesDialogFile(),
+                          TouchlinesDialogFilter, PrintFromTouchlinesDialog, nullptr);
 }
 
 Hwnd CreateTouchlinesDialog(Hwnd owner) { return CreateDialog(PRNTTLINE, owner, TouchlinesDialogProc); }

@@ -2,15 +2,13 @@
 #include <algorithm>
 
 #include "common/row_format.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/records/munto_text_records.h"
 #include "dorvik/records/pipe_scan.h"
 #include "dorvik/reports/touchlines_report.h"
 
 namespace dorvik {
 namespace {
-
-RowValue Num(int64_t v) { return v; }
-RowValue Text(const std::string& s) { return s; }
 
 template <class Row>
 int CompareCode(const Row& a, const Row& b) {

@@ -35,34 +35,35 @@ const DialogTemplate PRNTTRDLM{
 
 namespace {
 
-const TextDialogLayout kLayout{
+const TextDialogLayout kTraderLimitsLayout{
     kTraderLimitsCommand, kTraderLimitsSelector,
     kTdLoadFile, kTdToPrinter, kTdToFile, kTdOutNameLabel, kTdOutName, kTdLinesPerPage, kTdPrint, kTdCancel, kTdReply,
     "TRADER LIMITS PRINTING", "TRD LIMITS PRINTING - ", "50",
     {kTdNormal}, {kTdMunto}, {},
     {kTdNormal, kTdMunto, kTdToPrinter, kTdToFile, kTdOutName, kTdLinesPerPage, kTdPrint, kTdCancel, kTdLoadFile}};
 
-TextDialogFile& File() {
+TextDialogFile& TraderLimitsDialogFile() {
   static TextDialogFile file;
   return file;
 }
 
-int Filter(Hwnd) { return kTraderLimitsFilter; }
+int TraderLimitsDialogFilter(Hwnd) { return kTraderLimitsFilter; }
 
-void Print(Hwnd dialog) {
+void PrintFromTraderLimitsDialog(Hwnd dialog) {
   TraderLimitsOptions options;
-  options.input = ReadTextDialogInput(dialog, kLayout, File());
+  options.input = ReadTextDialogInput(dialog, kTraderLimitsLayout, TraderLimitsDialogFile());
   options.linesPerPage = GetDlgItemText(dialog, kTdLinesPerPage);
   options.munto = IsChecked(dialog, kTdMunto);
-  DialogReportUi ui = TextDialogUi(dialog, kLayout);
+  DialogReportUi ui = TextDialogUi(dialog, kTraderLimitsLayout);
   RunTraderLimitsReport(options, FolderSinkOpener(options.input.outputFolder, "TRDLIMITS"), ui);
-  ResetTextDialog(dialog, kLayout, File());
+  ResetTextDialog(dialog, kTraderLimitsLayout, TraderLimitsDialogFile());
 }
 
 }  // namespace
 
 intptr_t TraderLimitsDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam) {
-  return AnswerTextDialog(dialog, message, wParam, kLayout, File(), Filter, Print, nullptr);
+  return AnswerTextDialog(dialog, message, wParam, kTraderLimitsLayout, TraderLimitsDialogFile(),
+                          TraderLimitsDialogFilter, PrintFromTraderLimitsDialog, nullptr);
 }
 
 Hwnd CreateTraderLimitsDialog(Hwnd owner) { return CreateDialog(PRNTTRDLM, owner, TraderLimitsDialogProc); }

@@ -3,17 +3,13 @@
 #include <cctype>
 
 #include "common/row_format.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/records/munto_text_records.h"
 #include "dorvik/records/pipe_scan.h"
 #include "dorvik/reports/trader_limits_report.h"
 
 namespace dorvik {
 namespace {
-
-RowValue Num(int64_t v) { return v; }
-RowValue Text(const std::string& s) { return s; }
-RowValue Letter(char c) { return int64_t{static_cast<unsigned char>(c)}; }
-const RowValue kEmpty = std::string();
 
 void CommonHeader(ReportWriter& out, bool munto, bool lendingFile, int page) {
   const std::string title = std::string(OrganisationName(lendingFile)) +

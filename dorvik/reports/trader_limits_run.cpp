@@ -13,10 +13,10 @@ namespace {
 using platform::MB_ICONEXCLAMATION;
 using platform::MB_ICONSTOP;
 
-constexpr const char* kCaption = "PRINTING TRDLIMITS";
+constexpr const char* kTraderLimitsCaption = "PRINTING TRDLIMITS";
 
-const TextReportTexts kTexts{
-    kCaption,
+const TextReportTexts kTraderLimitsTexts{
+    kTraderLimitsCaption,
     "Error In Opening Trader Limits File.....", "Error In Opening Trader Limits File", MB_ICONEXCLAMATION,
     "File name not valid.Enter *.TRD or *.TSL or .STRD or .STSL",
     "File name not valid.Enter *.TRD or *.TSL or *.STRD or *STSL", MB_ICONEXCLAMATION,
@@ -44,17 +44,17 @@ RunResult RunTraderLimitsReport(const TraderLimitsOptions& options, const SinkOp
   ui.Busy(true);
   RunResult result{RunEnd::kReset, 50};
   auto refuse = [&](std::string_view text) {
-    if (!text.empty()) TextReportBox(ui, text, nullptr, kCaption, MB_ICONEXCLAMATION);
+    if (!text.empty()) TextReportBox(ui, text, nullptr, kTraderLimitsCaption, MB_ICONEXCLAMATION);
     ui.Busy(false);
     return result;
   };
   if (!ReadLinesPerPage(options.linesPerPage, 50, &result.linesPerPage)) {
-    TextReportBox(ui, "Lines per page cannot be '>50' or '<1'", nullptr, kCaption, MB_ICONEXCLAMATION, false);
+    TextReportBox(ui, "Lines per page cannot be '>50' or '<1'", nullptr, kTraderLimitsCaption, MB_ICONEXCLAMATION, false);
     result.linesPerPage = 50;
   }
   std::string text, outName;
-  const TextReportReadError readError{"Error In Opening Trader Limits File", kCaption, MB_ICONEXCLAMATION};
-  if (!CheckTextReportFiles(options.input, kTexts, {".TRD", ".STRD", ".STSL", ".TSL"}, 14, readError, ui, &text,
+  const TextReportReadError readError{"Error In Opening Trader Limits File", kTraderLimitsCaption, MB_ICONEXCLAMATION};
+  if (!CheckTextReportFiles(options.input, kTraderLimitsTexts, {".TRD", ".STRD", ".STSL", ".TSL"}, 14, readError, ui, &text,
                             &outName))
     return refuse("");
   const std::vector<std::string_view> lines = SplitLines(text);
@@ -94,9 +94,9 @@ RunResult RunTraderLimitsReport(const TraderLimitsOptions& options, const SinkOp
       break;
     case TraderLimitsKind::kNone: break;
   }
-  if (!WriteTextReport(options.input, kTexts, outName, open, ui, print)) return refuse("");
+  if (!WriteTextReport(options.input, kTraderLimitsTexts, outName, open, ui, print)) return refuse("");
   ui.Busy(false);
-  TextReportBox(ui, "PRINTING COMPLETE", nullptr, kCaption, MB_ICONEXCLAMATION);
+  TextReportBox(ui, "PRINTING COMPLETE", nullptr, kTraderLimitsCaption, MB_ICONEXCLAMATION);
   result.end = RunEnd::kComplete;
   return result;
 }

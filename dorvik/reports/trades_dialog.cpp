@@ -61,43 +61,43 @@ struct TradesDialogState {
   std::string previousOutName;
 };
 
-TradesDialogState& State() {
+TradesDialogState& TradesChoice() {
   static TradesDialogState state;
   return state;
 }
 
-const int kAllControls[] = {kLoadFile, kOddLotFile, kMarketLotFile, kSortTime, kSortScripCode, kSortScripId,
+const int kTradesControls[] = {kLoadFile, kOddLotFile, kMarketLotFile, kSortTime, kSortScripCode, kSortScripId,
                             kSortClientId, kToFile, kToPrinter, kOutName, kNetPosition, kLinesPerPage, kPrint,
                             kCancelPrint};
 
-void ShowOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kOutName, kOutNameLabel, show); }
+void ShowTradesOutName(Hwnd dialog, bool show) { ShowOutputName(dialog, kOutName, kOutNameLabel, show); }
 
-void ResetDialog(Hwnd dialog) {
-  TradesDialogState& s = State();
+void ResetTradesDialog(Hwnd dialog) {
+  TradesDialogState& s = TradesChoice();
   s.path.clear();
   s.fileName.clear();
   s.lendingFile = false;
   s.previousOutName.clear();
   SetDlgItemText(dialog, kOutName, "");
   CheckRadioButton(dialog, kToFile, kToPrinter, kToPrinter);
-  ShowOutName(dialog, false);
+  ShowTradesOutName(dialog, false);
   SetDlgItemText(dialog, kLinesPerPage, "50");
   CheckRadioButton(dialog, kSortTime, kSortClientId, kSortTime);
   CheckRadioButton(dialog, kOddLotFile, kMarketLotFile, kMarketLotFile);
   CheckDlgButton(dialog, kNetPosition, BST_UNCHECKED);
-  for (int id : kAllControls) Enable(dialog, id, true);
+  for (int id : kTradesControls) Enable(dialog, id, true);
   SetDlgItemText(dialog, kReply, "");
   SetWindowText(dialog, kTradesPrinting);
 }
 
-void SetBusy(Hwnd dialog, bool busy) {
-  for (int id : kAllControls) Enable(dialog, id, !busy);
+void SetTradesBusy(Hwnd dialog, bool busy) {
+  for (int id : kTradesControls) Enable(dialog, id, !busy);
   if (HMenu menu = GetSystemMenu(dialog, false))
     EnableMenuItem(menu, SC_CLOSE, MF_BYCOMMAND | (busy ? MF_GRAYED : MF_ENABLED));
 }
 
-void LoadFile(Hwnd dialog) {
-  TradesDialogState& s = State();
+void LoadTradesDialogFile(Hwnd dialog) {
+  TradesDialogState& s = TradesChoice();
   const bool oddLot = IsChecked(dialog, kOddLotFile);
   const FileChoice choice =
       LoadReportFile(kTradesSelector, dialog, GetWindow(dialog, GW_OWNER), oddLot ? kOddLotFilter : kMarketLotFilter);
@@ -121,7 +121,7 @@ void LoadFile(Hwnd dialog) {
   SetFocus(GetDlgItem(dialog, kSortTime));
 }
 
-TradeSort ChosenSort(Hwnd dialog) {
+TradeSort ChosenTradesSort(Hwnd dialog) {
   return CheckedChoice(dialog,
                        {std::pair{int(kSortScripCode), TradeSort::kScripCode},
                         {int(kSortScripId), TradeSort::kScripId},
@@ -129,22 +129,22 @@ TradeSort ChosenSort(Hwnd dialog) {
                        TradeSort::kTime);
 }
 
-void Print(Hwnd dialog) {
-  TradesDialogState& s = State();
+void PrintFromTradesDialog(Hwnd dialog) {
+  TradesDialogState& s = TradesChoice();
   TradesOptions options;
   options.linesPerPage = GetDlgItemText(dialog, kLinesPerPage);
   options.toFile = IsChecked(dialog, kToFile);
   options.outName = GetDlgItemText(dialog, kOutName);
   options.oddLot = IsChecked(dialog, kOddLotFile);
-  options.sort = ChosenSort(dialog);
+  options.sort = ChosenTradesSort(dialog);
   options.netPosition = IsChecked(dialog, kNetPosition);
   options.outputFolder = Reports().outputFolder;
-  DialogReportUi ui(dialog, kReply, [dialog](bool busy) { SetBusy(dialog, busy); });
+  DialogReportUi ui(dialog, kReply, [dialog](bool busy) { SetTradesBusy(dialog, busy); });
   const RunResult result = RunTradesReport({s.path, s.fileName, s.lendingFile}, options,
                                            FolderSinkOpener(options.outputFolder, "TRADES"), ui);
   SetDlgItemText(dialog, kLinesPerPage, std::to_string(result.linesPerPage));
   if (result.end != RunEnd::kKept) {
-    ResetDialog(dialog);
+    ResetTradesDialog(dialog);
   } else if (result.unlock) {
     for (int id : {static_cast<int>(kLoadFile), static_cast<int>(kOddLotFile), static_cast<int>(kMarketLotFile)})
       Enable(dialog, id, true);
@@ -159,18 +159,18 @@ intptr_t TradesDialogProc(Hwnd dialog, uint32_t message, WParam wParam, LParam l
   if (CommonReportDialogMessage(dialog, message, wParam, kTradesCommand, &result)) return result;
   switch (message) {
     case WM_INITDIALOG:
-      ResetDialog(dialog);
+      ResetTradesDialog(dialog);
       return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kToFile: ShowOutName(dialog, true); return 1;
-        case kToPrinter: ShowOutName(dialog, false); return 1;
+        case kToFile: ShowTradesOutName(dialog, true); return 1;
+        case kToPrinter: ShowTradesOutName(dialog, false); return 1;
         case kOutName:
-          if (HIWORD(wParam) == EN_CHANGE) KeepOutputNameShort(dialog, kOutName, State().previousOutName);
+          if (HIWORD(wParam) == EN_CHANGE) KeepOutputNameShort(dialog, kOutName, TradesChoice().previousOutName);
           return 1;
-        case kLoadFile: LoadFile(dialog); return 1;
-        case kPrint: Print(dialog); return 1;
-        case kCancelPrint: ResetDialog(dialog); return 1;
+        case kLoadFile: LoadTradesDialogFile(dialog); return 1;
+        case kPrint: PrintFromTradesDialog(dialog); return 1;
+        case kCancelPrint: ResetTradesDialog(dialog); return 1;
         default: return 0;
       }
     default:

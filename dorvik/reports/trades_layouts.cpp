@@ -4,26 +4,15 @@
 #include <initializer_list>
 
 #include "dorvik/framework/report_rules.h"
+#include "dorvik/framework/report_row_values.h"
 #include "dorvik/reports/trades_report.h"
 
 namespace dorvik {
 namespace {
 
-const RowValue kBar = int64_t{'|'};
-const RowValue kBlankChar = int64_t{' '};
-const RowValue kBlank = std::string(" ");
-
-RowValue U(int n) { return Rule(n); }
 RowValue UBar(int n) { return RuleBar(n); }
 
 // "|" then each run of underscores followed by '|', and a line end.
-std::string RuleLine(std::initializer_list<int> widths, bool newline = true) {
-  std::string line = "|";
-  for (int w : widths) line += RuleBar(w);
-  if (newline) line += '\n';
-  return line;
-}
-
 std::vector<RowValue> WithBars(std::vector<RowValue> values, int bars) {
   for (int i = 0; i < bars; ++i) values.push_back(kBar);
   return values;
@@ -131,7 +120,7 @@ void Record144(ReportWriter& out, const Trade& t, int64_t number, bool reduced, 
   const double rate = t.rate / 100.0;
   const std::string orderTime = OrderTimeText(t.orderTimeStamp);
   if (t.side == 'B') {
-    std::vector<RowValue> v = {kBar, kBlankChar, kBlankChar, kBlankChar, kBar, int64_t{t.quantity}, kBar, rate, kBar,
+    std::vector<RowValue> v = {kBar, kSpace, kSpace, kSpace, kBar, int64_t{t.quantity}, kBar, rate, kBar,
                                t.scripId, kBar, int64_t{t.scripCode}, kBar, kBlank, kBar, kBlank, kBar, kBlank, kBar,
                                t.clientId, kBar, number, int64_t{t.orderType}, kBar, t.tradeId, kBar, t.tradeTime, kBar};
     if (reduced) {
@@ -148,7 +137,7 @@ void Record144(ReportWriter& out, const Trade& t, int64_t number, bool reduced, 
       out.Row("%1c%3lc%1c%2lc%1c%9ld%1c%10.2f%1c%11s%1c%6ld%1c%6s%1c%9s%1c%10s%1c%11s%1c%18I64d%1c%1c%6ld%1c%8s%1c%\n", v);
   } else if (t.side == 'S') {
     out.Row(g ? "%1c%6s%1c%9s%1c%10s%1c" : "%1c%7s%1c%9s%1c%10s%1c", {kBar, kBlank, kBar, kBlank, kBar, kBlank, kBar});
-    std::vector<RowValue> v = {t.scripId, kBar, int64_t{t.scripCode}, kBar, kBlankChar, kBlankChar, kBlankChar, kBar,
+    std::vector<RowValue> v = {t.scripId, kBar, int64_t{t.scripCode}, kBar, kSpace, kSpace, kSpace, kBar,
                                int64_t{t.quantity}, kBar, rate, kBar, t.clientId, kBar, number, int64_t{t.orderType},
                                kBar, t.tradeId, kBar, t.tradeTime, kBar};
     if (reduced) {

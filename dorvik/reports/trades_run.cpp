@@ -20,11 +20,9 @@ using platform::MB_ICONINFORMATION;
 using platform::MB_ICONSTOP;
 using platform::MB_YESNO;
 
-constexpr bool kOwned = true;
-
 RunResult Kept(int lines) { return {RunEnd::kKept, lines}; }
 
-std::string ConfirmText(const protocol::ExportFileHeader& h, uint64_t count) {
+std::string TradesConfirmText(const protocol::ExportFileHeader& h, uint64_t count) {
   const RowValue type = std::string(h.fileType == 'B' ? "File Type: Munto\n" : "File Type: Normal\n");
   return FormatRow("%s\n%s\n%s\n%s\n%s\n%s\n\n%s\n",
                    {type, FormatRow("MemberId=%ld\n", {int64_t{h.memberId}}),
@@ -90,7 +88,7 @@ RunResult RunTradesReport(const TradesInput& input, const TradesOptions& options
     if (type == 'V') {
       layout = 144;
       groupAndSettlement =
-          ui.Box(kGroupQuestion, kTradesPrintingQuestion, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, kOwned) == IDYES;
+          ui.Box(kGroupQuestion, kTradesPrintingQuestion, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, kOwnedByDialog) == IDYES;
     }
     CheckFileCutoverDate(header, static_cast<int>(CutoverSelector::kTrades));
     oldDate = Reports().oldLayout[static_cast<size_t>(CutoverSelector::kTrades)];
@@ -134,9 +132,9 @@ RunResult RunTradesReport(const TradesInput& input, const TradesOptions& options
     const bool oddLotFile = IsOddLotKind(trades.front().orderType);
     if (!options.oddLot && oddLotFile) return reset(kMarketLotSelected, "ERROR", MB_ICONEXCLAMATION, false);
     if (options.oddLot && !oddLotFile) return reset(kOddLotSelected, "ERROR", MB_ICONEXCLAMATION, false);
-    if (ui.Box(ConfirmText(header, count), input.fileName + " Information", MB_YESNO | MB_ICONINFORMATION, kOwned) ==
+    if (ui.Box(TradesConfirmText(header, count), input.fileName + " Information", MB_YESNO | MB_ICONINFORMATION, kOwnedByDialog) ==
         IDNO)
-      return reset(kQuitting, kTradesPrinting, MB_ICONEXCLAMATION, kOwned);
+      return reset(kQuitting, kTradesPrinting, MB_ICONEXCLAMATION, kOwnedByDialog);
   }
   // The output, now that the input passed.
   std::unique_ptr<ReportSink> sink = open(outName);
@@ -185,7 +183,7 @@ RunResult RunTradesReport(const TradesInput& input, const TradesOptions& options
   // Finish.
   ui.Busy(false);
   ui.Reply(finalReply);
-  ui.Box(kPrintingComplete, kTradesPrinting, MB_ICONEXCLAMATION, kOwned);
+  ui.Box(kPrintingComplete, kTradesPrinting, MB_ICONEXCLAMATION, kOwnedByDialog);
   ui.Reply("");
   return {RunEnd::kComplete, lines};
 }

@@ -9,22 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/kernel/abstract_address.h"
 #include "platform/kernel/kernel_namespace.h"
 
 namespace platform {
-namespace {
-
-// An abstract address: a leading NUL, then the name (no terminator).
-bool AbstractAddress(const std::string& fullName, sockaddr_un& address, socklen_t& length) {
-  std::memset(&address, 0, sizeof address);
-  address.sun_family = AF_UNIX;
-  if (fullName.size() + 1 > sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path + 1, fullName.data(), fullName.size());
-  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + fullName.size());
-  return true;
-}
-
-}  // namespace
 
 InstanceLock::~InstanceLock() { Release(); }
 

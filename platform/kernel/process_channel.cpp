@@ -17,6 +17,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/kernel/abstract_address.h"
 #include "platform/kernel/diagnostics.h"
 #include "platform/kernel/kernel_namespace.h"
 #include "platform/kernel/process.h"
@@ -59,16 +60,6 @@ constexpr int kPeerLookMs = 20;
 thread_local bool t_onReceiver = false;
 
 bool ShouldLog(uint64_t count) { return count == 1 || count % 1000 == 0; }
-
-bool AbstractAddress(const std::string& name, sockaddr_un& address, socklen_t& length) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  // An abstract name: a leading NUL and no terminator, so no file is left behind.
-  if (name.size() + 1 > sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path + 1, name.data(), name.size());
-  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
-  return true;
-}
 
 // One unbound sending socket per thread, so a sender held back by one full
 // peer never delays another thread's sends, and one thread's packets keep

@@ -16,7 +16,7 @@
 namespace platform {
 namespace {
 
-constexpr const char* kShmFolder = "/dev/shm";
+constexpr const char* kShmMount = "/dev/shm";
 
 using FileKey = std::pair<dev_t, ino_t>;
 
@@ -58,7 +58,7 @@ void AddMappedFiles(pid_t pid, dev_t shmDevice, std::set<FileKey>& held) {
   char line[4096];
   while (std::fgets(line, sizeof line, maps)) {
     const std::string_view text(line);
-    if (text.find(kShmFolder) == std::string_view::npos) continue;
+    if (text.find(kShmMount) == std::string_view::npos) continue;
     unsigned long long inode = 0;
     char perms[8], offset[32], device[32];
     unsigned long start = 0, stop = 0;
@@ -79,7 +79,7 @@ std::set<FileKey> HeldFiles(dev_t shmDevice) {
 }
 
 bool StatShm(const std::string& name, struct stat& st) {
-  return ::stat((std::string(kShmFolder) + "/" + name).c_str(), &st) == 0;
+  return ::stat((std::string(kShmMount) + "/" + name).c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -87,10 +87,10 @@ bool StatShm(const std::string& name, struct stat& st) {
 std::vector<StaleObject> FindStaleNamedObjects() {
   std::vector<StaleObject> stale;
   struct stat folder {};
-  if (::stat(kShmFolder, &folder) != 0) return stale;
+  if (::stat(kShmMount, &folder) != 0) return stale;
   const std::string prefix = "kdp." + KernelNamespace() + ".";
   std::vector<std::pair<std::string, struct stat>> ours;
-  DIR* shm = opendir(kShmFolder);
+  DIR* shm = opendir(kShmMount);
   if (!shm) return stale;
   while (dirent* entry = readdir(shm)) {
     const std::string name = entry->d_name;

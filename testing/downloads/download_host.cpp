@@ -9,17 +9,11 @@
 #include <iterator>
 #include <thread>
 
+#include "platform/files/text_file.h"
+
 namespace fs = std::filesystem;
 
 namespace testdownloads {
-namespace {
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 fs::path DownloadServerScript() {
   return fs::path(KDP_DOWNLOADS_SOURCE_DIR) / "download_server.py";
@@ -52,7 +46,7 @@ DownloadHost::DownloadHost(const DownloadHostOptions& options) : options_(option
   if (pid_ < 0) return;
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < until) {
-    const std::string text = Slurp(portFile);
+    const std::string text = platform::ReadWholeFile(portFile).value_or("");
     if (!text.empty()) {
       port_ = std::atoi(text.c_str());
       return;
@@ -72,6 +66,6 @@ DownloadHost::~DownloadHost() {
   }
 }
 
-std::string DownloadHost::Journal() const { return Slurp(options_.work / "journal"); }
+std::string DownloadHost::Journal() const { return platform::ReadWholeFile(options_.work / "journal").value_or(""); }
 
 }  // namespace testdownloads

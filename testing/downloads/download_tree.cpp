@@ -15,6 +15,7 @@
 #include "common/masterfiles/incremental_update.h"
 #include "common/masterfiles/master_formats.h"
 #include "platform/files/private_file.h"
+#include "platform/files/text_file.h"
 #include "platform/lz/lz_expand.h"
 #include "platform/signature/signature_verifier.h"
 
@@ -27,11 +28,6 @@ namespace {
 constexpr uint8_t kVersion = 3;
 constexpr uint8_t kBaseRelease = 0;   // yesterday's masters: increment number 300
 constexpr uint8_t kTodayRelease = 1;  // the host's: 301
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void Spit(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
@@ -222,7 +218,7 @@ TreeFacts WriteDownloadTree(const TreePlan& plan, const fs::path& server) {
   const auto market = testexchange::GenerateMarket(plan.market);
   const auto names = testexchange::WriteMasterFiles(market, generated);
   auto serve = [&](const std::string& name, bool compress = false) -> int64_t {
-    const std::string bytes = Slurp(generated / name);
+    const std::string bytes = platform::ReadWholeFile(generated / name).value_or("");
     std::string upper = name;
     for (auto& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
     Spit(facts.root / upper, compress ? platform::CompressLz(bytes) : bytes);

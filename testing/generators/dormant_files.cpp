@@ -4,21 +4,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "testing/generators/generated_dates.h"
+
 namespace testexchange {
 namespace {
 
-std::string Two(int v) {
-  char t[8];
-  std::snprintf(t, sizeof t, "%02d", v % 100);
-  return t;
-}
-
-std::string DayMonthYear(const FileHeaderFields& h) { return Two(h.day) + "-" + Two(h.month) + "-" + Two(h.year); }
+std::string DayMonthYear(const FileHeaderFields& h) { return TwoDigits(h.day) + "-" + TwoDigits(h.month) + "-" + TwoDigits(h.year); }
 
 // A 6A7A list as the entry windows save it: CR LF lines, a blank ND flag,
 // client id, contract number and comments written as " ", a block deal.
 std::string SixASevenAText(const ReportFilePlan& plan, bool lending) {
-  std::string text = DayMonthYear(plan.header) + "|" + Two(plan.header.hour) + ":" + Two(plan.header.minute) + "|\r\n";
+  std::string text = DayMonthYear(plan.header) + "|" + TwoDigits(plan.header.hour) + ":" + TwoDigits(plan.header.minute) + "|\r\n";
   for (int n = 0; n < plan.records; ++n) {
     const bool blank = n % 3 == 1;
     const char side = lending ? (n % 2 ? 'L' : 'B') : (n % 2 ? 'S' : 'B');
@@ -26,7 +22,7 @@ std::string SixASevenAText(const ReportFilePlan& plan, bool lending) {
     std::snprintf(line, sizeof line, "%ld|%ld|%s|%ld|%c|%c|%ld|%lld|%s|%s|%c|%ld|%s|%s|%d|\r\n",
                   long(plan.scripCode + n), long(blank ? 0 : 1234 + n), blank ? " " : "S", long(blank ? 0 : 7001 + n),
                   side, "CNPX"[n % 4], long(100 * (n + 1)), static_cast<long long>(n == 0 ? 12345 : 100000LL * (n + 1) + n),
-                  (Two(plan.header.day) + "/" + Two(plan.header.month) + "/" + std::to_string(plan.header.year)).c_str(),
+                  (TwoDigits(plan.header.day) + "/" + TwoDigits(plan.header.month) + "/" + std::to_string(plan.header.year)).c_str(),
                   blank ? " " : ("CUST" + std::to_string(1000 + n)).c_str(), n % 2 ? 'N' : 'Y', long(blank ? 0 : 50 + n),
                   blank ? " " : ("CN-" + std::to_string(plan.header.year) + "-" + std::to_string(n + 1)).c_str(),
                   blank ? " " : "CHECKED", n % 4 == 0 ? 1 : (n % 4 == 2 ? 2 : 0));
@@ -53,8 +49,8 @@ std::string BreakupText(const ReportFilePlan& plan, bool munto) {
 }
 
 std::string LendingTouchlines(const ReportFilePlan& plan) {
-  std::string text = "Date  = " + DayMonthYear(plan.header) + "|Time  = " + Two(plan.header.hour) + ":" +
-                     Two(plan.header.minute) + "|Index =     0.00|\r\n";
+  std::string text = "Date  = " + DayMonthYear(plan.header) + "|Time  = " + TwoDigits(plan.header.hour) + ":" +
+                     TwoDigits(plan.header.minute) + "|Index =     0.00|\r\n";
   for (int n = 0; n < plan.records; ++n) {
     const int code = plan.scripCode + (plan.records - n) * 5;
     text += "SLB" + std::to_string(n + 1) + "|" + std::to_string(code) + "|" + std::to_string(n % 3 ? 1250 + n : 0) +
@@ -179,7 +175,7 @@ void AuctionFile(const ReportFilePlan& plan, const char* word, const std::vector
   AuctionHeaderFields header;
   header.memberNo = plan.header.memberId;
   header.noticeNo = std::string(1, plan.noticeLetter) + "01/2026";
-  out->name = std::string(word) + Two(plan.header.day) + Two(plan.header.month) + "." + header.noticeNo.substr(0, 3);
+  out->name = std::string(word) + TwoDigits(plan.header.day) + TwoDigits(plan.header.month) + "." + header.noticeNo.substr(0, 3);
   out->bytes = AuctionHeaderBytes(header);
   for (const std::vector<uint8_t>& r : records) out->bytes.insert(out->bytes.end(), r.begin(), r.end());
 }
@@ -252,7 +248,7 @@ bool GenerateDormantFile(const ReportFilePlan& plan, GeneratedReportFile* out) {
     return AuctionFile(plan, "ENTL", records, out), true;
   }
   const FileHeaderFields& h = plan.header;
-  const std::string dated = Two(h.day) + Two(h.month) + Two(h.year);
+  const std::string dated = TwoDigits(h.day) + TwoDigits(h.month) + TwoDigits(h.year);
   std::string text;
   if (plan.what.rfind("six-a-seven-a-", 0) == 0) {
     const std::string kind = plan.what.substr(14);

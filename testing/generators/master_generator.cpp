@@ -8,6 +8,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "testing/generators/generated_dates.h"
+
 namespace testexchange {
 namespace {
 
@@ -29,23 +31,12 @@ class Random {
 
 constexpr const char* kMonthUpper[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-constexpr const char* kMonthTitle[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int DaysInMonth(int y, int m) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
-// Days since 1970-01-01 and back (civil calendar).
-int64_t DayNumber(const MasterDate& d) {
-  int y = d.year - (d.month <= 2);
-  int era = (y >= 0 ? y : y - 399) / 400;
-  int yoe = y - era * 400;
-  int doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
-  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return int64_t(era) * 146097 + doe - 719468;
-}
+// A day number back to its date (civil calendar).
 MasterDate FromDayNumber(int64_t z) {
   z += 719468;
   int64_t era = (z >= 0 ? z : z - 146096) / 146097;
@@ -66,18 +57,12 @@ MasterDate LastThursday(int year, int month) {
   return d;
 }
 
-std::string Two(int v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", v % 100);
-  return b;
-}
-
-std::string Ddmmyy(const MasterDate& d) { return Two(d.day) + Two(d.month) + Two(d.year % 100); }
-std::string DashDate(const MasterDate& d) { return Two(d.day) + "-" + Two(d.month) + "-" + std::to_string(d.year); }
+std::string Ddmmyy(const MasterDate& d) { return TwoDigits(d.day) + TwoDigits(d.month) + TwoDigits(d.year % 100); }
+std::string DashDate(const MasterDate& d) { return TwoDigits(d.day) + "-" + TwoDigits(d.month) + "-" + std::to_string(d.year); }
 std::string MonthNameDate(const MasterDate& d, bool lower) {
   std::string month = kMonthUpper[d.month - 1];
   if (lower) std::transform(month.begin(), month.end(), month.begin(), [](char c) { return char(c - 'A' + 'a'); });
-  return Two(d.day) + "-" + month + "-" + std::to_string(d.year);
+  return TwoDigits(d.day) + "-" + month + "-" + std::to_string(d.year);
 }
 
 MasterDate AddMonths(const MasterDate& d, int months) {
@@ -178,7 +163,7 @@ void BuildEquities(GeneratedMarket& m, Random& random) {
     char isin[16];
     std::snprintf(isin, sizeof isin, "INE%08dA", int(100000 + i) % 100000000);
     e.isin = isin;  // 12 characters
-    e.financialYear = std::to_string(plan.date.year - 1) + "-" + Two(plan.date.year);
+    e.financialYear = std::to_string(plan.date.year - 1) + "-" + TwoDigits(plan.date.year);
     e.bookClosureStart = DashDate(DaysBefore(plan.date, 20));
     e.bookClosureEnd = DashDate(DaysBefore(plan.date, 18));
     e.recordDate = DashDate(DaysBefore(plan.date, 21));
@@ -241,7 +226,7 @@ void BuildDerivatives(GeneratedMarket& m, Random& random) {
       if (index && e == 0) expiry = DaysBefore(plan.date, -((4 - Weekday(plan.date) + 7) % 7));  // a weekly
       char cycle = index && e == 0 ? 'W' : 'M';
       std::string expiryText = MonthNameDate(expiry, f == 1);
-      std::string stamp = Two(expiry.day) + kMonthUpper[expiry.month - 1] + Two(expiry.year);
+      std::string stamp = TwoDigits(expiry.day) + kMonthUpper[expiry.month - 1] + TwoDigits(expiry.year);
       GeneratedContract future;
       future.code = nextCode++;
       future.asset = asset;
@@ -326,7 +311,7 @@ void BuildCurrency(GeneratedMarket& m, Random& random) {
       MasterDate month = AddMonths(plan.date, e);
       MasterDate expiry = {month.year, month.month, DaysInMonth(month.year, month.month) - 2};
       std::string expiryText = MonthNameDate(expiry, false);
-      std::string stamp = Two(expiry.year) + kMonthUpper[expiry.month - 1];
+      std::string stamp = TwoDigits(expiry.year) + kMonthUpper[expiry.month - 1];
       GeneratedContract future;
       future.code = nextCode++;
       future.asset = asset;
@@ -390,7 +375,7 @@ void BuildSettlement(GeneratedMarket& m) {
     if (weekday == 0 || weekday == 6) continue;
     int32_t fy = d.month >= 4 ? d.year + 1 : d.year;
     int32_t number = int32_t(DayNumber(d) % 250) + 1;
-    std::string date = Two(d.day) + "-" + kMonthTitle[d.month - 1] + "-" + std::to_string(d.year);
+    std::string date = TwoDigits(d.day) + "-" + kMonthTitle[d.month - 1] + "-" + std::to_string(d.year);
     if (back == 0) {
       // An auction line for today comes first; the reader skips it.
       m.settlement.push_back({"RA", number + 500, fy, date});
@@ -442,7 +427,7 @@ GeneratedMarket GenerateMarket(const MarketPlan& plan) {
   GeneratedMarket m;
   m.plan = plan;
   Random random(plan.seed);
-  m.lastUpdate = Two(plan.date.day) + "/" + Two(plan.date.month) + "/" + std::to_string(plan.date.year);
+  m.lastUpdate = TwoDigits(plan.date.day) + "/" + TwoDigits(plan.date.month) + "/" + std::to_string(plan.date.year);
   BuildEquities(m, random);
   BuildDerivatives(m, random);
   AddLendingScrips(m);

@@ -5,22 +5,10 @@
 #include <fstream>
 #include <system_error>
 
+#include "testing/generators/generated_dates.h"
+
 namespace testexchange {
 namespace {
-
-constexpr const char* kMonthTitle[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-int64_t DayNumber(const MasterDate& d) {
-  const int y = d.year - (d.month <= 2 ? 1 : 0);
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int mp = (d.month + 9) % 12;
-  const int doy = (153 * mp + 2) / 5 + d.day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return int64_t(era) * 146097 + doe - 719468;
-}
 
 bool IsWeekend(int64_t dayNumber) {
   const int weekday = int(((dayNumber % 7) + 11) % 7);  // 0 Sunday
@@ -30,12 +18,6 @@ bool IsWeekend(int64_t dayNumber) {
 int32_t FinancialYearOf(const MasterDate& d) { return d.month >= 4 ? d.year + 1 : d.year; }
 
 MasterDate FinancialYearStart(const MasterDate& d) { return {d.month >= 4 ? d.year : d.year - 1, 4, 1}; }
-
-std::string Two(int v) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%02d", v);
-  return text;
-}
 
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes, std::string* error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -69,11 +51,11 @@ SettlementDay SettlementDayFor(const MasterDate& date) {
 
 std::string SettlementDateText(const MasterDate& date) {
   if (date.month < 1 || date.month > 12) return {};
-  return Two(date.day) + "-" + kMonthTitle[date.month - 1] + "-" + std::to_string(date.year);
+  return TwoDigits(date.day) + "-" + kMonthTitle[date.month - 1] + "-" + std::to_string(date.year);
 }
 
 std::string SettlementMasterName(const MasterDate& date) {
-  return "SETLMAS_" + Two(date.day) + Two(date.month) + ".TXT";
+  return "SETLMAS_" + TwoDigits(date.day) + TwoDigits(date.month) + ".TXT";
 }
 
 std::vector<SettlementLine> SettlementLines(const MasterDate& date, int daysAround, bool withDate) {

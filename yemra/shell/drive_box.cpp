@@ -20,8 +20,6 @@ using namespace platform;
 namespace yemra {
 namespace {
 
-constexpr ColorRef kBackground = RGB(62, 116, 139);
-
 HBrush& DriveBrush() {
   static HBrush brush = 0;
   return brush;
@@ -78,14 +76,14 @@ intptr_t DriveBoxProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lPara
     case WM_INITDIALOG:
       Yemra().downloaded.clear();
       CheckRadioButton(dialog, kGeneralRadio, kSettlementRadio, kGeneralRadio);
-      if (!DriveBrush()) DriveBrush() = CreateSolidBrush(kBackground);
+      if (!DriveBrush()) DriveBrush() = CreateSolidBrush(kYemraBackground);
       ShowNoticeOnce(dialog);
       SetFocus(GetDlgItem(dialog, kDriveEdit));
       return 0;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-      SetBkColor(reinterpret_cast<Hdc>(wParam), kBackground);
+      SetBkColor(reinterpret_cast<Hdc>(wParam), kYemraBackground);
       return static_cast<intptr_t>(DriveBrush());
     case WM_COMMAND:
       switch (LOWORD(wParam)) {

@@ -24,7 +24,6 @@ using namespace platform;
 namespace yemra {
 namespace {
 
-constexpr ColorRef kBackground = RGB(62, 116, 139);
 constexpr ColorRef kSilver = RGB(192, 192, 192);
 constexpr uint32_t kOwnerDrawList = LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
 
@@ -143,7 +142,7 @@ LResult DownloadedListProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lP
 void InitMainBox(Hwnd dialog) {
   YemraState& s = Yemra();
   B() = Brushes{};
-  B().dialog = CreateSolidBrush(kBackground);
+  B().dialog = CreateSolidBrush(kYemraBackground);
   B().silver = CreateSolidBrush(kSilver);
   s.mainHostConnected = true;
   const Hdc dc = GetDC(dialog);
@@ -213,7 +212,7 @@ intptr_t MainBoxProc(Hwnd dialog, uint32_t message, WParam wParam, LParam lParam
     case WM_CTLCOLORBTN: {
       const Hdc hdc = reinterpret_cast<Hdc>(wParam);
       SetTextColor(hdc, RGB(0, 0, 0));
-      SetBkColor(hdc, kBackground);
+      SetBkColor(hdc, kYemraBackground);
       return static_cast<intptr_t>(B().dialog);
     }
     case WM_CTLCOLORLISTBOX:

@@ -40,7 +40,6 @@ using namespace platform;
 namespace yemra {
 namespace {
 
-constexpr ColorRef kBackground = RGB(62, 116, 139);
 constexpr uint32_t kStartMessage = WM_USER + 78;
 // How long shut-down waits for the download thread (KDP_WAIT_YEMRA_SHUTDOWN_MS).
 // Every wait the thread makes is bounded or given up on the stop request
@@ -86,7 +85,7 @@ void PaintStartText(Hwnd hwnd) {
   PaintStruct paint{};
   const Hdc dc = BeginPaint(hwnd, &paint);
   if (dc && !Yemra().mainBox) {
-    SetBkColor(dc, kBackground);
+    SetBkColor(dc, kYemraBackground);
     TextOut(dc, 250, 100, " CONNECTING TO HOST, PLEASE WAIT...");
   }
   EndPaint(hwnd, &paint);
@@ -326,7 +325,7 @@ Hwnd CreateYemraWindow() {
   wc.lpfnWndProc = YemraWndProc;
   wc.hIcon = LoadIcon(0, MAKEINTRESOURCE(111));
   wc.hCursor = LoadCursor(0, MAKEINTRESOURCE(IDC_ARROW));
-  wc.hbrBackground = CreateSolidBrush(kBackground);
+  wc.hbrBackground = CreateSolidBrush(kYemraBackground);
   wc.lpszClassName = "YemraClass";
   // Registered once per program (WinMain is given no previous instance).
   static const bool registered = RegisterClass(wc) != 0;

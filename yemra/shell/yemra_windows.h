@@ -14,6 +14,8 @@
 namespace yemra {
 
 inline constexpr const char* kYemraCaption = "YEMRA32   DOWNLOAD PROGRAM FOR WINDOWS 2000, VERSION 8.00";
+// The background of the main window and of its boxes, behind their labels.
+inline constexpr platform::ColorRef kYemraBackground = platform::RGB(62, 116, 139);
 
 extern const platform::DialogTemplate DRIVEBOX;
 extern const platform::DialogTemplate MAINBOX;

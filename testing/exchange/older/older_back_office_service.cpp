@@ -9,16 +9,12 @@
 #include "gaqd/messages/zub_packets.h"
 #include "protocol/auction_messages.h"
 #include "protocol/back_office_reports.h"
+#include "testing/exchange/older/older_fields.h"
 
 namespace testexchange {
 namespace {
 
 using namespace protocol;
-
-template <size_t N>
-void Put(char (&field)[N], std::string_view text) {
-  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
 
 std::vector<uint8_t> StatusAt8(int32_t code, int16_t status, std::string_view text) {
   std::vector<uint8_t> m(52, 0);
@@ -52,12 +48,12 @@ std::vector<MoneyStatementEntry> MoneyRows(bool bad) {
   const char* types[] = {"DI", "AB", "CB", "AB", "SD", "AB", "OT", "AB", "RR", "CM"};
   for (int i = 0; i < (bad ? 10 : 3); ++i) {
     MoneyStatementEntry e{};
-    Put(e.type, types[i]);
-    Put(e.scripName, "SCRIP" + std::to_string(i + 1));
+    PutField(e.type, types[i]);
+    PutField(e.scripName, "SCRIP" + std::to_string(i + 1));
     e.bdcNumber = 100 + i, e.scripCode = 500100 + i, e.quantity = 10 * (i + 1), e.auctionRate = 12345 + i;
     e.auctionCommission = 250, e.debitRupees = 1234 + i, e.debitPaise = uint16_t(i), e.standardRate = 12000;
     e.closeOutRate = 13000, e.creditRupees = i, e.creditPaise = 50, e.bankCode = 7;
-    Put(e.bankName, "VRX CLEARING BANK");
+    PutField(e.bankName, "VRX CLEARING BANK");
     rows.push_back(e);
   }
   return rows;
@@ -68,11 +64,11 @@ std::vector<DeliveryStatementEntry> DeliveryRows() {
     DeliveryStatementEntry e{};
     e.scripCode = 500100 + i, e.oppositeMemberId = 612, e.subId = int16_t(i), e.quantity = 5 * (i + 1);
     e.deliveryOrderId = 9000 + i, e.bdcNumber = 100 + i, e.standardRate = 12000 + i, e.flag = 'D', e.bankCode = 7;
-    Put(e.oppositeMemberName, "OPPOSITE BROKING");
-    Put(e.scripName, "SCRIP" + std::to_string(i + 1));
-    Put(e.clientId, "CL00" + std::to_string(i));
-    Put(e.deliveryType, "P");
-    Put(e.bankName, "VRX CLEARING BANK");
+    PutField(e.oppositeMemberName, "OPPOSITE BROKING");
+    PutField(e.scripName, "SCRIP" + std::to_string(i + 1));
+    PutField(e.clientId, "CL00" + std::to_string(i));
+    PutField(e.deliveryType, "P");
+    PutField(e.bankName, "VRX CLEARING BANK");
     rows.push_back(e);
   }
   return rows;
@@ -83,9 +79,9 @@ std::vector<OfferStatusEntry> OfferRows() {
     OfferStatusEntry e{};
     e.scripCode = 500100 + i, e.offerRate = 12500 + i, e.offerQuantity = 10, e.highestOfferRate = 13000;
     e.selectedQuantity = i % 3 == 0 ? 10 : 0, e.standardRate = 12000, e.closeOutRate = 13000;
-    Put(e.clientId, "CL00" + std::to_string(i % 10));
-    Put(e.scripName, "SCRIP" + std::to_string(i + 1));
-    Put(e.deliveryType, "N");
+    PutField(e.clientId, "CL00" + std::to_string(i % 10));
+    PutField(e.scripName, "SCRIP" + std::to_string(i + 1));
+    PutField(e.deliveryType, "N");
     rows.push_back(e);
   }
   return rows;
@@ -96,7 +92,7 @@ std::vector<CloseOutEntry> CloseOutRows() {
     CloseOutEntry e{};
     e.scripCode = 500100 + i, e.bdcNumber = 100 + i, e.quantityAuctioned = 30, e.quantityClosedOut = 20;
     e.auctionRate = 12500, e.closeOutRate = 13000;
-    Put(e.scripName, "SCRIP" + std::to_string(i + 1));
+    PutField(e.scripName, "SCRIP" + std::to_string(i + 1));
     rows.push_back(e);
   }
   return rows;
@@ -106,11 +102,11 @@ std::vector<RejectedEntitlementEntry> EntitlementRows() {
   for (int i = 0; i < 11; ++i) {
     RejectedEntitlementEntry e{};
     e.side = i % 2 ? 'S' : 'B';
-    Put(e.entitlementType, "RE");
+    PutField(e.entitlementType, "RE");
     e.scripCode = 500100 + i, e.oppositeMemberId = 612, e.entitlementWord = 3, e.bdcNumber = 100 + i;
     e.closingRate = 12000, e.entitlementRate = 12100;
-    Put(e.oppositeMemberName, "OPPOSITE BROKING");
-    Put(e.scripName, "SCRIP" + std::to_string(i + 1));
+    PutField(e.oppositeMemberName, "OPPOSITE BROKING");
+    PutField(e.scripName, "SCRIP" + std::to_string(i + 1));
     rows.push_back(e);
   }
   return rows;
@@ -190,14 +186,14 @@ class OlderBackOfficeService : public OlderHostService {
         return OlderCommandResult::Bad;
       }
       e.side = side[0];
-      Put(e.clientId, client);
+      PutField(e.clientId, client);
       const int n = int(trades_.size());
       e.word0 = n + 1, e.word12 = 7000 + n, e.word24 = n % 2 ? -1 : 1, e.word28 = 2;
       e.year = 126, e.month = 12, e.day = 14, e.hour = int8_t(9 + n / 60), e.minute = int8_t(n % 60), e.second = 30;
       e.orderNumber = 1000000 + n;
       e.orderSuffix = 'L';
       e.clientType = 30;
-      Put(e.text52, "2026-12-14");
+      PutField(e.text52, "2026-12-14");
       trades_.push_back(e);
       return OlderCommandResult::Done;
     }
@@ -231,18 +227,18 @@ class OlderBackOfficeService : public OlderHostService {
     reply.code = 10013;
     if (auctionNumbersRefuseStatus_ != 0) {
       reply.status = auctionNumbersRefuseStatus_;
-      Put(reply.text, auctionNumbersRefuseText_);
+      PutField(reply.text, auctionNumbersRefuseText_);
       auctionNumbersRefuseStatus_ = 0;
       answer.reply(r.key, Bytes(reply), r.code);
       return;
     }
     reply.count = 2;
-    Put(reply.keptText, "Backup auctions of the settlement");
+    PutField(reply.keptText, "Backup auctions of the settlement");
     for (size_t i = 0; i < 2; ++i) {
       reply.entries[i].first = kAuctions[i].number;
       reply.entries[i].second = kAuctions[i].settlement;
-      Put(reply.entries[i].number, kAuctions[i].notice);
-      Put(reply.entries[i].date, kAuctions[i].date);
+      PutField(reply.entries[i].number, kAuctions[i].notice);
+      PutField(reply.entries[i].date, kAuctions[i].date);
     }
     answer.reply(r.key, Bytes(reply), r.code);
   }
@@ -319,14 +315,14 @@ class OlderBackOfficeService : public OlderHostService {
     BreakupPageEntry* e = FindBreakup(q.scripCode);
     if (breakupRefuseStatus_ != 0) {
       reply.status = breakupRefuseStatus_;
-      Put(reply.text, breakupRefuseText_);
+      PutField(reply.text, breakupRefuseText_);
       breakupRefuseStatus_ = 0;
     } else if (!e) {
       reply.status = 1;
-      Put(reply.text, "Scrip not in break-up");
+      PutField(reply.text, "Scrip not in break-up");
     } else {
       for (int c = 0; c < 4; ++c) changed_[q.scripCode][size_t(c)] = q.clients[c];
-      Put(reply.text, "Breakup Accepted");
+      PutField(reply.text, "Breakup Accepted");
     }
     answer.reply(r.key, Bytes(reply), r.code);
   }
@@ -339,10 +335,10 @@ class OlderBackOfficeService : public OlderHostService {
     if (const BreakupPageEntry* e = FindBreakup(q.scripCode)) {
       for (int c = 0; c < 4; ++c) reply.clients[c] = e->clients[c];
       changed_.erase(q.scripCode);
-      Put(reply.text, "Default Breakup Restored");
+      PutField(reply.text, "Default Breakup Restored");
     } else {
       reply.status = 1;
-      Put(reply.text, "Scrip not in break-up");
+      PutField(reply.text, "Scrip not in break-up");
     }
     answer.reply(r.key, Bytes(reply), r.code);
   }
@@ -378,7 +374,7 @@ class OlderBackOfficeService : public OlderHostService {
     reply.count = int16_t(chosen.size());
     for (size_t i = 0; i < chosen.size(); ++i) {
       reply.entries[i].newsId = chosen[i]->id;
-      Put(reply.entries[i].text, chosen[i]->headline);
+      PutField(reply.entries[i].text, chosen[i]->headline);
     }
     answer.reply(r.key, Bytes(reply), r.code);
   }
@@ -393,7 +389,7 @@ class OlderBackOfficeService : public OlderHostService {
     for (const NewsItem& n : news_[q.categoryCode])
       if (n.id == q.newsId) found = &n;
     if (!found) reply.status = 364;
-    else Put(reply.text, found->text);
+    else PutField(reply.text, found->text);
     answer.reply(r.key, Bytes(reply), r.code);
   }
 

@@ -11,11 +11,12 @@
 #include "gaqd/messages/zub_packets.h"
 #include "protocol/baskets.h"
 #include "protocol/byte_reader.h"
+#include "protocol/transaction_codes.h"
+#include "testing/exchange/older/older_fields.h"
 
 namespace testexchange {
 namespace {
 
-constexpr int32_t kDownloadOverCode = 1520;
 constexpr int32_t kOddLotSegment = 604;
 constexpr uint32_t kProtectedMarketBuy = 20, kProtectedMarketSell = 21;
 
@@ -24,12 +25,6 @@ std::vector<uint8_t> MessageBytes(const T& value) {
   std::vector<uint8_t> bytes(sizeof value);
   std::memcpy(bytes.data(), &value, sizeof value);
   return bytes;
-}
-
-template <size_t N>
-void PutText(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
 }
 
 // "key=value" words of a journal line, and its first words ("add", the segment, after "->" the answer's code).
@@ -126,10 +121,10 @@ class OlderBasketService : public OlderHostService {
       answer.reply(kZubKeyUnsolicited, MessageBytes(page), protocol::kBasketOrderDownloadCode);
     }
     std::vector<uint8_t> over(12, 0);
-    protocol::StoreLe32(over.data(), kDownloadOverCode);
+    protocol::StoreLe32(over.data(), protocol::code::kDownloadOverNotice);
     protocol::StoreLe32(over.data() + 4, uint32_t(mine.size()));
     protocol::StoreLe32(over.data() + 8, uint32_t(segment));
-    answer.reply(kZubKeyUnsolicited, std::move(over), kDownloadOverCode);
+    answer.reply(kZubKeyUnsolicited, std::move(over), protocol::code::kDownloadOverNotice);
   }
 
   void Delete(const OlderHostRequest& r, const OlderHostAnswer& answer) {
@@ -145,7 +140,7 @@ class OlderBasketService : public OlderHostService {
     reply.code = protocol::kBasketDeleteCode;
     reply.basketOrderId = basketOrderId;
     reply.errorCode = closed.empty() ? 1 : 0;
-    PutText(reply.text, closed.empty() ? "Basket Order Not Found" : "Basket Deletion Accepted");
+    PutClearedField(reply.text, closed.empty() ? "Basket Order Not Found" : "Basket Deletion Accepted");
     answer.reply(r.key, MessageBytes(reply), r.code);
     for (const BasketScripOrder& o : closed) {
       const bool wasOpen = o.open;
@@ -175,7 +170,7 @@ class OlderBasketService : public OlderHostService {
       protocol::BasketMasterNotice n{};
       n.code = protocol::kBasketMasterCode;
       n.basketId = kHostBasketId;
-      PutText(n.name, kHostBasketName);
+      PutClearedField(n.name, kHostBasketName);
       n.indexMultiplier = 1;
       const size_t count = std::min(masterScrips_.size() - at, size_t(protocol::kBasketMessageEntriesMax));
       n.entryCount = int16_t(count);
@@ -206,7 +201,7 @@ std::vector<uint8_t> BasketScripNoticeBytes(int32_t code, const BasketScripOrder
   n.exchangeOrderId = order.orderId;
   n.scripCode = order.scripCode;
   n.errorCode = error;
-  PutText(n.text, text);
+  PutClearedField(n.text, text);
   const ExchangeDateTime now = ExchangeNow();
   n.date[0] = uint8_t(now.year - 1900), n.date[1] = uint8_t(now.month), n.date[2] = uint8_t(now.day);
   n.time[0] = uint8_t(now.hour), n.time[1] = uint8_t(now.minute), n.time[2] = uint8_t(now.second);

@@ -12,6 +12,7 @@
 #include "protocol/byte_reader.h"
 #include "protocol/custodial.h"
 #include "protocol/downloads.h"
+#include "testing/exchange/older/older_fields.h"
 
 namespace testexchange {
 namespace {
@@ -22,12 +23,6 @@ constexpr int32_t kFirstBrokerNumber = 80001;
 constexpr int32_t kErrorCodes = 1192;
 constexpr int kMostRecords = 40000;
 
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  std::memset(field, 0, N);
-  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
-
 protocol::CustodialConfirmEntry Record(int32_t ctid, int32_t member, int32_t scrip, int32_t quantity, char side,
                                        char delivery, int64_t paise, uint16_t blockDeal) {
   protocol::CustodialConfirmEntry e{};
@@ -37,18 +32,18 @@ protocol::CustodialConfirmEntry Record(int32_t ctid, int32_t member, int32_t scr
   e.quantity = quantity;
   e.contractValue = paise;
   e.tradeId = ctid - 70000 + 4000;
-  Put(e.contractDate, "2026-12-14");
+  PutClearedField(e.contractDate, "2026-12-14");
   e.buySell = side;
-  Put(e.clientCode, "INST" + std::to_string(ctid % 1000));
+  PutClearedField(e.clientCode, "INST" + std::to_string(ctid % 1000));
   e.confirmFlag = 'N';
   e.deliveryMethod = delivery;
   e.transactionCode = 'N';
-  Put(e.contractNumber, "CN" + std::to_string(ctid));
-  Put(e.settlementDate, "2026-12-16");
-  Put(e.settlementType, "RL");
-  Put(e.extraCode, "K1");
+  PutClearedField(e.contractNumber, "CN" + std::to_string(ctid));
+  PutClearedField(e.settlementDate, "2026-12-16");
+  PutClearedField(e.settlementType, "RL");
+  PutClearedField(e.extraCode, "K1");
   e.settlementNumber = 245;
-  Put(e.isin, "INE" + std::to_string(scrip) + "A01");
+  PutClearedField(e.isin, "INE" + std::to_string(scrip) + "A01");
   e.blockDeal = blockDeal;
   return e;
 }
@@ -69,11 +64,11 @@ protocol::CustodialConfirmEntry BrokerRecord(int32_t ctid, int32_t custodian, in
                                              uint8_t updatable) {
   protocol::CustodialConfirmEntry e = Record(ctid, custodian, scrip, quantity, side, delivery, paise, 0);
   e.tradeId = ctid - kFirstBrokerNumber + 5001;
-  Put(e.clientCode, "CLNT" + std::to_string(ctid % 100));
+  PutClearedField(e.clientCode, "CLNT" + std::to_string(ctid % 100));
   e.confirmFlag = confirmed;
   e.confirmState = updatable;
   e.transactionCode = 'D';
-  Put(e.comment, confirmed == 'Y' ? "DELIVERY OK" : "");
+  PutClearedField(e.comment, confirmed == 'Y' ? "DELIVERY OK" : "");
   return e;
 }
 
@@ -174,12 +169,12 @@ class OlderCustodialService : public OlderHostService {
       }
       if (what == "push-record" && (in >> flag) && flag.size() == 1) {
         e->confirmFlag = flag[0];
-        Put(e->comment, flag == "Y" ? "DELIVERY OK" : "");
+        PutClearedField(e->comment, flag == "Y" ? "DELIVERY OK" : "");
       }
       if (what == "push-update") {
         e->confirmFlag = flag[0];
         e->confirmState = uint8_t(updatable);
-        Put(e->comment, flag == "Y" ? "DELIVERY OK" : "");
+        PutClearedField(e->comment, flag == "Y" ? "DELIVERY OK" : "");
       }
       const int32_t code = what == "push-update" ? kBrokerUpdate : kUpdate;
       pushes_.emplace_back(code, PageOf(code, {*e}, 0));
@@ -209,7 +204,7 @@ class OlderCustodialService : public OlderHostService {
     reply.count = int16_t(std::size(kCodes));
     for (size_t i = 0; i < std::size(kCodes); ++i) {
       reply.entries[i].code = kCodes[i].first;
-      Put(reply.entries[i].text, kCodes[i].second);
+      PutClearedField(reply.entries[i].text, kCodes[i].second);
     }
     answer.reply(r.key, Bytes(reply), kErrorCodes);
   }
@@ -219,7 +214,7 @@ class OlderCustodialService : public OlderHostService {
     reply.code = kDownload;
     if (!refuseDownload_.empty()) {
       reply.status = 1;
-      Put(reply.text, refuseDownload_);
+      PutClearedField(reply.text, refuseDownload_);
       refuseDownload_.clear();
       answer.reply(r.key, Bytes(reply), kDownload);
       return;
@@ -268,7 +263,7 @@ class OlderCustodialService : public OlderHostService {
     if (refuseNext_ > 0) {
       --refuseNext_;
       reply.status = 1;
-      Put(reply.text, refuseNextText_);
+      PutClearedField(reply.text, refuseNextText_);
       answer.reply(r.key, Bytes(reply), kBrokerDownload);
       return;
     }
@@ -287,7 +282,7 @@ class OlderCustodialService : public OlderHostService {
     reply.code = code;
     reply.status = status;
     reply.recordIndex = index;
-    Put(reply.text, text);
+    PutClearedField(reply.text, text);
     if (e) {
       reply.confirmationId = e->confirmationId;
       reply.settlementNumber = e->settlementNumber;
@@ -311,10 +306,10 @@ class OlderCustodialService : public OlderHostService {
     protocol::CustodialConfirmEntry e = request.entry;
     e.confirmationId = nextBrokerNumber_++;
     if (e.settlementNumber == 0) e.settlementNumber = 245;
-    Put(e.settlementDate, "2026-12-16");
-    Put(e.settlementType, "RL");
-    Put(e.extraCode, "K1");
-    Put(e.isin, "INE" + std::to_string(e.scripCode) + "A01");
+    PutClearedField(e.settlementDate, "2026-12-16");
+    PutClearedField(e.settlementType, "RL");
+    PutClearedField(e.extraCode, "K1");
+    PutClearedField(e.isin, "INE" + std::to_string(e.scripCode) + "A01");
     broker_[r.memberId].push_back(e);
     protocol::CustodialConfirmEntry custodian = e;
     custodian.counterpartyCode = r.memberId;
@@ -345,7 +340,7 @@ class OlderCustodialService : public OlderHostService {
     reply.code = code;
     reply.status = status;
     reply.recordIndex = index;
-    Put(reply.text, text);
+    PutClearedField(reply.text, text);
     answer.reply(r.key, Bytes(reply), code);
   }
 

@@ -13,15 +13,15 @@
 namespace testexchange {
 namespace {
 
-constexpr size_t kAnswerLength = 52;
+constexpr size_t kDeliveriesAnswerLength = 52;
 
 std::vector<uint8_t> AnswerBytes(int16_t status, const std::string& text) {
-  std::vector<uint8_t> m(kAnswerLength, 0);
+  std::vector<uint8_t> m(kDeliveriesAnswerLength, 0);
   const int32_t code = protocol::code::kClearingHouseViewDownloadRecord;
   std::memcpy(m.data(), &code, 4);
   std::memcpy(m.data() + protocol::kClearingHouseViewReplyStatusAt, &status, 2);
   std::memcpy(m.data() + protocol::kClearingHouseViewReplyTextAt, text.data(),
-              std::min(text.size(), kAnswerLength - protocol::kClearingHouseViewReplyTextAt - 1));
+              std::min(text.size(), kDeliveriesAnswerLength - protocol::kClearingHouseViewReplyTextAt - 1));
   return m;
 }
 

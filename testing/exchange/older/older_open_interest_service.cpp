@@ -10,7 +10,7 @@ namespace testexchange {
 namespace {
 
 constexpr int32_t kQueryCode = 1149, kEndCode = 1150;
-constexpr size_t kPageSize = 812, kPageEntries = 25, kEntrySize = 32, kReplySize = 50;
+constexpr size_t kOpenInterestPageSize = 812, kOpenInterestPageEntries = 25, kOpenInterestEntrySize = 32, kOpenInterestReplySize = 50;
 
 class OlderOpenInterestService : public OlderHostService {
  public:
@@ -23,7 +23,7 @@ class OlderOpenInterestService : public OlderHostService {
       answer.refuse(r.code, "Trader not logged on");
       return;
     }
-    std::vector<uint8_t> reply(kReplySize, 0);
+    std::vector<uint8_t> reply(kOpenInterestReplySize, 0);
     protocol::StoreLe32(reply.data(), uint32_t(kQueryCode));
     answer.reply(r.key, std::move(reply), kQueryCode);
     SendDownload(answer);
@@ -47,13 +47,13 @@ class OlderOpenInterestService : public OlderHostService {
 
  private:
   void SendDownload(const OlderHostAnswer& answer) {
-    for (size_t first = 0; first < codes_.size(); first += kPageEntries) {
-      std::vector<uint8_t> page(kPageSize, 0);
-      const size_t count = std::min(kPageEntries, codes_.size() - first);
+    for (size_t first = 0; first < codes_.size(); first += kOpenInterestPageEntries) {
+      std::vector<uint8_t> page(kOpenInterestPageSize, 0);
+      const size_t count = std::min(kOpenInterestPageEntries, codes_.size() - first);
       protocol::StoreLe32(page.data(), uint32_t(kQueryCode));
       protocol::StoreLe32(page.data() + 4, uint32_t(count));
       for (size_t i = 0; i < count; ++i) {
-        uint8_t* e = page.data() + 12 + kEntrySize * i;
+        uint8_t* e = page.data() + 12 + kOpenInterestEntrySize * i;
         const int32_t openInterest = int32_t(1000 * (first + i + 1));
         protocol::StoreLe32(e, uint32_t(codes_[first + i]));
         protocol::StoreLe32(e + 4, uint32_t(openInterest));

@@ -8,18 +8,18 @@
 #include "common/exchange_clock.h"
 #include "gaqd/messages/zub_packets.h"
 #include "protocol/admin_pending_orders.h"
+#include "protocol/transaction_codes.h"
 
 namespace testexchange {
 namespace {
 
-constexpr size_t kAnswerLength = 12;
+constexpr size_t kPendingAnswerLength = 12;
 constexpr size_t kPageLength = protocol::kAdminPendingOrderEntriesAt +
                                protocol::kAdminPendingOrderEntriesPerPage * sizeof(protocol::AdminPendingOrderEntry);
-constexpr int32_t kDownloadOverCode = 1520;
 constexpr int64_t kFirstOrderId = 7300000001;
 
 std::vector<uint8_t> AnswerBytes(int16_t status) {
-  std::vector<uint8_t> m(kAnswerLength, 0);
+  std::vector<uint8_t> m(kPendingAnswerLength, 0);
   const int32_t code = protocol::kAdminPendingOrderQueryCode;
   std::memcpy(m.data(), &code, 4);
   std::memcpy(m.data() + 4, &status, 2);
@@ -59,11 +59,11 @@ class OlderPendingOrdersService : public OlderHostService {
         chosen.push_back(e);
     SendEntryPages(answer, protocol::kAdminPendingOrderQueryCode, chosen, protocol::kAdminPendingOrderEntriesPerPage,
                    protocol::kAdminPendingOrderEntriesAt, kPageLength);
-    const int32_t end[3] = {kDownloadOverCode, int32_t(chosen.size()) + (shortNext_ ? 1 : 0), 0};
+    const int32_t end[3] = {protocol::code::kDownloadOverNotice, int32_t(chosen.size()) + (shortNext_ ? 1 : 0), 0};
     shortNext_ = false;
     std::vector<uint8_t> bytes(sizeof end);
     std::memcpy(bytes.data(), end, sizeof end);
-    answer.reply(kZubKeyUnsolicited, bytes, kDownloadOverCode);
+    answer.reply(kZubKeyUnsolicited, bytes, protocol::code::kDownloadOverNotice);
   }
 
   OlderCommandResult Command(const std::string& line, std::string& error) override {

@@ -16,7 +16,8 @@
 namespace testexchange {
 namespace {
 
-constexpr int32_t kAdd = 1161, kChange = 1162, kDownload = 1163, kEnd = 1164;
+constexpr int32_t kRegistrationAdd = 1161, kRegistrationChange = 1162, kRegistrationDownload = 1163,
+                  kRegistrationEnd = 1164;
 constexpr int32_t kSampleMember = 1001;
 constexpr size_t kMostRegistrations = 20000;
 
@@ -77,14 +78,14 @@ class OlderRegistrationService : public OlderHostService {
     sample.push_back({Sample(12, 2, 0, 'Y', "Kiran", "Desai"), FixedStamp()});
   }
 
-  bool Answers(int32_t code) const override { return code == kAdd || code == kChange || code == kDownload; }
+  bool Answers(int32_t code) const override { return code == kRegistrationAdd || code == kRegistrationChange || code == kRegistrationDownload; }
 
   void Answer(const OlderHostRequest& r, const OlderHostAnswer& answer) override {
     if (!r.loggedOn) {
       answer.refuse(r.code, "Trader not logged on");
       return;
     }
-    if (r.code == kDownload) return Download(r, answer);
+    if (r.code == kRegistrationDownload) return Download(r, answer);
     protocol::UserRegistrationRequest request{};
     if (r.message.size() < sizeof request) {
       answer.refuse(r.code, "Invalid Registration Request");
@@ -98,7 +99,7 @@ class OlderRegistrationService : public OlderHostService {
       --refusals_;
       return Reply(r, answer, request, 1, refusalText_, {});
     }
-    if (r.code == kAdd) {
+    if (r.code == kRegistrationAdd) {
       if (found != list.end()) return Reply(r, answer, request, 1, "User Already Registered", {});
       if (list.size() >= kMostRegistrations) return Reply(r, answer, request, 1, "Register Full", {});
       list.push_back({request.body, Now()});
@@ -141,15 +142,15 @@ class OlderRegistrationService : public OlderHostService {
     protocol::UserRegistrationDownloadRequest request{};
     std::memcpy(&request, r.message.data(), std::min(r.message.size(), sizeof request));
     protocol::UserRegistrationDownloadReply reply{};
-    reply.code = kDownload;
+    reply.code = kRegistrationDownload;
     if (!refuseDownload_.empty()) {
       reply.status = 1;
       protocol::SetFixedText(reply.text, refuseDownload_);
       refuseDownload_.clear();
-      answer.reply(r.key, Bytes(reply), kDownload);
+      answer.reply(r.key, Bytes(reply), kRegistrationDownload);
       return;
     }
-    answer.reply(r.key, Bytes(reply), kDownload);
+    answer.reply(r.key, Bytes(reply), kRegistrationDownload);
     const int32_t first = request.firstBranchId, last = request.lastBranchId;
     std::vector<protocol::UserRegistrationDownloadEntry> entries;
     for (const Registration& g : members_[r.memberId]) {
@@ -160,12 +161,12 @@ class OlderRegistrationService : public OlderHostService {
       e.stamp = g.stamp;
       entries.push_back(e);
     }
-    SendEntryPages(answer, kDownload, entries, protocol::kRegistrationsPerPage,
+    SendEntryPages(answer, kRegistrationDownload, entries, protocol::kRegistrationsPerPage,
                    offsetof(protocol::UserRegistrationDownloadRecord, entries),
                    sizeof(protocol::UserRegistrationDownloadRecord));
-    const protocol::UserRegistrationEnd end{kEnd, int32_t(entries.size()) + totalOff_, {}};
+    const protocol::UserRegistrationEnd end{kRegistrationEnd, int32_t(entries.size()) + totalOff_, {}};
     totalOff_ = 0;
-    answer.reply(kZubKeyUnsolicited, Bytes(end), kEnd);
+    answer.reply(kZubKeyUnsolicited, Bytes(end), kRegistrationEnd);
   }
 
   void Reply(const OlderHostRequest& r, const OlderHostAnswer& answer, const protocol::UserRegistrationRequest& request,

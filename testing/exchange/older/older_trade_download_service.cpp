@@ -10,16 +10,12 @@
 #include "gaqd/messages/zub_packets.h"
 #include "protocol/byte_reader.h"
 #include "protocol/trade_file_download.h"
+#include "testing/exchange/older/older_fields.h"
 
 namespace testexchange {
 namespace {
 
 constexpr size_t kPageBytes = 968;
-
-template <size_t N>
-void Put(char (&field)[N], const std::string& text) {
-  std::memcpy(field, text.data(), std::min(text.size(), N - 1));
-}
 
 // The `count` weekdays before today, latest first.
 std::vector<protocol::DownloadDate> EarlierWeekdays(int count) {
@@ -59,7 +55,7 @@ class OlderTradeDownloadService : public OlderHostService {
     reply.code = 1182;
     if (!refusal_.empty()) {
       reply.status = 1;
-      Put(reply.errorText, refusal_);
+      PutField(reply.errorText, refusal_);
       refusal_.clear();
       answer.reply(r.key, Bytes(reply), 1182);
       return;
@@ -150,9 +146,9 @@ class OlderTradeDownloadService : public OlderHostService {
         e.secondWord = n == 1 ? 0 : int32_t(80000 + n);
         e.date[0] = d.day, e.date[1] = d.month, e.date[2] = d.year;
         e.time[0] = 10, e.time[1] = 15, e.time[2] = uint8_t(n);
-        Put(e.clientId, "C1001");
+        PutField(e.clientId, "C1001");
         e.side = n == 2 || n == 4 ? 'S' : 'B';
-        Put(e.orderTime, "2026-01-01:10:14:00");
+        PutField(e.orderTime, "2026-01-01:10:14:00");
         e.orderNumber = 1000000000LL + n;
         e.clientType = 30;
         trades.push_back(e);
@@ -182,7 +178,7 @@ class OlderTradeDownloadService : public OlderHostService {
         e.day = d.day, e.month = d.month, e.year = d.year;
         const uint32_t second = n - (n % 2 == 0 ? 1 : 0);  // n and n + 1 share a time
         e.hour = 11, e.minute = uint8_t(second / 60), e.second = uint8_t(second % 60);
-        Put(e.clientId, n % 3 == 0 ? "C1002" : "C1001");
+        PutField(e.clientId, n % 3 == 0 ? "C1002" : "C1001");
         e.kind = kKinds[n % std::size(kKinds)];
         e.side = n == kBrokerQueryOddSide ? 'X' : n % 3 == 1 ? 'S' : 'B';
         e.orderNumber = 2000000000LL + n;
@@ -215,12 +211,12 @@ class OlderTradeDownloadService : public OlderHostService {
       e.orderNumber = 3000000000LL + (stopLoss ? 100 : n);
       e.retention = 3;
       e.clientType = 30;
-      Put(e.clientId, "C1001");
+      PutField(e.clientId, "C1001");
       e.kind = stopLoss ? 'P' : e.eventCode == 4 ? 'O' : 'L';
       e.side = n % 2 ? 'S' : 'B';
       e.day = d.day, e.month = d.month, e.year = d.year;
       e.hour = 9, e.minute = 30, e.second = uint8_t(n);
-      Put(e.hostMessage, e.eventCode == 3 ? "Order cancelled" : "Order accepted");
+      PutField(e.hostMessage, e.eventCode == 3 ? "Order cancelled" : "Order accepted");
       entries.push_back(e);
       if (entries.size() == size_t(protocol::kOrderLogPageEntries) || n == kOrderLogEntries) {
         SendPage(1182, entries, answer);

@@ -10,11 +10,11 @@
 namespace testexchange {
 namespace {
 
-constexpr size_t kPageEntries = 18;
-constexpr size_t kEntrySize = 52;
-constexpr size_t kPageSize = 12 + kPageEntries * kEntrySize;
+constexpr size_t kLimitsPageEntries = 18;
+constexpr size_t kLimitsEntrySize = 52;
+constexpr size_t kLimitsPageSize = 12 + kLimitsPageEntries * kLimitsEntrySize;
 
-void Put(std::vector<uint8_t>& m, size_t at, const std::string& text, size_t width) {
+void PutTerminated(std::vector<uint8_t>& m, size_t at, const std::string& text, size_t width) {
   std::memcpy(m.data() + at, text.data(), std::min(text.size(), width - 1));
 }
 
@@ -29,7 +29,7 @@ std::vector<uint8_t> StatusText(int32_t code, int16_t status, const std::string&
   std::vector<uint8_t> m(52, 0);
   protocol::StoreLe32(m.data(), uint32_t(code));
   protocol::StoreLe16(m.data() + 4, uint16_t(status));
-  Put(m, 12, text, 40);
+  PutTerminated(m, 12, text, 40);
   return m;
 }
 
@@ -85,7 +85,7 @@ class OlderTraderLimitsService : public OlderHostService {
         std::vector<uint8_t> m(50, 0);
         protocol::StoreLe32(m.data(), uint32_t(r.code));
         protocol::StoreLe16(m.data() + 4, uint16_t(changed ? 0 : 16));
-        Put(m, 6, changed ? "Limits Password Changed" : administrator ? error : "Not an administrator", 40);
+        PutTerminated(m, 6, changed ? "Limits Password Changed" : administrator ? error : "Not an administrator", 40);
         answer.reply(r.key, std::move(m), r.code);
         return;
       }
@@ -98,7 +98,7 @@ class OlderTraderLimitsService : public OlderHostService {
         std::vector<uint8_t> m(52, 0);
         protocol::StoreLe32(m.data(), 1135);
         protocol::StoreLe32(m.data() + 4, reset ? 0u : 16u);
-        Put(m, 8, reset ? "NARV Password Reset" : error, 40);
+        PutTerminated(m, 8, reset ? "NARV Password Reset" : error, 40);
         answer.reply(r.key, std::move(m), 1135);
         return;
       }
@@ -153,7 +153,7 @@ class OlderTraderLimitsService : public OlderHostService {
     }
     answer.reply(r.key, StatusText(22003, 0, "Limits Download Started"), 22003);
     const std::vector<StoredTrader> traders = store_->TradersOf(r.memberId);
-    for (size_t first = 0; first < traders.size(); first += kPageEntries)
+    for (size_t first = 0; first < traders.size(); first += kLimitsPageEntries)
       answer.reply(kZubKeyUnsolicited, LimitsDownloadPage(traders, first), 22003);
     std::vector<uint8_t> end(12, 0);
     protocol::StoreLe32(end.data(), 22004);
@@ -167,13 +167,13 @@ class OlderTraderLimitsService : public OlderHostService {
 }  // namespace
 
 std::vector<uint8_t> LimitsDownloadPage(const std::vector<StoredTrader>& traders, size_t first) {
-  std::vector<uint8_t> page(kPageSize, 0);
-  const size_t n = first < traders.size() ? std::min(kPageEntries, traders.size() - first) : 0;
+  std::vector<uint8_t> page(kLimitsPageSize, 0);
+  const size_t n = first < traders.size() ? std::min(kLimitsPageEntries, traders.size() - first) : 0;
   protocol::StoreLe32(page.data(), 22003);
   protocol::StoreLe32(page.data() + 4, uint32_t(n));
   for (size_t i = 0; i < n; ++i) {
     const StoredTrader& t = traders[first + i];
-    uint8_t* e = page.data() + 12 + i * kEntrySize;
+    uint8_t* e = page.data() + 12 + i * kLimitsEntrySize;
     protocol::StoreLe32(e, uint32_t(t.trader));
     std::memcpy(e + 4, t.alias.data(), std::min<size_t>(t.alias.size(), 11));
     protocol::StoreLe32(e + 16, t.rights);
