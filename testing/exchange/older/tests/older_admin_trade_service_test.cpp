@@ -9,6 +9,7 @@
 #include "protocol/admin_trades.h"
 
 namespace testexchange {
+namespace older_admin_trade_service {
 namespace {
 
 struct Sent {
@@ -72,4 +73,5 @@ TEST(OlderAdminTradeService, TheOddLotTradesComeInPagesOfEightThenTheEnd) {
 }
 
 }  // namespace
+}  // namespace older_admin_trade_service
 }  // namespace testexchange

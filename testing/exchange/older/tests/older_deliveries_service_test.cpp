@@ -9,6 +9,7 @@
 #include "protocol/clearing_house_view.h"
 
 namespace testexchange {
+namespace older_deliveries_service {
 namespace {
 
 struct Sent {
@@ -67,4 +68,5 @@ TEST(OlderDeliveriesService, TheMatchingRecordsComeInPagesOfFourteenThenTheEnd) 
 }
 
 }  // namespace
+}  // namespace older_deliveries_service
 }  // namespace testexchange

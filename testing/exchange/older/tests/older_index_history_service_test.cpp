@@ -10,6 +10,7 @@
 #include "testing/exchange/older/older_host.h"
 
 namespace testexchange {
+namespace older_index_history_service {
 namespace {
 
 int32_t I32(const std::vector<uint8_t>& m, size_t at) {
@@ -85,4 +86,5 @@ TEST(OlderIndexHistoryService, ALogonDownloadIsSentBehindEveryLaterLogonUntilSwi
 }
 
 }  // namespace
+}  // namespace older_index_history_service
 }  // namespace testexchange

@@ -10,6 +10,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_pending_orders_service {
 namespace {
 
 using servicetest::Sent;
@@ -114,4 +115,5 @@ TEST(OlderPendingOrdersService, DeletionsTakeTheOrderOutOrAreRefused) {
 }
 
 }  // namespace
+}  // namespace older_pending_orders_service
 }  // namespace testexchange
