@@ -18,9 +18,11 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace admin_deliveries_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,11 +31,6 @@ constexpr int kDeliveriesCommand = 2221;
 constexpr const char* kView = "   Deliveries Details View";
 constexpr int kSettlement = 2244, kViewButton = 2243, kSort = 2313, kSave = 501, kCount = 2226;
 constexpr int kList = 2229, kStatus = 77;
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 KDP_CHILD_ROLE(AdminDeliveriesRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
@@ -101,7 +98,7 @@ KDP_CHILD_ROLE(AdminDeliveriesRoad) {
                "the saved file:\n" + e2e::ReadText(saved));
   }
   ROAD_CHECK(!std::getline(lines, line), run, "the saved file has more lines:\n" + e2e::ReadText(saved));
-  ROAD_CHECK(Trimmed(driver.Text({kView, kCount}).value_or("?")) == "3", run, "the count after the save");
+  ROAD_CHECK(e2e::Trimmed(driver.Text({kView, kCount}).value_or("?")) == "3", run, "the count after the save");
 
   run.Stop();
   return 0;
@@ -112,3 +109,4 @@ TEST(AdminDeliveriesRoad, TheCategoryFiveTraderViewsSortsAndSavesTheDeliveries) 
 }
 
 }  // namespace
+}  // namespace admin_deliveries_road

@@ -18,20 +18,17 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace admin_trade_segments_road {
 namespace {
 
 constexpr int kAdminTradesButton = 1418;
 constexpr const char* kView = "Admin Trade View";
 constexpr int kList = 2421, kReplyLine = 2424, kCountLine = 2414;
 constexpr size_t kTraderCell = 0, kScripCell = 3;
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 KDP_CHILD_ROLE(AdminTradeSegmentsRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
@@ -69,15 +66,15 @@ KDP_CHILD_ROLE(AdminTradeSegmentsRoad) {
                                       std::multiset<std::string> equityTraders, contractTraders;
                                       for (const testdriver::Row& r : rows) {
                                         if (r.cells.size() <= kScripCell) continue;
-                                        if (Trimmed(r.cells[kScripCell]) == equity) equityTraders.insert(Trimmed(r.cells[kTraderCell]));
-                                        if (Trimmed(r.cells[kScripCell]) == contract) contractTraders.insert(Trimmed(r.cells[kTraderCell]));
+                                        if (e2e::Trimmed(r.cells[kScripCell]) == equity) equityTraders.insert(e2e::Trimmed(r.cells[kTraderCell]));
+                                        if (e2e::Trimmed(r.cells[kScripCell]) == contract) contractTraders.insert(e2e::Trimmed(r.cells[kTraderCell]));
                                       }
                                       return rows.size() == 3 && equityTraders.count("101") == 1 &&
                                              equityTraders.count("102") == 1 && contractTraders.count("101") == 1;
                                     },
                                     seen),
              run, "the view does not list the trades of the three segments:\n" + seen + "\n" + run.Boxes());
-  ROAD_CHECK(Trimmed(driver.Text({kView, kCountLine}).value_or("?")) == "3", run,
+  ROAD_CHECK(e2e::Trimmed(driver.Text({kView, kCountLine}).value_or("?")) == "3", run,
              "the count line: " + driver.Text({kView, kCountLine}).value_or("?"));
   ROAD_CHECK(run.Boxes().find("!DOWNLOAD ERROR!") == std::string::npos, run, "a download box:\n" + run.Boxes());
 
@@ -90,3 +87,4 @@ TEST(AdminTradeSegmentsRoad, EverySegmentThatIsOnIsDownloadedInTurn) {
 }
 
 }  // namespace
+}  // namespace admin_trade_segments_road

@@ -26,9 +26,11 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace admin_trades_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,19 +50,12 @@ constexpr int kTradeFeedButton = 3778;
 constexpr const char* kFeed = "OnLine Trade Feed*";
 constexpr int kFeedAddress = 3773, kFeedPort = 3774, kFeedReply = 3775, kFeedStart = 3776;
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The day's admin trade logs in the Export folder.
 std::vector<fs::path> AdminCsvFiles(const fs::path& exportFolder) {
   std::vector<fs::path> found;
   std::error_code error;
   for (fs::directory_iterator it(exportFolder, error), end; !error && it != end; it.increment(error))
-    if (Has(it->path().filename().string(), "AD2TR")) found.push_back(it->path());
+    if (e2e::Contains(it->path().filename().string(), "AD2TR")) found.push_back(it->path());
   return found;
 }
 
@@ -146,8 +141,8 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
                                     [&](const std::vector<testdriver::Row>& rows) {
                                       if (rows.size() != 2) return false;
                                       for (const testdriver::Row& r : rows)
-                                        if (r.cells.size() < 12 || Trimmed(r.cells[kTraderCell]) != "101" ||
-                                            Trimmed(r.cells[kScripCell]) != code)
+                                        if (r.cells.size() < 12 || e2e::Trimmed(r.cells[kTraderCell]) != "101" ||
+                                            e2e::Trimmed(r.cells[kScripCell]) != code)
                                           return false;
                                       return rows[0].cells[kTimeCell] <= rows[1].cells[kTimeCell];
                                     },
@@ -162,8 +157,8 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
                                     [&](const std::vector<testdriver::Row>& rows) {
                                       return rows.size() == 3 &&
                                              std::any_of(rows.begin(), rows.end(), [](const testdriver::Row& r) {
-                                               return Trimmed(r.cells[kQtyCell]) == "7" &&
-                                                      Trimmed(r.cells[kSideCell]) == "B";
+                                               return e2e::Trimmed(r.cells[kQtyCell]) == "7" &&
+                                                      e2e::Trimmed(r.cells[kSideCell]) == "B";
                                              });
                                     },
                                     seen),
@@ -186,7 +181,7 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
   std::getline(lines, line);
   ROAD_CHECK(line.rfind("MemId,TdrId,SCd,ScId,", 0) == 0 && FieldCount(line) == 23, run, "the log's header: " + line);
   while (std::getline(lines, line))
-    ROAD_CHECK(FieldCount(line) == 23 && Has(line, "," + code + ",") && Has(line, ",11,"), run, "a log line: " + line);
+    ROAD_CHECK(FieldCount(line) == 23 && e2e::Contains(line, "," + code + ",") && e2e::Contains(line, ",11,"), run, "a log line: " + line);
 
   // The on-line trade feed to the back office.
   const fs::path sinkPort = run.Folder() / "backoffice.port", sinkJournal = run.Folder() / "backoffice.journal";
@@ -196,7 +191,7 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
   std::string portLine;
   ROAD_CHECK(e2e::WaitUntil([&] { return !(portLine = e2e::ReadText(sinkPort)).empty(); }, e2e::RoadWait()), run,
              "the sink wrote no port: " + e2e::ReadText(run.Folder() / "backoffice.out"));
-  const std::string port = Trimmed(portLine.substr(portLine.find(' ') + 1, portLine.find('\n') - portLine.find(' ') - 1));
+  const std::string port = e2e::Trimmed(portLine.substr(portLine.find(' ') + 1, portLine.find('\n') - portLine.find(' ') - 1));
   ROAD_CHECK(driver.Press({kView, kTradeFeedButton}), run, driver.Error());
   ROAD_CHECK(driver.WaitWindow({kFeed, kFeedStart}, e2e::RoadWait()), run, "no feed window: " + driver.Error());
   ROAD_CHECK(driver.SetText({kFeed, kFeedAddress}, "127.0.0.1") && driver.SetText({kFeed, kFeedPort}, port) &&
@@ -209,12 +204,12 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
              run, "the sink's journal:\n" + e2e::ReadText(sinkJournal));
   ROAD_CHECK(journal.packetsOfSix && !journal.faults, run, "the sink's journal:\n" + e2e::ReadText(sinkJournal));
   for (const std::string& record : journal.records)
-    ROAD_CHECK(Has(record, "trader=101 scrip=" + code + " "), run, "a fed record: " + record);
+    ROAD_CHECK(e2e::Contains(record, "trader=101 scrip=" + code + " "), run, "a fed record: " + record);
   const std::string live = ask("admin-trade 101 EQ " + code + " S 3 " + price);
   ROAD_CHECK(live.rfind("ok trade ", 0) == 0, run, "the exchange made no trade: " + live);
   ROAD_CHECK(e2e::WaitUntil([&] { return (journal = ReadSinkJournal(sinkJournal)).records.size() == 4; }, e2e::RoadWait()),
              run, "the live trade was not fed:\n" + e2e::ReadText(sinkJournal));
-  ROAD_CHECK(Has(journal.records.back(), "side=S qty=3 "), run, "the live record: " + journal.records.back());
+  ROAD_CHECK(e2e::Contains(journal.records.back(), "side=S qty=3 "), run, "the live record: " + journal.records.back());
   ROAD_CHECK(driver.WaitText({kFeed, kFeedReply}, "Total Trades Feeded = 4", e2e::RoadWait()), run,
              driver.Text({kFeed, kFeedReply}).value_or("?"));
 
@@ -228,7 +223,7 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
                  e2e::RoadWait()),
              run, "the save file holds " + std::to_string(bytes.size()) + " bytes\n" + run.Boxes());
   ROAD_CHECK(bytes[0] == 'V' && bytes[1] == 'A', run, "the save file's header is not 'V' 'A'");
-  ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "Admin Trades saved in file : " + saved.string()); },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(run.Boxes(), "Admin Trades saved in file : " + saved.string()); },
                             e2e::RoadWait()),
              run, "no saved box:\n" + run.Boxes());
   // "&Batch Upload": a trade at a rate a rectification file can carry (at most 214000 paise).
@@ -238,20 +233,20 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
   ROAD_CHECK(orderroad::WaitForRows(driver, list,
                                     [&](const std::vector<testdriver::Row>& rows) {
                                       for (const testdriver::Row& r : rows)
-                                        if (r.cells.size() >= 12 && Trimmed(r.cells[kQtyCell]) == "5") target = r;
+                                        if (r.cells.size() >= 12 && e2e::Trimmed(r.cells[kQtyCell]) == "5") target = r;
                                       return rows.size() == 5 && !target.cells.empty();
                                     },
                                     seen),
              run, "the trade to rectify is not listed:\n" + seen);
   // The order id cell ends with the order's kind letter.
-  const std::string orderCell = Trimmed(target.cells[kOrderIdCell]);
+  const std::string orderCell = e2e::Trimmed(target.cells[kOrderIdCell]);
   const std::string orderId = orderCell.substr(0, orderCell.find_first_not_of("0123456789"));
   {
     std::ofstream out(batchFile);
     out << "TraderId,B/S,Qty,ScripCode,Rate,TransactionId,Trade Id,ClientId,ClientType,NewClientId,NewClientType\n";
-    for (const std::string& tradeId : {std::string("999999"), Trimmed(target.cells[kTradeIdCell])})
-      out << "101,B,5," << code << ",123450," << orderId << "," << tradeId << "," << Trimmed(target.cells[kClientCell])
-          << "," << Trimmed(target.cells[kClientTypeCell]) << ",CLB1,\n";
+    for (const std::string& tradeId : {std::string("999999"), e2e::Trimmed(target.cells[kTradeIdCell])})
+      out << "101,B,5," << code << ",123450," << orderId << "," << tradeId << "," << e2e::Trimmed(target.cells[kClientCell])
+          << "," << e2e::Trimmed(target.cells[kClientTypeCell]) << ",CLB1,\n";
   }
   ROAD_CHECK(driver.Press({kView, kPanelBatchUpload}) && driver.WaitWindow({kBatch, kLoadFile}, e2e::RoadWait()) &&
                  driver.Press({kBatch, kLoadFile}) && driver.WaitWindow({kLoadErrors, kErrorsOk}, e2e::RoadWait()),
@@ -279,7 +274,7 @@ KDP_CHILD_ROLE(AdminTradesRoad) {
   ROAD_CHECK(orderroad::WaitForRows(driver, list,
                                     [](const std::vector<testdriver::Row>& rows) {
                                       return std::count_if(rows.begin(), rows.end(), [](const testdriver::Row& r) {
-                                               return r.cells.size() > kClientCell && Trimmed(r.cells[kClientCell]) == "CLB1";
+                                               return r.cells.size() > kClientCell && e2e::Trimmed(r.cells[kClientCell]) == "CLB1";
                                              }) == 1;
                                     },
                                     seen),
@@ -303,3 +298,4 @@ TEST(AdminTradesRoad, TheViewListsTheDownloadedAndTheLiveTradesAndLogsThem) {
 }
 
 }  // namespace
+}  // namespace admin_trades_road

@@ -21,6 +21,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/companion_road.h"
 
+namespace auction_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -180,3 +181,4 @@ TEST(AuctionRoad, LogOnScripMasterRefusedOfferAndMarketPicture) {
 }
 
 }  // namespace
+}  // namespace auction_road

@@ -30,6 +30,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace auction_windows_road {
 namespace {
 
 constexpr int kMarketWatchCommand = 1405, kMarketsCombo = 8103, kAuctionMarket = 1;
@@ -273,3 +274,4 @@ TEST(AuctionWindowsRoad, OffersAreEnteredChangedRefusedAndRemoved) {
 }
 
 }  // namespace
+}  // namespace auction_windows_road

@@ -40,6 +40,7 @@
 #include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 
+namespace back_office_reports_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -321,3 +322,4 @@ TEST(BackOfficeReportsRoad, BrokerQueryBreakupAuctionReportsAndNews) {
 }
 
 }  // namespace
+}  // namespace back_office_reports_road

@@ -37,6 +37,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace basket_road {
 namespace {
 
 constexpr const char* kEntry = "Basket Entry";
@@ -304,3 +305,4 @@ KDP_CHILD_ROLE(BasketRoad) {
 TEST(BasketRoad, BasketEntryPlacesTheScripOrdersOfASystemBasketOneAfterAnother) { EXPECT_EQ(RunRoad("BasketRoad"), 0); }
 
 }  // namespace
+}  // namespace basket_road

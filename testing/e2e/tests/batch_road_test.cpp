@@ -32,6 +32,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace batch_road {
 namespace {
 
 using namespace orderroad;
@@ -296,3 +297,4 @@ TEST(BatchRoad, AutoSubmitAllStartsTheRunAtTheSetExchangeTime) {
 }
 
 }  // namespace
+}  // namespace batch_road

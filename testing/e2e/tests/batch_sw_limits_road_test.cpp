@@ -22,6 +22,7 @@
 #include "testing/generators/master_generator.h"
 #include "testing/support/child_process.h"
 
+namespace batch_sw_limits_road {
 namespace {
 
 constexpr int kOk = 1;
@@ -95,3 +96,4 @@ TEST(BatchSwLimitsRoad, ThreeLinesForTheSampleTraderAreSubmittedWithYesToAll) {
 }
 
 }  // namespace
+}  // namespace batch_sw_limits_road

@@ -31,6 +31,7 @@
 #include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 
+namespace broadcast_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -257,3 +258,4 @@ KDP_CHILD_ROLE(BroadcastRoad) {
 TEST(BroadcastRoad, TheWorkstationFollowsAScriptedTradingDay) { EXPECT_EQ(RunRoad("BroadcastRoad"), 0); }
 
 }  // namespace
+}  // namespace broadcast_road

@@ -29,6 +29,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace broker_reports_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -156,3 +157,4 @@ TEST(BrokerReportsRoad, KdpsBrokerQueryPrintsThroughTheRealDorvik32) {
 }
 
 }  // namespace
+}  // namespace broker_reports_road

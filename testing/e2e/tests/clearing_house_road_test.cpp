@@ -33,9 +33,11 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace clearing_house_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -81,11 +83,6 @@ bool WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
   return bool(out.flush());
-}
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 KDP_CHILD_ROLE(ClearingHouseEntryRoad) {
@@ -225,7 +222,7 @@ KDP_CHILD_ROLE(ClearingHouseEntryRoad) {
              run, driver.Error());
   ROAD_CHECK(driver.WaitText({kView, kViewReply}, "Download Successful ", e2e::RoadWait()), run,
              "the view: " + driver.Text({kView, kViewReply}).value_or("?") + "\n" + run.KdpLog());
-  ROAD_CHECK(Trimmed(driver.Text({kView, kViewCount}).value_or("?")) == "4", run,
+  ROAD_CHECK(e2e::Trimmed(driver.Text({kView, kViewCount}).value_or("?")) == "4", run,
              "the count: " + driver.Text({kView, kViewCount}).value_or("?"));
   ROAD_CHECK(orderroad::WaitForRows(driver, {kView, kViewList},
                                     [&](const std::vector<testdriver::Row>& rows) {
@@ -383,3 +380,4 @@ TEST(ClearingHouseRoad, TheBrokerSubmitsItsDematBreakup) {
 }
 
 }  // namespace
+}  // namespace clearing_house_road

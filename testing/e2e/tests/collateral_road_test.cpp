@@ -13,8 +13,10 @@
 
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/support/child_process.h"
 
+namespace collateral_road {
 namespace {
 
 constexpr const char* kWindow = "Collateral Addition";
@@ -24,8 +26,6 @@ constexpr int kMemberList = 262, kAmount = 1446, kReAmount = 1452, kRupeeWords =
 constexpr int kFirstMember = 1;  // item 0 is "--Select--"
 // The record line of the addition: serial, account, amount, member id.
 constexpr const char* kRecordStart = "1     |SB0001001       |        12.50|          1001|";
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The day's report file, whatever the trading date ("COLLddmmyy.cpd").
 std::filesystem::path ReportIn(const std::filesystem::path& folder) {
@@ -63,21 +63,21 @@ KDP_CHILD_ROLE(CollateralRoad) {
   // The staged installation has no "Export/EXPORT": Save says so.
   const std::filesystem::path exportFolder = run.Staged().folder / "Export" / "EXPORT";
   ROAD_CHECK(driver.Press({kWindow, kSave}), run, driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "Collateral Details - File Open Failed"); }, e2e::RoadWait()),
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(run.Boxes(), "Collateral Details - File Open Failed"); }, e2e::RoadWait()),
              run, "Save without the folder was not refused");
   std::filesystem::create_directories(exportFolder);
   ROAD_CHECK(driver.Press({kWindow, kSave}), run, driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "Today's Collateral Addition Details Saved in "); },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(run.Boxes(), "Today's Collateral Addition Details Saved in "); },
                             e2e::RoadWait()),
              run, "Save did not announce the file");
   const std::filesystem::path report = ReportIn(exportFolder);
   const std::string text = report.empty() ? "" : e2e::ReadText(report);
-  ROAD_CHECK(text.rfind("\t\t\t\t\tThe KUDRIN Stock Exchange Ltd.\n", 0) == 0 && Has(text, std::string("\n") + kRecordStart),
+  ROAD_CHECK(text.rfind("\t\t\t\t\tThe KUDRIN Stock Exchange Ltd.\n", 0) == 0 && e2e::Contains(text, std::string("\n") + kRecordStart),
              run, "the report " + report.string() + ":\n" + text);
   // The header's date is the trading day of the file's name ("COLLddmmyy.cpd"), its year in full.
   const std::string name = report.filename().string();
   const std::string day = name.size() >= 10 ? name.substr(4, 2) + "-" + name.substr(6, 2) + "-20" + name.substr(8, 2) : "";
-  ROAD_CHECK(!day.empty() && Has(text, "Cash Seg. : Date " + day + "\n"), run,
+  ROAD_CHECK(!day.empty() && e2e::Contains(text, "Cash Seg. : Date " + day + "\n"), run,
              "the report's date is not the trading day " + day + ":\n" + text);
   run.Stop();
   return 0;
@@ -90,3 +90,4 @@ TEST(CollateralRoad, TheOperatorAddsCollateralForAMemberAndSavesTheDaysReport) {
 }
 
 }  // namespace
+}  // namespace collateral_road

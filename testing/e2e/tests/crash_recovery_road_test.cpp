@@ -25,6 +25,7 @@
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
 
+namespace crash_recovery_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,3 +152,4 @@ TEST(CrashRecoveryRoad, EveryProgramThatDiesIsToldAndRecovered) {
 }
 
 }  // namespace
+}  // namespace crash_recovery_road

@@ -26,6 +26,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace custodian_road {
 namespace {
 
 constexpr const char* kWindow = "6A7A AUTHORIZATION";
@@ -263,3 +264,4 @@ TEST(CustodianRoad, TheHostsRefusalsAndADownloadPastTheFirst3000) {
 }
 
 }  // namespace
+}  // namespace custodian_road

@@ -32,6 +32,7 @@
 #include "testing/generators/master_generator.h"
 #include "testing/support/child_process.h"
 
+namespace derivatives_road {
 namespace {
 
 constexpr int kOpenInterestCommand = 2963, kOpenInterestList = 2962;
@@ -346,3 +347,4 @@ KDP_CHILD_ROLE(DerivativesRoad) {
 TEST(DerivativesRoad, TheOpenInterestWindowListsTheHostsDownload) { EXPECT_EQ(RunRoad("DerivativesRoad"), 0); }
 
 }  // namespace
+}  // namespace derivatives_road

@@ -27,6 +27,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace dormant_6a7a_road {
 namespace {
 
 constexpr const char* kEntry = "6A / 7A Entry";
@@ -263,3 +264,4 @@ TEST(DormantRoad, TheAdministratorViewsConfirmsByPushAndSavesTheConfirmed) {
 }
 
 }  // namespace
+}  // namespace dormant_6a7a_road

@@ -35,6 +35,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace dormant_order_windows_options_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -261,3 +262,4 @@ TEST(DormantOrderWindowsRoad, OptionsAdminExposure) {
 }
 
 }  // namespace
+}  // namespace dormant_order_windows_options_road

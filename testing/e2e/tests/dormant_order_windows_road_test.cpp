@@ -18,8 +18,10 @@
 
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/support/child_process.h"
 
+namespace dormant_order_windows_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,8 +36,6 @@ int RunRoad(const std::string& role) {
   return e2e::RunRoad(role, std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 3) +
                                 std::chrono::seconds(30));
 }
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Whether the window's button shows ticked on this dump.
 bool Ticked(const std::vector<platform::InspectRecord>& screen, const char* window, int button) {
@@ -83,7 +83,7 @@ KDP_CHILD_ROLE(DormantOrderWindowsRoad) {
     setenv("KDP_STUB_TRANSCRIPT", transcript.c_str(), 1);
     const pid_t stub = run.StartPeer("testing/peers/stubs/kdp-stub-qorn", {}, "qorn.out");
     unsetenv("KDP_STUB_TRANSCRIPT");
-    return stub > 0 && e2e::WaitUntil([&] { return Has(e2e::ReadText(transcript.string()), "window"); },
+    return stub > 0 && e2e::WaitUntil([&] { return e2e::Contains(e2e::ReadText(transcript.string()), "window"); },
                                       e2e::RoadWait());
   };
   ROAD_CHECK(run.Start(options), run, run.Error());
@@ -120,7 +120,7 @@ KDP_CHILD_ROLE(DormantOrderWindowsRoad) {
   ROAD_CHECK(driver.Press({kCoe, 1798}), run, driver.Error());
   const std::string zub = (run.Folder() / "zub.journal").string();
   ROAD_CHECK(e2e::WaitUntil(
-                 [&] { return Has(e2e::ReadText(zub), "order 1011 scrip 500102 qty 100 revealed 100 rate 10150 client C001"); },
+                 [&] { return e2e::Contains(e2e::ReadText(zub), "order 1011 scrip 500102 qty 100 revealed 100 rate 10150 client C001"); },
                  e2e::RoadWait()),
              run, "no 1011 of the window's values (status \"" + driver.Text({kCoe, 77}).value_or("?") + "\"):\n" + e2e::ReadText(zub));
   ROAD_CHECK(driver.WaitText({kCoe, 77}, "Order Accepted", e2e::RoadWait()), run,
@@ -151,14 +151,14 @@ KDP_CHILD_ROLE(DormantOrderWindowsRoad) {
                  driver.SetText({kSlp, 1861}, "C002") && driver.Press({kSlp, 1871}),
              run, driver.Error());
   ROAD_CHECK(e2e::WaitUntil(
-                 [&] { return Has(e2e::ReadText(zub), "order 1011 scrip 590001 qty 5 revealed 5 rate 1250 client C002"); },
+                 [&] { return e2e::Contains(e2e::ReadText(zub), "order 1011 scrip 590001 qty 5 revealed 5 rate 1250 client C002"); },
                  e2e::RoadWait()),
              run, "no 1011 of the lending window's values:\n" + e2e::ReadText(zub) + "\nstatus: " +
                       driver.Text({kSlp, 77}).value_or("?"));
   ROAD_CHECK(driver.WaitText({kSlp, 77}, "Order Accepted", e2e::RoadWait()), run,
              "lending status: " + driver.Text({kSlp, 77}).value_or("?"));
   run.Stop();
-  ROAD_CHECK(Has(e2e::ReadText(transcript.string()), "AM_QORN_LOGOFF"), run,
+  ROAD_CHECK(e2e::Contains(e2e::ReadText(transcript.string()), "AM_QORN_LOGOFF"), run,
              "the outside program was not told of the log-off:\n" + e2e::ReadText(transcript.string()));
   return 0;
 }
@@ -166,3 +166,4 @@ KDP_CHILD_ROLE(DormantOrderWindowsRoad) {
 TEST(DormantOrderWindowsRoad, CommonOrderAndSlp) { EXPECT_EQ(RunRoad("DormantOrderWindowsRoad"), 0); }
 
 }  // namespace
+}  // namespace dormant_order_windows_road

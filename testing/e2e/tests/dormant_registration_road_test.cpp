@@ -22,6 +22,7 @@
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
 
+namespace dormant_registration_road {
 namespace {
 
 constexpr const char* kWindow = "KDP/GAQ User Registration";
@@ -150,3 +151,4 @@ TEST(DormantRoad, UserRegistration) {
 }
 
 }  // namespace
+}  // namespace dormant_registration_road

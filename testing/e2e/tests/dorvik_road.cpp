@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 
 namespace fs = std::filesystem;
 
@@ -126,11 +127,7 @@ std::vector<fs::path> FilesStarting(const fs::path& folder, const std::string& p
 
 std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+size_t Count(const std::string& text, const std::string& what) { return e2e::Occurrences(text, what); }
 
 int32_t I32(const std::string& bytes, size_t at) {
   int32_t v = 0;

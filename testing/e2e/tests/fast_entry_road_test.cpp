@@ -22,6 +22,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
+namespace fast_entry_road {
 namespace {
 
 using namespace orderroad;
@@ -91,3 +92,4 @@ TEST(FastEntryRoad, AFastSellConfirmedWithCtrlIsAcceptedAndTheFormCleared) {
 }
 
 }  // namespace
+}  // namespace fast_entry_road

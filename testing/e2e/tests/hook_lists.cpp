@@ -21,21 +21,21 @@ namespace {
 
 constexpr const char* kSection = "unset hooks";
 
-std::string Trimmed(std::string line) {
+std::string WithoutLineEnd(std::string line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
   return line;
 }
 
 bool IsName(const std::string& line) { return !line.empty() && line.front() != '#'; }
 
-std::string Lines(const std::vector<std::string>& names, const char* indent = "") {
+std::string NameLines(const std::vector<std::string>& names, const char* indent = "") {
   std::string text;
   for (const std::string& name : names) text += indent + name + "\n";
   return text;
 }
 
 std::string Listed(const std::vector<std::string>& names) {
-  return names.empty() ? "  (none)\n" : Lines(names, "  ");
+  return names.empty() ? "  (none)\n" : NameLines(names, "  ");
 }
 
 // The kept list with `actual` in place of its names: each name stays in its
@@ -53,7 +53,7 @@ std::string Regrouped(const fs::path& kept, const std::vector<std::string>& actu
   std::istringstream in(ReadText(kept));
   bool leading = true;  // the file's own comment, up to its first blank line
   for (std::string line; std::getline(in, line);) {
-    line = Trimmed(line);
+    line = WithoutLineEnd(line);
     if (leading) {
       if (!line.empty() && line.front() == '#') {
         text += line + "\n";
@@ -79,7 +79,7 @@ std::string Regrouped(const fs::path& kept, const std::vector<std::string>& actu
     if (!placed.count(name)) unplaced.push_back(name);
   if (!unplaced.empty()) {
     if (!text.empty() && text.back() != '\n') text += "\n";
-    text += "\n# not yet placed: move each under the part that fills it\n" + Lines(unplaced);
+    text += "\n# not yet placed: move each under the part that fills it\n" + NameLines(unplaced);
   }
   return text;
 }
@@ -107,7 +107,7 @@ std::vector<std::string> ReadHookList(const fs::path& path) {
   std::vector<std::string> names;
   std::istringstream in(ReadText(path));
   for (std::string line; std::getline(in, line);)
-    if (line = Trimmed(line); IsName(line)) names.push_back(line);
+    if (line = WithoutLineEnd(line); IsName(line)) names.push_back(line);
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -129,7 +129,7 @@ std::string CheckHookList(const std::string& program, const std::vector<std::str
   return "the unset hooks of " + program + " differ from " + kept.string() +
          "\non the list but set now (take them off):\n" + Listed(missing) + "unset but not on the list:\n" +
          Listed(extra) + "--- the list as " + program +
-         " has it now (or run with KDP_E2E_UNSET_HOOKS_OUT=<file>) ---\n" + Lines(actual);
+         " has it now (or run with KDP_E2E_UNSET_HOOKS_OUT=<file>) ---\n" + NameLines(actual);
 }
 
 bool ProgramUnsetHooks(pid_t pid, const fs::path& inspectFolder, std::vector<std::string>& names,

@@ -19,9 +19,11 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace indices_news_road {
 namespace {
 
 constexpr int kIndexCommand = 1421, kIndexList = 1536;
@@ -67,12 +69,6 @@ std::string Shown(const std::vector<std::vector<std::string>>& rows) {
     for (const std::string& cell : row) text += "[" + cell + "]";
     text += "\n";
   }
-  return text;
-}
-
-std::string Trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  while (!text.empty() && text.front() == ' ') text.erase(0, 1);
   return text;
 }
 
@@ -154,14 +150,14 @@ KDP_CHILD_ROLE(IndicesNewsRoad) {
     rows = IndexRows(driver);
     if (rows.size() != names.size()) return false;
     for (const auto& row : rows)
-      if (row.size() != 7 || Trimmed(row[5]).empty()) return false;
+      if (row.size() != 7 || e2e::Trimmed(row[5]).empty()) return false;
     return true;
   };
   ROAD_CHECK(e2e::WaitUntil(valued, e2e::RoadWait()), run, "the index rows never all had values:\n" + Shown(rows));
   for (size_t i = 0; i < names.size(); ++i)
-    ROAD_CHECK(Trimmed(rows[i][0]) == names[i], run, "row " + std::to_string(i) + " is " + rows[i][0]);
+    ROAD_CHECK(e2e::Trimmed(rows[i][0]) == names[i], run, "row " + std::to_string(i) + " is " + rows[i][0]);
   // The feed's close lies below its current value: a rise, with its sign.
-  ROAD_CHECK(Trimmed(rows[0][6]).rfind('+', 0) == 0, run, "MORVAL's change is " + rows[0][6]);
+  ROAD_CHECK(e2e::Trimmed(rows[0][6]).rfind('+', 0) == 0, run, "MORVAL's change is " + rows[0][6]);
   const std::string first = rows[0][5];
   ROAD_CHECK(e2e::WaitUntil([&] { return (rows = IndexRows(driver)).size() == names.size() && rows[0][5] != first; },
                             e2e::RoadWait()),
@@ -188,3 +184,4 @@ TEST(IndicesNewsRoad, TheHistoryTickerAndIndexWindowFollowTheHostAndTheFeed) {
 }
 
 }  // namespace
+}  // namespace indices_news_road

@@ -15,6 +15,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/companion_road.h"
 
+namespace latency_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,3 +89,4 @@ TEST(LatencyRoad, TheWindowDriverMeasuresOneRoundTripOnTheRealGateway) {
 }
 
 }  // namespace
+}  // namespace latency_road

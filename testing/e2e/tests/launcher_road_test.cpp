@@ -20,8 +20,10 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/hook_lists.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/support/child_process.h"
 
+namespace launcher_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,8 +44,6 @@ std::string Key(const fs::path& file, const char* section, const char* key) {
   platform::GetPrivateProfileString(section, key, "<none>", value, sizeof value, file.c_str());
   return value;
 }
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 KDP_CHILD_ROLE(LauncherRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
@@ -80,10 +80,10 @@ KDP_CHILD_ROLE(LauncherRoad) {
 
   // What the launcher did on the host.
   const std::string journal = run.DownloadJournal();
-  ROAD_CHECK(Has(journal, "RETR " + facts.at("SCRIP_INCREMENT")), run, "no increment fetched: " + journal);
-  ROAD_CHECK(!Has(journal, "RETR SCRIPMAS"), run, "the scrip master was fetched whole: " + journal);
-  ROAD_CHECK(Has(journal, "STOR TRD1001.CSV"), run, "the member's file was not uploaded: " + journal);
-  ROAD_CHECK(Has(journal, "RETR EQMAS") && Has(journal, "RETR DERVMAS") && Has(journal, "RETR CURRMAS"), run,
+  ROAD_CHECK(e2e::Contains(journal, "RETR " + facts.at("SCRIP_INCREMENT")), run, "no increment fetched: " + journal);
+  ROAD_CHECK(!e2e::Contains(journal, "RETR SCRIPMAS"), run, "the scrip master was fetched whole: " + journal);
+  ROAD_CHECK(e2e::Contains(journal, "STOR TRD1001.CSV"), run, "the member's file was not uploaded: " + journal);
+  ROAD_CHECK(e2e::Contains(journal, "RETR EQMAS") && e2e::Contains(journal, "RETR DERVMAS") && e2e::Contains(journal, "RETR CURRMAS"), run,
              "the lists were not run: " + journal);
   ROAD_CHECK(Key(install / "Narv.ini", "RSC", "PrimaryYEMRA") == "127.0.0.1", run, "the host was not written back");
 
@@ -110,9 +110,9 @@ KDP_CHILD_ROLE(LauncherRoad) {
   ROAD_CHECK(Key(user, "Download Settings", "DERVDATE") == today, run, "DERVDATE not renewed");
   std::string log;
   for (const auto& e : fs::directory_iterator(install / "LogFiles" / "Launcher")) log += e2e::ReadText(e.path());
-  ROAD_CHECK(Has(log, "ScripMaster successfully downloaded in UpdateSMaster()"), run, "launcher log: " + log);
-  ROAD_CHECK(Has(log, "failed its signature check"), run, "launcher log: " + log);
-  ROAD_CHECK(!Has(log, e2e::kSamplePassword), run, "the password is in the launcher log");
+  ROAD_CHECK(e2e::Contains(log, "ScripMaster successfully downloaded in UpdateSMaster()"), run, "launcher log: " + log);
+  ROAD_CHECK(e2e::Contains(log, "failed its signature check"), run, "launcher log: " + log);
+  ROAD_CHECK(!e2e::Contains(log, e2e::kSamplePassword), run, "the password is in the launcher log");
   run.Stop();
   return 0;
 }
@@ -139,8 +139,8 @@ KDP_CHILD_ROLE(LauncherOnlyDownloadRoad) {
   }),
              run, "kdp shows no log-on box");
   ROAD_CHECK(Key(user, "Login Settings", "BYPASSLOGIN") == "1", run, "BYPASSLOGIN is not 1");
-  ROAD_CHECK(Has(run.DownloadJournal(), "RETR DWNDINFO"), run, "nothing was fetched");
-  ROAD_CHECK(!Has(run.KdpLog(), "session ready"), run, "kdp logged on without the trader");
+  ROAD_CHECK(e2e::Contains(run.DownloadJournal(), "RETR DWNDINFO"), run, "nothing was fetched");
+  ROAD_CHECK(!e2e::Contains(run.KdpLog(), "session ready"), run, "kdp logged on without the trader");
   run.Stop();
   return 0;
 }
@@ -158,3 +158,4 @@ TEST(LauncherRoad, TheLauncherDownloadsAndKdpLogsOnByItself) {
 }
 
 }  // namespace
+}  // namespace launcher_road

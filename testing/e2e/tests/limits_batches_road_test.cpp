@@ -22,9 +22,11 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace limits_batches_road {
 namespace {
 
 using namespace orderroad;
@@ -44,14 +46,6 @@ constexpr size_t kRiskTraderCell = 3, kRiskPercentGrossBuyCell = 8;
 constexpr size_t kTraderCell = 2, kActiveCell = 4, kGrossBuyCell = 5;
 constexpr uint32_t kRed = 0x0000FF;
 constexpr int64_t kLakh = 10000000;  // hundredths
-
-std::string Trimmed(std::string text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A rate below the reference and three quantities: whole lots worth up to
 // 60,000 (they fit a 1 lakh limit), the lots just over 1 lakh (they do not),
@@ -98,7 +92,7 @@ std::optional<int> RowOf(testdriver::Driver& driver, const std::string& trader) 
   const std::optional<std::vector<testdriver::Row>> rows = driver.Rows({kDetails, kList});
   if (!rows) return std::nullopt;
   for (const testdriver::Row& r : *rows)
-    if (r.cells.size() > kGrossBuyCell && Trimmed(r.cells[kTraderCell]) == trader) return r.index;
+    if (r.cells.size() > kGrossBuyCell && e2e::Trimmed(r.cells[kTraderCell]) == trader) return r.index;
   return std::nullopt;
 }
 
@@ -106,7 +100,7 @@ std::optional<testdriver::Row> DetailsRow(testdriver::Driver& driver, const std:
   const std::optional<std::vector<testdriver::Row>> rows = driver.Rows({kDetails, kList});
   if (rows)
     for (const testdriver::Row& r : *rows)
-      if (r.cells.size() > kGrossBuyCell && Trimmed(r.cells[kTraderCell]) == trader) return r;
+      if (r.cells.size() > kGrossBuyCell && e2e::Trimmed(r.cells[kTraderCell]) == trader) return r;
   return std::nullopt;
 }
 
@@ -170,8 +164,8 @@ KDP_CHILD_ROLE(LimitsBatchesRoad) {
   ROAD_CHECK(WaitForRows(boss, {kMonitor, kRiskList},
                          [&](const std::vector<testdriver::Row>& rows) {
                            for (const testdriver::Row& r : rows)
-                             if (r.cells.size() > kRiskPercentGrossBuyCell && Trimmed(r.cells[kRiskTraderCell]) == "101") {
-                               percentBefore = Trimmed(r.cells[kRiskPercentGrossBuyCell]);
+                             if (r.cells.size() > kRiskPercentGrossBuyCell && e2e::Trimmed(r.cells[kRiskTraderCell]) == "101") {
+                               percentBefore = e2e::Trimmed(r.cells[kRiskPercentGrossBuyCell]);
                                return true;
                              }
                            return false;
@@ -185,7 +179,7 @@ KDP_CHILD_ROLE(LimitsBatchesRoad) {
   ROAD_CHECK(e2e::WaitUntil(
                  [&] {
                    const std::optional<testdriver::Row> r = DetailsRow(boss, "101");
-                   return r && Trimmed(r->cells[kGrossBuyCell]) == "1";
+                   return r && e2e::Trimmed(r->cells[kGrossBuyCell]) == "1";
                  },
                  e2e::RoadWait()),
              admin, "the row did not take the applied limit; the reply line reads " +
@@ -193,7 +187,7 @@ KDP_CHILD_ROLE(LimitsBatchesRoad) {
 
   // The trader is told, refuses a buy over the limit and sends a smaller one.
   use(ns + "-t");
-  ROAD_CHECK(e2e::WaitUntil([&] { return Has(trader.Boxes(), "Your Trade Limit Settings have been changed"); },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(trader.Boxes(), "Your Trade Limit Settings have been changed"); },
                             e2e::RoadWait()),
              trader, "no limit change notice");
   ROAD_CHECK(OpenOrderEntry(desk) && ChooseScrip(desk, pick->equity, false), trader, desk.Error());
@@ -204,7 +198,7 @@ KDP_CHILD_ROLE(LimitsBatchesRoad) {
              trader, "no refusal" + Status(desk));
   ROAD_CHECK(EnterBuy(desk, {.quantity = std::to_string(buys->small), .rate = rate}), trader, desk.Error());
   std::optional<std::string> line = WaitForJournalLine(Journal(trader), 0);
-  ROAD_CHECK(line && Has(*line, "qty=" + std::to_string(buys->small)), trader,
+  ROAD_CHECK(line && e2e::Contains(*line, "qty=" + std::to_string(buys->small)), trader,
              "the smaller buy did not reach the exchange: " + e2e::ReadText(Journal(trader)));
   ROAD_CHECK(WaitForAnswer(desk), trader, "no answer" + Status(desk));
   const std::string filled = ask("fill " + OrderIdOf(*line));
@@ -215,8 +209,8 @@ KDP_CHILD_ROLE(LimitsBatchesRoad) {
   ROAD_CHECK(WaitForRows(boss, {kMonitor, kRiskList},
                          [&](const std::vector<testdriver::Row>& rows) {
                            for (const testdriver::Row& r : rows)
-                             if (r.cells.size() > kRiskPercentGrossBuyCell && Trimmed(r.cells[kRiskTraderCell]) == "101")
-                               return Trimmed(r.cells[kRiskPercentGrossBuyCell]) != percentBefore;
+                             if (r.cells.size() > kRiskPercentGrossBuyCell && e2e::Trimmed(r.cells[kRiskTraderCell]) == "101")
+                               return e2e::Trimmed(r.cells[kRiskPercentGrossBuyCell]) != percentBefore;
                            return false;
                          },
                          seen),
@@ -233,7 +227,7 @@ KDP_CHILD_ROLE(LimitsBatchesRoad) {
                    row.clear();
                    for (size_t i = 0; i < r->cells.size(); ++i)
                      row += r->cells[i] + "(" + (i < r->textColors.size() ? std::to_string(r->textColors[i]) : "-") + ")|";
-                   return Trimmed(r->cells[kActiveCell]) == "N" && r->textColors.size() > kTraderCell &&
+                   return e2e::Trimmed(r->cells[kActiveCell]) == "N" && r->textColors.size() > kTraderCell &&
                           r->textColors[kTraderCell] == kRed;
                  },
                  e2e::RoadWait()),
@@ -241,7 +235,7 @@ KDP_CHILD_ROLE(LimitsBatchesRoad) {
   use(ns + "-t");
   ROAD_CHECK(EnterBuy(desk, {.quantity = std::to_string(buys->tiny), .rate = rate}), trader, desk.Error());
   line = WaitForJournalLine(Journal(trader), 1);
-  ROAD_CHECK(line && Has(*line, "error="), trader,
+  ROAD_CHECK(line && e2e::Contains(*line, "error="), trader,
              "the suspended trader's order was not refused" + Status(desk) + ": " + e2e::ReadText(Journal(trader)) +
                  "\n--- older host ---\n" + e2e::ReadText(trader.Folder() / "zub.journal"));
 
@@ -253,7 +247,7 @@ KDP_CHILD_ROLE(LimitsBatchesRoad) {
   // An exported file, edited, loaded and submitted row by row.
   ROAD_CHECK(boss.Press({kDetails, kExport}), admin, boss.Error());
   const std::string trd = exportName.string() + ".trd";
-  ROAD_CHECK(e2e::WaitUntil([&] { return Has(e2e::ReadText(trd), "\n101|"); }, e2e::RoadWait()), admin, "no TRD export");
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(e2e::ReadText(trd), "\n101|"); }, e2e::RoadWait()), admin, "no TRD export");
   const std::string text = EditedTrd(e2e::ReadText(trd), "101", "3");
   ROAD_CHECK(!text.empty(), admin, "the export has no full line for 101: " + e2e::ReadText(trd));
   {
@@ -271,7 +265,7 @@ KDP_CHILD_ROLE(LimitsBatchesRoad) {
   ROAD_CHECK(e2e::WaitUntil(
                  [&] {
                    const std::optional<testdriver::Row> r = DetailsRow(boss, "101");
-                   return r && Trimmed(r->cells[kGrossBuyCell]) == "3";
+                   return r && e2e::Trimmed(r->cells[kGrossBuyCell]) == "3";
                  },
                  e2e::RoadWait()),
              admin, "the downloaded row does not show the submitted limit");
@@ -286,3 +280,4 @@ TEST(LimitsBatchesRoad, ApplySuspendActivateAndSubmitAFileAcrossTwoWorkstations)
 }
 
 }  // namespace
+}  // namespace limits_batches_road

@@ -28,6 +28,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
+namespace limits_hold_road {
 namespace {
 
 using namespace orderroad;
@@ -233,3 +234,4 @@ TEST(LimitsHoldRoad, FastOrdersAreCheckedTradesFeedTheNetValueAndEveryGiveBackHo
 }
 
 }  // namespace
+}  // namespace limits_hold_road

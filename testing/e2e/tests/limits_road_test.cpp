@@ -19,10 +19,12 @@
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
+namespace limits_road {
 namespace {
 
 using namespace orderroad;
@@ -31,12 +33,6 @@ constexpr const char* kLogonBox = "System Access";
 constexpr int kPasswordEdit = 153;
 constexpr int kLogonButton = 154;
 constexpr int64_t kBookedHundredths = 7500000;  // 75,000.00
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 KDP_CHILD_ROLE(LimitsRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
@@ -85,10 +81,10 @@ KDP_CHILD_ROLE(LimitsRoad) {
   const std::string raised = ask("limits 101 EQ gross-buy=2");
   ROAD_CHECK(raised.rfind("ok EQ limits of trader 101: gross buy 2 ", 0) == 0 && raised.find("1 session told") !=
                  std::string::npos, run, raised);
-  ROAD_CHECK(e2e::WaitUntil([&] { return Count(run.Boxes(), "Your Trade Limit Settings have been changed") >= 1; },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Occurrences(run.Boxes(), "Your Trade Limit Settings have been changed") >= 1; },
                             e2e::RoadWait()),
              run, "no limit change notice");
-  ROAD_CHECK(Count(run.Boxes(), "caption=\"Equity Trade Limits \" text=\"Your Trade Limit Settings have been "
+  ROAD_CHECK(e2e::Occurrences(run.Boxes(), "caption=\"Equity Trade Limits \" text=\"Your Trade Limit Settings have been "
                                 "changed\"") == 1, run, "the notice's caption");
   ROAD_CHECK(captionShows("1.25"), run, "the raised limit left: " + caption());
   ROAD_CHECK(EnterBuy(driver, {.quantity = std::to_string(booking->quantity), .rate = rate}), run, driver.Error());
@@ -101,7 +97,7 @@ KDP_CHILD_ROLE(LimitsRoad) {
   // Risk-reduction mode: both pending buys are returned, their value given back.
   const std::string rrm = ask("rrm EQ");
   ROAD_CHECK(rrm == "ok risk-reduction notice to 1 EQ session", run, rrm);
-  ROAD_CHECK(e2e::WaitUntil([&] { return Count(run.Boxes(), "You are in RRM Mode for Equity Segment.") >= 1; },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Occurrences(run.Boxes(), "You are in RRM Mode for Equity Segment.") >= 1; },
                             e2e::RoadWait()),
              run, "no risk-reduction box");
   ROAD_CHECK(captionShows("2.00"), run, "the returned orders' value was not given back: " + caption());
@@ -109,12 +105,12 @@ KDP_CHILD_ROLE(LimitsRoad) {
   // Scrip-wise and group-wise limits changed at the exchange reach the trader.
   const std::string scrip = ask("scrip-limit 101 " + std::to_string(booking->equity.code) + " 10 10");
   ROAD_CHECK(scrip.find("1 session told") != std::string::npos, run, scrip);
-  ROAD_CHECK(e2e::WaitUntil([&] { return Count(run.Boxes(), "Your Scripwise Profile has been changed") == 1; },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Occurrences(run.Boxes(), "Your Scripwise Profile has been changed") == 1; },
                             e2e::RoadWait()),
              run, "no scrip-wise profile notice");
   const std::string group = ask("group-limit 101 EQ " + booking->equity.group.substr(0, 2) + " 5 5");
   ROAD_CHECK(group.find("1 session told") != std::string::npos, run, group);
-  ROAD_CHECK(e2e::WaitUntil([&] { return Count(run.Boxes(), "Your Groupwise Limit Settings have been changed") == 1; },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Occurrences(run.Boxes(), "Your Groupwise Limit Settings have been changed") == 1; },
                             e2e::RoadWait()),
              run, "no group-wise notice");
   return 0;
@@ -125,3 +121,4 @@ TEST(LimitsRoad, AGrossBuyLimitRefusesBooksWarnsChangesAndIsGivenBackOnRiskReduc
 }
 
 }  // namespace
+}  // namespace limits_road

@@ -45,6 +45,7 @@
 #include "testing/generators/report_files.h"
 #include "testing/support/child_process.h"
 
+namespace log_reports_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -482,3 +483,4 @@ TEST(LogReportsRoad, TheAdministratorsPasswordResetPrintsWithoutThePassword) {
 }
 
 }  // namespace
+}  // namespace log_reports_road

@@ -21,6 +21,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
+namespace logon_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -145,3 +146,4 @@ TEST(LogonRoad, RefusedLogonShowsTheHostsText) { EXPECT_EQ(RunRoad("RefusedLogon
 TEST(LogonRoad, RefusedSegmentIsDroppedAfterTheTraderAgrees) { EXPECT_EQ(RunRoad("SegmentRefusalRoad"), 0); }
 
 }  // namespace
+}  // namespace logon_road

@@ -26,6 +26,7 @@
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
 
+namespace market_finished_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -149,3 +150,4 @@ TEST(MarketFinishedRoad, MarginsShowTheSessionBoxLeavesTheMarketMovingAndTheGate
 }
 
 }  // namespace
+}  // namespace market_finished_road

@@ -22,6 +22,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
+namespace market_watch_road {
 namespace {
 
 constexpr int kMarketWatchCommand = 1405;
@@ -175,3 +176,4 @@ KDP_CHILD_ROLE(MarketWatchRoad) {
 TEST(MarketWatchRoad, TheMarketWatchShowsTheProfileAndItsCellsMove) { EXPECT_EQ(RunRoad("MarketWatchRoad"), 0); }
 
 }  // namespace
+}  // namespace market_watch_road

@@ -14,9 +14,11 @@
 
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace member_limits_road {
 namespace {
 
 constexpr const char* kCmLimits = "CM Limits";
@@ -29,8 +31,6 @@ int RunRoad(const std::string& role) {
   return e2e::RunRoad(role, std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 3) +
                                 std::chrono::seconds(20));
 }
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::vector<std::string> Column(const std::vector<testdriver::Row>& rows, size_t column) {
   std::vector<std::string> out;
@@ -83,8 +83,8 @@ KDP_CHILD_ROLE(CmLimitsRoad) {
              run, "the upload's records were not all set");
   // The capital notice of the trading member 1002 at 85 %.
   const std::string answer = testexchange::AskControlOrError(control, "capital DER 8500 0 0 1");
-  ROAD_CHECK(Has(answer, "ok capital notice to 1"), run, "capital: " + answer);
-  ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "template=\"CAPITAL708090\""); }, e2e::RoadWait()), run,
+  ROAD_CHECK(e2e::Contains(answer, "ok capital notice to 1"), run, "capital: " + answer);
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(run.Boxes(), "template=\"CAPITAL708090\""); }, e2e::RoadWait()), run,
              "no caution box:\n" + run.Boxes());
   ROAD_CHECK(e2e::WaitUntil(
                  [&] {
@@ -123,3 +123,4 @@ TEST(MemberLimitsRoad, TheAdministratorSetsAndUploadsTradingMemberLimitsAndSeesT
 TEST(MemberLimitsRoad, TheTraderSeesHisTradeLimits) { EXPECT_EQ(RunRoad("TradeLimitsRoad"), 0); }
 
 }  // namespace
+}  // namespace member_limits_road

@@ -13,16 +13,16 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/support/child_process.h"
 
+namespace odd_lot_road {
 namespace {
 
 int RunRoad(const std::string& role) {
   return e2e::RunRoad(role, std::chrono::duration_cast<std::chrono::seconds>(e2e::RoadWait() * 2) +
                                 std::chrono::seconds(20));
 }
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 KDP_CHILD_ROLE(OddLotGrabRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
@@ -37,7 +37,7 @@ KDP_CHILD_ROLE(OddLotGrabRoad) {
   ROAD_CHECK(orderroad::GrabBuyOddLots(run, driver, why), run,
              why + "\n" + e2e::ReadText((run.Folder() / "zub.journal").string()));
   const std::string journal = e2e::ReadText((run.Folder() / "zub.journal").string());
-  ROAD_CHECK(Has(journal, "code 20015 ") && Has(journal, "code 20500 "), run, "journal:\n" + journal);
+  ROAD_CHECK(e2e::Contains(journal, "code 20015 ") && e2e::Contains(journal, "code 20500 "), run, "journal:\n" + journal);
   run.Stop();
   return 0;
 }
@@ -45,3 +45,4 @@ KDP_CHILD_ROLE(OddLotGrabRoad) {
 TEST(OddLotGrabRoad, TheTraderGrabsThreeBuyOddLotsAndSeesTheRefreshedLists) { EXPECT_EQ(RunRoad("OddLotGrabRoad"), 0); }
 
 }  // namespace
+}  // namespace odd_lot_road

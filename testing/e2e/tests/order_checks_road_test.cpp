@@ -15,9 +15,11 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
+namespace order_checks_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,12 +33,6 @@ constexpr const char* kAnswers =
     "dialog \"Warning\" -> 2 once\n"
     "dialog \"Warning\" -> 9532\n"
     "\"WARNING\" \"Client Code: *is not present in Short Client List.*\" -> YES\n";
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 KDP_CHILD_ROLE(OrderChecksRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
@@ -71,7 +67,7 @@ KDP_CHILD_ROLE(OrderChecksRoad) {
     return EnterBuy(driver, {.quantity = qty, .rate = rate});
   };
   auto answered = [&](const std::string& part, size_t times) {
-    return e2e::WaitUntil([&] { return Count(run.Boxes(), part) >= times; }, e2e::RoadWait());
+    return e2e::WaitUntil([&] { return e2e::Occurrences(run.Boxes(), part) >= times; }, e2e::RoadWait());
   };
   // Twice the reference price is outside every band: No, then Yes with another quantity.
   const std::string far = Rupees(plain->reference.price * 2);
@@ -103,3 +99,4 @@ TEST(OrderChecksRoad, AnOutOfRangeRateAndAZGroupScripAreAskedAndNoSendsNothing) 
 }
 
 }  // namespace
+}  // namespace order_checks_road

@@ -21,6 +21,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
+namespace order_entry_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -164,3 +165,4 @@ TEST(OrderEntryRoad, LimitMarketBlockDealDerivativeAndCurrencyOrdersReachTheExch
 }
 
 }  // namespace
+}  // namespace order_entry_road

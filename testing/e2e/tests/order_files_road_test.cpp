@@ -19,6 +19,7 @@
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
 
+namespace order_files_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -115,3 +116,4 @@ TEST(OrderFilesRoad, ExitWritesTheOrderFilesAndASecondRunMergesTheFirst) {
 }
 
 }  // namespace
+}  // namespace order_files_road

@@ -34,6 +34,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
+namespace orders_every_step_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -382,3 +383,4 @@ TEST(OrdersEveryStepRoad, TheAlertsProfileMakesTheSingleDeleteAskFirst) {
 }
 
 }  // namespace
+}  // namespace orders_every_step_road

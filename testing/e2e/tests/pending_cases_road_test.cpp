@@ -26,6 +26,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
+namespace pending_cases_road {
 namespace {
 
 using namespace orderroad;
@@ -277,3 +278,4 @@ TEST(PendingCasesRoad, OrdersRestingAtLogOnAreDownloadedAndListed) {
 }
 
 }  // namespace
+}  // namespace pending_cases_road

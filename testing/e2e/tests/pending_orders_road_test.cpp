@@ -22,6 +22,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
+namespace pending_orders_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,3 +169,4 @@ TEST(PendingOrdersRoad, ABuyBelowTheBidIsListedChangedAndDeleted) {
 }
 
 }  // namespace
+}  // namespace pending_orders_road

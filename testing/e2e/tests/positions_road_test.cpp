@@ -23,6 +23,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace positions_road {
 namespace {
 
 using namespace orderroad;
@@ -273,3 +274,4 @@ TEST(PositionsRoad, PositionsAfterTradesAndBothSquareOffsFlattenThem) {
 }
 
 }  // namespace
+}  // namespace positions_road

@@ -23,10 +23,12 @@
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/stager/profile_files.h"
 #include "testing/stager/stager.h"
 #include "testing/support/child_process.h"
 
+namespace profiles_settings_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,11 +69,9 @@ constexpr int kOrderEntryProtection = 204;
 constexpr int kZelmWrite = 9402, kOtherRead = 9408;
 constexpr int kAdd = 1912, kSaveDef = 1916, kApply = 1918, kReply = 1920, kClientList = 2979;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 bool IsAddressKey(const std::string& key) {
-  return Contains(key, "HOST") || Contains(key, "MultiCast") || key == "Primary" || key == "Secondary" ||
-         Contains(key, "YEMRA");
+  return e2e::Contains(key, "HOST") || e2e::Contains(key, "MultiCast") || key == "Primary" || key == "Secondary" ||
+         e2e::Contains(key, "YEMRA");
 }
 
 bool Digits(const std::string& text) {
@@ -120,11 +120,11 @@ KDP_CHILD_ROLE(ProfilesSettingsRoad) {
   // The release notes, as staged.
   const testdriver::Target notes{"", "NARVWndClass", kNotesText};
   ROAD_CHECK(driver.WaitWindow(notes, e2e::RoadWait()), run, "no release notes: " + driver.Error());
-  ROAD_CHECK(Contains(driver.Text(notes).value_or(""), "Release 68.06"), run,
+  ROAD_CHECK(e2e::Contains(driver.Text(notes).value_or(""), "Release 68.06"), run,
              "the notes show: " + driver.Text(notes).value_or(driver.Error()));
   ROAD_CHECK(driver.Press({"", "NARVWndClass", kNotesNoMore}) && driver.Press({"", "NARVWndClass", kNotesContinue}), run,
              driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Contains(e2e::ReadText(profile / "KDP.INI"), "DNTSHWRELNOTE=1"); },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(e2e::ReadText(profile / "KDP.INI"), "DNTSHWRELNOTE=1"); },
                             e2e::RoadWait()),
              run, "the notes were not marked read:\n" + e2e::ReadText(profile / "KDP.INI"));
 
@@ -225,11 +225,11 @@ KDP_CHILD_ROLE(ProfilesSettingsRoad) {
   ROAD_CHECK(driver.SetText({kOrderEntrySettings, kMarketProtection}, "2.5") &&
                  driver.Press({kOrderEntrySettings, kNotAllowedBox}) && driver.Press({kOrderEntrySettings, kModifyApply}),
              run, driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Contains(run.Boxes(), "Order Entry Profile Setting Applied Successfully.!!"); },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(run.Boxes(), "Order Entry Profile Setting Applied Successfully.!!"); },
                             e2e::RoadWait()),
              run, "no applied box:\n" + run.Boxes() + driver.DumpText({kOrderEntrySettings}).value_or(driver.Error()));
   const std::string traderFile = e2e::ReadText(profile / "KDPPRO1001101.ini");
-  ROAD_CHECK(Contains(traderFile, "Market Protection=2.5") && Contains(traderFile, "CLIENT NOT ALLOWED=Y"), run,
+  ROAD_CHECK(e2e::Contains(traderFile, "Market Protection=2.5") && e2e::Contains(traderFile, "CLIENT NOT ALLOWED=Y"), run,
              "the trader's file:\n" + traderFile);
   ROAD_CHECK(driver.Close({kOrderEntrySettings}), run, driver.Error());
 
@@ -244,14 +244,14 @@ KDP_CHILD_ROLE(ProfilesSettingsRoad) {
   const std::optional<std::string> line = WaitForJournalLine(journal, 0);
   ROAD_CHECK(line && Has(*line, "client=C001") && Has(*line, "qty=10"), run,
              "the order for ABC: " + e2e::ReadText(journal) + "\nstatus: " + Status(driver));
-  ROAD_CHECK(!Contains(run.Boxes(), "Client Code: \"ABC\""), run, "the applied client was asked about:\n" + run.Boxes());
+  ROAD_CHECK(!e2e::Contains(run.Boxes(), "Client Code: \"ABC\""), run, "the applied client was asked about:\n" + run.Boxes());
   // The order window shows the applied protection; a client not in the list is refused.
   ROAD_CHECK(TrimRight(driver.Text({kOrderEntry, kOrderEntryProtection}).value_or("")) == "2.5", run,
              "the order entry's protection: " + driver.Text({kOrderEntry, kOrderEntryProtection}).value_or(driver.Error()));
   ROAD_CHECK(WaitForAnswer(driver), run, "the answer to the order for ABC did not reach the order entry");
   ROAD_CHECK(EnterBuy(driver, {.quantity = "10", .rate = Rupees(pick->reference.price), .client = "ZZZ"}), run,
              driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Contains(run.Boxes(), "Client Code: \\\"ZZZ\\\" is not present"); },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(run.Boxes(), "Client Code: \\\"ZZZ\\\" is not present"); },
                             e2e::RoadWait()),
              run, "the unlisted client was not refused:\n" + run.Boxes());
   ROAD_CHECK(JournalLines(journal).size() == 1, run, "the unlisted client's order went out:\n" + e2e::ReadText(journal));
@@ -297,11 +297,11 @@ KDP_CHILD_ROLE(ProfilesSettingsRoad) {
   ROAD_CHECK(again.Choose({kConfigurationSettings, kUpdateFrequency}, 2) &&
                  again.Press({kConfigurationSettings, kSaveSettings}),
              run, again.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Contains(run.Boxes(), "Please Restart the NARV again."); }, e2e::RoadWait()),
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(run.Boxes(), "Please Restart the NARV again."); }, e2e::RoadWait()),
              run, "no restart box:\n" + run.Boxes());
-  ROAD_CHECK(Contains(e2e::ReadText(profile / "KDP.INI"), "MARKET UPDATE FREQUENCY=2"), run,
+  ROAD_CHECK(e2e::Contains(e2e::ReadText(profile / "KDP.INI"), "MARKET UPDATE FREQUENCY=2"), run,
              "the user file:\n" + e2e::ReadText(profile / "KDP.INI"));
-  ROAD_CHECK(e2e::WaitUntil([&] { return Contains(run.KdpLog(), "timer 9401 every 100 ms"); }, e2e::RoadWait()), run,
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(run.KdpLog(), "timer 9401 every 100 ms"); }, e2e::RoadWait()), run,
              "the repaint timer was not set again");
   return 0;
 }
@@ -311,3 +311,4 @@ TEST(ProfilesSettingsRoad, ReleaseNotesOnceAndAnAppliedShortClientCarriesItsComp
 }
 
 }  // namespace
+}  // namespace profiles_settings_road

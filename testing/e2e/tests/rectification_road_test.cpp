@@ -27,6 +27,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace rectification_road {
 namespace {
 
 using namespace orderroad;
@@ -225,3 +226,4 @@ TEST(RectificationRoad, ABatchUploadRectifiesOneTradeKeepsTheRefusalAndLogsBoth)
 }
 
 }  // namespace
+}  // namespace rectification_road

@@ -44,6 +44,7 @@
 #include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 
+namespace report_printer_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -613,3 +614,4 @@ TEST(ReportPrinterRoad, KdpsTradeFilesPrintThroughTheRealDorvik32) {
 }
 
 }  // namespace
+}  // namespace report_printer_road

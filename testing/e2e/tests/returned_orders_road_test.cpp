@@ -24,6 +24,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
+namespace returned_orders_road {
 namespace {
 
 using namespace orderroad;
@@ -202,3 +203,4 @@ TEST(ReturnedOrdersRoad, AReturnedOrderIsListedResubmittedAndAMassCancellationRe
 }
 
 }  // namespace
+}  // namespace returned_orders_road

@@ -31,6 +31,7 @@
 #include "ipc/scrip_master_record.h"
 #include "testing/support/packed_value.h"
 
+namespace ring_road {
 namespace {
 
 using testsupport::Value;
@@ -205,3 +206,4 @@ KDP_CHILD_ROLE(RingRoad) {
 TEST(RingRoad, TheWorkstationTakesEveryRecordOfTheMovingMarket) { EXPECT_EQ(RunRoad("RingRoad"), 0); }
 
 }  // namespace
+}  // namespace ring_road

@@ -22,9 +22,11 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/order_road.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace risk_monitor_road {
 namespace {
 
 constexpr int kRiskMonitorCommand = 9307;
@@ -39,17 +41,9 @@ constexpr uint32_t kFlagHighText = 0x000099;  // the dark red a "Flag - High" ro
 constexpr size_t kBranchCell = 1, kTraderCell = 3, kProfitLossCell = 5, kPercentGrossBuyCell = 8, kGrossBuyCell = 10;
 constexpr int64_t kTradeQuantity = 10000, kTradePrice = 75000, kMovedPrice = 75750;  // hundredths: 750.00, 757.50
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::string Trimmed(std::string text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 const testdriver::Row* RowWith(const std::vector<testdriver::Row>& rows, size_t cell, const std::string& text) {
   for (const testdriver::Row& r : rows)
-    if (r.cells.size() > kGrossBuyCell && Trimmed(r.cells[cell]) == text) return &r;
+    if (r.cells.size() > kGrossBuyCell && e2e::Trimmed(r.cells[cell]) == text) return &r;
   return nullptr;
 }
 const testdriver::Row* TraderRow(const std::vector<testdriver::Row>& rows, const std::string& trader) {
@@ -59,7 +53,7 @@ const testdriver::Row* TraderRow(const std::vector<testdriver::Row>& rows, const
 // A shown amount ("75.00" lakhs, "-1,25,000" rupees) as a number; NaN when it is none.
 double Amount(std::string text) {
   std::erase(text, ',');
-  text = Trimmed(text);
+  text = e2e::Trimmed(text);
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
   return text.empty() || *end != '\0' ? std::nan("") : value;
@@ -79,7 +73,7 @@ KDP_CHILD_ROLE(RiskMonitorRoad) {
   ROAD_CHECK(run.Start(options), run, run.Error());
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the administrator's session did not become ready");
   const std::string added = ask("zub traders 5");
-  ROAD_CHECK(Has(added, "ok"), run, "exchange: " + added);
+  ROAD_CHECK(e2e::Contains(added, "ok"), run, "exchange: " + added);
   const std::optional<orderroad::Pick> pick = orderroad::PickEquity(orderroad::StagedMarket(run));
   ROAD_CHECK(pick.has_value(), run, "the staged market has no ordinary equity with a reference price");
   const std::string code = std::to_string(pick->equity.code);
@@ -111,7 +105,7 @@ KDP_CHILD_ROLE(RiskMonitorRoad) {
                                     [&](const std::vector<testdriver::Row>& rows) {
                                       const testdriver::Row* r = RowWith(rows, kBranchCell, "NORTH");
                                       if (!r) return false;
-                                      northBefore = Trimmed(r->cells[kGrossBuyCell]);
+                                      northBefore = e2e::Trimmed(r->cells[kGrossBuyCell]);
                                       return true;
                                     },
                                     seen),
@@ -121,8 +115,8 @@ KDP_CHILD_ROLE(RiskMonitorRoad) {
                                     [&](const std::vector<testdriver::Row>& rows) {
                                       const testdriver::Row* r = TraderRow(rows, "101");
                                       if (!r || rows.size() < 6) return false;
-                                      grossBefore = Trimmed(r->cells[kGrossBuyCell]);
-                                      percentBefore = Trimmed(r->cells[kPercentGrossBuyCell]);
+                                      grossBefore = e2e::Trimmed(r->cells[kGrossBuyCell]);
+                                      percentBefore = e2e::Trimmed(r->cells[kPercentGrossBuyCell]);
                                       return true;
                                     },
                                     seen),
@@ -134,8 +128,8 @@ KDP_CHILD_ROLE(RiskMonitorRoad) {
   ROAD_CHECK(orderroad::WaitForRows(driver, list,
                                     [&](const std::vector<testdriver::Row>& rows) {
                                       const testdriver::Row* r = TraderRow(rows, "101");
-                                      return r && Trimmed(r->cells[kGrossBuyCell]) != grossBefore &&
-                                             Trimmed(r->cells[kPercentGrossBuyCell]) != percentBefore;
+                                      return r && e2e::Trimmed(r->cells[kGrossBuyCell]) != grossBefore &&
+                                             e2e::Trimmed(r->cells[kPercentGrossBuyCell]) != percentBefore;
                                     },
                                     seen),
              run, "the trade did not move trader 101's GBuy (was " + grossBefore + ", " + percentBefore + "):\n" + seen +
@@ -145,8 +139,8 @@ KDP_CHILD_ROLE(RiskMonitorRoad) {
                                     [&](const std::vector<testdriver::Row>& rows) {
                                       const testdriver::Row* r = TraderRow(rows, "101");
                                       if (!r) return false;
-                                      grossAfter = Trimmed(r->cells[kGrossBuyCell]);
-                                      profitBefore = Trimmed(r->cells[kProfitLossCell]);
+                                      grossAfter = e2e::Trimmed(r->cells[kGrossBuyCell]);
+                                      profitBefore = e2e::Trimmed(r->cells[kProfitLossCell]);
                                       return profitBefore == "0";
                                     },
                                     seen),
@@ -189,7 +183,7 @@ KDP_CHILD_ROLE(RiskMonitorRoad) {
   ROAD_CHECK(e2e::WaitUntil(
                  [&] {
                    csv = e2e::ReadText(exported);
-                   return Has(csv, "\n2, NORTH, G1, 101, ");
+                   return e2e::Contains(csv, "\n2, NORTH, G1, 101, ");
                  },
                  e2e::RoadWait()),
              run, "the export has no flagged row of trader 101:\n" + csv);
@@ -205,7 +199,7 @@ KDP_CHILD_ROLE(RiskMonitorRoad) {
     return r && driver.SelectRow(list, r->index);
   };
   ROAD_CHECK(selectTrader() && driver.Key(list, platform::VK_RETURN), run, driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "Open 'Trader Limits Details' Window for navigation"); },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(run.Boxes(), "Open 'Trader Limits Details' Window for navigation"); },
                             e2e::RoadWait()),
              run, "Enter with the details window hidden was not refused");
   const testdriver::Target details{"Trader Limit Details", kDetailsList};
@@ -216,7 +210,7 @@ KDP_CHILD_ROLE(RiskMonitorRoad) {
                  driver.Press({"Trade Limits Access", kAccessOk}) && driver.WaitWindow(details, e2e::RoadWait()),
              run, "the details window did not open: " + driver.Error());
   auto isTrader = [](const testdriver::Row& r) {
-    return std::any_of(r.cells.begin(), r.cells.end(), [](const std::string& cell) { return Trimmed(cell) == "101"; });
+    return std::any_of(r.cells.begin(), r.cells.end(), [](const std::string& cell) { return e2e::Trimmed(cell) == "101"; });
   };
   // Another trader is chosen there first, so only the jump can choose 101.
   int other = -1;
@@ -255,7 +249,7 @@ KDP_CHILD_ROLE(RiskMonitorRoad) {
   // kdp closed and logged on again: the flag is back from the member's flags file.
   ROAD_CHECK(run.RestartKdp(), run, run.Error());
   const std::string flags = e2e::ReadText(run.Staged().folder / "PROFILE" / "BGT1001");
-  ROAD_CHECK(Has(flags, "[TRADER]") && Has(flags, "101=2"), run, "the flags file does not keep the flag:\n" + flags);
+  ROAD_CHECK(e2e::Contains(flags, "[TRADER]") && e2e::Contains(flags, "101=2"), run, "the flags file does not keep the flag:\n" + flags);
   testdriver::Driver again(run.KdpPid(), (run.Folder() / "inspect").string());
   // The log-on box, when it asks, gets the sample password, once: the box
   // stays visible a moment after the press, and a second press would log on
@@ -264,7 +258,7 @@ KDP_CHILD_ROLE(RiskMonitorRoad) {
   bool pressed = false;
   ROAD_CHECK(e2e::WaitUntil(
                  [&] {
-                   if (Has(run.KdpLog(), "session ready (user category 0)")) return true;
+                   if (e2e::Contains(run.KdpLog(), "session ready (user category 0)")) return true;
                    if (!pressed && again.Visible(login).value_or(false) && again.SetText(password, e2e::kSamplePassword))
                      pressed = again.Press(login);
                    return false;
@@ -290,3 +284,4 @@ TEST(RiskMonitorRoad, TheAdministratorsMonitorListsTheTradersAndFollowsATrade) {
 }
 
 }  // namespace
+}  // namespace risk_monitor_road

@@ -19,7 +19,7 @@ namespace e2e {
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> OutputLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -85,11 +85,11 @@ bool RoadReportServer::Start(const fs::path& folder) {
 bool RoadReportServer::SetMode(const std::string& mode) {
   if (input_ < 0) return false;
   const fs::path output = folder_ / "reports.out";
-  const size_t before = Lines(ReadText(output)).size();
+  const size_t before = OutputLines(ReadText(output)).size();
   const std::string line = "mode " + mode + "\n";
   if (write(input_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return false;
   std::vector<std::string> lines;
-  if (!WaitUntil([&] { return (lines = Lines(ReadText(output))).size() > before; }, RoadWait())) return false;
+  if (!WaitUntil([&] { return (lines = OutputLines(ReadText(output))).size() > before; }, RoadWait())) return false;
   return lines.back() == "ok";
 }
 

@@ -38,6 +38,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace scrip_details_road {
 namespace {
 
 constexpr int kMarketWatchCommand = 1405;
@@ -331,3 +332,4 @@ TEST(ScripDetailsRoad, EnterOnAWatchRowShowsTheExchangesPicture) {
 }
 
 }  // namespace
+}  // namespace scrip_details_road

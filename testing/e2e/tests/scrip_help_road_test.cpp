@@ -25,6 +25,7 @@
 #include "testing/generators/master_generator.h"
 #include "testing/support/child_process.h"
 
+namespace scrip_help_road {
 namespace {
 
 constexpr int kScripHelpCommand = 130, kDeeperMarketCommand = 120;
@@ -164,3 +165,4 @@ TEST(ScripHelpRoad, VarRatesAndTheDeeperMarketReachTheirWindows) {
 }
 
 }  // namespace
+}  // namespace scrip_help_road

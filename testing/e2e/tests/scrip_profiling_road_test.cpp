@@ -31,9 +31,11 @@
 #include "testing/exchange/control_server.h"
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/generators/master_generator.h"
 #include "testing/support/child_process.h"
 
+namespace scrip_profiling_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,8 +49,6 @@ constexpr int kTouchlineProfile1 = 8037, kItm = 9260, kOtm = 9261, kSaveAs = 922
 constexpr int kCode = 1, kMoneyness = 5;
 constexpr int kLogonDetailsOk = 424, kWorkspaceScripProfileEntry = 15;  // the lists' "Sc Cd" and "Moneyness" columns
 constexpr const char* kLoadedName = "FIFTEENCHARSXYZ";  // 15 characters
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string Padded(std::string id) {
   id.resize(39, ' ');
@@ -95,7 +95,7 @@ std::string Rupees(int64_t hundredths) {
 
 // Waits until the control's text holds `part`.
 bool WaitContaining(testdriver::Driver& driver, const testdriver::Target& target, const std::string& part) {
-  return e2e::WaitUntil([&] { return Contains(driver.Text(target).value_or(""), part); }, e2e::RoadWait());
+  return e2e::WaitUntil([&] { return e2e::Contains(driver.Text(target).value_or(""), part); }, e2e::RoadWait());
 }
 
 // The touchline's caption up to its word Touchline, as a title pattern (its name and count change).
@@ -163,7 +163,7 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
            d.Press({"", kScripsButton}) && d.WaitWindow({kWindow, kAvailable}, e2e::RoadWait());
   };
   ROAD_CHECK(open(driver), run, "no scrip profiling window: " + driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Contains(driver.Text({kWindow, kExisting}).value_or(""), " - Equity"); },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(driver.Text({kWindow, kExisting}).value_or(""), " - Equity"); },
                             e2e::RoadWait()),
              run, "Existing Scrips: " + driver.Text({kWindow, kExisting}).value_or(driver.Error()));
 
@@ -202,7 +202,7 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
   };
   ROAD_CHECK(e2e::WaitUntil([&] { return std::to_string(savedRows()) == populated; }, e2e::RoadWait()), run,
              "MarketWatch1.spr (" + populated + " scrips shown):\n" + e2e::ReadText(watchFile));
-  ROAD_CHECK(Contains(e2e::ReadText(watchFile), Padded(ContractId(*kept)) + "\r\n"), run, "the kept call is not saved");
+  ROAD_CHECK(e2e::Contains(e2e::ReadText(watchFile), Padded(ContractId(*kept)) + "\r\n"), run, "the kept call is not saved");
 
   // The searched stock held between its two lowest strikes, a step above the
   // lowest plus an eighth: ITM 1 and OTM 2 of the chosen expiry list the
@@ -264,7 +264,7 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
       codes.insert(row.cells[kCode]);
     }
     return codes == ladderCodes &&
-           Contains(driver.Text({kWindow, kStatus}).value_or(""), std::to_string(ladderCodes.size()) + " Record(s) filtered.");
+           e2e::Contains(driver.Text({kWindow, kStatus}).value_or(""), std::to_string(ladderCodes.size()) + " Record(s) filtered.");
   };
   ROAD_CHECK(e2e::WaitUntil(ladder, e2e::RoadWait()), run,
              "ITM 1 and OTM 2 at " + Rupees(held) + " listed " + listedCodes + "(" + std::to_string(ladderCodes.size()) +
@@ -288,7 +288,7 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
   // "&Save As" over the exchange's read-only file: refused, the file as it was.
   const std::string exchangeText = e2e::ReadText(exchangeFile);
   ROAD_CHECK(driver.Press({kWindow, kSaveAs}), run, driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Contains(run.Boxes(), "Cannot replace Exchange Provided SPR Files."); },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(run.Boxes(), "Cannot replace Exchange Provided SPR Files."); },
                             e2e::RoadWait()),
              run, "&Save As over the exchange's file: " + driver.Text({kWindow, kStatus}).value_or(driver.Error()));
   ROAD_CHECK(e2e::ReadText(exchangeFile) == exchangeText, run, "the exchange's file changed");
@@ -305,7 +305,7 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
   const std::string touchline = TouchlineTitle(driver);
   ROAD_CHECK(driver.WaitText({touchline, kTouchlineProfile1}, "FIFTEENCHARS", e2e::RoadWait()), run,
              "the touchline's button reads " + driver.Text({touchline, kTouchlineProfile1}).value_or(driver.Error()));
-  ROAD_CHECK(Contains(driver.Text({kWindow, kStatus}).value_or(""), std::string(kLoadedName) + " Loaded"), run,
+  ROAD_CHECK(e2e::Contains(driver.Text({kWindow, kStatus}).value_or(""), std::string(kLoadedName) + " Loaded"), run,
              "L&oad: " + driver.Text({kWindow, kStatus}).value_or(driver.Error()));
   ROAD_CHECK(enabled(kSaveDef), run, "\"Save &Def\" stays disabled after \"L&oad\"");
   ROAD_CHECK(driver.Press({kWindow, kSaveDef}), run, driver.Error());
@@ -357,3 +357,4 @@ TEST(ScripProfilingRoad, DynamicRowsAtLogOnSearchAddApplySaveLoadAndASecondStart
 }
 
 }  // namespace
+}  // namespace scrip_profiling_road

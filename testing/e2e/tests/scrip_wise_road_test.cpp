@@ -16,6 +16,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace scrip_wise_road {
 namespace {
 
 constexpr int kTradeLimitsCommand = 1439, kAdvanced = 471, kShowAll = 324;
@@ -141,3 +142,4 @@ TEST(ScripWiseRoad, TheAdministratorAddsAScripLimitAndSetsAGroupLimit) {
 }
 
 }  // namespace
+}  // namespace scrip_wise_road

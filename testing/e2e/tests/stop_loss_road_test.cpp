@@ -25,6 +25,7 @@
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
 
+namespace stop_loss_road {
 namespace {
 
 using namespace orderroad;
@@ -289,3 +290,4 @@ TEST(StopLossRoad, OrdersAreHeldTriggeredDeletedDownloadedAndReturnedAtTheEndOfD
 }
 
 }  // namespace
+}  // namespace stop_loss_road

@@ -36,6 +36,7 @@
 #include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 
+namespace text_reports_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -375,3 +376,4 @@ TEST(TextReportsRoad, TheSavedTouchlinesLimitsAndDormantFilesPrint) {
 }
 
 }  // namespace
+}  // namespace text_reports_road

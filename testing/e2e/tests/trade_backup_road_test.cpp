@@ -18,6 +18,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace trade_backup_road {
 namespace {
 
 using namespace orderroad;
@@ -78,3 +79,4 @@ TEST(TradeBackupRoad, TheSecondLogOnOfTheDayLoadsTheTradeOnce) {
 }
 
 }  // namespace
+}  // namespace trade_backup_road

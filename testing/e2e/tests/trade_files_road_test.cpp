@@ -21,6 +21,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace trade_files_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -139,3 +140,4 @@ TEST(TradeFilesRoad, AnEarlierDatesDownloadAndTheDaysFilesAtLogOff) {
 }
 
 }  // namespace
+}  // namespace trade_files_road

@@ -18,9 +18,11 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace trader_admin_road {
 namespace {
 
 constexpr int kTradeLimitsCommand = 1439;
@@ -37,8 +39,6 @@ constexpr const char* kChangedTraderPassword = "Kdp@2100";
 constexpr const char* kLogonBox = "System Access";
 constexpr int kLogonPassword = 153, kLogonButton = 154;
 constexpr int kChangeOld = 153, kChangeNew = 156, kChangeAgain = 157, kChangeReply = 77, kChangeButton = 158;
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 std::string FindAdl(const std::filesystem::path& folder) {
   std::error_code error;
@@ -63,7 +63,7 @@ KDP_CHILD_ROLE(TraderAdminRoad) {
   ROAD_CHECK(run.WaitForLog("session ready (user category 0)"), run, "the administrator's session did not become ready");
   const std::string added = ask("zub traders 3");
   const std::string expired = ask("zub expire-limits-password 200");
-  ROAD_CHECK(Has(added, "ok") && Has(expired, "ok"), run, "exchange: " + added + " / " + expired);
+  ROAD_CHECK(e2e::Contains(added, "ok") && e2e::Contains(expired, "ok"), run, "exchange: " + added + " / " + expired);
 
   testdriver::Driver driver(run.KdpPid(), (run.Folder() / "inspect").string());
   const testdriver::Target main{"", "NARVWndClass", 0};
@@ -80,7 +80,7 @@ KDP_CHILD_ROLE(TraderAdminRoad) {
              driver.Error());
   ROAD_CHECK(!driver.WaitWindow({kDetails, kDetailsReply}, std::chrono::milliseconds(200)), run,
              "the details window opened without a changed password");
-  ROAD_CHECK(Has(ask("zub limits-password 200 Kdp@2026"), "ok"), run, "limits-password");
+  ROAD_CHECK(e2e::Contains(ask("zub limits-password 200 Kdp@2026"), "ok"), run, "limits-password");
   ROAD_CHECK(driver.SetText({kAccess, kPassword}, e2e::kSamplePassword) && driver.Press({kAccess, kOk}), run,
              driver.Error());
 
@@ -89,9 +89,9 @@ KDP_CHILD_ROLE(TraderAdminRoad) {
              driver.Error() + "\n" + run.Boxes());
   ROAD_CHECK(driver.Press({kDetails, kExport}), run, driver.Error());
   const std::filesystem::path trd = exportName.string() + ".trd";
-  ROAD_CHECK(e2e::WaitUntil([&] { return Has(e2e::ReadText(trd.string()), "\n101|KDPTRADER|"); }, e2e::RoadWait()),
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(e2e::ReadText(trd.string()), "\n101|KDPTRADER|"); }, e2e::RoadWait()),
              run, "no TRD export: " + e2e::ReadText(trd.string()));
-  ROAD_CHECK(Has(e2e::ReadText(trd.string()), "TraderWise Limits|1001|"), run, e2e::ReadText(trd.string()));
+  ROAD_CHECK(e2e::Contains(e2e::ReadText(trd.string()), "TraderWise Limits|1001|"), run, e2e::ReadText(trd.string()));
 
   std::string why;
   ROAD_CHECK(e2e::ResetTraderPassword(driver, "101", kNewTraderPassword, why), run, why + "\n" + run.KdpLog());
@@ -133,10 +133,10 @@ KDP_CHILD_ROLE(TraderAdminRoad) {
   run.Stop();
   const std::filesystem::path admin = run.Staged().folder / "LogFiles" / "Admin";
   const std::string adl = e2e::ReadText(FindAdl(admin));
-  ROAD_CHECK(Has(adl, "Download successful") && Has(adl, "RESET PASSWORD") && Has(adl, "Password Reset successfully"),
+  ROAD_CHECK(e2e::Contains(adl, "Download successful") && e2e::Contains(adl, "RESET PASSWORD") && e2e::Contains(adl, "Password Reset successfully"),
              run, "the .adl lacks the download or the reset (" + FindAdl(admin) + ")");
   ROAD_CHECK(std::filesystem::exists(admin / "AdLog1001.adf"), run, "no .adf");
-  ROAD_CHECK(!Has(adl, kNewTraderPassword) && !Has(run.KdpLog(), kNewTraderPassword), run,
+  ROAD_CHECK(!e2e::Contains(adl, kNewTraderPassword) && !e2e::Contains(run.KdpLog(), kNewTraderPassword), run,
              "the new password was written down");
   return 0;
 }
@@ -146,3 +146,4 @@ TEST(TraderAdminRoad, AdministratorListsExportsAndResetsThroughTheLimitsPassword
 }
 
 }  // namespace
+}  // namespace trader_admin_road

@@ -14,6 +14,7 @@
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
 
+namespace trader_limits_file_road {
 namespace {
 
 constexpr int kTradeLimitsCommand = 1439, kShowAll = 324;
@@ -70,3 +71,4 @@ TEST(TraderLimitsFileRoad, AnExportedFileLoadsBackIntoTheFileView) {
 }
 
 }  // namespace
+}  // namespace trader_limits_file_road

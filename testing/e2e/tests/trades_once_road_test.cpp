@@ -32,6 +32,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace trades_once_road {
 namespace {
 
 using namespace orderroad;
@@ -458,3 +459,4 @@ TEST(TradesOnceRoad, TraderAndAdministratorStationsKeepTheirBooksApartAndTheTrad
 }
 
 }  // namespace
+}  // namespace trades_once_road

@@ -26,6 +26,7 @@
 #include "testing/exchange/control_server.h"
 #include "testing/support/child_process.h"
 
+namespace trades_road {
 namespace {
 
 using namespace orderroad;
@@ -242,3 +243,4 @@ TEST(TradesRoad, DownloadedLiveParkedAndNoticedFillsAreEachOneTrade) {
 }
 
 }  // namespace
+}  // namespace trades_road

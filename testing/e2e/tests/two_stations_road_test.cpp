@@ -12,6 +12,7 @@
 #include "testing/e2e/tests/road_run.h"
 #include "testing/support/child_process.h"
 
+namespace two_stations_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,3 +57,4 @@ TEST(TwoStationsRoad, TwoWorkstationsShareOneExchange) {
 }
 
 }  // namespace
+}  // namespace two_stations_road

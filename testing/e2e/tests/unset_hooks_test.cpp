@@ -27,6 +27,7 @@
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 
+namespace unset_hooks {
 namespace {
 
 
@@ -92,3 +93,4 @@ TEST(UnsetHooks, TheDumpsAtSessionReadyListExactlyTheHooksOnEachProgramsList) {
 }
 
 }  // namespace
+}  // namespace unset_hooks

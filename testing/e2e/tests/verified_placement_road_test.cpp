@@ -29,11 +29,13 @@
 #include "testing/downloads/download_tree.h"
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 #include "testing/support/network_namespace.h"
 #include "testing/support/role_checks.h"
 
+namespace verified_placement_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -47,8 +49,6 @@ constexpr const char* kBox = "#32770";
 constexpr int kStalledRow = 2;  // NOTICE
 constexpr int kZelmRow = 10, kZelmBadRow = 11;
 int failures = 0;
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 platform::Process Start(const fs::path& install, const std::string& program, const Env& environment,
                         std::string* error) {
@@ -154,7 +154,7 @@ KDP_CHILD_ROLE(VerifiedPlacementRoad) {
     const auto idle = [&](const std::function<bool(const std::string&)>& done) {
       return e2e::WaitUntil([&] {
         const auto dump = driver.DumpText({kYemra});
-        return dump && Has(*dump, "downloading=0") && done(*dump);
+        return dump && e2e::Contains(*dump, "downloading=0") && done(*dump);
       }, wait);
     };
 
@@ -162,10 +162,10 @@ KDP_CHILD_ROLE(VerifiedPlacementRoad) {
     const std::optional<std::string> zelm = platform::ExpandLz(e2e::ReadText(facts.root / facts.zelmName));
     KDP_ROLE_CHECK(zelm.has_value());
     KDP_ROLE_COUNT(failures, driver.DoubleClickRow({kYemra, 1005}, kZelmRow));
-    KDP_ROLE_COUNT(failures, idle([](const std::string& d) { return Has(d, "downloaded Zelm"); }));
+    KDP_ROLE_COUNT(failures, idle([](const std::string& d) { return e2e::Contains(d, "downloaded Zelm"); }));
     KDP_ROLE_COUNT(failures, e2e::ReadText(install / "Zelm") == *zelm);
     KDP_ROLE_COUNT(failures, (fs::status(install / "Zelm").permissions() & fs::perms::owner_exec) != fs::perms::none);
-    KDP_ROLE_COUNT(failures, Has(host.Journal(), "RETR " + facts.zelmName + ".SIG"));
+    KDP_ROLE_COUNT(failures, e2e::Contains(host.Journal(), "RETR " + facts.zelmName + ".SIG"));
 
     // Wrongly signed: refused, the placed one kept, FAILBOX and the status line say so.
     KDP_ROLE_COUNT(failures, driver.DoubleClickRow({kYemra, 1005}, kZelmBadRow));
@@ -178,8 +178,8 @@ KDP_CHILD_ROLE(VerifiedPlacementRoad) {
 
     // Closed during a transfer the host never answers: it ends within its bound.
     KDP_ROLE_COUNT(failures, driver.DoubleClickRow({kYemra, 1005}, kStalledRow));
-    KDP_ROLE_COUNT(failures, e2e::WaitUntil([&] { return Has(host.Journal(), "RETR NOTICE"); }, wait));
-    KDP_ROLE_COUNT(failures, Has(driver.DumpText({kYemra}).value_or(""), "downloading=1"));
+    KDP_ROLE_COUNT(failures, e2e::WaitUntil([&] { return e2e::Contains(host.Journal(), "RETR NOTICE"); }, wait));
+    KDP_ROLE_COUNT(failures, e2e::Contains(driver.DumpText({kYemra}).value_or(""), "downloading=1"));
     KDP_ROLE_COUNT(failures, driver.Press({kYemra, 1006}));
     KDP_ROLE_COUNT(failures, yemra.Wait(std::chrono::duration_cast<platform::Duration>(std::chrono::seconds(20))));
     if (yemra.Running()) yemra.End();
@@ -195,10 +195,10 @@ KDP_CHILD_ROLE(VerifiedPlacementRoad) {
   KDP_ROLE_COUNT(failures, e2e::ReadText(install / "Master files" / "scrip.mas") == oldMaster);
   // Never fetched before, so still the never-date: the kind stays due.
   KDP_ROLE_COUNT(failures, UserKey(install, "Download Settings", "EQUITYDATE") == "01/01/1900");
-  KDP_ROLE_COUNT(failures, Has(e2e::ReadText(work / "boxes.log"), "Could not download Equity Master Files"));
+  KDP_ROLE_COUNT(failures, e2e::Contains(e2e::ReadText(work / "boxes.log"), "Could not download Equity Master Files"));
   std::string log;
   for (const auto& e : fs::directory_iterator(install / "LogFiles" / "Launcher")) log += e2e::ReadText(e.path());
-  KDP_ROLE_COUNT(failures, Has(log, "File SCRIPMAS not placed"));
+  KDP_ROLE_COUNT(failures, e2e::Contains(log, "File SCRIPMAS not placed"));
 
   // The next run finds the kind due again and, with the host's master mended, renews it.
   {
@@ -211,7 +211,7 @@ KDP_CHILD_ROLE(VerifiedPlacementRoad) {
   const std::optional<std::string> whole = platform::ExpandLz(goodScripMas);
   KDP_ROLE_COUNT(failures, whole && e2e::ReadText(install / "Master files" / "scrip.mas") == *whole);
   KDP_ROLE_COUNT(failures, UserKey(install, "Download Settings", "EQUITYDATE") == "15/12/2026");
-  KDP_ROLE_COUNT(failures, !Has(e2e::ReadText(work / "boxes.log"), testdownloads::kFtpPassword));
+  KDP_ROLE_COUNT(failures, !e2e::Contains(e2e::ReadText(work / "boxes.log"), testdownloads::kFtpPassword));
   if (failures == 0) fs::remove_all(work);
   return failures;
 }
@@ -222,3 +222,4 @@ TEST(VerifiedPlacementRoad, SignedPlacedWrongRefusedCorruptMasterFailsItsRowAndA
 }
 
 }  // namespace
+}  // namespace verified_placement_road

@@ -23,6 +23,7 @@
 #include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 
+namespace watch_query_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -148,3 +149,4 @@ KDP_CHILD_ROLE(WatchQueryRoad) {
 TEST(WatchQueryRoad, PageDownRefreshesTheRowsSavesThemAndEndsEveryRun) { EXPECT_EQ(RunRoad("WatchQueryRoad"), 0); }
 
 }  // namespace
+}  // namespace watch_query_road

@@ -28,8 +28,10 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_logon.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/support/child_process.h"
 
+namespace workspace_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,14 +52,6 @@ constexpr const char* kMessageOfTheDay = "template=\"MSGOFTHEDAY\" opened";
 constexpr const char* kBoxes =
     "dialog \"!! Message !!\" -> 9123\n"
     "\"NARV\" \"Are you sure you want to logoff?\" -> NO once\n";
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 // The top-level window of a template in a dump, and a control or menu item below it.
 struct Screen {
@@ -138,7 +132,7 @@ Screen Dump(e2e::RoadRun& run) { return Screen{run.Screen()}; }
 bool SaveEnabled(const std::vector<InspectRecord>& r) {
   for (const InspectRecord& record : r)
     if (record.kind == "button" && record.Field("command") == std::to_string(kSaveWorkspaceButton))
-      return Has(record.Field("state"), "enabled");
+      return e2e::Contains(record.Field("state"), "enabled");
   return false;
 }
 
@@ -155,7 +149,7 @@ bool Restored(const Screen& s) {
   const InspectRecord* keep = s.Below("OrderEntry", "window", std::to_string(kKeepClientBox));
   const InspectRecord* client = s.Below("OrderEntry", "window", std::to_string(kClientField));
   return s.Visible("TOUCHLINE") && s.Visible("OrderEntry") && s.Visible("TNSALES") && s.Visible("TRADESINFO") &&
-         keep && keep->Field("check") == "1" && client && Has(client->Field("text"), "CL01");
+         keep && keep->Field("check") == "1" && client && e2e::Contains(client->Field("text"), "CL01");
 }
 
 KDP_CHILD_ROLE(WorkspaceRoad) {
@@ -185,7 +179,7 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   ROAD_CHECK(driver.Command({tns}, kHigh), run, driver.Error());
   // The save.
   ROAD_CHECK(driver.Command(main, kSaveWorkspaceButton), run, driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "Workspace Profiled Saved Successfully"); }, e2e::RoadWait()),
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(run.Boxes(), "Workspace Profiled Saved Successfully"); }, e2e::RoadWait()),
              run, "the save did not say so: " + [&] {
                std::string f;
                for (const InspectRecord& record : run.Screen())
@@ -198,13 +192,13 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   ROAD_CHECK(saved == SavedPairs() + kSavedOptions, run, "the saved options:\n" + saved.substr(SavedPairs().size()));
   ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) {
     const std::string flags = Screen{r}.SystemMenuFlags("NARVWndClass", kSaveWorkspaceItem);
-    return !flags.empty() && !Has(flags, "grayed");
+    return !flags.empty() && !e2e::Contains(flags, "grayed");
   }),
              run, "8090 stayed grey after the save");
 
   // The lending program: started minimised, shown, handed the details, then the log-on.
   ROAD_CHECK(driver.Command(main, kLendingCommand), run, driver.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Has(Transcript(run), "Lenbo32 AM_SLB_LOGGED_ON"); }, e2e::RoadWait()), run,
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(Transcript(run), "Lenbo32 AM_SLB_LOGGED_ON"); }, e2e::RoadWait()), run,
              "the lending program was not handed the log-on:\n" + Transcript(run));
   const std::string lending = Transcript(run);
   const size_t start = lending.find("Lenbo32 start show 2\n"), open = lending.find("Lenbo32 AM_SLB_OPEN\n"),
@@ -220,19 +214,19 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   ROAD_CHECK(driver.Command(main, kLendingCommand), run, driver.Error());
   ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) {
     for (const InspectRecord& record : r)
-      if (record.kind == "button" && record.Field("command") == "8030") return !Has(record.Field("state"), "checked");
+      if (record.kind == "button" && record.Field("command") == "8030") return !e2e::Contains(record.Field("state"), "checked");
     return false;
   }),
              run, "8030 stayed pressed");
-  ROAD_CHECK(Count(Transcript(run), "Lenbo32 start") == 1, run, "a second program was started:\n" + Transcript(run));
+  ROAD_CHECK(e2e::Occurrences(Transcript(run), "Lenbo32 start") == 1, run, "a second program was started:\n" + Transcript(run));
 
   // A fresh kdp: the four windows again, the trades window through the thread,
   // and the message of the day once the restore has ended.
   std::ofstream(run.Staged().folder / "PROFILE" / "MOTD", std::ios::binary)
       << "[MOTD]\r\nLOGONMessage=Settlement holiday on Friday\r\n";
-  const size_t motdBefore = Count(run.Boxes(), kMessageOfTheDay);
+  const size_t motdBefore = e2e::Occurrences(run.Boxes(), kMessageOfTheDay);
   ROAD_CHECK(run.RestartKdp(), run, run.Error());
-  ROAD_CHECK(Has(Transcript(run), "Lenbo32 AM_SLB_CLOSE"), run, "the lending program was not told to close");
+  ROAD_CHECK(e2e::Contains(Transcript(run), "Lenbo32 AM_SLB_CLOSE"), run, "the lending program was not told to close");
   testdriver::Driver restored(run.KdpPid(), (run.Folder() / "inspect").string());
   std::string why;
   ROAD_CHECK(e2e::LogOnThroughBox(run, restored, why), run, why);
@@ -243,16 +237,16 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) {
     const Screen s{r};
     const std::string item = s.SystemMenuFlags("NARVWndClass", kSaveWorkspaceItem);
-    return SaveEnabled(r) && Has(s.SystemMenuFlags("TNSALES", kHigh), "checked") && !item.empty() &&
-           !Has(item, "grayed");
+    return SaveEnabled(r) && e2e::Contains(s.SystemMenuFlags("TNSALES", kHigh), "checked") && !item.empty() &&
+           !e2e::Contains(item, "grayed");
   }),
              run, "9005 or 8090 was not enabled again, or the time and sale lost \"High\"");
-  ROAD_CHECK(e2e::WaitUntil([&] { return Count(run.Boxes(), kMessageOfTheDay) == motdBefore + 1; }, e2e::RoadWait()),
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Occurrences(run.Boxes(), kMessageOfTheDay) == motdBefore + 1; }, e2e::RoadWait()),
              run, "the message of the day did not come after the restore");
   ROAD_CHECK(e2e::WaitUntil(
                  [&] {
                    const std::string caption = restored.Text(main).value_or("");
-                   return Has(caption, "Mem/Trader-[1001/101]") && !Has(caption, kLoading);
+                   return e2e::Contains(caption, "Mem/Trader-[1001/101]") && !e2e::Contains(caption, kLoading);
                  },
                  e2e::RoadWait()),
              run, "the caption: " + restored.Text(main).value_or(""));
@@ -264,7 +258,7 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
   edited[at + std::string("[COLLADDITION]\r\n").size()] = '1';
   std::ofstream(WorkspaceFile(run), std::ios::binary) << edited;
   setenv("KDP_WAIT_WORKSPACE_WINDOW_MS", "6000", 1);
-  ROAD_CHECK(Count(run.Boxes(), kMessageOfTheDay) == motdBefore + 1, run, "the message of the day came again");
+  ROAD_CHECK(e2e::Occurrences(run.Boxes(), kMessageOfTheDay) == motdBefore + 1, run, "the message of the day came again");
   // The lending stub of the last session expects the password the change brings.
   std::ofstream(run.Staged().folder / "StubCompanions.ini", std::ios::app)
       << "SlbNewPassword=" << kNewPassword << "\n";
@@ -278,23 +272,23 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
     const std::string caption = Screen{run.Screen()}.Caption("LOGONDETAILS");
     ROAD_CHECK(!caption.empty() && third.Press({caption, kLogonDetailsOk}), run, third.Error());
   }
-  ROAD_CHECK(e2e::WaitUntil([&] { return Has(third.Text(main).value_or(""), kLoading); }, e2e::RoadWait()), run,
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(third.Text(main).value_or(""), kLoading); }, e2e::RoadWait()), run,
              "the caption never said it was loading: " + third.Text(main).value_or(""));
   // While the thread waits, 9005 stays disabled.
-  ROAD_CHECK(!SaveEnabled(run.Screen()) || !Has(third.Text(main).value_or(""), kLoading), run,
+  ROAD_CHECK(!SaveEnabled(run.Screen()) || !e2e::Contains(third.Text(main).value_or(""), kLoading), run,
              "9005 was enabled while the workspace loaded");
   ROAD_CHECK(run.WaitForLog("COLLADDITION did not acknowledge"), run, "the restore did not give the window up");
-  ROAD_CHECK(e2e::WaitUntil([&] { return !Has(third.Text(main).value_or(kLoading), kLoading); }, e2e::RoadWait()),
+  ROAD_CHECK(e2e::WaitUntil([&] { return !e2e::Contains(third.Text(main).value_or(kLoading), kLoading); }, e2e::RoadWait()),
              run, "the caption kept its suffix");
   ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) { return Restored(Screen{r}); }), run,
              "the rest of the workspace was not restored");
-  ROAD_CHECK(e2e::WaitUntil([&] { return Count(run.Boxes(), kMessageOfTheDay) == motdBefore + 2; }, e2e::RoadWait()),
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Occurrences(run.Boxes(), kMessageOfTheDay) == motdBefore + 2; }, e2e::RoadWait()),
              run, "the message of the day did not come after the third restore");
 
   // The lending program again, then a password change: AM_SLB_PASSWORD_CHANGED
   // twice, the hand-over holding the new password.
   ROAD_CHECK(third.Command(main, kLendingCommand), run, third.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Count(Transcript(run), "Lenbo32 AM_SLB_LOGGED_ON") == 2; }, e2e::RoadWait()),
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Occurrences(Transcript(run), "Lenbo32 AM_SLB_LOGGED_ON") == 2; }, e2e::RoadWait()),
              run, "the second lending program was not handed the log-on:\n" + Transcript(run));
   ROAD_CHECK(third.Command(main, kShowLogonBox) && third.WaitWindow({"System Access", kChangePasswordButton}, e2e::RoadWait()) &&
                  third.Press({"System Access", kChangePasswordButton}) &&
@@ -305,17 +299,17 @@ KDP_CHILD_ROLE(WorkspaceRoad) {
              run, third.Error());
   ROAD_CHECK(third.WaitText({kChangeBox, kChangeReply}, "Password Updated.", e2e::RoadWait()), run,
              "the password change was not answered: " + third.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Count(Transcript(run), "Lenbo32 AM_SLB_PASSWORD_CHANGED") == 2; },
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Occurrences(Transcript(run), "Lenbo32 AM_SLB_PASSWORD_CHANGED") == 2; },
                             e2e::RoadWait()),
              run, "AM_SLB_PASSWORD_CHANGED did not come twice:\n" + Transcript(run));
-  ROAD_CHECK(Count(Transcript(run),
+  ROAD_CHECK(e2e::Occurrences(Transcript(run),
                    "Lenbo32 AM_SLB_PASSWORD_CHANGED member=1001 trader=101 password-bytes=none handover=new\n") == 1,
              run, "the new password was not handed over:\n" + Transcript(run));
   // The close answered No: the lending program has been told to close, kdp goes on.
   ROAD_CHECK(third.Close(main), run, third.Error());
-  ROAD_CHECK(e2e::WaitUntil([&] { return Has(run.Boxes(), "text=\"Are you sure you want to logoff?\""); }, e2e::RoadWait()),
+  ROAD_CHECK(e2e::WaitUntil([&] { return e2e::Contains(run.Boxes(), "text=\"Are you sure you want to logoff?\""); }, e2e::RoadWait()),
              run, "no log-off question");
-  ROAD_CHECK(Count(Transcript(run), "Lenbo32 AM_SLB_CLOSE") == 2, run, "the close did not tell the program first:\n" +
+  ROAD_CHECK(e2e::Occurrences(Transcript(run), "Lenbo32 AM_SLB_CLOSE") == 2, run, "the close did not tell the program first:\n" +
                                                                          Transcript(run));
   const std::string boxes = run.Boxes();
   const size_t question = boxes.rfind("text=\"Are you sure you want to logoff?\"");
@@ -340,11 +334,11 @@ KDP_CHILD_ROLE(WorkspaceRoadNoLending) {
   ROAD_CHECK(driver.Command({"", "NARVWndClass", 0}, kLendingCommand), run, driver.Error());
   ROAD_CHECK(run.WaitForScreen([](const std::vector<InspectRecord>& r) {
     for (const InspectRecord& record : r)
-      if (record.kind == "button" && record.Field("command") == "8030") return !Has(record.Field("state"), "checked");
+      if (record.kind == "button" && record.Field("command") == "8030") return !e2e::Contains(record.Field("state"), "checked");
     return false;
   }),
              run, "8030 stayed pressed");
-  ROAD_CHECK(!Has(Transcript(run), "Lenbo32"), run, "the program was started:\n" + Transcript(run));
+  ROAD_CHECK(!e2e::Contains(Transcript(run), "Lenbo32"), run, "the program was started:\n" + Transcript(run));
   run.Stop();
   return 0;
 }
@@ -362,3 +356,4 @@ TEST(WorkspaceRoad, ATraderWithoutTheLendingRightStartsNothing) {
 }
 
 }  // namespace
+}  // namespace workspace_road

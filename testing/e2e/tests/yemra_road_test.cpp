@@ -31,6 +31,7 @@
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/hook_lists.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/exchange/settlement/settlement_server.h"
 #include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
@@ -39,6 +40,7 @@
 #include "yemra/settlement/settlement_ids.h"
 #include "yemra/settlement/tests/password_server_run.h"
 
+namespace yemra_road {
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,8 +50,6 @@ constexpr const char* kMain = "YEMRA32   DOWNLOAD PROGRAM FOR WINDOWS 2000, VERS
 constexpr const char* kFailBox = "YEMRA32 Version 8.00 ";
 constexpr const char* kBox = "#32770";  // the boxes have no caption
 int failures = 0;
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 testdriver::Target InBox(int id) { return {"", kBox, id}; }
 
@@ -81,7 +81,7 @@ bool ChooseDrive(testdriver::Driver& driver, bool settlement) {
 bool WaitIdle(testdriver::Driver& driver, const std::function<bool(const std::string&)>& done) {
   return e2e::WaitUntil([&] {
     const auto dump = driver.DumpText({kMain});
-    return dump && Has(*dump, "downloading=0") && done(*dump);
+    return dump && e2e::Contains(*dump, "downloading=0") && done(*dump);
   }, e2e::RoadWait());
 }
 
@@ -135,15 +135,15 @@ KDP_CHILD_ROLE(YemraRoad) {
 
   // Code 13: the scrip master by its increment file, recorded in 1008.
   KDP_ROLE_COUNT(failures, driver.DoubleClickRow({kMain, 1005}, 0));
-  KDP_ROLE_COUNT(failures, WaitIdle(driver, [](const std::string& dump) { return Has(dump, "downloaded SCRIP.MAS"); }));
+  KDP_ROLE_COUNT(failures, WaitIdle(driver, [](const std::string& dump) { return e2e::Contains(dump, "downloaded SCRIP.MAS"); }));
   const std::optional<std::string> whole = platform::ExpandLz(e2e::ReadText(facts.root / "SCRIPMAS"));
   KDP_ROLE_COUNT(failures, whole && e2e::ReadText(install / "scrip.mas") == *whole);
-  KDP_ROLE_COUNT(failures, Has(host.Journal(), "RETR " + facts.scripIncrement) && !Has(host.Journal(), "RETR SCRIPMAS"));
+  KDP_ROLE_COUNT(failures, e2e::Contains(host.Journal(), "RETR " + facts.scripIncrement) && !e2e::Contains(host.Journal(), "RETR SCRIPMAS"));
 
   // Code 1: today's dated masters into "Master files".
   KDP_ROLE_COUNT(failures, driver.DoubleClickRow({kMain, 1005}, 1));
   KDP_ROLE_COUNT(failures,
-                 WaitIdle(driver, [](const std::string& dump) { return Has(dump, "downloaded YEMRANOTE.TXT"); }));
+                 WaitIdle(driver, [](const std::string& dump) { return e2e::Contains(dump, "downloaded YEMRANOTE.TXT"); }));
   KDP_ROLE_COUNT(failures,
                  e2e::ReadText(install / "Master files" / "SCRIP_151226.MAS") == e2e::ReadText(facts.root / "SCRIP_151226.MAS"));
 
@@ -163,7 +163,7 @@ KDP_CHILD_ROLE(YemraRoad) {
 
   // EXIT ends the program.
   KDP_ROLE_COUNT(failures, Exit(driver, yemra));
-  KDP_ROLE_COUNT(failures, !Has(e2e::ReadText(work / "boxes.log"), testdownloads::kFtpPassword));
+  KDP_ROLE_COUNT(failures, !e2e::Contains(e2e::ReadText(work / "boxes.log"), testdownloads::kFtpPassword));
   if (failures == 0) fs::remove_all(work);
   return failures;
 }
@@ -191,7 +191,7 @@ constexpr const char* kBroker = "123";
 constexpr const char* kNewPassword = "Setl@456";
 
 // A settlement file the test host served for broker 123.
-bool SettlementFile(const fs::path& path) { return Has(e2e::ReadText(path), "|mbr123|settlement test data"); }
+bool SettlementFile(const fs::path& path) { return e2e::Contains(e2e::ReadText(path), "|mbr123|settlement test data"); }
 
 // One settlement item: a double click on `row`, the boxes it asks answered
 // (id and text, then the button), until no download runs and `done` holds.
@@ -265,7 +265,7 @@ bool YemraLegs(const e2e::RoadRun& run) {
     testdriver::Driver driver(yemra.Id(), inspect.string());
     LEG_CHECK(ChooseDrive(driver, false), driver.Error());
     LEG_CHECK(driver.DoubleClickRow({kMain, 1005}, 1), driver.Error());
-    LEG_CHECK(WaitIdle(driver, [](const std::string& dump) { return Has(dump, "downloaded YEMRANOTE.TXT"); }),
+    LEG_CHECK(WaitIdle(driver, [](const std::string& dump) { return e2e::Contains(dump, "downloaded YEMRANOTE.TXT"); }),
               "the day's masters did not come");
     for (const std::string* name : {&todays.scripMas, &todays.scripDet, &todays.eqdContracts, &todays.vfxContracts}) {
       std::string served = *name;
@@ -281,7 +281,7 @@ bool YemraLegs(const e2e::RoadRun& run) {
   LEG_CHECK(yemra.Valid(), error);
   testdriver::Driver driver(yemra.Id(), inspect.string());
   LEG_CHECK(ChooseDrive(driver, true), driver.Error());
-  LEG_CHECK(Has(host.Journal(), "RETR SETTMENU"), host.Journal());
+  LEG_CHECK(e2e::Contains(host.Journal(), "RETR SETTMENU"), host.Journal());
   const fs::path setlrels = install / "S" / "setlrels", setlFolder = install / "S" / "setl";
 
   // Code 3: SETTLBOX, then CHNGPASS in its expired form, then the FTP log-in.
@@ -299,16 +299,16 @@ bool YemraLegs(const e2e::RoadRun& run) {
                 driver.SetText(InBox(yemra::kChngReenterEdit), kNewPassword) &&
                 driver.Press(InBox(yemra::kChngChange)),
             driver.Error());
-  LEG_CHECK(WaitIdle(driver, [](const std::string& dump) { return Has(dump, "menu=1") && Has(dump, "caption=Settlement Files"); }),
+  LEG_CHECK(WaitIdle(driver, [](const std::string& dump) { return e2e::Contains(dump, "menu=1") && e2e::Contains(dump, "caption=Settlement Files"); }),
             "the settlement menu did not open: " + driver.DumpText({kMain}).value_or(""));
   LEG_CHECK(fs::exists(setlrels / "SETLMENU"), "SETLMENU not in setlrels");
-  LEG_CHECK(Has(settlementHost.Journal(), "RETR SETLMENU"), settlementHost.Journal());
+  LEG_CHECK(e2e::Contains(settlementHost.Journal(), "RETR SETLMENU"), settlementHost.Journal());
 
   // Code 6: SETTLDRIVE, the settlement submenu into the setl folder.
   LEG_CHECK(RunItem(driver, 0, {{yemra::kSetlDriveOk, {{yemra::kSetlDriveEdit, "S"}}}},
                     [&] { return fs::exists(setlFolder / "SETLSUB.DAT"); }),
             "code 6");
-  LEG_CHECK(Has(driver.DumpText({kMain}).value_or(""), "menu=2"), "the submenu did not open");
+  LEG_CHECK(e2e::Contains(driver.DumpText({kMain}).value_or(""), "menu=2"), "the submenu did not open");
   // Code 4: SEBOX, the settlement-number file, expanded into setlrels.
   LEG_CHECK(RunItem(driver, 0, {{yemra::kSeOk, {{yemra::kSeNumberEdit, testdownloads::kSettlementNumber},
                                                   {yemra::kSeGroupEdit, "a"}}}},
@@ -338,7 +338,7 @@ bool YemraLegs(const e2e::RoadRun& run) {
             "code 8");
   // BACK to the settlement menu; code 10: the list from "setlrels".
   LEG_CHECK(driver.Press({kMain, 1007}), driver.Error());
-  LEG_CHECK(WaitIdle(driver, [](const std::string& dump) { return Has(dump, "menu=1"); }), "BACK");
+  LEG_CHECK(WaitIdle(driver, [](const std::string& dump) { return e2e::Contains(dump, "menu=1"); }), "BACK");
   LEG_CHECK(RunItem(driver, 1, {}, [&] {
               for (const std::string& name : setl.setlrelsFiles)
                 if (!SettlementFile(setlrels / name)) return false;
@@ -352,7 +352,7 @@ bool YemraLegs(const e2e::RoadRun& run) {
   const std::string boxes = e2e::ReadText(work / "boxes.log");
   for (const char* secret : {testexchange::kSampleSettlementPassword, kNewPassword,
                              testexchange::kSampleSettlementFtpPassword, testdownloads::kFtpPassword})
-    LEG_CHECK(!Has(boxes, secret) && !Has(settlementHost.Journal(), secret), "a password in the transcript");
+    LEG_CHECK(!e2e::Contains(boxes, secret) && !e2e::Contains(settlementHost.Journal(), secret), "a password in the transcript");
   return true;
 }
 
@@ -375,3 +375,4 @@ TEST(YemraSettlementRoad, SettlementFoldersFilledThenKdpLogsOnWithYemrasMasters)
 }
 
 }  // namespace
+}  // namespace yemra_road

@@ -14,8 +14,10 @@
 
 #include "testing/driver/driver.h"
 #include "testing/e2e/tests/road_run.h"
+#include "testing/e2e/tests/road_text.h"
 #include "testing/support/child_process.h"
 
+namespace zub_road {
 namespace {
 
 constexpr const char* kDetails = "Logon Details";
@@ -33,8 +35,6 @@ int RunRoad(const std::string& role) {
                                 std::chrono::seconds(20));
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 KDP_CHILD_ROLE(OlderHostRoad) {
   e2e::RoadRun run(std::getenv("E2E_FOLDER"), std::getenv("KDP_NAMESPACE"));
   e2e::RoadOptions options;
@@ -50,23 +50,23 @@ KDP_CHILD_ROLE(OlderHostRoad) {
   const std::string journalPath = (run.Folder() / "zub.journal").string();
   std::string journal = e2e::ReadText(journalPath);
   // Registration (packet 1 each way), the log-on, the three odd-lot downloads and their ends.
-  ROAD_CHECK(Has(journal, "in 1 key -1 code 0 ") && Has(journal, "out 1 key -1 code 1 "), run, "journal:\n" + journal);
-  ROAD_CHECK(Has(journal, "code 1131 ") && Has(journal, "out 2 key -1 code 1131 "), run, "journal:\n" + journal);
+  ROAD_CHECK(e2e::Contains(journal, "in 1 key -1 code 0 ") && e2e::Contains(journal, "out 1 key -1 code 1 "), run, "journal:\n" + journal);
+  ROAD_CHECK(e2e::Contains(journal, "code 1131 ") && e2e::Contains(journal, "out 2 key -1 code 1131 "), run, "journal:\n" + journal);
   for (const char* code : {"code 1092 ", "code 1095 ", "code 1170 "}) {
-    ROAD_CHECK(Has(journal, std::string("key 49 ") + code) || Has(journal, std::string("key 50 ") + code), run,
+    ROAD_CHECK(e2e::Contains(journal, std::string("key 49 ") + code) || e2e::Contains(journal, std::string("key 50 ") + code), run,
                std::string("no odd-lot download ") + code + "\n" + journal);
   }
-  ROAD_CHECK(Has(journal, "key 0 code 1520 "), run, "journal:\n" + journal);
+  ROAD_CHECK(e2e::Contains(journal, "key 0 code 1520 "), run, "journal:\n" + journal);
   // The log-on went to the older host before NARVPlus: the gateway's log says so in order.
   const std::string boxes = run.Boxes();
-  ROAD_CHECK(!Has(boxes, "Connection to OddLot Mkt failed."), run, "the odd-lot market counted as not connected");
+  ROAD_CHECK(!e2e::Contains(boxes, "Connection to OddLot Mkt failed."), run, "the odd-lot market counted as not connected");
   // "Grab OddLots": no "not connected" box. Reading the main window's text
   // afterwards runs behind the command on the window's thread.
   testdriver::Driver driver(run.KdpPid());
   const testdriver::Target main{"", "NARVWndClass", 0};
   ROAD_CHECK(driver.Command(main, kGrabOddLots), run, driver.Error());
   ROAD_CHECK(driver.Text(main).has_value(), run, driver.Error());
-  ROAD_CHECK(!Has(run.Boxes(), "You are not connected to Odd Lot Mkt."), run, "Grab OddLots says not connected");
+  ROAD_CHECK(!e2e::Contains(run.Boxes(), "You are not connected to Odd Lot Mkt."), run, "Grab OddLots says not connected");
   // The password change: the log-on box's "Change &Password" opens the box;
   // its answer comes only from NARVPlus (the older host's status 0 is not
   // passed to the workstation), so "Password Updated." proves the 10044.
@@ -80,12 +80,12 @@ KDP_CHILD_ROLE(OlderHostRoad) {
   ROAD_CHECK(driver.Press({kChangeBox, kChange}), run, driver.Error());
   ROAD_CHECK(driver.WaitText({kChangeBox, kReplyLine}, "Password Updated.", e2e::RoadWait()), run, driver.Error());
   journal = e2e::ReadText(journalPath);
-  ROAD_CHECK(Has(journal, "code 1134 "), run, "no password change at the older host:\n" + journal);
-  ROAD_CHECK(!Has(journal, kNewSamplePassword) && !Has(journal, e2e::kSamplePassword), run, "a password in the journal");
+  ROAD_CHECK(e2e::Contains(journal, "code 1134 "), run, "no password change at the older host:\n" + journal);
+  ROAD_CHECK(!e2e::Contains(journal, kNewSamplePassword) && !e2e::Contains(journal, e2e::kSamplePassword), run, "a password in the journal");
   run.Stop();
   // The log-off reached the older host.
   journal = e2e::ReadText(journalPath);
-  ROAD_CHECK(Has(journal, "code 1132 "), run, "no log-off at the older host:\n" + journal);
+  ROAD_CHECK(e2e::Contains(journal, "code 1132 "), run, "no log-off at the older host:\n" + journal);
   return 0;
 }
 
@@ -94,3 +94,4 @@ TEST(OlderHostRoad, TheTraderLogsOnToTheOlderHostThenNarvPlusAndItsOddLotDownloa
 }
 
 }  // namespace
+}  // namespace zub_road

@@ -7,6 +7,7 @@
 #include "host_client.h"
 #include "testing/exchange/narvplus/exchange_commands.h"
 
+namespace admin_feed {
 namespace {
 
 using narvplustest::HostClient;
@@ -83,3 +84,4 @@ TEST(AdminFeed, ATradeReachesTheTraderAndTheMembersAdministrator) {
 }
 
 }  // namespace
+}  // namespace admin_feed

@@ -6,6 +6,7 @@
 
 #include "host_client.h"
 
+namespace exchange_commands {
 namespace {
 
 using narvplustest::HostClient;
@@ -654,3 +655,4 @@ TEST_F(ExchangeCommandsTest, HelpNamesEveryCommand) {
 }
 
 }  // namespace
+}  // namespace exchange_commands

@@ -18,6 +18,7 @@
 #include "testing/exchange/narvplus/sample_references.h"
 #include "testing/support/build_paths.h"
 
+namespace exchange_control {
 namespace {
 
 using narvplustest::HostClient;
@@ -127,3 +128,4 @@ TEST(ExchangeControlProgram, AFillAndADropGivenOnTheControlSocketReachTheSession
 }
 
 }  // namespace
+}  // namespace exchange_control

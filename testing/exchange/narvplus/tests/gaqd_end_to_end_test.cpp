@@ -15,23 +15,17 @@
 #include "protocol/trade_confirm.h"
 #include "testing/exchange/narvplus/exchange_commands.h"
 #include "testing/exchange/narvplus/narvplus_host.h"
+#include "testing/exchange/narvplus/tests/frame_fields.h"
 #include "testing/support/build_paths.h"
 #include "testing/support/child_process.h"
 
+namespace gaqd_end_to_end {
 namespace {
 
 using testexchange::HostSegment;
 
 constexpr int32_t kScrip = 500001;
 constexpr int64_t kReference = 12345;  // 123.45
-
-std::string Text(const std::vector<uint8_t>& frame, size_t at, size_t width) {
-  if (at + width > frame.size()) return {};
-  return std::string(protocol::FixedText(reinterpret_cast<const char*>(frame.data() + at), width));
-}
-int32_t Word(const std::vector<uint8_t>& frame, size_t at) {
-  return at + 4 <= frame.size() ? static_cast<int32_t>(protocol::LoadLe32(frame.data() + at)) : 0;
-}
 
 // The workstation's order request (code 1025, 128 bytes): a day limit buy.
 std::vector<uint8_t> OrderRequest(int32_t quantity, int32_t rate, uint16_t orderIndex) {
@@ -100,7 +94,7 @@ class GaqdAgainstTheHost : public ::testing::Test {
     while (platform::Now() < deadline) {
       auto frame = zelm.ReadFrame(std::chrono::milliseconds(500));
       if (!frame) continue;
-      if (Word(*frame, 8) == code) return frame;
+      if (narvplustest::FrameWord(*frame, 8) == code) return frame;
       seen.push_back(*frame);
     }
     return std::nullopt;
@@ -143,11 +137,11 @@ TEST_F(GaqdAgainstTheHost, LogsOnAndAnOrderTradesIntoATradeConfirmation) {
   std::vector<std::vector<uint8_t>> seen;
   auto logon = FrameWithCode(zelm, 1131, seen);
   ASSERT_TRUE(logon) << "frames before: " << seen.size() << "; boxes: " << install.Read("boxes.log");
-  EXPECT_EQ(Word(*logon, 0), 1);           // the log-on's channel
-  EXPECT_EQ(logon->size(), 560u);          // the log-on reply of the extended layouts
-  EXPECT_EQ(Word(*logon, 4), 552);
+  EXPECT_EQ(narvplustest::FrameWord(*logon, 0), 1);  // the log-on's channel
+  EXPECT_EQ(logon->size(), 560u);  // the log-on reply of the extended layouts
+  EXPECT_EQ(narvplustest::FrameWord(*logon, 4), 552);
   EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(logon->data() + 12)), 0);
-  EXPECT_EQ(Text(*logon, 24, 40), "NARVPlus Login Successful");
+  EXPECT_EQ(narvplustest::FrameText(*logon, 24, 40), "NARVPlus Login Successful");
   // The host's log-on answer was stamped 15 March 2024, 09:15:00 exchange time.
   EXPECT_EQ(std::vector<uint8_t>(logon->begin() + 465, logon->begin() + 471),
             (std::vector<uint8_t>{124, 3, 15, 9, 15, 0}));
@@ -159,16 +153,16 @@ TEST_F(GaqdAgainstTheHost, LogsOnAndAnOrderTradesIntoATradeConfirmation) {
   ASSERT_TRUE(zelm.SendFrame(2, OrderRequest(40, static_cast<int32_t>(kReference), 3)));
   auto reply = FrameWithCode(zelm, 1025, seen);
   ASSERT_TRUE(reply);
-  EXPECT_EQ(Word(*reply, 0), 2);
-  EXPECT_EQ(Word(*reply, 12), static_cast<int32_t>((10u << 16) | 3));  // the order word, echoed
+  EXPECT_EQ(narvplustest::FrameWord(*reply, 0), 2);
+  EXPECT_EQ(narvplustest::FrameWord(*reply, 12), static_cast<int32_t>((10u << 16) | 3));  // the order word, echoed
   EXPECT_LE(static_cast<int16_t>(protocol::LoadLe16(reply->data() + 16)), 0);  // accepted
-  EXPECT_EQ(Word(*reply, 20), 40);  // the quantity traded
+  EXPECT_EQ(narvplustest::FrameWord(*reply, 20), 40);  // the quantity traded
   const int64_t orderId = static_cast<int64_t>(protocol::LoadLe64(reply->data() + 24));
   EXPECT_EQ(host->OrderIds(HostSegment::kEquity), std::vector<int64_t>{orderId});
 
   auto confirmation = FrameWithCode(zelm, 1521, seen);
   ASSERT_TRUE(confirmation);
-  EXPECT_EQ(Word(*confirmation, 0), 0);  // unsolicited
+  EXPECT_EQ(narvplustest::FrameWord(*confirmation, 0), 0);  // unsolicited
   std::span<const std::byte> body(reinterpret_cast<const std::byte*>(confirmation->data() + 8), confirmation->size() - 8);
   auto trade = protocol::ReadTradeConfirmMessage(body);
   ASSERT_TRUE(trade);
@@ -193,8 +187,8 @@ TEST_F(GaqdAgainstTheHost, LogsOnAndAnOrderTradesIntoATradeConfirmation) {
   ASSERT_TRUE(zelm.SendFrame(3, OrderRequest(25, static_cast<int32_t>(kReference - 500), 4)));
   auto rested = FrameWithCode(zelm, 1025, seen);
   ASSERT_TRUE(rested);
-  EXPECT_EQ(Text(*rested, 48, 49), "Order Added Successfully");
-  EXPECT_EQ(Word(*rested, 132), 25);  // pending
+  EXPECT_EQ(narvplustest::FrameText(*rested, 48, 49), "Order Added Successfully");
+  EXPECT_EQ(narvplustest::FrameWord(*rested, 132), 25);  // pending
   const int64_t restingId = static_cast<int64_t>(protocol::LoadLe64(rested->data() + 24));
   std::vector<uint8_t> change = OrderRequest(0, static_cast<int32_t>(kReference - 400), 4);
   gaqdtest::PutI32(change, 8, static_cast<int32_t>((12u << 16) | 4));
@@ -204,7 +198,7 @@ TEST_F(GaqdAgainstTheHost, LogsOnAndAnOrderTradesIntoATradeConfirmation) {
   ASSERT_TRUE(zelm.SendFrame(4, change));
   auto changed = FrameWithCode(zelm, 1025, seen);
   ASSERT_TRUE(changed);
-  EXPECT_EQ(Text(*changed, 48, 49), "Order Updated Successfully");
+  EXPECT_EQ(narvplustest::FrameText(*changed, 48, 49), "Order Updated Successfully");
   ASSERT_TRUE(host->Order(HostSegment::kEquity, restingId));
   EXPECT_EQ(host->Order(HostSegment::kEquity, restingId)->price, kReference - 400);
   EXPECT_EQ(host->Order(HostSegment::kEquity, restingId)->quantity, 30);
@@ -215,8 +209,8 @@ TEST_F(GaqdAgainstTheHost, LogsOnAndAnOrderTradesIntoATradeConfirmation) {
   ASSERT_TRUE(zelm.SendFrame(5, cancel));
   auto cancelled = FrameWithCode(zelm, 1025, seen);
   ASSERT_TRUE(cancelled);
-  EXPECT_EQ(Word(*cancelled, 0), 5);
-  EXPECT_EQ(Text(*cancelled, 48, 49), "Order Deleted Successfully");
+  EXPECT_EQ(narvplustest::FrameWord(*cancelled, 0), 5);
+  EXPECT_EQ(narvplustest::FrameText(*cancelled, 48, 49), "Order Deleted Successfully");
   EXPECT_FALSE(host->Order(HostSegment::kEquity, restingId));
   const testexchange::HostCounters counters = host->Counters(HostSegment::kEquity);
   EXPECT_EQ(counters.modifications, 1);
@@ -250,7 +244,7 @@ TEST_F(GaqdAgainstTheHost, LogsOnToAllThreeSegments) {
   auto logon = FrameWithCode(zelm, 1131, seen);
   ASSERT_TRUE(logon);
   EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(logon->data() + 12)), 0);
-  EXPECT_EQ(Text(*logon, 24, 40), "NARVPlus Login Successful");
+  EXPECT_EQ(narvplustest::FrameText(*logon, 24, 40), "NARVPlus Login Successful");
   for (HostSegment segment : {HostSegment::kEquity, HostSegment::kDerivatives, HostSegment::kCurrency}) {
     const testexchange::HostCounters counters = host->Counters(segment);
     EXPECT_EQ(counters.gatewayRequests, 1) << testexchange::HostSegmentName(segment);
@@ -274,7 +268,7 @@ TEST_F(GaqdAgainstTheHost, AHostRefusalReachesTheWorkstation) {
   auto logon = FrameWithCode(zelm, 1131, seen);
   ASSERT_TRUE(logon);
   EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(logon->data() + 12)), 1);  // failed
-  EXPECT_EQ(Text(*logon, 24, 40), "Invalid User ID or Password");
+  EXPECT_EQ(narvplustest::FrameText(*logon, 24, 40), "Invalid User ID or Password");
   EXPECT_EQ(host->Counters(HostSegment::kEquity).refusedLogons, 1);
 }
 
@@ -318,18 +312,18 @@ TEST_F(GaqdAgainstTheHost, ScriptedOrderAnswersReachTheWorkstationAsTheGatewayMa
     std::vector<std::vector<uint8_t>> seen;
     auto reply = FrameWithCode(*zelm, 1025, seen);
     ASSERT_TRUE(reply);
-    EXPECT_EQ(Word(*reply, 0), channel);
-    EXPECT_EQ(Word(*reply, 12), static_cast<int32_t>((10u << 16) | orderIndex));
+    EXPECT_EQ(narvplustest::FrameWord(*reply, 0), channel);
+    EXPECT_EQ(narvplustest::FrameWord(*reply, 12), static_cast<int32_t>((10u << 16) | orderIndex));
     EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(reply->data() + 16)), c.error);
     if (c.text) {
-      EXPECT_EQ(Text(*reply, 48, 49), c.text);
+      EXPECT_EQ(narvplustest::FrameText(*reply, 48, 49), c.text);
     }
     if (c.notice != 0) {
       auto notice = FrameWithCode(*zelm, c.notice, seen);
       ASSERT_TRUE(notice);
-      EXPECT_EQ(Word(*notice, 12), kScrip);
+      EXPECT_EQ(narvplustest::FrameWord(*notice, 12), kScrip);
       EXPECT_EQ(protocol::LoadLe64(notice->data() + 16), protocol::LoadLe64(reply->data() + 24));
-      EXPECT_EQ(Word(*notice, 28), c.noticeRate);
+      EXPECT_EQ(narvplustest::FrameWord(*notice, 28), c.noticeRate);
     }
     ++channel;
     ++orderIndex;
@@ -344,7 +338,7 @@ TEST_F(GaqdAgainstTheHost, ScriptedOrderAnswersReachTheWorkstationAsTheGatewayMa
     ASSERT_TRUE(reply);
     EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(reply->data() + 16)), expected);
     if (expected == 1000) {
-      EXPECT_EQ(Text(*reply, 48, 49), "Throttle limit exceeded");
+      EXPECT_EQ(narvplustest::FrameText(*reply, 48, 49), "Throttle limit exceeded");
     }
   }
 }
@@ -381,7 +375,7 @@ TEST_F(GaqdAgainstTheHost, TheHostsOwnOrderEventsReachTheWorkstationAsItsNotices
       auto notice = FrameWithCode(*zelm, c.notice, seen);
       ASSERT_TRUE(notice);
       if (c.notice == 1853 || c.notice == 1856) {
-        EXPECT_EQ(Word(*notice, 14), kScrip);
+        EXPECT_EQ(narvplustest::FrameWord(*notice, 14), kScrip);
         EXPECT_EQ(static_cast<int64_t>(protocol::LoadLe64(notice->data() + 18)), order);
       }
       if (c.notice == 1927) {
@@ -393,3 +387,4 @@ TEST_F(GaqdAgainstTheHost, TheHostsOwnOrderEventsReachTheWorkstationAsItsNotices
 }
 
 }  // namespace
+}  // namespace gaqd_end_to_end

@@ -12,6 +12,7 @@
 #include "protocol/byte_reader.h"
 #include "testing/exchange/narvplus/host_engine.h"
 
+namespace golden_messages {
 namespace {
 
 using testexchange::HostEngine;
@@ -276,3 +277,4 @@ TEST_F(GoldenMessages, DownloadHeaderAndPages) {
 }
 
 }  // namespace
+}  // namespace golden_messages

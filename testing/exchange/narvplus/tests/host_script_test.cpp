@@ -7,6 +7,7 @@
 #include "testing/exchange/narvplus/host_framing.h"
 #include "testing/exchange/narvplus/host_script.h"
 
+namespace host_script {
 namespace {
 
 using testexchange::HostFrameReader;
@@ -142,3 +143,4 @@ TEST(HostFraming, ImpossibleLengthsBreakTheStream) {
 }
 
 }  // namespace
+}  // namespace host_script

@@ -15,6 +15,7 @@
 #include "gaqd/tests/gaqd_test_support.h"
 #include "platform/kernel/process.h"
 #include "testing/exchange/narvplus/narvplus_host.h"
+#include "testing/exchange/narvplus/tests/frame_fields.h"
 #include "testing/exchange/narvplus/online_limits_bridge.h"
 #include "testing/exchange/older/older_host.h"
 #include "testing/exchange/older/older_scrip_limits_service.h"
@@ -22,17 +23,11 @@
 #include "testing/exchange/older/older_trader_limits_service.h"
 #include "testing/support/child_process.h"
 
+namespace limit_sets_gateway {
 namespace {
 
 using testexchange::HostSegment;
 
-int32_t Word(const std::vector<uint8_t>& frame, size_t at) {
-  return at + 4 <= frame.size() ? static_cast<int32_t>(protocol::LoadLe32(frame.data() + at)) : 0;
-}
-std::string Text(const std::vector<uint8_t>& frame, size_t at, size_t width) {
-  if (at + width > frame.size()) return {};
-  return std::string(protocol::FixedText(reinterpret_cast<const char*>(frame.data() + at), width));
-}
 
 class LimitSetsThroughTheGateway : public ::testing::Test {
  protected:
@@ -83,7 +78,7 @@ class LimitSetsThroughTheGateway : public ::testing::Test {
     const platform::TimePoint deadline = platform::Now() + std::chrono::seconds(45);
     while (platform::Now() < deadline) {
       auto frame = zelm.ReadFrame(std::chrono::milliseconds(500));
-      if (frame && Word(*frame, 8) == code) return frame;
+      if (frame && narvplustest::FrameWord(*frame, 8) == code) return frame;
     }
     return std::nullopt;
   }
@@ -127,13 +122,13 @@ TEST_F(LimitSetsThroughTheGateway, TheAdministratorsLimitsReachTheTraderAtOnce) 
   ASSERT_TRUE(admin->SendFrame(5, set));
   auto reply = FrameWithCode(*admin, 22001);
   ASSERT_TRUE(reply);
-  EXPECT_EQ(Word(*reply, 0), 5);
+  EXPECT_EQ(narvplustest::FrameWord(*reply, 0), 5);
   EXPECT_EQ(static_cast<int16_t>(protocol::LoadLe16(reply->data() + 12)), 0);
-  EXPECT_EQ(Text(*reply, 20, 40), "Trader Limits Set Successfully");
+  EXPECT_EQ(narvplustest::FrameText(*reply, 20, 40), "Trader Limits Set Successfully");
 
   auto notice = FrameWithCode(*trader, 22001);
   ASSERT_TRUE(notice) << "the trader was not told";
-  EXPECT_EQ(Word(*notice, 0), 0);    // unsolicited
+  EXPECT_EQ(narvplustest::FrameWord(*notice, 0), 0);    // unsolicited
   EXPECT_EQ(notice->size(), 64u);
   EXPECT_EQ(store->Find(1001, 101)->grossBuy, 1);
 
@@ -155,8 +150,8 @@ TEST_F(LimitSetsThroughTheGateway, TheAdministratorsLimitsReachTheTraderAtOnce) 
   ASSERT_TRUE(admin->SendFrame(8, download));
   auto groups = FrameWithCode(*admin, 22012);
   ASSERT_TRUE(groups);
-  ASSERT_EQ(Word(*groups, 58), 1);
-  EXPECT_EQ(Text(*groups, 62, 4), "A");
+  ASSERT_EQ(narvplustest::FrameWord(*groups, 58), 1);
+  EXPECT_EQ(narvplustest::FrameText(*groups, 62, 4), "A");
 
   // The suspension.
   std::vector<uint8_t> suspend = gaqdtest::Body(22018, 18);
@@ -166,7 +161,7 @@ TEST_F(LimitSetsThroughTheGateway, TheAdministratorsLimitsReachTheTraderAtOnce) 
   ASSERT_TRUE(admin->SendFrame(6, suspend));
   auto suspended = FrameWithCode(*admin, 22018);
   ASSERT_TRUE(suspended);
-  EXPECT_EQ(Text(*suspended, 20, 40), "Trader Suspended Successfully");
+  EXPECT_EQ(narvplustest::FrameText(*suspended, 20, 40), "Trader Suspended Successfully");
   EXPECT_TRUE(testexchange::IsSuspended(*store->Find(1001, 101)));
   // A suspended trader's next log-on is refused with its text.
   gaqdtest::TempInstallation again;
@@ -179,7 +174,7 @@ TEST_F(LimitSetsThroughTheGateway, TheAdministratorsLimitsReachTheTraderAtOnce) 
   auto refused = FrameWithCode(late, 1131);
   ASSERT_TRUE(refused);
   EXPECT_NE(static_cast<int16_t>(protocol::LoadLe16(refused->data() + 12)), 0);
-  EXPECT_EQ(Text(*refused, 24, 40), testexchange::kSuspendedText);
+  EXPECT_EQ(narvplustest::FrameText(*refused, 24, 40), testexchange::kSuspendedText);
 }
 
 TEST_F(LimitSetsThroughTheGateway, TheCollateralOperatorLogsOnWithItsCategory) {
@@ -199,3 +194,4 @@ TEST_F(LimitSetsThroughTheGateway, TheCollateralOperatorLogsOnWithItsCategory) {
 }
 
 }  // namespace
+}  // namespace limit_sets_gateway

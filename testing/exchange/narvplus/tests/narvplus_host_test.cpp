@@ -13,6 +13,7 @@
 #include "testing/exchange/narvplus/narvplus_host.h"
 #include "testing/support/build_paths.h"
 
+namespace narvplus_host {
 namespace {
 
 using narvplustest::HostClient;
@@ -856,3 +857,4 @@ TEST(NarvPlusHostProgram, WritesItsPortsAndServes) {
 }
 
 }  // namespace
+}  // namespace narvplus_host

@@ -9,6 +9,7 @@
 
 #include "host_client.h"
 
+namespace online_limits {
 namespace {
 
 using narvplustest::HostClient;
@@ -141,3 +142,4 @@ TEST_F(OnlineLimitsTest, SuspendedTradersLogOnAndOrdersAreRefused) {
 }
 
 }  // namespace
+}  // namespace online_limits

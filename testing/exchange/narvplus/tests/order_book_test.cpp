@@ -4,6 +4,7 @@
 
 #include "testing/exchange/narvplus/order_book.h"
 
+namespace order_book {
 namespace {
 
 using testexchange::BookError;
@@ -139,3 +140,4 @@ TEST(OrderBook, CrossFillsARestingOrderOnDemand) {
 }
 
 }  // namespace
+}  // namespace order_book

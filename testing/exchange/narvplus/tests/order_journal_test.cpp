@@ -10,6 +10,7 @@
 #include "testing/exchange/narvplus/host_engine.h"
 #include "testing/exchange/narvplus/order_journal.h"
 
+namespace order_journal {
 namespace {
 
 using testexchange::HostEngine;
@@ -128,3 +129,4 @@ TEST(OrderJournal, EngineJournalsEveryOrderItAnswers) {
 }
 
 }  // namespace
+}  // namespace order_journal

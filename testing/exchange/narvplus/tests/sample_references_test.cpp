@@ -5,6 +5,7 @@
 
 #include "testing/exchange/narvplus/sample_references.h"
 
+namespace sample_references {
 namespace {
 
 using testexchange::HostSegment;
@@ -35,3 +36,4 @@ TEST(SampleReferences, EveryInstrumentOfTheMarketHasItsPreviousClose) {
 }
 
 }  // namespace
+}  // namespace sample_references

@@ -8,6 +8,7 @@
 #include "host_client.h"
 #include "testing/exchange/narvplus/exchange_commands.h"
 
+namespace seeded_trade {
 namespace {
 
 using narvplustest::HostClient;
@@ -135,3 +136,4 @@ TEST(DelayedAnswer, TheTradeBroadcastComesBeforeTheExecutionResponse) {
 }
 
 }  // namespace
+}  // namespace seeded_trade

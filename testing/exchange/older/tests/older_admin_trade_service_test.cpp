@@ -7,20 +7,14 @@
 #include <vector>
 
 #include "protocol/admin_trades.h"
+#include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_admin_trade_service {
 namespace {
 
-struct Sent {
-  int32_t key, code;
-  std::vector<uint8_t> message;
-};
-
-int32_t I32(const std::vector<uint8_t>& m, size_t at) {
-  int32_t v = 0;
-  std::memcpy(&v, m.data() + at, 4);
-  return v;
-}
+using servicetest::I32;
+using servicetest::Sent;
 
 std::vector<Sent> Ask(OlderHostService& service, int32_t kind) {
   protocol::AdminTradeDownloadRequestRecord q{50004, kind, {}};
@@ -72,4 +66,5 @@ TEST(OlderAdminTradeService, TheOddLotTradesComeInPagesOfEightThenTheEnd) {
 }
 
 }  // namespace
+}  // namespace older_admin_trade_service
 }  // namespace testexchange

@@ -11,6 +11,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_back_office_service {
 namespace {
 
 using namespace protocol;
@@ -127,4 +128,5 @@ TEST(OlderBackOfficeService, TheGatewayKnowsEveryLayout) {
 }
 
 }  // namespace
+}  // namespace older_back_office_service
 }  // namespace testexchange

@@ -12,6 +12,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_basket_service {
 namespace {
 
 using servicetest::As;
@@ -162,4 +163,5 @@ TEST(OlderBasketService, TheBasketMasterCommandHandsItsDownloadToTheHost) {
 }
 
 }  // namespace
+}  // namespace older_basket_service
 }  // namespace testexchange

@@ -9,6 +9,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_buy_back_service {
 namespace {
 
 using servicetest::As;
@@ -84,4 +85,5 @@ TEST(OlderBuyBackService, TheGatewayKnowsEveryLayout) {
 }
 
 }  // namespace
+}  // namespace older_buy_back_service
 }  // namespace testexchange

@@ -11,6 +11,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_client_exposure_service {
 namespace {
 
 using servicetest::As;
@@ -46,4 +47,5 @@ TEST(OlderClientExposureService, PagesOfTwelveWithOtherMembersAndTheMembersCount
 }
 
 }  // namespace
+}  // namespace older_client_exposure_service
 }  // namespace testexchange

@@ -9,6 +9,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_collateral_answers {
 namespace {
 
 using servicetest::As;
@@ -57,4 +58,5 @@ TEST(OlderCollateralAnswers, MemberMasterAdditionAndTheDaysRecords) {
 }
 
 }  // namespace
+}  // namespace older_collateral_answers
 }  // namespace testexchange

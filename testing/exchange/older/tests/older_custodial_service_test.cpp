@@ -10,6 +10,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_custodial_service {
 namespace {
 
 using servicetest::As;
@@ -143,4 +144,5 @@ TEST(OlderCustodialService, TheErrorCodesCarryTheCommentCodes) {
 }
 
 }  // namespace
+}  // namespace older_custodial_service
 }  // namespace testexchange

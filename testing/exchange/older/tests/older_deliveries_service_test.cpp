@@ -7,20 +7,14 @@
 #include <vector>
 
 #include "protocol/clearing_house_view.h"
+#include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_deliveries_service {
 namespace {
 
-struct Sent {
-  int32_t key, code;
-  std::vector<uint8_t> message;
-};
-
-int32_t I32(const std::vector<uint8_t>& m, size_t at) {
-  int32_t v = 0;
-  std::memcpy(&v, m.data() + at, 4);
-  return v;
-}
+using servicetest::I32;
+using servicetest::Sent;
 
 std::vector<Sent> Ask(OlderHostService& service, int32_t scrip, int16_t settlement) {
   protocol::ClearingHouseViewRequest q{50001, 0, 3, scrip, settlement, {}};
@@ -67,4 +61,5 @@ TEST(OlderDeliveriesService, TheMatchingRecordsComeInPagesOfFourteenThenTheEnd) 
 }
 
 }  // namespace
+}  // namespace older_deliveries_service
 }  // namespace testexchange

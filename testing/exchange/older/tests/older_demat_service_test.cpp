@@ -19,6 +19,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_demat_service {
 namespace {
 
 using servicetest::Ask;
@@ -126,4 +127,5 @@ TEST(OlderDeliveriesService, TheClearingHousesTradeIsAnsweredWithItsIdThenListed
 }
 
 }  // namespace
+}  // namespace older_demat_service
 }  // namespace testexchange

@@ -18,6 +18,7 @@
 #include "testing/exchange/older/older_host.h"
 
 namespace testexchange {
+namespace older_host {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -295,9 +296,11 @@ TEST(OlderHostServer, AnswersOnLoopbackWritesItsJournalAndTakesScriptCommands) {
 }
 
 }  // namespace
+}  // namespace older_host
 }  // namespace testexchange
 
 namespace testexchange {
+namespace older_host {
 namespace {
 
 // A service of the kind each area adds: it answers one code with the
@@ -415,4 +418,5 @@ TEST(OlderHostServices, ACommandsPushesLeaveThroughTheRunningHost) {
 }
 
 }  // namespace
+}  // namespace older_host
 }  // namespace testexchange

@@ -8,15 +8,13 @@
 
 #include "gaqd/messages/zub_definitions.h"
 #include "testing/exchange/older/older_host.h"
+#include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_index_history_service {
 namespace {
 
-int32_t I32(const std::vector<uint8_t>& m, size_t at) {
-  int32_t v = 0;
-  std::memcpy(&v, m.data() + at, 4);
-  return v;
-}
+using servicetest::I32;
 
 int16_t PointValue(const std::vector<uint8_t>& page, int point) {
   int16_t v = 0;
@@ -85,4 +83,5 @@ TEST(OlderIndexHistoryService, ALogonDownloadIsSentBehindEveryLaterLogonUntilSwi
 }
 
 }  // namespace
+}  // namespace older_index_history_service
 }  // namespace testexchange

@@ -11,6 +11,7 @@
 #include "testing/exchange/older/older_trader_batch_service.h"
 
 namespace testexchange {
+namespace older_limit_sets {
 namespace {
 
 struct Word {
@@ -261,4 +262,5 @@ TEST(OlderLimitSets, NoAnswerBeforeTheLogOn) {
 }
 
 }  // namespace
+}  // namespace older_limit_sets
 }  // namespace testexchange

@@ -10,6 +10,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_news_service {
 namespace {
 
 using servicetest::As;
@@ -82,4 +83,5 @@ TEST(OlderNewsService, ARefusalAnswersOnceWithItsStatusAndNoHeadlines) {
 }
 
 }  // namespace
+}  // namespace older_news_service
 }  // namespace testexchange

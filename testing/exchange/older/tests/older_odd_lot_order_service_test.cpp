@@ -15,6 +15,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_odd_lot_order_service {
 namespace {
 
 using namespace servicetest;
@@ -147,4 +148,5 @@ TEST(OlderShortOrderService, JournalsEachAddAndAnswersItAsTheOddLotAddIs) {
 }
 
 }  // namespace
+}  // namespace older_odd_lot_order_service
 }  // namespace testexchange

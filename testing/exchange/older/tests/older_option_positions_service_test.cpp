@@ -10,6 +10,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_option_positions_service {
 namespace {
 
 using servicetest::As;
@@ -72,4 +73,5 @@ TEST(OlderOptionPositionsService, ExercisesMoveTheQuantityAndScriptedRefusalsAns
 }
 
 }  // namespace
+}  // namespace older_option_positions_service
 }  // namespace testexchange

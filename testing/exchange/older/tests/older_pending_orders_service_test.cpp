@@ -10,15 +10,11 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_pending_orders_service {
 namespace {
 
+using servicetest::I32;
 using servicetest::Sent;
-
-int32_t I32(const std::vector<uint8_t>& m, size_t at) {
-  int32_t v = 0;
-  std::memcpy(&v, m.data() + at, 4);
-  return v;
-}
 
 std::vector<Sent> Query(OlderHostService& service, int32_t trader, int32_t scrip) {
   const protocol::AdminPendingOrderQueryRequest q{1311, trader, scrip, 0, 3};
@@ -114,4 +110,5 @@ TEST(OlderPendingOrdersService, DeletionsTakeTheOrderOutOrAreRefused) {
 }
 
 }  // namespace
+}  // namespace older_pending_orders_service
 }  // namespace testexchange

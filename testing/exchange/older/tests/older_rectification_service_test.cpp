@@ -7,6 +7,7 @@
 #include "protocol/trade_rectification.h"
 
 namespace testexchange {
+namespace older_rectification_service {
 namespace {
 
 struct Answered {
@@ -98,4 +99,5 @@ TEST(OlderRectificationService, AnAcceptedRectificationIsToldToTheTradersTraderA
 }
 
 }  // namespace
+}  // namespace older_rectification_service
 }  // namespace testexchange

@@ -10,6 +10,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_registration_service {
 namespace {
 
 using servicetest::As;
@@ -90,4 +91,5 @@ TEST(OlderRegistrationService, AddsChangesAndRefuses) {
 }
 
 }  // namespace
+}  // namespace older_registration_service
 }  // namespace testexchange

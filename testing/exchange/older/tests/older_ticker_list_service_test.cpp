@@ -9,6 +9,7 @@
 #include "testing/exchange/older/older_host.h"
 
 namespace testexchange {
+namespace older_ticker_list_service {
 namespace {
 
 // "tickers index|mini CODE ..." hands the host one list for every logged-on
@@ -52,4 +53,5 @@ TEST(OlderTickerListService, EachCommandHandsTheHostOneListInItsGoldenBytes) {
 }
 
 }  // namespace
+}  // namespace older_ticker_list_service
 }  // namespace testexchange

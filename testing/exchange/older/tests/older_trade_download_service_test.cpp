@@ -12,6 +12,7 @@
 #include "testing/exchange/older/older_trade_download_service.h"
 
 namespace testexchange {
+namespace older_trade_download_service {
 namespace {
 
 struct Sent {
@@ -163,4 +164,5 @@ TEST_F(TradeDownloadServiceTest, AFileIsItsReplyItsPagesAndItsEnd) {
 }
 
 }  // namespace
+}  // namespace older_trade_download_service
 }  // namespace testexchange

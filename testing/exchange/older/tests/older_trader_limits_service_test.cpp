@@ -7,6 +7,7 @@
 #include "testing/exchange/older/older_trader_limits_service.h"
 
 namespace testexchange {
+namespace older_trader_limits_service {
 namespace {
 
 struct Sent {
@@ -104,4 +105,5 @@ TEST(OlderTraderLimitsService, ResetOnlyByAnAdministratorAndExpired) {
 }
 
 }  // namespace
+}  // namespace older_trader_limits_service
 }  // namespace testexchange

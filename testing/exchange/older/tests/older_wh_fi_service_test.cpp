@@ -8,6 +8,7 @@
 #include "testing/exchange/older/tests/service_calls.h"
 
 namespace testexchange {
+namespace older_wh_fi_service {
 namespace {
 
 using servicetest::Ask;
@@ -49,4 +50,5 @@ TEST(OlderWhFiService, DownloadsThePagesAndTheEndThenConvertsATrade) {
 }
 
 }  // namespace
+}  // namespace older_wh_fi_service
 }  // namespace testexchange

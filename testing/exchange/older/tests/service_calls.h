@@ -28,6 +28,13 @@ inline std::vector<Sent> Ask(OlderHostService& service, std::vector<uint8_t> mes
   return sent;
 }
 
+// The 32-bit word of an answer's message at `at`, as the host wrote it.
+inline int32_t I32(const std::vector<uint8_t>& message, size_t at) {
+  int32_t value = 0;
+  std::memcpy(&value, message.data() + at, 4);
+  return value;
+}
+
 template <class T>
 T As(const Sent& s) {
   T value{};
