@@ -76,6 +76,14 @@ static_assert(offsetof(PaintQueueEntry, rows) == 1'032);
 
 inline constexpr PaintTradeRow kInitialPaintTradeRow{-1, -1, -1, -1, ' ', 0, 0, 0};
 
+// The header's read position as a word of its own (the header is packed, so
+// its members cannot be bound to a pointer): Zelm, holding a message for a
+// full ring, sleeps until the collector moves it on and wakes it.
+inline const uint32_t* ReadPositionWord(const UshmqHeader& header) {
+  return reinterpret_cast<const uint32_t*>(reinterpret_cast<const std::byte*>(&header) +
+                                           offsetof(UshmqHeader, nextRead));
+}
+
 // Advances a ring position, wrapping at the ring's size.
 inline constexpr uint32_t NextPosition(uint32_t position, uint32_t ringSize) {
   return position + 1 >= ringSize ? 0 : position + 1;

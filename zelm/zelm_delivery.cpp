@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ipc/private_messages.h"
+#include "platform/kernel/shared_word.h"
 #include "platform/window/message_box.h"
 #include "protocol/byte_reader.h"
 #include "zelm/message_rows.h"
@@ -188,14 +189,17 @@ void Zelm::HandleUms(std::span<const std::byte> body) {
     // The collector empties the ring only when told of what is in it.
     NoticeUmsCollector();
     // The message is never dropped: wait for the workstation to empty the
-    // entry. Meanwhile nothing more is read from the link.
+    // entry. Meanwhile nothing more is read from the link. Each step ends
+    // early when the collector moves its read position on and says so.
+    const uint32_t* readPosition = ipc::ReadPositionWord(*shared_.umsHeader);
     for (;;) {
+      const uint32_t seenRead = __atomic_load_n(readPosition, __ATOMIC_ACQUIRE);
       const bool polled = WaitSemaphore(ums);
       if (!polled) env_.MessageBox(0, kUmsPollWaitErrorText, kUmsPollWaitCaption, platform::MB_OK);
       const uint32_t flag = LoadFull(entry);
       if (polled && !ReleaseSemaphore(ums)) box(kUmsReleaseErrorText);
       if (flag == ipc::kEntryFree) break;
-      platform::SleepFor(settings_.umsRetryStep);
+      platform::WaitForWordChange(readPosition, seenRead, settings_.umsRetryStep);
     }
     OpenUmsBatch();
     i = batch.nextWrite;

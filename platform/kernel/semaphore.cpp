@@ -1,9 +1,5 @@
 #include "platform/kernel/semaphore.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -12,6 +8,7 @@
 #include <utility>
 
 #include "platform/kernel/diagnostics.h"
+#include "platform/kernel/futex.h"
 #include "platform/kernel/kernel_namespace.h"
 
 namespace platform {
@@ -34,27 +31,7 @@ bool ValidCounts(int32_t initial, int32_t maximum) {
   return maximum > 0 && initial >= 0 && initial <= maximum;
 }
 
-uint32_t* FutexAddress(std::atomic<uint32_t>& a) { return reinterpret_cast<uint32_t*>(&a); }
-
-// Sleeps while the word still reads `expected`, for at most `slice` (none:
-// until woken). The private variants would be faster, but a named word is
-// shared by processes.
-int FutexWait(std::atomic<uint32_t>& word, uint32_t expected, std::optional<Duration> slice,
-              bool shared) {
-  timespec ts{};
-  if (slice) {
-    auto ns = slice->count() < 0 ? 0 : slice->count();
-    ts = timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-  }
-  int op = shared ? FUTEX_WAIT : FUTEX_WAIT_PRIVATE;
-  long r = syscall(SYS_futex, FutexAddress(word), op, expected, slice ? &ts : nullptr, nullptr, 0);
-  return r == 0 ? 0 : errno;
-}
-
-void FutexWake(std::atomic<uint32_t>& word, int count, bool shared) {
-  int op = shared ? FUTEX_WAKE : FUTEX_WAKE_PRIVATE;
-  syscall(SYS_futex, FutexAddress(word), op, count, nullptr, nullptr, 0);
-}
+const uint32_t* FutexAddress(const std::atomic<uint32_t>& a) { return reinterpret_cast<const uint32_t*>(&a); }
 
 void Fill(Semaphore::Word* w, int32_t initial, int32_t maximum) {
   new (&w->count) std::atomic<uint32_t>(static_cast<uint32_t>(initial));
@@ -169,7 +146,7 @@ WaitResult Semaphore::WaitUntil(std::optional<TimePoint> deadline) {
     // a timed one looks at the clock again after each slice.
     std::optional<Duration> slice;
     if (deadline) slice = RealSlice(deadline);
-    int e = FutexWait(word_->count, 0, slice, shared_);
+    int e = FutexWait(FutexAddress(word_->count), 0, slice, shared_);
     word_->waiters.fetch_sub(1, std::memory_order_seq_cst);
     if (e != 0 && e != EAGAIN && e != ETIMEDOUT && e != EINTR) {
       Diagnostic("wait on semaphore %s failed: errno %d", Name().c_str(), e);
@@ -189,7 +166,7 @@ bool Semaphore::Release(int32_t count, int32_t* previous) {
                                                std::memory_order_relaxed));
   if (previous) *previous = static_cast<int32_t>(c);
   if (word_->waiters.load(std::memory_order_seq_cst) != 0)
-    FutexWake(word_->count, count, shared_);
+    FutexWake(FutexAddress(word_->count), count, shared_);
   return true;
 }
 

@@ -134,14 +134,29 @@ void ThreadQueue::Notify() {
   if (ExternalEventLoop* loop = external_.load(std::memory_order_acquire)) loop->Wake();
 }
 
+namespace {
+
+// The loop serves the source's descriptor itself when it can watch one.
+bool WatchedByLoop(ExternalEventLoop& loop, const std::shared_ptr<ReadinessSource>& source) {
+  std::weak_ptr<ReadinessSource> weak = source;
+  return loop.WatchDescriptor(source->Descriptor(), [weak] {
+    if (auto held = weak.lock()) held->Collect();
+  });
+}
+
+}  // namespace
+
 void ThreadQueue::SetExternalEventLoop(ExternalEventLoop* loop) {
   std::shared_ptr<ReadinessSource> source;
+  ExternalEventLoop* previous = nullptr;
   {
     std::lock_guard lock(mutex_);
-    external_.store(loop, std::memory_order_release);
+    previous = external_.exchange(loop, std::memory_order_acq_rel);
     source = readinessHolder_;
   }
-  if (source) source->SetServedByOwner(loop == nullptr);
+  if (!source) return;
+  if (previous && previous != loop) previous->WatchDescriptor(-1, {});
+  source->SetServedByOwner(loop == nullptr || WatchedByLoop(*loop, source));
 }
 
 std::shared_ptr<ReadinessSource> ThreadQueue::AttachReadiness(
@@ -160,7 +175,8 @@ std::shared_ptr<ReadinessSource> ThreadQueue::AttachReadiness(
     readinessHolder_ = source;
     readiness_.store(source.get(), std::memory_order_release);
   }
-  source->SetServedByOwner(external_.load(std::memory_order_acquire) == nullptr);
+  ExternalEventLoop* loop = external_.load(std::memory_order_acquire);
+  source->SetServedByOwner(loop == nullptr || WatchedByLoop(*loop, source));
   Notify();  // an owner already waiting takes the source in
   return source;
 }

@@ -60,6 +60,15 @@ class ExternalEventLoop {
   virtual void WaitForEvents(std::optional<TimePoint> deadline) = 0;
   // Any thread: makes a WaitForEvents in progress return soon.
   virtual void Wake() = 0;
+  // Watches `descriptor` among the loop's own events: `ready` runs on the
+  // loop's thread while it is readable, so the thread that waits in this loop
+  // serves the descriptor itself, with no thread between. `descriptor` -1
+  // ends the watch. False when the loop cannot watch descriptors.
+  virtual bool WatchDescriptor(int descriptor, std::function<void()> ready) {
+    (void)descriptor;
+    (void)ready;
+    return false;
+  }
 };
 
 // Descriptors whose readiness becomes posted messages of one queue. A queue

@@ -4,6 +4,8 @@
 // another process wakes it through the event dispatcher. One loop, no polling.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -11,12 +13,14 @@
 #include "platform/kernel/thread_queue.h"
 
 class QAbstractEventDispatcher;
+class QSocketNotifier;
 
 namespace platform {
 
 class QtEventLoop final : public ExternalEventLoop {
  public:
-  QtEventLoop() = default;
+  QtEventLoop();
+  ~QtEventLoop() override;
   QtEventLoop(const QtEventLoop&) = delete;
   QtEventLoop& operator=(const QtEventLoop&) = delete;
 
@@ -30,10 +34,20 @@ class QtEventLoop final : public ExternalEventLoop {
   // Any thread: the dispatcher's wake-up is thread-safe, and a wake that comes
   // before the wait begins makes that wait return at once.
   void Wake() override;
+  // Any thread: the descriptor is watched by a socket notifier of the GUI
+  // thread, made (or ended) at the thread's next wait.
+  bool WatchDescriptor(int descriptor, std::function<void()> ready) override;
 
  private:
+  // On the GUI thread: the notifier follows the last WatchDescriptor.
+  void ApplyWatch();
+
   std::mutex mutex_;
   QAbstractEventDispatcher* dispatcher_ = nullptr;
+  int watched_ = -1;
+  std::function<void()> ready_;
+  bool watchChanged_ = false;
+  std::unique_ptr<QSocketNotifier> notifier_;  // GUI thread only
 };
 
 }  // namespace platform

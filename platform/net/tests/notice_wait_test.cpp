@@ -3,6 +3,11 @@
 // also to a thread whose waits run another event loop.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -160,6 +165,66 @@ TEST(SocketNotices, ReachAThreadWhoseWaitsRunAnotherEventLoop) {
   });
   window.join();
   EXPECT_EQ(seen, (std::vector<std::string>{"notice", "notice"}));
+}
+
+// A loop that watches a descriptor among its own events, as the renderer's
+// does: its waits poll it and run the watch's callback on the waiting thread.
+class WatchingEventLoop final : public ExternalEventLoop {
+ public:
+  void WaitForEvents(std::optional<TimePoint> deadline) override {
+    const auto until = deadline.value_or(std::chrono::steady_clock::now() + std::chrono::seconds(1));
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    pollfd fds[2] = {{wake_, POLLIN, 0}, {watched_, POLLIN, 0}};
+    if (poll(fds, watched_ >= 0 ? 2 : 1, int(std::max<long long>(ms, 0))) <= 0) return;
+    uint64_t count;
+    if (fds[0].revents) (void)!read(wake_, &count, sizeof count);
+    if (watched_ >= 0 && fds[1].revents) {
+      ++served;
+      servedOn = CurrentThreadId();
+      ready_();
+    }
+  }
+  void Wake() override {
+    const uint64_t one = 1;
+    (void)!write(wake_, &one, sizeof one);
+  }
+  bool WatchDescriptor(int descriptor, std::function<void()> ready) override {
+    watched_ = descriptor;
+    ready_ = std::move(ready);
+    return true;
+  }
+  ~WatchingEventLoop() override { close(wake_); }
+
+  int served = 0;
+  ThreadId servedOn = 0;
+
+ private:
+  int wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  int watched_ = -1;
+  std::function<void()> ready_;
+};
+
+TEST(SocketNotices, AreCollectedOnTheOwnersThreadByALoopThatWatchesTheirDescriptor) {
+  DatagramPair pair;
+  std::thread window([&] {
+    ThreadQueue& queue = ThreadQueue::Current();
+    WatchingEventLoop loop;
+    queue.SetExternalEventLoop(&loop);
+    ASSERT_EQ(AsyncSelect(pair.receiver, kWindow, kNotice, FD_READ), 0);
+    std::thread sender([&pair] {
+      SleepFor(milliseconds(20));
+      pair.Send("a");
+    });
+    EXPECT_EQ(Next(queue), "notice");
+    sender.join();
+    EXPECT_GE(loop.served, 1);
+    EXPECT_EQ(loop.servedOn, CurrentThreadId());
+    char buffer[8];
+    EXPECT_EQ(ReceiveFrom(pair.receiver, buffer, sizeof buffer, nullptr), 1);
+    EXPECT_EQ(AsyncSelect(pair.receiver, kWindow, kNotice, 0), 0);
+    queue.SetExternalEventLoop(nullptr);
+  });
+  window.join();
 }
 
 TEST(Udp, ABatchReceiveTakesWhatWaitsUpToItsCountAndTellsACutDatagramApart) {

@@ -7,6 +7,10 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -83,6 +87,60 @@ TEST(QtEventLoop, QuitEndsTheLoop) {
   Message m;
   EXPECT_FALSE(queue.Get(m));
   EXPECT_EQ(m.wParam, 3u);
+}
+
+// An event descriptor standing for the thread's sockets: each collect that
+// finds it set posts one kTestMessage, and says on which thread it ran.
+class EventSource final : public ReadinessSource {
+ public:
+  explicit EventSource(ThreadQueue& queue) : queue_(queue) {}
+  ~EventSource() override { close(fd_); }
+  int Descriptor() const override { return fd_; }
+  void Collect() override {
+    uint64_t count = 0;
+    if (read(fd_, &count, sizeof count) != sizeof count) return;
+    collectedOn = std::this_thread::get_id();
+    queue_.PostCollected(Message{0, kTestMessage, count, 0});
+  }
+  void SetServedByOwner(bool served) override { servedByOwner = served; }
+  void MakeReady() {
+    const uint64_t one = 1;
+    (void)!write(fd_, &one, sizeof one);
+  }
+
+  std::atomic<bool> servedByOwner{false};
+  std::thread::id collectedOn;
+
+ private:
+  ThreadQueue& queue_;
+  const int fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+};
+
+// The GUI thread's sockets are watched among Qt's own events: no thread of
+// the socket layer stands between them and the thread that owns them.
+TEST(QtEventLoop, TheGuiThreadCollectsItsOwnReadinessAmongQtsEvents) {
+  ASSERT_TRUE(qt_testing::TestDisplay().Active());
+  ThreadQueue& queue = ThreadQueue::Current();
+  EventSource* made = nullptr;
+  std::shared_ptr<ReadinessSource> source = queue.AttachReadiness([&] {
+    auto fresh = std::make_shared<EventSource>(queue);
+    made = fresh.get();
+    return fresh;
+  });
+  ASSERT_NE(made, nullptr) << "the main thread's queue had a readiness source already";
+  EXPECT_TRUE(made->servedByOwner);
+  std::thread maker([made] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    made->MakeReady();
+  });
+  const TimePoint deadline = Now() + std::chrono::seconds(30);
+  Message m;
+  bool got = false;
+  while (!(got = queue.Peek(m)) && Now() < deadline) queue.Wait(deadline);
+  maker.join();
+  ASSERT_TRUE(got) << "nobody collected the ready descriptor";
+  EXPECT_EQ(m.message, kTestMessage);
+  EXPECT_EQ(made->collectedOn, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -588,9 +588,20 @@ int RunRoad(const std::string& role, std::chrono::seconds limit) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("kdp_e2e_" + ns);
   const std::vector<std::pair<std::string, std::string>> env = {{"KDP_NAMESPACE", ns},
                                                                 {"E2E_FOLDER", folder.string()}};
-  if (testsupport::NetworkNamespacesAvailable()) return testsupport::RunRoleInNetworkNamespace(role, env, limit);
-  testsupport::ChildProcess child = testsupport::ChildProcess::Start(role, env);
-  return child.Wait(limit).value_or(-1);
+  int status = -1;
+  if (testsupport::NetworkNamespacesAvailable()) {
+    status = testsupport::RunRoleInNetworkNamespace(role, env, limit);
+  } else {
+    testsupport::ChildProcess child = testsupport::ChildProcess::Start(role, env);
+    status = child.Wait(limit).value_or(-1);
+  }
+  // A role that failed a check or ran out of time ends without its own
+  // cleanup; its installation (hundreds of megabytes) goes here all the same.
+  if (!std::getenv("KDP_E2E_KEEP")) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  return status;
 }
 
 }  // namespace e2e

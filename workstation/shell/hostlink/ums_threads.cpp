@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ipc/private_messages.h"
+#include "platform/kernel/shared_word.h"
 #include "platform/kernel/thread_message.h"
 #include "platform/kernel/thread_queue.h"
 #include "platform/window/message_box.h"
@@ -342,9 +343,11 @@ bool StopWorker(platform::Thread& thread, std::atomic<bool>& run, uint32_t quit,
 void DrainUshmq(HostLinkState& s) {
   if (!s.ushmq || !s.umsHeader) return;
   std::optional<uint32_t>& pending = s.collectorPendingRead;
+  bool moved = false;  // the read position, for Zelm
   if (pending) {
     if (!WriteReadPosition(s, *pending)) return;
     pending.reset();
+    moved = true;
   }
   uint32_t w = 0;
   uint32_t r = 0;
@@ -380,10 +383,13 @@ void DrainUshmq(HostLinkState& s) {
     shared = ipc::NextPosition(shared, ipc::kUshmqEntries);
     // The entry is ours already; a read position that cannot be written now
     // is written before anything else next time.
-    if (!WriteReadPosition(s, shared)) pending = shared;
+    if (WriteReadPosition(s, shared)) moved = true;
+    else pending = shared;
     ++s.collector.taken;
     RouteUms(s, work + 4);
   }
+  // Zelm may be holding a message for a full ring: it goes on at once.
+  if (moved) platform::WakeWordWaiters(ipc::ReadPositionWord(*s.umsHeader));
 }
 
 void DrainTuq(HostLinkState& s) {
