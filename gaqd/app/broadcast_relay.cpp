@@ -100,7 +100,7 @@ void ReadSide(Reader& r, int16_t terminator, Level level) {
   }
 }
 
-int32_t ScripOf(const ContractMasters* contracts, int64_t key) {
+int32_t RelayScripOf(const ContractMasters* contracts, int64_t key) {
   const auto low = static_cast<uint32_t>(key);
   const auto high = static_cast<int32_t>(key >> 32);
   if (!contracts) return static_cast<int32_t>(low);
@@ -124,7 +124,7 @@ std::optional<std::vector<uint8_t>> DecodePicture(std::span<const uint8_t> d, bo
   rec.count = static_cast<int16_t>(ipc::CapCount(s.I16(), rec.kCapacity));
   for (size_t i = 0; i < size_t(rec.count) && s.ok(); ++i) {
     ipc::PcasPictureEntry& e = rec.entries[i];
-    e.scripCode = keyed ? ScripOf(contracts, s.I64()) : s.I32();
+    e.scripCode = keyed ? RelayScripOf(contracts, s.I64()) : s.I32();
     e.numberOfTrades = s.I32();
     e.volume = s.I32();
     e.tradedValue = s.I32();

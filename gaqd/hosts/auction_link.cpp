@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t kLogonCode = 10000;
+constexpr int32_t kAuctionLogonCode = 10000;
 constexpr int32_t kAuctionConnect = 10018;
 constexpr int16_t kConnectFailed = 997;
 constexpr int kMaxConnectAttempts = 3;
@@ -190,7 +190,7 @@ void AuctionLink::OnConnect(TraderSlot& slot, int error) {
   }
   ++slot.auctionSeq;
   slot.pendingAuction[size_t(entry)] = AuctionPendingEntry{slot.auctionSeq, channel, kAuctionConnect};
-  Request(slot, kLogonCode, entry, length);
+  Request(slot, kAuctionLogonCode, entry, length);
 }
 
 // ---- Requests ----
@@ -212,7 +212,7 @@ void AuctionLink::Request(TraderSlot& slot, int32_t code, int entry, int32_t len
   auto u16 = [&slot](size_t at) { return std::to_string(RequestU16(slot, at)); };
   const int32_t seq = slot.auctionSeq;
   switch (code) {
-    case kLogonCode:
+    case kAuctionLogonCode:
       add(std::to_string(slot.traderId)), add(""), add(std::to_string(slot.memberId)), add("1.01");
       break;
     case 2222:
@@ -438,7 +438,7 @@ bool AuctionLink::HandleRecord(TraderSlot& slot, const AuctionRecord& r) {
   }
   const int32_t type = AuctionNumber(r[0]);
   switch (type) {
-    case kLogonCode: {
+    case kAuctionLogonCode: {
       if (Short(slot, r, 6)) return true;
       const int32_t channel = TakeChannel(slot, Number(r, 5));
       if (Number(r, 1) == 0) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "gaqd/app/gateway.h"
+#include "gaqd/hosts/message_bounds.h"
 #include "gaqd/messages/host_layouts.h"
 #include "protocol/byte_reader.h"
 
@@ -16,14 +17,10 @@ namespace {
 constexpr int64_t kNoPrice = INT64_MIN;
 constexpr int32_t kNotSet32 = INT32_MIN;
 
-// Bounded reads of the message being converted: false when the field would
-// pass the message's end.
-bool Has(std::span<uint8_t> s, int offset, int bytes) {
-  return offset >= 0 && bytes >= 0 && static_cast<size_t>(offset) + static_cast<size_t>(bytes) <= s.size();
-}
-int32_t I32(std::span<uint8_t> s, int offset) { return static_cast<int32_t>(protocol::LoadLe32(s.data() + offset)); }
-int16_t I16(std::span<uint8_t> s, int offset) { return static_cast<int16_t>(protocol::LoadLe16(s.data() + offset)); }
-int64_t I64(std::span<uint8_t> s, int offset) { return static_cast<int64_t>(protocol::LoadLe64(s.data() + offset)); }
+// Reads of the message being converted, at offsets MessageHas has checked.
+int32_t FieldI32(std::span<uint8_t> s, int offset) { return static_cast<int32_t>(protocol::LoadLe32(s.data() + offset)); }
+int16_t FieldI16(std::span<uint8_t> s, int offset) { return static_cast<int16_t>(protocol::LoadLe16(s.data() + offset)); }
+int64_t FieldI64(std::span<uint8_t> s, int offset) { return static_cast<int64_t>(protocol::LoadLe64(s.data() + offset)); }
 
 // A number into the field, little-endian, as many bytes as the field has (at most 8).
 void PutNumber(std::span<uint8_t> out, int64_t value) {
@@ -76,12 +73,12 @@ bool ModeO(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
   int32_t& matched = MatchedIndex(slot, c.segment);
   auto& table = PendingTable(slot, c.segment);
   PendingEntry* entry = (matched >= 1 && matched < kPendingEntries) ? &table[static_cast<size_t>(matched)] : nullptr;
-  const int16_t templateId = Has(src, 4, 2) ? I16(src, 4) : 0;
+  const int16_t templateId = MessageHas(src, 4, 2) ? FieldI16(src, 4) : 0;
   const int off = f.offset;
   switch (f.kind) {
     case 'S': {
-      if (!Has(src, off, 4)) return false;
-      const int32_t key = I32(src, off);
+      if (!MessageHas(src, off, 4)) return false;
+      const int32_t key = FieldI32(src, off);
       matched = -1;
       // Key 0 marks a free entry: a reply carrying 0 answers no request.
       for (int i = 1; i < kPendingEntries && key != 0; ++i) {
@@ -139,14 +136,14 @@ bool ModeO(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
             case 2: PutTerminated(out, "Order Updated Successfully"); break;
             case 3: {
               bool pending = false;
-              if (equity && templateId == 10110 && Has(src, 108, 4)) pending = I32(src, 108) == 0;
-              if (equity && templateId == 10111 && Has(src, 92, 4)) pending = I32(src, 92) == 0;
+              if (equity && templateId == 10110 && MessageHas(src, 108, 4)) pending = FieldI32(src, 108) == 0;
+              if (equity && templateId == 10111 && MessageHas(src, 92, 4)) pending = FieldI32(src, 92) == 0;
               PutTerminated(out, pending ? "Req submitted, subject to confirmation" : "Order Deleted Successfully");
               break;
             }
             case 4: {
-              if (!Has(src, 36, 2)) return false;
-              const int16_t length = I16(src, 36);
+              if (!MessageHas(src, 36, 2)) return false;
+              const int16_t length = FieldI16(src, 36);
               // The host's count is bounded by what it sent.
               const size_t available = src.size() > 40 ? src.size() - 40 : 0;
               const size_t n = std::min<size_t>(length < 0 ? 0 : static_cast<size_t>(length), available);
@@ -154,7 +151,7 @@ bool ModeO(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
               text = text.substr(0, text.find('\0') == std::string_view::npos ? text.size() : text.find('\0'));
               PutText(out, text, code == 1025 ? 49 : 39);
               if (out.size() > 0) out[std::min(out.size() - 1, text.size())] = 0;
-              if (code == 1025 && c.statusOffset >= 0 && Has(outBuffer, c.statusOffset, 2)) {
+              if (code == 1025 && c.statusOffset >= 0 && MessageHas(outBuffer, c.statusOffset, 2)) {
                 if (text.find("Throttle limit exceeded") != std::string_view::npos) {
                   protocol::StoreLe16(outBuffer.data() + c.statusOffset, 1000);
                 } else if (text.find("TRANSACTION NOT ALLOWED IN CURRENT INSTRUMENT STATE [RESTRICTED]") !=
@@ -173,8 +170,8 @@ bool ModeO(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
         case 'S': {
           int16_t status = static_cast<int16_t>(off);
           if (status != 0) c.statusOffset = static_cast<int>(out.data() - outBuffer.data());
-          if (equity && ((templateId == 10110 && Has(src, 108, 4) && I32(src, 108) == 0) ||
-                         (templateId == 10111 && Has(src, 92, 4) && I32(src, 92) == 0))) {
+          if (equity && ((templateId == 10110 && MessageHas(src, 108, 4) && FieldI32(src, 108) == 0) ||
+                         (templateId == 10111 && MessageHas(src, 92, 4) && FieldI32(src, 92) == 0))) {
             status = -785;
           }
           PutNumber(out, status);
@@ -182,11 +179,11 @@ bool ModeO(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
         }
         case 'Z': {
           if (equity) {
-            if (!Has(src, off, 4)) return false;
-            PutNumber(out, I32(src, off));
+            if (!MessageHas(src, off, 4)) return false;
+            PutNumber(out, FieldI32(src, off));
           } else {
-            if (!Has(src, off, 8)) return false;
-            const int64_t id = I64(src, off);
+            if (!MessageHas(src, off, 8)) return false;
+            const int64_t id = FieldI64(src, off);
             PutNumber(out, c.contracts ? ScripCodeOfInstrument(*c.contracts, static_cast<uint32_t>(id),
                                                                static_cast<int32_t>(id >> 32))
                                        : static_cast<int32_t>(id));
@@ -201,21 +198,21 @@ bool ModeO(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
       if (f.marker == 'C') {
         switch (f.sourceType) {
           case 'B': {
-            if (!Has(src, off, 1)) return false;
+            if (!MessageHas(src, off, 1)) return false;
             const int code = src[static_cast<size_t>(off)];
             if (off == 208) PutNumber(out, SideLetter(code));
             if (off == 251) PutNumber(out, OrderTypeLetter(code));
             return true;
           }
           case 'C': {
-            if (!Has(src, off, static_cast<int>(out.size()))) return false;
+            if (!MessageHas(src, off, static_cast<int>(out.size()))) return false;
             std::string_view text(reinterpret_cast<const char*>(src.data() + off), out.size());
             PutTerminated(out, text.substr(0, std::min(text.find('\0'), text.size())));
             return true;
           }
           case 'U':
-            if (!Has(src, off, 8)) return false;
-            c.hostTime = HostTimeToExchange(I64(src, off), c.utcOffsetSeconds);
+            if (!MessageHas(src, off, 8)) return false;
+            c.hostTime = HostTimeToExchange(FieldI64(src, off), c.utcOffsetSeconds);
             return true;
           case 'V': {
             const ExchangeDateTime& t = c.hostTime;
@@ -240,19 +237,19 @@ bool ModeO(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
         }
       }
       if (f.marker == 'I') {
-        if (!Has(src, off, 8)) return false;
-        PutNumber(out, I64(src, off));
+        if (!MessageHas(src, off, 8)) return false;
+        PutNumber(out, FieldI64(src, off));
         return true;
       }
       if (f.marker == 'L') {
         switch (f.sourceType) {
           case 'A': {
-            if (!Has(src, off, 4) || !Has(src, 144, 1)) return false;
+            if (!MessageHas(src, off, 4) || !MessageHas(src, 144, 1)) return false;
             const int count = src[144];
             // Every fill the count announces must lie inside the message.
-            if (!Has(src, 160 + 24 * (count - 1), count > 0 ? 4 : 0)) return false;
-            slot.fillQuantitySum = I32(src, off);
-            for (int k = 0; k < count; ++k) slot.fillQuantitySum += I32(src, 160 + 24 * k);
+            if (!MessageHas(src, 160 + 24 * (count - 1), count > 0 ? 4 : 0)) return false;
+            slot.fillQuantitySum = FieldI32(src, off);
+            for (int k = 0; k < count; ++k) slot.fillQuantitySum += FieldI32(src, 160 + 24 * k);
             PutNumber(out, slot.fillQuantitySum);
             slot.fillQuantitySum = 0;
             return true;
@@ -260,17 +257,17 @@ bool ModeO(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
           case 'B': PutNumber(out, OrderFlags(src.data(), src.size())); return true;
           case 'I':
           case 'L':
-            if (!Has(src, off, 4)) return false;
-            PutNumber(out, I32(src, off));
+            if (!MessageHas(src, off, 4)) return false;
+            PutNumber(out, FieldI32(src, off));
             return true;
           case 'P': {
-            if (!Has(src, off, 8)) return false;
-            const int64_t price = I64(src, off);
+            if (!MessageHas(src, off, 8)) return false;
+            const int64_t price = FieldI64(src, off);
             if (equity) {
               PutNumber(out, static_cast<int32_t>(price / 1000000));
             } else {
-              if (!Has(src, 40, 8)) return false;
-              const int64_t id = I64(src, 40);
+              if (!MessageHas(src, 40, 8)) return false;
+              const int64_t id = FieldI64(src, 40);
               const int64_t scaled =
                   c.contracts ? ScaleHostPrice(*c.contracts, static_cast<uint32_t>(id), static_cast<int32_t>(id >> 32),
                                                price)
@@ -284,7 +281,7 @@ bool ModeO(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
       }
       if (f.marker == 'S') {
         if (f.sourceType == 'C') {
-          if (!Has(src, off, 1)) return false;
+          if (!MessageHas(src, off, 1)) return false;
           PutNumber(out, src[static_cast<size_t>(off)]);
         } else {
           PutNumber(out, 0);
@@ -314,7 +311,7 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
   TraderSlot& slot = c.slot;
   const bool equity = c.segment == Segment::kEquity;
   const int off = f.offset;
-  const int32_t code = Has(src, 0, 4) ? I32(src, 0) : 0;
+  const int32_t code = MessageHas(src, 0, 4) ? FieldI32(src, 0) : 0;
   switch (f.kind) {
     case 'C':
       switch (off) {
@@ -322,8 +319,8 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
         case 22: {
           uint32_t user = SessionUser(slot);
           if (equity && (code == 22012 || code == 22005)) {
-            if (!Has(src, 8, 4)) return false;
-            user = HostUserNumber(SlotMember(slot), I32(src, 8));
+            if (!MessageHas(src, 8, 4)) return false;
+            user = HostUserNumber(SlotMember(slot), FieldI32(src, 8));
           } else {
             slot.sessionUserNo = static_cast<int32_t>(user);
           }
@@ -344,8 +341,8 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
             PutNumber(out, kNotSet32);
             return true;
           }
-          if (!Has(src, off, 4)) return false;
-          const ContractRecord* contract = ContractOfCode(c, I32(src, off));
+          if (!MessageHas(src, off, 4)) return false;
+          const ContractRecord* contract = ContractOfCode(c, FieldI32(src, off));
           PutNumber(out, contract ? contract->instrumentId : 0);
           return true;
         }
@@ -385,16 +382,16 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
             PutNumber(out, 1);
             return true;
           }
-          if (!Has(src, off, 4)) return false;
-          const ContractRecord* contract = ContractOfCode(c, I32(src, off));
+          if (!MessageHas(src, off, 4)) return false;
+          const ContractRecord* contract = ContractOfCode(c, FieldI32(src, off));
           PutNumber(out, contract ? (contract->contractWord & 0xFF) : 0);
           return true;
         }
         case 'X': PutNumber(out, SessionMode(slot, c.segment) == 1 ? 2 : 1); return true;
         case 'Y': PutNumber(out, SessionMode(slot, c.segment) != 1 ? 1 : 0); return true;
         case 'Z': {
-          if (!Has(src, off, 4)) return false;
-          const int32_t value = I32(src, off);
+          if (!MessageHas(src, off, 4)) return false;
+          const int32_t value = FieldI32(src, off);
           if (equity) {
             PutNumber(out, value);
             return true;
@@ -415,18 +412,18 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
       auto& table = PendingTable(slot, c.segment);
       if (c.pendingIndex < 1 || c.pendingIndex >= kPendingEntries) return true;
       PendingEntry& e = table[static_cast<size_t>(c.pendingIndex)];
-      auto need = [&](int bytes) { return Has(src, off, bytes); };
+      auto need = [&](int bytes) { return MessageHas(src, off, bytes); };
       switch (f.width) {
         case 0: e.key = RequestContextNumber(slot, c.segment); return true;
-        case 1: if (!need(4)) return false; e.code = I32(src, off); return true;
-        case 2: if (!need(4)) return false; e.orderWord = I32(src, off); return true;
-        case 3: if (!need(4)) return false; e.secondWord = I32(src, off); return true;
+        case 1: if (!need(4)) return false; e.code = FieldI32(src, off); return true;
+        case 2: if (!need(4)) return false; e.orderWord = FieldI32(src, off); return true;
+        case 3: if (!need(4)) return false; e.secondWord = FieldI32(src, off); return true;
         case 4: if (!need(1)) return false; e.actionLetter = static_cast<char>(src[static_cast<size_t>(off)]); return true;
         case 5: if (!need(1)) return false; e.sideLetter = static_cast<char>(src[static_cast<size_t>(off)]); return true;
         case 6: if (!need(1)) return false; e.orderKindLetter = static_cast<char>(src[static_cast<size_t>(off)]); return true;
-        case 7: if (!need(4)) return false; e.wordD = I32(src, off); return true;
+        case 7: if (!need(4)) return false; e.wordD = FieldI32(src, off); return true;
         case 8: e.channel = c.channel; return true;
-        case 9: if (!need(2)) return false; e.retention = I16(src, off); return true;
+        case 9: if (!need(2)) return false; e.retention = FieldI16(src, off); return true;
         case 10: {
           std::memset(e.clientId, 0, sizeof e.clientId);
           const size_t n = std::min<size_t>(12, src.size() > static_cast<size_t>(off) ? src.size() - off : 0);
@@ -434,11 +431,11 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
           std::memcpy(e.clientId, src.data() + off, strnlen(reinterpret_cast<const char*>(src.data() + off), n));
           return true;
         }
-        case 11: if (!need(4)) return false; e.wordE = I32(src, off); return true;
-        case 12: if (!need(4)) return false; e.wordC = I32(src, off); return true;
-        case 13: if (!need(2)) return false; e.wordF = I16(src, off); return true;
-        case 14: if (!need(8)) return false; e.value = I64(src, off); return true;
-        case 15: if (!need(8)) return false; e.hostOrderId = I64(src, off); return true;
+        case 11: if (!need(4)) return false; e.wordE = FieldI32(src, off); return true;
+        case 12: if (!need(4)) return false; e.wordC = FieldI32(src, off); return true;
+        case 13: if (!need(2)) return false; e.wordF = FieldI16(src, off); return true;
+        case 14: if (!need(8)) return false; e.value = FieldI64(src, off); return true;
+        case 15: if (!need(8)) return false; e.hostOrderId = FieldI64(src, off); return true;
         case 16: {
           std::memset(e.text, 0, sizeof e.text);
           if (off < 0) return false;
@@ -458,7 +455,7 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
       switch (f.marker) {
         case 'C':
           if (f.sourceType == 'I') {
-            if (!Has(src, off, f.extra)) return false;
+            if (!MessageHas(src, off, f.extra)) return false;
             Zero(out);
             const size_t n = std::min<size_t>(static_cast<size_t>(std::max<int16_t>(f.extra, 0)),
                                               out.size() > 4 ? out.size() - 4 : 0);
@@ -477,8 +474,8 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
             return true;
           }
           if (f.sourceType == 'S') {
-            if (!Has(src, off, 2)) return false;
-            switch (I16(src, off)) {
+            if (!MessageHas(src, off, 2)) return false;
+            switch (FieldI16(src, off)) {
               case 20: PutText(out, "P1"); break;
               case 30: PutText(out, "A1"); break;
               case 40: PutText(out, "G1"); break;
@@ -492,29 +489,29 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
           return true;
         case 'I':
           if (f.sourceType == 'S') {
-            if (!Has(src, off, 2) || !Has(src, 118, 1) || !Has(src, 20, 4)) return false;
+            if (!MessageHas(src, off, 2) || !MessageHas(src, 118, 1) || !MessageHas(src, 20, 4)) return false;
             const char type = static_cast<char>(src[118]);
-            const bool notSet = type == 'L' || (type == 'P' && I32(src, 20) != 0);
-            PutNumber(out, notSet ? kNoPrice : static_cast<int64_t>(I16(src, off)) * 1000000);
+            const bool notSet = type == 'L' || (type == 'P' && FieldI32(src, 20) != 0);
+            PutNumber(out, notSet ? kNoPrice : static_cast<int64_t>(FieldI16(src, off)) * 1000000);
             return true;
           }
-          if (!Has(src, off, 8)) return false;
-          PutNumber(out, I64(src, off));
+          if (!MessageHas(src, off, 8)) return false;
+          PutNumber(out, FieldI64(src, off));
           return true;
         case 'L':
         case 'Q':
-          if (!Has(src, off, 4)) return false;
-          PutNumber(out, I32(src, off));
+          if (!MessageHas(src, off, 4)) return false;
+          PutNumber(out, FieldI32(src, off));
           return true;
         case 'P': {
-          if (!Has(src, off, 4)) return false;
-          const int64_t price = I32(src, off);
+          if (!MessageHas(src, off, 4)) return false;
+          const int64_t price = FieldI32(src, off);
           if (equity) {
             PutNumber(out, price == 0 ? kNoPrice : price * 1000000);
             return true;
           }
-          if (!Has(src, 4, 4)) return false;
-          const ContractRecord* contract = ContractOfCode(c, I32(src, 4));
+          if (!MessageHas(src, 4, 4)) return false;
+          const ContractRecord* contract = ContractOfCode(c, FieldI32(src, 4));
           if (!contract) PutNumber(out, 0);
           else if (contract->kind == 'C' && price == 0) PutNumber(out, kNoPrice);
           else PutNumber(out, price * (contract->precisionCode == 4 ? 10000 : 1000000));
@@ -528,7 +525,7 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
           PutNumber(out, f.extra == 1 ? 1 : f.extra == 2 ? 2 : f.extra == 7 ? 6 : 0);
           return true;
         }
-        if (!Has(src, off, 1)) return false;
+        if (!MessageHas(src, off, 1)) return false;
         const char letter = static_cast<char>(src[static_cast<size_t>(off)]);
         int value = 0;
         switch (letter) {
@@ -537,8 +534,8 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
           case 'L':
           case 'S': value = 2; break;
           case 'P': {
-            if (!Has(src, 20, 4) || !Has(src, 24, 4)) return false;
-            const bool rate = I32(src, 20) != 0, trigger = I32(src, 24) != 0;
+            if (!MessageHas(src, 20, 4) || !MessageHas(src, 24, 4)) return false;
+            const bool rate = FieldI32(src, 20) != 0, trigger = FieldI32(src, 24) != 0;
             if (!rate && !trigger) {
               value = 5;
               src[static_cast<size_t>(off)] = 'G';
@@ -558,8 +555,8 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
         return true;
       }
       if (f.sourceType == 'S') {
-        if (!Has(src, off, 2)) return false;
-        const int16_t v = I16(src, off);
+        if (!MessageHas(src, off, 2)) return false;
+        const int16_t v = FieldI16(src, off);
         PutNumber(out, v == 0 ? 3 : v == 1 ? 7 : v == 2 ? 0 : v);
         return true;
       }

@@ -8,13 +8,10 @@
 
 #include "gaqd/app/gateway.h"
 #include "gaqd/hosts/computed_fields.h"
+#include "gaqd/hosts/message_bounds.h"
 #include "protocol/byte_reader.h"
 
 namespace {
-
-bool Has(std::span<uint8_t> s, int offset, int bytes) {
-  return offset >= 0 && bytes >= 0 && static_cast<size_t>(offset) + static_cast<size_t>(bytes) <= s.size();
-}
 
 Conversion Refuse(std::string reason) {
   Conversion c;
@@ -70,7 +67,7 @@ void OutText(std::span<uint8_t> out, const std::string& text) {
 
 // A text of the source cut at offset + extra, as a number.
 bool TextNumber(std::span<uint8_t> src, int off, int extra, int64_t& value) {
-  if (!Has(src, off, extra)) return false;
+  if (!MessageHas(src, off, extra)) return false;
   std::string text(reinterpret_cast<const char*>(src.data() + off), static_cast<size_t>(extra));
   text = text.substr(0, std::min(text.find('\0'), text.size()));
   value = std::strtoll(text.c_str(), nullptr, 10);
@@ -97,11 +94,11 @@ int ScrambleSessionText(uint8_t* text, size_t width, uint8_t key) {
 
 // A 16-bit delta of the compressed broadcast numbers at the running position.
 bool ReadDelta(std::span<uint8_t> src, int32_t& pos, int64_t base, int64_t& value) {
-  if (!Has(src, pos, 2)) return false;
+  if (!MessageHas(src, pos, 2)) return false;
   const int16_t delta = static_cast<int16_t>(protocol::LoadBe16(src.data() + pos));
   pos += 2;
   if (delta == 32767) {
-    if (!Has(src, pos, 4)) return false;
+    if (!MessageHas(src, pos, 4)) return false;
     value = static_cast<int32_t>(protocol::LoadBe32(src.data() + pos));
     pos += 4;
     return true;
@@ -128,7 +125,7 @@ bool ReadDepth(const FieldDescriptor& f, std::span<uint8_t> src, ConverterState&
   const int numbers = (f.sourceType == 'b' || f.sourceType == 'd') ? 2 : 4;
   int32_t pos = st.readPosition;
   if (pos < 0) return false;
-  if (!Has(src, f.offset, 4) || !Has(src, f.extra, 4)) return false;
+  if (!MessageHas(src, f.offset, 4) || !MessageHas(src, f.extra, 4)) return false;
   int64_t start[4] = {static_cast<int32_t>(protocol::LoadBe32(src.data() + f.offset)),
                       static_cast<int32_t>(protocol::LoadBe32(src.data() + f.extra)), 0, 0};
   for (int side = 0; side < 2; ++side) {
@@ -140,11 +137,11 @@ bool ReadDepth(const FieldDescriptor& f, std::span<uint8_t> src, ConverterState&
       for (int k = 0; k < numbers; ++k) {
         if (f.sourceType == 'c' && k == 1) {
           // The quantity is a full big-endian value; 2147483647 announces a 64-bit one.
-          if (!Has(src, pos, 4)) return false;
+          if (!MessageHas(src, pos, 4)) return false;
           int64_t q = static_cast<int32_t>(protocol::LoadBe32(src.data() + pos));
           pos += 4;
           if (q == 2147483647) {
-            if (!Has(src, pos, 8)) return false;
+            if (!MessageHas(src, pos, 8)) return false;
             q = static_cast<int64_t>(protocol::LoadBe64(src.data() + pos));
             pos += 8;
           }
@@ -152,7 +149,7 @@ bool ReadDepth(const FieldDescriptor& f, std::span<uint8_t> src, ConverterState&
           st.depth[static_cast<size_t>(group)][1][static_cast<size_t>(level)] = q;
           continue;
         }
-        if (!Has(src, pos, 2)) return false;
+        if (!MessageHas(src, pos, 2)) return false;
         const uint16_t raw = protocol::LoadBe16(src.data() + pos);
         if (k == 0 && ((side == 0 && raw == 32766) || (side == 1 && raw == 32770))) {
           pos += 2;
@@ -230,7 +227,7 @@ Conversion ConvertField(const FieldDescriptor& f, std::span<uint8_t> out, std::s
       if (f.marker != 'L') return done;
       const int32_t trader = slot ? slot->traderId : 0;
       if (trader == 0 || trader == 200) {
-        if (!Has(src, off, 4)) return bad();
+        if (!MessageHas(src, off, 4)) return bad();
         Out32(out, Swap32(protocol::LoadLe32(src.data() + off)), false);
       } else {
         Out32(out, static_cast<uint32_t>(trader), true);
@@ -240,13 +237,13 @@ Conversion ConvertField(const FieldDescriptor& f, std::span<uint8_t> out, std::s
     case 'E': {
       if (!slot || slot->logonState != 7) return done;
       if (f.marker == 'S') {
-        if (!Has(src, off, 2)) return bad();
+        if (!MessageHas(src, off, 2)) return bad();
         Out16(out, Swap16(protocol::LoadLe16(src.data() + off)), false);
       } else if (f.marker == 'L') {
-        if (!Has(src, off, 4)) return bad();
+        if (!MessageHas(src, off, 4)) return bad();
         Out32(out, Swap32(protocol::LoadLe32(src.data() + off)), false);
       } else if (f.marker == 'C') {
-        if (!Has(src, off, static_cast<int>(out.size()))) return bad();
+        if (!MessageHas(src, off, static_cast<int>(out.size()))) return bad();
         std::memcpy(out.data(), src.data() + off, out.size());
         auto zero = std::find(out.begin(), out.end(), 0);
         std::fill(zero, out.end(), 0);
@@ -263,40 +260,40 @@ Conversion ConvertField(const FieldDescriptor& f, std::span<uint8_t> out, std::s
     case 'C':
       switch (source) {
         case 'C': {
-          if (!Has(src, off, static_cast<int>(out.size()))) return bad();
+          if (!MessageHas(src, off, static_cast<int>(out.size()))) return bad();
           std::memcpy(out.data(), src.data() + off, out.size());
           std::fill(std::find(out.begin(), out.end(), 0), out.end(), 0);
           return done;
         }
         case 'F':
-          if (!Has(src, off, static_cast<int>(out.size()))) return bad();
+          if (!MessageHas(src, off, static_cast<int>(out.size()))) return bad();
           std::memcpy(out.data(), src.data() + off, out.size());
           return done;
         case 'S': {
           char text[32];
           if (f.extra == 1) {
-            if (!Has(src, off, 1)) return bad();
+            if (!MessageHas(src, off, 1)) return bad();
             const int w = static_cast<int>(std::min<size_t>(out.size(), 20));
             std::snprintf(text, sizeof text, "%*d", w, static_cast<int>(static_cast<int8_t>(src[off])));
           } else {
-            if (!Has(src, off, 2)) return bad();
+            if (!MessageHas(src, off, 2)) return bad();
             std::snprintf(text, sizeof text, "%d", static_cast<int16_t>(Native16(src, off, mark)));
           }
           OutText(out, text);
           return done;
         }
         case 'L': {
-          if (!Has(src, off, 4)) return bad();
+          if (!MessageHas(src, off, 4)) return bad();
           OutText(out, std::to_string(static_cast<int32_t>(Native32(src, off, mark))));
           return done;
         }
         case 'I': {
-          if (!Has(src, off, 8)) return bad();
+          if (!MessageHas(src, off, 8)) return bad();
           OutText(out, std::to_string(static_cast<int64_t>(Native64(src, off, mark))));
           return done;
         }
         case 'd': {
-          if (!Has(src, off, 6)) return bad();
+          if (!MessageHas(src, off, 6)) return bad();
           const uint8_t* b = src.data() + off;
           int day = b[2], month = b[1], year = b[0] + 1900;
           if (b[2] > 60) {
@@ -319,7 +316,7 @@ Conversion ConvertField(const FieldDescriptor& f, std::span<uint8_t> out, std::s
         default: return done;
       }
     case 'E':
-      if (!Has(src, off, static_cast<int>(out.size()))) return bad();
+      if (!MessageHas(src, off, static_cast<int>(out.size()))) return bad();
       std::memcpy(out.data(), src.data() + off, out.size());
       ScrambleSessionText(out.data(), out.size(), slot ? slot->zubKey : 0);
       return done;
@@ -332,7 +329,7 @@ Conversion ConvertField(const FieldDescriptor& f, std::span<uint8_t> out, std::s
           return done;
         }
         case 'I':
-          if (!Has(src, off, 8)) return bad();
+          if (!MessageHas(src, off, 8)) return bad();
           Out64(out, Swap64(protocol::LoadLe64(src.data() + off)), false);
           return done;
         case 'Y':
@@ -345,7 +342,7 @@ Conversion ConvertField(const FieldDescriptor& f, std::span<uint8_t> out, std::s
         default: return done;
       }
     case 'J': {
-      if (!Has(src, off, 8)) return bad();
+      if (!MessageHas(src, off, 8)) return bad();
       // The low word of the instrument id is the relayed broadcast's scrip
       // code; the relay writes its code 2020 itself (it knows the output's start).
       Out32(out, static_cast<uint32_t>(protocol::LoadBe64(src.data() + off)), false);
@@ -364,7 +361,7 @@ Conversion ConvertField(const FieldDescriptor& f, std::span<uint8_t> out, std::s
         case 'M': Out32(out, 0, false); return done;
         case 'L':
         case 'R': {
-          if (!Has(src, off, 4)) return bad();
+          if (!MessageHas(src, off, 4)) return bad();
           const uint32_t raw = protocol::LoadLe32(src.data() + off);
           if (directionLetter == 'P' && std::string_view(f.name) == "msgtag" && slot) {
             slot->messageTag = static_cast<int32_t>(raw);
@@ -374,7 +371,7 @@ Conversion ConvertField(const FieldDescriptor& f, std::span<uint8_t> out, std::s
         }
         case 'S':
         case 'r': {
-          if (!Has(src, off, 2)) return bad();
+          if (!MessageHas(src, off, 2)) return bad();
           Out32(out, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(Native16(src, off, mark)))), big);
           return done;
         }
@@ -391,7 +388,7 @@ Conversion ConvertField(const FieldDescriptor& f, std::span<uint8_t> out, std::s
           if (source == 'G') {
             base = st.runningBase;
           } else {
-            if (!Has(src, off, 4)) return bad();
+            if (!MessageHas(src, off, 4)) return bad();
             base = static_cast<int32_t>(protocol::LoadBe32(src.data() + off));
           }
           int64_t value = 0;
@@ -448,19 +445,19 @@ Conversion ConvertField(const FieldDescriptor& f, std::span<uint8_t> out, std::s
         case 'F': Out16(out, 0, false); return done;
         case 'L':
         case 'R':
-          if (!Has(src, off, 4)) return bad();
+          if (!MessageHas(src, off, 4)) return bad();
           Out16(out, static_cast<uint16_t>(Native32(src, off, mark)), big);
           return done;
         case 'S':
         case 'r':
-          if (!Has(src, off, 2)) return bad();
+          if (!MessageHas(src, off, 2)) return bad();
           Out16(out, Swap16(protocol::LoadLe16(src.data() + off)), false);
           return done;
         default: return done;
       }
     case 'd': {
       if (source != 'C') return done;
-      if (!Has(src, off, std::max<int16_t>(f.extra, 0))) return bad();
+      if (!MessageHas(src, off, std::max<int16_t>(f.extra, 0))) return bad();
       std::string text(reinterpret_cast<const char*>(src.data() + off), static_cast<size_t>(f.extra));
       text = text.substr(0, std::min(text.find('\0'), text.size()));
       int a = 0, b = 0, c = 0, d = 0, e = 0, g = 0;
@@ -532,7 +529,7 @@ Conversion DecodeMessage(const UmsFormat& format, std::span<uint8_t> output, std
     }
     // The count, as the host sent it, in the machine's order.
     const int bytes = f.marker == 'R' ? 4 : 2;
-    if (!Has(source, f.offset, bytes)) return Fail(ctx, "DecodeMessage", format.id, Refuse(FieldText(f) + " reads past the message"));
+    if (!MessageHas(source, f.offset, bytes)) return Fail(ctx, "DecodeMessage", format.id, Refuse(FieldText(f) + " reads past the message"));
     const int64_t count = bytes == 4 ? static_cast<int32_t>(Native32(source, f.offset, ctx.state->directionMark))
                                      : static_cast<int16_t>(Native16(source, f.offset, ctx.state->directionMark));
     if (pos + static_cast<size_t>(bytes) > output.size()) return Fail(ctx, "DecodeMessage", format.id, Refuse("count passes the output"));
@@ -609,7 +606,7 @@ Conversion EncodeMessage(const MessageDefinition& definition, std::span<uint8_t>
       if (c.refused) return Fail(ctx, "EncodeMessage", definition.id, c);
       continue;
     }
-    if (!Has(source, f.offset, 1)) return Fail(ctx, "EncodeMessage", definition.id, Refuse(FieldText(f) + " reads past the message"));
+    if (!MessageHas(source, f.offset, 1)) return Fail(ctx, "EncodeMessage", definition.id, Refuse(FieldText(f) + " reads past the message"));
     const int count = source[static_cast<size_t>(f.offset)];
     const size_t bytes = f.marker == 'R' ? 4 : 2;
     if (pos + bytes > output.size()) return Fail(ctx, "EncodeMessage", definition.id, Refuse("count passes the output"));

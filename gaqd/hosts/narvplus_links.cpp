@@ -50,6 +50,15 @@ constexpr SegmentTexts kCurrencyTexts{
 
 }  // namespace
 
+const SegmentContracts* SegmentContractsOf(const Gateway& g, Segment segment) {
+  switch (segment) {
+    case Segment::kDerivative: return &g.contracts.derivative;
+    case Segment::kCurrency: return &g.contracts.currency;
+    case Segment::kEquity: break;
+  }
+  return nullptr;
+}
+
 SegmentLink LinkOf(TraderSlot& s, Segment segment) {
   Gateway& g = s.gateway();
   SegmentLink l;

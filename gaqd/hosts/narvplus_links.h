@@ -24,6 +24,7 @@
 #include "gaqd/slots/host_links.h"
 
 class Gateway;
+struct SegmentContracts;
 struct MessageDefinition;
 
 // The texts a segment's link writes, as its events, log lines and failures name them.
@@ -70,6 +71,8 @@ struct SegmentLink {
   int16_t segmentMask = 0;    // 1, 2, 4
 };
 SegmentLink LinkOf(TraderSlot& slot, Segment segment);
+// The contract master a segment's host messages are read against: none for equity.
+const SegmentContracts* SegmentContractsOf(const Gateway& g, Segment segment);
 
 // What a slot keeps for the NARVPlus side beyond the TraderSlot's fields.
 struct NarvPlusSlotState {

@@ -15,20 +15,11 @@
 
 namespace {
 
-const SegmentContracts* ContractsOf(const Gateway& g, Segment segment) {
-  switch (segment) {
-    case Segment::kDerivative: return &g.contracts.derivative;
-    case Segment::kCurrency: return &g.contracts.currency;
-    case Segment::kEquity: break;
-  }
-  return nullptr;
-}
-
 // The equity host names a scrip by its code; the others through the segment's contract master.
 HostValueRules RulesOf(const Gateway& g, Segment segment, int32_t utcOffset) {
   HostValueRules rules;
   rules.utcOffsetSeconds = utcOffset;
-  const SegmentContracts* contracts = ContractsOf(g, segment);
+  const SegmentContracts* contracts = SegmentContractsOf(g, segment);
   rules.scrip = [contracts](int64_t instrument) {
     if (!contracts) return int32_t(instrument);
     return ScripCodeOfInstrument(*contracts, uint32_t(instrument), int32_t(instrument >> 32));
@@ -202,7 +193,7 @@ void NarvPlusHostLinks::HandleUnmatchedFill(TraderSlot& slot, const SegmentLink&
     for (int i = 0; i < fills; ++i) {
       TradeNotificationInputs in;
       in.scripCode = o.scripCode;
-      in.spread = IsSpreadContract(ContractsOf(g, l.segment), in.scripCode);
+      in.spread = IsSpreadContract(SegmentContractsOf(g, l.segment), in.scripCode);
       in.tradeNumber = int32_t(f.Get("FillExecID", i));
       in.price = rules.price(instrument, f.Get("FillPx", i));
       in.quantity = int32_t(f.Get("FillQty", i));

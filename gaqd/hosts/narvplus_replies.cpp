@@ -36,31 +36,22 @@ int Match(const SegmentLink& l, const protocol::ByteReader& host, size_t wordInd
   return -1;
 }
 
-const SegmentContracts* ContractsOf(const Gateway& g, Segment segment) {
-  switch (segment) {
-    case Segment::kDerivative: return &g.contracts.derivative;
-    case Segment::kCurrency: return &g.contracts.currency;
-    case Segment::kEquity: break;
-  }
-  return nullptr;
-}
-
 // The workstation's scrip code of a host instrument: the equity host's id is
 // the code; the others go through the segment's contract master.
 int32_t ScripOf(const Gateway& g, Segment segment, int64_t instrument) {
-  const SegmentContracts* contracts = ContractsOf(g, segment);
+  const SegmentContracts* contracts = SegmentContractsOf(g, segment);
   if (!contracts) return int32_t(instrument);
   return ScripCodeOfInstrument(*contracts, uint32_t(instrument), int32_t(instrument >> 32));
 }
 
 int32_t PriceOf(const Gateway& g, Segment segment, int64_t instrument, int64_t price) {
   if (IsNoPrice(price)) return 0;
-  const SegmentContracts* contracts = ContractsOf(g, segment);
+  const SegmentContracts* contracts = SegmentContractsOf(g, segment);
   if (!contracts) return HostPriceToWorkstation(price, false);
   return int32_t(ScaleHostPrice(*contracts, uint32_t(instrument), int32_t(instrument >> 32), price));
 }
 
-std::string HostText(const protocol::ByteReader& host, size_t lengthAt, size_t textAt, size_t most) {
+std::string HostReplyText(const protocol::ByteReader& host, size_t lengthAt, size_t textAt, size_t most) {
   const int16_t length = host.At<int16_t>(lengthAt).value_or(0);
   std::string text;
   for (size_t i = 0; i < size_t(std::max<int16_t>(0, length)) && i < most; ++i) {
@@ -100,7 +91,7 @@ int NarvPlusHostLinks::BuildReply(TraderSlot& slot, const SegmentLink& l, int16_
   }
   const protocol::ByteReader r(host);
   NarvPlusFieldContext context = MakeNarvPlusFieldContext(slot, l.segment);
-  if (e == 30012) g.AddEvent(slot.traderId, kEventInfo, HostText(r, 36, 40, 254));
+  if (e == 30012) g.AddEvent(slot.traderId, kEventInfo, HostReplyText(r, 36, 40, 254));
   if (e == 30500) context.relayedId = e;
   const int index = g.definitions.FindDefinition(e);
   if (index < 0) return 0;
@@ -121,7 +112,7 @@ int NarvPlusHostLinks::BuildReply(TraderSlot& slot, const SegmentLink& l, int16_
 bool NarvPlusHostLinks::HandleErrorReply(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> hostBytes) {
   Gateway& g = slot.gateway();
   const protocol::ByteReader host(hostBytes);
-  const std::string text = HostText(host, 36, 40, 254);
+  const std::string text = HostReplyText(host, 36, 40, 254);
   char full[320];
   std::snprintf(full, sizeof full, "%s %s: %ld", text.c_str(), "Error code", long(host.At<int32_t>(32).value_or(0)));
   const std::string shortText = text.size() > 38 ? text.substr(0, 37) : text;
@@ -398,7 +389,7 @@ void NarvPlusHostLinks::SendToDOZ(TraderSlot& slot, Segment segment, int16_t tem
         const int64_t price = host.At<int64_t>(64).value_or(0);
         int32_t scrip = int32_t(instrument);
         int32_t workstationPrice = HostPriceToWorkstation(price, false);
-        if (const SegmentContracts* contracts = ContractsOf(g, segment)) {
+        if (const SegmentContracts* contracts = SegmentContractsOf(g, segment)) {
           scrip = ScripCodeOfInstrument(*contracts, uint32_t(instrument), int32_t(instrument >> 32));
           workstationPrice = IsNoPrice(price) ? 0 : int32_t(ScaleHostPrice(*contracts, uint32_t(instrument),
                                                                             int32_t(instrument >> 32), price));
@@ -737,7 +728,7 @@ void NarvPlusHostLinks::HandleFill(TraderSlot& slot, const SegmentLink& l, std::
     for (int i = 0; i < fills; ++i) {
       TradeNotificationInputs in;
       in.scripCode = ScripOf(g, l.segment, instrument);
-      in.spread = IsSpreadContract(ContractsOf(g, l.segment), in.scripCode);
+      in.spread = IsSpreadContract(SegmentContractsOf(g, l.segment), in.scripCode);
       in.tradeNumber = int32_t(fields.Get("FillExecID", i));
       in.price = PriceOf(g, l.segment, instrument, fields.Get("FillPx", i));
       in.quantity = int32_t(fields.Get("FillQty", i));
@@ -858,7 +849,7 @@ void NarvPlusHostLinks::HandleOrderDownload(TraderSlot& slot, const SegmentLink&
   flush();
   if (fields.Get("LastFragment") == 0) return;
   if (l.segment != Segment::kEquity) {
-    const SegmentContracts& contracts = *ContractsOf(g, l.segment);
+    const SegmentContracts& contracts = *SegmentContractsOf(g, l.segment);
     int& position = slot.sessionListPos[size_t(int(l.segment) * 4 + family)];
     int32_t current = 0;
     if (NextSessionId(contracts.sessionIds, 0, position, current)) {
@@ -900,7 +891,7 @@ void NarvPlusHostLinks::HandleSessionList(TraderSlot& slot, const SegmentLink& l
     return;
   }
   if (l.segment != Segment::kEquity) {
-    const SegmentContracts& contracts = *ContractsOf(g, l.segment);
+    const SegmentContracts& contracts = *SegmentContractsOf(g, l.segment);
     int& position = slot.sessionListPos[size_t(int(l.segment) * 4)];
     int32_t current = 0;
     if (!NextSessionId(contracts.sessionIds, 0, position, current)) return;

@@ -15,12 +15,11 @@
 
 namespace {
 
-constexpr int kHeader = 8;
 
 void CopyFrame(TraderSlot& slot, SlotBuffer& into) {
   into.assign(kSlotBufferSize, 0);
-  const int32_t length = std::max(0, std::min(FrameBodyLength(slot.dozRxBuf), int32_t(kSlotBufferSize) - kHeader));
-  std::memcpy(into.data(), slot.dozRxBuf.data(), size_t(length) + kHeader);
+  const int32_t length = std::max(0, std::min(FrameBodyLength(slot.dozRxBuf), int32_t(kSlotBufferSize) - kLinkFrameHeaderSize));
+  std::memcpy(into.data(), slot.dozRxBuf.data(), size_t(length) + kLinkFrameHeaderSize);
 }
 
 int32_t FrameWord(const TraderSlot& slot, size_t offset) {
@@ -221,7 +220,7 @@ int NarvPlusHostLinks::SendHostMessage(TraderSlot& slot, Segment segment, int32_
     // workstation's request (an administrator's shown trader; a trader's own
     // id, or 0): the host answers for the trader in the scope.
     if (id == 10008 && (subKey == 10 || subKey == 11)) {
-      protocol::StoreLe32(m + 40, protocol::LoadLe32(request.data() + kHeader + 8));
+      protocol::StoreLe32(m + 40, protocol::LoadLe32(request.data() + kLinkFrameHeaderSize + 8));
     }
     if (id == 10025 && subKey != 7 && admin) protocol::StoreLe32(m + 24, static_cast<uint32_t>(-1));
     protocol::StoreLe16(m + 4, static_cast<uint16_t>(sentId));
@@ -270,7 +269,7 @@ int NarvPlusHostLinks::BuildRequest(TraderSlot& slot, const SegmentLink& l) {
   context.pendingIndex = entry;
   context.channel = g.currentChannel;
   const std::span<uint8_t> output(l.send->data() + 6, l.send->size() - 6);
-  const std::span<uint8_t> request(l.saved->data() + kHeader, l.saved->size() - kHeader);
+  const std::span<uint8_t> request(l.saved->data() + kLinkFrameHeaderSize, l.saved->size() - kLinkFrameHeaderSize);
   const Conversion converted = RunNarvPlusListTwo(g.definitions.definitions[size_t(index)], output, request, context);
   if (!converted) {
     g.logs.Text(std::string(l.sender) + " conversion refused for message " + std::to_string(id) + ": " +

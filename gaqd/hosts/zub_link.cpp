@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int32_t kLogonCode = 1131;
+constexpr int32_t kZubLogonCode = 1131;
 constexpr int32_t kLogoffCode = 1132;
 constexpr const char* kMaskedPassword = "**********";  // ten, then the NUL
 
@@ -225,7 +225,7 @@ void ZubLink::Send(TraderSlot& slot, int32_t length) {
     return;
   }
   // 2. The password never stays in the request copy, which is logged.
-  if ((code == kLogonCode || code == kLogoffCode) && frame.size() >= 8 + 15) {
+  if ((code == kZubLogonCode || code == kLogoffCode) && frame.size() >= 8 + 15) {
     std::memcpy(frame.data() + 12, kMaskedPassword, 11);
   }
   // 3. A channel the workstation cannot have.
@@ -397,7 +397,7 @@ void ZubLink::HandlePacket(TraderSlot& slot, int32_t payloadLength) {
   // 4. The key echoed, and what it is.
   const int32_t key = Be32(p + 12);
   const int32_t code = Be32(p + kZubMessageOffset);
-  const bool refusal = key == kZubKeyLogon && code != kLogonCode && code != kLogoffCode;
+  const bool refusal = key == kZubKeyLogon && code != kZubLogonCode && code != kLogoffCode;
   char letter = 'O';
   if (key == kZubKeyUnsolicited) {
     letter = 'U';
@@ -500,7 +500,7 @@ void ZubLink::HandlePacket(TraderSlot& slot, int32_t payloadLength) {
         }
         break;
       }
-      case kLogonCode:
+      case kZubLogonCode:
         if (total > 485 && p[485] != 'D') {
           ShowVersionMismatch(slot);
           return;

@@ -17,10 +17,6 @@ int64_t LineSum(std::string_view counted, int64_t sequence) {
   return sum;
 }
 
-bool StartsWith(std::string_view line, std::string_view prefix) {
-  return line.substr(0, prefix.size()) == prefix;
-}
-
 std::optional<int64_t> ParseTrailer(std::string_view rest) {
   size_t i = 0;
   while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
@@ -69,7 +65,7 @@ MessageListSum SumOfMessageList(std::string_view text) {
   bool trailerSeen = false;
   int64_t sequence = 0;
   for (std::string_view line : SplitLines(text)) {
-    if (StartsWith(line, "#C")) {
+    if (line.starts_with("#C")) {
       if (!trailerSeen) result.trailer = ParseTrailer(line.substr(2));
       trailerSeen = true;
       continue;
@@ -84,9 +80,9 @@ int64_t SumOfDefinitionFile(std::string_view text) {
   int64_t sum = 0;
   int64_t sequence = 0;
   for (std::string_view line : SplitLines(text)) {
-    if (StartsWith(line, "#O") || StartsWith(line, "#P") || StartsWith(line, "##") || StartsWith(line, "#U")) continue;
+    if (line.starts_with("#O") || line.starts_with("#P") || line.starts_with("##") || line.starts_with("#U")) continue;
     ++sequence;
-    sum += LineSum(StartsWith(line, "#") ? line.substr(1) : line, sequence);
+    sum += LineSum(line.starts_with("#") ? line.substr(1) : line, sequence);
   }
   return sum;
 }

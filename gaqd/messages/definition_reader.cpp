@@ -13,7 +13,6 @@ namespace {
 
 constexpr const char* kAborting = "\nAborting GAQ";
 
-bool StartsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -28,7 +27,7 @@ std::vector<std::string_view> Words(std::string_view line) {
 }
 
 // A whole word as a decimal number within [low, high].
-std::optional<int64_t> Number(std::string_view word, int64_t low, int64_t high) {
+std::optional<int64_t> BoundedNumber(std::string_view word, int64_t low, int64_t high) {
   if (word.empty() || word.size() > 20) return std::nullopt;
   std::string text(word);
   char* end = nullptr;
@@ -67,8 +66,8 @@ bool ReadFieldList(const std::vector<std::string_view>& lines, size_t& next, std
       return LineError(failure, file, lineNumber,
                        "longer than " + std::to_string(kMaxDefinitionLine) + " characters");
     }
-    if (StartsWith(line, "#")) {
-      if (StartsWith(line, "#P")) ++catalogLines;
+    if (line.starts_with("#")) {
+      if (line.starts_with("#P")) ++catalogLines;
       return true;
     }
     if (index >= kMaxFields) {
@@ -89,7 +88,7 @@ bool ReadFieldList(const std::vector<std::string_view>& lines, size_t& next, std
                            std::to_string(words.size()) + " words");
     }
     auto number = [&](std::string_view word, FieldItem item, const char* what, int16_t& out) {
-      std::optional<int64_t> stored = Number(word, kI32Low, kI32High);
+      std::optional<int64_t> stored = BoundedNumber(word, kI32Low, kI32High);
       if (!stored) return LineError(failure, file, lineNumber, std::string("the ") + what + " " + Quoted(word) + " is not a number");
       const int64_t value = UnscrambleFieldNumber(static_cast<int32_t>(*stored), recordId, index, item);
       if (value < kI16Low || value > kI16High) {
@@ -142,7 +141,7 @@ bool ReadMessageList(std::string_view text, int64_t expectedSum, MessageTable& t
   for (size_t n = 0; n < lines.size(); ++n) {
     std::string_view line = lines[n];
     const size_t lineNumber = n + 1;
-    if (StartsWith(line, "#C")) break;
+    if (line.starts_with("#C")) break;
     if (line.size() > kMaxMessageListLine) {
       return LineError(failure, "GAQMsg.txt", lineNumber,
                        "longer than " + std::to_string(kMaxMessageListLine) + " characters");
@@ -158,11 +157,11 @@ bool ReadMessageList(std::string_view text, int64_t expectedSum, MessageTable& t
                            std::to_string(words.size()) + " words");
     }
     MessageTableEntry e;
-    std::optional<int64_t> code = Number(words[0], kI32Low, kI32High);
+    std::optional<int64_t> code = BoundedNumber(words[0], kI32Low, kI32High);
     if (!code) return LineError(failure, "GAQMsg.txt", lineNumber, "the code " + Quoted(words[0]) + " is not a number");
-    std::optional<int64_t> length = Number(words[1], kI16Low, kI16High);
+    std::optional<int64_t> length = BoundedNumber(words[1], kI16Low, kI16High);
     if (!length) return LineError(failure, "GAQMsg.txt", lineNumber, "the length " + Quoted(words[1]) + " is not a 16-bit number");
-    std::optional<int64_t> hostId = Number(words[4], kI16Low, kI16High);
+    std::optional<int64_t> hostId = BoundedNumber(words[4], kI16Low, kI16High);
     if (!hostId) {
       return LineError(failure, "GAQMsg.txt", lineNumber, "the host message id " + Quoted(words[4]) + " is not a 16-bit number");
     }
@@ -202,16 +201,16 @@ bool ReadDefinitionFile(std::string_view text, char selector, int64_t expectedSu
     if (header.size() > kMaxDefinitionLine) {
       return LineError(failure, file, lineNumber, "longer than " + std::to_string(kMaxDefinitionLine) + " characters");
     }
-    if (StartsWith(header, "#P")) {  // the end of the records
+    if (header.starts_with("#P")) {  // the end of the records
       ++set.catalogLines;
       break;
     }
     const std::vector<std::string_view> words =
-        StartsWith(header, "#") ? Words(header.substr(1)) : std::vector<std::string_view>{};
+        header.starts_with("#") ? Words(header.substr(1)) : std::vector<std::string_view>{};
     int64_t numbers[3] = {0, 0, 0};
     bool headerOk = words.size() == 3;
     for (size_t i = 0; headerOk && i < 3; ++i) {
-      const std::optional<int64_t> n = Number(words[i], kI32Low, kI32High);
+      const std::optional<int64_t> n = BoundedNumber(words[i], kI32Low, kI32High);
       headerOk = n.has_value();
       if (headerOk) numbers[i] = *n;
     }
@@ -227,7 +226,7 @@ bool ReadDefinitionFile(std::string_view text, char selector, int64_t expectedSu
     if (next >= lines.size()) {
       return LineError(failure, file, lineNumber, "record " + std::to_string(id) + " ends after its header");
     }
-    if (StartsWith(lines[next], "#P")) ++set.catalogLines;
+    if (lines[next].starts_with("#P")) ++set.catalogLines;
     ++next;  // the name line, which nothing reads
 
     if (definitions) {

@@ -101,7 +101,7 @@ std::vector<HostField> ShortAnswerFields() {
                                    I8("TimeInForce", 94), Text("Pad1", 95, 1)});
 }
 
-std::vector<HostMessageLayout> Build() {
+std::vector<HostMessageLayout> BuildHostLayouts() {
   std::vector<HostMessageLayout> all;
   // ---- Session ----
   all.push_back(Fixed(10000, "SessionLogon", 272,
@@ -369,7 +369,7 @@ const HostField* HostMessageLayout::Field(std::string_view fieldName) const {
 }
 
 const std::vector<HostMessageLayout>& NarvPlusLayouts() {
-  static const std::vector<HostMessageLayout> layouts = Build();
+  static const std::vector<HostMessageLayout> layouts = BuildHostLayouts();
   return layouts;
 }
 

@@ -12,7 +12,7 @@ namespace {
 // One message of the list: code and length (as the built-in table has them,
 // position by position), sub-type letter, host message id, the record's name
 // and its class (10 order, 20 query, 0 other).
-struct Row {
+struct CatalogRow {
   int32_t code;
   int16_t length;
   char subType;
@@ -26,7 +26,7 @@ struct Row {
 // itself); the block deals 1071 to 1076 use the same host messages. The
 // NARVPlus relay codes (host id + 20000, + 19000 for the block deals' answers)
 // name their own host message.
-const Row kRows[] = {
+const CatalogRow kRows[] = {
     {0, 16, 'Z', 0, "TerminalRegistration", 0},
     {7, 16, 'Z', 0, "TerminalRegistrationExtended", 0},
     {13, 4, 'Z', 0, "KeepAlive", 0},
@@ -236,9 +236,9 @@ const Row kRows[] = {
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kMessageTableSize);
 
-MessageCatalog Build() {
+MessageCatalog BuildMessageCatalog() {
   MessageCatalog catalog;
-  for (const Row& row : kRows) {
+  for (const CatalogRow& row : kRows) {
     CatalogMessage m;
     m.code = row.code;
     m.length = row.length;
@@ -258,7 +258,7 @@ MessageCatalog Build() {
 }  // namespace
 
 const MessageCatalog& BuiltInMessageCatalog() {
-  static const MessageCatalog catalog = Build();
+  static const MessageCatalog catalog = BuildMessageCatalog();
   return catalog;
 }
 

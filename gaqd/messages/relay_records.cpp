@@ -16,7 +16,7 @@ std::vector<RelayField> Run(uint16_t from, int n, uint8_t width) {
   return fields;
 }
 
-std::vector<RelayField> Join(std::vector<RelayField> a, const std::vector<RelayField>& b) {
+std::vector<RelayField> JoinRelayFields(std::vector<RelayField> a, const std::vector<RelayField>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
@@ -53,15 +53,15 @@ const std::map<int32_t, RelayLayout>& Layouts() {
     m[1904] = m[1903];
     m[1949] = Listed(968, {{4, 2}, {6, 2}}, 6, 8, 24, 40, {{0, 4}, {4, 4}, {8, 8}, {16, 4}});
     m[2016] = Listed(988, {{12, 2}, {26, 2}}, 26, 28, 24, 40, Run(0, 3, 4));
-    m[2017] = Listed(880, Join({{4, 4}, {8, 4}}, Run(12, 8, 2)), -1, 40, 84, 10,
-                     Join(Join(Run(0, 9, 4), {{36, 2}, {38, 2}}), Run(44, 10, 4)));
+    m[2017] = Listed(880, JoinRelayFields({{4, 4}, {8, 4}}, Run(12, 8, 2)), -1, 40, 84, 10,
+                     JoinRelayFields(JoinRelayFields(Run(0, 9, 4), {{36, 2}, {38, 2}}), Run(44, 10, 4)));
     // NARVPlus (the QEL feeds).
-    m[2001] = Plain(32, Join({{8, 4}}, Run(14, 4, 2)));
-    m[2002] = Plain(40, Join(Join({{4, 4}, {8, 4}}, Run(12, 10, 2)), {{32, 4}}));
+    m[2001] = Plain(32, JoinRelayFields({{8, 4}}, Run(14, 4, 2)));
+    m[2002] = Plain(40, JoinRelayFields(JoinRelayFields({{4, 4}, {8, 4}}, Run(12, 10, 2)), {{32, 4}}));
     m[2004] = Plain(80, {{8, 4}, {26, 2}, {28, 2}, {30, 2}, {32, 4}});
     m[2014] = Listed(988, {{8, 4}, {26, 2}}, 26, 28, 12, 80, {{0, 4}, {4, 4}});
     m[2015] = Listed(964, {{8, 4}, {26, 2}}, 26, 28, 36, 26, {{0, 4}, {4, 4}, {8, 8}, {16, 4}});
-    m[2022] = Listed(316, Join({{4, 4}, {8, 4}}, Run(12, 8, 2)), 26, 28, 24, 12, {{0, 4}, {4, 4}, {8, 2}, {10, 2}});
+    m[2022] = Listed(316, JoinRelayFields({{4, 4}, {8, 4}}, Run(12, 8, 2)), 26, 28, 24, 12, {{0, 4}, {4, 4}, {8, 2}, {10, 2}});
     for (auto& [code, layout] : m) layout.header.insert(layout.header.begin(), RelayField{0, 4});
     return m;
   }();
@@ -107,7 +107,7 @@ CatalogField Copy(size_t offset, size_t width) {
   return c;
 }
 
-CatalogField Number(const RelayField& f) {
+CatalogField RelayNumber(const RelayField& f) {
   CatalogField c;
   c.marker = c.sourceType = f.width == 2 ? 'S' : f.width == 8 ? 'I' : 'L';
   c.kind = 'B';
@@ -149,7 +149,7 @@ void AttachRelayFormats(MessageCatalog& catalog) {
     size_t at = 0;
     for (const RelayField& f : AllFields(layout)) {
       if (f.offset > at) format.fields.push_back(Copy(at, f.offset - at));
-      format.fields.push_back(Number(f));
+      format.fields.push_back(RelayNumber(f));
       at = size_t(f.offset) + f.width;
     }
     if (at < layout.size) format.fields.push_back(Copy(at, layout.size - at));

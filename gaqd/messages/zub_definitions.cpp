@@ -637,7 +637,7 @@ const std::map<int32_t, Entry>& Table() {
 // The descriptor of one layout field; the same row reads the source at the
 // field's offset in either direction (the host keeps the workstation's
 // offsets from its code on).
-CatalogField Field(const ZubLayoutField& f) {
+CatalogField CatalogFieldOf(const ZubLayoutField& f) {
   CatalogField c;
   c.width = f.width;
   c.kind = 'B';
@@ -656,7 +656,7 @@ CatalogField Field(const ZubLayoutField& f) {
 std::vector<CatalogField> Fields(const Layout* layout) {
   std::vector<CatalogField> out;
   if (!layout) return out;
-  for (const ZubLayoutField& f : *layout) out.push_back(Field(f));
+  for (const ZubLayoutField& f : *layout) out.push_back(CatalogFieldOf(f));
   return out;
 }
 

@@ -6,7 +6,6 @@
 #include "protocol/byte_reader.h"
 
 namespace {
-constexpr int32_t kHeader = static_cast<int32_t>(sizeof(protocol::LinkFrameHeader));
 }
 
 int32_t FrameChannel(std::span<const uint8_t> buffer) {
@@ -27,23 +26,23 @@ int32_t FrameCode(std::span<const uint8_t> buffer) {
 }
 
 size_t FrameReadLimit(std::span<const uint8_t> buffer, int32_t bytesInHand) {
-  if (bytesInHand < kHeader) return static_cast<size_t>(kHeader - bytesInHand);
+  if (bytesInHand < kLinkFrameHeaderSize) return static_cast<size_t>(kLinkFrameHeaderSize - bytesInHand);
   const int32_t length = FrameBodyLength(buffer);
   if (length < 1 || length > kMaxWorkstationBody) return 0;
-  const int64_t missing = int64_t(length) + kHeader - bytesInHand;
+  const int64_t missing = int64_t(length) + kLinkFrameHeaderSize - bytesInHand;
   const int64_t room = int64_t(buffer.size()) - bytesInHand;
   return static_cast<size_t>(std::max<int64_t>(0, std::min(missing, room)));
 }
 
 FrameStep AfterFrameRead(std::span<const uint8_t> buffer, int32_t& bytesInHand, size_t n) {
   bytesInHand += static_cast<int32_t>(n);
-  if (bytesInHand < kHeader) return FrameStep::kNeedMore;
+  if (bytesInHand < kLinkFrameHeaderSize) return FrameStep::kNeedMore;
   const int32_t length = FrameBodyLength(buffer);
   if (length < 1 || length > kMaxWorkstationBody) {
     bytesInHand = 0;
     return FrameStep::kBadLength;
   }
-  if (bytesInHand < length + kHeader) return FrameStep::kNeedMore;
+  if (bytesInHand < length + kLinkFrameHeaderSize) return FrameStep::kNeedMore;
   bytesInHand = 0;
   return FrameStep::kComplete;
 }

@@ -15,6 +15,7 @@
 #include "protocol/link_frame.h"
 
 inline constexpr size_t kSlotBufferSize = 10000;
+inline constexpr int32_t kLinkFrameHeaderSize = static_cast<int32_t>(sizeof(protocol::LinkFrameHeader));  // 8
 inline constexpr int32_t kMaxWorkstationBody = static_cast<int32_t>(protocol::kMaxGatewayBody);  // 1016
 
 enum class FrameStep {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t kHeader = 8;
 
 bool IsAuctionCode(int32_t code) {
   switch (code) {
@@ -39,7 +38,7 @@ void TraderSlot::ClearDozRxBuf() {
 void TraderSlot::LogFrame(int32_t sequence, int32_t tag, int32_t length, int32_t destination) {
   // Only what is in hand is logged: a frame refused for its length has
   // nothing but its header here.
-  const size_t n = length >= 1 && length <= kMaxWorkstationBody ? size_t(length) + kHeader : size_t(kHeader);
+  const size_t n = length >= 1 && length <= kMaxWorkstationBody ? size_t(length) + kLinkFrameHeaderSize : size_t(kLinkFrameHeaderSize);
   LogRequest(sequence, tag, std::span<const uint8_t>(dozRxBuf.data(), std::min(n, dozRxBuf.size())), destination);
 }
 
@@ -74,8 +73,8 @@ int TraderSlot::LogOffHostSessions() {
   const int32_t length = FrameBodyLength(savedLogon);
   if (length <= 0 || length > kMaxWorkstationBody) return 0;
   if (dozRxBuf.size() < kSlotBufferSize) dozRxBuf.assign(kSlotBufferSize, 0);
-  std::memcpy(dozRxBuf.data(), savedLogon.data(), size_t(length) + kHeader);
-  messageTag = static_cast<int32_t>(protocol::LoadLe32(savedLogon.data() + kHeader + 16));
+  std::memcpy(dozRxBuf.data(), savedLogon.data(), size_t(length) + kLinkFrameHeaderSize);
+  messageTag = static_cast<int32_t>(protocol::LoadLe32(savedLogon.data() + kLinkFrameHeaderSize + 16));
   g.currentChannel = FrameChannel(savedLogon);
   bool logged = false;
   int sessions = 0;
@@ -155,11 +154,11 @@ bool TraderSlot::GetfromT(int mode) {
     g.logs.Text("GetfromT Invalid Message Type, " + g.TimeOnDate() + ", TraderID: " + std::to_string(traderId) +
                 ", MessageType: " + std::to_string(code) + "\n");
     LogFrame(-98, -98, length, 0);
-    SendToDOZ(std::span<const uint8_t>(buffer.data(), size_t(length) + kHeader), "DOZ Send Failed in GT Invalid MsgType");
+    SendToDOZ(std::span<const uint8_t>(buffer.data(), size_t(length) + kLinkFrameHeaderSize), "DOZ Send Failed in GT Invalid MsgType");
     ClearDozRxBuf();
     return true;
   }
-  const protocol::ByteReader message(buffer.data() + kHeader, size_t(length));
+  const protocol::ByteReader message(buffer.data() + kLinkFrameHeaderSize, size_t(length));
   if (code == 1131 && g.GatewayMode == kGatewayModeLocal) {
     logonState = 7;
     traderId = message.At<int32_t>(16).value_or(0);
@@ -203,7 +202,7 @@ void TraderSlot::RouteFrame(int32_t length) {
   Gateway& g = gateway();
   HostLinks& hosts = *g.hosts;
   uint8_t* frame = dozRxBuf.data();
-  const protocol::ByteReader message(frame + kHeader, size_t(length));
+  const protocol::ByteReader message(frame + kLinkFrameHeaderSize, size_t(length));
   const int32_t code = FrameCode(dozRxBuf);
   const int32_t channel = g.currentChannel;
   auto log = [&] { LogFrame(qelRequestLogNo, channel, length, 4); };
@@ -219,7 +218,7 @@ void TraderSlot::RouteFrame(int32_t length) {
   };
   auto copyFrame = [&](SlotBuffer& into) {
     into.assign(kSlotBufferSize, 0);
-    std::memcpy(into.data(), frame, size_t(length) + kHeader);
+    std::memcpy(into.data(), frame, size_t(length) + kLinkFrameHeaderSize);
   };
   // The first enabled NARVPlus segment, equity first.
   auto firstEnabled = [&](Segment& s) {
@@ -253,9 +252,9 @@ void TraderSlot::RouteFrame(int32_t length) {
       return;
     case 1131: {
       std::memset(logonPassword, 0, sizeof logonPassword);
-      std::memcpy(logonPassword, frame + kHeader + 4, sizeof logonPassword);
+      std::memcpy(logonPassword, frame + kLinkFrameHeaderSize + 4, sizeof logonPassword);
       copyFrame(savedLogon);
-      protocol::StoreLe32(savedLogon.data() + kHeader, 1132);
+      protocol::StoreLe32(savedLogon.data() + kLinkFrameHeaderSize, 1132);
       messageTag = message.At<int32_t>(16).value_or(0);
       if (g.CHKZUBFLAG) {
         hosts.SendToZUB(*this, length);

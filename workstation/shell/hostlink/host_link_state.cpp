@@ -10,6 +10,7 @@
 #include "platform/window/dialog.h"
 #include "platform/window/message_box.h"
 #include "platform/window/message_loop.h"
+#include "workstation/shell/hostlink/receiver_messages.h"
 #include "platform/window/window.h"
 #include "workstation/shell/hostlink/reply_routing.h"
 #include "workstation/shell/hostlink/ums_threads.h"
@@ -67,6 +68,13 @@ platform::Hwnd ReceiverWindow(std::string_view name) {
   std::shared_lock lock(s.receiversLock);
   auto it = s.receivers.find(name);
   return it == s.receivers.end() ? 0 : it->second;
+}
+
+platform::LResult SendToReceiver(HostLinkState& s, std::string_view receiver, uint32_t message,
+                                 platform::WParam wParam, platform::LParam lParam) {
+  const platform::Hwnd hwnd = ReceiverWindow(receiver);
+  if (!hwnd || !s.services.sendMessage) return 0;
+  return s.services.sendMessage(hwnd, message, wParam, lParam);
 }
 
 void RegisterReceiver(std::string_view name, platform::Hwnd hwnd) {

@@ -10,9 +10,11 @@
 #include "ipc/ums_queue.h"
 #include "platform/kernel/semaphore.h"
 #include "platform/window/message_box.h"
+#include "platform/window/messages.h"
 #include "protocol/byte_reader.h"
 #include "protocol/notices.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/receiver_messages.h"
 #include "workstation/shell/hostlink/reply_routing.h"
 #include "workstation/shell/hostlink/request_path.h"
 
@@ -26,8 +28,6 @@ constexpr int32_t kBrokerQueryDownloadKind = 52;
 using platform::LParam;
 using platform::WParam;
 
-constexpr uint32_t kWmClose = 0x0010;
-constexpr uint32_t kWmCommand = 0x0111;
 constexpr size_t kMessageLength = ipc::kUmsMessageSize;
 
 
@@ -153,10 +153,9 @@ constexpr OtherRoute kForwards[] = {
     {51502, kOptionExerciseReceiver, 2125},
 };
 
-void SendTo(HostLinkState& s, std::string_view receiver, uint32_t message, WParam wParam, const uint8_t* data) {
-  const platform::Hwnd hwnd = ReceiverWindow(receiver);
-  if (!hwnd || !s.services.sendMessage) return;
-  s.services.sendMessage(hwnd, message, wParam, reinterpret_cast<LParam>(data));
+// A notice handed on to a receiver window, its record as the message's LParam.
+void SendRecord(HostLinkState& s, std::string_view receiver, uint32_t message, WParam wParam, const uint8_t* data) {
+  SendToReceiver(s, receiver, message, wParam, reinterpret_cast<LParam>(data));
 }
 
 int32_t I32At(const uint8_t* message, size_t offset) {
@@ -245,7 +244,7 @@ void RrmSegmentNotice(HostLinkState& s, const uint8_t* message) {
   HostLinkBox(TextAt(message, protocol::kRrmSegmentTextOffset), "NARV - Message",
               platform::MB_TASKMODAL | platform::MB_ICONINFORMATION);
   if (letter == 'B') {
-    if (s.services.postMessage) s.services.postMessage(s.mainWindow, kWmClose, 2, 0);
+    if (s.services.postMessage) s.services.postMessage(s.mainWindow, platform::WM_CLOSE, 2, 0);
   } else if (letter == 'C' || letter == 'F') {
     s.hooks.returnPendingOrders(letter);
   }
@@ -265,7 +264,7 @@ void AdminTradeNotice(HostLinkState& s, const uint8_t* message) {
     s.hooks.setToolbarButton(1424, false, true);
     return;
   }
-  SendTo(s, kAdminTradesReceiver, 2002, 0, message);
+  SendRecord(s, kAdminTradesReceiver, 2002, 0, message);
 }
 
 void HftUms(HostLinkState& s, const uint8_t* message) {
@@ -303,9 +302,9 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
     }
     case 1114:
       if (!s.sessionStarted) {
-        SendTo(s, kMainWindowReceiver, adminTerminal ? 2044 : 2043, 0, message);
+        SendRecord(s, kMainWindowReceiver, adminTerminal ? 2044 : 2043, 0, message);
       } else {
-        SendTo(s, kIndexReceiver, 1977, 0, message);
+        SendRecord(s, kIndexReceiver, 1977, 0, message);
       }
       return true;
     case 1150: {
@@ -321,7 +320,7 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
     case 1194:
       ForwardReplyToMessageScreen(2058, message, 808);
       s.hooks.applyRectification(message);
-      SendTo(s, kAdminTradesReceiver, 2056, 0, message);
+      SendRecord(s, kAdminTradesReceiver, 2056, 0, message);
       return true;
     case 1195: {
       platform::MutexGuard guard(s.g_TradePocessingMutex, "g_TradePocessingMutex",
@@ -330,20 +329,20 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
                                  });
       // The trade book may not be read by its windows without the lock.
       if (!guard) return true;
-      SendTo(s, kAdminTradesReceiver, 2058, 0, message);
+      SendRecord(s, kAdminTradesReceiver, 2058, 0, message);
       // An administrator's rectified trades are the admin trade view's alone.
-      if (!IsAdministrator(s)) SendTo(s, kTradesInfoReceiver, 2058, 0, message);
+      if (!IsAdministrator(s)) SendRecord(s, kTradesInfoReceiver, 2058, 0, message);
       return true;
     }
     case 1197:
       if (IsAdministrator(s)) {
-        SendTo(s, kAdminTradesReceiver, 2059, 0, message);
+        SendRecord(s, kAdminTradesReceiver, 2059, 0, message);
         if (s.marks.adminTradeViewAskedForEnd) {
           s.marks.adminTradeViewAskedForEnd = false;
-          SendTo(s, kMainWindowReceiver, kWmCommand, 9307, nullptr);
+          SendRecord(s, kMainWindowReceiver, platform::WM_COMMAND, 9307, nullptr);
         }
       } else {
-        SendTo(s, kTradesInfoReceiver, 2059, 0, message);
+        SendRecord(s, kTradesInfoReceiver, 2059, 0, message);
         s.downloadEndArrived = 1;
         // The chain keeps both arrivals of its step itself: a notice that
         // comes before its answer is kept there, and the answer then ends
@@ -365,9 +364,9 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
         s.personalDownloadKind = 0;
         if (I32At(message, 4) != s.brokerQueryTotal) {
           HostLinkBox("Mismatch in download,Try Again!", "!DOWNLOAD ERROR!", platform::MB_ICONSTOP, s.mainWindow);
-          SendTo(s, kBrokerQueryReceiver, 1206, 0, nullptr);
+          SendRecord(s, kBrokerQueryReceiver, 1206, 0, nullptr);
         } else {
-          SendTo(s, kBrokerQueryReceiver, 1151, 0, message);
+          SendRecord(s, kBrokerQueryReceiver, 1151, 0, message);
         }
       } else if (s.personalDownloadKind != 0) {
         ForwardReplyToMessageScreen(1151, message, 12);
@@ -375,8 +374,8 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
       }
       return true;
     case 1522:
-      SendTo(s, kReturnedOrdersReceiver, 1131, 1, message);
-      SendTo(s, kReturnedStopLossReceiver, 1131, 0, message);
+      SendRecord(s, kReturnedOrdersReceiver, 1131, 1, message);
+      SendRecord(s, kReturnedStopLossReceiver, 1131, 0, message);
       s.hooks.postTickerMessage(1522, reinterpret_cast<intptr_t>(message), 0);
       return true;
     case 1524:
@@ -397,38 +396,38 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
       return true;
     case 1922:
     case 1923:
-      SendTo(s, CapitalInfoReceiver(s.marks.capitalInfoRoute), code == 1922 ? 2153 : 2154, 0, message);
+      SendRecord(s, CapitalInfoReceiver(s.marks.capitalInfoRoute), code == 1922 ? 2153 : 2154, 0, message);
       return true;
     case 9051:
       HftUms(s, message);
       return true;
     case 10012:
       s.auctionDownloadDone = true;
-      SendTo(s, kMainWindowReceiver, 1830, 0, message);
+      SendRecord(s, kMainWindowReceiver, 1830, 0, message);
       return true;
     case 10500:
       s.auctionDownloadDone = true;
-      SendTo(s, kMainWindowReceiver, 1624, 0, message);
+      SendRecord(s, kMainWindowReceiver, 1624, 0, message);
       return true;
     case 21501:
     case 21502:
     case 21503:
-      SendTo(s, adminTerminal ? kAdmin6A7AReceiver : kEntry6A7AReceiver,
+      SendRecord(s, adminTerminal ? kAdmin6A7AReceiver : kEntry6A7AReceiver,
              code == 21501 ? 1654 : code == 21502 ? 1653 : 1666, 0, message);
       return true;
     case 21603:
-      SendTo(s, adminTerminal ? kAdmin6A7AReceiver : kCustodialReceiver, 1941, 0, message);
+      SendRecord(s, adminTerminal ? kAdmin6A7AReceiver : kCustodialReceiver, 1941, 0, message);
       return true;
     case 22005:
-      SendTo(s, s.marks.scripLimitsAskedByLoader ? kLoadScripLimitsReceiver : kScripWiseLimitReceiver, 1668, 0,
+      SendRecord(s, s.marks.scripLimitsAskedByLoader ? kLoadScripLimitsReceiver : kScripWiseLimitReceiver, 1668, 0,
              message);
       return true;
     case 22015:
       s.downloadEndArrived = 1;
       if (s.marks.mainWindowReceivingScripLimits) {
-        SendTo(s, kMainWindowReceiver, 1669, 0, message);
+        SendRecord(s, kMainWindowReceiver, 1669, 0, message);
       } else {
-        SendTo(s, s.marks.scripLimitsAskedByLoader ? kLoadScripLimitsReceiver : kScripWiseLimitReceiver, 1669, 0,
+        SendRecord(s, s.marks.scripLimitsAskedByLoader ? kLoadScripLimitsReceiver : kScripWiseLimitReceiver, 1669, 0,
                message);
       }
       return true;
@@ -439,15 +438,15 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
     case 50002: {
       const uint32_t number = code == 50001 ? 1998 : 1999;
       if (s.userCategory == 10) {
-        SendTo(s, kClearingHouseViewReceiver, number, 0, message);
+        SendRecord(s, kClearingHouseViewReceiver, number, 0, message);
       } else if (adminTerminal || (s.userCategory == 5 && s.traderId == 0)) {
-        SendTo(s, kAdminDeliveriesReceiver, number, 0, message);
+        SendRecord(s, kAdminDeliveriesReceiver, number, 0, message);
       }
       return true;
     }
     case 50004:
       ForwardReplyToMessageScreen(2156, message, 972);
-      SendTo(s, kAdminTradesReceiver, 2156, 0, message);
+      SendRecord(s, kAdminTradesReceiver, 2156, 0, message);
       return true;
     case 50005:
       AdminTradeNotice(s, message);
@@ -457,7 +456,7 @@ bool Handle(HostLinkState& s, int32_t code, const uint8_t* message) {
   }
   for (const OtherRoute& route : kForwards) {
     if (route.code != code) continue;
-    SendTo(s, route.receiver, route.message, route.wParam, message);
+    SendRecord(s, route.receiver, route.message, route.wParam, message);
     if (route.counter) CountPage(s, *route.counter, message);
     return true;
   }

@@ -7,8 +7,10 @@
 #include "ipc/request_slots.h"
 #include "ipc/shared_objects.h"
 #include "platform/window/message_box.h"
+#include "platform/window/messages.h"
 #include "protocol/byte_reader.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/hostlink/receiver_messages.h"
 #include "workstation/shell/hostlink/other_ums_dispatcher.h"
 #include "workstation/shell/hostlink/reply_routing.h"
 #include "workstation/shell/hostlink/request_path.h"
@@ -16,17 +18,9 @@
 
 namespace {
 
-constexpr uint32_t kWmClose = 0x0010;
 // ProtocolMsgRecord: the error text from the record's 17th byte on.
 constexpr size_t kRefusalTextOffset = 16;
 constexpr size_t kRefusalTextWidth = 80;
-
-platform::LResult SendTo(HostLinkState& s, std::string_view receiver, uint32_t message, platform::WParam wParam,
-                         platform::LParam lParam) {
-  const platform::Hwnd hwnd = ReceiverWindow(receiver);
-  if (!hwnd || !s.services.sendMessage) return 0;
-  return s.services.sendMessage(hwnd, message, wParam, lParam);
-}
 
 void AdminTradeDownloadAnswer(HostLinkState& s, const uint8_t* record, uint32_t handedAs) {
   if (s.marks.adminTradeDownloadSegment == 605 || s.marks.adminTradeDownloadSegment == 606) {
@@ -40,7 +34,7 @@ void AdminTradeDownloadAnswer(HostLinkState& s, const uint8_t* record, uint32_t 
     s.firstCopyFlag = 0;
     return;
   }
-  SendTo(s, kAdminTradesReceiver, 2000, handedAs, reinterpret_cast<platform::LParam>(record));
+  SendToReceiver(s, kAdminTradesReceiver, 2000, handedAs, reinterpret_cast<platform::LParam>(record));
 }
 
 void BrokerQueryAnswer(HostLinkState& s, const uint8_t* record, uint32_t handedAs) {
@@ -50,7 +44,7 @@ void BrokerQueryAnswer(HostLinkState& s, const uint8_t* record, uint32_t handedA
     const std::string text(protocol::FixedText(reinterpret_cast<const char*>(record + 12), ipc::kMaxReplyLength - 12));
     HostLinkBox(text, "!Error!", platform::MB_ICONSTOP, s.mainWindow);
   }
-  SendTo(s, kBrokerQueryReceiver, 1206, 0, 0);
+  SendToReceiver(s, kBrokerQueryReceiver, 1206, 0, 0);
   s.brokerQueryDone = true;
   s.workspaceLoadAck.Set();
 }
@@ -63,17 +57,17 @@ void HandOn(HostLinkState& s, uint32_t handedAs, int32_t code, const uint8_t* re
       return;
     case ReplyHandling::kSend:
       if (code == 10011 || code == 10018) s.auctionAnswerFlag = true;
-      SendTo(s, route.receiver, route.message, handedAs, lParam);
+      SendToReceiver(s, route.receiver, route.message, handedAs, lParam);
       if (code == 22005 && s.replyArrived == 1 && s.downloadEndArrived == 1) {
         const bool queued = s.hooks.sendGroupLimitDownloadQuery();
         if (!queued) {
           HostLinkBox("Can not download GroupWise limits.\nDownloading Failed. Halting KDP", "ERROR");
-          if (s.services.postMessage) s.services.postMessage(s.mainWindow, kWmClose, 2, 0);
+          if (s.services.postMessage) s.services.postMessage(s.mainWindow, platform::WM_CLOSE, 2, 0);
         }
       }
       if (code == 1184) {
         if (handedAs == ipc::AM_REPLY_READY) s.pinnedScripCode = static_cast<int32_t>(protocol::LoadLe32(record + 16));
-        SendTo(s, kAllIndexReceiver, ipc::kAllIndexRefresh, 0, 0);
+        SendToReceiver(s, kAllIndexReceiver, ipc::kAllIndexRefresh, 0, 0);
         s.hooks.loadDynamicProfiles();
       }
       return;

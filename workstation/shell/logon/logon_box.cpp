@@ -26,6 +26,7 @@
 #include "protocol/logon.h"
 #include "protocol/transaction_codes.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/logon/box_escape.h"
 #include "workstation/shell/logon/connection_status_box.h"
 #include "workstation/shell/logon/logon_checks.h"
 #include "ipc/logon_handover.h"
@@ -296,7 +297,7 @@ void ShowBox(Hwnd box) {
   }
 }
 
-void ShowOrHide(Hwnd box) {
+void ShowOrHideLogonBox(Hwnd box) {
   PullFlags();
   if (IsWindowVisible(box)) {
     HideBox(box);
@@ -461,12 +462,8 @@ intptr_t SendLogonOrLogoff(Hwnd box, int32_t code) {
 
 // ---- Other commands -------------------------------------------------------------------------
 
-void Escape(Hwnd box) {
-  if (!IsWindowVisible(box)) return;
-  Hwnd next = GetWindow(box, GW_HWNDNEXT);
-  while (next && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
-  SetFocus(next);
-  SendMessage(box, WM_CLOSE, 0, 0);
+void EscapeLogonBox(Hwnd box) {
+  if (IsWindowVisible(box)) FocusNextVisibleAndClose(box);
 }
 
 void OpenPasswordChange() {
@@ -522,12 +519,12 @@ intptr_t LogonBoxProc(Hwnd box, uint32_t message, WParam wParam, LParam) {
       }
       return 1;
     case WM_CLOSE:
-      ShowOrHide(box);
+      ShowOrHideLogonBox(box);
       return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kLogonButton: return PressLogonButton(box);
-        case IDCANCEL: Escape(box); return 1;
+        case IDCANCEL: EscapeLogonBox(box); return 1;
         case kLogonCancelButton: SendMessage(box, ipc::AM_SHOW_HIDE, 0, 0); return 1;
         case kLogonChangePasswordButton: OpenPasswordChange(); return 1;
         case kLogonLockButton: LockWorkstation(Logon().mainWindow); return 1;
@@ -535,7 +532,7 @@ intptr_t LogonBoxProc(Hwnd box, uint32_t message, WParam wParam, LParam) {
       }
     default:
       if (message == ipc::AM_SHOW_HIDE) {
-        ShowOrHide(box);
+        ShowOrHideLogonBox(box);
         return 1;
       }
       return 0;

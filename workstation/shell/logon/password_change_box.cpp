@@ -15,6 +15,7 @@
 #include "protocol/password_change.h"
 #include "protocol/transaction_codes.h"
 #include "workstation/shell/hostlink/host_link_state.h"
+#include "workstation/shell/logon/box_escape.h"
 #include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/hostlink/reply_routing.h"
 #include "workstation/shell/hostlink/request_path.h"
@@ -227,7 +228,7 @@ void ExpiredReply(Hwnd box, WParam wParam, LParam lParam) {
   EndDialog(box, 1);
 }
 
-void ShowOrHide(Hwnd box) {
+void ShowOrHidePasswordBox(Hwnd box) {
   if (IsWindowVisible(box)) {
     ShowWindow(box, SW_HIDE);
     SendMessage(Logon().mainWindow, ipc::kMainCloseWindows, 0, kCloseWindowsPasswordChange);
@@ -240,13 +241,6 @@ void ShowOrHide(Hwnd box) {
   ShowWindow(box, SW_SHOW);
   BringWindowToTop(box);
   SetFocus(GetDlgItem(box, kChangeOldPasswordEdit));
-}
-
-void Escape(Hwnd box) {
-  Hwnd next = GetWindow(box, GW_HWNDNEXT);
-  while (next && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
-  SetFocus(next);
-  SendMessage(box, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
@@ -288,13 +282,13 @@ intptr_t ChangePasswordDlgProc(Hwnd box, uint32_t message, WParam wParam, LParam
       WipeSecret(Logon().pendingNewPassword);
       return 1;
     case WM_CLOSE:
-      ShowOrHide(box);
+      ShowOrHidePasswordBox(box);
       return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kChangeButton: PressChange(box, false); return 1;
         case kChangeCloseButton: SendMessage(box, ipc::AM_SHOW_HIDE, 0, 0); return 1;
-        case IDCANCEL: Escape(box); return 1;
+        case IDCANCEL: FocusNextVisibleAndClose(box); return 1;
         case kChangeReplyLine:
           if (HIWORD(wParam) == EN_SETFOCUS) SetReply(box, "");
           return 1;
@@ -302,7 +296,7 @@ intptr_t ChangePasswordDlgProc(Hwnd box, uint32_t message, WParam wParam, LParam
       }
     default:
       if (message == ipc::AM_SHOW_HIDE) {
-        ShowOrHide(box);
+        ShowOrHidePasswordBox(box);
         return 1;
       }
       if (message == kPasswordChangeReplyMessage) {

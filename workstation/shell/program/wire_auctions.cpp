@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kMarketsCombo = 8103;
 
-void WireWindows() {
+void WireAuctionWindows() {
   SetChildWindowCreator("OFFERENTRY", [](platform::Hwnd mainWindow) { return CreateOfferWindows(mainWindow); });
   SetChildWindowCreator("PENDAUCOFF", [](platform::Hwnd mainWindow) {
     CreateOfferWindows(mainWindow);
@@ -49,7 +49,7 @@ void WireWindows() {
   };
 }
 
-void WireWatch() {
+void WireAuctionWatch() {
   AuctionWindowHooks& h = AuctionShared().hooks;
   h.giveTouchlineBack = [] { AuctionMarket().showWatchProfile(); };
   h.showAuctionView = [] {
@@ -121,7 +121,7 @@ void WireMessages() {
 }  // namespace
 
 void WireAuctions() {
-  WireWindows();
-  WireWatch();
+  WireAuctionWindows();
+  WireAuctionWatch();
   WireMessages();
 }

@@ -40,7 +40,7 @@ namespace {
 
 constexpr int kBasketStatusControl = 2565;
 constexpr int kBasketSaveKind = 21;
-constexpr int kUserFolderMode = 2;
+constexpr int kBasketFolderMode = 2;
 
 bool AllocateBasketStores() {
   return AllocBasketOrderStore() && AllocKilledBasketOrders() && AllocBasketClientList() && AllocBasketTable();
@@ -122,7 +122,7 @@ void WireBasketHostLink() {
   };
   BasketLog().hooks.chooseSaveFile = [] {
     std::string path;
-    ChooseSaveFile(BasketNotices().basketWindow, kBasketSaveKind, path, kUserFolderMode);
+    ChooseSaveFile(BasketNotices().basketWindow, kBasketSaveKind, path, kBasketFolderMode);
     return path;
   };
 }

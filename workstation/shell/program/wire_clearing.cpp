@@ -16,22 +16,17 @@
 #include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/save_file_chooser.h"
 #include "workstation/shell/ui/toolbar.h"
+#include "workstation/shell/program/wire_scrip_texts.h"
 
 namespace {
 
-constexpr int kBatchFileFilter = 11;  // "Data Files(*.SDT)|*.SDT|"
-constexpr int kViewSaveKind = 19;     // "Data Files(*.SDC)|*SDC|", from the installation folder
+constexpr int kClearingFileFilter = 11;  // "Data Files(*.SDT)|*.SDT|"
+constexpr int kViewSaveKind = 19;        // "Data Files(*.SDC)|*SDC|", from the installation folder
 constexpr int kDematToolbarButton = 1431;
 
 // A file dialog of the ".SDT" filter (433 load, 436 save) from the User folder.
 std::string ChooseBatchFile(platform::Hwnd owner, int command) {
-  return ChooseUserFolderFile(owner, command, kBatchFileFilter);
-}
-
-std::string Trimmed(const char* field, size_t size) {
-  std::string text(field, strnlen(field, size));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
+  return ChooseUserFolderFile(owner, command, kClearingFileFilter);
 }
 
 }  // namespace
@@ -58,8 +53,8 @@ void WireClearing() {
     if (i < 0 || size_t(i) >= master.size()) return std::nullopt;
     const auto& r = master[size_t(i)];
     ClearingScrip scrip;
-    scrip.scripId = Trimmed(r.ScripId, sizeof r.ScripId);
-    scrip.name = Trimmed(r.ScripName, sizeof r.ScripName);
+    scrip.scripId = TrimmedField(r.ScripId, sizeof r.ScripId);
+    scrip.name = TrimmedField(r.ScripName, sizeof r.ScripName);
     scrip.tradingUnit = r.MarketLot;
     return scrip;
   };

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kUserFolder = 2;
+constexpr int kCustodialFolderMode = 2;
 constexpr int kEntryAddKind = 101;
 constexpr int kBatchConfirmFilter = 9;
 
@@ -55,7 +55,7 @@ void WireAuthorisation() {
   v.workspaceStepDone = [] { HostLink().workspaceLoadAck.Set(); };
   v.chooseSaveFile = [](platform::Hwnd owner, int kind) {
     std::string path;
-    ChooseSaveFile(owner, kind, path, kUserFolder);
+    ChooseSaveFile(owner, kind, path, kCustodialFolderMode);
     return path;
   };
   v.chooseLoadFile = [](platform::Hwnd owner) { return ChooseUserFolderLoadFile(owner, kBatchConfirmFilter); };

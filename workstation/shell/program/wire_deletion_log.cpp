@@ -26,7 +26,7 @@
 namespace {
 
 constexpr int kPendingOrdersSaveKind = 21;
-constexpr int kExportFolderMode = 2;
+constexpr int kDeletionLogFolderMode = 2;
 constexpr int kQueryConversionKind = 1311;
 
 bool ScripIdOf(int32_t code, std::string& id) {
@@ -73,7 +73,7 @@ void WireDeletionLog() {
   p.receivedCount = [] { return HostLink().adminPendingOrderTotal; };
   p.chooseSaveFile = [](platform::Hwnd owner) {
     std::string path;
-    ChooseSaveFile(owner, kPendingOrdersSaveKind, path, kExportFolderMode);
+    ChooseSaveFile(owner, kPendingOrdersSaveKind, path, kDeletionLogFolderMode);
     return path;
   };
   p.log = [](const std::string& line) { HostLinkLog(line); };

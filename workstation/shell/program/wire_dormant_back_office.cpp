@@ -40,6 +40,7 @@
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/toolbar.h"
+#include "workstation/shell/program/wire_scrip_texts.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ constexpr int kBreakupLoadFilter = 6, kBreakupSaveFilter = 7;
 
 platform::Hwnd Main() { return Frame().mainWindow; }
 uint16_t SubTrader() { return Logon().subTraderId; }
-int Box(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
+int BackOfficeBox(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
   return platform::MessageBox(owner, text, caption, type);
 }
 int Send(const void* request, int length, int kind, platform::Hwnd owner) {
@@ -57,20 +58,8 @@ void ToMessageScreen(uint32_t number, const uint8_t* message, size_t length) {
   if (message) ForwardReplyToMessageScreen(int32_t(number), message, int(length));
 }
 // The installation folder's "%s\Export", where the report and break-up files go.
-std::string ExportFolder() {
+std::string BackOfficeExportFolder() {
   return platform::ResolveInstallPath(platform::InstallationFolder().string() + "\\Export").path.string();
-}
-
-const ScripMasterRecord* ScripOfCode(int32_t code) {
-  const int32_t index = FindScripByCode(code);
-  ScripMasterState& m = ScripMaster();
-  if (index < 0 || size_t(index) >= m.scripMaster.size()) return nullptr;
-  return &m.scripMaster[size_t(index)];
-}
-std::string Trimmed(const char* text, size_t width) {
-  std::string s(protocol::FixedText(text, width));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 std::string ChooseFile(platform::Hwnd owner, int filter, int command, std::string_view folder) {
@@ -102,7 +91,7 @@ void WireAuctionReports() {
   AuctionReportsServices& v = AuctionReportBox().services;
   v.sendRequest = Send;
   v.subTraderId = SubTrader;
-  v.showBox = Box;
+  v.showBox = BackOfficeBox;
   v.toMessageScreen = ToMessageScreen;
   v.session = [] {
     AuctionReportContext c;
@@ -112,7 +101,7 @@ void WireAuctionReports() {
     c.tradingMonth = Session().month;
     return c;
   };
-  v.exportFolder = ExportFolder;
+  v.exportFolder = BackOfficeExportFolder;
   v.enableToolbarButton = [](int button, bool enable) { EnableToolbarButton(button, enable); };
   v.userType = [] { return Session().userCategory; };
   v.mainWindow = Main;
@@ -126,26 +115,26 @@ void WireBreakup() {
   BreakupServices& v = Breakup().services;
   v.sendRequest = Send;
   v.subTraderId = SubTrader;
-  v.showBox = Box;
+  v.showBox = BackOfficeBox;
   v.beep = [] { platform::MessageBeep(0xFFFFFFFF); };
   v.toMessageScreen = ToMessageScreen;
   v.mainWindow = Main;
   v.scripId = [](int32_t code) -> std::optional<std::string> {
-    const ScripMasterRecord* r = ScripOfCode(code);
+    const ScripMasterRecord* r = ScripRecordOfCode(code);
     if (!r) return std::nullopt;
-    return Trimmed(r->ScripId, sizeof r->ScripId);
+    return TrimmedField(r->ScripId, sizeof r->ScripId);
   };
   v.scripName = [](int32_t code) {
-    const ScripMasterRecord* r = ScripOfCode(code);
-    return r ? Trimmed(r->ScripName, sizeof r->ScripName) : std::string();
+    const ScripMasterRecord* r = ScripRecordOfCode(code);
+    return r ? TrimmedField(r->ScripName, sizeof r->ScripName) : std::string();
   };
   v.marketLot = [](int32_t code) {
-    const ScripMasterRecord* r = ScripOfCode(code);
+    const ScripMasterRecord* r = ScripRecordOfCode(code);
     return r ? r->MarketLot : 1;
   };
   v.saveFilePath = [] {
     const SessionState& s = Session();
-    return (std::filesystem::path(ExportFolder()) / BreakupFileName(s.day, s.month, s.twoDigitYear)).string();
+    return (std::filesystem::path(BackOfficeExportFolder()) / BreakupFileName(s.day, s.month, s.twoDigitYear)).string();
   };
   v.chooseLoadFile = [](platform::Hwnd owner) { return ChooseFile(owner, kBreakupLoadFilter, kLoadFileCommand, "User"); };
   v.chooseSaveFile = [](platform::Hwnd owner) { return ChooseFile(owner, kBreakupSaveFilter, kSaveFileCommand, "User"); };
@@ -164,7 +153,7 @@ void WireBrokerQuery() {
   BrokerQueryServices& v = BrokerQuery().services;
   v.sendRequest = Send;
   v.subTraderId = SubTrader;
-  v.showBox = Box;
+  v.showBox = BackOfficeBox;
   v.beep = [] { platform::MessageBeep(0xFFFFFFFF); };
   v.toMessageScreen = ToMessageScreen;
   v.mainWindow = Main;
@@ -202,7 +191,7 @@ void WireBrokerQuery() {
   v.workspaceStepDone = [] { HostLink().workspaceLoadAck.Set(); };
   // The id as the scrip master holds it (blank-padded), so that FindScripById finds it again.
   v.lookups.scripIdOfCode = [](int32_t code) -> std::optional<std::string> {
-    const ScripMasterRecord* r = ScripOfCode(code);
+    const ScripMasterRecord* r = ScripRecordOfCode(code);
     if (!r) return std::nullopt;
     return std::string(protocol::FixedText(r->ScripId, sizeof r->ScripId));
   };
@@ -211,7 +200,8 @@ void WireBrokerQuery() {
     ScripMasterState& m = ScripMaster();
     if (index < 0 || size_t(index) >= m.scripMaster.size()) return std::nullopt;
     const ScripMasterRecord& r = m.scripMaster[size_t(index)];
-    return BrokerQueryLookups::Scrip{r.ScripCode, Trimmed(r.Isin, sizeof r.Isin), Trimmed(r.Group, sizeof r.Group)};
+    return BrokerQueryLookups::Scrip{r.ScripCode, TrimmedField(r.Isin, sizeof r.Isin),
+                                     TrimmedField(r.Group, sizeof r.Group)};
   };
   v.lookups.clientTypeName = [](uint16_t code) { return std::string(GetClientTypeName(int16_t(code))); };
   v.displayText = [](std::string_view id) {
@@ -219,7 +209,7 @@ void WireBrokerQuery() {
     ScripMasterState& m = ScripMaster();
     if (index < 0 || size_t(index) >= m.scripMaster.size()) return std::string(id);
     const ScripMasterRecord& r = m.scripMaster[size_t(index)];
-    return Trimmed(r.DisplayName, sizeof r.DisplayName);
+    return TrimmedField(r.DisplayName, sizeof r.DisplayName);
   };
 }
 
@@ -238,7 +228,7 @@ void WireNewsHeadlines() {
     }
     return n.categories[index].id;
   };
-  v.showBox = Box;
+  v.showBox = BackOfficeBox;
   v.beep = [] { platform::MessageBeep(0xFFFFFFFF); };
   v.toMessageScreen = ToMessageScreen;
   v.mainWindow = Main;

@@ -24,11 +24,11 @@
 
 namespace {
 
-constexpr int kUserFolder = 2;
+constexpr int k6A7AFolderMode = 2;
 constexpr int kBatch6A7AFilter = 16;  // "Data Files(*.UID)|*.UID|"
 constexpr int kToolbarButton = 1438;
 
-std::optional<Scrip6A7AFacts> ScripFacts(int32_t scripCode) {
+std::optional<Scrip6A7AFacts> Scrip6A7AFactsOf(int32_t scripCode) {
   const int32_t i = FindScripByCode(scripCode);
   const auto& master = ScripMaster().scripMaster;
   if (i < 0 || size_t(i) >= master.size()) return std::nullopt;
@@ -50,7 +50,7 @@ std::pair<int16_t, int16_t> CurrentSettlementNumbers() {
   return {d.settlementNumber, d.settlementNumberCopy};
 }
 
-void WireServices() {
+void Wire6A7AServices() {
   SixASevenServices& v = SixASevenWindowServices();
   v.sendRequest = [](const void* request, int length, int kind, platform::Hwnd owner) {
     return SendHostRequest(request, length, kind, owner);
@@ -61,7 +61,7 @@ void WireServices() {
     const auto [below, from] = CurrentSettlementNumbers();
     return scripCode < 400000 ? below : from;
   };
-  v.scrip = ScripFacts;
+  v.scrip = Scrip6A7AFactsOf;
   v.toolbarButton = [](bool pressed, bool enabled) {
     CheckToolbarButton(kToolbarButton, pressed);
     EnableToolbarButton(kToolbarButton, enabled);
@@ -72,7 +72,7 @@ void WireServices() {
   v.workspaceStepDone = [] { HostLink().workspaceLoadAck.Set(); };
   v.chooseSaveFile = [](platform::Hwnd owner, int kind) {
     std::string path;
-    ChooseSaveFile(owner, kind, path, kUserFolder);
+    ChooseSaveFile(owner, kind, path, k6A7AFolderMode);
     return path;
   };
   v.chooseBatchFile = [](platform::Hwnd owner) { return ChooseUserFolderLoadFile(owner, kBatch6A7AFilter); };
@@ -88,7 +88,7 @@ void WireServices() {
 }  // namespace
 
 void WireDormantCustodial6A7A() {
-  WireServices();
+  Wire6A7AServices();
   AddDormantWindow({{"ENTRY6A7A", "6A / 7A Entry", "Create6A7AEntryWindow"},
                     [](platform::Hwnd mainWindow) {
                       Create6A7AEntryWindow(mainWindow);

@@ -27,66 +27,55 @@
 #include "workstation/shell/ui/file_dialogs.h"
 #include "workstation/shell/ui/save_file_chooser.h"
 #include "workstation/shell/ui/toolbar.h"
+#include "workstation/shell/program/wire_scrip_texts.h"
 
 namespace {
 
-constexpr int kUserFolderMode = 2;
+constexpr int kListsFolderMode = 2;
 constexpr int kOptionExerciseLoadFilter = 20;
 constexpr int kExposureSaveKind = 30;
-
-std::string Trimmed(const char* field, size_t width) {
-  std::string text(field, strnlen(field, width));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-const ScripMasterRecord* ScripOfCode(int32_t code) {
-  const ScripMasterState& master = ScripMaster();
-  const int32_t index = FindScripByCode(master, code);
-  return index < 0 || size_t(index) >= master.scripMaster.size() ? nullptr : &master.scripMaster[size_t(index)];
-}
 
 // A contract as the option window reads it. Stock options are exercised any
 // day ('A'), index options on their expiry date only ('E').
 std::optional<OptionContract> ContractOf(int32_t code) {
-  const ScripMasterRecord* r = ScripOfCode(code);
+  const ScripMasterRecord* r = ScripRecordOfCode(code);
   if (!r) return std::nullopt;
   OptionContract c;
   c.kind = r->Segment;
-  c.seriesId = Trimmed(r->ScripId, sizeof r->ScripId);
-  c.displayName = Trimmed(r->DisplayName, sizeof r->DisplayName);
+  c.seriesId = TrimmedField(r->ScripId, sizeof r->ScripId);
+  c.displayName = TrimmedField(r->DisplayName, sizeof r->DisplayName);
   c.marketLot = r->MarketLot;
   c.strikePrice = r->StrikePrice;
   c.underlyingCode = r->UnderlyingCode;
   c.optionStyle = r->ContractClass == 'S' ? 'A' : r->ContractClass == 'I' ? 'E' : 'N';
-  c.expiry = Trimmed(r->RecordDate, sizeof r->RecordDate);
+  c.expiry = TrimmedField(r->RecordDate, sizeof r->RecordDate);
   for (const ScripSearchRecord& s : ScripMaster().dervScripSearch) {
     if (s.AssetCode != r->UnderlyingCode) continue;
-    c.underlyingName = Trimmed(s.Name, sizeof s.Name);
+    c.underlyingName = TrimmedField(s.Name, sizeof s.Name);
     break;
   }
-  if (c.underlyingName.empty()) c.underlyingName = Trimmed(r->UnderlyingName, sizeof r->UnderlyingName);
+  if (c.underlyingName.empty()) c.underlyingName = TrimmedField(r->UnderlyingName, sizeof r->UnderlyingName);
   return c;
 }
 
-int Box(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
+int ListsBox(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
   return platform::MessageBox(owner ? owner : HostLink().mainWindow, text, caption, type);
 }
 
-void ToMessageScreen(int32_t number, const uint8_t* message, int length) {
+void ListsToMessageScreen(int32_t number, const uint8_t* message, int length) {
   if (message) ForwardReplyToMessageScreen(number, message, length);
 }
 
 std::string SaveFile(platform::Hwnd owner, int kind) {
   std::string path;
-  ChooseSaveFile(owner, kind, path, kUserFolderMode);
+  ChooseSaveFile(owner, kind, path, kListsFolderMode);
   return path;
 }
 
-bool ScripIdOf(int32_t code, std::string& id) {
-  const ScripMasterRecord* r = ScripOfCode(code);
+bool ListsScripIdOf(int32_t code, std::string& id) {
+  const ScripMasterRecord* r = ScripRecordOfCode(code);
   if (!r) return false;
-  id = Trimmed(r->ScripId, sizeof r->ScripId);
+  id = TrimmedField(r->ScripId, sizeof r->ScripId);
   return true;
 }
 
@@ -111,12 +100,12 @@ void WireDormantOptionPosition() {
   v.referencePrice = [](int32_t code) { return GetReferencePrice(code); };
   v.marketSession = [] { return Session().marketStatus; };
   v.tradingDate = [] { return Session().isoDate; };
-  v.showBox = Box;
+  v.showBox = ListsBox;
   v.chooseSaveFile = SaveFile;
   v.chooseLoadFile = [](platform::Hwnd owner) {
     return ChooseLoadFile(owner, kOptionExerciseLoadFilter).value_or(std::string());
   };
-  v.toMessageScreen = ToMessageScreen;
+  v.toMessageScreen = ListsToMessageScreen;
   v.workspaceStepDone = [] { HostLink().workspaceLoadAck.Set(); };
   v.mainWindow = [] { return HostLink().mainWindow; };
   v.log = [](const std::string& line) { HostLinkLog(line); };
@@ -128,19 +117,19 @@ void WireDormantOptionPosition() {
 
 void WireDormantAdminOrderDelete() {
   AdminOrderDeleteServices& v = AdminOrderDeleteWindow().services;
-  v.toMessageScreen = ToMessageScreen;
+  v.toMessageScreen = ListsToMessageScreen;
   v.beep = [] { platform::MessageBeep(0xFFFFFFFF); };
   v.toolbarButton = [](bool pressed, bool enabled) {
     CheckToolbarButton(kAdminOrderToolbarButton, pressed);
     EnableToolbarButton(kAdminOrderToolbarButton, enabled);
   };
   v.scripDisplay = [](int32_t code) {
-    const ScripMasterRecord* r = ScripOfCode(code);
-    return r ? Trimmed(r->DisplayName, sizeof r->DisplayName) : std::string();
+    const ScripMasterRecord* r = ScripRecordOfCode(code);
+    return r ? TrimmedField(r->DisplayName, sizeof r->DisplayName) : std::string();
   };
   v.spreadPriced = SpreadPriced;
   v.marketPhase = [] { return Session().marketStatus; };
-  v.scripId = ScripIdOf;
+  v.scripId = ListsScripIdOf;
   v.mainWindow = [] { return HostLink().mainWindow; };
   v.destroyed = [] { ForgetChildWindow("ADMINORDDEL"); };
   // Its opener is command 1407 (F4) on an administrator terminal.
@@ -166,9 +155,9 @@ void WireDormantClientExposure() {
     CheckToolbarButton(kExposureToolbarButton, pressed);
     EnableToolbarButton(kExposureToolbarButton, enabled);
   };
-  v.showBox = Box;
+  v.showBox = ListsBox;
   v.chooseSaveFile = [](platform::Hwnd owner) { return SaveFile(owner, kExposureSaveKind); };
-  v.toMessageScreen = ToMessageScreen;
+  v.toMessageScreen = ListsToMessageScreen;
   v.mainWindow = [] { return HostLink().mainWindow; };
   v.destroyed = [] { ForgetChildWindow("CLIENTWISE"); };
   AddDormantWindow({{"CLIENTWISE", "ClientWise Limit", "CreateClientExposureWindow"},

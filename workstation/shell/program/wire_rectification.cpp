@@ -20,16 +20,12 @@
 #include "workstation/trades/whfi/whfi_window.h"
 #include "workstation/trades/window/trades_window.h"
 #include "workstation/shell/frame/child_windows.h"
+#include "workstation/shell/program/wire_scrip_texts.h"
 
 namespace {
 
-const ScripMasterRecord* ScripOfCode(int32_t code) {
-  const int32_t i = FindScripByCode(code);
-  return i < 0 ? nullptr : &ScripMaster().scripMaster[size_t(i)];
-}
-
 std::optional<RectificationScrip> RectScrip(int32_t code) {
-  const ScripMasterRecord* r = ScripOfCode(code);
+  const ScripMasterRecord* r = ScripRecordOfCode(code);
   if (!r) return std::nullopt;
   return RectificationScrip{r->Segment, r->SpreadFlag != 0, std::string(TradeText(r->ScripId))};
 }
@@ -54,7 +50,7 @@ std::optional<OrderLogTrade> RectifiedTrade(int32_t index) {
   return o;
 }
 
-void Box(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
+void RectificationBox(platform::Hwnd owner, std::string_view text, std::string_view caption, uint32_t type) {
   platform::MessageBox(owner, text, caption, type);
 }
 
@@ -64,12 +60,12 @@ void WireWhToFi() {
   w.toolbar = [](int button, bool checked, bool enabled) { HostLink().hooks.setToolbarButton(button, checked, enabled); };
   w.subTraderId = [] { return Frame().subTraderId; };
   w.findScripId = [](int32_t code) -> std::optional<std::string> {
-    const ScripMasterRecord* r = ScripOfCode(code);
+    const ScripMasterRecord* r = ScripRecordOfCode(code);
     if (!r) return std::nullopt;
     return std::string(TradeText(r->ScripId));
   };
   w.scripName = [](int32_t code) {
-    const ScripMasterRecord* r = ScripOfCode(code);
+    const ScripMasterRecord* r = ScripRecordOfCode(code);
     return r ? std::string(TradeText(r->ScripName)) : std::string();
   };
   w.destroyed = [] { ForgetChildWindow("CUMPOSWHTOFI"); };
@@ -86,11 +82,13 @@ void WireRectification() {
   log.installFolder = [] { return Frame().installFolder; };
   log.now = [] { return ExchangeNow(); };
   log.findScrip = [](int32_t code) -> std::optional<TradeRectLogScrip> {
-    const ScripMasterRecord* r = ScripOfCode(code);
+    const ScripMasterRecord* r = ScripRecordOfCode(code);
     if (!r) return std::nullopt;
     return TradeRectLogScrip{r->Segment};
   };
-  log.box = [](std::string_view text, std::string_view caption) { Box(0, text, caption, platform::MB_ICONERROR); };
+  log.box = [](std::string_view text, std::string_view caption) {
+    RectificationBox(0, text, caption, platform::MB_ICONERROR);
+  };
   log.log = FrameLog;
 
   RectificationRequestState& requests = RectificationRequests();
@@ -101,7 +99,7 @@ void WireRectification() {
     return i < 0 ? 0 : ScripMaster().scripMaster[size_t(i)].ScripCode;
   };
   requests.errorBox = [](platform::Hwnd owner, std::string_view text, std::string_view caption) {
-    Box(owner, text, caption, platform::MB_ICONERROR);
+    RectificationBox(owner, text, caption, platform::MB_ICONERROR);
   };
 
   TradesRectificationState& trades = TradesRectification();

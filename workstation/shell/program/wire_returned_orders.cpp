@@ -35,14 +35,9 @@
 #include "workstation/shell/logon/logon_state.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/ui/toolbar.h"
+#include "workstation/shell/program/wire_scrip_texts.h"
 
 namespace {
-
-std::string TextOf(const char* text, size_t size) {
-  std::string t(text, strnlen(text, size));
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  return t;
-}
 
 // The order entry window made ready for a returned order: its fields reset,
 // shown in front, its scrip chosen by id (1152 and the scrip combo's
@@ -57,7 +52,7 @@ void ResubmitInOrderEntry(int32_t orderIndex) {
   ResetOrderEntryFields(w);
   if (!platform::IsWindowVisible(w)) platform::SendMessage(w, kOrderEntryToggleMessage, 0, 0);
   platform::BringWindowToTop(w);
-  const std::string id = TextOf(scrip.ScripId, sizeof scrip.ScripId);
+  const std::string id = TrimmedField(scrip.ScripId, sizeof scrip.ScripId);
   platform::SendMessage(w, kOrderEntrySelectScripMessage, 0, reinterpret_cast<platform::LParam>(id.c_str()));
   const platform::Hwnd combo = platform::GetDlgItem(w, kOrderEntryEquityNameCombo);
   platform::SendMessage(w, platform::WM_COMMAND, platform::MAKEWPARAM(kOrderEntryEquityNameCombo, platform::CBN_SELCHANGE),

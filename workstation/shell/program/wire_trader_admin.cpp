@@ -25,7 +25,7 @@
 
 namespace {
 
-void WireServices() {
+void WireTraderAdminServices() {
   TraderAdminServices& s = TraderAdminServiceHooks();
   s.mainWindow = [] { return Logon().mainWindow; };
   s.memberId = [] { return HostLink().memberId; };
@@ -89,7 +89,7 @@ void StartLogs() {
 }  // namespace
 
 void WireTraderAdmin() {
-  WireServices();
+  WireTraderAdminServices();
   SetChildWindowCreator(kDetailsWindowName, [](platform::Hwnd) { return CreateTraderLimitDetailsWindow(); });
   SetChildWindowCreator(kResetWindowName, [](platform::Hwnd) { return CreateResetPasswordWindow(); });
   TradeLimitsWindow().hooks.showAll = OpenTraderLimitsAccess;

@@ -24,6 +24,8 @@
 #include "workstation/shell/session/location_id.h"
 #include "workstation/shell/session/logon_details_window.h"
 #include "workstation/shell/session/logon_time_requests.h"
+#include "workstation/shell/session/reply_numbers.h"
+#include "workstation/shell/session/session_main_window.h"
 #include "workstation/shell/session/session_state.h"
 
 namespace {
@@ -50,14 +52,6 @@ int KindIndex(int32_t step) {
     if (kKindOrder[i] == step) return i;
   }
   return -1;
-}
-
-int32_t I32(const uint8_t* p, size_t offset) { return static_cast<int32_t>(protocol::LoadLe32(p + offset)); }
-int16_t I16(const uint8_t* p, size_t offset) { return static_cast<int16_t>(protocol::LoadLe16(p + offset)); }
-
-platform::Hwnd MainWindow() {
-  SessionState& s = Session();
-  return s.mainWindow ? s.mainWindow : HostLink().mainWindow;
 }
 
 // ---- The step timer ---------------------------------------------------------------------
@@ -88,7 +82,7 @@ void DisarmStepTimer() {
 // A box the trader answers while the chain waits: the step timer does not run meanwhile.
 int AskTrader(std::string_view text, std::string_view caption, uint32_t type) {
   DisarmStepTimer();
-  return HostLinkBox(text, caption, type, MainWindow());
+  return HostLinkBox(text, caption, type, SessionMainWindow());
 }
 
 void SendPair(int32_t step, int32_t segment) {
@@ -106,7 +100,7 @@ void SendPair(int32_t step, int32_t segment) {
   ShowDownloadStep(step);
   SetPersonalDownloadKind(step);
   const protocol::DownloadRequest request = BuildDownloadRequest(kind->code, segment);
-  if (SendHostRequest(&request, static_cast<int>(sizeof request), step, MainWindow()) < 0) {
+  if (SendHostRequest(&request, static_cast<int>(sizeof request), step, SessionMainWindow()) < 0) {
     // All five slots busy: the step could never be answered, so the chain
     // stops here with its own text instead of waiting for ever.
     DisarmStepTimer();
@@ -203,7 +197,7 @@ void ReadOrderEntryWarnings() {
   if (value.empty()) {
     HostLinkBox("You have not set your Single Order Value. Click on\norder entry settings(Shortcut key:F8) to change "
                 "settings",
-                "! Warning !", platform::MB_ICONINFORMATION, MainWindow());
+                "! Warning !", platform::MB_ICONINFORMATION, SessionMainWindow());
   } else {
     const double v = std::atof(value.c_str());
     w.singleOrderValueOn = v != -1;
@@ -213,7 +207,7 @@ void ReadOrderEntryWarnings() {
   if (quantity.empty()) {
     HostLinkBox("You have not set your Single Order Qty. Click on\n order entry settings(Shortcut key:F8) to change "
                 "settings",
-                "! Warning !", platform::MB_ICONINFORMATION, MainWindow());
+                "! Warning !", platform::MB_ICONINFORMATION, SessionMainWindow());
   } else {
     const long q = std::atol(quantity.c_str());
     w.singleOrderQuantityOn = q != -1;
@@ -230,7 +224,7 @@ void ReadOrderEntryWarnings() {
   if (notAllowed.empty() || (notAllowed == "N" && w.shortClientWarning == 0)) {
     HostLinkBox("You have not set check for short client(Warning or Not Allowed check).\nClick on order entry "
                 "settings(Shortcut key:F8) to change settings",
-                "! Warning !", platform::MB_ICONINFORMATION, MainWindow());
+                "! Warning !", platform::MB_ICONINFORMATION, SessionMainWindow());
   }
   w.shortClientRefused = !notAllowed.empty() && notAllowed[0] == 'Y';
 }
@@ -466,7 +460,7 @@ void HandleDownloadReply(uint32_t handedAs, int32_t code, const uint8_t* reply) 
     if (IsSessionAdministrator()) return;
     s.personalDownload = true;
     const bool refused = handedAs == ipc::AM_REQUEST_FAILED;
-    if (refused || I16(reply, 8) != 0 || s.stepEnded) {
+    if (refused || ReplyI16(reply, 8) != 0 || s.stepEnded) {
       AdvancePersonalDownload();
     } else {
       s.stepAnswered = true;
@@ -500,12 +494,12 @@ void HandleDownloadReply(uint32_t handedAs, int32_t code, const uint8_t* reply) 
   std::string text;
   const int result = CheckDownloadReply(reply, text);
   if (basketStep && result != 1 && !s.halted) {
-    SessionLog("download chain: the basket order download failed (status " + std::to_string(I16(reply, 4)) +
+    SessionLog("download chain: the basket order download failed (status " + std::to_string(ReplyI16(reply, 4)) +
                "); the day goes on without it");
     AdvanceDownloadChain(s.currentStep, s.currentSegment);
     return;
   }
-  s.completedSegment = I32(reply, 6);
+  s.completedSegment = ReplyI32(reply, 6);
   if (s.completedSegment != s.currentSegment) {
     SessionLog("download chain: answer names segment " + std::to_string(s.completedSegment) + ", step asked for " +
                std::to_string(s.currentSegment));
@@ -536,8 +530,8 @@ void HandleDownloadEnd(int32_t code, const uint8_t* message) {
   }
   if (code != 1520 || s.halted || !FindDownloadKind(s.currentStep)) return;
   s.stepEnded = true;
-  int32_t count = I32(message, 4);
-  s.completedSegment = I32(message, 8);
+  int32_t count = ReplyI32(message, 4);
+  s.completedSegment = ReplyI32(message, 8);
   if (count == -1 || count == -2 || count == -3) {
     const char* question = count == -1   ? "Personal Download Failed from Currency Derivative\nDo you want to continue?"
                            : count == -2 ? "Personal Download Failed from Equity Derivative\nDo you want to continue?"
@@ -641,8 +635,8 @@ void HandleGroupLimitsAnswer(WParam handedAs, const uint8_t* reply) {
   }
   constexpr size_t kLength = sizeof(protocol::GroupLimitsDownloadReply);
   ForwardReplyToMessageScreen(1667, reply, static_cast<int>(kLength));
-  const auto status = I16(reply, 4);
-  const int32_t segment = I32(reply, 6);
+  const auto status = ReplyI16(reply, 4);
+  const int32_t segment = ReplyI32(reply, 6);
   const int index = SegmentIndex(segment);
   if (status != 0 && index >= 0) {
     static constexpr const char* kQuestions[] = {
@@ -664,7 +658,7 @@ void HandleGroupLimitsAnswer(WParam handedAs, const uint8_t* reply) {
   const auto bytes = std::span<const std::byte>(reinterpret_cast<const std::byte*>(reply), kLength);
   const std::optional<size_t> count = protocol::GroupLimitsEntryCount(bytes);
   if (!count) {
-    SessionLog("group-wise limits: entry count " + std::to_string(I32(reply, 50)) + " does not fit the answer: none applied");
+    SessionLog("group-wise limits: entry count " + std::to_string(ReplyI32(reply, 50)) + " does not fit the answer: none applied");
   }
   for (size_t i = 0; count && i < *count; ++i) {
     protocol::GroupLimitEntry entry{};
@@ -697,7 +691,7 @@ void RunLocationIdStep() {
   if (IsUsableLocationId(stored)) {
     s.locationId = std::stoll(stored);
     WriteStoredLocationId(stored);
-  } else if (RunLocationIdBox(MainWindow()) == 1) {
+  } else if (RunLocationIdBox(SessionMainWindow()) == 1) {
     HaltWorkstation();
     return;
   }
@@ -709,7 +703,7 @@ void HandleLocationIdAnswer(WParam handedAs, const uint8_t* reply) {
   SessionState& s = Session();
   DisarmStepTimer();
   if (handedAs == ipc::AM_REQUEST_FAILED || !reply) {
-    if (RunLocationIdBox(MainWindow()) == 1) {
+    if (RunLocationIdBox(SessionMainWindow()) == 1) {
       HaltWorkstation();
       return;
     }
@@ -718,17 +712,17 @@ void HandleLocationIdAnswer(WParam handedAs, const uint8_t* reply) {
   }
   const std::string text(protocol::FixedText(reinterpret_cast<const char*>(reply + 12), 40));
   SetLogonDetailsStatus(text);
-  if (I16(reply, 4) == 0) {
+  if (ReplyI16(reply, 4) == 0) {
     s.locationId = static_cast<int64_t>(protocol::LoadLe64(reply + 52));
-    if (RunLocationIdBox(MainWindow()) == 1) {
+    if (RunLocationIdBox(SessionMainWindow()) == 1) {
       HaltWorkstation();
       return;
     }
     WriteStoredLocationId(FormatLocationId(s.locationId));
   } else {
     HostLinkBox("Error in downloading LocationID!\nRelogin or provide your LocationID to continue...", "ERROR", 0,
-                MainWindow());
-    if (RunLocationIdBox(MainWindow()) == 1) {
+                SessionMainWindow());
+    if (RunLocationIdBox(SessionMainWindow()) == 1) {
       HaltWorkstation();
       return;
     }
@@ -740,25 +734,25 @@ void HandleEndOfLogonAnswer(WParam handedAs, const uint8_t* reply) {
   SessionState& s = Session();
   FinishLogonDownloads();
   if (!IsSessionAdminTerminal()) EnableToolbar(9307, true);
-  if (handedAs != ipc::AM_REQUEST_FAILED && reply && I16(reply, 4) == 0) {
-    s.financialYearFromHost = I32(reply, 12);
-    s.marketWatchWord = I32(reply, 16);
+  if (handedAs != ipc::AM_REQUEST_FAILED && reply && ReplyI16(reply, 4) == 0) {
+    s.financialYearFromHost = ReplyI32(reply, 12);
+    s.marketWatchWord = ReplyI32(reply, 16);
   } else {
     s.financialYearFromHost = 0;
-    HostLinkBox("Can not download Financial Year!", "ERROR", 0, MainWindow());
+    HostLinkBox("Can not download Financial Year!", "ERROR", 0, SessionMainWindow());
   }
 }
 
 void HandleErrorCodesAnswer(WParam handedAs, const uint8_t* reply) {
   DisarmStepTimer();
-  if (handedAs == ipc::AM_REQUEST_FAILED || !reply || I16(reply, 4) != 0) {
+  if (handedAs == ipc::AM_REQUEST_FAILED || !reply || ReplyI16(reply, 4) != 0) {
     HaltWithMessage("Error in downloading of Error Codes!", "ERROR");
     return;
   }
   ForwardReplyToMessageScreen(2091, reply, static_cast<int>(sizeof(protocol::ErrorCodesDownloadReply)));
   FillErrorCodeTable(reply, sizeof(protocol::ErrorCodesDownloadReply));
   if (!RequestNewsHeadlines()) {
-    if (HostLink().services.sendMessage) HostLink().services.sendMessage(MainWindow(), ipc::kMainSessionStartCategory5, 0, 0);
+    if (HostLink().services.sendMessage) HostLink().services.sendMessage(SessionMainWindow(), ipc::kMainSessionStartCategory5, 0, 0);
   }
 }
 

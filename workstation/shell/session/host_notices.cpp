@@ -21,23 +21,17 @@
 #include "workstation/shell/session/logon_details_window.h"
 #include "workstation/shell/session/logon_reply.h"
 #include "workstation/shell/session/logon_time_requests.h"
+#include "workstation/shell/session/reply_numbers.h"
+#include "workstation/shell/session/session_main_window.h"
 #include "workstation/shell/session/session_state.h"
 
 namespace {
 
 constexpr int32_t kNoRightsWord = -111;
 
-int32_t I32(const uint8_t* p, size_t offset) { return static_cast<int32_t>(protocol::LoadLe32(p + offset)); }
-int16_t I16(const uint8_t* p, size_t offset) { return static_cast<int16_t>(protocol::LoadLe16(p + offset)); }
-
-platform::Hwnd MainWindow() {
-  SessionState& s = Session();
-  return s.mainWindow ? s.mainWindow : HostLink().mainWindow;
-}
-
 void SendToMain(uint32_t message) {
   HostLinkState& link = HostLink();
-  if (link.services.sendMessage) link.services.sendMessage(MainWindow(), message, 0, 0);
+  if (link.services.sendMessage) link.services.sendMessage(SessionMainWindow(), message, 0, 0);
 }
 
 // Host errors beep three times before their box.
@@ -94,7 +88,7 @@ void ContinueTheLogon() {
 void HandleHawalaReply(platform::WParam handedAs, const uint8_t* reply) {
   SessionState& s = Session();
   if (reply) ForwardReplyToMessageScreen(2076, reply, 10);
-  if (handedAs == ipc::AM_REQUEST_FAILED || !reply || I16(reply, 4) != 0) {
+  if (handedAs == ipc::AM_REQUEST_FAILED || !reply || ReplyI16(reply, 4) != 0) {
     HostErrorBeeps();
     HaltWithMessage("Query For Hawala Rate Failed", "!Host Error!", platform::MB_ICONSTOP);
     return;
@@ -125,7 +119,7 @@ void HandleHawalaEnd(const uint8_t* notice) {
   if (!notice) return;
   SessionState& s = Session();
   ForwardReplyToMessageScreen(2078, notice, 12);
-  if (I32(notice, 4) != s.hawalaReceived) {
+  if (ReplyI32(notice, 4) != s.hawalaReceived) {
     HaltWithMessage("Hawala Rate Download : Mismatch in downloaded \nand received No. of Records", "ERROR");
     return;
   }
@@ -176,11 +170,11 @@ void HandleIndexDownloadEnd(uint32_t message, platform::WParam handedAs, const u
   if (notice) ForwardReplyToMessageScreen(1977, notice, 12);
   if (handedAs == ipc::AM_REQUEST_FAILED || !notice) {
     HostErrorBeeps();
-    HostLinkBox("Query For Index Failed", "!Host Error!", platform::MB_ICONSTOP, MainWindow());
-  } else if (I32(notice, 4) == CallHook(s.hooks.indexRecordCount, "index record count")) {
+    HostLinkBox("Query For Index Failed", "!Host Error!", platform::MB_ICONSTOP, SessionMainWindow());
+  } else if (ReplyI32(notice, 4) == CallHook(s.hooks.indexRecordCount, "index record count")) {
     CallHook(s.hooks.completeIndexTrend, "index trend completion");
   } else {
-    HostLinkBox("Index Download : Mismatch in downloaded \nand received No. of Records", "ERROR", 0, MainWindow());
+    HostLinkBox("Index Download : Mismatch in downloaded \nand received No. of Records", "ERROR", 0, SessionMainWindow());
     CallHook(s.hooks.clearIndexRecordCount, "index record count");
   }
   if (message == 2043) {
@@ -248,8 +242,8 @@ void HandleMemberReactivationEnd(const uint8_t* notice) {
   if (!notice) return;
   SessionState& s = Session();
   ForwardReplyToMessageScreen(2080, notice, 8);
-  if (I32(notice, 4) != s.memberReactivationCount) {
-    HostLinkBox("Trader Download : Mismatch in downloaded \nand received No. of Records", "ERROR", 0, MainWindow());
+  if (ReplyI32(notice, 4) != s.memberReactivationCount) {
+    HostLinkBox("Trader Download : Mismatch in downloaded \nand received No. of Records", "ERROR", 0, SessionMainWindow());
     FreeMemberReactivationStore();
     s.memberReactivationCount = 0;
     s.memberReactivationShown = false;
@@ -271,9 +265,9 @@ void HandleCollateralReply(platform::WParam handedAs, const uint8_t* reply) {
     HaltWithMessage(kHalt, "!Host Error!", platform::MB_ICONSTOP);
     return;
   }
-  if (I16(reply, 8) != 0) {
+  if (ReplyI16(reply, 8) != 0) {
     DisarmChainWait();
-    HostLinkBox(TextAt(reply, 12, 40), "", platform::MB_ICONSTOP, MainWindow());
+    HostLinkBox(TextAt(reply, 12, 40), "", platform::MB_ICONSTOP, SessionMainWindow());
     HaltWithMessage(kHalt, "!Host Error!", platform::MB_ICONSTOP);
     return;
   }
@@ -286,12 +280,12 @@ void HandleCollateralEnd(const uint8_t* notice) {
   SessionState& s = Session();
   ForwardReplyToMessageScreen(2109, notice, 12);
   DisarmChainWait();
-  s.collateralTotal = I32(notice, 4);
+  s.collateralTotal = ReplyI32(notice, 4);
   if (s.collateralTotal == CallHook(s.hooks.storedCollateralCount, "stored collateral count")) {
     StartSessionCollateral();
     return;
   }
-  HostLinkBox("Mismatch in downloaded and received No. of Records", "ERROR", 0, MainWindow());
+  HostLinkBox("Mismatch in downloaded and received No. of Records", "ERROR", 0, SessionMainWindow());
   HaltWithMessage("Collateral Personal Download Failed\nHalting KDP", "!Host Error!", platform::MB_ICONSTOP);
 }
 
@@ -300,9 +294,9 @@ void HandleCollateralEnd(const uint8_t* notice) {
 void HandleScripMasterRedownload(platform::LParam replaced) {
   SessionState& s = Session();
   if (replaced != 0 && !CallHook(s.hooks.reloadScripMaster, "ReloadScripMaster")) {
-    HostLinkBox("Realloction Failed", "NARV-DOWNLOAD", 0, MainWindow());
+    HostLinkBox("Realloction Failed", "NARV-DOWNLOAD", 0, SessionMainWindow());
   }
-  platform::SetFocus(MainWindow());
+  platform::SetFocus(SessionMainWindow());
   // The workstation logs off and closes to restart with the new master.
   HaltWorkstation();
 }
@@ -311,7 +305,7 @@ void HandleSeriesProductCopy(const uint8_t* message) {
   if (!message) return;
   // The folder text is believed only within its stated length and the message.
   constexpr int32_t kMaxFolderText = 256;
-  const int32_t length = I32(message, 4);
+  const int32_t length = ReplyI32(message, 4);
   if (length <= 0 || length > kMaxFolderText) {
     SessionLog("series and product masters: folder text of length " + std::to_string(length) + " refused");
     return;
@@ -332,7 +326,7 @@ void HandleSeriesProductCopy(const uint8_t* message) {
     std::filesystem::copy_file(fromFolder / copy.name, here / copy.name,
                                std::filesystem::copy_options::overwrite_existing, error);
     if (error) {
-      HostLinkBox(copy.failure, copy.caption, 0, MainWindow());
+      HostLinkBox(copy.failure, copy.caption, 0, SessionMainWindow());
       return;
     }
   }

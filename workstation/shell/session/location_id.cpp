@@ -22,7 +22,7 @@ using namespace platform;
 constexpr size_t kLocationIdDigits = 16;
 constexpr std::string_view kLoginSettings = "Login Settings";
 
-DialogTemplate MakeTemplate() {
+DialogTemplate MakeLocationIdTemplate() {
   return DialogTemplate(
       "LOCATIONID", "Location Id Info", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU,
       DlgRect{0, 0, 220, 86}, DialogFont{},
@@ -31,10 +31,6 @@ DialogTemplate MakeTemplate() {
        dlg::LText("Note: You can get Location ID from your Admin/UCC system.", -1, {7, 28, 206, 10}),
        dlg::DefPushButton("OK", kLocationIdOk, {50, 60, 50, 14}),
        dlg::PushButton("CLOSE", kLocationIdClose, {120, 60, 50, 14})});
-}
-
-std::string UserFile() {
-  return SessionUserFile();
 }
 
 bool AllDigits(std::string_view text) {
@@ -55,7 +51,7 @@ bool TakeTypedId(const std::string& text) {
 }  // namespace
 
 const DialogTemplate& LocationIdTemplate() {
-  static const DialogTemplate* t = new DialogTemplate(MakeTemplate());
+  static const DialogTemplate* t = new DialogTemplate(MakeLocationIdTemplate());
   return *t;
 }
 
@@ -76,7 +72,7 @@ std::string FormatLocationId(int64_t id) {
 }
 
 std::string ReadStoredLocationId() {
-  const std::string path = UserFile();
+  const std::string path = SessionUserFile();
   if (path.empty()) return {};
   const HostLinkState& link = HostLink();
   // Read with room past 16 characters, so a longer value is seen and refused
@@ -88,7 +84,7 @@ std::string ReadStoredLocationId() {
 }
 
 bool WriteStoredLocationId(std::string_view digits) {
-  const std::string path = UserFile();
+  const std::string path = SessionUserFile();
   if (path.empty()) return false;
   const HostLinkState& link = HostLink();
   return UpdateIniValue(std::string(kLoginSettings).c_str(), LocationIdKey(link.memberId, link.traderId).c_str(),

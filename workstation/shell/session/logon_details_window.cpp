@@ -37,7 +37,7 @@ void AddRow(std::vector<DialogItem>& items, std::string_view label, int y, int c
   if (countId != 0) items.push_back(CountField(countId, 260, y));
 }
 
-DialogTemplate MakeTemplate() {
+DialogTemplate MakeLogonDetailsTemplate() {
   std::vector<DialogItem> items;
   items.push_back(dlg::LText("Last logon", -1, {7, 4, 100, 10}));
   items.push_back(dlg::LText("Message of the Day", -1, {7, 16, 100, 10}));
@@ -98,7 +98,7 @@ void OnCommand(Hwnd hwnd, int id) {
 }  // namespace
 
 const DialogTemplate& LogonDetailsTemplate() {
-  static const DialogTemplate* t = new DialogTemplate(MakeTemplate());
+  static const DialogTemplate* t = new DialogTemplate(MakeLogonDetailsTemplate());
   return *t;
 }
 

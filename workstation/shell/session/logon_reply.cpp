@@ -33,6 +33,7 @@
 #include "workstation/shell/session/download_chain.h"
 #include "workstation/shell/session/logon_details_window.h"
 #include "workstation/shell/session/logon_time_requests.h"
+#include "workstation/shell/session/session_main_window.h"
 #include "workstation/shell/session/session_state.h"
 #include "workstation/shell/session/settlement_master.h"
 #include "workstation/shell/session/site_addresses.h"
@@ -51,11 +52,6 @@ constexpr int kLockCommand = 1765;
 constexpr std::string_view kDefaultAdminNotice =
     "Trading limit settings and other administrator features have moved from the administrator terminal to the "
     "exchange's web risk-management system.";
-
-Hwnd MainWindow() {
-  SessionState& s = Session();
-  return s.mainWindow ? s.mainWindow : HostLink().mainWindow;
-}
 
 void Post(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
   HostLinkState& link = HostLink();
@@ -102,14 +98,14 @@ void DisableLogonControls() {
 }
 
 void Abort(std::string_view text) {
-  HostLinkBox(text, "! Error !", MB_ICONSTOP, MainWindow());
+  HostLinkBox(text, "! Error !", MB_ICONSTOP, SessionMainWindow());
   HaltWorkstation();
 }
 
 void SetAdminStateFlag() {
   HostLinkState& link = HostLink();
   platform::MutexGuard guard(link.g_hAdminMutex, "g_hAdminMutex", [](const platform::GuardFailure& failure) {
-    HostLinkBox(failure.text, failure.caption, 0, MainWindow());
+    HostLinkBox(failure.text, failure.caption, 0, SessionMainWindow());
   });
   // The collector reads the flag under the same mutex.
   link.adminStateFlag = true;
@@ -136,10 +132,6 @@ void StartKolvinAndClock() {
   Send(WorkstationUi().clockBox, AM_CLOCK_SHOW, 0, 0);
 }
 
-std::string UserFile() {
-  return SessionUserFile();
-}
-
 std::FILE* OpenLog(std::string_view name) {
   const std::string path = SessionPath(name);
   if (path.empty()) return nullptr;
@@ -153,7 +145,7 @@ bool OpenLogonLogs() {
   if (s.indexBroadcastLog) std::fclose(s.indexBroadcastLog);
   s.indexBroadcastLog = OpenLog("LogFiles\\Broadcast\\IndexBcast.Txt");
   if (!s.indexBroadcastLog) {
-    HostLinkBox("Can't open IndexBcast.Txt File", "!! Error !!", MB_ICONSTOP, MainWindow());
+    HostLinkBox("Can't open IndexBcast.Txt File", "!! Error !!", MB_ICONSTOP, SessionMainWindow());
     return false;
   }
   std::fputs("-------------Logon-----------\n", s.indexBroadcastLog);
@@ -161,7 +153,7 @@ bool OpenLogonLogs() {
   if (s.kdpLogFile) std::fclose(s.kdpLogFile);
   s.kdpLogFile = OpenLog("LogFiles\\KDP\\KDPLog.txt");
   if (!s.kdpLogFile) {
-    HostLinkBox("Can't open KDPLog.txt File", "!! Error !!", MB_ICONSTOP, MainWindow());
+    HostLinkBox("Can't open KDPLog.txt File", "!! Error !!", MB_ICONSTOP, SessionMainWindow());
     return false;
   }
   return true;
@@ -232,7 +224,7 @@ void WriteHostAddresses(const protocol::TraderLogonReply& r) {
   if (!addresses) {
     SessionLog("log-on reply: new host addresses refused, the site file is kept: " + why);
     HostLinkBox("The host addresses received at log-on are not valid.\nNARV.INI is not changed.", "! Warning !",
-                MB_ICONEXCLAMATION, MainWindow());
+                MB_ICONEXCLAMATION, SessionMainWindow());
     return;
   }
   BackupSiteConfig();
@@ -317,31 +309,31 @@ void StartCategoryPath() {
     CallHook(s.hooks.allocCollateralStores, "collateral stores");
     DisableAllToolbarButtons();
     if (!CallHook(s.hooks.sendCollateralDataQuery, "SendCollateralDataQuery")) {
-      HostLinkBox("No free slot! Unable to send Collateral Query !", "Error", 0, MainWindow());
+      HostLinkBox("No free slot! Unable to send Collateral Query !", "Error", 0, SessionMainWindow());
       // Without the query the collateral end that starts this session never comes.
       HaltWithMessage("Collateral Personal Download Failed\nHalting KDP", "!Host Error!", MB_ICONSTOP);
     } else {
       ArmChainWait("Collateral Personal Download Failed\nHalting KDP", "!Host Error!");
     }
   } else if (s.userCategory == 10) {
-    Send(MainWindow(), ipc::kMainGeneralDownloadsOver, 0, 0);
+    Send(SessionMainWindow(), ipc::kMainGeneralDownloadsOver, 0, 0);
   } else if (s.userCategory == 5) {
     if (!RequestErrorCodes()) {
-      HostLinkBox("Can not Sent Error Codes Request!", "ERROR", 0, MainWindow());
+      HostLinkBox("Can not Sent Error Codes Request!", "ERROR", 0, SessionMainWindow());
       HaltWorkstation();
     } else {
       ArmChainWait("Error in downloading of Error Codes!", "ERROR");
     }
   } else if (IsSessionAdminTerminal()) {
     CallHook(s.hooks.loadResetPasswordDefault, "LoadResetPasswordDefault");
-    Send(MainWindow(), ipc::kMainGeneralDownloadsOver, 0, 0);
+    Send(SessionMainWindow(), ipc::kMainGeneralDownloadsOver, 0, 0);
   }
 }
 
 void KeepLogonIdentity() {
   HoldLogonPassword(Logon().password);
   Session().hooks.enableLockCommand();
-  const std::string user = UserFile();
+  const std::string user = SessionUserFile();
   if (user.empty()) return;
   HostLinkState& link = HostLink();
   UpdateIniValue("Login Settings", "MEMBERID", std::to_string(link.memberId).c_str(), user.c_str());
@@ -393,7 +385,7 @@ std::string SessionCaptionBlock() {
 }
 
 void UpdateMarketStatusCaption() {
-  const Hwnd main = MainWindow();
+  const Hwnd main = SessionMainWindow();
   char title[151] = {};
   if (GetWindowText(main, title, sizeof title) == 0 && GetWindowTextLength(main) != 0) {
     HostLinkBox("GetWindowText Failed", "Message", 0, 0);
@@ -411,7 +403,7 @@ void HandleConnectionStatus(int32_t state, intptr_t code) {
   SessionState& s = Session();
   LogonState& logon = Logon();
   HostLinkState& link = HostLink();
-  const Hwnd main = MainWindow();
+  const Hwnd main = SessionMainWindow();
   // Each step of the link is kept, so a log-on that stalls says where.
   Diagnostic("link: state %d code %ld", int(state), long(code));
   ShowWindow(main, SW_SHOW);
@@ -513,14 +505,14 @@ intptr_t HandleLogonReply(WParam handedAs, const uint8_t* reply) {
 
   if (!newAddresses && r.oddLotStatus != 0) {
     if (HostLinkBox("Connection to OddLot Mkt failed.\n Do you want to continue?", "! Warning !",
-                    MB_YESNO | MB_ICONINFORMATION, MainWindow()) != IDYES) {
+                    MB_YESNO | MB_ICONINFORMATION, SessionMainWindow()) != IDYES) {
       HaltWorkstation();
       return 1;
     }
   }
   for (const SegmentFailure& failure : kSegmentFailures) {
     if (r.status != failure.status) continue;
-    if (HostLinkBox(failure.question, "! Warning !", MB_YESNO | MB_ICONINFORMATION, MainWindow()) != IDYES) {
+    if (HostLinkBox(failure.question, "! Warning !", MB_YESNO | MB_ICONINFORMATION, SessionMainWindow()) != IDYES) {
       s.logonAccepted = true;
       HaltWorkstation();
       return 1;
@@ -533,7 +525,7 @@ intptr_t HandleLogonReply(WParam handedAs, const uint8_t* reply) {
   }
   if (r.status == 0) {
     if (IsSessionAdministrator() && (SegmentLoggedOn(kSegmentCurrencyIndex) || SegmentLoggedOn(kSegmentDerivativeIndex))) {
-      HostLinkBox(AdminNoticeText(), "Warning", 0, MainWindow());
+      HostLinkBox(AdminNoticeText(), "Warning", 0, SessionMainWindow());
     }
     EnableBoxControl(kLogonEquityBox, false);
     EnableBoxControl(kLogonDerivativeBox, false);
@@ -554,7 +546,7 @@ intptr_t HandleLogonReply(WParam handedAs, const uint8_t* reply) {
   EnableBroadcastLogBox(false);
   if (s.userCategory == 0 || s.userCategory == 15) {
     const uint32_t frequency = s.hooks.readMarketUpdateFrequency.Available() ? s.hooks.readMarketUpdateFrequency() : 300;
-    SetTimer(MainWindow(), kTimerMarketWatch, frequency, nullptr);
+    SetTimer(SessionMainWindow(), kTimerMarketWatch, frequency, nullptr);
   }
   s.logonAccepted = true;
 
@@ -564,9 +556,9 @@ intptr_t HandleLogonReply(WParam handedAs, const uint8_t* reply) {
     DisableLogonControls();
     ReleaseReplySemaphoreBeforeModal();
     if (s.hooks.runExpiredPasswordBox) {
-      s.hooks.runExpiredPasswordBox(MainWindow());
+      s.hooks.runExpiredPasswordBox(SessionMainWindow());
     } else {
-      RunExpiredPasswordDialog(MainWindow());
+      RunExpiredPasswordDialog(SessionMainWindow());
     }
   }
 
@@ -706,7 +698,7 @@ void StartSessionCollateral() {
 void GeneralDownloadsOver() {
   SessionState& s = Session();
   if (s.userCategory != 0 || IsSessionAdminTerminal()) {
-    Send(MainWindow(), ipc::kMainLastLogonDownloadAnswered, 0, 0);
+    Send(SessionMainWindow(), ipc::kMainLastLogonDownloadAnswered, 0, 0);
   } else {
     FinishLogonDownloads();
   }

@@ -6,6 +6,7 @@
 #include "platform/window/message_box.h"
 #include "workstation/shell/hostlink/host_link_state.h"
 #include "workstation/shell/logon/logon_state.h"
+#include "workstation/shell/session/session_main_window.h"
 #include "workstation/shell/ui/toolbar.h"
 
 namespace {
@@ -44,6 +45,11 @@ bool SegmentLoggedOn(int index) {
 void ClearSegmentLogon(int index) {
   if (index < 0 || index > 2) return;
   Logon().segmentLogonFlags[static_cast<size_t>(index)] = 0;
+}
+
+platform::Hwnd SessionMainWindow() {
+  SessionState& s = Session();
+  return s.mainWindow ? s.mainWindow : HostLink().mainWindow;
 }
 
 void HaltWorkstation() {

@@ -20,6 +20,10 @@
 #include "platform/kernel/thread.h"
 #include "workstation/shell/workspace/workspace_tables.h"
 
+// The main toolbar's Save Workspace button: enabled once the load is done,
+// checked while the workspace is saved.
+inline constexpr int kSaveWorkspaceButton = 9005;
+
 struct WorkspaceHooks {
   // The market watch's grid lines: whether they are on, and the flag that its
   // system command 8058 toggles.

@@ -31,7 +31,6 @@ namespace {
 
 using platform::Hwnd;
 
-constexpr int kSaveWorkspaceButton = 9005;
 constexpr size_t kWorkspaceFileMax = 64 * 1024;  // a hand-edited file larger than this is read only so far
 constexpr const char* kLoadingSuffix = " Please wait...Loading Workspace";
 

@@ -25,8 +25,6 @@ namespace {
 
 using platform::Hwnd;
 
-constexpr int kSaveWorkspaceButton = 9005;
-
 bool Shown(Hwnd window) { return window != 0 && platform::IsWindow(window) && platform::IsWindowVisible(window); }
 bool Shown(std::string_view templateName) { return Shown(WorkspaceWindow(templateName)); }
 
