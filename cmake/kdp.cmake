@@ -19,10 +19,16 @@ function(kdp_library name)
 endfunction()
 
 # A test program's own code is glue around the libraries it tests, which keep
-# the build's optimisation: compiled at -O1 it builds in three quarters of the
-# time it takes at -O2. Its precompiled header is built the same way (one
-# built at another optimisation level than its user crashes GCC 12).
+# the build's optimisation and line tables: compiled at -O1 it builds in three
+# quarters of the time it takes at -O2, and without line tables in a tenth
+# less again (an assertion names its file and line all the same; the
+# sanitized builds keep them for their reports). Its precompiled header is
+# built the same way (one built at another optimisation level than its user
+# crashes GCC 12).
 set(KDP_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+if(KDP_SANITIZE STREQUAL "")
+  list(APPEND KDP_TEST_CODE_OPTIONS $<$<CONFIG:RelWithDebInfo,Release>:-g0>)
+endif()
 
 option(KDP_UNITY_TESTS "Compile each test program's files in batches (unity build)" ON)
 option(KDP_UNITY_LIBRARIES "Compile each library's and program's files in batches (unity build)" ON)
