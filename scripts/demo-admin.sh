@@ -253,8 +253,10 @@ admin_trade_feed() {
 # with a new client, one of a trade id no trade has.
 admin_batch_upload() {
   local view="Admin Trade View" batch="Batch upload" errors="Trades - Load File Errors" row
-  row=$(station_drive rows "$view" 2421 | awk -F'\t' '{ q = $4; gsub(/ /, "", q); if (q == "5") { print; exit } }')
-  [ -n "$row" ] || { echo "no trade of 5 in the admin trade view" >>"$station_log/drive.out"; return 1; }
+  # The other stations trade 5 too: the one made here is the one at 1234.50.
+  row=$(station_drive rows "$view" 2421 |
+    awk -F'\t' '{ q = $4; r = $6; gsub(/ /, "", q); gsub(/ /, "", r); if (q == "5" && r == "1234.50") { print; exit } }')
+  [ -n "$row" ] || { echo "no trade of 5 at 1234.50 in the admin trade view" >>"$station_log/drive.out"; return 1; }
   awk -F'\t' 'function t(v) { gsub(/^ +| +$/, "", v); return v }
     { order = t($9); sub(/[^0-9].*$/, "", order)
       print "TraderId,B/S,Qty,ScripCode,Rate,TransactionId,Trade Id,ClientId,ClientType,NewClientId,NewClientType"
