@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <numeric>
 #include <set>
 
@@ -45,7 +46,9 @@ struct Row {
 struct ListViewState : ControlData {
   std::vector<ColumnData> columns;
   std::vector<int> order;  // display position -> column
-  std::vector<Row> rows;
+  // A deque: the trades window puts every new row at the top, and a row
+  // added or taken at either end must not move the thousands below it.
+  std::deque<Row> rows;
   bool ownerData = false;
   int virtualCount = 0;
   std::set<int> virtualSelected;
@@ -733,6 +736,26 @@ bool DeleteAll(Hwnd h, ListViewState& s) {
   return true;
 }
 
+// Puts the row that stood at from[j] at j, in place: each row moves once
+// along its cycle and no second deque is built. Consumes from.
+void ListViewPermuteRows(std::deque<Row>& rows, std::vector<int>& from) {
+  for (size_t start = 0; start < from.size(); ++start) {
+    if (from[start] < 0 || static_cast<size_t>(from[start]) == start) continue;
+    Row held = std::move(rows[start]);
+    size_t at = start;
+    for (;;) {
+      size_t source = static_cast<size_t>(from[at]);
+      from[at] = -1;
+      if (source == start) {
+        rows[at] = std::move(held);
+        break;
+      }
+      rows[at] = std::move(rows[source]);
+      at = source;
+    }
+  }
+}
+
 bool Sort(Hwnd h, ListViewState& s, PfnLvCompare compare, LParam sortValue, bool byIndex) {
   if (s.ownerData || !compare) return false;
   if (byIndex) {
@@ -740,10 +763,7 @@ bool Sort(Hwnd h, ListViewState& s, PfnLvCompare compare, LParam sortValue, bool
     std::vector<int> idx(s.rows.size());
     std::iota(idx.begin(), idx.end(), 0);
     std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return compare(a, b, sortValue) < 0; });
-    std::vector<Row> sorted;
-    sorted.reserve(s.rows.size());
-    for (int i : idx) sorted.push_back(std::move(s.rows[i]));
-    s.rows = std::move(sorted);
+    ListViewPermuteRows(s.rows, idx);
   } else {
     // The keys and places are sorted, small and flat, and the rows moved
     // once into their order: moving whole rows (texts, cells) at every step
@@ -752,14 +772,14 @@ bool Sort(Hwnd h, ListViewState& s, PfnLvCompare compare, LParam sortValue, bool
       LParam param;
       int place;
     };
-    std::vector<Key> keys(s.rows.size());
-    for (size_t i = 0; i < keys.size(); ++i) keys[i] = Key{s.rows[i].param, static_cast<int>(i)};
+    std::vector<Key> keys;
+    keys.reserve(s.rows.size());
+    for (const Row& row : s.rows) keys.push_back(Key{row.param, static_cast<int>(keys.size())});
     std::stable_sort(keys.begin(), keys.end(),
                      [&](const Key& a, const Key& b) { return compare(a.param, b.param, sortValue) < 0; });
-    std::vector<Row> sorted;
-    sorted.reserve(s.rows.size());
-    for (const Key& k : keys) sorted.push_back(std::move(s.rows[static_cast<size_t>(k.place)]));
-    s.rows = std::move(sorted);
+    std::vector<int> from(keys.size());
+    for (size_t j = 0; j < keys.size(); ++j) from[j] = keys[j].place;
+    ListViewPermuteRows(s.rows, from);
   }
   s.focus = -1;
   for (int i = 0; i < Count(s); ++i)
@@ -869,10 +889,7 @@ LResult ListViewProc(Hwnd h, uint32_t m, WParam wParam, LParam lParam) {
     case LVM_SETITEMCOUNT: {
       int n = static_cast<int>(wParam);
       if (n < 0) return 0;
-      if (!s->ownerData) {
-        s->rows.reserve(static_cast<size_t>(n));
-        return 1;
-      }
+      if (!s->ownerData) return 1;  // the rows' deque grows a block at a time: nothing to set aside
       s->virtualCount = n;
       for (auto it = s->virtualSelected.lower_bound(n); it != s->virtualSelected.end();) it = s->virtualSelected.erase(it);
       if (s->focus >= n) s->focus = -1;

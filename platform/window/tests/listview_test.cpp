@@ -221,6 +221,49 @@ TEST_F(ListViewTest, SortKeepsSelectionWithItsRowAndEqualKeysInOrder) {
   }
 }
 
+// The trades list's way: new rows at the top, old ones taken at either end;
+// then a sort by places (the comparison reads the rows by their index).
+int CompareFirstTextsDescending(LParam a, LParam b, LParam list) {
+  ListView lv(static_cast<Hwnd>(list));
+  return -lv.ItemText(static_cast<int>(a), 0).compare(lv.ItemText(static_cast<int>(b), 0));
+}
+
+TEST_F(ListViewTest, RowsAtBothEndsKeepTheirTextsSelectionAndFocusThroughASortByPlaces) {
+  ASSERT_TRUE(list_.DeleteAllItems());
+  auto texts = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < list_.ItemCount(); ++i) out.push_back(list_.ItemText(i, 0) + "/" + list_.ItemText(i, 1));
+    return out;
+  };
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_EQ(list_.InsertItem(0, "T" + std::to_string(i), 100 + i), 0);
+    list_.SetItemText(0, 1, std::to_string(i * 10));
+  }
+  list_.InsertItem(list_.ItemCount(), "Z", 200);
+  list_.SetItemText(list_.ItemCount() - 1, 1, "z");
+  list_.Select(4);  // T1
+  list_.SetFocusedItem(4);
+  ASSERT_EQ(list_.InsertItem(0, "T6", 106), 0);  // selection and focus move down with their row
+  EXPECT_EQ(list_.SelectedItems(), std::vector<int>{5});
+  EXPECT_EQ(list_.FocusedItem(), 5);
+  ASSERT_TRUE(list_.DeleteItem(list_.ItemCount() - 1));
+  ASSERT_TRUE(list_.DeleteItem(0));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"T5/50", "T4/40", "T3/30", "T2/20", "T1/10", "T0/0"}));
+  EXPECT_EQ(list_.SelectedItems(), std::vector<int>{4});
+  EXPECT_EQ(list_.FocusedItem(), 4);
+  list_.SetItemText(1, 0, "T9");
+  list_.SetItemText(4, 0, "T8");
+  list_.SetItemText(3, 0, "T0");  // equal to the last row's: the earlier stays first
+  ASSERT_TRUE(SendMessage(list_.Handle(), LVM_SORTITEMSEX, static_cast<WParam>(list_.Handle()),
+                          reinterpret_cast<LParam>(&CompareFirstTextsDescending)));
+  EXPECT_EQ(texts(), (std::vector<std::string>{"T9/40", "T8/10", "T5/50", "T3/30", "T0/20", "T0/0"}));
+  std::vector<LParam> data;
+  for (int i = 0; i < list_.ItemCount(); ++i) data.push_back(list_.ItemData(i));
+  EXPECT_EQ(data, (std::vector<LParam>{104, 101, 105, 103, 102, 100}));
+  EXPECT_EQ(list_.SelectedItems(), std::vector<int>{1});
+  EXPECT_EQ(list_.FocusedItem(), 1);
+}
+
 TEST_F(ListViewTest, ClicksAndKeysSelectRows) {
   ClickListRow(list_.Handle(), 2);
   PumpMessages();
