@@ -8,6 +8,7 @@
 #include <iterator>
 #include <new>
 
+#include "common/masterfiles/upper_name.h"
 #include "platform/lz/lz_expand.h"
 
 namespace masterfiles {
@@ -120,11 +121,6 @@ bool ReplaceWhole(const std::filesystem::path& path, std::string_view bytes) {
   return true;
 }
 
-std::string Upper(std::string text) {
-  for (auto& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 class Update {
  public:
   Update(const IncrementalUpdateRequest& request, MasterTransfer& transfer, UpdateReporter& reporter)
@@ -167,7 +163,7 @@ class Update {
 
   bool ReadDateFile() {
     if (request_.dateFileLocal.empty() ||
-        !transfer_.FetchText(Upper(request_.dateFileRemote), request_.dateFileLocal)) {
+        !transfer_.FetchText(UpperName(request_.dateFileRemote), request_.dateFileLocal)) {
       Say(UpdateStep::kDateFileOpen);
       return false;
     }

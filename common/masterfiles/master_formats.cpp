@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/masterfiles/number_field.h"
+#include "common/masterfiles/upper_name.h"
 
 namespace masterfiles {
 namespace {
@@ -26,12 +27,6 @@ bool AllDigits(std::string_view text) {
     if (!std::isdigit(static_cast<unsigned char>(c))) return false;
   }
   return true;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 }  // namespace
@@ -170,7 +165,7 @@ std::optional<NameDate> DatedMasterNameDate(std::string_view fileName, MasterKin
     return std::nullopt;
   }
   if (fileName.size() != prefix.size() + 10) return std::nullopt;
-  const std::string upper = Upper(fileName);
+  const std::string upper = UpperName(fileName);
   if (upper.compare(0, prefix.size(), prefix) != 0 || upper.compare(prefix.size() + 6, 4, ".MAS") != 0) {
     return std::nullopt;
   }
