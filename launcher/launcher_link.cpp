@@ -12,6 +12,7 @@
 
 #include "common/exchange_clock.h"
 #include "common/ini_file.h"
+#include "common/upper_text.h"
 #include "ipc/download_login.h"
 #include "ipc/logon_handover.h"
 #include "ipc/program_names.h"
@@ -164,7 +165,7 @@ int Fetch(int mode, const std::string& remote, const std::filesystem::path& loca
     WriteLauncherLog("Refused to download " + remote + " over a protected or outside file");
     return 0;
   }
-  return s.connection->Get(mode, Upper(remote), local) ? 1 : 0;
+  return s.connection->Get(mode, UpperText(remote), local) ? 1 : 0;
 }
 
 }  // namespace
@@ -185,7 +186,7 @@ int FtpPutMemberFile(int mode, const std::filesystem::path& local, const std::st
     WriteLauncherLog("Refused to upload a protected or outside file as " + remote);
     return 0;
   }
-  return s.connection->Put(mode, local, Upper(remote)) ? 1 : 0;
+  return s.connection->Put(mode, local, UpperText(remote)) ? 1 : 0;
 }
 
 bool CopyExpandFile(const std::filesystem::path& source, const std::filesystem::path& destination,
@@ -195,7 +196,7 @@ bool CopyExpandFile(const std::filesystem::path& source, const std::filesystem::
     WriteLauncherLog("Refused to copy over a protected or outside file");
     return false;
   }
-  const std::string name = Upper(remote);
+  const std::string name = UpperText(remote);
   platform::PlacementRules rules;
   rules.programNames = ipc::InstallationProgramNames();
   rules.releaseKey = InstallPath(platform::kReleaseKeyFile);

@@ -8,6 +8,7 @@
 
 #include "common/masterfiles/download_list.h"
 #include "common/masterfiles/incremental_update.h"
+#include "common/upper_text.h"
 #include "launcher/download_info.h"
 #include "launcher/launcher_dialog.h"
 #include "launcher/launcher_link.h"
@@ -80,7 +81,7 @@ int RunUpdate(masterfiles::MasterKind kind, const char* masterName, int entryInd
   request.flavour = masterfiles::UpdateFlavour::kLauncher;
   request.master = InstallPath(std::string(".\\Master files\\") + masterName);
   request.workFolder = s.newrels;
-  request.dateFileRemote = Upper(remote);
+  request.dateFileRemote = UpperText(remote);
   // The date file is named by the entry of the menu loaded last; with no menu
   // there is no name and the update fails.
   if (!s.menus.empty() && entryIndex >= 0 && static_cast<size_t>(entryIndex) < s.menus.back().size())
@@ -119,8 +120,8 @@ int DownloadByMode(int mode, const std::string& remote, const std::string& local
       const fs::path fetched = InNewrels(local);
       if (fetched.empty() || !FtpReadToFile(0, remote, fetched)) return 0;
       ShowDownloadStatus(1, kind);
-      bool placed = CopyExpandFile(fetched, Below("Master files", local), Upper(remote));
-      if (kind == kSprKind) placed = CopyExpandFile(fetched, Below("Profile", local), Upper(remote)) && placed;
+      bool placed = CopyExpandFile(fetched, Below("Master files", local), UpperText(remote));
+      if (kind == kSprKind) placed = CopyExpandFile(fetched, Below("Profile", local), UpperText(remote)) && placed;
       return placed ? 1 : 0;
     }
     case 1: {
@@ -217,7 +218,7 @@ bool GetNarvFiles(const fs::path& list, int kind) {
   for (const std::string& problem : parse.problems) WriteLauncherLog("narvfile.dat: " + problem);
   bool allPlaced = true;
   for (const masterfiles::DownloadListLine& line : parse.lines) {
-    const std::string remote = Upper(line.remote);
+    const std::string remote = UpperText(line.remote);
     switch (line.mode) {
       case 0:
       case 1: {

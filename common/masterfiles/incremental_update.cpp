@@ -8,7 +8,7 @@
 #include <iterator>
 #include <new>
 
-#include "common/masterfiles/upper_name.h"
+#include "common/upper_text.h"
 #include "platform/lz/lz_expand.h"
 
 namespace masterfiles {
@@ -163,7 +163,7 @@ class Update {
 
   bool ReadDateFile() {
     if (request_.dateFileLocal.empty() ||
-        !transfer_.FetchText(UpperName(request_.dateFileRemote), request_.dateFileLocal)) {
+        !transfer_.FetchText(UpperText(request_.dateFileRemote), request_.dateFileLocal)) {
       Say(UpdateStep::kDateFileOpen);
       return false;
     }

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "common/masterfiles/number_field.h"
-#include "common/masterfiles/upper_name.h"
+#include "common/upper_text.h"
 
 namespace masterfiles {
 namespace {
@@ -165,7 +165,7 @@ std::optional<NameDate> DatedMasterNameDate(std::string_view fileName, MasterKin
     return std::nullopt;
   }
   if (fileName.size() != prefix.size() + 10) return std::nullopt;
-  const std::string upper = UpperName(fileName);
+  const std::string upper = UpperText(fileName);
   if (upper.compare(0, prefix.size(), prefix) != 0 || upper.compare(prefix.size() + 6, 4, ".MAS") != 0) {
     return std::nullopt;
   }

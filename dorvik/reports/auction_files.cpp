@@ -6,7 +6,7 @@
 #include <numeric>
 
 #include "dorvik/reports/auction_report.h"
-#include "dorvik/framework/upper_text.h"
+#include "common/upper_text.h"
 
 namespace dorvik {
 namespace {
@@ -41,7 +41,7 @@ size_t AuctionRecordSize(AuctionKind kind) {
 }
 
 bool AuctionPathHoldsWord(const std::filesystem::path& path, AuctionKind kind) {
-  return Upper(path.string()).find(AuctionFileWord(kind)) != std::string::npos;
+  return UpperText(path.string()).find(AuctionFileWord(kind)) != std::string::npos;
 }
 
 char MoneySectionLetter(const std::string& entryType) {
@@ -113,12 +113,12 @@ void SortOfferStatusRecords(std::vector<AuctionOffer>& records, AuctionSort sort
 std::filesystem::path MatchingOfferStatusFile(const std::filesystem::path& moneyFile) {
   const std::string name = moneyFile.filename().string();
   if (name.size() < 12) return {};
-  const std::string wanted = Upper(name.substr(0, name.size() - 12) + "OFFS" + name.substr(name.size() - 8));
+  const std::string wanted = UpperText(name.substr(0, name.size() - 12) + "OFFS" + name.substr(name.size() - 8));
   std::error_code ec;
   const std::filesystem::path folder = moneyFile.has_parent_path() ? moneyFile.parent_path() : ".";
   for (auto it = std::filesystem::directory_iterator(folder, ec); !ec && it != std::filesystem::directory_iterator();
        it.increment(ec))
-    if (Upper(it->path().filename().string()) == wanted && it->is_regular_file(ec)) return it->path();
+    if (UpperText(it->path().filename().string()) == wanted && it->is_regular_file(ec)) return it->path();
   return {};
 }
 

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "common/text_lines.h"
-#include "dorvik/framework/upper_text.h"
+#include "common/upper_text.h"
 #include "dorvik/reports/munto_report.h"
 #include "dorvik/reports/munto_texts.h"
 #include "dorvik/reports/trades_texts.h"
@@ -268,7 +268,7 @@ bool OpenMuntoFiles(MuntoJob& job, ReportUi& ui) {
     }
   }
   job.inputOpen = true;
-  if (!NamePasses(job.reportCode, Upper(job.input.string()))) {
+  if (!NamePasses(job.reportCode, UpperText(job.input.string()))) {
     ui.Reply(FindMuntoType(job.reportCode)->nameReply);
     return false;
   }

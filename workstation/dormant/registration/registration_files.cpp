@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/upper_text.h"
 #include "protocol/byte_reader.h"
 #include "workstation/dormant/registration/registration_form_check.h"
 #include "workstation/dormant/registration/registration_lists.h"
@@ -164,7 +165,7 @@ BatchLineResult ParseRegistrationBatchLine(std::string_view line, std::string_vi
         break;
       }
       case 8: case 9: case 21: case 22: {
-        const std::string kept = field == 9 || field == 22 ? RegistrationUpper(RegistrationCut(text, 20)) : std::string(RegistrationCut(text, 20));
+        const std::string kept = field == 9 || field == 22 ? UpperText(RegistrationCut(text, 20)) : std::string(RegistrationCut(text, 20));
         if (IsBlankText(kept)) return bad(error);
         // Here the empty next field is reported before the character set.
         if (emptyNext(i)) return bad(kFieldError[size_t(field) + 1]);

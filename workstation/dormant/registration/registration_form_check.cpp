@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "common/upper_text.h"
 #include "protocol/byte_reader.h"
 
 namespace {
@@ -40,12 +41,6 @@ struct Failure {
 }  // namespace
 
 std::string_view RegistrationCut(std::string_view text, size_t most) { return text.substr(0, std::min(text.size(), most)); }
-
-std::string RegistrationUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool IsBlankText(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
@@ -150,7 +145,7 @@ RegistrationFormCheck CheckRegistrationForm(const RegistrationFormEntries& e, Re
     if (EqualsIgnoringCase(b.state, "OTHER")) {
       const std::string_view typed = RegistrationCut(b.stateOther, 20);
       if (IsBlankText(typed) || !IsCityText(typed)) return &b.badState;
-      state = RegistrationUpper(typed);
+      state = UpperText(typed);
     }
     const std::string_view pinText = RegistrationCut(b.pin, 6);
     if (!pinText.empty() && !IsDigitsText(pinText)) return &b.badPin;

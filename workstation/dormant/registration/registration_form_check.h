@@ -74,6 +74,5 @@ bool IsCityText(std::string_view text);
 bool IsNameText(std::string_view text);
 bool IsBlankText(std::string_view text);  // empty or only blanks
 bool IsDigitsText(std::string_view text); // every character a digit (true when empty)
-// The text's first `most` characters (all of a shorter text), and the text in capitals.
+// The text's first `most` characters (all of a shorter text).
 std::string_view RegistrationCut(std::string_view text, size_t most);
-std::string RegistrationUpper(std::string_view text);

@@ -21,11 +21,5 @@ inline void FocusBatchOrderControl(int id) {
   if (const platform::Hwnd w = BatchOrderWindowHandle()) platform::SetFocus(platform::GetDlgItem(w, id));
 }
 
-inline std::string BatchUpperText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // A quantity in whole market lots (any quantity for a lot of one or none).
 inline bool InWholeLots(int64_t quantity, int32_t lot) { return lot <= 1 || quantity % lot == 0; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/upper_text.h"
 #include "platform/window/message_box.h"
 #include "workstation/orderkinds/batch/batch_order_parts.h"
 #include "workstation/orderkinds/batch/batch_window_state.h"
@@ -85,7 +86,7 @@ bool CheckCsvBatchHeader(std::string_view line) {
       continue;
     }
     if (count >= kHeaderNames.size()) return false;
-    std::string upper = BatchUpperText(piece);
+    std::string upper = UpperText(piece);
     // Only the first ten characters of the ninth name count.
     if (count == 8 && upper.size() > 10) upper.resize(10);
     if (upper != kHeaderNames[count]) return false;

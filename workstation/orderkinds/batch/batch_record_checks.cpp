@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/upper_text.h"
 #include "workstation/limits/shortclients/short_client_check.h"
 #include "workstation/market/client_types.h"
 #include "workstation/market/scrip_lookups.h"
@@ -65,7 +66,7 @@ std::vector<Field> CsvFields(std::string_view line) {
   while (true) {
     const size_t comma = line.find(',', start);
     const std::string_view piece = line.substr(start, comma == std::string_view::npos ? line.npos : comma - start);
-    fields.push_back({BatchUpperText(piece), false});
+    fields.push_back({UpperText(piece), false});
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
@@ -84,7 +85,7 @@ std::vector<Field> PipeFields(std::string_view line) {
     }
     const size_t end = line.find('|', i);
     const size_t stop = end == std::string_view::npos ? line.size() : end;
-    Field f{BatchUpperText(line.substr(i, stop - i)), false};
+    Field f{UpperText(line.substr(i, stop - i)), false};
     f.emptyAfter = stop + 1 < line.size() && line[stop] == '|' && line[stop + 1] == '|';
     fields.push_back(std::move(f));
     i = stop;
