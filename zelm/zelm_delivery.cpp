@@ -193,7 +193,7 @@ void Zelm::HandleUms(std::span<const std::byte> body) {
     // early when the collector moves its read position on and says so.
     const uint32_t* readPosition = ipc::ReadPositionWord(*shared_.umsHeader);
     for (;;) {
-      const uint32_t seenRead = __atomic_load_n(readPosition, __ATOMIC_ACQUIRE);
+      const uint32_t seenRead = platform::ReadSharedWord(readPosition);
       const bool polled = WaitSemaphore(ums);
       if (!polled) env_.MessageBox(0, kUmsPollWaitErrorText, kUmsPollWaitCaption, platform::MB_OK);
       const uint32_t flag = LoadFull(entry);

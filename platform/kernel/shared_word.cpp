@@ -11,8 +11,6 @@ namespace {
 
 bool Aligned(const uint32_t* word) { return reinterpret_cast<uintptr_t>(word) % alignof(uint32_t) == 0; }
 
-uint32_t Load(const uint32_t* word) { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
-
 }  // namespace
 
 void WaitForWordChange(const uint32_t* word, uint32_t expected, Duration limit) {
@@ -21,12 +19,14 @@ void WaitForWordChange(const uint32_t* word, uint32_t expected, Duration limit) 
     return;
   }
   const TimePoint deadline = Now() + limit;
-  while (Load(word) == expected && Now() < deadline) {
+  while (ReadSharedWord(word) == expected && Now() < deadline) {
     const int e = FutexWait(word, expected, RealSlice(deadline), /*shared=*/true);
     // Woken: the mover said so, whatever the word reads now.
     if (e == 0) return;
   }
 }
+
+uint32_t ReadSharedWord(const uint32_t* word) { return __atomic_load_n(word, __ATOMIC_ACQUIRE); }
 
 void WakeWordWaiters(const uint32_t* word) {
   if (Aligned(word)) FutexWake(word, INT_MAX, /*shared=*/true);

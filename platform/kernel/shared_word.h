@@ -14,6 +14,9 @@ namespace platform {
 // on the process's clock. `word` must be 4-byte aligned; one that is not is
 // waited for by a plain sleep of `limit`.
 void WaitForWordChange(const uint32_t* word, uint32_t expected, Duration limit);
+// What the word reads now, as the other process last stored it: the value a
+// waiter passes to WaitForWordChange.
+uint32_t ReadSharedWord(const uint32_t* word);
 // Wakes every thread, of any process, in WaitForWordChange on `word`.
 void WakeWordWaiters(const uint32_t* word);
 
