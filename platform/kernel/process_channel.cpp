@@ -180,7 +180,8 @@ bool ProcessChannel::Start() {
       RequeueReceiver();
     };
     inbox_ = std::move(inbox);
-    watcher_ = 0;
+    watcher_.reset();
+    candidate_ = 0;
   }
   namespace_ = space;
   ownerPid_ = getpid();
@@ -219,8 +220,8 @@ void ProcessChannel::StopLocked() {
     // A watching thread in the middle of a drain finishes it first; the
     // socket's closing takes it out of every thread's epoll set.
     std::lock_guard drain(drainMutex_);
-    if (auto queue = ThreadQueue::Find(watcher_)) queue->WatchInbox(nullptr);
-    watcher_ = 0;
+    if (auto queue = watcher_.lock()) queue->WatchInbox(nullptr);
+    watcher_.reset();
     inbox_.reset();
     close(socket_);
     socket_ = -1;
@@ -254,7 +255,7 @@ void ProcessChannel::ForgetInheritedState() {
   wake_ = -1;
   receiverEpoll_ = -1;
   inbox_.reset();  // a thread's watch made by the parent is the parent's
-  watcher_ = 0;
+  watcher_.reset();
   namespace_.clear();
   ownerPid_ = 0;
   running_ = false;
@@ -524,16 +525,29 @@ void ProcessChannel::ReceiverLoop() {
 void ProcessChannel::DrainFrom(const SharedInbox* inbox) {
   std::lock_guard drain(drainMutex_);
   if (inbox != inbox_.get() || socket_ < 0) return;  // a stopped channel's watch
+  ThreadQueue::ResetLastDelivered();
   Drain();
+  FollowTarget();
 }
 
 void ProcessChannel::FollowTarget() {
   const ThreadId target = ThreadQueue::LastDeliveredOwner();
-  if (target == 0 || target == watcher_ || !inbox_) return;
+  if (target == 0 || !inbox_) return;
+  std::shared_ptr<ThreadQueue> watcher = watcher_.lock();
+  if (watcher && watcher->Owner() == target) {
+    candidateDrains_ = 0;
+    return;
+  }
+  // Another thread takes over the watch once two drains in a row were for
+  // it, so packets that alternate between two threads do not move it each time.
+  candidateDrains_ = target == candidate_ ? candidateDrains_ + 1 : 1;
+  candidate_ = target;
+  if (watcher && candidateDrains_ < 2) return;
   std::shared_ptr<ThreadQueue> queue = ThreadQueue::Find(target);
   if (!queue || !queue->WatchInbox(inbox_)) return;
-  if (auto previous = ThreadQueue::Find(watcher_)) previous->WatchInbox(nullptr);
-  watcher_ = target;
+  if (watcher) watcher->WatchInbox(nullptr);
+  watcher_ = queue;
+  candidateDrains_ = 0;
 }
 
 void ProcessChannel::Drain() {

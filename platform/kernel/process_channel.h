@@ -11,7 +11,7 @@
 // thread is busy (in a modal box, say); it waits at most briefly, while the
 // receiver thread catches up.
 //
-// The thread the receiver last handed a packet to (when it waits through its
+// The thread the channel keeps handing packets to (when it waits through its
 // ThreadQueue, not in a renderer's loop) watches the socket too, ahead of the
 // receiver: the kernel wakes only the first of them that is waiting, so while
 // that thread idles the packets for it cost one wake, not two (the receiver's
@@ -172,7 +172,7 @@ class ProcessChannel {
   void Drain();
   // The receiver's and the watching thread's way in: Drain, one at a time.
   void DrainFrom(const SharedInbox* inbox);
-  // After one of the receiver's drains: the thread it served watches next.
+  // After a drain: the thread it served watches next, when it keeps being served.
   void FollowTarget();
   // Puts the receiver's watch of the socket behind every other one.
   void RequeueReceiver();
@@ -197,7 +197,9 @@ class ProcessChannel {
   std::mutex drainMutex_;
   std::vector<uint8_t> receiveBuffer_;
   std::shared_ptr<const SharedInbox> inbox_;  // this start's socket, as threads watch it
-  ThreadId watcher_ = 0;                      // the receiver's alone: the thread asked to watch
+  std::weak_ptr<ThreadQueue> watcher_;        // the queue asked to watch
+  ThreadId candidate_ = 0;                    // the thread the last drains were for, if another
+  int candidateDrains_ = 0;
 
   // The calls waiting for replies, and the peers they wait on: a peer stays
   // watched (a pidfd, or -1 where the kernel has none) until it ends, so
