@@ -1,5 +1,7 @@
 #include "common/row_format.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -74,13 +76,18 @@ void Pad(std::string& out, std::string_view text, const Conversion& c, bool zero
 }
 
 void AppendNumber(std::string& out, int64_t value, const Conversion& c) {
-  char digits[32];
-  const int n = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-  std::string text(digits, n > 0 ? static_cast<size_t>(n) : 0);
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  std::string_view text(digits, static_cast<size_t>(end - digits));
   if (c.precision >= 0) {
     const size_t sign = (!text.empty() && text[0] == '-') ? 1 : 0;
     const size_t have = text.size() - sign;
-    if (have < static_cast<size_t>(c.precision)) text.insert(sign, static_cast<size_t>(c.precision) - have, '0');
+    if (have < static_cast<size_t>(c.precision)) {
+      std::string padded(text);
+      padded.insert(sign, static_cast<size_t>(c.precision) - have, '0');
+      Pad(out, padded, c, false);
+      return;
+    }
   }
   Pad(out, text, c, c.precision < 0);
 }
@@ -136,7 +143,10 @@ void AppendRow(std::string& out, std::string_view format, std::span<const RowVal
   size_t next = 0;
   for (size_t i = 0; i < format.size();) {
     if (format[i] != '%') {
-      out += format[i++];
+      // The text up to the next conversion, at once.
+      const size_t conversion = std::min(format.find('%', i), format.size());
+      out.append(format.substr(i, conversion - i));
+      i = conversion;
       continue;
     }
     const Conversion c = ParseConversion(format, i);
