@@ -241,6 +241,7 @@ void ProcessChannel::StopLocked() {
   for (auto& [pid, fd] : watches_)
     if (fd >= 0) close(fd);
   watches_.clear();
+  receiverWatched_.clear();  // the receiver's set is closed already
   ++watchesVersion_;
 }
 
@@ -261,6 +262,7 @@ void ProcessChannel::ForgetInheritedState() {
   running_ = false;
   pending_.clear();
   watches_.clear();  // the parent's descriptors stay with the parent
+  receiverWatched_.clear();
   ++watchesVersion_;
 }
 
@@ -438,30 +440,35 @@ void ProcessChannel::RequeueReceiver() {
     Diagnostic("cross-process channel: watch of the socket: %s", std::strerror(errno));
 }
 
-// The peers' pidfds in the receiver's set. A watch's descriptor is closed
-// only by this thread (PeerEnded), which takes it out of the set; a number
-// may come back for another peer, so a change re-adds them all (a removal of
-// a number whose file is not in the set fails harmlessly).
-void ProcessChannel::SyncReceiverWatches(std::vector<std::pair<int, pid_t>>& watched) {
-  for (auto& [fd, pid] : watched) {
-    epoll_event unused{};
-    epoll_ctl(receiverEpoll_, EPOLL_CTL_DEL, fd, &unused);
-  }
-  watched.clear();
+// The peers' pidfds in the receiver's set: added here, taken out by
+// CloseWatch before their descriptors close, both on the receiver thread
+// alone, so a number that comes back for another peer is never mistaken.
+void ProcessChannel::SyncReceiverWatches() {
   std::lock_guard lock(callsMutex_);
   for (const auto& [pid, fd] : watches_) {
     if (fd < 0) continue;
+    const auto known = std::find(receiverWatched_.begin(), receiverWatched_.end(), std::pair<int, pid_t>(fd, pid));
+    if (known != receiverWatched_.end()) continue;
     epoll_event e{};
     e.events = EPOLLIN;
     e.data.u64 = static_cast<uint32_t>(pid);
-    if (epoll_ctl(receiverEpoll_, EPOLL_CTL_ADD, fd, &e) == 0) watched.emplace_back(fd, pid);
+    if (epoll_ctl(receiverEpoll_, EPOLL_CTL_ADD, fd, &e) == 0) receiverWatched_.emplace_back(fd, pid);
   }
+}
+
+void ProcessChannel::CloseWatch(int fd) {
+  if (fd < 0) return;
+  if (receiverEpoll_ >= 0) {
+    epoll_event unused{};
+    epoll_ctl(receiverEpoll_, EPOLL_CTL_DEL, fd, &unused);
+  }
+  std::erase_if(receiverWatched_, [fd](const std::pair<int, pid_t>& w) { return w.first == fd; });
+  close(fd);
 }
 
 void ProcessChannel::ReceiverLoop() {
   t_onReceiver = true;
   constexpr size_t kWatchesKept = 64;
-  std::vector<std::pair<int, pid_t>> watched;  // the pidfds in the set
   uint64_t syncedVersion = ~0ull;
   std::vector<pid_t> looked;  // peers we look at ourselves
   std::vector<pid_t> ended;
@@ -475,7 +482,7 @@ void ProcessChannel::ReceiverLoop() {
         std::erase_if(watches_, [&](const std::pair<pid_t, int>& w) {
           bool waitedOn = std::any_of(pending_.begin(), pending_.end(),
                                       [&](auto& call) { return !call->done && call->pid == w.first; });
-          if (!waitedOn && w.second >= 0) close(w.second);
+          if (!waitedOn) CloseWatch(w.second);
           if (!waitedOn) ++watchesVersion_;
           return !waitedOn;
         });
@@ -488,7 +495,7 @@ void ProcessChannel::ReceiverLoop() {
       changed = syncedVersion != watchesVersion_;
       syncedVersion = watchesVersion_;
     }
-    if (changed) SyncReceiverWatches(watched);
+    if (changed) SyncReceiverWatches();
     epoll_event events[16];
     int ready = epoll_wait(receiverEpoll_, events, 16, looked.empty() ? -1 : kPeerLookMs);
     if (stopping_) return;
@@ -688,7 +695,7 @@ void ProcessChannel::PeerEnded(pid_t pid) {
   }
   std::erase_if(watches_, [&](const std::pair<pid_t, int>& w) {
     if (w.first != pid) return false;
-    if (w.second >= 0) close(w.second);
+    CloseWatch(w.second);
     ++watchesVersion_;
     return true;
   });

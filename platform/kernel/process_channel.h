@@ -176,7 +176,9 @@ class ProcessChannel {
   void FollowTarget();
   // Puts the receiver's watch of the socket behind every other one.
   void RequeueReceiver();
-  void SyncReceiverWatches(std::vector<std::pair<int, pid_t>>& watched);
+  void SyncReceiverWatches();
+  // The receiver's: takes a peer's pidfd out of its set and closes it.
+  void CloseWatch(int fd);
   void Deliver(ChannelPacket& packet);
   void DeliverReply(const ChannelPacket& packet);
   void PeerEnded(pid_t pid);
@@ -209,6 +211,7 @@ class ProcessChannel {
   std::vector<std::shared_ptr<PendingCall>> pending_;
   std::vector<std::pair<pid_t, int>> watches_;
   uint64_t watchesVersion_ = 0;  // counts the changes of watches_
+  std::vector<std::pair<int, pid_t>> receiverWatched_;  // the receiver's: the pidfds in its set
 
   std::mutex handlersMutex_;
   std::array<std::shared_ptr<const Handler>, kChannelKindCount> handlers_{};
