@@ -54,13 +54,18 @@ fs::path Child(const fs::path& parent, std::string_view name) {
 
 }  // namespace
 
-LogTime ExchangeLogTime() {
-  const ExchangeDateTime now = ExchangeNow();
-  return LogTime{now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond};
+// The clock's settings come from the environment, which the program does
+// not change: read once (and a fault in them told once), not per record.
+LogClock ExchangeLogClock() {
+  ExchangeNow();
+  return [settings = ExchangeClockSettingsFromEnvironment()] {
+    const ExchangeDateTime now = ExchangeNow(settings, std::chrono::system_clock::now());
+    return LogTime{now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond};
+  };
 }
 
 ZelmLogs::ZelmLogs(fs::path base, LogClock clock, LogBox box)
-    : base_(std::move(base)), clock_(clock ? std::move(clock) : LogClock(ExchangeLogTime)), box_(std::move(box)) {}
+    : base_(std::move(base)), clock_(clock ? std::move(clock) : ExchangeLogClock()), box_(std::move(box)) {}
 
 ZelmLogs::~ZelmLogs() {
   if (trafficLog_) std::fclose(trafficLog_);

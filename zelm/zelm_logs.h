@@ -32,8 +32,9 @@ struct LogTime {
   int millisecond = 0;
 };
 using LogClock = std::function<LogTime()>;
-// The exchange's date and time, the suite's one local time.
-LogTime ExchangeLogTime();
+// The exchange's date and time, the suite's one local time, as the logs
+// read it: the clock's settings taken from the environment once, here.
+LogClock ExchangeLogClock();
 
 // Shows a box of the logs (no owner, exclamation icon, system-modal).
 using LogBox = std::function<void(std::string_view text, std::string_view caption)>;
