@@ -487,9 +487,10 @@ void ProcessChannel::ReceiverLoop() {
           return !waitedOn;
         });
       }
-      for (const auto& [pid, fd] : watches_) {
-        if (fd < 0 && std::any_of(pending_.begin(), pending_.end(),
-                                  [&](auto& call) { return !call->done && call->pid == pid; }))
+      for (const auto& watch : watches_) {
+        const pid_t pid = watch.first;  // named plainly: clang 14 lambdas take no structured binding
+        if (watch.second < 0 && std::any_of(pending_.begin(), pending_.end(),
+                                            [&](auto& call) { return !call->done && call->pid == pid; }))
           looked.push_back(pid);
       }
       changed = syncedVersion != watchesVersion_;
