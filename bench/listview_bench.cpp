@@ -3,7 +3,8 @@
 // repaint of the 40 visible rows costs at each size (it should not grow with
 // the rows), and what a full sort through the owner's comparison costs
 // against a plain std::sort of the same keys (the ratio is reported by
-// SortAgainstStdSort, per size).
+// SortAgainstStdSort, per size), and the same for the sort by one key a row
+// (KeySortAgainstStdSort).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -211,6 +212,39 @@ void SortAgainstStdSort(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(SortAgainstStdSort)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+LvSortKey KeyOf(LParam row, LParam) { return {0, static_cast<uint64_t>(g_keys[row])}; }
+
+// The sort by one key a row (LVM_SORTITEMSBYKEY: the owner's key asked once
+// per row) against std::sort of the same keys, in one run: `ratio` of the
+// wall times, `cpu_ratio` of the thread's CPU times.
+void KeySortAgainstStdSort(benchmark::State& state) {
+  Fixture f(false, static_cast<int>(state.range(0)));
+  std::mt19937 random(13);
+  Spent list, plain;
+  LParam seed = 1;
+  for (auto _ : state) {
+    f.list.SortItems(CompareShuffled, seed++);
+    const Stamp a = Now();
+    f.list.SortItemsByKey(KeyOf, 0);
+    const Stamp b = Now();
+    std::vector<int> keys(g_keys.begin(), g_keys.begin() + state.range(0));
+    std::shuffle(keys.begin(), keys.end(), random);
+    const Stamp c = Now();
+    std::sort(keys.begin(), keys.end());
+    const Stamp d = Now();
+    benchmark::DoNotOptimize(keys.data());
+    list.Add(a, b);
+    plain.Add(c, d);
+  }
+  double n = static_cast<double>(state.iterations());
+  state.counters["list_ms"] = list.wallNs / n / 1e6;
+  state.counters["std_sort_ms"] = plain.wallNs / n / 1e6;
+  state.counters["ratio"] = plain.wallNs > 0 ? list.wallNs / plain.wallNs : 0;
+  state.counters["cpu_ratio"] = plain.cpuNs > 0 ? list.cpuNs / plain.cpuNs : 0;
+  state.counters["rows"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(KeySortAgainstStdSort)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
