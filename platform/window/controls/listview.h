@@ -193,7 +193,9 @@ class LvSortKeyWriter {
   LvSortKeyWriter& Unsigned(uint64_t value, int bits, bool descending = false);
   LvSortKeyWriter& Signed(int64_t value, int bits, bool descending = false);
   LvSortKeyWriter& Flag(bool value, bool descending = false) { return Unsigned(value ? 1 : 0, 1, descending); }
-  LvSortKey Key() const { return key_; }
+  // The fields from the top bit down: keys of fewer fields compare as if
+  // the missing ones were 0.
+  LvSortKey Key() const;
 
  private:
   LvSortKey key_;

@@ -237,6 +237,14 @@ LvSortKeyWriter& LvSortKeyWriter::Unsigned(uint64_t value, int bits, bool descen
   return *this;
 }
 
+LvSortKey LvSortKeyWriter::Key() const {
+  const int shift = 128 - used_;
+  if (shift >= 128) return {};
+  if (shift >= 64) return {key_.low << (shift - 64), 0};
+  if (shift == 0) return key_;
+  return {key_.high << shift | key_.low >> (64 - shift), key_.low << shift};
+}
+
 LvSortKeyWriter& LvSortKeyWriter::Signed(int64_t value, int bits, bool descending) {
   if (bits < 1 || bits > 64) return *this;
   // Biased by half the range: the most negative value becomes 0.

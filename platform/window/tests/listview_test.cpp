@@ -288,7 +288,10 @@ TEST(ListSortKeyWriter, FieldsKeepTheOrderOfTheirValuesTheFirstTheMostSignifican
     EXPECT_FALSE(p.more < p.less);
   }
   EXPECT_EQ(key(4, 2, -3), key(4, 2, -3));
-  EXPECT_EQ(LvSortKeyWriter().Flag(true).Flag(false, true).Key(), (LvSortKey{0, 3}));
+  EXPECT_EQ(LvSortKeyWriter().Flag(true).Flag(false, true).Key(), (LvSortKey{uint64_t{3} << 62, 0}));
+  // Fewer fields: the missing ones read as 0.
+  EXPECT_TRUE(LvSortKeyWriter().Flag(false).Key() < LvSortKeyWriter().Flag(false).Unsigned(1, 8).Key());
+  EXPECT_TRUE(LvSortKeyWriter().Flag(false).Unsigned(255, 8).Key() < LvSortKeyWriter().Flag(true).Key());
 }
 
 // The trades list's way: new rows at the top, old ones taken at either end;
