@@ -193,6 +193,9 @@ class LvSortKeyWriter {
   LvSortKeyWriter& Unsigned(uint64_t value, int bits, bool descending = false);
   LvSortKeyWriter& Signed(int64_t value, int bits, bool descending = false);
   LvSortKeyWriter& Flag(bool value, bool descending = false) { return Unsigned(value ? 1 : 0, 1, descending); }
+  // 64 bits in the order of the numbers, the two zeros one value (a NaN
+  // sorts beyond the infinity of its sign).
+  LvSortKeyWriter& Real(double value, bool descending = false);
   // The fields from the top bit down: keys of fewer fields compare as if
   // the missing ones were 0.
   LvSortKey Key() const;

@@ -1,5 +1,7 @@
 #include "platform/window/controls/listview.h"
 
+#include <cstring>
+
 #include "platform/window/message_loop.h"
 
 namespace platform {
@@ -235,6 +237,14 @@ LvSortKeyWriter& LvSortKeyWriter::Unsigned(uint64_t value, int bits, bool descen
   }
   used_ += bits;
   return *this;
+}
+
+LvSortKeyWriter& LvSortKeyWriter::Real(double value, bool descending) {
+  if (value == 0) value = 0;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr uint64_t kSign = uint64_t{1} << 63;
+  return Unsigned(bits & kSign ? ~bits : bits | kSign, 64, descending);
 }
 
 LvSortKey LvSortKeyWriter::Key() const {

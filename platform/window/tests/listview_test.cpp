@@ -288,6 +288,12 @@ TEST(ListSortKeyWriter, FieldsKeepTheOrderOfTheirValuesTheFirstTheMostSignifican
     EXPECT_FALSE(p.more < p.less);
   }
   EXPECT_EQ(key(4, 2, -3), key(4, 2, -3));
+  const double reals[] = {-1e300, -2.5, -1e-300, 0.0, 1e-300, 0.5, 3.0, 1e300};
+  for (size_t i = 1; i < std::size(reals); ++i) {
+    EXPECT_TRUE(LvSortKeyWriter().Real(reals[i - 1]).Key() < LvSortKeyWriter().Real(reals[i]).Key()) << reals[i];
+    EXPECT_TRUE(LvSortKeyWriter().Real(reals[i], true).Key() < LvSortKeyWriter().Real(reals[i - 1], true).Key());
+  }
+  EXPECT_EQ(LvSortKeyWriter().Real(-0.0).Key(), LvSortKeyWriter().Real(0.0).Key());
   EXPECT_EQ(LvSortKeyWriter().Flag(true).Flag(false, true).Key(), (LvSortKey{uint64_t{3} << 62, 0}));
   // Fewer fields: the missing ones read as 0.
   EXPECT_TRUE(LvSortKeyWriter().Flag(false).Key() < LvSortKeyWriter().Flag(false).Unsigned(1, 8).Key());

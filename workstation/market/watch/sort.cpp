@@ -139,14 +139,6 @@ int CompareText(const std::string& a, const std::string& b, uint32_t flag) {
 
 std::string ScripIdText(const ScripMasterRecord& s) { return std::string(s.ScripId, strnlen(s.ScripId, sizeof s.ScripId)); }
 
-// A float's order as an unsigned number's (the two zeros one key).
-uint32_t FloatOrder(float value) {
-  if (value == 0.0f) value = 0.0f;
-  uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
-}
-
 platform::LvSortKey ListSortKey(platform::LParam row, platform::LParam keys) {
   return TouchlineRowKey(row, *reinterpret_cast<const TouchlineSortKeys*>(keys));
 }
@@ -247,7 +239,7 @@ platform::LvSortKey TouchlineRowKey(intptr_t row, const TouchlineSortKeys& keys)
   key.Flag(s == nullptr);  // such rows last, in either direction
   if (!s) return key.Key();
   if (kind == kSortScripId) return key.Unsigned(rank(), 32, text).Key();
-  if (kind == kSortPercent) return key.Unsigned(FloatOrder(PercentKey(static_cast<int32_t>(row))), 32, larger).Key();
+  if (kind == kSortPercent) return key.Real(PercentKey(static_cast<int32_t>(row)), larger).Key();
   const TouchlineRecord t = *WatchTouchline(static_cast<int32_t>(row));
   return key.Signed(MarketKey(kind, t), 32, larger).Key();
 }
