@@ -164,6 +164,27 @@ struct Spent {
   }
 };
 
+// std::sort of the first `rows` keys, shuffled first (the shuffle not timed).
+void TimeStdSort(int64_t rows, std::mt19937& random, Spent& spent) {
+  std::vector<int> keys(g_keys.begin(), g_keys.begin() + rows);
+  std::shuffle(keys.begin(), keys.end(), random);
+  const Stamp c = Now();
+  std::sort(keys.begin(), keys.end());
+  const Stamp d = Now();
+  benchmark::DoNotOptimize(keys.data());
+  spent.Add(c, d);
+}
+
+// What a sort of the list reports against std::sort of the keys.
+void ReportAgainstStdSort(benchmark::State& state, const Spent& list, const Spent& plain) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["list_ms"] = list.wallNs / n / 1e6;
+  state.counters["std_sort_ms"] = plain.wallNs / n / 1e6;
+  state.counters["ratio"] = plain.wallNs > 0 ? list.wallNs / plain.wallNs : 0;
+  state.counters["cpu_ratio"] = plain.cpuNs > 0 ? list.cpuNs / plain.cpuNs : 0;
+  state.counters["rows"] = static_cast<double>(state.range(0));
+}
+
 // Both sorts in one run, so the ratio is read off one line (`ratio` of the
 // wall times, `cpu_ratio` of the thread's CPU times); and, for what the list
 // adds to the owner's comparisons, the same stable sort of the rows' params
@@ -182,12 +203,7 @@ void SortAgainstStdSort(benchmark::State& state) {
     const Stamp a = Now();
     f.list.SortItems(CompareKeys, 0);
     const Stamp b = Now();
-    std::vector<int> keys(g_keys.begin(), g_keys.begin() + state.range(0));
-    std::shuffle(keys.begin(), keys.end(), random);
-    const Stamp c = Now();
-    std::sort(keys.begin(), keys.end());
-    const Stamp d = Now();
-    benchmark::DoNotOptimize(keys.data());
+    TimeStdSort(state.range(0), random, plain);
     std::vector<Key> params(static_cast<size_t>(state.range(0)));
     for (size_t i = 0; i < params.size(); ++i) params[i] = {static_cast<LParam>(i), static_cast<int>(i)};
     std::shuffle(params.begin(), params.end(), random);
@@ -198,18 +214,12 @@ void SortAgainstStdSort(benchmark::State& state) {
     const Stamp g = Now();
     benchmark::DoNotOptimize(params.data());
     list.Add(a, b);
-    plain.Add(c, d);
     owner.Add(e, g);
   }
-  double n = static_cast<double>(state.iterations());
-  state.counters["list_ms"] = list.wallNs / n / 1e6;
-  state.counters["std_sort_ms"] = plain.wallNs / n / 1e6;
-  state.counters["owner_sort_ms"] = owner.wallNs / n / 1e6;
-  state.counters["ratio"] = plain.wallNs > 0 ? list.wallNs / plain.wallNs : 0;
-  state.counters["cpu_ratio"] = plain.cpuNs > 0 ? list.cpuNs / plain.cpuNs : 0;
+  ReportAgainstStdSort(state, list, plain);
+  state.counters["owner_sort_ms"] = owner.wallNs / static_cast<double>(state.iterations()) / 1e6;
   state.counters["ratio_to_owner_sort"] = owner.cpuNs > 0 ? list.cpuNs / owner.cpuNs : 0;
   state.counters["owner_sort_cpu_ratio"] = plain.cpuNs > 0 ? owner.cpuNs / plain.cpuNs : 0;
-  state.counters["rows"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(SortAgainstStdSort)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -228,21 +238,10 @@ void KeySortAgainstStdSort(benchmark::State& state) {
     const Stamp a = Now();
     f.list.SortItemsByKey(KeyOf, 0);
     const Stamp b = Now();
-    std::vector<int> keys(g_keys.begin(), g_keys.begin() + state.range(0));
-    std::shuffle(keys.begin(), keys.end(), random);
-    const Stamp c = Now();
-    std::sort(keys.begin(), keys.end());
-    const Stamp d = Now();
-    benchmark::DoNotOptimize(keys.data());
+    TimeStdSort(state.range(0), random, plain);
     list.Add(a, b);
-    plain.Add(c, d);
   }
-  double n = static_cast<double>(state.iterations());
-  state.counters["list_ms"] = list.wallNs / n / 1e6;
-  state.counters["std_sort_ms"] = plain.wallNs / n / 1e6;
-  state.counters["ratio"] = plain.wallNs > 0 ? list.wallNs / plain.wallNs : 0;
-  state.counters["cpu_ratio"] = plain.cpuNs > 0 ? list.cpuNs / plain.cpuNs : 0;
-  state.counters["rows"] = static_cast<double>(state.range(0));
+  ReportAgainstStdSort(state, list, plain);
 }
 BENCHMARK(KeySortAgainstStdSort)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
