@@ -1,7 +1,7 @@
 #include "platform/kernel/process_channel.h"
 
 #include <errno.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -56,6 +56,10 @@ constexpr size_t kBatch = 16;
 constexpr size_t kSlotSize = sizeof(WireHeader) + ProcessChannel::kMaxPayload;
 // How often a peer is looked at when the kernel cannot watch it for us.
 constexpr int kPeerLookMs = 20;
+// What each descriptor of the receiver's epoll set is; a peer's pidfd is
+// tagged with its own number above these.
+constexpr uint64_t kTagSocket = 1ull << 32;
+constexpr uint64_t kTagWake = 2ull << 32;
 
 thread_local bool t_onReceiver = false;
 
@@ -150,14 +154,42 @@ bool ProcessChannel::Start() {
     close(fd);
     return false;
   }
+  int epoll = epoll_create1(EPOLL_CLOEXEC);
+  epoll_event wakeEvent{};
+  wakeEvent.events = EPOLLIN;
+  wakeEvent.data.u64 = kTagWake;
+  if (epoll < 0 || epoll_ctl(epoll, EPOLL_CTL_ADD, wake, &wakeEvent) != 0) {
+    Diagnostic("cross-process channel: epoll: %s", std::strerror(errno));
+    if (epoll >= 0) close(epoll);
+    close(wake);
+    close(fd);
+    return false;
+  }
   socket_ = fd;
   wake_ = wake;
+  receiverEpoll_ = epoll;
+  RequeueReceiver();
+  {
+    std::lock_guard drain(drainMutex_);
+    auto inbox = std::make_shared<SharedInbox>();
+    inbox->descriptor = fd;
+    const SharedInbox* self = inbox.get();
+    inbox->serve = [this, self] { DrainFrom(self); };
+    inbox->nowWatched = [this] {
+      std::lock_guard lock(lifecycleMutex_);
+      RequeueReceiver();
+    };
+    inbox_ = std::move(inbox);
+    watcher_.reset();
+    candidate_ = 0;
+  }
   namespace_ = space;
   ownerPid_ = getpid();
   stopping_ = false;
   received_ = 0;
   foreignDropped_ = 0;
   undelivered_ = 0;
+  takenByWatcher_ = 0;
   receiveBuffer_.resize(kBatch * kSlotSize);
   // The receiver takes no signals: the program's handlers run on its own threads.
   sigset_t all, previous;
@@ -184,10 +216,20 @@ void ProcessChannel::StopLocked() {
   (void)ignored;
   receiver_->join();
   receiver_.reset();
-  close(socket_);
+  {
+    // A watching thread in the middle of a drain finishes it first; the
+    // socket's closing takes it out of every thread's epoll set.
+    std::lock_guard drain(drainMutex_);
+    if (auto queue = watcher_.lock()) queue->WatchInbox(nullptr);
+    watcher_.reset();
+    inbox_.reset();
+    close(socket_);
+    socket_ = -1;
+  }
   close(wake_);
-  socket_ = -1;
+  close(receiverEpoll_);
   wake_ = -1;
+  receiverEpoll_ = -1;
   namespace_.clear();
   running_ = false;
   std::lock_guard calls(callsMutex_);
@@ -199,6 +241,7 @@ void ProcessChannel::StopLocked() {
   for (auto& [pid, fd] : watches_)
     if (fd >= 0) close(fd);
   watches_.clear();
+  ++watchesVersion_;
 }
 
 // A child made by fork without exec has copies of the descriptors but no
@@ -207,13 +250,18 @@ void ProcessChannel::ForgetInheritedState() {
   (void)receiver_.release();  // that thread does not exist in this process
   if (socket_ >= 0) close(socket_);
   if (wake_ >= 0) close(wake_);
+  if (receiverEpoll_ >= 0) close(receiverEpoll_);
   socket_ = -1;
   wake_ = -1;
+  receiverEpoll_ = -1;
+  inbox_.reset();  // a thread's watch made by the parent is the parent's
+  watcher_.reset();
   namespace_.clear();
   ownerPid_ = 0;
   running_ = false;
   pending_.clear();
   watches_.clear();  // the parent's descriptors stay with the parent
+  ++watchesVersion_;
 }
 
 bool ProcessChannel::Running() const {
@@ -332,6 +380,7 @@ std::optional<ChannelPacket> ProcessChannel::Call(pid_t pid, ChannelPacket reque
         if (pidfd >= 0) close(pidfd);
       } else {
         watches_.emplace_back(pid, pidfd);
+        ++watchesVersion_;
       }
       pending_.push_back(call);
     }
@@ -376,16 +425,49 @@ void ProcessChannel::WakeReceiver() {
   (void)ignored;
 }
 
+void ProcessChannel::RequeueReceiver() {
+  // Exclusive watchers are woken in the order they began to watch, so the
+  // receiver watches anew after each thread that starts to: the thread is
+  // woken when it waits, the receiver only when it does not.
+  if (receiverEpoll_ < 0 || socket_ < 0) return;
+  epoll_event e{};
+  e.events = EPOLLIN | EPOLLEXCLUSIVE;
+  e.data.u64 = kTagSocket;
+  epoll_ctl(receiverEpoll_, EPOLL_CTL_DEL, socket_, &e);
+  if (epoll_ctl(receiverEpoll_, EPOLL_CTL_ADD, socket_, &e) != 0)
+    Diagnostic("cross-process channel: watch of the socket: %s", std::strerror(errno));
+}
+
+// The peers' pidfds in the receiver's set. A watch's descriptor is closed
+// only by this thread (PeerEnded), which takes it out of the set; a number
+// may come back for another peer, so a change re-adds them all (a removal of
+// a number whose file is not in the set fails harmlessly).
+void ProcessChannel::SyncReceiverWatches(std::vector<std::pair<int, pid_t>>& watched) {
+  for (auto& [fd, pid] : watched) {
+    epoll_event unused{};
+    epoll_ctl(receiverEpoll_, EPOLL_CTL_DEL, fd, &unused);
+  }
+  watched.clear();
+  std::lock_guard lock(callsMutex_);
+  for (const auto& [pid, fd] : watches_) {
+    if (fd < 0) continue;
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u64 = static_cast<uint32_t>(pid);
+    if (epoll_ctl(receiverEpoll_, EPOLL_CTL_ADD, fd, &e) == 0) watched.emplace_back(fd, pid);
+  }
+}
+
 void ProcessChannel::ReceiverLoop() {
   t_onReceiver = true;
   constexpr size_t kWatchesKept = 64;
-  std::vector<pollfd> fds;
-  std::vector<pid_t> watched;  // the peer of each fds[2 + i]
-  std::vector<pid_t> looked;   // peers we look at ourselves
+  std::vector<std::pair<int, pid_t>> watched;  // the pidfds in the set
+  uint64_t syncedVersion = ~0ull;
+  std::vector<pid_t> looked;  // peers we look at ourselves
+  std::vector<pid_t> ended;
   for (;;) {
-    fds.assign({{socket_, POLLIN, 0}, {wake_, POLLIN, 0}});
-    watched.clear();
     looked.clear();
+    bool changed;
     {
       std::lock_guard lock(callsMutex_);
       // Peers no call waits on are let go once there are many.
@@ -394,41 +476,78 @@ void ProcessChannel::ReceiverLoop() {
           bool waitedOn = std::any_of(pending_.begin(), pending_.end(),
                                       [&](auto& call) { return !call->done && call->pid == w.first; });
           if (!waitedOn && w.second >= 0) close(w.second);
+          if (!waitedOn) ++watchesVersion_;
           return !waitedOn;
         });
       }
-      for (const auto& watch : watches_) {
-        const pid_t pid = watch.first;
-        const int fd = watch.second;
-        if (fd >= 0) {
-          fds.push_back({fd, POLLIN, 0});
-          watched.push_back(pid);
-        } else if (std::any_of(pending_.begin(), pending_.end(),
-                               [&](auto& call) { return !call->done && call->pid == pid; })) {
+      for (const auto& [pid, fd] : watches_) {
+        if (fd < 0 && std::any_of(pending_.begin(), pending_.end(),
+                                  [&](auto& call) { return !call->done && call->pid == pid; }))
           looked.push_back(pid);
-        }
       }
+      changed = syncedVersion != watchesVersion_;
+      syncedVersion = watchesVersion_;
     }
-    int ready = poll(fds.data(), fds.size(), looked.empty() ? -1 : kPeerLookMs);
+    if (changed) SyncReceiverWatches(watched);
+    epoll_event events[16];
+    int ready = epoll_wait(receiverEpoll_, events, 16, looked.empty() ? -1 : kPeerLookMs);
     if (stopping_) return;
     if (ready < 0) {
       if (errno == EINTR) continue;
-      Diagnostic("cross-process channel: poll: %s", std::strerror(errno));
+      Diagnostic("cross-process channel: wait: %s", std::strerror(errno));
       usleep(10000);
       continue;
     }
-    if (fds[1].revents) {
-      uint64_t count;
-      ssize_t ignored = read(wake_, &count, sizeof count);
-      (void)ignored;
+    ended.clear();
+    for (int i = 0; i < ready; ++i) {
+      const uint64_t tag = events[i].data.u64;
+      if (tag == kTagWake) {
+        uint64_t count;
+        ssize_t ignored = read(wake_, &count, sizeof count);
+        (void)ignored;
+      } else if (tag != kTagSocket) {
+        ended.push_back(static_cast<pid_t>(tag));
+      }
     }
     // Packets first: a reply sent just before the peer ended still counts.
-    Drain();
-    for (size_t i = 2; i < fds.size(); ++i)
-      if (fds[i].revents) PeerEnded(watched[i - 2]);
+    {
+      std::lock_guard drain(drainMutex_);
+      ThreadQueue::ResetLastDelivered();
+      Drain();
+      FollowTarget();
+    }
+    for (pid_t pid : ended) PeerEnded(pid);
     for (pid_t pid : looked)
       if (!PeerAlive(pid)) PeerEnded(pid);
   }
+}
+
+void ProcessChannel::DrainFrom(const SharedInbox* inbox) {
+  std::lock_guard drain(drainMutex_);
+  if (inbox != inbox_.get() || socket_ < 0) return;  // a stopped channel's watch
+  ThreadQueue::ResetLastDelivered();
+  Drain();
+  FollowTarget();
+}
+
+void ProcessChannel::FollowTarget() {
+  const ThreadId target = ThreadQueue::LastDeliveredOwner();
+  if (target == 0 || !inbox_) return;
+  std::shared_ptr<ThreadQueue> watcher = watcher_.lock();
+  if (watcher && watcher->Owner() == target) {
+    candidateDrains_ = 0;
+    return;
+  }
+  // Another thread takes over the watch once two drains in a row were for
+  // it, so packets that alternate between two threads do not move it each time.
+  candidateDrains_ = target == candidate_ ? candidateDrains_ + 1 : 1;
+  candidate_ = target;
+  if (watcher && candidateDrains_ < 2) return;
+  std::shared_ptr<ThreadQueue> queue = ThreadQueue::Find(target);
+  if (!queue || !queue->WatchInbox(inbox_)) return;
+  if (watcher) watcher->WatchInbox(nullptr);
+  watcher_ = queue;
+  candidateDrains_ = 0;
 }
 
 void ProcessChannel::Drain() {
@@ -504,6 +623,7 @@ void ProcessChannel::Drain() {
       packet.replyTo = wire.replyTo;
       packet.payload.assign(bytes + sizeof wire, bytes + length);
       ++received_;
+      if (!t_onReceiver) ++takenByWatcher_;
       Deliver(packet);
     }
     if (static_cast<size_t>(got) < kBatch) return;
@@ -569,6 +689,7 @@ void ProcessChannel::PeerEnded(pid_t pid) {
   std::erase_if(watches_, [&](const std::pair<pid_t, int>& w) {
     if (w.first != pid) return false;
     if (w.second >= 0) close(w.second);
+    ++watchesVersion_;
     return true;
   });
 }

@@ -11,6 +11,13 @@
 // thread is busy (in a modal box, say); it waits at most briefly, while the
 // receiver thread catches up.
 //
+// The thread the channel keeps handing packets to (when it waits through its
+// ThreadQueue, not in a renderer's loop) watches the socket too, ahead of the
+// receiver: the kernel wakes only the first of them that is waiting, so while
+// that thread idles the packets for it cost one wake, not two (the receiver's
+// and then its own). Whoever is woken empties the socket the same way, one
+// drainer at a time, so the order of delivery stays the order of arrival.
+//
 // Only processes of the same user are heard: the kernel attaches the
 // sender's credentials to every packet, and a packet from another uid is
 // dropped and logged. Only processes of the same namespace find each other,
@@ -59,6 +66,7 @@
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/message.h"
+#include "platform/kernel/thread_queue.h"
 
 namespace platform {
 
@@ -147,6 +155,8 @@ class ProcessChannel {
   uint64_t ReceivedCount() const { return received_.load(); }
   uint64_t ForeignDroppedCount() const { return foreignDropped_.load(); }
   uint64_t UndeliveredCount() const { return undelivered_.load(); }
+  // Of those received, the packets a watching thread took itself.
+  uint64_t TakenByWatcherCount() const { return takenByWatcher_.load(); }
 
   ProcessChannel(const ProcessChannel&) = delete;
   ProcessChannel& operator=(const ProcessChannel&) = delete;
@@ -160,6 +170,13 @@ class ProcessChannel {
   void ForgetInheritedState();
   void ReceiverLoop();
   void Drain();
+  // The receiver's and the watching thread's way in: Drain, one at a time.
+  void DrainFrom(const SharedInbox* inbox);
+  // After a drain: the thread it served watches next, when it keeps being served.
+  void FollowTarget();
+  // Puts the receiver's watch of the socket behind every other one.
+  void RequeueReceiver();
+  void SyncReceiverWatches(std::vector<std::pair<int, pid_t>>& watched);
   void Deliver(ChannelPacket& packet);
   void DeliverReply(const ChannelPacket& packet);
   void PeerEnded(pid_t pid);
@@ -172,10 +189,17 @@ class ProcessChannel {
   std::string namespace_;  // the namespace the socket is bound in
   int socket_ = -1;
   int wake_ = -1;          // eventfd: stop, or the set of watched peers changed
+  int receiverEpoll_ = -1; // the receiver's wait: the socket, wake_ and the peers' pidfds
   std::unique_ptr<std::thread> receiver_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> running_{false};
+  // Held by whoever empties the socket; guards the buffer and the inbox.
+  std::mutex drainMutex_;
   std::vector<uint8_t> receiveBuffer_;
+  std::shared_ptr<const SharedInbox> inbox_;  // this start's socket, as threads watch it
+  std::weak_ptr<ThreadQueue> watcher_;        // the queue asked to watch
+  ThreadId candidate_ = 0;                    // the thread the last drains were for, if another
+  int candidateDrains_ = 0;
 
   // The calls waiting for replies, and the peers they wait on: a peer stays
   // watched (a pidfd, or -1 where the kernel has none) until it ends, so
@@ -184,6 +208,7 @@ class ProcessChannel {
   std::mutex callsMutex_;
   std::vector<std::shared_ptr<PendingCall>> pending_;
   std::vector<std::pair<pid_t, int>> watches_;
+  uint64_t watchesVersion_ = 0;  // counts the changes of watches_
 
   std::mutex handlersMutex_;
   std::array<std::shared_ptr<const Handler>, kChannelKindCount> handlers_{};
@@ -192,6 +217,7 @@ class ProcessChannel {
   std::atomic<uint64_t> received_{0};
   std::atomic<uint64_t> foreignDropped_{0};
   std::atomic<uint64_t> undelivered_{0};
+  std::atomic<uint64_t> takenByWatcher_{0};
 };
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/kernel/thread_queue.h"
 
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -30,6 +30,10 @@ struct QueueHolder {
 };
 
 thread_local QueueHolder t_holder;
+thread_local ThreadId t_lastDelivered = 0;
+
+// What each descriptor of a queue's epoll set is.
+enum EpollTag : uint64_t { kTagWake = 1, kTagSource = 2, kTagInbox = 3 };
 
 }  // namespace
 
@@ -54,6 +58,7 @@ ThreadQueue::~ThreadQueue() {
   // Nobody waits here any more: what the source still watches is told by
   // its own collector (which finds this queue gone).
   if (readinessHolder_) readinessHolder_->SetServedByOwner(false);
+  if (epollFd_ >= 0) close(epollFd_);
   if (wakeFd_ >= 0) close(wakeFd_);
 }
 
@@ -91,6 +96,7 @@ bool ThreadQueue::PostCollected(const Message& m) {
     posted_.push_back(m);
     if (posted_.back().time == 0) posted_.back().time = TickCount();
   }
+  t_lastDelivered = owner_;
   Notify();
   return true;
 }
@@ -113,7 +119,23 @@ void ThreadQueue::PushSent(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     sent_.push_back(std::move(work));
   }
+  t_lastDelivered = owner_;
   Notify();
+}
+
+ThreadId ThreadQueue::LastDeliveredOwner() { return t_lastDelivered; }
+void ThreadQueue::ResetLastDelivered() { t_lastDelivered = 0; }
+
+bool ThreadQueue::WatchInbox(std::shared_ptr<const SharedInbox> inbox) {
+  {
+    std::lock_guard lock(mutex_);
+    if (inbox && external_.load(std::memory_order_acquire)) return false;
+    if (inboxWanted_ == inbox) return true;
+    inboxWanted_ = std::move(inbox);
+  }
+  // An owner asleep in a plain wait moves to the epoll set.
+  Notify();
+  return true;
 }
 
 void ThreadQueue::Wake() {
@@ -121,6 +143,7 @@ void ThreadQueue::Wake() {
     std::lock_guard lock(mutex_);
     woken_ = true;
   }
+  t_lastDelivered = owner_;
   Notify();
 }
 
@@ -153,7 +176,9 @@ void ThreadQueue::SetExternalEventLoop(ExternalEventLoop* loop) {
     std::lock_guard lock(mutex_);
     previous = external_.exchange(loop, std::memory_order_acq_rel);
     source = readinessHolder_;
+    if (loop) inboxWanted_.reset();  // the loop's waits do not watch it
   }
+  if (loop && inboxWatched_) SyncEpoll(nullptr, nullptr);
   if (!source) return;
   if (previous && previous != loop) previous->WatchDescriptor(-1, {});
   source->SetServedByOwner(loop == nullptr || WatchedByLoop(*loop, source));
@@ -181,23 +206,87 @@ std::shared_ptr<ReadinessSource> ThreadQueue::AttachReadiness(
   return source;
 }
 
-void ThreadQueue::PollSlice(std::unique_lock<std::mutex>& lock, ReadinessSource& source,
-                            std::optional<TimePoint> until) {
+bool ThreadQueue::EnsureEpoll() {
+  if (epollFd_ >= 0 && epollPid_ == getpid()) return true;
+  // A fork child shares its parent's set: it needs one of its own.
+  if (epollFd_ >= 0) close(epollFd_);
+  epollFd_ = -1;
+  sourceWatched_ = false;
+  inboxWatched_.reset();
+  if (wakeFd_ < 0) wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) return false;
+  int fd = epoll_create1(EPOLL_CLOEXEC);
+  if (fd < 0) return false;
+  epoll_event wake{};
+  wake.events = EPOLLIN;
+  wake.data.u64 = kTagWake;
+  if (epoll_ctl(fd, EPOLL_CTL_ADD, wakeFd_, &wake) != 0) {
+    close(fd);
+    return false;
+  }
+  epollFd_ = fd;
+  epollPid_ = getpid();
+  return true;
+}
+
+void ThreadQueue::SyncEpoll(ReadinessSource* source, const std::shared_ptr<const SharedInbox>& wanted) {
+  if (source && !sourceWatched_) {
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u64 = kTagSource;
+    sourceWatched_ = epoll_ctl(epollFd_, EPOLL_CTL_ADD, source->Descriptor(), &e) == 0;
+    if (!sourceWatched_)
+      Diagnostic("queue of thread %u cannot watch its sockets (errno %d)", owner_, errno);
+  }
+  if (wanted == inboxWatched_) return;
+  if (inboxWatched_) {
+    // The descriptor may be closed already (the set then dropped it itself).
+    epoll_event unused{};
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, inboxWatched_->descriptor, &unused);
+    inboxWatched_.reset();
+  }
+  if (!wanted || wanted->descriptor < 0) return;
+  epoll_event e{};
+  e.events = EPOLLIN | EPOLLEXCLUSIVE;
+  e.data.u64 = kTagInbox;
+  if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, wanted->descriptor, &e) != 0) return;
+  inboxWatched_ = wanted;
+  if (wanted->nowWatched) wanted->nowWatched();
+}
+
+void ThreadQueue::EpollSlice(std::unique_lock<std::mutex>& lock, std::optional<TimePoint> until) {
   const Duration slice = RealSlice(until);
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(slice).count();
+  if (!EnsureEpoll()) {
+    changed_.wait_for(lock, slice);
+    return;
+  }
+  ReadinessSource* source = readiness_.load(std::memory_order_acquire);
+  std::shared_ptr<const SharedInbox> wanted = inboxWanted_;
   polling_.store(true);
   lock.unlock();
-  pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {source.Descriptor(), POLLIN, 0}};
-  int n = poll(fds, 2, static_cast<int>(ms));
+  SyncEpoll(source, wanted);
+  epoll_event events[4];
+  int n = epoll_wait(epollFd_, events, 4, static_cast<int>(ms));
   // Awake again: what is posted from now on is seen by the check before the
   // next slice, with no wake to write (the collect below posts too).
   polling_.store(false);
-  if (n > 0 && (fds[0].revents & POLLIN)) {
-    uint64_t count;
-    while (read(wakeFd_, &count, sizeof count) > 0) {
+  for (int i = 0; i < n; ++i) {
+    switch (events[i].data.u64) {
+      case kTagWake: {
+        uint64_t count;  // one read takes the whole count
+        ssize_t ignored = read(wakeFd_, &count, sizeof count);
+        (void)ignored;
+        break;
+      }
+      case kTagSource:
+        if (source) source->Collect();
+        break;
+      case kTagInbox:
+        if (inboxWatched_ && inboxWatched_->serve) inboxWatched_->serve();
+        break;
     }
   }
-  if (n > 0 && fds[1].revents) source.Collect();
   lock.lock();
 }
 
@@ -209,8 +298,8 @@ bool ThreadQueue::BlockUntil(std::unique_lock<std::mutex>& lock, std::optional<T
       if (until && Now() >= *until) return ready();
       // A source attached meanwhile is taken in at the next slice (its
       // attachment wakes the wait).
-      if (ReadinessSource* source = readiness_.load(std::memory_order_acquire)) {
-        PollSlice(lock, *source, until);
+      if (readiness_.load(std::memory_order_acquire) || inboxWanted_ || inboxWatched_) {
+        EpollSlice(lock, until);
       } else {
         changed_.wait_for(lock, RealSlice(until));
       }

@@ -10,7 +10,14 @@
 // owner's waits watch its descriptor together with the queue, so a socket
 // that becomes ready wakes the owner itself, and what is ready is turned into
 // posted messages before any message posted after it, whoever posts.
+//
+// A queue may also watch a shared inbox: a descriptor that several threads'
+// waits watch at once and the kernel hands to one waiting thread at a time
+// (the cross-process channel's socket, so the thread a packet is for can take
+// it itself instead of being woken by the channel's receiver).
 #pragma once
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -87,6 +94,16 @@ class ReadinessSource {
   virtual void SetServedByOwner(bool served) = 0;
 };
 
+// A descriptor shared by the waits of several threads; the kernel wakes one
+// of them (the earliest watcher that is waiting) each time it becomes ready.
+struct SharedInbox {
+  int descriptor = -1;
+  // Runs on the owner thread while the descriptor is readable.
+  std::function<void()> serve;
+  // Runs on the owner thread once its waits watch the descriptor.
+  std::function<void()> nowWatched;
+};
+
 class ThreadQueue {
  public:
   static constexpr size_t kCapacity = 10000;
@@ -127,6 +144,15 @@ class ThreadQueue {
   // yet (null when `make` gives none). The owner's waits take it in from now on.
   std::shared_ptr<ReadinessSource> AttachReadiness(const std::function<std::shared_ptr<ReadinessSource>()>& make);
 
+  // Any thread: the owner's waits watch `inbox` from the next one on (null:
+  // no inbox). False, and nothing watched, while the owner waits in an
+  // external loop, which cannot share a descriptor this way.
+  bool WatchInbox(std::shared_ptr<const SharedInbox> inbox);
+  // The owner of the queue this thread last posted to or sent work to (0:
+  // none since the last reset), so a deliverer learns whom it served.
+  static ThreadId LastDeliveredOwner();
+  static void ResetLastDelivered();
+
   void SetGenerator(MessageGenerator* generator);
   // Owner thread: waits run `loop`'s events from now on (null: plain waits).
   void SetExternalEventLoop(ExternalEventLoop* loop);
@@ -146,8 +172,14 @@ class ThreadQueue {
   // external loop when there is one.
   bool BlockUntil(std::unique_lock<std::mutex>& lock, std::optional<TimePoint> until,
                   const std::function<bool()>& ready);
-  // One slice of a wait on the wake descriptor and the source's, lock released.
-  void PollSlice(std::unique_lock<std::mutex>& lock, ReadinessSource& source, std::optional<TimePoint> until);
+  // One slice of a wait on the wake descriptor, the source's and the inbox's,
+  // lock released.
+  void EpollSlice(std::unique_lock<std::mutex>& lock, std::optional<TimePoint> until);
+  // Owner thread, lock held: the epoll set of this process's waits, made on
+  // first use. False when the kernel gives none.
+  bool EnsureEpoll();
+  // Owner thread, lock released: the set watches the source and the inbox wanted.
+  void SyncEpoll(ReadinessSource* source, const std::shared_ptr<const SharedInbox>& wanted);
 
   const ThreadId owner_;
   mutable std::mutex mutex_;
@@ -165,6 +197,13 @@ class ThreadQueue {
   std::atomic<ReadinessSource*> readiness_{nullptr};
   int wakeFd_ = -1;                     // written by Notify while the owner polls
   std::atomic<bool> polling_{false};
+  std::shared_ptr<const SharedInbox> inboxWanted_;  // under the lock
+  // The owner's alone: its epoll set (made by process epollPid_: a fork child
+  // makes its own) and what it watches.
+  int epollFd_ = -1;
+  pid_t epollPid_ = 0;
+  bool sourceWatched_ = false;
+  std::shared_ptr<const SharedInbox> inboxWatched_;
 };
 
 }  // namespace platform

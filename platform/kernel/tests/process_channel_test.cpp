@@ -169,6 +169,7 @@ TEST_F(ThreadMessageTest, BurstToAWaitingThreadArrivesInOrderWhicheverThreadTake
   EXPECT_EQ(child.Wait(seconds(60)), 0);
   EXPECT_EQ(queue.DroppedCount(), 0u);
   EXPECT_EQ(ProcessChannel::Instance().UndeliveredCount(), 0u);
+  EXPECT_GT(ProcessChannel::Instance().TakenByWatcherCount(), 0u);
 }
 
 // Answers kAsk calls on its main thread, as a window thread answers sends.

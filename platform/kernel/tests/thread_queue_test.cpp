@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -174,6 +175,42 @@ TEST(ThreadQueue, ASourceWakesTheOwnerAloneAndIsCollectedBeforeAnyLaterPost) {
   });
   owner.join();
   EXPECT_EQ(order, (std::vector<uint32_t>{kReady, kReady, kMark, kMark, kReady}));
+}
+
+TEST(ThreadQueue, AnInboxIsServedOnTheWatchingThreadAndRefusedUnderAnExternalLoop) {
+  const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  std::promise<void> watching;
+  std::atomic<ThreadId> servedOn{0};
+  std::thread owner([&] {
+    ThreadQueue& q = ThreadQueue::Current();
+    auto inbox = std::make_shared<SharedInbox>();
+    inbox->descriptor = fd;
+    inbox->serve = [&] {
+      uint64_t count = 0;
+      if (read(fd, &count, sizeof count) != sizeof count) return;
+      servedOn = CurrentThreadId();
+      q.PostCollected(Message{0, kReady, count, 0});
+    };
+    inbox->nowWatched = [&] { watching.set_value(); };
+    EXPECT_TRUE(q.WatchInbox(inbox));
+    Message m;
+    const TimePoint deadline = Now() + seconds(20);
+    while (!q.Peek(m) && Now() < deadline) q.Wait(deadline);
+    EXPECT_EQ(m.message, kReady);
+    EXPECT_EQ(servedOn.load(), CurrentThreadId());
+
+    NoEvents loop;
+    q.SetExternalEventLoop(&loop);
+    EXPECT_FALSE(q.WatchInbox(inbox));
+    q.SetExternalEventLoop(nullptr);
+    EXPECT_TRUE(q.WatchInbox(nullptr));
+  });
+  watching.get_future().wait();
+  uint64_t one = 1;
+  ASSERT_EQ(write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+  owner.join();
+  close(fd);
 }
 
 }  // namespace
