@@ -829,9 +829,6 @@ uint32_t KeyByte(const LvSortKey& key, int digit) {
   return static_cast<uint32_t>((digit < 8 ? key.low >> (8 * digit) : key.high >> (8 * (digit - 8))) & 0xFF);
 }
 
-// Sorts by key, equal keys in their order: a byte at a time from the least
-// significant (each pass stable), skipping the bytes no two keys differ in,
-// or a merge sort where too many bytes differ or the rows are few.
 // The buffers of the sorts by key, kept by the thread between sorts: a list
 // of 100,000 rows otherwise takes 5 MB of fresh pages from the kernel at
 // every sort, which costs more than the sort.
@@ -845,6 +842,9 @@ KeySortBuffers& SortBuffers() {
   return buffers;
 }
 
+// Sorts by key, equal keys in their order: a byte at a time from the least
+// significant (each pass stable), skipping the bytes no two keys differ in,
+// or a merge sort where too many bytes differ or the rows are few.
 void SortKeyedPlaces(std::vector<KeyedPlace>& places, std::vector<KeyedPlace>& other) {
   const size_t n = places.size();
   LvSortKey all{~uint64_t{0}, ~uint64_t{0}}, any{};
