@@ -175,6 +175,16 @@ void TimeStdSort(int64_t rows, std::mt19937& random, Spent& spent) {
   spent.Add(c, d);
 }
 
+// The list's rows shuffled (not timed), then `sort` of them timed.
+template <class Sort>
+void TimeListSort(Fixture& f, LParam& seed, Spent& spent, Sort sort) {
+  f.list.SortItems(CompareShuffled, seed++);
+  const Stamp a = Now();
+  sort();
+  const Stamp b = Now();
+  spent.Add(a, b);
+}
+
 // What a sort of the list reports against std::sort of the keys.
 void ReportAgainstStdSort(benchmark::State& state, const Spent& list, const Spent& plain) {
   const double n = static_cast<double>(state.iterations());
@@ -199,10 +209,7 @@ void SortAgainstStdSort(benchmark::State& state) {
     int place;
   };
   for (auto _ : state) {
-    f.list.SortItems(CompareShuffled, seed++);
-    const Stamp a = Now();
-    f.list.SortItems(CompareKeys, 0);
-    const Stamp b = Now();
+    TimeListSort(f, seed, list, [&f] { f.list.SortItems(CompareKeys, 0); });
     TimeStdSort(state.range(0), random, plain);
     std::vector<Key> params(static_cast<size_t>(state.range(0)));
     for (size_t i = 0; i < params.size(); ++i) params[i] = {static_cast<LParam>(i), static_cast<int>(i)};
@@ -213,7 +220,6 @@ void SortAgainstStdSort(benchmark::State& state) {
                      [compare](const Key& x, const Key& y) { return compare(x.param, y.param, 0) < 0; });
     const Stamp g = Now();
     benchmark::DoNotOptimize(params.data());
-    list.Add(a, b);
     owner.Add(e, g);
   }
   ReportAgainstStdSort(state, list, plain);
@@ -234,12 +240,8 @@ void KeySortAgainstStdSort(benchmark::State& state) {
   Spent list, plain;
   LParam seed = 1;
   for (auto _ : state) {
-    f.list.SortItems(CompareShuffled, seed++);
-    const Stamp a = Now();
-    f.list.SortItemsByKey(KeyOf, 0);
-    const Stamp b = Now();
+    TimeListSort(f, seed, list, [&f] { f.list.SortItemsByKey(KeyOf, 0); });
     TimeStdSort(state.range(0), random, plain);
-    list.Add(a, b);
   }
   ReportAgainstStdSort(state, list, plain);
 }
