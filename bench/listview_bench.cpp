@@ -3,7 +3,8 @@
 // repaint of the 40 visible rows costs at each size (it should not grow with
 // the rows), and what a full sort through the owner's comparison costs
 // against a plain std::sort of the same keys (the ratio is reported by
-// SortAgainstStdSort, per size).
+// SortAgainstStdSort, per size), and the same for the sort by one key a row
+// (KeySortAgainstStdSort).
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -163,6 +164,37 @@ struct Spent {
   }
 };
 
+// std::sort of the first `rows` keys, shuffled first (the shuffle not timed).
+void TimeStdSort(int64_t rows, std::mt19937& random, Spent& spent) {
+  std::vector<int> keys(g_keys.begin(), g_keys.begin() + rows);
+  std::shuffle(keys.begin(), keys.end(), random);
+  const Stamp c = Now();
+  std::sort(keys.begin(), keys.end());
+  const Stamp d = Now();
+  benchmark::DoNotOptimize(keys.data());
+  spent.Add(c, d);
+}
+
+// The list's rows shuffled (not timed), then `sort` of them timed.
+template <class Sort>
+void TimeListSort(Fixture& f, LParam& seed, Spent& spent, Sort sort) {
+  f.list.SortItems(CompareShuffled, seed++);
+  const Stamp a = Now();
+  sort();
+  const Stamp b = Now();
+  spent.Add(a, b);
+}
+
+// What a sort of the list reports against std::sort of the keys.
+void ReportAgainstStdSort(benchmark::State& state, const Spent& list, const Spent& plain) {
+  const double n = static_cast<double>(state.iterations());
+  state.counters["list_ms"] = list.wallNs / n / 1e6;
+  state.counters["std_sort_ms"] = plain.wallNs / n / 1e6;
+  state.counters["ratio"] = plain.wallNs > 0 ? list.wallNs / plain.wallNs : 0;
+  state.counters["cpu_ratio"] = plain.cpuNs > 0 ? list.cpuNs / plain.cpuNs : 0;
+  state.counters["rows"] = static_cast<double>(state.range(0));
+}
+
 // Both sorts in one run, so the ratio is read off one line (`ratio` of the
 // wall times, `cpu_ratio` of the thread's CPU times); and, for what the list
 // adds to the owner's comparisons, the same stable sort of the rows' params
@@ -177,16 +209,8 @@ void SortAgainstStdSort(benchmark::State& state) {
     int place;
   };
   for (auto _ : state) {
-    f.list.SortItems(CompareShuffled, seed++);
-    const Stamp a = Now();
-    f.list.SortItems(CompareKeys, 0);
-    const Stamp b = Now();
-    std::vector<int> keys(g_keys.begin(), g_keys.begin() + state.range(0));
-    std::shuffle(keys.begin(), keys.end(), random);
-    const Stamp c = Now();
-    std::sort(keys.begin(), keys.end());
-    const Stamp d = Now();
-    benchmark::DoNotOptimize(keys.data());
+    TimeListSort(f, seed, list, [&f] { f.list.SortItems(CompareKeys, 0); });
+    TimeStdSort(state.range(0), random, plain);
     std::vector<Key> params(static_cast<size_t>(state.range(0)));
     for (size_t i = 0; i < params.size(); ++i) params[i] = {static_cast<LParam>(i), static_cast<int>(i)};
     std::shuffle(params.begin(), params.end(), random);
@@ -196,21 +220,32 @@ void SortAgainstStdSort(benchmark::State& state) {
                      [compare](const Key& x, const Key& y) { return compare(x.param, y.param, 0) < 0; });
     const Stamp g = Now();
     benchmark::DoNotOptimize(params.data());
-    list.Add(a, b);
-    plain.Add(c, d);
     owner.Add(e, g);
   }
-  double n = static_cast<double>(state.iterations());
-  state.counters["list_ms"] = list.wallNs / n / 1e6;
-  state.counters["std_sort_ms"] = plain.wallNs / n / 1e6;
-  state.counters["owner_sort_ms"] = owner.wallNs / n / 1e6;
-  state.counters["ratio"] = plain.wallNs > 0 ? list.wallNs / plain.wallNs : 0;
-  state.counters["cpu_ratio"] = plain.cpuNs > 0 ? list.cpuNs / plain.cpuNs : 0;
+  ReportAgainstStdSort(state, list, plain);
+  state.counters["owner_sort_ms"] = owner.wallNs / static_cast<double>(state.iterations()) / 1e6;
   state.counters["ratio_to_owner_sort"] = owner.cpuNs > 0 ? list.cpuNs / owner.cpuNs : 0;
   state.counters["owner_sort_cpu_ratio"] = plain.cpuNs > 0 ? owner.cpuNs / plain.cpuNs : 0;
-  state.counters["rows"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(SortAgainstStdSort)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+LvSortKey KeyOf(LParam row, LParam) { return {0, static_cast<uint64_t>(g_keys[row])}; }
+
+// The sort by one key a row (LVM_SORTITEMSBYKEY: the owner's key asked once
+// per row) against std::sort of the same keys, in one run: `ratio` of the
+// wall times, `cpu_ratio` of the thread's CPU times.
+void KeySortAgainstStdSort(benchmark::State& state) {
+  Fixture f(false, static_cast<int>(state.range(0)));
+  std::mt19937 random(13);
+  Spent list, plain;
+  LParam seed = 1;
+  for (auto _ : state) {
+    TimeListSort(f, seed, list, [&f] { f.list.SortItemsByKey(KeyOf, 0); });
+    TimeStdSort(state.range(0), random, plain);
+  }
+  ReportAgainstStdSort(state, list, plain);
+}
+BENCHMARK(KeySortAgainstStdSort)->Apply(Sizes)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 

@@ -814,6 +814,9 @@ inline constexpr uint32_t LVM_SETSELECTIONMARK = LVM_FIRST + 67;
 inline constexpr uint32_t LVM_SETTOOLTIPS = LVM_FIRST + 74;
 inline constexpr uint32_t LVM_GETTOOLTIPS = LVM_FIRST + 78;
 inline constexpr uint32_t LVM_SORTITEMSEX = LVM_FIRST + 81;
+// Ours: sorts by one key an item, made once per item (lParam: const
+// LvSortByKey*); 1 when sorted.
+inline constexpr uint32_t LVM_SORTITEMSBYKEY = LVM_FIRST + 0x1F0;
 inline constexpr uint32_t LVN_FIRST = NotifyCode(-100);
 inline constexpr uint32_t LVN_ITEMCHANGING = NotifyCode(-100);
 inline constexpr uint32_t LVN_ITEMCHANGED = NotifyCode(-101);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/text_ranks.h"
 #include "workstation/market/master_text.h"
 
 namespace {
@@ -83,4 +84,40 @@ std::string PendingOfferCsvLine(const AuctionTablesState& a, const OfferSlot& of
                 long(offer.rate), long(offer.quantity), long(offer.executedQuantity), deviation, offer.clientId.c_str(),
                 time, long(offer.offerId), "C");
   return line;
+}
+
+OfferTextRanks RankOfferTexts(const AuctionTablesState& a, std::span<const OfferSlot> offers, int column) {
+  OfferTextRanks ranks;
+  std::vector<std::string_view> texts(offers.size());
+  if (column != 1 && column != 2 && column != 3 && column != 4 && column != 7) {
+    for (size_t i = 0; i < offers.size(); ++i) texts[i] = ScripId(a, offers[i]);
+    ranks.scrip = RankTexts(texts, Text);
+  }
+  if (column == 5) {
+    for (size_t i = 0; i < offers.size(); ++i) texts[i] = offers[i].clientId;
+    ranks.client = RankTexts(texts, Text);
+  }
+  return ranks;
+}
+
+platform::LvSortKey OfferSortKey(const AuctionTablesState& a, const OfferSlot& offer, const OfferTextRanks& ranks,
+                                 size_t place, int column) {
+  auto rankOf = [place](const std::vector<uint32_t>& list) { return place < list.size() ? list[place] : 0u; };
+  platform::LvSortKeyWriter key;
+  switch (column) {
+    case 0: break;
+    case 1: return key.Signed(offer.rate, 32).Key();
+    case 2: return key.Signed(offer.quantity, 32).Key();
+    case 3: return key.Signed(offer.executedQuantity, 32).Key();
+    case 4: {
+      double deviation = 0;
+      const bool has = OfferDeviation(a, offer, deviation);
+      return key.Flag(!has).Real(deviation, true).Key();
+    }
+    case 5: key.Unsigned(rankOf(ranks.client), 32); break;
+    case 6: key.Unsigned(uint32_t(Seconds(offer)), 20); break;
+    case 7: return key.Signed(offer.offerId, 32).Key();
+    default: return {};
+  }
+  return key.Unsigned(rankOf(ranks.scrip), 32).Signed(offer.offerId, 32).Key();
 }

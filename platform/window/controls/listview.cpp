@@ -6,6 +6,7 @@
 #include <deque>
 #include <numeric>
 #include <set>
+#include <utility>
 
 #include "platform/window/detail/builtin_procs.h"
 #include "platform/window/detail/control_util.h"
@@ -737,32 +738,65 @@ bool DeleteAll(Hwnd h, ListViewState& s) {
 }
 
 // Puts the row that stood at from[j] at j, in place: each row moves once
-// along its cycle and no second deque is built. Consumes from.
-void ListViewPermuteRows(std::deque<Row>& rows, std::vector<int>& from) {
+// along its cycle and no second deque is built. Consumes from. The rows of a
+// cycle lie anywhere in the deque, so a scout runs a few steps ahead along
+// the cycle and asks for its rows early: the moves then wait for memory a few
+// at a time instead of one after another.
+void ListViewPermuteRows(std::deque<Row>& rows, std::vector<uint32_t>& from) {
+  constexpr uint32_t kPlaced = ~uint32_t{0};
+  constexpr int kAhead = 16;
+  auto prefetch = [&rows](size_t at) {
+    const char* row = reinterpret_cast<const char*>(&rows[at]);
+    __builtin_prefetch(row);
+    __builtin_prefetch(row + sizeof(Row) - 1);
+  };
   for (size_t start = 0; start < from.size(); ++start) {
-    if (from[start] < 0 || static_cast<size_t>(from[start]) == start) continue;
+    if (from[start] == kPlaced || from[start] == start) continue;
+    size_t scout = start;
+    bool scouting = true;
+    auto advance = [&] {
+      if (!scouting) return;
+      scout = from[scout];
+      if (scout == start) scouting = false;
+      else prefetch(scout);
+    };
+    for (int k = 0; k < kAhead; ++k) advance();
     Row held = std::move(rows[start]);
     size_t at = start;
     for (;;) {
-      size_t source = static_cast<size_t>(from[at]);
-      from[at] = -1;
+      size_t source = from[at];
+      from[at] = kPlaced;
       if (source == start) {
         rows[at] = std::move(held);
         break;
       }
       rows[at] = std::move(rows[source]);
       at = source;
+      advance();
     }
   }
+}
+
+// After the rows were reordered: the focus found again, the list repainted.
+void SortDone(Hwnd h, ListViewState& s) {
+  s.focus = -1;
+  int i = 0;
+  for (const Row& row : s.rows) {
+    if (row.state & LVIS_FOCUSED) s.focus = i;
+    ++i;
+  }
+  s.mark = s.focus;
+  InvalidateRect(h, nullptr, true);
+  RowsChanged(h, 0, Count(s) - 1, Count(s));
 }
 
 bool Sort(Hwnd h, ListViewState& s, PfnLvCompare compare, LParam sortValue, bool byIndex) {
   if (s.ownerData || !compare) return false;
   if (byIndex) {
     // The comparison is given the rows' places before the sort.
-    std::vector<int> idx(s.rows.size());
+    std::vector<uint32_t> idx(s.rows.size());
     std::iota(idx.begin(), idx.end(), 0);
-    std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return compare(a, b, sortValue) < 0; });
+    std::stable_sort(idx.begin(), idx.end(), [&](uint32_t a, uint32_t b) { return compare(a, b, sortValue) < 0; });
     ListViewPermuteRows(s.rows, idx);
   } else {
     // The keys and places are sorted, small and flat, and the rows moved
@@ -777,16 +811,92 @@ bool Sort(Hwnd h, ListViewState& s, PfnLvCompare compare, LParam sortValue, bool
     for (const Row& row : s.rows) keys.push_back(Key{row.param, static_cast<int>(keys.size())});
     std::stable_sort(keys.begin(), keys.end(),
                      [&](const Key& a, const Key& b) { return compare(a.param, b.param, sortValue) < 0; });
-    std::vector<int> from(keys.size());
-    for (size_t j = 0; j < keys.size(); ++j) from[j] = keys[j].place;
+    std::vector<uint32_t> from(keys.size());
+    for (size_t j = 0; j < keys.size(); ++j) from[j] = static_cast<uint32_t>(keys[j].place);
     ListViewPermuteRows(s.rows, from);
   }
-  s.focus = -1;
-  for (int i = 0; i < Count(s); ++i)
-    if (s.rows[i].state & LVIS_FOCUSED) s.focus = i;
-  s.mark = s.focus;
-  InvalidateRect(h, nullptr, true);
-  RowsChanged(h, 0, Count(s) - 1, Count(s));
+  SortDone(h, s);
+  return true;
+}
+
+// A row's sort key and its place before the sort.
+struct KeyedPlace {
+  LvSortKey key;
+  uint32_t place;
+};
+
+uint32_t KeyByte(const LvSortKey& key, int digit) {
+  return static_cast<uint32_t>((digit < 8 ? key.low >> (8 * digit) : key.high >> (8 * (digit - 8))) & 0xFF);
+}
+
+// The buffers of the sorts by key, kept by the thread between sorts: a list
+// of 100,000 rows otherwise takes 5 MB of fresh pages from the kernel at
+// every sort, which costs more than the sort.
+struct KeySortBuffers {
+  std::vector<KeyedPlace> places;
+  std::vector<KeyedPlace> other;
+  std::vector<uint32_t> from;
+};
+KeySortBuffers& SortBuffers() {
+  thread_local KeySortBuffers buffers;
+  return buffers;
+}
+
+// Sorts by key, equal keys in their order: a byte at a time from the least
+// significant (each pass stable), skipping the bytes no two keys differ in,
+// or a merge sort where too many bytes differ or the rows are few.
+void SortKeyedPlaces(std::vector<KeyedPlace>& places, std::vector<KeyedPlace>& other) {
+  const size_t n = places.size();
+  LvSortKey all{~uint64_t{0}, ~uint64_t{0}}, any{};
+  bool sorted = true;
+  for (size_t i = 0; i < n; ++i) {
+    const LvSortKey& k = places[i].key;
+    all.high &= k.high, all.low &= k.low;
+    any.high |= k.high, any.low |= k.low;
+    if (i && k < places[i - 1].key) sorted = false;
+  }
+  if (sorted) return;
+  const LvSortKey differ{all.high ^ any.high, all.low ^ any.low};
+  int digits[16];
+  int count = 0;
+  for (int d = 0; d < 16; ++d)
+    if (KeyByte(differ, d)) digits[count++] = d;
+  constexpr int kMostPasses = 6;
+  if (n < 256 || count > kMostPasses) {
+    std::stable_sort(places.begin(), places.end(),
+                     [](const KeyedPlace& a, const KeyedPlace& b) { return a.key < b.key; });
+    return;
+  }
+  std::vector<uint32_t> counts(static_cast<size_t>(count) * 256, 0);
+  for (const KeyedPlace& p : places)
+    for (int c = 0; c < count; ++c) ++counts[static_cast<size_t>(c) * 256 + KeyByte(p.key, digits[c])];
+  other.resize(n);
+  for (int c = 0; c < count; ++c) {
+    uint32_t* starts = counts.data() + static_cast<size_t>(c) * 256;
+    uint32_t total = 0;
+    for (int b = 0; b < 256; ++b) total += std::exchange(starts[b], total);
+    for (const KeyedPlace& p : places) other[starts[KeyByte(p.key, digits[c])]++] = p;
+    places.swap(other);
+  }
+}
+
+bool SortByKey(Hwnd h, ListViewState& s, const LvSortByKey& sort) {
+  if (s.ownerData || !sort.key) return false;
+  KeySortBuffers& buffers = SortBuffers();
+  std::vector<KeyedPlace>& places = buffers.places;
+  places.resize(s.rows.size());
+  uint32_t place = 0;
+  for (const Row& row : s.rows) {
+    LvSortKey key = sort.key(row.param, sort.sortValue);
+    if (sort.descending) key = {~key.high, ~key.low};
+    places[place] = KeyedPlace{key, place};
+    ++place;
+  }
+  SortKeyedPlaces(places, buffers.other);
+  buffers.from.resize(places.size());
+  for (size_t j = 0; j < places.size(); ++j) buffers.from[j] = places[j].place;
+  ListViewPermuteRows(s.rows, buffers.from);
+  SortDone(h, s);
   return true;
 }
 
@@ -1194,6 +1304,8 @@ LResult ListViewProc(Hwnd h, uint32_t m, WParam wParam, LParam lParam) {
       return Sort(h, *s, reinterpret_cast<PfnLvCompare>(lParam), static_cast<LParam>(wParam), false) ? 1 : 0;
     case LVM_SORTITEMSEX:
       return Sort(h, *s, reinterpret_cast<PfnLvCompare>(lParam), static_cast<LParam>(wParam), true) ? 1 : 0;
+    case LVM_SORTITEMSBYKEY:
+      return lParam && SortByKey(h, *s, *reinterpret_cast<const LvSortByKey*>(lParam)) ? 1 : 0;
     case LVM_SETCALLBACKMASK: s->callbackMask = static_cast<uint32_t>(wParam); return 1;
     case LVM_GETCALLBACKMASK: return s->callbackMask;
     case LVM_GETSTRINGWIDTH:

@@ -1,7 +1,8 @@
 // The report list view and its header: columns (header texts, images, sort
 // arrows, order), items and sub-items with texts supplied on request
 // (LPSTR_TEXTCALLBACK, LVN_GETDISPINFO), item data, selection and focus, hit
-// testing, scrolling, custom draw per cell, sorting with a callback, extended
+// testing, scrolling, custom draw per cell, sorting with a callback or by
+// one key an item, extended
 // styles; virtual lists (LVS_OWNERDATA) keep no rows at all.
 //
 // Cell texts are never stored for callback items: a paint of N visible rows
@@ -160,6 +161,50 @@ struct NmLvFindItem {
 // negative when the first comes first.
 using PfnLvCompare = int (*)(LParam, LParam, LParam);
 
+// The key of LVM_SORTITEMSBYKEY: 128 bits compared as one unsigned number,
+// `high` first. The owner makes one key per item (LvSortKeyWriter packs
+// several fields into one), the list sorts the keys with no call per
+// comparison.
+struct LvSortKey {
+  uint64_t high = 0;
+  uint64_t low = 0;
+  friend bool operator==(const LvSortKey&, const LvSortKey&) = default;
+  friend bool operator<(const LvSortKey& a, const LvSortKey& b) {
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
+  }
+};
+// The key of one item: its data and the sort value.
+using PfnLvSortKey = LvSortKey (*)(LParam data, LParam sortValue);
+// What LVM_SORTITEMSBYKEY's lParam points at. Descending reverses the order
+// of the keys; items of equal keys keep their order either way, as a stable
+// sort through a comparison that negates its result would keep them.
+struct LvSortByKey {
+  PfnLvSortKey key = nullptr;
+  LParam sortValue = 0;
+  bool descending = false;
+};
+
+// Packs fields into a sort key, the first written the most significant: each
+// field takes `bits` bits (1..64, at most 128 in all) and keeps the order of
+// its values, reversed where descending. A signed field's value must fit its
+// bits as a two's complement number, an unsigned field's as an unsigned one.
+class LvSortKeyWriter {
+ public:
+  LvSortKeyWriter& Unsigned(uint64_t value, int bits, bool descending = false);
+  LvSortKeyWriter& Signed(int64_t value, int bits, bool descending = false);
+  LvSortKeyWriter& Flag(bool value, bool descending = false) { return Unsigned(value ? 1 : 0, 1, descending); }
+  // 64 bits in the order of the numbers, the two zeros one value (a NaN
+  // sorts beyond the infinity of its sign).
+  LvSortKeyWriter& Real(double value, bool descending = false);
+  // The fields from the top bit down: keys of fewer fields compare as if
+  // the missing ones were 0.
+  LvSortKey Key() const;
+
+ private:
+  LvSortKey key_;
+  int used_ = 0;
+};
+
 // ---- Header control ---------------------------------------------------------------
 struct HdItem {
   uint32_t mask = 0;
@@ -257,6 +302,9 @@ class ListView {
   int FindItemByData(LParam data) const;
 
   bool SortItems(PfnLvCompare compare, LParam sortValue) const;
+  // Sorts by one key an item (LVM_SORTITEMSBYKEY): `key` is called once per
+  // item, not per comparison; equal keys keep their order.
+  bool SortItemsByKey(PfnLvSortKey key, LParam sortValue, bool descending = false) const;
   bool EnsureVisible(int row) const;
   bool Scroll(int dx, int dy) const;
   int TopIndex() const;

@@ -1,5 +1,7 @@
 #include "platform/window/controls/listview.h"
 
+#include <cstring>
+
 #include "platform/window/message_loop.h"
 
 namespace platform {
@@ -214,6 +216,50 @@ int ListView::FindItemByData(LParam data) const {
 
 bool ListView::SortItems(PfnLvCompare compare, LParam sortValue) const {
   return SendMessage(hwnd_, LVM_SORTITEMS, static_cast<WParam>(sortValue), reinterpret_cast<LParam>(compare)) != 0;
+}
+
+bool ListView::SortItemsByKey(PfnLvSortKey key, LParam sortValue, bool descending) const {
+  const LvSortByKey sort{key, sortValue, descending};
+  return SendMessage(hwnd_, LVM_SORTITEMSBYKEY, 0, reinterpret_cast<LParam>(&sort)) != 0;
+}
+
+LvSortKeyWriter& LvSortKeyWriter::Unsigned(uint64_t value, int bits, bool descending) {
+  if (bits < 1 || bits > 64 || used_ + bits > 128) return *this;  // a layout error: the field is left out
+  const uint64_t mask = bits == 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1;
+  value &= mask;
+  if (descending) value = mask - value;
+  if (bits == 64) {
+    key_.high = key_.low;
+    key_.low = value;
+  } else {
+    key_.high = key_.high << bits | key_.low >> (64 - bits);
+    key_.low = key_.low << bits | value;
+  }
+  used_ += bits;
+  return *this;
+}
+
+LvSortKeyWriter& LvSortKeyWriter::Real(double value, bool descending) {
+  if (value == 0) value = 0;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  constexpr uint64_t kSign = uint64_t{1} << 63;
+  return Unsigned(bits & kSign ? ~bits : bits | kSign, 64, descending);
+}
+
+LvSortKey LvSortKeyWriter::Key() const {
+  const int shift = 128 - used_;
+  if (shift >= 128) return {};
+  if (shift >= 64) return {key_.low << (shift - 64), 0};
+  if (shift == 0) return key_;
+  return {key_.high << shift | key_.low >> (64 - shift), key_.low << shift};
+}
+
+LvSortKeyWriter& LvSortKeyWriter::Signed(int64_t value, int bits, bool descending) {
+  if (bits < 1 || bits > 64) return *this;
+  // Biased by half the range: the most negative value becomes 0.
+  const uint64_t bias = bits >= 64 ? uint64_t{1} << 63 : uint64_t{1} << (bits - 1);
+  return Unsigned(static_cast<uint64_t>(value) + bias, bits, descending);
 }
 
 bool ListView::EnsureVisible(int row) const { return SendMessage(hwnd_, LVM_ENSUREVISIBLE, static_cast<WParam>(row), 0) != 0; }

@@ -221,6 +221,85 @@ TEST_F(ListViewTest, SortKeepsSelectionWithItsRowAndEqualKeysInOrder) {
   }
 }
 
+// Keys of the sort by key, by the data of the rows: three layouts. Few keys
+// over many rows (ties), keys that differ in many bytes (the merge sort), and
+// two fields, the second descending.
+std::vector<LvSortKey> g_keys;
+LvSortKey KeyOfData(LParam data, LParam) { return g_keys[size_t(data)]; }
+
+TEST_F(ListViewTest, SortByKeyIsStableAscendingAndDescendingForEveryLayout) {
+  struct Case {
+    const char* name;
+    int rows;
+    LvSortKey (*make)(uint32_t random);
+  };
+  const Case cases[] = {
+      {"few keys, small list", 60, [](uint32_t r) { return LvSortKey{0, r % 7}; }},
+      {"few keys, large list", 3000, [](uint32_t r) { return LvSortKey{0, r % 7 * 1000}; }},
+      {"wide keys", 3000, [](uint32_t r) { return LvSortKey{uint64_t(r % 5) << 60 | r, uint64_t(r) * 2654435761u}; }},
+      {"two fields", 3000,
+       [](uint32_t r) {
+         return LvSortKeyWriter().Signed(int(r % 11) - 5, 8).Unsigned(r % 3, 30, true).Key();
+       }},
+  };
+  uint32_t random = 12345;
+  for (const Case& c : cases) {
+    for (bool descending : {false, true}) {
+      ASSERT_TRUE(list_.DeleteAllItems());
+      g_keys.clear();
+      for (int i = 0; i < c.rows; ++i) {
+        random = random * 1103515245u + 12345u;
+        g_keys.push_back(c.make(random >> 8));
+        list_.InsertCallbackItem(i, i);
+      }
+      list_.Select(7);
+      list_.SetFocusedItem(7);
+      std::vector<LParam> want(size_t(c.rows));
+      for (int i = 0; i < c.rows; ++i) want[size_t(i)] = i;
+      std::stable_sort(want.begin(), want.end(), [descending](LParam a, LParam b) {
+        return descending ? g_keys[size_t(b)] < g_keys[size_t(a)] : g_keys[size_t(a)] < g_keys[size_t(b)];
+      });
+      ASSERT_TRUE(list_.SortItemsByKey(KeyOfData, 0, descending));
+      std::vector<LParam> got;
+      for (int i = 0; i < list_.ItemCount(); ++i) got.push_back(list_.ItemData(i));
+      EXPECT_EQ(got, want) << c.name << (descending ? ", descending" : "");
+      EXPECT_EQ(list_.SelectedItems(), std::vector<int>{list_.FindItemByData(7)}) << c.name;
+      EXPECT_EQ(list_.FocusedItem(), list_.FindItemByData(7)) << c.name;
+    }
+  }
+}
+
+TEST(ListSortKeyWriter, FieldsKeepTheOrderOfTheirValuesTheFirstTheMostSignificant) {
+  auto key = [](int64_t first, uint64_t second, int64_t third) {
+    return LvSortKeyWriter().Signed(first, 40).Unsigned(second, 64, true).Signed(third, 24).Key();
+  };
+  struct Pair {
+    LvSortKey less, more;
+  };
+  const Pair pairs[] = {
+      {key(-5, 0, 0), key(3, 0, 0)},
+      {key(-(int64_t{1} << 39), 0, 0), key((int64_t{1} << 39) - 1, 0, 0)},  // the whole range of 40 bits
+      {key(1, ~uint64_t{0}, 9), key(1, 0, -9)},                            // descending: the larger first
+      {key(1, 5, -8'000'000), key(1, 5, 8'000'000)},                       // the 64-bit boundary crossed
+      {key(-1, ~uint64_t{0}, 100), key(0, ~uint64_t{0}, -100)},
+  };
+  for (const Pair& p : pairs) {
+    EXPECT_TRUE(p.less < p.more);
+    EXPECT_FALSE(p.more < p.less);
+  }
+  EXPECT_EQ(key(4, 2, -3), key(4, 2, -3));
+  const double reals[] = {-1e300, -2.5, -1e-300, 0.0, 1e-300, 0.5, 3.0, 1e300};
+  for (size_t i = 1; i < std::size(reals); ++i) {
+    EXPECT_TRUE(LvSortKeyWriter().Real(reals[i - 1]).Key() < LvSortKeyWriter().Real(reals[i]).Key()) << reals[i];
+    EXPECT_TRUE(LvSortKeyWriter().Real(reals[i], true).Key() < LvSortKeyWriter().Real(reals[i - 1], true).Key());
+  }
+  EXPECT_EQ(LvSortKeyWriter().Real(-0.0).Key(), LvSortKeyWriter().Real(0.0).Key());
+  EXPECT_EQ(LvSortKeyWriter().Flag(true).Flag(false, true).Key(), (LvSortKey{uint64_t{3} << 62, 0}));
+  // Fewer fields: the missing ones read as 0.
+  EXPECT_TRUE(LvSortKeyWriter().Flag(false).Key() < LvSortKeyWriter().Flag(false).Unsigned(1, 8).Key());
+  EXPECT_TRUE(LvSortKeyWriter().Flag(false).Unsigned(255, 8).Key() < LvSortKeyWriter().Flag(true).Key());
+}
+
 // The trades list's way: new rows at the top, old ones taken at either end;
 // then a sort by places (the comparison reads the rows by their index).
 int CompareFirstTextsDescending(LParam a, LParam b, LParam list) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/text_ranks.h"
 #include "workstation/market/client_types.h"
 
 namespace {
@@ -85,4 +86,42 @@ int CompareAdminTrades(const AdminTradeRecord& a, const AdminTradeRecord& b, int
     default: return 0;
   }
   return c ? c : SellFirst(a, b);
+}
+
+std::vector<uint32_t> RankAdminTradeTexts(std::span<const AdminTradeRecord> rows, int column) {
+  if (column != 5 && column != 9) return {};
+  std::vector<std::string_view> texts(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    texts[i] = column == 5 ? ClientOf(rows[i]) : GetClientTypeName(int16_t(rows[i].clientTypeCode));
+  return RankTexts(texts, [](std::string_view a, std::string_view b) { return a.compare(b); });
+}
+
+platform::LvSortKey MissingAdminTradeKey() { return platform::LvSortKeyWriter().Flag(true).Key(); }
+
+platform::LvSortKey AdminTradeSortKey(const AdminTradeRecord& t, uint32_t textRank, int column, bool ascending) {
+  const bool down = !ascending;
+  const int32_t trade = int32_t(t.tradeNumber), scrip = t.scripCode;
+  platform::LvSortKeyWriter key;
+  key.Flag(false);
+  switch (column) {
+    case 0: key.Signed(t.traderId, 32, down).Signed(trade, 32, down); break;
+    case 1: key.Unsigned(uint8_t(t.side), 8, down).Signed(scrip, 32).Signed(trade, 32); break;
+    case 2: key.Signed(t.quantity, 32, down).Signed(trade, 32, down); break;
+    case 3: key.Signed(scrip, 32, down).Signed(trade, 32, down); break;
+    case 4: key.Signed(t.rate, 32, down).Signed(trade, 32, down); break;
+    case 5:
+    case 9:
+      // The text, then scrip and trade id in the same direction, then sell
+      // first ascending, buy first descending.
+      return key.Unsigned(textRank, 32, down).Signed(scrip, 32, down).Signed(trade, 32, down)
+          .Flag(t.side != (ascending ? 'S' : 'B'))
+          .Key();
+    case 6: key.Signed(TimeKey(t), 48, down).Signed(scrip, 32, ascending).Signed(trade, 32, ascending); break;
+    case 7: key.Signed(t.exchangeOrderId, 64, down).Signed(trade, 32, down); break;
+    case 8: key.Signed(trade, 32, down).Signed(scrip, 32, down); break;
+    case 10: key.Signed(t.locationId, 64, down).Signed(scrip, 32, down); break;
+    case 11: key.Signed(t.dealCode, 32, down).Signed(trade, 32, down); break;
+    default: return key.Key();
+  }
+  return key.Flag(t.side != 'S').Key();
 }

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "ipc/private_messages.h"
 #include "platform/window/controls/listview.h"
@@ -49,19 +50,23 @@ const AdminTradeRecord* Record(LParam data) {
   return data >= 0 && size_t(data) < store.size() ? &store[size_t(data)] : nullptr;
 }
 
-int CompareItems(LParam a, LParam b, LParam) {
-  const AdminTradeRecord* ra = Record(a);
-  const AdminTradeRecord* rb = Record(b);
-  if (!ra || !rb) return ra ? -1 : (rb ? 1 : 0);
+// The key of a row: its store record's, with the texts ranked once for the sort.
+LvSortKey ItemKey(LParam data, LParam ranks) {
+  const AdminTradeRecord* r = Record(data);
+  if (!r) return MissingAdminTradeKey();
+  const auto& textRanks = *reinterpret_cast<const std::vector<uint32_t>*>(ranks);
   const AdminTradeViewState& s = AdminTradeView();
-  return CompareAdminTrades(*ra, *rb, s.sortColumn, s.sortAscending);
+  const uint32_t rank = size_t(data) < textRanks.size() ? textRanks[size_t(data)] : 0;
+  return AdminTradeSortKey(*r, rank, s.sortColumn, s.sortAscending);
 }
 
 void SortList() {
   const ListView list = List();
   if (!list.Handle()) return;
   SendMessage(list.Handle(), WM_SETREDRAW, 0, 0);
-  list.SortItems(CompareItems, 0);
+  const AdminTradeViewState& s = AdminTradeView();
+  const std::vector<uint32_t> ranks = RankAdminTradeTexts(s.store, s.sortColumn);
+  list.SortItemsByKey(ItemKey, reinterpret_cast<LParam>(&ranks));
   SendMessage(list.Handle(), WM_SETREDRAW, 1, 0);
   InvalidateRect(list.Handle(), nullptr, true);
 }

@@ -2,6 +2,8 @@
 // offers table, the executed quantities and the offer checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -318,6 +320,36 @@ TEST(PendingFiltersTest, ScripAndClientFiltersAndSorts) {
   EXPECT_FALSE(OfferDeviation(a, o[1], d));
   EXPECT_LT(CompareOffers(a, o[0], o[2], 4), 0);
   EXPECT_LT(CompareOffers(a, o[2], o[1], 4), 0);
+
+  // The sort by key: every column's order both ways as the comparison's,
+  // ties included (equal scrips, clients, times, rates; no deviation).
+  o.resize(7);
+  const struct {
+    int scrip, rate, quantity, executed, id;
+    const char* client;
+    uint8_t minute;
+  } more[] = {{0, 1100, 5, 0, 3, "A1", 9}, {1, 0, 5, 2, 4, "B1", 9}, {2, 900, 7, 0, 10, "A12", 8}, {0, 1000, 5, 0, 1, "A1", 9}};
+  for (size_t i = 0; i < 4; ++i) {
+    OfferSlot& s = o[3 + i];
+    s.auctionScrip = more[i].scrip, s.rate = more[i].rate, s.quantity = more[i].quantity;
+    s.executedQuantity = more[i].executed, s.offerId = more[i].id, s.clientId = more[i].client, s.time[1] = more[i].minute;
+  }
+  for (int column = 0; column < 8; ++column) {
+    const OfferTextRanks ranks = RankOfferTexts(a, o, column);
+    for (bool flag : {false, true}) {
+      std::vector<size_t> want(o.size()), got(o.size());
+      for (size_t i = 0; i < o.size(); ++i) want[i] = got[i] = i;
+      std::stable_sort(want.begin(), want.end(), [&](size_t x, size_t y) {
+        const int c = CompareOffers(a, o[x], o[y], column);
+        return (flag ? -c : c) < 0;
+      });
+      std::stable_sort(got.begin(), got.end(), [&](size_t x, size_t y) {
+        const platform::LvSortKey kx = OfferSortKey(a, o[x], ranks, x, column), ky = OfferSortKey(a, o[y], ranks, y, column);
+        return flag ? ky < kx : kx < ky;
+      });
+      EXPECT_EQ(got, want) << "column " << column << (flag ? " reversed" : "");
+    }
+  }
 }
 
 }  // namespace

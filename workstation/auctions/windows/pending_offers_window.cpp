@@ -86,15 +86,17 @@ std::string PendingCell(const OfferSlot& o, int column) {
   }
 }
 
-int ComparePendingRows(LParam x, LParam y, LParam) {
-  const OfferSlot* a = Slot(int32_t(x));
-  const OfferSlot* b = Slot(int32_t(y));
-  if (!a || !b) return 0;
-  const int c = CompareOffers(AuctionTables(), *a, *b, g_sortColumn);
-  return g_sortFlags[g_sortColumn] ? -c : c;
+LvSortKey PendingRowKey(LParam data, LParam ranks) {
+  const OfferSlot* offer = Slot(int32_t(data));
+  if (!offer) return {};
+  return OfferSortKey(AuctionTables(), *offer, *reinterpret_cast<const OfferTextRanks*>(ranks), size_t(data),
+                      g_sortColumn);
 }
 
-void ResortPendingOffers() { PendingList().SortItems(ComparePendingRows, 0); }
+void ResortPendingOffers() {
+  const OfferTextRanks ranks = RankOfferTexts(AuctionTables(), Offers().slots, g_sortColumn);
+  PendingList().SortItemsByKey(PendingRowKey, reinterpret_cast<LParam>(&ranks), g_sortFlags[g_sortColumn]);
+}
 
 std::string Filter(int id) { return std::string(TrimBlanks(GetDlgItemText(PendingWindow(), id).substr(0, 11))); }
 

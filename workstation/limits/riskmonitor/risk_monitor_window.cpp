@@ -85,8 +85,10 @@ void NotePositions() {
 void SortList() {
   RiskViewState& view = RiskView();
   view.flaggedOnTop = IsDlgButtonChecked(RiskMonitorWindow().window, kRiskFlaggedOnTopBox) == BST_CHECKED ? 1 : 0;
-  List().SortItems(view.flaggedOnTop ? CompareRiskDisplayRowsFlaggedFirst : CompareRiskDisplayRows,
-                   LParam(view.sortColumn));
+  const RiskSortContext context = MakeRiskSortContext(LParam(view.sortColumn), view.flaggedOnTop != 0);
+  List().SortItemsByKey(
+      [](LParam row, LParam c) { return RiskDisplaySortKey(row, *reinterpret_cast<const RiskSortContext*>(c)); },
+      reinterpret_cast<LParam>(&context));
   NotePositions();
 }
 

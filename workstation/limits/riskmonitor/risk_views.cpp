@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/csv_field.h"
+#include "common/text_ranks.h"
 #include "workstation/limits/engine/limit_records.h"
 #include "workstation/limits/rounding/price_rounding.h"
 
@@ -285,6 +286,58 @@ int CompareRiskDisplayRowsFlaggedFirst(platform::LParam a, platform::LParam b, p
   if (!ra || !rb) return 0;
   if (ra->flag != rb->flag) return ra->flag > rb->flag ? -1 : 1;
   return CompareRiskDisplayRows(a, b, key);
+}
+
+RiskSortContext MakeRiskSortContext(platform::LParam key, bool flaggedFirst) {
+  RiskSortContext c;
+  c.key = key;
+  c.flaggedFirst = flaggedFirst;
+  const auto& rows = RiskMonitor().display;
+  std::vector<std::string_view> texts(rows.size());
+  const auto bytes = [](std::string_view a, std::string_view b) { return a.compare(b); };
+  for (size_t i = 0; i < rows.size(); ++i) texts[i] = {rows[i].branch, strnlen(rows[i].branch, sizeof rows[i].branch)};
+  c.branchRank = RankTexts(texts, bytes);
+  for (size_t i = 0; i < rows.size(); ++i) texts[i] = {rows[i].group, strnlen(rows[i].group, sizeof rows[i].group)};
+  c.groupRank = RankTexts(texts, bytes);
+  return c;
+}
+
+platform::LvSortKey RiskDisplaySortKey(platform::LParam index, const RiskSortContext& c) {
+  const RiskDisplayRow* row = DisplayAt(index);
+  if (!row) return {};
+  const RiskViewState& view = RiskView();
+  const bool down = view.descending != 0;
+  const int32_t level = view.level;
+  const uint32_t branch = c.branchRank[size_t(index)], group = c.groupRank[size_t(index)];
+  platform::LvSortKeyWriter key;
+  if (c.flaggedFirst && c.key != 0) key.Signed(row->flag, 32, true);  // the higher flag first, either way
+  const uint64_t column = uint64_t(c.key);
+  if (column >= uint64_t(kRiskColumnCount)) {
+    switch (level) {
+      case kLevelBranch: return key.Unsigned(branch, 32, down).Key();
+      case kLevelBranchGroup: return key.Unsigned(branch, 32, down).Unsigned(group, 32, down).Key();
+      case kLevelBranchGroupTrader:
+        return key.Unsigned(branch, 32, down).Unsigned(group, 32, down).Signed(row->traderId, 32, down).Key();
+      default: return key.Signed(row->traderId, 32, down).Key();
+    }
+  }
+  if (column >= 4 && level == kLevelBranchGroupTrader) return key.Key();
+  const RiskFigures& f = LevelFigures(*row, level);
+  switch (column) {
+    case 0: key.Signed(row->flag, 32, down); break;
+    case 1: key.Unsigned(branch, 32, down); break;
+    case 2: key.Unsigned(group, 32, down); break;
+    case 3: key.Signed(row->traderId, 32, down); break;
+    case 4: key.Real(RowRatio(*row, level), !down); break;  // the largest ratio first
+    case 5: key.Real(f.profitLoss, down); break;
+    case 6: key.Real(f.netValuePercent, down); break;
+    case 7: key.Real(f.netValue, down); break;
+    case 8: key.Real(f.grossBuyPercent, down); break;
+    case 9: key.Real(f.grossSellPercent, down); break;
+    case 10: key.Real(f.grossBuyValue, down); break;
+    default: key.Real(f.grossSellValue, down); break;
+  }
+  return key.Key();
 }
 
 std::string RiskExportText(std::span<const RiskDisplayRow* const> rows, int32_t level) {

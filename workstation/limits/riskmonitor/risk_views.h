@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/named_hook.h"
+#include "platform/window/controls/listview.h"
 #include "platform/window/types.h"
 #include "workstation/limits/riskmonitor/risk_tables.h"
 
@@ -76,6 +77,18 @@ const char* FormatGroupedAmount(int64_t value);
 // The comparators of the list (a and b are display row indexes).
 int CompareRiskDisplayRows(platform::LParam a, platform::LParam b, platform::LParam key);
 int CompareRiskDisplayRowsFlaggedFirst(platform::LParam a, platform::LParam b, platform::LParam key);
+
+// One sort by key of the list: the comparators' key (column) and whether
+// flagged rows come first, with the branch and group names of the display
+// rows ranked once. Sorted by RiskDisplaySortKey (stable, ascending) the
+// rows come in the order of the comparator the window would use.
+struct RiskSortContext {
+  platform::LParam key = -1;
+  bool flaggedFirst = false;
+  std::vector<uint32_t> branchRank, groupRank;
+};
+RiskSortContext MakeRiskSortContext(platform::LParam key, bool flaggedFirst);
+platform::LvSortKey RiskDisplaySortKey(platform::LParam row, const RiskSortContext& context);
 
 // The CSV text of the rows in list order: the header, then ", " lines.
 std::string RiskExportText(std::span<const RiskDisplayRow* const> rows, int32_t level);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/text_ranks.h"
 #include "ipc/scrip_master_record.h"
 #include "platform/window/controls/listview.h"
 #include "workstation/market/market_data_tables.h"
@@ -115,12 +116,6 @@ float PercentKey(int32_t scrip) {
   return static_cast<float>((static_cast<double>(ltp) - reference) / reference * 100.0);
 }
 
-float PercentKeyOf(intptr_t row) {
-  const TouchlineSortState& state = TouchlineSort();
-  if (state.percentKeysValid && row >= 0 && static_cast<size_t>(row) < state.percentKeys.size())
-    return state.percentKeys[static_cast<size_t>(row)];
-  return PercentKey(static_cast<int32_t>(row));
-}
 
 int32_t MarketKey(int kind, const TouchlineRecord& t) {
   switch (kind) {
@@ -144,8 +139,8 @@ int CompareText(const std::string& a, const std::string& b, uint32_t flag) {
 
 std::string ScripIdText(const ScripMasterRecord& s) { return std::string(s.ScripId, strnlen(s.ScripId, sizeof s.ScripId)); }
 
-int ListSortCompare(platform::LParam a, platform::LParam b, platform::LParam kind) {
-  return CompareTouchlineRows(a, b, kind);
+platform::LvSortKey ListSortKey(platform::LParam row, platform::LParam keys) {
+  return TouchlineRowKey(row, *reinterpret_cast<const TouchlineSortKeys*>(keys));
 }
 
 }  // namespace
@@ -188,10 +183,65 @@ int CompareTouchlineRows(intptr_t a, intptr_t b, intptr_t kindValue) {
   if (!sa || !sb) return sa ? -1 : (sb ? 1 : 0);
 
   if (kind == kSortScripId) return CompareText(ScripIdText(*sa), ScripIdText(*sb), flag);
-  if (kind == kSortPercent) return Ordered(PercentKeyOf(a), PercentKeyOf(b), flag);
+  if (kind == kSortPercent)
+    return Ordered(PercentKey(static_cast<int32_t>(a)), PercentKey(static_cast<int32_t>(b)), flag);
   const TouchlineRecord ta = *WatchTouchline(static_cast<int32_t>(a));
   const TouchlineRecord tb = *WatchTouchline(static_cast<int32_t>(b));
   return Ordered(MarketKey(kind, ta), MarketKey(kind, tb), flag);
+}
+
+TouchlineSortKeys MakeTouchlineSortKeys(int kind, std::span<const intptr_t> rows) {
+  TouchlineSortKeys keys;
+  if (kind < 0 || kind > 28 || SortFlagSlot(kind) < 0) return keys;
+  keys.kind = kind;
+  keys.flag = FlagOf(kind);
+  if (!TextKind(kind) || rows.empty()) return keys;
+  const AuctionSortSource& auction = TouchlineSort().auction;
+  if (kind == kSortAuctionScripId && !(auction.available && auction.available() && auction.scripId)) return keys;
+  // The rows a text is read for: a market row outside the scrip tables has
+  // none (it goes last).
+  std::vector<intptr_t> read;
+  for (const intptr_t row : rows)
+    if (kind == kSortAuctionScripId || WatchScrip(static_cast<int32_t>(row))) read.push_back(row);
+  if (read.empty()) return keys;
+  const auto [low, high] = std::minmax_element(read.begin(), read.end());
+  keys.firstRow = *low;
+  std::vector<std::string> texts(static_cast<size_t>(*high - *low + 1));
+  std::vector<bool> listed(texts.size(), false);
+  for (const intptr_t row : read) {
+    const size_t at = static_cast<size_t>(row - keys.firstRow);
+    if (listed[at]) continue;
+    listed[at] = true;
+    texts[at] = kind == kSortAuctionScripId ? auction.scripId(row) : ScripIdText(*WatchScrip(static_cast<int32_t>(row)));
+  }
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  keys.textRank = RankTexts(views, [](std::string_view a, std::string_view b) { return a.compare(b); });
+  return keys;
+}
+
+platform::LvSortKey TouchlineRowKey(intptr_t row, const TouchlineSortKeys& keys) {
+  const int kind = keys.kind;
+  if (kind < 0) return {};
+  // The comparison's flag 0 puts the larger first, for texts the smaller.
+  const bool larger = keys.flag == 0, text = keys.flag != 0;
+  auto rank = [&] {
+    const intptr_t at = row - keys.firstRow;
+    return at >= 0 && static_cast<size_t>(at) < keys.textRank.size() ? keys.textRank[static_cast<size_t>(at)] : 0u;
+  };
+  platform::LvSortKeyWriter key;
+  if (kind >= kSortAuctionScripId) {
+    const AuctionSortSource& auction = TouchlineSort().auction;
+    if (!auction.available || !auction.available()) return {};
+    if (kind == kSortAuctionScripId) return key.Unsigned(rank(), 32, text).Key();
+    return auction.value ? key.Signed(auction.value(kind, row), 32, larger).Key() : platform::LvSortKey{};
+  }
+  const ScripMasterRecord* s = WatchScrip(static_cast<int32_t>(row));
+  key.Flag(s == nullptr);  // such rows last, in either direction
+  if (!s) return key.Key();
+  if (kind == kSortScripId) return key.Unsigned(rank(), 32, text).Key();
+  if (kind == kSortPercent) return key.Real(PercentKey(static_cast<int32_t>(row)), larger).Key();
+  const TouchlineRecord t = *WatchTouchline(static_cast<int32_t>(row));
+  return key.Signed(MarketKey(kind, t), 32, larger).Key();
 }
 
 float GetPercentChange(std::span<const TouchlineRecord> touchline, int32_t scrip) {
@@ -279,19 +329,13 @@ void SortTouchlineList(int kind) {
   const WatchState& w = Watch();
   if (!w.list) return;
   const ListView list(w.list);
-  TouchlineSortState& s = TouchlineSort();
-  if (kind == kSortPercent) {
-    s.percentKeys.assign(static_cast<size_t>(std::max(WatchScripCount(), 0)), 0.0f);
-    for (int r = 0, n = list.ItemCount(); r < n; ++r) {
-      const platform::LParam row = list.ItemData(r);
-      if (row >= 0 && static_cast<size_t>(row) < s.percentKeys.size())
-        s.percentKeys[static_cast<size_t>(row)] = PercentKey(static_cast<int32_t>(row));
-    }
-    s.percentKeysValid = true;
+  std::vector<intptr_t> rows;
+  if (TextKind(kind)) {
+    rows.resize(static_cast<size_t>(std::max(list.ItemCount(), 0)));
+    for (size_t r = 0; r < rows.size(); ++r) rows[r] = list.ItemData(static_cast<int>(r));
   }
-  list.SortItems(&ListSortCompare, kind);
-  s.percentKeysValid = false;
-  s.percentKeys.clear();
+  const TouchlineSortKeys keys = MakeTouchlineSortKeys(kind, rows);
+  list.SortItemsByKey(&ListSortKey, reinterpret_cast<platform::LParam>(&keys));
 }
 
 bool SortTouchlineByHeader(int column) {

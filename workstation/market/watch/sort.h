@@ -14,6 +14,7 @@
 
 #include "common/named_hook.h"
 #include "ipc/market_tables.h"
+#include "platform/window/controls/listview.h"
 #include "platform/window/types.h"
 
 inline constexpr int kSortFlagCount = 18;
@@ -41,9 +42,6 @@ struct TouchlineSortState {
   std::array<std::string, 3> caption{};          // last market sort of each profile
   std::array<int, 3> column{};
   AuctionSortSource auction;
-  // Percent-change keys of the rows of the sort in progress, by scrip index.
-  std::vector<float> percentKeys;
-  bool percentKeysValid = false;
 };
 
 TouchlineSortState& TouchlineSort();
@@ -56,6 +54,19 @@ int SortFlagSlot(int kind);
 // -1 when the row of `a` comes first, 1 when `b` does, 0 equal; `kind` is the
 // sort kind (the list's sort value).
 int CompareTouchlineRows(intptr_t a, intptr_t b, intptr_t kind);
+
+// The keys of one sort by `kind` with its present flag over the list's rows
+// (the item data of each): the scrip id texts ranked once. Sorted by
+// TouchlineRowKey, stable, the rows come in the order CompareTouchlineRows
+// gives them.
+struct TouchlineSortKeys {
+  int kind = -1;
+  uint32_t flag = 0;
+  intptr_t firstRow = 0;           // textRank[r - firstRow] is row r's
+  std::vector<uint32_t> textRank;  // kinds 0 and 20
+};
+TouchlineSortKeys MakeTouchlineSortKeys(int kind, std::span<const intptr_t> rows);
+platform::LvSortKey TouchlineRowKey(intptr_t row, const TouchlineSortKeys& keys);
 
 // The percent change of scrip `scrip`, rounded to two decimals (four for
 // currency scrips); 0 when there is no reference.
@@ -76,7 +87,7 @@ void ResetTouchlineSort(int mode);
 // Image 101 on every column of the list.
 void ClearSortImages();
 
-// Sorts the list by `kind` with the current flag (kind 15's keys taken once).
+// Sorts the list by `kind` with the current flag (each row's key taken once).
 void SortTouchlineList(int kind);
 
 // A click on header column `column`: the flag inverted, the list sorted, the

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/text_ranks.h"
 #include "workstation/market/client_types.h"
 #include "workstation/market/profile_master_files.h"
 #include "workstation/market/sort_comparators.h"
@@ -101,6 +102,43 @@ int CompareTradesListRows(const TradeRecord& a, const TradeRecord& b, int column
   }
   if (key == 0 && column != 2) key = column == 6 ? Sign(CompareTradeTimes(a, b)) : CompareScripIds(a, b);
   return descending ? -key : key;
+}
+
+TradesListRanks RankTradesListTexts(std::span<const TradeRecord* const> trades, int column) {
+  TradesListRanks ranks;
+  std::vector<std::string_view> texts(trades.size());
+  auto rank = [&](auto textOf, auto compare) {
+    for (size_t i = 0; i < trades.size(); ++i) texts[i] = trades[i] ? textOf(*trades[i]) : std::string_view();
+    return RankTexts(texts, compare);
+  };
+  const auto locale = [](std::string_view a, std::string_view b) { return CompareLocaleText(a, b); };
+  if (column != 6)
+    ranks.scrip = rank([](const TradeRecord& t) { return TradeText(t.ScripId); }, locale);
+  if (column == 4)
+    ranks.client = rank([](const TradeRecord& t) { return TradeText(t.ClientId); }, locale);
+  if (column == 8)
+    ranks.clientType = rank([](const TradeRecord& t) { return GetClientTypeName(int16_t(t.ClientType)); },
+                            [](std::string_view a, std::string_view b) { return a.compare(b); });
+  return ranks;
+}
+
+platform::LvSortKey TradesListSortKey(const TradeRecord& t, const TradesListRanks& ranks, size_t place, int column) {
+  auto rankOf = [place](const std::vector<uint32_t>& list) { return place < list.size() ? list[place] : 0u; };
+  platform::LvSortKeyWriter key;
+  switch (column) {
+    case 0: key.Signed(t.Side, 8); break;
+    case 1: key.Signed(t.Quantity, 32); break;
+    case 2: break;
+    case 3: key.Signed(t.Rate, 32); break;
+    case 4: key.Unsigned(rankOf(ranks.client), 32); break;
+    case 5: key.Unsigned(uint32_t(TimeOfDay(t)), 20); break;
+    case 6: return key.Signed(t.OrderId, 64).Unsigned(uint32_t(TimeOfDay(t)), 20).Key();
+    case 7: key.Signed(int32_t(t.TradeNumber), 32); break;
+    case 8: key.Unsigned(rankOf(ranks.clientType), 32); break;
+    case 9: key.Signed(t.DealCode, 32); break;
+    default: return {};
+  }
+  return key.Unsigned(rankOf(ranks.scrip), 32).Key();
 }
 
 TradesColours DefaultTradesColours() {

@@ -7,10 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ipc/scrip_master_record.h"
+#include "platform/window/controls/listview.h"
 #include "platform/window/gdi.h"
 #include "workstation/trades/book/trade_record.h"
 
@@ -63,6 +66,18 @@ struct TradesListSort {
 int CompareTradesListRows(const TradeRecord& a, const TradeRecord& b, int column, bool descending);
 // Time of day of a minus that of b, in seconds.
 int CompareTradeTimes(const TradeRecord& a, const TradeRecord& b);
+
+// The texts a sort by `column` compares, ranked once over the trades listed
+// (by their place in `trades`): scrip ids and client ids in the locale order,
+// client type names in byte order; a rank list the column needs not is empty.
+struct TradesListRanks {
+  std::vector<uint32_t> scrip, client, clientType;
+};
+TradesListRanks RankTradesListTexts(std::span<const TradeRecord* const> trades, int column);
+// The sort key of the trade at `place` for `column`, ascending: sorted by it
+// (stable, reversed for descending) the trades come in the order
+// CompareTradesListRows gives them.
+platform::LvSortKey TradesListSortKey(const TradeRecord& t, const TradesListRanks& ranks, size_t place, int column);
 
 // The six colours of the Trades row, in profile order.
 struct TradesColours {

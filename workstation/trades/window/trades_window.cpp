@@ -301,11 +301,16 @@ void Destroyed(Hwnd dialog) {
   }
 }
 
-int CompareRows(LParam a, LParam b, LParam column) {
-  const TradeRecord* ta = TradeOfRow(a);
-  const TradeRecord* tb = TradeOfRow(b);
-  if (!ta || !tb) return 0;
-  return CompareTradesListRows(*ta, *tb, int(column), TradesWindow().sort.descending[size_t(column)]);
+// What a sort by key reads: the column and the texts ranked over the book.
+struct TradesSortContext {
+  int column;
+  TradesListRanks ranks;
+};
+
+LvSortKey RowKey(LParam data, LParam context) {
+  const auto& c = *reinterpret_cast<const TradesSortContext*>(context);
+  const TradeRecord* t = TradeOfRow(data);
+  return t ? TradesListSortKey(*t, c.ranks, size_t(data), c.column) : LvSortKey{};
 }
 
 WndProc g_listProc = nullptr;
@@ -384,7 +389,11 @@ void RepaintTradeRow(int32_t tradeIndex) {
 void ResortTradesList() {
   TradesWindowState& s = TradesWindow();
   const int column = s.sort.Column();
-  if (column >= 0 && s.list) List().SortItems(CompareRows, LParam(column));
+  if (column < 0 || !s.list) return;
+  std::vector<const TradeRecord*> trades(size_t(std::max(TradeCount(), 0)));
+  for (size_t i = 0; i < trades.size(); ++i) trades[i] = TradeAt(int32_t(i));
+  const TradesSortContext context{column, RankTradesListTexts(trades, column)};
+  List().SortItemsByKey(RowKey, reinterpret_cast<LParam>(&context), s.sort.descending[size_t(column)]);
 }
 
 void ClickTradesHeader(int column) {

@@ -62,6 +62,39 @@ TEST(CompareAdminTrades, EachColumnsKeyAndTieBreaks) {
   for (const auto& c : cases) EXPECT_EQ(Order(rows, c.column, c.ascending), c.order) << c.name;
 }
 
+// The list's sort by key gives the comparison's order in every column and
+// direction, ties included.
+TEST(CompareAdminTrades, TheSortByKeyKeepsTheComparisonsOrder) {
+  std::vector<AdminTradeRecord> rows = {
+      SortRow('a', 101, 500, 7, 'B', "X", "2026-12-15:10:00:00"), SortRow('b', 101, 500, 7, 'S', "X", "2026-12-15:10:00:00"),
+      SortRow('c', 102, 400, 3, 'B', "Y", "2026-12-15:09:59:59"), SortRow('d', 100, 600, 9, 'S', "X", "2025-12-16:11:00:00"),
+      SortRow('e', -3, -400, 4000000000u, 'B', "", "2026-12-15:10:00:00"),
+      SortRow('f', 101, 500, 7, 'X', "x", "1999-01-01:00:00:00"), SortRow('g', 101, 600, 2, 'S', "X", "2026-12-15:10:00:00"),
+  };
+  rows[2].clientTypeCode = 90;
+  rows[4].clientTypeCode = 20;
+  rows[4].exchangeOrderId = -8;
+  rows[4].locationId = int64_t{1} << 40;
+  rows[4].quantity = -10;
+  rows[5].dealCode = -1;
+  rows[6].rate = 99;
+  for (int column = 0; column < kAdminTradeColumns; ++column) {
+    const std::vector<uint32_t> ranks = RankAdminTradeTexts(rows, column);
+    for (bool ascending : {true, false}) {
+      std::vector<size_t> places(rows.size());
+      for (size_t i = 0; i < places.size(); ++i) places[i] = i;
+      std::stable_sort(places.begin(), places.end(), [&](size_t a, size_t b) {
+        auto key = [&](size_t i) { return AdminTradeSortKey(rows[i], ranks.empty() ? 0 : ranks[i], column, ascending); };
+        return key(a) < key(b);
+      });
+      std::string got;
+      for (size_t i : places) got.push_back(char(rows[i].unused120[0]));
+      EXPECT_EQ(got, Order(rows, column, ascending)) << "column " << column << (ascending ? "" : " descending");
+      EXPECT_TRUE(AdminTradeSortKey(rows[0], 0, column, ascending) < MissingAdminTradeKey());
+    }
+  }
+}
+
 TEST(CompareAdminTrades, NumbersCompareSignedAndEqualRowsAreEqual) {
   AdminTradeRecord low = SortRow('l', 1, 1, 1, 'B');
   AdminTradeRecord high = SortRow('h', 1, 1, 1, 'B');

@@ -152,9 +152,39 @@ class RiskSorting : public RiskTest {
     });
     std::vector<int32_t> ids;
     for (platform::LParam i : order) ids.push_back(RiskMonitor().display[size_t(i)].traderId);
+    // The list's sort by key gives the same order.
+    std::vector<platform::LParam> byKey;
+    for (size_t i = 0; i < RiskMonitor().display.size(); ++i) byKey.push_back(platform::LParam(i));
+    const RiskSortContext context = MakeRiskSortContext(key, flaggedFirst);
+    std::stable_sort(byKey.begin(), byKey.end(), [&](platform::LParam a, platform::LParam b) {
+      return RiskDisplaySortKey(a, context) < RiskDisplaySortKey(b, context);
+    });
+    EXPECT_EQ(byKey, order) << "key " << key << (flaggedFirst ? " flagged first" : "");
     return ids;
   }
 };
+
+// Every key, level and direction: ties in flags, names and figures.
+TEST_F(RiskSorting, TheSortByKeyKeepsTheComparatorsOrder) {
+  Lines({{103, 0, 20}, {101, 1, 80}, {104, 2, 20}, {102, 2, 50}, {100, 1, -0.0}, {105, 0, 0}});
+  auto& d = RiskMonitor().display;
+  const char* branches[] = {"east", "NORTH", "east", " Not Assigned", "NORTH", "east"};
+  for (size_t i = 0; i < d.size(); ++i) {
+    std::strcpy(d[i].branch, branches[i]);
+    std::strcpy(d[i].group, i % 2 ? "G1" : "G2");
+    d[i].traderFigures.profitLoss = double(int(i % 3) - 1) * 100;
+    d[i].tolerableLoss = i % 2 ? 1000 : 0;
+    d[i].branchFigures = d[i].groupFigures = d[i].traderFigures;
+  }
+  for (int32_t level : {kLevelTrader, kLevelBranch, kLevelBranchGroup, kLevelBranchGroupTrader})
+    for (int32_t descending : {0, 1})
+      for (platform::LParam key = -1; key < kRiskColumnCount; ++key)
+        for (bool flaggedFirst : {false, true}) {
+          RiskView().level = level;
+          RiskView().descending = descending;
+          Sorted(key, flaggedFirst);
+        }
+}
 
 TEST_F(RiskSorting, KeysDirectionsAndFlaggedFirst) {
   Lines({{103, 0, 20}, {101, 1, 80}, {104, 2, 20}, {102, 2, 50}});

@@ -2,6 +2,7 @@
 // over a small fixture of scrips in the real market tables and a real list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -212,6 +213,49 @@ TEST_F(WatchOrder, PercentChangeKeysAndValues) {
   // Auction kinds compare equal while no auction is there.
   EXPECT_EQ(CompareTouchlineRows(kUp, kDown, kSortAuctionFloor), 0);
   EXPECT_EQ(CompareTouchlineRows(kUp, kDown, 40), 0);
+}
+
+// The sort by key gives every kind's order in both directions exactly as a
+// stable sort through the comparison: equal prices, equal ids, ids equal but
+// for case, equal and opposite percent changes, rows outside the tables, and
+// the auction view's kinds.
+TEST_F(WatchOrder, TheSortByKeyKeepsTheComparisonsOrderForEveryKindAndFlag) {
+  MakeScrips(8);
+  const char* ids[] = {"BETA", "beta", "ALPHA", "BETA", "Z", "", "ALPHA2", "MU"};
+  const int32_t ltp[] = {300, 100, 300, -5, 10150, 9850, 300, 0};
+  for (int i = 0; i < 8; ++i) {
+    std::snprintf(S(i).ScripId, sizeof S(i).ScripId, "%s", ids[i]);
+    T(i).LastTradedPrice = ltp[i];
+    T(i).LastTradedQty = i % 3;
+    T(i).High = 1 - i;
+  }
+  const std::vector<intptr_t> rows = {3, 77, 0, 5, 1, 7, 2, 4, -2, 6};  // 77 and -2: no scrip
+  const char* auctionIds[] = {"X", "A", "x", "A", "B"};
+  TouchlineSort().auction.available = [] { return true; };
+  TouchlineSort().auction.scripId = [&](intptr_t row) { return std::string(auctionIds[(row + 10) % 5]); };
+  TouchlineSort().auction.value = [](int kind, intptr_t row) { return int32_t((row * kind) % 4 - 2); };
+  for (int kind : {kSortScripId, kSortLtp, kSortHigh, kSortLtq, kSortPercent, kSortAuctionScripId, kSortAuctionFloor}) {
+    for (uint32_t flag : {0u, 1u}) {
+      TouchlineSort().flags[static_cast<size_t>(SortFlagSlot(kind))] = flag;
+      std::vector<intptr_t> want = rows, got = rows;
+      std::stable_sort(want.begin(), want.end(),
+                       [kind](intptr_t a, intptr_t b) { return CompareTouchlineRows(a, b, kind) < 0; });
+      const TouchlineSortKeys keys = MakeTouchlineSortKeys(kind, rows);
+      std::stable_sort(got.begin(), got.end(),
+                       [&](intptr_t a, intptr_t b) { return TouchlineRowKey(a, keys) < TouchlineRowKey(b, keys); });
+      EXPECT_EQ(got, want) << "kind " << kind << " flag " << flag;
+    }
+  }
+  // Through the list: the same order.
+  ListView(list).DeleteAllItems();
+  for (size_t i = 0; i < rows.size(); ++i) ListView(list).InsertCallbackItem(int(i), rows[i]);
+  std::vector<intptr_t> want = rows;
+  std::stable_sort(want.begin(), want.end(),
+                   [](intptr_t a, intptr_t b) { return CompareTouchlineRows(a, b, kSortScripId) < 0; });
+  SortTouchlineList(kSortScripId);
+  std::vector<intptr_t> listed;
+  for (int r = 0; r < ListView(list).ItemCount(); ++r) listed.push_back(ListView(list).ItemData(r));
+  EXPECT_EQ(listed, want);
 }
 
 TEST_F(WatchOrder, MoversQualifyByGroupCodeAndSign) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/text_ranks.h"
 #include "platform/window/message_box.h"
 #include "workstation/market/client_types.h"
 #include "workstation/market/market_data_tables.h"
@@ -204,6 +205,26 @@ int CompareClientPositionItems(int32_t rowA, int32_t rowB) {
   if (c == 0 && !IsAdministratorLogon()) c = CompareLocaleText(ClientTypeNameOf(a->ClientType), ClientTypeNameOf(b->ClientType));
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
+
+std::vector<platform::LvSortKey> ClientPositionSortKeys() {
+  const auto& store = ClientPositions().clientWise;
+  const int32_t rows = std::max(store.rows.Capacity(), 0);
+  std::vector<std::string_view> ids(static_cast<size_t>(rows)), types(static_cast<size_t>(rows));
+  for (int32_t i = 0; i < rows; ++i) {
+    const ClientWiseNetPosRecord* r = store.At(i);
+    ids[size_t(i)] = Text(r->ClientId);
+    types[size_t(i)] = ClientTypeNameOf(r->ClientType);
+  }
+  const std::vector<uint32_t> idRank = RankTexts(ids, CompareLocaleText);
+  const std::vector<uint32_t> typeRank = IsAdministratorLogon() ? std::vector<uint32_t>(static_cast<size_t>(rows), 0)
+                                                                : RankTexts(types, CompareLocaleText);
+  std::vector<platform::LvSortKey> keys(static_cast<size_t>(rows));
+  for (size_t i = 0; i < keys.size(); ++i)
+    keys[i] = platform::LvSortKeyWriter().Flag(false).Unsigned(idRank[i], 32).Unsigned(typeRank[i], 32).Key();
+  return keys;
+}
+
+platform::LvSortKey MissingClientPositionKey() { return platform::LvSortKeyWriter().Flag(true).Key(); }
 
 // ---- Client side ----
 

@@ -20,8 +20,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "common/named_hook.h"
+#include "platform/window/controls/listview.h"
 #include "workstation/trades/book/trades_state.h"
 #include "workstation/trades/positions/client/client_position_records.h"
 
@@ -155,6 +157,13 @@ int CompareClientTradeRow(const ClientTradeRecord& a, const ClientTradeRecord& b
 int CompareNetPositionByScrip(const ScripTradeRecord& a, const ScripTradeRecord& b);
 // Two client-wise rows by index: client id, then (trader's log-on) client type name.
 int CompareClientPositionItems(int32_t rowA, int32_t rowB);
+// The sort keys of every client-wise row the store holds (by index), made
+// once: client ids, then but for an administrator client type names, ranked
+// in the locale order. Sorted by them (stable) the rows come in
+// CompareClientPositionItems's order; a row past them goes last with
+// MissingClientPositionKey.
+std::vector<platform::LvSortKey> ClientPositionSortKeys();
+platform::LvSortKey MissingClientPositionKey();
 
 // The profit and loss of every client in one grouped pass over the book:
 // each client-wise row gets the sums of its scrip-wise figures, the grand

@@ -69,10 +69,15 @@ std::unique_ptr<ClientPositionWindowState>& ClientPositionWindowPointer() {
 
 ListView List() { return ListView(ClientPositionWindow().list); }
 
-int CompareClientPositionRows(LParam a, LParam b, LParam) { return CompareClientPositionItems(int32_t(a), int32_t(b)); }
+LvSortKey ClientPositionRowKey(LParam row, LParam keys) {
+  const auto& all = *reinterpret_cast<const std::vector<LvSortKey>*>(keys);
+  return row >= 0 && size_t(row) < all.size() ? all[size_t(row)] : MissingClientPositionKey();
+}
 
 void SortList() {
-  if (ClientPositionWindow().list) List().SortItems(CompareClientPositionRows, 0);
+  if (!ClientPositionWindow().list) return;
+  const std::vector<LvSortKey> keys = ClientPositionSortKeys();
+  List().SortItemsByKey(ClientPositionRowKey, reinterpret_cast<LParam>(&keys));
 }
 
 void MutexBox(const GuardFailure& f) {

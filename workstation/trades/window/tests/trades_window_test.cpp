@@ -91,6 +91,57 @@ TEST(TradesListCells, TextsByColumn) {
   EXPECT_EQ(TradeOrderIdText(MakeTrade("AEQ", 'B', 1, 1, 10'000'123, 'O', 0, 0, 0)), "10000123O");
 }
 
+// The sort by key gives every column's order, ties included, exactly as a
+// stable sort through the comparison: scrip ids equal but for case, equal
+// quantities, rates, times, order ids and client types, trade numbers past
+// 2^31, negative deal codes.
+TEST(TradesListSorting, TheSortByKeyKeepsTheComparisonsOrderInEveryColumnAndDirection) {
+  struct Row {
+    const char* scrip;
+    const char* client;
+    char side;
+    int32_t qty, rate;
+    int64_t order;
+    uint8_t h, m;
+    uint32_t number;
+    uint16_t type;
+    int32_t deal;
+  };
+  const Row rows[] = {
+      {"abc", "C2", 'S', 10, 500, 9, 9, 0, 4000000000u, 90, 7},      {"ABC", "c2", 'B', 10, -5, 1, 9, 0, 3, 20, -1},
+      {"Abd", "C1", 'B', 25, 500, 5, 8, 59, 3, 30, 7},               {"ab", "C1", 'S', 10, 0, 9, 9, 0, 2147483648u, 40, 0},
+      {"abc", "C10", 'B', 3, 500, 1, 10, 0, 7, 90, 7},               {"", "", 'S', 25, 100, 9'000'000'000, 0, 0, 1, 30, 2},
+      {"ABC", "C2", 'B', -4, -5, 5, 8, 59, 3, 20, -1},                {"abc", "C2", 'S', 10, 500, 9, 9, 0, 4000000000u, 90, 7},
+      {"zz", "C1", 'B', 10, 500, 9'000'000'000, 23, 59, 0, 99, 7},   {"Abd", "C1", 'S', 25, 100, 5, 8, 59, 5, 30, 7},
+  };
+  std::vector<TradeRecord> trades;
+  for (const Row& r : rows) {
+    TradeRecord t = MakeTrade(r.scrip, r.side, r.qty, r.rate, r.order, 'L', r.h, r.m, 0, r.number);
+    SetTradeText(t.ClientId, r.client);
+    t.ClientType = r.type;
+    t.DealCode = r.deal;
+    trades.push_back(t);
+  }
+  std::vector<const TradeRecord*> pointers;
+  for (const TradeRecord& t : trades) pointers.push_back(&t);
+  for (int column = 0; column < kTradesListColumnCount; ++column) {
+    const TradesListRanks ranks = RankTradesListTexts(pointers, column);
+    for (bool descending : {false, true}) {
+      std::vector<size_t> want(trades.size()), got(trades.size());
+      for (size_t i = 0; i < trades.size(); ++i) want[i] = got[i] = i;
+      std::stable_sort(want.begin(), want.end(), [&](size_t a, size_t b) {
+        return CompareTradesListRows(trades[a], trades[b], column, descending) < 0;
+      });
+      std::stable_sort(got.begin(), got.end(), [&](size_t a, size_t b) {
+        const LvSortKey x = TradesListSortKey(trades[a], ranks, a, column);
+        const LvSortKey y = TradesListSortKey(trades[b], ranks, b, column);
+        return descending ? y < x : x < y;
+      });
+      EXPECT_EQ(got, want) << "column " << column << (descending ? " descending" : "");
+    }
+  }
+}
+
 TEST(TradesListSorting, KeysSecondKeysAndDirections) {
   const TradeRecord a = MakeTrade("AAA", 'B', 10, 100, 5, 'L', 9, 0, 0);
   const TradeRecord b = MakeTrade("BBB", 'S', 10, 200, 5, 'L', 8, 0, 0);

@@ -270,3 +270,28 @@ TEST_F(ClientPositionsTest, ClientItemsCompareByIdThenTypeName) {
   administrator_ = true;
   EXPECT_EQ(CompareClientPositionItems(1, 2), 0);
 }
+
+// The list's sort by key gives the comparison's order, for a trader and an
+// administrator: ids equal but for case, equal ids of other types, rows past
+// the store last.
+TEST_F(ClientPositionsTest, TheSortKeysKeepTheComparisonsOrder) {
+  const struct {
+    const char* client;
+    uint16_t type;
+  } trades[] = {{"1001", 20}, {"ab1", 30}, {"1001", 30}, {"AB1", 40}, {"0999", 30}, {"ab1", 90}, {"1001", 20}};
+  for (const auto& t : trades) Book({kAeq, 'B', 1, 100, t.client, t.type});
+  RebuildClientSide();
+  const int32_t rows = ClientPositions().clientWise.Count();
+  ASSERT_GE(rows, 6);
+  for (bool administrator : {false, true}) {
+    administrator_ = administrator;
+    std::vector<int32_t> order = {rows + 3, 5, 0, rows + 1, 4, 3, 1, 2};
+    if (rows > 6) order.push_back(6);
+    std::vector<int32_t> want = order, got = order;
+    std::stable_sort(want.begin(), want.end(), [](int32_t a, int32_t b) { return CompareClientPositionItems(a, b) < 0; });
+    const std::vector<platform::LvSortKey> keys = ClientPositionSortKeys();
+    auto key = [&](int32_t r) { return r >= 0 && size_t(r) < keys.size() ? keys[size_t(r)] : MissingClientPositionKey(); };
+    std::stable_sort(got.begin(), got.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
+    EXPECT_EQ(got, want) << (administrator ? "administrator" : "trader");
+  }
+}
