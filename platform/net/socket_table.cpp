@@ -340,7 +340,9 @@ uint32_t DesiredMask(const SocketState& st, bool& keep) {
     case StreamPhase::Connected:
       break;
   }
-  if (st.readArmed && (st.events & FD_READ) && !st.eofSeen) mask |= EPOLLIN;
+  // With EPOLLIN, EPOLLRDHUP too: readiness without the peer's end then
+  // means data waits, and the notice needs no look at the socket first.
+  if (st.readArmed && (st.events & FD_READ) && !st.eofSeen) mask |= EPOLLIN | EPOLLRDHUP;
   if (st.writeArmed && (st.events & FD_WRITE)) mask |= EPOLLOUT;
   bool closeWanted = (st.events & FD_CLOSE) && !st.closePosted;
   // Without FD_READ nobody drains the data, so the close is heard directly.
@@ -418,7 +420,8 @@ void HandleConnected(SocketState& st, uint32_t ev) {
   if (st.events & FD_READ) {
     if (st.readArmed && !st.eofSeen && (ev & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
       char probe;
-      ssize_t n = recv(st.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+      const bool surelyData = (ev & EPOLLIN) && !(ev & (EPOLLRDHUP | EPOLLHUP | EPOLLERR));
+      ssize_t n = surelyData ? 1 : recv(st.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
       if (n > 0) {
         st.readArmed = false;
         Emit(st, FD_READ, 0);

@@ -292,7 +292,11 @@ int Receive(Socket s, void* buffer, int length) {
   } while (n < 0 && errno == EINTR);
   int e = n < 0 ? errno : 0;
   std::lock_guard lock(st.mutex);
-  netdetail::RearmRead(st);
+  // A stream's receive that took less than it could, or found nothing, left
+  // nothing behind: the next notice waits for new data without a look.
+  const bool drained = (st.kind == SocketKind::Stream && n > 0 && n < length) ||
+                       (n < 0 && (e == EAGAIN || e == EWOULDBLOCK));
+  netdetail::RearmRead(st, drained);
   if (n > 0) return static_cast<int>(n);
   if (n == 0) {
     if (length > 0 && st.stickyError) return Fail(st.stickyError);
