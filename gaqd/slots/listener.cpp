@@ -476,16 +476,17 @@ namespace {
 // busy link still leaves the others their turn.
 constexpr int kFramesPerNotice = 256;
 
-// One notice's work is one batch: what it logs is flushed once, and then
-// what it sends leaves, each peer's messages in one send.
+// One notice's work is one batch: what it sends leaves, each peer's
+// messages in one send, and then what it logs is flushed once, while the
+// peers are already at work on what they were sent.
 class NoticeBatch {
  public:
   explicit NoticeBatch(GatewayLogs& logs) : logs_(logs) { logs_.HoldFlushes(); }
   ~NoticeBatch() {
-    logs_.ReleaseFlushes();
     sends_.End([](Sock& sock, int error) {
       if (sock.owner) sock.owner->ReportSendFailure(error, sock.kind == kLinkDoz ? "DOZ Send Failed" : "Send Failed");
     });
+    logs_.ReleaseFlushes();
   }
   NoticeBatch(const NoticeBatch&) = delete;
   NoticeBatch& operator=(const NoticeBatch&) = delete;
