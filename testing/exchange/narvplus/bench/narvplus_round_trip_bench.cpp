@@ -175,6 +175,32 @@ void BM_OrderRoundTripThroughGaqd(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderRoundTripThroughGaqd)->UseRealTime();
 
+// The same orders back to back, nothing between them, as the relay's own
+// loop passes its frames: "ratio_to_relay" sets two loops of one kind side
+// by side (in the loop above each side waits while the other works, and
+// wakes from a longer sleep).
+void BM_OrderRoundTripThroughGaqdAlone(benchmark::State& state) {
+  Road& road = TheRoad();
+  if (!road.error.empty()) {
+    state.SkipWithError(road.error.c_str());
+    return;
+  }
+  const std::vector<uint8_t> order = OrderRequest(1, int32_t(kReference - 1000));
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    auto reply = road.zelm.SendFrame(2, order) ? road.zelm.FrameWithCode(1025) : std::nullopt;
+    if (!reply || protocol::LoadLe64(reply->data() + 24) == 0) {
+      state.SkipWithError("no order reply with the host's order id");
+      return;
+    }
+  }
+  const double mine = SecondsPerItem(start, state.iterations());
+  state.counters["us_per_order"] = mine * 1e6;
+  if (g_relayRoundTrip > 0) state.counters["ratio_to_relay"] = mine / g_relayRoundTrip;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OrderRoundTripThroughGaqdAlone)->UseRealTime();
+
 void BM_FillBurstThroughGaqd(benchmark::State& state) {
   Road& road = TheRoad();
   if (!road.error.empty()) {
