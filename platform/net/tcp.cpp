@@ -94,7 +94,7 @@ int Connect(Socket s, const SocketAddress& peer) {
     st.phase = StreamPhase::Connected;
     st.readArmed = true;
     st.writeArmed = true;
-    st.eofSeen = st.hupSeen = st.closePosted = false;
+    st.eofSeen = st.hupSeen = st.closePosted = st.peerEndSeen = st.readPending = false;
     netdetail::UpdateInterest(st, true);
     return 0;
   }
@@ -103,7 +103,7 @@ int Connect(Socket s, const SocketAddress& peer) {
   int e = r == 0 ? 0 : errno;
   if (r == 0 || e == EINPROGRESS) {
     st.phase = StreamPhase::Connecting;
-    st.eofSeen = st.hupSeen = st.closePosted = false;
+    st.eofSeen = st.hupSeen = st.closePosted = st.peerEndSeen = st.readPending = false;
     st.stickyError = 0;
     netdetail::UpdateInterest(st, true);
     return Fail(WSAEWOULDBLOCK);
@@ -157,7 +157,7 @@ int ConnectWithin(Socket s, const SocketAddress& peer, int timeoutMs, const std:
   st.phase = StreamPhase::Connected;
   st.readArmed = true;
   st.writeArmed = true;
-  st.eofSeen = st.hupSeen = st.closePosted = false;
+  st.eofSeen = st.hupSeen = st.closePosted = st.peerEndSeen = st.readPending = false;
   netdetail::UpdateInterest(st, true);
   return 0;
 }
