@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -88,11 +89,13 @@ inline testexchange::NarvPlusHostOptions EquityHostOptions(int32_t scrip, int64_
   return options;
 }
 
-// The build's gateway started headless in the current folder under the
-// namespace `ns`; false with `error` when it does not start.
+// The build's gateway (or the one in the folder `KDP_BENCH_GATEWAY_DIR`
+// names, to set two builds side by side) started headless in the current
+// folder under the namespace `ns`; false with `error` when it does not start.
 inline bool StartGateway(const std::string& ns, platform::Process& gateway, std::string& error) {
   platform::StartOptions start;
-  start.installFolder = KDP_INSTALL_DIR;
+  const char* other = std::getenv("KDP_BENCH_GATEWAY_DIR");
+  start.installFolder = other && *other ? other : KDP_INSTALL_DIR;
   start.environment = {{"KDP_DISPLAY", "headless"}, {"KDP_NAMESPACE", ns}};
   platform::StartResult started = platform::StartProgram("Gaqd", {std::string(kDefaultGatewayStartWord)}, start);
   if (!started.Started()) {

@@ -115,10 +115,7 @@ void BM_ValidateAndRoute(benchmark::State& state) {
     return n;
   };
   slot.AcceptIntoSlot();
-  for (auto _ : state) {
-    slot.GetfromT(0);  // the header
-    slot.GetfromT(0);  // the body: validated and routed
-  }
+  for (auto _ : state) slot.GetfromT(0);  // one receive of the frame: validated and routed
   state.SetItemsProcessed(counter->sent);
   state.counters["frames_per_second"] = benchmark::Counter(double(counter->sent), benchmark::Counter::kIsRate);
   state.counters["echo_ns"] = EchoNanoseconds(frame);

@@ -5,9 +5,6 @@
 
 #include "protocol/byte_reader.h"
 
-namespace {
-}
-
 int32_t FrameChannel(std::span<const uint8_t> buffer) {
   return buffer.size() >= 4 ? static_cast<int32_t>(protocol::LoadLe32(buffer.data())) : 0;
 }
@@ -25,24 +22,48 @@ int32_t FrameCode(std::span<const uint8_t> buffer) {
   return static_cast<int32_t>(protocol::LoadLe32(word));
 }
 
-size_t FrameReadLimit(std::span<const uint8_t> buffer, int32_t bytesInHand) {
-  if (bytesInHand < kLinkFrameHeaderSize) return static_cast<size_t>(kLinkFrameHeaderSize - bytesInHand);
-  const int32_t length = FrameBodyLength(buffer);
-  if (length < 1 || length > kMaxWorkstationBody) return 0;
-  const int64_t missing = int64_t(length) + kLinkFrameHeaderSize - bytesInHand;
-  const int64_t room = int64_t(buffer.size()) - bytesInHand;
-  return static_cast<size_t>(std::max<int64_t>(0, std::min(missing, room)));
+std::span<uint8_t> LinkInbox::Room() {
+  if (bytes_.size() < kLinkInboxSize) bytes_.assign(kLinkInboxSize, 0);
+  if (begin_ > 0) {
+    std::memmove(bytes_.data(), bytes_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  return std::span<uint8_t>(bytes_).subspan(end_);
 }
 
-FrameStep AfterFrameRead(std::span<const uint8_t> buffer, int32_t& bytesInHand, size_t n) {
-  bytesInHand += static_cast<int32_t>(n);
-  if (bytesInHand < kLinkFrameHeaderSize) return FrameStep::kNeedMore;
-  const int32_t length = FrameBodyLength(buffer);
-  if (length < 1 || length > kMaxWorkstationBody) {
-    bytesInHand = 0;
+void LinkInbox::Received(size_t n) { end_ = std::min(end_ + n, bytes_.size()); }
+
+namespace {
+
+// 0: the front holds less than a header; else the header's body length.
+int32_t FrontLength(const std::vector<uint8_t>& bytes, size_t begin, size_t end) {
+  if (end - begin < size_t(kLinkFrameHeaderSize)) return 0;
+  return static_cast<int32_t>(protocol::LoadLe32(bytes.data() + begin + 4));
+}
+
+bool LengthAllowed(int32_t length) { return length >= 1 && length <= kMaxWorkstationBody; }
+
+}  // namespace
+
+bool LinkInbox::FrameWaiting() const {
+  if (end_ - begin_ < size_t(kLinkFrameHeaderSize)) return false;
+  const int32_t length = FrontLength(bytes_, begin_, end_);
+  return !LengthAllowed(length) || end_ - begin_ >= size_t(length) + size_t(kLinkFrameHeaderSize);
+}
+
+FrameStep LinkInbox::Next(std::span<const uint8_t>& frame) {
+  if (end_ - begin_ < size_t(kLinkFrameHeaderSize)) return FrameStep::kNeedMore;
+  const int32_t length = FrontLength(bytes_, begin_, end_);
+  if (!LengthAllowed(length)) {
+    frame = std::span<const uint8_t>(bytes_.data() + begin_, size_t(kLinkFrameHeaderSize));
+    Clear();
     return FrameStep::kBadLength;
   }
-  if (bytesInHand < length + kLinkFrameHeaderSize) return FrameStep::kNeedMore;
-  bytesInHand = 0;
+  const size_t total = size_t(length) + size_t(kLinkFrameHeaderSize);
+  if (end_ - begin_ < total) return FrameStep::kNeedMore;
+  frame = std::span<const uint8_t>(bytes_.data() + begin_, total);
+  begin_ += total;
+  if (begin_ == end_) begin_ = end_ = 0;
   return FrameStep::kComplete;
 }

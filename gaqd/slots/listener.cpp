@@ -205,6 +205,8 @@ bool TraderSlot::AcceptIntoSlot() {
   zubQueuedOrders = 0;
   dozLink.owner = this;
   dozLink.bytesReceived = 0;
+  dozInbox.Clear();
+  dozSocketEmptied = false;
   dozLink.kind = kLinkDoz;
   zubLink.owner = this;
   zubLink.bytesReceived = 0;
@@ -469,20 +471,22 @@ Sock* Gateway::FindLink(platform::Socket socket) {
 
 namespace {
 
-// Frames read from a workstation in one notice at most, so one busy link
-// still leaves the others their turn.
+// Frames read from a workstation in one notice at most (and the rest of
+// what the last receive brought, which no notice would tell again), so one
+// busy link still leaves the others their turn.
 constexpr int kFramesPerNotice = 256;
 
-// One notice's work is one batch: what it logs is flushed once, and then
-// what it sends leaves, each peer's messages in one send.
+// One notice's work is one batch: what it sends leaves, each peer's
+// messages in one send, and then what it logs is flushed once, while the
+// peers are already at work on what they were sent.
 class NoticeBatch {
  public:
   explicit NoticeBatch(GatewayLogs& logs) : logs_(logs) { logs_.HoldFlushes(); }
   ~NoticeBatch() {
-    logs_.ReleaseFlushes();
     sends_.End([](Sock& sock, int error) {
       if (sock.owner) sock.owner->ReportSendFailure(error, sock.kind == kLinkDoz ? "DOZ Send Failed" : "Send Failed");
     });
+    logs_.ReleaseFlushes();
   }
   NoticeBatch(const NoticeBatch&) = delete;
   NoticeBatch& operator=(const NoticeBatch&) = delete;
@@ -511,8 +515,10 @@ void Gateway::OnSocketNotice(platform::Socket socket, uint16_t event, uint16_t e
       if (!slot) return;
       if (link->kind == kLinkDoz) {
         // Every frame the socket holds, in order, up to the bound.
-        for (int i = 0; i < kFramesPerNotice && slot->InUse() && link->handle == socket; ++i)
+        for (int i = 0; slot->InUse() && link->handle == socket; ++i) {
+          if (i >= kFramesPerNotice && !slot->dozInbox.FrameWaiting()) break;
           if (!slot->GetfromT(0)) break;
+        }
       } else if (link->kind == kLinkZub || link->kind == kLinkQel || link->kind == kLinkQelDer ||
                  link->kind == kLinkQelCur || link->kind == kLinkMap) {
         hosts->OnReceive(*slot, *link);

@@ -68,11 +68,15 @@ class TraderSlot {
   bool InUse() const { return slotIndex != -1; }
 
   // ---- The workstation link (GetfromT and its replies) ----
-  // Mode 0: read what the notification brought; mode 1: the latency test's
-  // injected frame {1, 8, 99999, 123}.
-  // True when it read something (mode 0) or took the latency frame (1): the
-  // socket may hold more.
+  // Mode 0: the next frame of the workstation's link (one receive when the
+  // inbox holds no whole frame); mode 1: the latency test's injected frame
+  // {1, 8, 99999, 123}.
+  // True when it took a frame (mode 0) or the latency frame (1) and more
+  // may follow: a whole frame waits in the inbox, or the socket may hold more.
   bool GetfromT(int mode);
+  // The frame in dozRxBuf checked against the message table and answered
+  // or routed.
+  void CheckFrame();
   void SendErrorReply(int32_t requestSlot, int32_t error);
   // Sends a message to the workstation; failures are reported with `what`.
   void SendToDOZ(std::span<const uint8_t> message, const char* what);
@@ -201,6 +205,11 @@ class TraderSlot {
   int32_t pacingDelayMs = 50;
   uintptr_t slotTimer = 0;
   Sock zubLink, dozLink, qelLink, qelDerLink, qelCurLink, mapLink;
+  // What the workstation's link received and GetfromT has not taken yet;
+  // `dozSocketEmptied`: its last receive took less than it could, so the
+  // socket held nothing more then.
+  LinkInbox dozInbox;
+  bool dozSocketEmptied = false;
   int16_t logonState = 0;
   uint8_t zubLogoffRequested = 0;
 

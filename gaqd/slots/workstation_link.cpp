@@ -95,21 +95,24 @@ bool TraderSlot::GetfromT(int mode) {
   const std::span<uint8_t> buffer(dozRxBuf);
 
   if (mode == 0) {
-    const size_t limit = FrameReadLimit(buffer, dozLink.bytesReceived);
-    if (limit == 0) {
-      dozLink.bytesReceived = 0;  // never reached: a bad header is refused when it arrives
-      return false;
+    std::span<const uint8_t> frame;
+    FrameStep step = dozInbox.Next(frame);
+    if (step == FrameStep::kNeedMore) {
+      const std::span<uint8_t> room = dozInbox.Room();
+      const int got = dozLink.Receive(room.data(), static_cast<int>(room.size()));
+      if (got <= 0) {
+        // A notice that finds nothing waiting is no failure.
+        if (got == platform::SOCKET_ERROR && platform::LastSocketError() == platform::WSAEWOULDBLOCK) return false;
+        ReportReceiveFailure(got, "DOZ Receive Failed");
+        return false;
+      }
+      dozInbox.Received(static_cast<size_t>(got));
+      dozSocketEmptied = static_cast<size_t>(got) < room.size();
+      step = dozInbox.Next(frame);
+      // A frame cut short by an empty socket waits for the next notice.
+      if (step == FrameStep::kNeedMore) return !dozSocketEmptied;
     }
-    const int got = dozLink.Receive(buffer.data() + dozLink.bytesReceived, static_cast<int>(limit));
-    if (got <= 0) {
-      // A notice that finds nothing waiting is no failure.
-      if (got == platform::SOCKET_ERROR && platform::LastSocketError() == platform::WSAEWOULDBLOCK) return false;
-      ReportReceiveFailure(got, "DOZ Receive Failed");
-      return false;
-    }
-    const FrameStep step = AfterFrameRead(buffer, dozLink.bytesReceived, static_cast<size_t>(got));
-    // A frame cut short by an empty socket waits for the next notice.
-    if (step == FrameStep::kNeedMore) return static_cast<size_t>(got) == limit;
+    std::memcpy(buffer.data(), frame.data(), frame.size());
     g.currentChannel = FrameChannel(buffer);
     if (step == FrameStep::kBadLength) {
       LogFrame(-99, -99, FrameBodyLength(buffer), 0);
@@ -129,6 +132,14 @@ bool TraderSlot::GetfromT(int mode) {
     dozLink.bytesReceived = 0;
     g.currentChannel = 1;
   }
+  CheckFrame();
+  // More may follow: a whole frame in the inbox, or what the socket still holds.
+  return mode != 0 || dozInbox.FrameWaiting() || !dozSocketEmptied;
+}
+
+void TraderSlot::CheckFrame() {
+  Gateway& g = gateway();
+  const std::span<uint8_t> buffer(dozRxBuf);
 
   const int32_t length = FrameBodyLength(buffer);
   if (length < 1 || length > kMaxWorkstationBody) {
@@ -137,7 +148,7 @@ bool TraderSlot::GetfromT(int mode) {
     messageTag = 0;
     SendErrorReply(g.currentChannel, kErrInvalidLength);
     CloseSlot();
-    return true;
+    return;
   }
   const int32_t code = FrameCode(buffer);
   lastValidation = ValidateMessageType(g.definitions.table, code, length);
@@ -148,7 +159,7 @@ bool TraderSlot::GetfromT(int mode) {
     if (lastValidation == kMessageWrongLength) {
       SendErrorReply(g.currentChannel, kErrInvalidLength);
       CloseSlot();
-      return true;
+      return;
     }
     SendErrorReply(g.currentChannel, kErrInvalidMessageType);
     g.logs.Text("GetfromT Invalid Message Type, " + g.TimeOnDate() + ", TraderID: " + std::to_string(traderId) +
@@ -156,7 +167,7 @@ bool TraderSlot::GetfromT(int mode) {
     LogFrame(-98, -98, length, 0);
     SendToDOZ(std::span<const uint8_t>(buffer.data(), size_t(length) + kLinkFrameHeaderSize), "DOZ Send Failed in GT Invalid MsgType");
     ClearDozRxBuf();
-    return true;
+    return;
   }
   const protocol::ByteReader message(buffer.data() + kLinkFrameHeaderSize, size_t(length));
   if (code == 1131 && g.GatewayMode == kGatewayModeLocal) {
@@ -192,10 +203,9 @@ bool TraderSlot::GetfromT(int mode) {
                 ", MessageType: " + std::to_string(code) + "\n");
     LogFrame(-98, -98, length, 0);
     ClearDozRxBuf();
-    return true;
+    return;
   }
   RouteFrame(length);
-  return true;
 }
 
 void TraderSlot::RouteFrame(int32_t length) {

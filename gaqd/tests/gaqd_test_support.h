@@ -214,10 +214,13 @@ class LinkFixture {
   TraderSlot& slot() { return gateway.slots[1]; }
 
   // Each chunk arrives as one segment; the gateway reads as the socket lets it
-  // (one read per notice) until everything fed has been read.
+  // (one receive per segment) until everything fed has been read and every
+  // whole frame taken.
   void Feed(const std::vector<std::vector<uint8_t>>& chunks) {
     for (const auto& c : chunks) incoming.push_back(c);
-    for (int guard = 0; guard < 10000 && !incoming.empty() && slot().InUse(); ++guard) slot().GetfromT(0);
+    for (int guard = 0; guard < 10000 && slot().InUse(); ++guard) {
+      if (!slot().GetfromT(0) && incoming.empty()) break;
+    }
   }
   void Send(const std::vector<uint8_t>& frame) { Feed({frame}); }
 

@@ -34,65 +34,76 @@ Reply ReplyOf(const std::vector<uint8_t>& f) {
   return {WordAt(f, 8), WordAt(f, 12), WordAt(f, 16), WordAt(f, 20), gaqdtest::TextAt(f, 24, 80)};
 }
 
-TEST(GaqdLinkFraming, AssemblesFramesAReadAtATime) {
-  // Each case: the segments as they arrive; the frames GetfromT completes.
+TEST(GaqdLinkFraming, CutsFramesFromWhatEachReceiveBrings) {
+  // Each case: the segments as they arrive, one receive each; the frames cut.
   const std::vector<uint8_t> keepAlive = Frame(0, Body(13, 4));
   const std::vector<uint8_t> query = Frame(3, Body(2111, 16));
   struct Case {
     const char* what;
     std::vector<std::vector<uint8_t>> segments;
-    int frames;
+    std::vector<std::vector<uint8_t>> frames;
   };
   std::vector<uint8_t> both = keepAlive;
   both.insert(both.end(), query.begin(), query.end());
+  // The second frame torn after its header's first bytes.
+  std::vector<uint8_t> torn(both.begin(), both.begin() + long(keepAlive.size()) + 3);
   const Case cases[] = {
-      {"whole", {keepAlive}, 1},
+      {"whole", {keepAlive}, {keepAlive}},
       {"three pieces", {{query.begin(), query.begin() + 4}, {query.begin() + 4, query.begin() + 14},
-                        {query.begin() + 14, query.end()}}, 1},
+                        {query.begin() + 14, query.end()}}, {query}},
       {"byte by byte", [&] {
          std::vector<std::vector<uint8_t>> bytes;
          for (uint8_t b : query) bytes.push_back({b});
          return bytes;
-       }(), 1},
-      {"two frames in one segment", {both}, 2},
+       }(), {query}},
+      {"two frames in one segment", {both}, {keepAlive, query}},
+      {"a frame and the next one's start", {torn, {both.begin() + long(torn.size()), both.end()}}, {keepAlive, query}},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> buffer(kSlotBufferSize, 0);
-    int32_t inHand = 0;
-    int frames = 0;
-    std::vector<uint8_t> stream;
-    for (const auto& s : c.segments) stream.insert(stream.end(), s.begin(), s.end());
-    size_t at = 0;
-    int reads = 0;
-    while (at < stream.size()) {
-      const size_t limit = FrameReadLimit(buffer, inHand);
-      ASSERT_GT(limit, 0u) << c.what;
-      const size_t n = std::min(limit, stream.size() - at);
-      std::memcpy(buffer.data() + inHand, stream.data() + at, n);
-      at += n;
-      ++reads;
-      if (AfterFrameRead(buffer, inHand, n) == FrameStep::kComplete) ++frames;
+    LinkInbox inbox;
+    std::vector<std::vector<uint8_t>> frames;
+    for (const auto& segment : c.segments) {
+      const std::span<uint8_t> room = inbox.Room();
+      ASSERT_GE(room.size(), segment.size()) << c.what;
+      std::memcpy(room.data(), segment.data(), segment.size());
+      inbox.Received(segment.size());
+      std::span<const uint8_t> frame;
+      while (inbox.FrameWaiting()) {
+        ASSERT_EQ(inbox.Next(frame), FrameStep::kComplete) << c.what;
+        frames.emplace_back(frame.begin(), frame.end());
+      }
+      EXPECT_EQ(inbox.Next(frame), FrameStep::kNeedMore) << c.what;
     }
     EXPECT_EQ(frames, c.frames) << c.what;
-    EXPECT_EQ(inHand, 0) << c.what;
-    if (std::string(c.what) == "two frames in one segment") {
-      EXPECT_EQ(reads, 4);  // a header, a body, twice
-    }
+    EXPECT_EQ(inbox.Pending(), 0u) << c.what;
   }
 }
 
 TEST(GaqdLinkFraming, BadLengthsAreRefusedAtTheHeader) {
   for (int32_t length : {0, -1, -2147483647 - 1, 1017, 9993, 2147483647}) {
-    std::vector<uint8_t> buffer(kSlotBufferSize, 0);
-    protocol::StoreLe32(buffer.data() + 4, uint32_t(length));
-    int32_t inHand = 0;
-    EXPECT_EQ(AfterFrameRead(buffer, inHand, 8), FrameStep::kBadLength) << length;
-    EXPECT_EQ(inHand, 0);
+    LinkInbox inbox;
+    std::vector<uint8_t> header = Frame(2, Body(2111, 16));
+    protocol::StoreLe32(header.data() + 4, uint32_t(length));
+    const std::span<uint8_t> room = inbox.Room();
+    std::memcpy(room.data(), header.data(), header.size());
+    inbox.Received(header.size());
+    std::span<const uint8_t> frame;
+    EXPECT_TRUE(inbox.FrameWaiting()) << length;
+    EXPECT_EQ(inbox.Next(frame), FrameStep::kBadLength) << length;
+    EXPECT_EQ(frame.size(), 8u) << length;
+    EXPECT_EQ(inbox.Pending(), 0u) << length;
   }
-  std::vector<uint8_t> buffer(kSlotBufferSize, 0);
-  protocol::StoreLe32(buffer.data() + 4, 1016);
-  int32_t inHand = 8;
-  EXPECT_EQ(FrameReadLimit(buffer, inHand), 1016u);
+  // The largest body is whole only once all of it is in.
+  LinkInbox inbox;
+  const std::vector<uint8_t> largest = Frame(2, Body(2111, 1016));
+  std::memcpy(inbox.Room().data(), largest.data(), largest.size() - 1);
+  inbox.Received(largest.size() - 1);
+  EXPECT_FALSE(inbox.FrameWaiting());
+  std::memcpy(inbox.Room().data(), largest.data() + largest.size() - 1, 1);
+  inbox.Received(1);
+  std::span<const uint8_t> frame;
+  EXPECT_EQ(inbox.Next(frame), FrameStep::kComplete);
+  EXPECT_EQ(frame.size(), largest.size());
 }
 
 TEST(GaqdWorkstationLink, RegistrationGetsTheConnectReplyAndKeepAliveNothing) {

@@ -44,6 +44,8 @@ int AsyncSelect(Socket s, ThreadId thread, Hwnd hwnd, uint32_t message, long eve
   st.closePosted = false;
   st.eofSeen = false;
   st.hupSeen = false;
+  st.peerEndSeen = false;
+  st.readPending = false;
   netdetail::UpdateInterest(st, true);
   return 0;
 }

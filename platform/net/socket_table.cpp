@@ -235,9 +235,9 @@ class SocketSet final : public ReadinessSource, public std::enable_shared_from_t
   }
 
   // With the socket's mutex held.
-  bool Watch(SocketState& state, uint32_t mask, bool force) {
+  bool Watch(SocketState& state, uint32_t mask, bool edge, bool force) {
     epoll_event ev{};
-    ev.events = mask | EPOLLONESHOT;
+    ev.events = mask | (edge ? EPOLLET : EPOLLONESHOT);
     ev.data.u64 = state.handle;
     if (!state.inEpoll) {
       if (epoll_ctl(epollFd_, EPOLL_CTL_ADD, state.fd, &ev) != 0) {
@@ -245,13 +245,13 @@ class SocketSet final : public ReadinessSource, public std::enable_shared_from_t
         return false;
       }
       state.inEpoll = true;
-    } else if (force || mask != state.epollMask) {
+    } else if (force || ev.events != state.epollEvents) {
       if (epoll_ctl(epollFd_, EPOLL_CTL_MOD, state.fd, &ev) != 0) {
         Diagnostic("socket %u cannot be watched: %s", state.handle, std::strerror(errno));
         return false;
       }
     }
-    state.epollMask = mask;
+    state.epollEvents = ev.events;
     return true;
   }
 
@@ -259,7 +259,7 @@ class SocketSet final : public ReadinessSource, public std::enable_shared_from_t
     if (!state.inEpoll) return;
     epoll_ctl(epollFd_, EPOLL_CTL_DEL, state.fd, nullptr);
     state.inEpoll = false;
-    state.epollMask = 0;
+    state.epollEvents = 0;
   }
 
  private:
@@ -340,7 +340,11 @@ uint32_t DesiredMask(const SocketState& st, bool& keep) {
     case StreamPhase::Connected:
       break;
   }
-  if (st.readArmed && (st.events & FD_READ) && !st.eofSeen) mask |= EPOLLIN;
+  // With EPOLLIN, EPOLLRDHUP too: readiness without the peer's end then
+  // means data waits, and the notice needs no look at the socket first.
+  // Watched edge-triggered, the read stays in the mask while a notice
+  // waits: what comes meanwhile is marked pending, not lost.
+  if ((st.events & FD_READ) && !st.eofSeen) mask |= EPOLLIN | EPOLLRDHUP;
   if (st.writeArmed && (st.events & FD_WRITE)) mask |= EPOLLOUT;
   bool closeWanted = (st.events & FD_CLOSE) && !st.closePosted;
   // Without FD_READ nobody drains the data, so the close is heard directly.
@@ -350,6 +354,36 @@ uint32_t DesiredMask(const SocketState& st, bool& keep) {
 }
 
 void HandleConnected(SocketState& st, uint32_t ev);
+
+bool EdgeWatched(const SocketState& st) {
+  return st.kind == SocketKind::Stream && st.phase == StreamPhase::Connected;
+}
+
+void PostClose(SocketState& st) {
+  if ((st.events & FD_CLOSE) && !st.closePosted) {
+    st.closePosted = true;
+    Emit(st, FD_CLOSE, st.stickyError);
+  }
+}
+
+// A connected stream with FD_READ armed is readable: FD_READ when data
+// waits (`surelyData`: the event said so, no look needed), else the close
+// or the error its end brings.
+void TellReadable(SocketState& st, bool surelyData) {
+  char probe;
+  ssize_t n = surelyData ? 1 : recv(st.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (n > 0) {
+    st.readArmed = false;
+    Emit(st, FD_READ, 0);
+  } else if (n == 0) {
+    st.eofSeen = true;  // everything the peer sent has been read
+    PostClose(st);
+  } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    st.stickyError = SocketErrorFromErrno(errno);
+    st.eofSeen = true;
+    PostClose(st);
+  }
+}
 
 void HandleReady(Socket s, uint32_t ev) {
   StatePtr state = Runtime::Get().Find(s);
@@ -398,41 +432,30 @@ void HandleReady(Socket s, uint32_t ev) {
   } else if (st.phase == StreamPhase::Connected) {
     HandleConnected(st, ev);
   }
-  UpdateInterest(st, true);
+  // A one-shot watch is enabled again; an edge-triggered one stays as it is
+  // unless what it watches for changed.
+  UpdateInterest(st, !EdgeWatched(st));
 }
 
 void HandleConnected(SocketState& st, uint32_t ev) {
-  auto postClose = [&] {
-    if ((st.events & FD_CLOSE) && !st.closePosted) {
-      st.closePosted = true;
-      Emit(st, FD_CLOSE, st.stickyError);
-    }
-  };
   if (ev & (EPOLLERR | EPOLLHUP)) {
     int error = PendingSocketError(st.fd);
     if (error != 0) st.stickyError = SocketErrorFromErrno(error);
     if (ev & EPOLLHUP) st.hupSeen = true;
     // A reset loses what was unread anyway: say so at once.
-    if (st.stickyError != 0) postClose();
+    if (st.stickyError != 0) PostClose(st);
   }
+  if (ev & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) st.peerEndSeen = true;
   if (st.events & FD_READ) {
-    if (st.readArmed && !st.eofSeen && (ev & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
-      char probe;
-      ssize_t n = recv(st.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-      if (n > 0) {
-        st.readArmed = false;
-        Emit(st, FD_READ, 0);
-      } else if (n == 0) {
-        st.eofSeen = true;  // everything the peer sent has been read
-        postClose();
-      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        st.stickyError = SocketErrorFromErrno(errno);
-        st.eofSeen = true;
-        postClose();
+    if (!st.eofSeen && (ev & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))) {
+      if (st.readArmed) {
+        TellReadable(st, (ev & EPOLLIN) && !(ev & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)));
+      } else {
+        st.readPending = true;  // the receive after the notice looks again
       }
     }
   } else if (ev & (EPOLLRDHUP | EPOLLHUP)) {
-    postClose();
+    PostClose(st);
   }
   if ((ev & EPOLLOUT) && st.writeArmed && (st.events & FD_WRITE) && Writable(st.fd)) {
     st.writeArmed = false;
@@ -511,11 +534,23 @@ void UpdateInterest(SocketState& state, bool force) {
     state.set->Unwatch(state);
     return;
   }
-  state.set->Watch(state, mask, force);
+  state.set->Watch(state, mask, EdgeWatched(state), force);
 }
 
 void RearmRead(SocketState& state, bool drained) {
   if (state.readArmed) return;
+  if (EdgeWatched(state) && (state.events & FD_READ) && !state.closed) {
+    // No edge is lost while the notice waited: one that came marked the
+    // socket pending, and only then, after a receive that may have left
+    // data, or once the peer's end was seen, is the socket looked at; else
+    // the next arrival tells itself.
+    const bool look = state.readPending || !drained || state.peerEndSeen;
+    state.readPending = false;
+    state.readArmed = true;
+    if (look && !state.eofSeen) TellReadable(state, false);
+    UpdateInterest(state, false);
+    return;
+  }
   if ((state.events & FD_READ) && !state.closed && !drained) {
     char probe;
     ssize_t n = recv(state.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);

@@ -61,6 +61,12 @@ struct SocketState {
   long events = 0;
   // Which notices may be posted now (the level-triggered re-enabling).
   bool readArmed = false;
+  // The socket became ready while its FD_READ waited to be read: the
+  // receive that follows looks again.
+  bool readPending = false;
+  // An event told of the peer's end (or an error): a receive that emptied
+  // the socket may have left the end to tell, so the next looks.
+  bool peerEndSeen = false;
   bool writeArmed = false;
   bool acceptArmed = false;
   bool closePosted = false;
@@ -70,7 +76,7 @@ struct SocketState {
   std::deque<LParam> unposted;
 
   bool inEpoll = false;
-  uint32_t epollMask = 0;
+  uint32_t epollEvents = 0;  // what the set was last told to watch for
 };
 
 using StatePtr = std::shared_ptr<SocketState>;
@@ -92,6 +98,9 @@ void MoveToSet(SocketState& state, const std::shared_ptr<SocketSet>& set);
 
 // With state.mutex held. Watches the socket for what its request and arms
 // call for now; `force` re-enables the watch even when that did not change.
+// A connected stream is watched edge-triggered (each arrival is told once,
+// and the arms decide what is posted), so its notices need no change of
+// the watch; every other socket one-shot, re-enabled after each event.
 void UpdateInterest(SocketState& state, bool force);
 // With state.mutex held. Lets the next FD_READ be posted after a receive:
 // at once when data still waits (no trip through the set, so a burst of

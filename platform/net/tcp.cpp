@@ -94,7 +94,7 @@ int Connect(Socket s, const SocketAddress& peer) {
     st.phase = StreamPhase::Connected;
     st.readArmed = true;
     st.writeArmed = true;
-    st.eofSeen = st.hupSeen = st.closePosted = false;
+    st.eofSeen = st.hupSeen = st.closePosted = st.peerEndSeen = st.readPending = false;
     netdetail::UpdateInterest(st, true);
     return 0;
   }
@@ -103,7 +103,7 @@ int Connect(Socket s, const SocketAddress& peer) {
   int e = r == 0 ? 0 : errno;
   if (r == 0 || e == EINPROGRESS) {
     st.phase = StreamPhase::Connecting;
-    st.eofSeen = st.hupSeen = st.closePosted = false;
+    st.eofSeen = st.hupSeen = st.closePosted = st.peerEndSeen = st.readPending = false;
     st.stickyError = 0;
     netdetail::UpdateInterest(st, true);
     return Fail(WSAEWOULDBLOCK);
@@ -157,7 +157,7 @@ int ConnectWithin(Socket s, const SocketAddress& peer, int timeoutMs, const std:
   st.phase = StreamPhase::Connected;
   st.readArmed = true;
   st.writeArmed = true;
-  st.eofSeen = st.hupSeen = st.closePosted = false;
+  st.eofSeen = st.hupSeen = st.closePosted = st.peerEndSeen = st.readPending = false;
   netdetail::UpdateInterest(st, true);
   return 0;
 }
@@ -292,7 +292,11 @@ int Receive(Socket s, void* buffer, int length) {
   } while (n < 0 && errno == EINTR);
   int e = n < 0 ? errno : 0;
   std::lock_guard lock(st.mutex);
-  netdetail::RearmRead(st);
+  // A stream's receive that took less than it could, or found nothing, left
+  // nothing behind: the next notice waits for new data without a look.
+  const bool drained = (st.kind == SocketKind::Stream && n > 0 && n < length) ||
+                       (n < 0 && (e == EAGAIN || e == EWOULDBLOCK));
+  netdetail::RearmRead(st, drained);
   if (n > 0) return static_cast<int>(n);
   if (n == 0) {
     if (length > 0 && st.stickyError) return Fail(st.stickyError);

@@ -51,12 +51,17 @@ void AcceptWaiting(platform::Socket listener, uint32_t notice, bool noDelay,
 
 void ReceiveRounds(platform::Socket s, int rounds, size_t chunk,
                    const std::function<void(std::span<const char>)>& take) {
-  std::vector<char> buffer(chunk);
-  // A few reads per notice: the next notice comes while data waits.
+  // The thread's own buffer, kept from read to read: no allocation (nor
+  // its clearing) per notice.
+  thread_local std::vector<char> buffer;
+  if (buffer.size() < chunk) buffer.resize(chunk);
+  // A few reads per notice: the next notice comes while data waits. A read
+  // that brings less than a chunk emptied the socket: no read follows it.
   for (int round = 0; round < rounds; ++round) {
-    const int got = platform::Receive(s, buffer.data(), static_cast<int>(buffer.size()));
+    const int got = platform::Receive(s, buffer.data(), static_cast<int>(chunk));
     if (got <= 0) break;
     take(std::span<const char>(buffer.data(), static_cast<size_t>(got)));
+    if (static_cast<size_t>(got) < chunk) break;
   }
 }
 

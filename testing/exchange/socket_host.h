@@ -30,7 +30,7 @@ void AcceptWaiting(platform::Socket listener, uint32_t notice, bool noDelay,
                    const std::function<void(platform::Socket)>& take);
 
 // Up to `rounds` receives of `chunk` bytes each, every piece handed to `take`;
-// stops at the first that brings nothing.
+// stops at the first that brings less than a chunk (the socket is empty).
 void ReceiveRounds(platform::Socket s, int rounds, size_t chunk,
                    const std::function<void(std::span<const char>)>& take);
 

@@ -256,6 +256,30 @@ TEST(AsyncSelect, OneReceivePerNoticeDrainsCoalescedFramesAndReassemblesSplitOne
   EXPECT_EQ(reader.frames[2], "0123456789");
 }
 
+TEST(AsyncSelect, WhatComesWhileAReadNoticeWaitsIsToldAfterTheReceiveAndNothingIsLost) {
+  Pair p = ConnectPair();
+  ASSERT_EQ(AsyncSelect(p.near, kWindow, kClientMsg, FD_READ | FD_CLOSE), 0);
+  ASSERT_TRUE(SendAll(p.far, "aaaa", 4));
+  EXPECT_TRUE(Expect(kClientMsg, p.near, FD_READ));
+  ASSERT_TRUE(SendAll(p.far, "bbbb", 4));
+  EXPECT_TRUE(NothingMore(kClientMsg));  // it came while the notice waited
+  char buffer[16];
+  ASSERT_EQ(Receive(p.near, buffer, 2), 2);
+  EXPECT_TRUE(Expect(kClientMsg, p.near, FD_READ));
+  ASSERT_EQ(Receive(p.near, buffer, sizeof buffer), 6);  // emptied: no notice until more comes
+  EXPECT_TRUE(NothingMore(kClientMsg));
+  ASSERT_TRUE(SendAll(p.far, "cc", 2));
+  EXPECT_TRUE(Expect(kClientMsg, p.near, FD_READ));
+  ASSERT_TRUE(SendAll(p.far, "dd", 2));
+  p.far.Reset();
+  // Both pieces and the end came before this receive, which takes them all.
+  EXPECT_TRUE(NothingMore(kClientMsg));
+  ASSERT_EQ(Receive(p.near, buffer, sizeof buffer), 4);
+  EXPECT_TRUE(Expect(kClientMsg, p.near, FD_CLOSE, 0));
+  EXPECT_EQ(Receive(p.near, buffer, sizeof buffer), 0);
+  EXPECT_TRUE(NothingMore(kClientMsg));
+}
+
 TEST(AsyncSelect, PeerCloseIsPostedOnceAfterTheLastByteIsRead) {
   Pair p = ConnectPair();
   ASSERT_EQ(AsyncSelect(p.near, kWindow, kClientMsg, FD_READ | FD_CLOSE), 0);

@@ -36,6 +36,7 @@ struct NarvPlusHost::State {
   };
 
   HostEngine engine;
+  std::function<void()> afterReceive, beforeSend;
   std::map<platform::Socket, Listener> listeners;
   std::map<platform::Socket, Connection> connections;
   std::map<uint64_t, platform::Socket> byId;
@@ -58,6 +59,7 @@ struct NarvPlusHost::State {
     ReceiveRounds(s, 8, kReceiveChunk, [&c](std::span<const char> piece) {
       c.reader.Append(reinterpret_cast<const uint8_t*>(piece.data()), piece.size());
     });
+    if (afterReceive) afterReceive();
     HostEngine::Effects effects;
     std::vector<uint8_t> message;
     for (;;) {
@@ -83,6 +85,7 @@ struct NarvPlusHost::State {
       c.outbox.clear();
       c.sent = 0;
     }
+    if (c.sent < c.outbox.size() && beforeSend) beforeSend();
     while (c.sent < c.outbox.size()) {
       const int n = platform::Send(s, c.outbox.data() + c.sent, static_cast<int>(std::min<size_t>(c.outbox.size() - c.sent, 1 << 20)));
       if (n <= 0) break;  // FD_WRITE follows once there is room
@@ -154,6 +157,8 @@ bool NarvPlusHost::Start(std::string& error) {
   }
   auto state = std::make_shared<State>(options_.engine);
   state->engine.Script() = options_.script;
+  state->afterReceive = options_.afterReceive;
+  state->beforeSend = options_.beforeSend;
   auto listen = [&](HostSegment segment, bool gateway, uint16_t port, uint16_t& bound) {
     const platform::Socket s = ListenLoopback(port, true, HostSegmentName(segment), bound, error);
     if (s == platform::INVALID_SOCKET) return false;

@@ -37,6 +37,10 @@ struct NarvPlusHostOptions {
   // Each instrument's reference price and tick, per segment, for the
   // counterparty's book (see SampleReferences).
   std::function<void(HostEngine&)> prepareMarket;
+  // For benchmarks that time the hops: told on the host's thread once a
+  // notice's bytes have been read, and just before a link's answers are sent.
+  std::function<void()> afterReceive;
+  std::function<void()> beforeSend;
 };
 
 class NarvPlusHost {

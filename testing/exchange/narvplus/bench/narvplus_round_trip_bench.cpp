@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +33,36 @@ constexpr int kBurst = 10000;
 
 using Link = benchnet::LinkClient;
 
+// When the host last took an order's bytes and last began to send its
+// answer (steady clock, ns), for the hops of one order.
+std::atomic<int64_t> g_hostReceived{0};
+std::atomic<int64_t> g_hostSending{0};
+
+int64_t SteadyNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// One order's time split at the host: to it (the workstation's socket, Gaqd,
+// the host's socket), in it, and back from it to the client.
+struct Hops {
+  double toHost = 0, inHost = 0, fromHost = 0;
+  int64_t counted = 0;
+  void Add(int64_t sent, int64_t replied) {
+    const int64_t in = g_hostReceived.load(), out = g_hostSending.load();
+    if (!(sent <= in && in <= out && out <= replied)) return;  // not this order's
+    toHost += double(in - sent);
+    inHost += double(out - in);
+    fromHost += double(replied - out);
+    ++counted;
+  }
+  void Report(benchmark::State& state) const {
+    if (counted == 0) return;
+    state.counters["to_host_us"] = toHost / double(counted) / 1e3;
+    state.counters["host_us"] = inHost / double(counted) / 1e3;
+    state.counters["from_host_us"] = fromHost / double(counted) / 1e3;
+  }
+};
+
 // A day limit buy: below the counterparty's bids it rests, at the reference it trades.
 std::vector<uint8_t> OrderRequest(int32_t quantity, int32_t rate) { return benchroad::DayLimitBuy(kScrip, quantity, rate); }
 
@@ -47,7 +78,10 @@ struct Road {
     folder = std::filesystem::temp_directory_path() / ("narvplus_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
-    host = std::make_unique<testexchange::NarvPlusHost>(benchroad::EquityHostOptions(kScrip, kReference));
+    testexchange::NarvPlusHostOptions options = benchroad::EquityHostOptions(kScrip, kReference);
+    options.afterReceive = [] { g_hostReceived = SteadyNs(); };
+    options.beforeSend = [] { g_hostSending = SteadyNs(); };
+    host = std::make_unique<testexchange::NarvPlusHost>(options);
     if (!host->Start(error)) return;
     const std::string site = "[RSC]\nPrimary=0\nGAQPort=0\nEQTHOST1=127.0.0.1\nEQTPORT1=" +
                              std::to_string(host->GatewayPort(HostSegment::kEquity)) + "\n";
@@ -174,6 +208,36 @@ void BM_OrderRoundTripThroughGaqd(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_OrderRoundTripThroughGaqd)->UseRealTime();
+
+// The same orders back to back, nothing between them, as the relay's own
+// loop passes its frames: "ratio_to_relay" sets two loops of one kind side
+// by side (in the loop above each side waits while the other works, and
+// wakes from a longer sleep).
+void BM_OrderRoundTripThroughGaqdAlone(benchmark::State& state) {
+  Road& road = TheRoad();
+  if (!road.error.empty()) {
+    state.SkipWithError(road.error.c_str());
+    return;
+  }
+  const std::vector<uint8_t> order = OrderRequest(1, int32_t(kReference - 1000));
+  Hops hops;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    const int64_t sent = SteadyNs();
+    auto reply = road.zelm.SendFrame(2, order) ? road.zelm.FrameWithCode(1025) : std::nullopt;
+    if (!reply || protocol::LoadLe64(reply->data() + 24) == 0) {
+      state.SkipWithError("no order reply with the host's order id");
+      return;
+    }
+    hops.Add(sent, SteadyNs());
+  }
+  const double mine = SecondsPerItem(start, state.iterations());
+  state.counters["us_per_order"] = mine * 1e6;
+  hops.Report(state);
+  if (g_relayRoundTrip > 0) state.counters["ratio_to_relay"] = mine / g_relayRoundTrip;
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OrderRoundTripThroughGaqdAlone)->UseRealTime();
 
 void BM_FillBurstThroughGaqd(benchmark::State& state) {
   Road& road = TheRoad();
