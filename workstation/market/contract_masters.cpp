@@ -223,24 +223,44 @@ ExpiryParts SplitExpiry(std::string_view date) {
   return parts;
 }
 
-std::string JoinDate(std::string_view first, const char (&month)[2], std::string_view last) {
-  std::string out;
-  out.reserve(first.size() + last.size() + 4);
-  out.append(first).append(1, '-').append(month, 2).append(1, '-').append(last);
-  return out;
+// A date of at most ten characters, made without the heap: the loaders make
+// one to three of them a line.
+class JoinedDate {
+ public:
+  JoinedDate(std::string_view first, const char (&month)[2], std::string_view last) {
+    Put(first);
+    Put("-");
+    Put(std::string_view(month, 2));
+    Put("-");
+    Put(last);
+  }
+  std::string_view View() const { return std::string_view(text_, size_); }
+
+ private:
+  void Put(std::string_view part) {
+    if (part.empty()) return;  // an absent field has no bytes at all
+    std::memcpy(text_ + size_, part.data(), part.size());
+    size_ += part.size();
+  }
+  char text_[12] = {};  // two, four and two characters at most around the month's two and the dashes
+  size_t size_ = 0;
+};
+
+JoinedDate CurrencyExpiryText(std::string_view date) {
+  const ExpiryParts p = SplitExpiry(date);
+  return JoinedDate(p.day, p.month, p.year);
+}
+
+JoinedDate DerivativeExpiryText(std::string_view date) {
+  const ExpiryParts p = SplitExpiry(date);
+  return JoinedDate(p.year, p.month, p.day);
 }
 
 }  // namespace
 
-std::string CurrencyExpiry(std::string_view date) {
-  const ExpiryParts p = SplitExpiry(date);
-  return JoinDate(p.day, p.month, p.year);
-}
+std::string CurrencyExpiry(std::string_view date) { return std::string(CurrencyExpiryText(date).View()); }
 
-std::string DerivativeExpiry(std::string_view date) {
-  const ExpiryParts p = SplitExpiry(date);
-  return JoinDate(p.year, p.month, p.day);
-}
+std::string DerivativeExpiry(std::string_view date) { return std::string(DerivativeExpiryText(date).View()); }
 
 void LoadSprdMapMaster(ScripMasterState& state) {
   state.spreadMap.assign(kSpreadMapBlock, SpreadMapEntry{-1, -1, -1, -1, -1, -1});
@@ -263,7 +283,7 @@ void LoadCurrencyContracts(ScripMasterState& state) {
     r.ScripCode = code;
     r.UnderlyingCode = line.Int32(2);
     SetText(r.UnderlyingName, line.Text(4));
-    SetText(r.ExRightsDate, CurrencyExpiry(line.Text(7)));
+    SetText(r.ExRightsDate, CurrencyExpiryText(line.Text(7)).View());
     r.StrikePrice = line.Int32(8, 100000);
     std::string_view type = line.Text(9);
     r.ContractClass = type == "CE" ? 'C' : (type == "PE" ? 'P' : 'F');
@@ -318,14 +338,14 @@ void LoadCurrencySpreads(ScripMasterState& state) {
     r.SpreadLeg1Code = line.Int32(1);
     r.SpreadLeg2Code = line.Int32(2);
     SetText(r.UnderlyingName, line.Text(4));
-    SetText(r.ExRightsDate, CurrencyExpiry(line.Text(6)));
+    SetText(r.ExRightsDate, CurrencyExpiryText(line.Text(6)).View());
     int64_t instrumentId = line.Number(7);
-    SetText(r.ExBonusDate, CurrencyExpiry(line.Text(13)));
+    SetText(r.ExBonusDate, CurrencyExpiryText(line.Text(13)).View());
     r.ProductId = line.Int16(14);
     r.MarketLot = std::max(line.Int32(23), int32_t(1));
     r.TickSize = line.Int32(24, 1000);
     r.ScripCode = code;
-    SetText(r.ExDividendDate, CurrencyExpiry(line.Text(34)));
+    SetText(r.ExDividendDate, CurrencyExpiryText(line.Text(34)).View());
     SetText(r.ScripName, line.Text(35));
     SetPadded(r.ScripId, line.Text(35), 39);
     r.UnderlyingScripCode = 0;
@@ -364,7 +384,7 @@ void LoadDerivativeContracts(ScripMasterState& state) {
       r.UnderlyingCode = r.UnderlyingScripCode;
       r.ContractClass = InstrumentClass(line.Text(3));
       SetPadded(r.UnderlyingName, line.Text(4).substr(0, 10), 39);
-      SetText(r.RecordDate, DerivativeExpiry(line.Text(7)));
+      SetText(r.RecordDate, DerivativeExpiryText(line.Text(7)).View());
       r.StrikePrice = line.Int32(8);
       std::string_view type = line.Text(9);
       r.OptionKind = type == "CE" ? 'C' : (type == "PE" ? 'P' : 'F');
@@ -417,7 +437,7 @@ void LoadDerivativeContracts(ScripMasterState& state) {
       r.ScripCode = code;
       if (char c = InstrumentClass(line.Text(31))) r.ContractClass = c;
       SetPadded(r.UnderlyingName, line.Text(32).substr(0, 10), 39);
-      SetText(r.RecordDate, DerivativeExpiry(line.Text(34)));
+      SetText(r.RecordDate, DerivativeExpiryText(line.Text(34)).View());
       SetText(r.ScripName, line.Text(35));
       r.ContractState = 'S';
       r.SpreadFlag = 1;

@@ -58,6 +58,11 @@ TEST(ParseInteger, RefusesWhatIsNotANumber) {
   EXPECT_EQ(ParseInt32("4294967296"), std::nullopt);
   EXPECT_EQ(ParseInteger("-9223372036854775808"), INT64_MIN);
   EXPECT_EQ(ParseInteger("9223372036854775808"), std::nullopt);
+  EXPECT_EQ(ParseInteger("123456789012345678"), 123456789012345678);
+  EXPECT_EQ(ParseInteger("000000000000000042"), 42);
+  EXPECT_EQ(ParseInteger("+7"), 7);
+  EXPECT_EQ(ParseInteger("7-"), std::nullopt);
+  EXPECT_EQ(ParseInteger("-"), std::nullopt);
 }
 
 TEST(ContractExpiry, RewritesMonthNames) {
@@ -70,7 +75,12 @@ TEST(ContractExpiry, RewritesMonthNames) {
 
 TEST(FieldLineReader, SplitsAsLinesThenFieldsWouldInOnePass) {
   const char* texts[] = {"",         "a,b,c",       "a,b,c\n",     "a,,c\r\nd,e\n", ",\n,\r\n\r\n",
-                         "x,y,\r\n", "\n\nlast,one", "a\rb,c\r\n", "only\r",        "1,2\n3,4\r\n5"};
+                         "x,y,\r\n", "\n\nlast,one", "a\rb,c\r\n", "only\r",        "1,2\n3,4\r\n5",
+                         // Lines past a word of eight bytes: separators at every place in a word, at
+                         // a word's ends, in runs, and bytes that differ from the separator by the top bit only.
+                         "alpha,beta,gamma,delta,,epsilon\r\n,,,,,,,,,,,,,,,,,\nabcdefgh,ijklmnop,\r\n12345678,",
+                         "a,bc,def,ghij,klmno,pqrstu,vwxyzAB,\xAC\xFF\x2D,\x2C\xAC,\x80,end\r",
+                         "0123456,89abcde,ghijklmn\r\r\n,0123456\n"};
   for (const char* text : texts) {
     SCOPED_TRACE(::testing::PrintToString(std::string(text)));
     FieldLineReader reader(text, ',');
