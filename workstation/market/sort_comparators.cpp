@@ -78,7 +78,12 @@ void SortByScripId(ScripMasterRecord* records, size_t count) {
     uint32_t index;
   };
   std::vector<Key> keys(count);
-  for (size_t i = 0; i < count; ++i) keys[i] = {FoldedIdPrefix(records[i].ScripId), uint32_t(i)};
+  // The records are long out of the cache: each id is asked for a few records ahead.
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) __builtin_prefetch(records[i + kAhead].ScripId);
+    keys[i] = {FoldedIdPrefix(records[i].ScripId), uint32_t(i)};
+  }
   // The prefixes put in order a byte at a time, the lowest first, each pass
   // keeping the order of the one before (so equal prefixes stay in load
   // order); a byte every prefix shares takes no pass.

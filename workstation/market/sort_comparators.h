@@ -73,6 +73,13 @@ void PlaceRows(Row* rows, const std::vector<uint32_t>& order) {
     Row spare = rows[start];
     size_t at = start;
     while (order[at] != start) {
+      // The row after next is asked for while this one moves: a cycle of
+      // wide rows is a walk across memory the cache no longer holds.
+      if constexpr (sizeof(Row) > 64) {
+        const size_t next = order[order[at]];
+        const char* ahead = reinterpret_cast<const char*>(rows + next);
+        for (size_t b = 0; b < sizeof(Row); b += 64) __builtin_prefetch(ahead + b);
+      }
       rows[at] = rows[order[at]];
       placed[at] = true;
       at = order[at];
