@@ -2,6 +2,7 @@
 // loaders, and grown when a loader brings more records than were counted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -20,3 +21,30 @@ void SetDisplayName(ScripMasterState& state, ScripMasterRecord& record);
 // Puts a four-character name marker ("--ND", "--EX") over the last four
 // characters of `ScripName`; a shorter name becomes the marker.
 void ApplyNameMarker(ScripMasterRecord& record, std::string_view marker);
+
+// A run of a record's bytes: from `first` to before `end`.
+struct ScripBytes {
+  size_t first;
+  size_t end;
+};
+// What the passes over the whole store read: the code and index; the kind
+// (contract class, spread flag, segment, strike and asset); the ISIN; the
+// record date; the contract attribute.
+inline constexpr ScripBytes kScripCodeBytes{0, offsetof(ScripMasterRecord, MasterIndex) + sizeof(int32_t)};
+inline constexpr ScripBytes kScripKindBytes{offsetof(ScripMasterRecord, ContractClass),
+                                            offsetof(ScripMasterRecord, UnderlyingCode) + sizeof(int32_t)};
+inline constexpr ScripBytes kScripIsinBytes{offsetof(ScripMasterRecord, Isin), offsetof(ScripMasterRecord, FinancialYear)};
+inline constexpr ScripBytes kScripDateBytes{offsetof(ScripMasterRecord, RecordDate), offsetof(ScripMasterRecord, Purpose)};
+inline constexpr ScripBytes kScripAttributeBytes{offsetof(ScripMasterRecord, ContractColumn69),
+                                                 offsetof(ScripMasterRecord, SpreadColumn28)};
+
+// A pass over the whole store reads a few fields of records the cache let go
+// of long before: while it works on record `i` it asks for `bytes` of the
+// record kScripPrefetchAhead places on.
+inline constexpr size_t kScripPrefetchAhead = 16;
+inline void PrefetchScripBytes(const ScripStore& master, size_t i, ScripBytes bytes) {
+  if (i + kScripPrefetchAhead >= master.size()) return;
+  const char* ahead = reinterpret_cast<const char*>(master.data() + i + kScripPrefetchAhead);
+  for (size_t at = bytes.first; at < bytes.end; at += 64) __builtin_prefetch(ahead + at);
+  __builtin_prefetch(ahead + bytes.end - 1);
+}

@@ -184,7 +184,9 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
   // Each list is sized once: a pass that only counts is cheaper than growing.
   size_t equities = 0;
   std::array<size_t, 4> sizes = {};
-  for (const ScripMasterRecord& r : state.scripMaster) {
+  for (size_t i = 0; i < state.scripMaster.size(); ++i) {
+    PrefetchScripBytes(state.scripMaster, i, kScripKindBytes);
+    const ScripMasterRecord& r = state.scripMaster[i];
     if (r.Segment == 'E') ++equities;
     if (int k = listOf(r); k >= 0) ++sizes[size_t(k)];
   }
@@ -194,6 +196,9 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
   int32_t nameAsset = 0;
   bool lookedUp = false;
   for (size_t i = 0; i < state.scripMaster.size(); ++i) {
+    for (ScripBytes bytes : {kScripCodeBytes, kScripDateBytes, kScripKindBytes, kScripAttributeBytes}) {
+      PrefetchScripBytes(state.scripMaster, i, bytes);
+    }
     const ScripMasterRecord& r = state.scripMaster[i];
     int32_t code = r.ScripCode;
     if (r.Segment == 'E') {
@@ -248,6 +253,8 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
   state.scripCodeMap.resize(size_t(n));
   if (state.isinMaster.size() < size_t(n)) state.isinMaster.resize(size_t(n), IsinMasterRecord{0, " "});
   for (int32_t i = 0; i < n; ++i) {
+    PrefetchScripBytes(master, size_t(i), kScripCodeBytes);
+    PrefetchScripBytes(master, size_t(i), kScripIsinBytes);
     master[size_t(i)].MasterIndex = i;
     state.scripCodeMap[size_t(i)] = {master[size_t(i)].ScripCode, i};
     // The ISIN rows follow the final order, so they are filled only now.
@@ -263,7 +270,9 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
 
   // A spread takes its first leg's underlying: the scrip code, and the asset
   // code the leg carries (for currency legs the asset is not a scrip code).
-  for (ScripMasterRecord& r : master) {
+  for (size_t i = 0; i < master.size(); ++i) {
+    PrefetchScripBytes(master, i, kScripKindBytes);
+    ScripMasterRecord& r = master[i];
     if (r.SpreadFlag != 1) continue;
     int32_t leg = FindScripByCode(state, r.SpreadLeg1Code);
     if (leg < 0) continue;
@@ -302,7 +311,9 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
     int32_t j = FindScripByCode(state, code);
     return j >= 0 && master[size_t(j)].Segment == 'E';
   };
-  for (ScripMasterRecord& r : master) {
+  for (size_t i = 0; i < master.size(); ++i) {
+    PrefetchScripBytes(master, i, kScripKindBytes);
+    ScripMasterRecord& r = master[i];
     if (r.Segment != 'E') continue;
     int32_t code = r.ScripCode;
     if (code < 100000) {
