@@ -262,7 +262,7 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
     if (!TextOf(master[size_t(i)].Isin).empty()) SetText(state.isinMaster[size_t(i)].Isin, TextOf(master[size_t(i)].Isin));
     loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
   }
-  SortRows<CompareCodeIndexPair>(state.scripCodeMap);
+  SortCodeMap(state.scripCodeMap);
 
   BuildCurrencyContractTable(state);
   AllocateCurrIndexMem(state);
@@ -331,7 +331,7 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
     master[size_t(j)].HasDerivativeSeries = 'Y';
     master[size_t(j)].DerivativeFamilyCode = row.AssetCode;
   }
-  if (!state.dervScripSearch.empty()) SortRows(state.dervScripSearch, CompareSearchRowId);
+  if (!state.dervScripSearch.empty()) SortSearchRowsByName(state.dervScripSearch.data(), state.dervScripSearch.size());
 
   for (FutureSeriesEntry& row : state.dervFutureSeries) row.MasterIndex = FindScripByCode(state, row.ContractCode);
   for (ScripSearchRecord& row : state.dervScripSearch) {
@@ -409,7 +409,7 @@ int ReloadScripMaster(ScripMasterState& state, ScripLoadingState& loading) {
     master[i].MasterIndex = int32_t(i);
     state.scripCodeMap[i] = {master[i].ScripCode, int32_t(i)};
   }
-  SortRows<CompareCodeIndexPair>(state.scripCodeMap);
+  SortCodeMap(state.scripCodeMap);
   LoadScripProfile(state, loading.profiles, ResolveInstallPath(state.applicationFolder, "Profile\\MarketWatch1.spr"));
   return master.empty() ? 0 : 1;
 }

@@ -237,6 +237,46 @@ TEST(SortFutureAndChainEntries, GiveTheOrderOfTheirComparators) {
   }
 }
 
+TEST(SortSearchRowsAndCodeMap, GiveTheOrderOfTheComparisonSorts) {
+  // Names that differ in case only (at one place and at several), in length
+  // only, beyond sixteen characters, by bytes above 127; then the same with
+  // two equal names, which the comparison sort itself orders.
+  const std::vector<std::string> distinct = {"NIFTY", "nifty", "NiFTY", "NIfty", "NIFTYBANK", "NIFTYBANKXXXXXXXXX1",
+                                             "NIFTYBANKXXXXXXXXX2", "niftybankxxxxxxxxx1", "", "A", "a", "_A",
+                                             "\xC9" "CU", "\xE9" "cu", "Z Z", "ZZ"};
+  for (const bool withTwin : {false, true}) {
+    std::vector<std::string> names = distinct;
+    if (withTwin) names.push_back("nifty");
+    std::vector<ScripSearchRecord> rows;
+    for (size_t i = 0; i < names.size(); ++i) {
+      ScripSearchRecord row{};
+      row.AssetCode = int32_t(i);  // which row is which, where names tie
+      SetText(row.Name, names[(i * 7) % names.size()]);
+      rows.push_back(row);
+    }
+    std::vector<ScripSearchRecord> expected = rows;
+    SortRows(expected, CompareSearchRowId);
+    SortSearchRowsByName(rows.data(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(Value(rows[i].AssetCode), Value(expected[i].AssetCode)) << withTwin << " " << i;
+    }
+  }
+  // Codes negative and positive, apart by a byte and by a sign; then one repeated.
+  for (const bool withTwin : {false, true}) {
+    std::vector<ScripCodeMapEntry> map;
+    const int32_t codes[] = {500112, -1, 0, 256, 1, INT32_MIN, INT32_MAX, 65536, 511, -256, 1000001, 3000001};
+    for (int32_t i = 0; i < 12; ++i) map.push_back({codes[(i * 5) % 12], i});
+    if (withTwin) map.push_back({256, 12});
+    std::vector<ScripCodeMapEntry> expected = map;
+    SortRows<CompareCodeIndexPair>(expected);
+    SortCodeMap(map);
+    for (size_t i = 0; i < map.size(); ++i) {
+      EXPECT_EQ(Value(map[i].ScripCode), Value(expected[i].ScripCode)) << withTwin << " " << i;
+      EXPECT_EQ(Value(map[i].MasterIndex), Value(expected[i].MasterIndex)) << withTwin << " " << i;
+    }
+  }
+}
+
 TEST(Comparators, OrderTheirTables) {
   CurrencyContractRecord usd{}, eur{};
   SetText(usd.UnderlyingName, "USDINR");
