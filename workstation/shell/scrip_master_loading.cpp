@@ -234,6 +234,7 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
 }
 
 void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
+  ScripCodeHashScope codes(state);
   InitIsinMaster(state);
   AllocateSegmentLists(state, loading);
 
@@ -263,6 +264,7 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
     loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
   }
   SortCodeMap(state.scripCodeMap);
+  HashScripCodes(state);
 
   BuildCurrencyContractTable(state);
   AllocateCurrIndexMem(state);
@@ -361,6 +363,8 @@ bool LoadMasterFilesAtStartup(ScripMasterState& state, ScripLoadingState& loadin
     state.todayMonth = now.month;
     state.todayYear = now.year;
   }
+  // The code table LoadScrips makes serves the tables built after it too.
+  ScripCodeHashScope codes(state);
   DiscoverMasterFiles(state);
   if (state.endWorkstation) return false;
   AllocateMemory(state, loading);

@@ -277,6 +277,31 @@ TEST(SortSearchRowsAndCodeMap, GiveTheOrderOfTheComparisonSorts) {
   }
 }
 
+TEST(ScripCodeHashScope, AnswersAsTheCodeMapAndGoesWithTheOutermostScope) {
+  // Unique codes, a code held three times, one with an index the map should
+  // not hold, codes whose slots collide, and codes the map lacks.
+  ScripMasterState state;
+  const int32_t codes[] = {500112, 7, 7, 7, 1 << 20, (1 << 20) + 1024, -5, 0, 3000001, 12};
+  for (int32_t i = 0; i < 10; ++i) state.scripCodeMap.push_back({codes[i], i == 9 ? -4 : i});
+  SortRows<CompareCodeIndexPair>(state.scripCodeMap);
+  const int32_t asked[] = {500112, 7, 1 << 20, (1 << 20) + 1024, -5, 0, 3000001, 12, 8, -6, 500113, INT32_MIN};
+  std::vector<int32_t> expected;
+  for (int32_t code : asked) expected.push_back(FindScripByCode(state, code));
+  {
+    ScripCodeHashScope outer(state);
+    {
+      ScripCodeHashScope inner(state);
+      HashScripCodes(state);
+      ASSERT_FALSE(state.codeHash.empty());
+    }
+    ASSERT_FALSE(state.codeHash.empty());  // the outer scope still holds it
+    for (size_t i = 0; i < std::size(asked); ++i) EXPECT_EQ(FindScripByCode(state, asked[i]), expected[i]) << asked[i];
+  }
+  EXPECT_TRUE(state.codeHash.empty());
+  HashScripCodes(state);  // outside every scope: nothing
+  EXPECT_TRUE(state.codeHash.empty());
+}
+
 TEST(Comparators, OrderTheirTables) {
   CurrencyContractRecord usd{}, eur{};
   SetText(usd.UnderlyingName, "USDINR");
