@@ -72,13 +72,16 @@ void PlaceRows(Row* rows, const std::vector<uint32_t>& order) {
     if (placed[start] || order[start] == start) continue;
     Row spare = rows[start];
     size_t at = start;
+    // A cycle of wide rows is a walk across memory the cache no longer
+    // holds: the row kAhead steps on is asked for while this one moves.
+    constexpr int kAhead = sizeof(Row) > 64 ? 4 : 0;
+    size_t ahead = start;
+    for (int k = 0; k < kAhead && order[ahead] != start; ++k) ahead = order[ahead];
     while (order[at] != start) {
-      // The row after next is asked for while this one moves: a cycle of
-      // wide rows is a walk across memory the cache no longer holds.
-      if constexpr (sizeof(Row) > 64) {
-        const size_t next = order[order[at]];
-        const char* ahead = reinterpret_cast<const char*>(rows + next);
-        for (size_t b = 0; b < sizeof(Row); b += 64) __builtin_prefetch(ahead + b);
+      if constexpr (kAhead > 0) {
+        if (order[ahead] != start) ahead = order[ahead];
+        const char* bytes = reinterpret_cast<const char*>(rows + ahead);
+        for (size_t b = 0; b < sizeof(Row); b += 64) __builtin_prefetch(bytes + b);
       }
       rows[at] = rows[order[at]];
       placed[at] = true;

@@ -71,6 +71,10 @@ TEST(ContractExpiry, RewritesMonthNames) {
   EXPECT_EQ(DerivativeExpiry("05-Dec-2024"), "2024-12-05");
   EXPECT_EQ(CurrencyExpiry("27JAN2014"), "27-00-2014");
   EXPECT_EQ(CurrencyExpiry("27-XYZ-2014"), "27-00-2014");
+  EXPECT_EQ(CurrencyExpiry("27-sEp-2014"), "27-09-2014");
+  EXPECT_EQ(CurrencyExpiry("27-JA-2014"), "27-00-2014");  // two letters and the dash are no month
+  EXPECT_EQ(MonthNumber("SEPT"), 0);
+  EXPECT_EQ(MonthNumber(""), 0);
 }
 
 TEST(FieldLineReader, SplitsAsLinesThenFieldsWouldInOnePass) {
