@@ -85,7 +85,19 @@ TEST(FieldLineReader, SplitsAsLinesThenFieldsWouldInOnePass) {
                          "alpha,beta,gamma,delta,,epsilon\r\n,,,,,,,,,,,,,,,,,\nabcdefgh,ijklmnop,\r\n12345678,",
                          "a,bc,def,ghij,klmno,pqrstu,vwxyzAB,\xAC\xFF\x2D,\x2C\xAC,\x80,end\r",
                          "0123456,89abcde,ghijklmn\r\r\n,0123456\n"};
-  for (const char* text : texts) {
+  // And texts of separators, line ends and letters in every mix, up to a few words long.
+  std::vector<std::string> all(std::begin(texts), std::end(texts));
+  uint32_t seed = 12345;
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    for (int k = int(seed % 70); k-- > 0;) {
+      seed = seed * 1103515245u + 12345u;
+      text += ",,\n\rab\xAC"[(seed >> 16) % 7];
+    }
+    seed = seed * 1103515245u + 12345u;
+    all.push_back(text);
+  }
+  for (const std::string& text : all) {
     SCOPED_TRACE(::testing::PrintToString(std::string(text)));
     FieldLineReader reader(text, ',');
     for (std::string_view line : SplitLines(text)) {
