@@ -312,7 +312,7 @@ void LoadCurrencyContracts(ScripMasterState& state) {
     r.TickSize = line.Int32(33, 1000);
     r.LotMultiplier = line.Int32(52);
     SetText(r.ScripName, line.Text(54));
-    SetPadded(r.ScripId, line.Text(54), 39);
+    SetScripId(state, index, line.Text(54));
     r.ExpiryCycle = line.First(60);
     r.BasePrice = line.Int32(68, 1000);
     r.UnderlyingScripCode = 0;
@@ -367,7 +367,7 @@ void LoadCurrencySpreads(ScripMasterState& state) {
     r.ScripCode = code;
     SetText(r.ExDividendDate, CurrencyExpiryText(line.Text(34)).View());
     SetText(r.ScripName, line.Text(35));
-    SetPadded(r.ScripId, line.Text(35), 39);
+    SetScripId(state, index, line.Text(35));
     r.UnderlyingScripCode = 0;
     r.Segment = 'X';
     r.ContractClass = 'F';
@@ -412,7 +412,7 @@ void LoadDerivativeContracts(ScripMasterState& state) {
       r.ProductId = line.Int16(29);
       r.MarketLot = line.Int32(31);
       r.TickSize = line.Int32(33);
-      SetPadded(r.ScripId, line.Text(53).substr(0, 11), 39);
+      SetScripId(state, index, line.Text(53).substr(0, 11));
       SetText(r.ScripName, line.Text(54));
       r.ContractColumn58 = line.Int32(58);
       r.ExpiryCycle = line.First(60);
@@ -449,7 +449,7 @@ void LoadDerivativeContracts(ScripMasterState& state) {
       r.ContractClass = InstrumentClass(line.Text(3));
       int64_t instrumentId = line.Number(7);
       r.ProductId = line.Int16(14);
-      SetPadded(r.ScripId, line.Text(15).substr(0, 11), 39);
+      SetScripId(state, index, line.Text(15).substr(0, 11));
       r.MarketLot = line.Int32(23);
       r.TickSize = line.Int32(24);
       r.SpreadColumn28 = line.First(28);

@@ -15,6 +15,17 @@ void AllocateScripStore(ScripMasterState& state, int32_t count);
 // the store grows (and says so once) rather than writing beyond it.
 int32_t AppendScripRecord(ScripMasterState& state);
 
+// Sets record `index`'s `ScripId` (blank padded to 39, as every loader sets
+// it) and notes its sort key while the record is at hand, so the sort by id
+// need not read all the records again.
+void SetScripId(ScripMasterState& state, int32_t index, std::string_view id);
+// The noted sort keys of the records in store order, or null when a record
+// has none (the sort then reads the ids).
+const uint64_t* NotedScripIdKeys(const ScripMasterState& state);
+// Sorts the store by id (SortByScripId) and forgets the keys, which no longer
+// follow the records.
+void SortScripStore(ScripMasterState& state);
+
 // `DisplayName` from `ScripName` when the segment's setting is 2, else from `ScripId`.
 void SetDisplayName(ScripMasterState& state, ScripMasterRecord& record);
 

@@ -72,17 +72,23 @@ uint64_t FoldedIdPrefix(const char* id) {
 }
 }  // namespace
 
-void SortByScripId(ScripMasterRecord* records, size_t count) {
+uint64_t ScripIdSortPrefix(const char (&id)[40]) { return FoldedIdPrefix(id); }
+
+void SortByScripId(ScripMasterRecord* records, size_t count, const uint64_t* noted) {
   struct Key {
     uint64_t prefix;
     uint32_t index;
   };
   std::vector<Key> keys(count);
-  // The records are long out of the cache: each id is asked for a few records ahead.
-  constexpr size_t kAhead = 16;
-  for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) __builtin_prefetch(records[i + kAhead].ScripId);
-    keys[i] = {FoldedIdPrefix(records[i].ScripId), uint32_t(i)};
+  if (noted) {
+    for (size_t i = 0; i < count; ++i) keys[i] = {noted[i], uint32_t(i)};
+  } else {
+    // The records are long out of the cache: each id is asked for a few records ahead.
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(records[i + kAhead].ScripId);
+      keys[i] = {FoldedIdPrefix(records[i].ScripId), uint32_t(i)};
+    }
   }
   // The prefixes put in order a byte at a time, the lowest first, each pass
   // keeping the order of the one before (so equal prefixes stay in load

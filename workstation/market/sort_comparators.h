@@ -187,8 +187,13 @@ void SortCodeMap(std::vector<ScripCodeMapEntry>& map);
 
 // Sorts scrip master records by `ScripId` in the order of CompareScripId;
 // records with equal ids keep the order they were loaded in. Each record is
-// moved once.
-void SortByScripId(ScripMasterRecord* records, size_t count);
+// moved once. `keys`, when given, holds ScripIdSortPrefix of each record's id
+// (in the records' order) and saves reading them.
+void SortByScripId(ScripMasterRecord* records, size_t count, const uint64_t* keys = nullptr);
+// The first eight characters of an id with their case folded, the first in
+// the highest byte and nothing after the id's end: the order of ids wherever
+// these differ.
+uint64_t ScripIdSortPrefix(const char (&id)[40]);
 
 // The binary search every sorted table shares: probe (low + high + 1) / 2, so
 // the first probe is count / 2. `keyVersus(i)` compares the key with row i.

@@ -249,7 +249,7 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
   LoadDerivativeContracts(state);
 
   auto& master = state.scripMaster;
-  SortByScripId(master.data(), master.size());
+  SortScripStore(state);
   const int32_t n = int32_t(master.size());
   state.scripCodeMap.resize(size_t(n));
   if (state.isinMaster.size() < size_t(n)) state.isinMaster.resize(size_t(n), IsinMasterRecord{0, " "});
@@ -407,7 +407,7 @@ int ReloadScripMaster(ScripMasterState& state, ScripLoadingState& loading) {
   // detail master is applied again with it.
   LoadScripMasterBinary(state);
   auto& master = state.scripMaster;
-  SortByScripId(master.data(), master.size());
+  SortScripStore(state);
   state.scripCodeMap.resize(master.size());
   for (size_t i = 0; i < master.size(); ++i) {
     master[i].MasterIndex = int32_t(i);

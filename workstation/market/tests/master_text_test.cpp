@@ -115,23 +115,37 @@ TEST(SortByScripId, GivesTheComparatorsOrderAndKeepsLoadOrderOfEqualIds) {
   const std::vector<std::pair<int32_t, std::string>> scrips = {
       {1, "RELIANCEINDS"}, {2, "RELIANCEIND"}, {3, "reliance"}, {4, "RELIANCE"}, {5, "Reliance"}, {6, "ZED"},
       {7, "RELIANCEINDS"}, {8, "A"},           {9, "\xC9" "CU"},   {10, "RELIANCE"}, {11, ""},        {12, "AB CD"}};
-  ScripMasterState state;
-  for (const auto& [code, id] : scrips) {
-    ScripMasterRecord& r = state.scripMaster[size_t(AppendScripRecord(state))];
-    r.ScripCode = code;
-    SetPadded(r.ScripId, id, 39);
-  }
-  SortByScripId(state.scripMaster.data(), state.scripMaster.size());
-  ASSERT_EQ(state.scripMaster.size(), scrips.size());
-  for (size_t i = 1; i < state.scripMaster.size(); ++i) {
-    const ScripMasterRecord& a = state.scripMaster[i - 1];
-    const ScripMasterRecord& b = state.scripMaster[i];
-    const int c = CompareScripId(a, b);
-    EXPECT_LE(c, 0) << TextOf(a.ScripId) << " before " << TextOf(b.ScripId);
-    if (c == 0) {
-      EXPECT_LT(Value(a.ScripCode), Value(b.ScripCode));  // loaded first, placed first
+  // The ids read from the records, and the keys the loaders note as they set them.
+  std::vector<int32_t> orders[2];
+  for (const bool noted : {false, true}) {
+    SCOPED_TRACE(noted ? "noted keys" : "ids read");
+    ScripMasterState state;
+    for (const auto& [code, id] : scrips) {
+      const int32_t index = AppendScripRecord(state);
+      ScripMasterRecord& r = state.scripMaster[size_t(index)];
+      r.ScripCode = code;
+      if (noted) {
+        SetScripId(state, index, id);
+      } else {
+        SetPadded(r.ScripId, id, 39);
+      }
     }
+    EXPECT_EQ(NotedScripIdKeys(state) != nullptr, noted);
+    SortScripStore(state);
+    EXPECT_EQ(NotedScripIdKeys(state), nullptr);  // the keys do not follow the records
+    ASSERT_EQ(state.scripMaster.size(), scrips.size());
+    for (size_t i = 1; i < state.scripMaster.size(); ++i) {
+      const ScripMasterRecord& a = state.scripMaster[i - 1];
+      const ScripMasterRecord& b = state.scripMaster[i];
+      const int c = CompareScripId(a, b);
+      EXPECT_LE(c, 0) << TextOf(a.ScripId) << " before " << TextOf(b.ScripId);
+      if (c == 0) {
+        EXPECT_LT(Value(a.ScripCode), Value(b.ScripCode));  // loaded first, placed first
+      }
+    }
+    for (const ScripMasterRecord& r : state.scripMaster) orders[noted].push_back(r.ScripCode);
   }
+  EXPECT_EQ(orders[0], orders[1]);
 }
 
 TEST(FixedTexts, PadCutAndTerminate) {
