@@ -1,6 +1,9 @@
 // The scrip master load from a generated "Master files" folder of 10,000
 // equities and 100,000 equity derivative records, against reading the same
-// bytes with one read per file, in the same run; and FindScripByCode.
+// bytes with one read per file, in the same run; and FindScripByCode. Beside
+// them, the first touch of a store of as many records alone (`store_cpu_ms`):
+// what fresh memory costs swings with the host, and this says how much of a
+// load's figure was that.
 //
 // The search rows number their option chain rows in 16 bits, so the market
 // keeps the chain under 32,768 rows: many families with few strikes (9,091
@@ -95,7 +98,7 @@ double ThreadCpuSeconds() {
 
 void BM_LoadVersusOneRead(benchmark::State& bench) {
   const BenchMarket& m = Market(int(bench.range(0)));
-  double loadSeconds = 0, readSeconds = 0, loadCpu = 0, readCpu = 0;
+  double loadSeconds = 0, readSeconds = 0, loadCpu = 0, readCpu = 0, storeSeconds = 0, storeCpu = 0;
   size_t records = 0, bytes = 0;
   for (auto _ : bench) {
     auto t0 = std::chrono::steady_clock::now();
@@ -110,10 +113,20 @@ void BM_LoadVersusOneRead(benchmark::State& bench) {
     const double c2 = ThreadCpuSeconds();
     records = state.scripMaster.size();
     benchmark::DoNotOptimize(records);
+    // The store's first touch alone, the part of the load the host's memory
+    // decides: as many zeroed records appended to a fresh store.
+    ScripStore fresh;
+    fresh.reserve(records);
+    for (size_t i = 0; i < records; ++i) fresh.emplace_back().ScripCode = int32_t(i);
+    benchmark::DoNotOptimize(fresh.data());
+    auto t3 = std::chrono::steady_clock::now();
+    const double c3 = ThreadCpuSeconds();
     readSeconds += std::chrono::duration<double>(t1 - t0).count();
     loadSeconds += std::chrono::duration<double>(t2 - t1).count();
+    storeSeconds += std::chrono::duration<double>(t3 - t2).count();
     readCpu += c1 - c0;
     loadCpu += c2 - c1;
+    storeCpu += c3 - c2;
   }
   double n = double(bench.iterations());
   {
@@ -137,6 +150,10 @@ void BM_LoadVersusOneRead(benchmark::State& bench) {
   bench.counters["load_cpu_ms"] = 1000 * loadCpu / n;
   bench.counters["read_cpu_ms"] = 1000 * readCpu / n;
   bench.counters["cpu_load_per_read"] = readCpu > 0 ? loadCpu / readCpu : 0;
+  bench.counters["store_ms"] = 1000 * storeSeconds / n;
+  bench.counters["store_cpu_ms"] = 1000 * storeCpu / n;
+  // What the load costs beyond its store's first touch, per read.
+  bench.counters["cpu_beyond_store_per_read"] = readCpu > 0 ? (loadCpu - storeCpu) / readCpu : 0;
 }
 // The half market first, then the whole one: load_ms of the two tells the
 // growth (n log n doubles it and a bit).

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/window/message_box.h"
@@ -95,63 +94,84 @@ char InstrumentClass(std::string_view instrument) {
 }
 
 // Option chain rows: one per asset, strike and expiry; a call and a put of the
-// same strike share a row whichever comes first. The rows are found by a key
-// of integers: the asset, the strike and the expiry text's bytes (at most 11
-// characters, no NUL inside) as two words, so equal keys are equal texts.
+// same strike share a row whichever comes first. The rows are found by the
+// asset, the strike and the expiry text's bytes (at most 11 characters, as the
+// row keeps them) through an open table of row numbers, probed in turn from
+// the key's hash.
 class OptionChainBuilder {
  public:
-  OptionChainBuilder(std::vector<OptionChainEntry>& rows, size_t expected) : rows_(rows) { index_.reserve(expected); }
+  OptionChainBuilder(std::vector<OptionChainEntry>& rows, size_t expected) : rows_(rows), first_(rows.size()) {
+    size_t slots = 1024;
+    while (slots < expected) slots *= 2;
+    slots_.assign(slots, kEmpty);
+  }
   void Add(const ScripMasterRecord& r, std::string_view expiry, bool call) {
-    const Key key = KeyOf(r.UnderlyingCode, r.StrikePrice, expiry);
-    auto [found, added] = index_.try_emplace(key, rows_.size());
-    if (!added) {
-      OptionChainEntry& row = rows_[found->second];
-      if (call) {
-        row.CallCode = r.ScripCode;
-      } else {
-        row.PutCode = r.ScripCode;
+    char text[sizeof OptionChainEntry::ExpiryText] = {};
+    const size_t length = std::min<size_t>(expiry.size(), sizeof text - 1);
+    if (length > 0) std::memcpy(text, expiry.data(), length);
+    const int32_t asset = r.UnderlyingCode;
+    const int32_t strike = r.StrikePrice;
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = Hash(asset, strike, text) & mask;; at = (at + 1) & mask) {
+      const uint32_t found = slots_[at];
+      if (found == kEmpty) {
+        slots_[at] = uint32_t(rows_.size());
+        rows_.push_back(NewRow(r, text, call));
+        if (2 * (rows_.size() - first_) > slots_.size()) Grow();
+        return;
       }
-      return;
+      OptionChainEntry& row = rows_[found];
+      if (row.AssetCode == asset && row.StrikePrice == strike && std::memcmp(row.ExpiryText, text, sizeof text) == 0) {
+        if (call) {
+          row.CallCode = r.ScripCode;
+        } else {
+          row.PutCode = r.ScripCode;
+        }
+        return;
+      }
     }
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+
+  static OptionChainEntry NewRow(const ScripMasterRecord& r, const char (&text)[12], bool call) {
     OptionChainEntry row{};
     row.UnderlyingScripCode = r.UnderlyingScripCode;
     row.StrikePrice = r.StrikePrice;
-    SetText(row.ExpiryText, expiry);
+    std::memcpy(row.ExpiryText, text, sizeof text);
     row.CallCode = call ? r.ScripCode : -1;
     row.PutCode = call ? -1 : r.ScripCode;
     row.AssetCode = r.UnderlyingCode;
     row.ExpiryCycle = r.ExpiryCycle;
-    rows_.push_back(row);
+    return row;
   }
-
- private:
-  struct Key {
-    uint64_t assetAndStrike;
-    uint64_t expiryLow;
-    uint64_t expiryHigh;
-    bool operator==(const Key&) const = default;
-  };
-  struct KeyHash {
-    size_t operator()(const Key& k) const {
-      uint64_t h = k.assetAndStrike * 0x9E3779B97F4A7C15ull;
-      h ^= (k.expiryLow + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2)) * 0xC2B2AE3D27D4EB4Full;
-      h ^= (k.expiryHigh + 0x165667B19E3779F9ull + (h << 6) + (h >> 2)) * 0x9E3779B97F4A7C15ull;
-      return size_t(h ^ (h >> 29));
+  static size_t Hash(int32_t asset, int32_t strike, const char (&text)[12]) {
+    uint64_t low = 0, high = 0;
+    std::memcpy(&low, text, 8);
+    std::memcpy(&high, text + 8, 4);
+    uint64_t h = (uint64_t(uint32_t(asset)) << 32 | uint32_t(strike)) * 0x9E3779B97F4A7C15ull;
+    h ^= (low + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= (high + 0x165667B19E3779F9ull + (h << 6) + (h >> 2)) * 0x9E3779B97F4A7C15ull;
+    return size_t(h ^ (h >> 29));
+  }
+  // Twice the slots, every row put back where its key now falls.
+  void Grow() {
+    slots_.assign(slots_.size() * 2, kEmpty);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = first_; i < rows_.size(); ++i) {
+      const OptionChainEntry& row = rows_[i];
+      char text[sizeof OptionChainEntry::ExpiryText];
+      std::memcpy(text, row.ExpiryText, sizeof text);
+      size_t at = Hash(row.AssetCode, row.StrikePrice, text) & mask;
+      while (slots_[at] != kEmpty) at = (at + 1) & mask;
+      slots_[at] = uint32_t(i);
     }
-  };
-  static Key KeyOf(int32_t asset, int32_t strike, std::string_view expiry) {
-    // The row keeps 11 characters of the text; so does the key.
-    unsigned char bytes[16] = {};
-    std::memcpy(bytes, expiry.data(), std::min<size_t>(expiry.size(), 11));
-    Key key{};
-    key.assetAndStrike = uint64_t(uint32_t(asset)) << 32 | uint32_t(strike);
-    std::memcpy(&key.expiryLow, bytes, 8);
-    std::memcpy(&key.expiryHigh, bytes + 8, 8);
-    return key;
   }
 
   std::vector<OptionChainEntry>& rows_;
-  std::unordered_map<Key, size_t, KeyHash> index_;
+  size_t first_;  // rows before this one were there before the builder and are not its to find
+  std::vector<uint32_t> slots_;
 };
 
 void AddSpreadMapRow(ScripMasterState& state, int32_t spread, int32_t leg1, int32_t leg2) {
@@ -223,24 +243,44 @@ ExpiryParts SplitExpiry(std::string_view date) {
   return parts;
 }
 
-std::string JoinDate(std::string_view first, const char (&month)[2], std::string_view last) {
-  std::string out;
-  out.reserve(first.size() + last.size() + 4);
-  out.append(first).append(1, '-').append(month, 2).append(1, '-').append(last);
-  return out;
+// A date of at most ten characters, made without the heap: the loaders make
+// one to three of them a line.
+class JoinedDate {
+ public:
+  JoinedDate(std::string_view first, const char (&month)[2], std::string_view last) {
+    Put(first);
+    Put("-");
+    Put(std::string_view(month, 2));
+    Put("-");
+    Put(last);
+  }
+  std::string_view View() const { return std::string_view(text_, size_); }
+
+ private:
+  void Put(std::string_view part) {
+    if (part.empty()) return;  // an absent field has no bytes at all
+    std::memcpy(text_ + size_, part.data(), part.size());
+    size_ += part.size();
+  }
+  char text_[12] = {};  // two, four and two characters at most around the month's two and the dashes
+  size_t size_ = 0;
+};
+
+JoinedDate CurrencyExpiryText(std::string_view date) {
+  const ExpiryParts p = SplitExpiry(date);
+  return JoinedDate(p.day, p.month, p.year);
+}
+
+JoinedDate DerivativeExpiryText(std::string_view date) {
+  const ExpiryParts p = SplitExpiry(date);
+  return JoinedDate(p.year, p.month, p.day);
 }
 
 }  // namespace
 
-std::string CurrencyExpiry(std::string_view date) {
-  const ExpiryParts p = SplitExpiry(date);
-  return JoinDate(p.day, p.month, p.year);
-}
+std::string CurrencyExpiry(std::string_view date) { return std::string(CurrencyExpiryText(date).View()); }
 
-std::string DerivativeExpiry(std::string_view date) {
-  const ExpiryParts p = SplitExpiry(date);
-  return JoinDate(p.year, p.month, p.day);
-}
+std::string DerivativeExpiry(std::string_view date) { return std::string(DerivativeExpiryText(date).View()); }
 
 void LoadSprdMapMaster(ScripMasterState& state) {
   state.spreadMap.assign(kSpreadMapBlock, SpreadMapEntry{-1, -1, -1, -1, -1, -1});
@@ -263,7 +303,7 @@ void LoadCurrencyContracts(ScripMasterState& state) {
     r.ScripCode = code;
     r.UnderlyingCode = line.Int32(2);
     SetText(r.UnderlyingName, line.Text(4));
-    SetText(r.ExRightsDate, CurrencyExpiry(line.Text(7)));
+    SetText(r.ExRightsDate, CurrencyExpiryText(line.Text(7)).View());
     r.StrikePrice = line.Int32(8, 100000);
     std::string_view type = line.Text(9);
     r.ContractClass = type == "CE" ? 'C' : (type == "PE" ? 'P' : 'F');
@@ -272,7 +312,7 @@ void LoadCurrencyContracts(ScripMasterState& state) {
     r.TickSize = line.Int32(33, 1000);
     r.LotMultiplier = line.Int32(52);
     SetText(r.ScripName, line.Text(54));
-    SetPadded(r.ScripId, line.Text(54), 39);
+    SetScripId(state, index, line.Text(54));
     r.ExpiryCycle = line.First(60);
     r.BasePrice = line.Int32(68, 1000);
     r.UnderlyingScripCode = 0;
@@ -318,16 +358,16 @@ void LoadCurrencySpreads(ScripMasterState& state) {
     r.SpreadLeg1Code = line.Int32(1);
     r.SpreadLeg2Code = line.Int32(2);
     SetText(r.UnderlyingName, line.Text(4));
-    SetText(r.ExRightsDate, CurrencyExpiry(line.Text(6)));
+    SetText(r.ExRightsDate, CurrencyExpiryText(line.Text(6)).View());
     int64_t instrumentId = line.Number(7);
-    SetText(r.ExBonusDate, CurrencyExpiry(line.Text(13)));
+    SetText(r.ExBonusDate, CurrencyExpiryText(line.Text(13)).View());
     r.ProductId = line.Int16(14);
     r.MarketLot = std::max(line.Int32(23), int32_t(1));
     r.TickSize = line.Int32(24, 1000);
     r.ScripCode = code;
-    SetText(r.ExDividendDate, CurrencyExpiry(line.Text(34)));
+    SetText(r.ExDividendDate, CurrencyExpiryText(line.Text(34)).View());
     SetText(r.ScripName, line.Text(35));
-    SetPadded(r.ScripId, line.Text(35), 39);
+    SetScripId(state, index, line.Text(35));
     r.UnderlyingScripCode = 0;
     r.Segment = 'X';
     r.ContractClass = 'F';
@@ -364,7 +404,7 @@ void LoadDerivativeContracts(ScripMasterState& state) {
       r.UnderlyingCode = r.UnderlyingScripCode;
       r.ContractClass = InstrumentClass(line.Text(3));
       SetPadded(r.UnderlyingName, line.Text(4).substr(0, 10), 39);
-      SetText(r.RecordDate, DerivativeExpiry(line.Text(7)));
+      SetText(r.RecordDate, DerivativeExpiryText(line.Text(7)).View());
       r.StrikePrice = line.Int32(8);
       std::string_view type = line.Text(9);
       r.OptionKind = type == "CE" ? 'C' : (type == "PE" ? 'P' : 'F');
@@ -372,7 +412,7 @@ void LoadDerivativeContracts(ScripMasterState& state) {
       r.ProductId = line.Int16(29);
       r.MarketLot = line.Int32(31);
       r.TickSize = line.Int32(33);
-      SetPadded(r.ScripId, line.Text(53).substr(0, 11), 39);
+      SetScripId(state, index, line.Text(53).substr(0, 11));
       SetText(r.ScripName, line.Text(54));
       r.ContractColumn58 = line.Int32(58);
       r.ExpiryCycle = line.First(60);
@@ -409,7 +449,7 @@ void LoadDerivativeContracts(ScripMasterState& state) {
       r.ContractClass = InstrumentClass(line.Text(3));
       int64_t instrumentId = line.Number(7);
       r.ProductId = line.Int16(14);
-      SetPadded(r.ScripId, line.Text(15).substr(0, 11), 39);
+      SetScripId(state, index, line.Text(15).substr(0, 11));
       r.MarketLot = line.Int32(23);
       r.TickSize = line.Int32(24);
       r.SpreadColumn28 = line.First(28);
@@ -417,7 +457,7 @@ void LoadDerivativeContracts(ScripMasterState& state) {
       r.ScripCode = code;
       if (char c = InstrumentClass(line.Text(31))) r.ContractClass = c;
       SetPadded(r.UnderlyingName, line.Text(32).substr(0, 10), 39);
-      SetText(r.RecordDate, DerivativeExpiry(line.Text(34)));
+      SetText(r.RecordDate, DerivativeExpiryText(line.Text(34)).View());
       SetText(r.ScripName, line.Text(35));
       r.ContractState = 'S';
       r.SpreadFlag = 1;

@@ -8,6 +8,7 @@
 #include "platform/kernel/diagnostics.h"
 #include "workstation/market/master_text.h"
 #include "workstation/market/scrip_lookups.h"
+#include "workstation/market/scrip_store.h"
 #include "workstation/market/sort_comparators.h"
 
 namespace {
@@ -79,6 +80,7 @@ void BuildCurrencySearchTables(ScripMasterState& state, int32_t first, int32_t e
 void BuildCurrencyContractTable(ScripMasterState& state) {
   state.currencyContracts.clear();
   for (size_t i = 0; i < state.scripMaster.size(); ++i) {
+    PrefetchScripBytes(state.scripMaster, i, kScripKindBytes);
     ScripMasterRecord& r = state.scripMaster[i];
     if (r.Segment != 'X') continue;
     if (r.SpreadFlag == 1) {
@@ -165,6 +167,7 @@ void BuildDervScripSearch(ScripMasterState& state) {
   // asked only when the asset changes.
   int32_t lastAsset = 0;
   for (size_t i = 0; i < state.scripMaster.size(); ++i) {
+    PrefetchScripBytes(state.scripMaster, i, kScripKindBytes);
     const ScripMasterRecord& r = state.scripMaster[i];
     if (r.Segment == 'X') continue;
     const int32_t asset = r.UnderlyingCode;

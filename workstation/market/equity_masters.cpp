@@ -212,7 +212,7 @@ void LoadScripMasterText(ScripMasterState& state) {
     int32_t index = AppendScripRecord(state);
     ScripMasterRecord& r = state.scripMaster[size_t(index)];
     r.ScripCode = *code;
-    SetPadded(r.ScripId, FieldAt(f, 2), 39);
+    SetScripId(state, index, FieldAt(f, 2));
     SetPadded(r.ScripName, FieldAt(f, 3), 36);
     std::string_view parts = FieldAt(f, 4);
     if (!parts.empty()) {
@@ -266,7 +266,7 @@ void LoadScripMasterBinary(ScripMasterState& state) {
     r.AvmBuyMargin = LoadLe<int16_t>(m + 18);
     r.AvmSellMargin = LoadLe<int16_t>(m + 20);
     std::string_view id = FixedText(m + 22, 12);
-    SetPadded(r.ScripId, id, 39);
+    SetScripId(state, index, id);
     SetText(r.ScripName, FixedText(m + 34, 31));
     SetPadded(r.Group, FixedText(m + 65, 3), 2);
     r.ExMarker = m[68];

@@ -1,12 +1,26 @@
 #include "workstation/market/master_dates.h"
 
+#include <cstdint>
+
 #include "workstation/market/master_text.h"
 
 int MonthNumber(std::string_view abbreviation) {
+  // The three letters folded to capitals in one word, against the months' words.
+  if (abbreviation.size() != 3) return 0;
   static constexpr std::string_view kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                                  "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  auto word = [](std::string_view text, bool fold) {
+    uint32_t w = 0;
+    for (char c : text) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (fold && u >= 'a' && u <= 'z') u = static_cast<unsigned char>(u - 'a' + 'A');
+      w = w << 8 | u;
+    }
+    return w;
+  };
+  const uint32_t key = word(abbreviation, true);
   for (int i = 0; i < 12; ++i) {
-    if (CompareCaseBlind(abbreviation, kMonths[i]) == 0) return i + 1;
+    if (key == word(kMonths[i], false)) return i + 1;
   }
   return 0;
 }

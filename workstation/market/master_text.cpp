@@ -1,6 +1,7 @@
 #include "workstation/market/master_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -22,9 +23,8 @@ void CopyPadded(char* field, size_t width, std::string_view text, size_t padTo) 
 }
 
 std::string_view TextOf(const char* field, size_t width) {
-  size_t n = 0;
-  while (n < width && field[n] != '\0') ++n;
-  return std::string_view(field, n);
+  const void* end = width ? std::memchr(field, '\0', width) : nullptr;
+  return std::string_view(field, end ? size_t(static_cast<const char*>(end) - field) : width);
 }
 
 namespace {
@@ -42,6 +42,17 @@ std::string_view TrimRightBlanks(std::string_view text) {
 }
 
 std::optional<int64_t> ParseInteger(std::string_view text) {
+  // Most fields are a few plain digits: no blank, sign or overflow to watch.
+  if (!text.empty() && text.size() <= 18) {
+    int64_t value = 0;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+      const unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - '0';
+      if (digit > 9) break;
+      value = value * 10 + int64_t(digit);
+    }
+    if (i == text.size()) return value;
+  }
   text = TrimBlanks(text);
   if (text.empty()) return 0;
   bool negative = false;
@@ -137,12 +148,30 @@ bool FieldLineReader::Next() {
   fields_.clear();
   const char* begin = rest_.data();
   const char* end = begin + rest_.size();
+  const void* newline = std::memchr(begin, '\n', rest_.size());
+  const char* at = newline ? static_cast<const char*>(newline) : end;
   const char* field = begin;
-  const char* at = begin;
-  for (; at != end && *at != '\n'; ++at) {
-    if (*at == separator_) {
-      fields_.emplace_back(field, size_t(at - field));
-      field = at + 1;
+  const char* p = begin;
+  // Eight bytes at a time: a byte of `x` is zero where the word holds the
+  // separator, and `hits` has the top bit of exactly those bytes set.
+  static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t spread = 0x0101010101010101ull * static_cast<unsigned char>(separator_);
+  for (; at - p >= 8; p += 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    const uint64_t x = word ^ spread;
+    uint64_t hits = ~(((x & kLow7) + kLow7) | x | kLow7);
+    for (; hits != 0; hits &= hits - 1) {
+      const char* separator = p + (std::countr_zero(hits) >> 3);
+      fields_.emplace_back(field, size_t(separator - field));
+      field = separator + 1;
+    }
+  }
+  for (; p != at; ++p) {
+    if (*p == separator_) {
+      fields_.emplace_back(field, size_t(p - field));
+      field = p + 1;
     }
   }
   const char* lineEnd = at;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,9 +31,8 @@ void SetPadded(char (&field)[N], std::string_view text, size_t padTo) {
 // The text of a field up to its NUL (or its whole width).
 template <size_t N>
 std::string_view TextOf(const char (&field)[N]) {
-  size_t n = 0;
-  while (n < N && field[n] != '\0') ++n;
-  return std::string_view(field, n);
+  const void* end = std::memchr(field, '\0', N);
+  return std::string_view(field, end ? size_t(static_cast<const char*>(end) - field) : N);
 }
 std::string_view TextOf(const char* field, size_t width);
 

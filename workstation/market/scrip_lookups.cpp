@@ -23,7 +23,55 @@ int32_t SearchCodes(const std::vector<int32_t>& codes, int32_t code) {
 
 }  // namespace
 
+namespace {
+
+// A slot of the code table: the code and its index, or one of these.
+constexpr int32_t kNoCode = -1;       // an empty slot
+constexpr int32_t kSharedCode = -2;   // the map holds the code more than once: it is searched there
+
+size_t CodeSlot(int32_t code, size_t mask) {
+  return size_t((uint64_t(uint32_t(code)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
+ScripCodeHashScope::ScripCodeHashScope(ScripMasterState& state) : state_(state) { ++state_.codeHashScopes; }
+
+ScripCodeHashScope::~ScripCodeHashScope() {
+  if (--state_.codeHashScopes == 0) std::vector<ScripCodeMapEntry>().swap(state_.codeHash);
+}
+
+void HashScripCodes(ScripMasterState& state) {
+  if (state.codeHashScopes <= 0) return;
+  const auto& map = state.scripCodeMap;
+  size_t slots = 16;
+  while (slots < 2 * map.size()) slots *= 2;
+  state.codeHash.assign(slots, ScripCodeMapEntry{0, kNoCode});
+  const size_t mask = slots - 1;
+  for (const ScripCodeMapEntry entry : map) {
+    const int32_t code = entry.ScripCode;
+    // An index the map should not hold is left to the map to answer, like a repeated code.
+    const int32_t index = entry.MasterIndex < 0 ? kSharedCode : int32_t(entry.MasterIndex);
+    size_t at = CodeSlot(code, mask);
+    while (state.codeHash[at].MasterIndex != kNoCode && state.codeHash[at].ScripCode != code) at = (at + 1) & mask;
+    ScripCodeMapEntry& slot = state.codeHash[at];
+    slot.MasterIndex = slot.MasterIndex == kNoCode ? index : kSharedCode;
+    slot.ScripCode = code;
+  }
+}
+
 int32_t FindScripByCode(const ScripMasterState& state, int32_t scripCode) {
+  if (!state.codeHash.empty()) {
+    const auto& table = state.codeHash;
+    const size_t mask = table.size() - 1;
+    for (size_t at = CodeSlot(scripCode, mask);; at = (at + 1) & mask) {
+      const ScripCodeMapEntry slot = table[at];
+      if (slot.MasterIndex == kNoCode) return -1;
+      if (slot.ScripCode != scripCode) continue;
+      if (slot.MasterIndex != kSharedCode) return slot.MasterIndex;
+      break;
+    }
+  }
   const auto& map = state.scripCodeMap;
   ScripCodeMapEntry key{scripCode, 0};
   int32_t row = ProbeSearch(int32_t(map.size()), [&](int32_t i) { return CompareCodeIndexPair(key, map[i]); });

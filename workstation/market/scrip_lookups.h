@@ -11,6 +11,25 @@
 
 // The scrip master index of the scrip with that code, or -1.
 int32_t FindScripByCode(const ScripMasterState& state, int32_t scripCode);
+
+// The load asks the code map for codes a few hundred thousand times while
+// nothing changes it. Inside a scope, HashScripCodes puts the map's answers in
+// an open table that FindScripByCode reads instead (the same answers: a code
+// the map holds more than once is still searched in the map); the outermost
+// scope drops the table as it closes, so no later change to the map can meet
+// a stale one.
+class ScripCodeHashScope {
+ public:
+  explicit ScripCodeHashScope(ScripMasterState& state);
+  ~ScripCodeHashScope();
+  ScripCodeHashScope(const ScripCodeHashScope&) = delete;
+  ScripCodeHashScope& operator=(const ScripCodeHashScope&) = delete;
+
+ private:
+  ScripMasterState& state_;
+};
+// Makes the table from the code map as it stands; nothing outside a scope.
+void HashScripCodes(ScripMasterState& state);
 int32_t FindScripByCode(int32_t scripCode);
 // The scrip master index of the scrip with that id, compared whole (the id is
 // blank padded to 39 in the master), or -1.

@@ -105,7 +105,16 @@ struct ScripMasterState {
   ScripStore scripMaster;
   int32_t allocatedScrips = 0;  // what the counts sized it for
   int32_t grownScrips = 0;      // records appended beyond that
+  // Each record's id sort key as the loader set the id, in store order, until
+  // the store is sorted (see SetScripId).
+  std::vector<uint64_t> scripIdKeys;
+  size_t scripIdsNoted = 0;
   std::vector<ScripCodeMapEntry> scripCodeMap;
+  // While the start-up load builds its tables (nothing changes the code map
+  // then), the code map's answers by code in an open table; empty otherwise.
+  // See ScripCodeHashScope.
+  std::vector<ScripCodeMapEntry> codeHash;
+  int codeHashScopes = 0;
   std::vector<IsinMasterRecord> isinMaster;
 
   // Derived tables.

@@ -2,6 +2,7 @@
 // loaders, and grown when a loader brings more records than were counted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -14,9 +15,47 @@ void AllocateScripStore(ScripMasterState& state, int32_t count);
 // the store grows (and says so once) rather than writing beyond it.
 int32_t AppendScripRecord(ScripMasterState& state);
 
+// Sets record `index`'s `ScripId` (blank padded to 39, as every loader sets
+// it) and notes its sort key while the record is at hand, so the sort by id
+// need not read all the records again.
+void SetScripId(ScripMasterState& state, int32_t index, std::string_view id);
+// The noted sort keys of the records in store order, or null when a record
+// has none (the sort then reads the ids).
+const uint64_t* NotedScripIdKeys(const ScripMasterState& state);
+// Sorts the store by id (SortByScripId) and forgets the keys, which no longer
+// follow the records.
+void SortScripStore(ScripMasterState& state);
+
 // `DisplayName` from `ScripName` when the segment's setting is 2, else from `ScripId`.
 void SetDisplayName(ScripMasterState& state, ScripMasterRecord& record);
 
 // Puts a four-character name marker ("--ND", "--EX") over the last four
 // characters of `ScripName`; a shorter name becomes the marker.
 void ApplyNameMarker(ScripMasterRecord& record, std::string_view marker);
+
+// A run of a record's bytes: from `first` to before `end`.
+struct ScripBytes {
+  size_t first;
+  size_t end;
+};
+// What the passes over the whole store read: the code and index; the kind
+// (contract class, spread flag, segment, strike and asset); the ISIN; the
+// record date; the contract attribute.
+inline constexpr ScripBytes kScripCodeBytes{0, offsetof(ScripMasterRecord, MasterIndex) + sizeof(int32_t)};
+inline constexpr ScripBytes kScripKindBytes{offsetof(ScripMasterRecord, ContractClass),
+                                            offsetof(ScripMasterRecord, UnderlyingCode) + sizeof(int32_t)};
+inline constexpr ScripBytes kScripIsinBytes{offsetof(ScripMasterRecord, Isin), offsetof(ScripMasterRecord, FinancialYear)};
+inline constexpr ScripBytes kScripDateBytes{offsetof(ScripMasterRecord, RecordDate), offsetof(ScripMasterRecord, Purpose)};
+inline constexpr ScripBytes kScripAttributeBytes{offsetof(ScripMasterRecord, ContractColumn69),
+                                                 offsetof(ScripMasterRecord, SpreadColumn28)};
+
+// A pass over the whole store reads a few fields of records the cache let go
+// of long before: while it works on record `i` it asks for `bytes` of the
+// record kScripPrefetchAhead places on.
+inline constexpr size_t kScripPrefetchAhead = 16;
+inline void PrefetchScripBytes(const ScripStore& master, size_t i, ScripBytes bytes) {
+  if (i + kScripPrefetchAhead >= master.size()) return;
+  const char* ahead = reinterpret_cast<const char*>(master.data() + i + kScripPrefetchAhead);
+  for (size_t at = bytes.first; at < bytes.end; at += 64) __builtin_prefetch(ahead + at);
+  __builtin_prefetch(ahead + bytes.end - 1);
+}

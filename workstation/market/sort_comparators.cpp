@@ -72,13 +72,24 @@ uint64_t FoldedIdPrefix(const char* id) {
 }
 }  // namespace
 
-void SortByScripId(ScripMasterRecord* records, size_t count) {
+uint64_t ScripIdSortPrefix(const char (&id)[40]) { return FoldedIdPrefix(id); }
+
+void SortByScripId(ScripMasterRecord* records, size_t count, const uint64_t* noted) {
   struct Key {
     uint64_t prefix;
     uint32_t index;
   };
   std::vector<Key> keys(count);
-  for (size_t i = 0; i < count; ++i) keys[i] = {FoldedIdPrefix(records[i].ScripId), uint32_t(i)};
+  if (noted) {
+    for (size_t i = 0; i < count; ++i) keys[i] = {noted[i], uint32_t(i)};
+  } else {
+    // The records are long out of the cache: each id is asked for a few records ahead.
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kAhead < count) __builtin_prefetch(records[i + kAhead].ScripId);
+      keys[i] = {FoldedIdPrefix(records[i].ScripId), uint32_t(i)};
+    }
+  }
   // The prefixes put in order a byte at a time, the lowest first, each pass
   // keeping the order of the one before (so equal prefixes stay in load
   // order); a byte every prefix shares takes no pass.
@@ -110,6 +121,55 @@ void SortByScripId(ScripMasterRecord* records, size_t count) {
 
 int CompareSearchRowId(const ScripSearchRecord& left, const ScripSearchRecord& right) {
   return CompareLocaleText(TextOf(left.Name), TextOf(right.Name));
+}
+
+void SortSearchRowsByName(ScripSearchRecord* rows, size_t count) {
+  // CompareLocaleText as bytes: the folded text, NULs after it, then for each
+  // place 1 where the text has a capital letter there. Texts that fold alike
+  // differ only in the case of letters, and the first such place decides.
+  constexpr size_t kName = sizeof ScripSearchRecord::Name;
+  bool tied = false;
+  std::vector<uint32_t> order =
+      OrderRowsByKey<2 * kName>(rows, count, [](const ScripSearchRecord& row, unsigned char* key) {
+        const std::string_view name = TextOf(row.Name);
+        std::memset(key, 0, 2 * kName);
+        for (size_t i = 0; i < name.size(); ++i) {
+          const unsigned char c = static_cast<unsigned char>(name[i]);
+          key[i] = FoldCase(c);
+          key[kName + i] = c >= 'A' && c <= 'Z' ? 1 : 0;
+        }
+      }, &tied);
+  if (tied) {
+    SortRows(rows, count, CompareSearchRowId);
+  } else {
+    PlaceRows(rows, order);
+  }
+}
+
+void SortCodeMap(std::vector<ScripCodeMapEntry>& map) {
+  const size_t count = map.size();
+  // The codes with their sign bit flipped order as unsigned words; four
+  // passes of a byte, the lowest first, each keeping the order of the last.
+  std::vector<ScripCodeMapEntry> sorted(map);
+  std::vector<ScripCodeMapEntry> moved(count);
+  auto byteOf = [](const ScripCodeMapEntry& e, int shift) {
+    return (uint32_t(int32_t(e.ScripCode)) ^ 0x80000000u) >> shift & 0xFF;
+  };
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::array<size_t, 257> starts = {};
+    for (const ScripCodeMapEntry& e : sorted) ++starts[byteOf(e, shift) + 1];
+    if (std::find(starts.begin() + 1, starts.end(), count) != starts.end()) continue;
+    for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+    for (const ScripCodeMapEntry& e : sorted) moved[starts[byteOf(e, shift)]++] = e;
+    sorted.swap(moved);
+  }
+  for (size_t i = 1; i < count; ++i) {
+    if (int32_t(sorted[i].ScripCode) == int32_t(sorted[i - 1].ScripCode)) {
+      SortRows<CompareCodeIndexPair>(map);
+      return;
+    }
+  }
+  map.swap(sorted);
 }
 
 int CompareUnderlyingCodeDesc(const ScripMasterRecord& left, const ScripMasterRecord& right) {

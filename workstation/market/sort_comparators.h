@@ -72,7 +72,17 @@ void PlaceRows(Row* rows, const std::vector<uint32_t>& order) {
     if (placed[start] || order[start] == start) continue;
     Row spare = rows[start];
     size_t at = start;
+    // A cycle of wide rows is a walk across memory the cache no longer
+    // holds: the row kAhead steps on is asked for while this one moves.
+    constexpr int kAhead = sizeof(Row) > 64 ? 4 : 0;
+    size_t ahead = start;
+    for (int k = 0; k < kAhead && order[ahead] != start; ++k) ahead = order[ahead];
     while (order[at] != start) {
+      if constexpr (kAhead > 0) {
+        if (order[ahead] != start) ahead = order[ahead];
+        const char* bytes = reinterpret_cast<const char*>(rows + ahead);
+        for (size_t b = 0; b < sizeof(Row); b += 64) __builtin_prefetch(bytes + b);
+      }
       rows[at] = rows[order[at]];
       placed[at] = true;
       at = order[at];
@@ -115,10 +125,14 @@ void SortRows(std::vector<Row, Allocator>& rows) {
 // gives the same order as SortRows with it (equal keys keep no defined
 // order), with one key made per row instead of two texts folded per step.
 template <size_t Width, class Row, class WriteKey>
-void SortRowsByKey(Row* rows, size_t count, WriteKey writeKey) {
+std::vector<uint32_t> OrderRowsByKey(const Row* rows, size_t count, WriteKey writeKey, bool* tied = nullptr) {
   static_assert(Width > 8);
+  // The key's first sixteen bytes as two words, the first byte the highest:
+  // most keys differ in them, and the rest is compared only where they tie.
+  constexpr size_t kHeld = Width < 16 ? Width : 16;
   struct Place {
-    uint64_t prefix;  // the key's first eight bytes, the first the highest
+    uint64_t high;
+    uint64_t low;
     uint32_t index;
   };
   // Every key is written whole before it is read: the block is not cleared first.
@@ -127,18 +141,33 @@ void SortRowsByKey(Row* rows, size_t count, WriteKey writeKey) {
   for (size_t i = 0; i < count; ++i) {
     unsigned char* key = keys.get() + i * Width;
     writeKey(rows[i], key);
-    uint64_t prefix = 0;
-    for (size_t b = 0; b < 8; ++b) prefix = prefix << 8 | key[b];
-    places[i] = {prefix, uint32_t(i)};
+    uint64_t high = 0, low = 0;
+    for (size_t b = 0; b < 8; ++b) high = high << 8 | key[b];
+    for (size_t b = 8; b < 16; ++b) low = low << 8 | (b < kHeld ? key[b] : 0);
+    places[i] = {high, low, uint32_t(i)};
   }
-  const unsigned char* tails = keys.get() + 8;
-  std::sort(places.begin(), places.end(), [tails](const Place& a, const Place& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return std::memcmp(tails + size_t(a.index) * Width, tails + size_t(b.index) * Width, Width - 8) < 0;
-  });
+  const unsigned char* tails = keys.get() + kHeld;
+  auto compare = [tails](const Place& a, const Place& b) -> int {
+    if (a.high != b.high) return a.high < b.high ? -1 : 1;
+    if (a.low != b.low) return a.low < b.low ? -1 : 1;
+    if constexpr (Width == kHeld) {
+      return 0;
+    } else {
+      return std::memcmp(tails + size_t(a.index) * Width, tails + size_t(b.index) * Width, Width - kHeld);
+    }
+  };
+  std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) { return compare(a, b) < 0; });
+  if (tied) {
+    *tied = false;
+    for (size_t i = 1; i < count && !*tied; ++i) *tied = compare(places[i - 1], places[i]) == 0;
+  }
   std::vector<uint32_t> order(count);
   for (size_t i = 0; i < count; ++i) order[i] = places[i].index;
-  PlaceRows(rows, order);
+  return order;
+}
+template <size_t Width, class Row, class WriteKey>
+void SortRowsByKey(Row* rows, size_t count, WriteKey writeKey) {
+  PlaceRows(rows, OrderRowsByKey<Width>(rows, count, writeKey));
 }
 
 // The future series and the option chains in the orders of CompareFutureEntry
@@ -146,10 +175,25 @@ void SortRowsByKey(Row* rows, size_t count, WriteKey writeKey) {
 void SortFutureEntries(FutureSeriesEntry* rows, size_t count);
 void SortOptionChainEntries(OptionChainEntry* rows, size_t count);
 
+// The derivative search rows in the order of SortRows with CompareSearchRowId,
+// rows of equal names included: a folded key a row where the names all
+// differ, and that sort itself where two are equal.
+void SortSearchRowsByName(ScripSearchRecord* rows, size_t count);
+
+// The code map in the order of SortRows with CompareCodeIndexPair, entries of
+// equal codes included: put in order a byte of the code at a time where the
+// codes all differ, and that sort itself where one repeats.
+void SortCodeMap(std::vector<ScripCodeMapEntry>& map);
+
 // Sorts scrip master records by `ScripId` in the order of CompareScripId;
 // records with equal ids keep the order they were loaded in. Each record is
-// moved once.
-void SortByScripId(ScripMasterRecord* records, size_t count);
+// moved once. `keys`, when given, holds ScripIdSortPrefix of each record's id
+// (in the records' order) and saves reading them.
+void SortByScripId(ScripMasterRecord* records, size_t count, const uint64_t* keys = nullptr);
+// The first eight characters of an id with their case folded, the first in
+// the highest byte and nothing after the id's end: the order of ids wherever
+// these differ.
+uint64_t ScripIdSortPrefix(const char (&id)[40]);
 
 // The binary search every sorted table shares: probe (low + high + 1) / 2, so
 // the first probe is count / 2. `keyVersus(i)` compares the key with row i.

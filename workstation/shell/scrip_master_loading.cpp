@@ -184,7 +184,9 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
   // Each list is sized once: a pass that only counts is cheaper than growing.
   size_t equities = 0;
   std::array<size_t, 4> sizes = {};
-  for (const ScripMasterRecord& r : state.scripMaster) {
+  for (size_t i = 0; i < state.scripMaster.size(); ++i) {
+    PrefetchScripBytes(state.scripMaster, i, kScripKindBytes);
+    const ScripMasterRecord& r = state.scripMaster[i];
     if (r.Segment == 'E') ++equities;
     if (int k = listOf(r); k >= 0) ++sizes[size_t(k)];
   }
@@ -194,6 +196,9 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
   int32_t nameAsset = 0;
   bool lookedUp = false;
   for (size_t i = 0; i < state.scripMaster.size(); ++i) {
+    for (ScripBytes bytes : {kScripCodeBytes, kScripDateBytes, kScripKindBytes, kScripAttributeBytes}) {
+      PrefetchScripBytes(state.scripMaster, i, bytes);
+    }
     const ScripMasterRecord& r = state.scripMaster[i];
     int32_t code = r.ScripCode;
     if (r.Segment == 'E') {
@@ -229,6 +234,7 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
 }
 
 void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
+  ScripCodeHashScope codes(state);
   InitIsinMaster(state);
   AllocateSegmentLists(state, loading);
 
@@ -243,11 +249,13 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
   LoadDerivativeContracts(state);
 
   auto& master = state.scripMaster;
-  SortByScripId(master.data(), master.size());
+  SortScripStore(state);
   const int32_t n = int32_t(master.size());
   state.scripCodeMap.resize(size_t(n));
   if (state.isinMaster.size() < size_t(n)) state.isinMaster.resize(size_t(n), IsinMasterRecord{0, " "});
   for (int32_t i = 0; i < n; ++i) {
+    PrefetchScripBytes(master, size_t(i), kScripCodeBytes);
+    PrefetchScripBytes(master, size_t(i), kScripIsinBytes);
     master[size_t(i)].MasterIndex = i;
     state.scripCodeMap[size_t(i)] = {master[size_t(i)].ScripCode, i};
     // The ISIN rows follow the final order, so they are filled only now.
@@ -255,7 +263,8 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
     if (!TextOf(master[size_t(i)].Isin).empty()) SetText(state.isinMaster[size_t(i)].Isin, TextOf(master[size_t(i)].Isin));
     loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
   }
-  SortRows<CompareCodeIndexPair>(state.scripCodeMap);
+  SortCodeMap(state.scripCodeMap);
+  HashScripCodes(state);
 
   BuildCurrencyContractTable(state);
   AllocateCurrIndexMem(state);
@@ -263,7 +272,9 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
 
   // A spread takes its first leg's underlying: the scrip code, and the asset
   // code the leg carries (for currency legs the asset is not a scrip code).
-  for (ScripMasterRecord& r : master) {
+  for (size_t i = 0; i < master.size(); ++i) {
+    PrefetchScripBytes(master, i, kScripKindBytes);
+    ScripMasterRecord& r = master[i];
     if (r.SpreadFlag != 1) continue;
     int32_t leg = FindScripByCode(state, r.SpreadLeg1Code);
     if (leg < 0) continue;
@@ -302,7 +313,9 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
     int32_t j = FindScripByCode(state, code);
     return j >= 0 && master[size_t(j)].Segment == 'E';
   };
-  for (ScripMasterRecord& r : master) {
+  for (size_t i = 0; i < master.size(); ++i) {
+    PrefetchScripBytes(master, i, kScripKindBytes);
+    ScripMasterRecord& r = master[i];
     if (r.Segment != 'E') continue;
     int32_t code = r.ScripCode;
     if (code < 100000) {
@@ -320,7 +333,7 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
     master[size_t(j)].HasDerivativeSeries = 'Y';
     master[size_t(j)].DerivativeFamilyCode = row.AssetCode;
   }
-  if (!state.dervScripSearch.empty()) SortRows(state.dervScripSearch, CompareSearchRowId);
+  if (!state.dervScripSearch.empty()) SortSearchRowsByName(state.dervScripSearch.data(), state.dervScripSearch.size());
 
   for (FutureSeriesEntry& row : state.dervFutureSeries) row.MasterIndex = FindScripByCode(state, row.ContractCode);
   for (ScripSearchRecord& row : state.dervScripSearch) {
@@ -350,6 +363,8 @@ bool LoadMasterFilesAtStartup(ScripMasterState& state, ScripLoadingState& loadin
     state.todayMonth = now.month;
     state.todayYear = now.year;
   }
+  // The code table LoadScrips makes serves the tables built after it too.
+  ScripCodeHashScope codes(state);
   DiscoverMasterFiles(state);
   if (state.endWorkstation) return false;
   AllocateMemory(state, loading);
@@ -392,13 +407,13 @@ int ReloadScripMaster(ScripMasterState& state, ScripLoadingState& loading) {
   // detail master is applied again with it.
   LoadScripMasterBinary(state);
   auto& master = state.scripMaster;
-  SortByScripId(master.data(), master.size());
+  SortScripStore(state);
   state.scripCodeMap.resize(master.size());
   for (size_t i = 0; i < master.size(); ++i) {
     master[i].MasterIndex = int32_t(i);
     state.scripCodeMap[i] = {master[i].ScripCode, int32_t(i)};
   }
-  SortRows<CompareCodeIndexPair>(state.scripCodeMap);
+  SortCodeMap(state.scripCodeMap);
   LoadScripProfile(state, loading.profiles, ResolveInstallPath(state.applicationFolder, "Profile\\MarketWatch1.spr"));
   return master.empty() ? 0 : 1;
 }

@@ -177,11 +177,13 @@ struct ContractFixture {
   TempInstall install;
   BoxRecorder boxes;
   ScripMasterState state;
-  void Derivatives(const std::string& contracts, const std::string& spreads) {
+  // `counted` >= 0: the count the masters are taken to give instead of their own.
+  void Derivatives(const std::string& contracts, const std::string& spreads, int32_t counted = -1) {
     Prepare(state, install, boxes);
     install.Write("Master files/EQD_CO150124.csv", "HEADER\n" + contracts);
     install.Write("Master files/EQD_SPD_CO150124.csv", "HEADER\n" + spreads);
     CountDerivativeContracts(state);
+    if (counted >= 0) state.counts.derivativeTotal = counted;
     AllocateScripStore(state, state.counts.derivativeTotal);
     LoadSprdMapMaster(state);
     LoadDerivativeContracts(state);
@@ -214,6 +216,25 @@ TEST(LoadDerivativeContracts, SharesOneOptionChainRowPerStrike) {
   }
   // Rows of one asset sorted by expiry.
   EXPECT_EQ(TextOf(f.state.optionChain.back().ExpiryText), "2024-02-22");
+}
+
+TEST(LoadDerivativeContracts, FindsEachStrikesRowAmongThousands) {
+  // Far more strikes than the masters were counted for, so the rows' table
+  // grows several times between a call and its put.
+  constexpr int kStrikes = 3000;
+  std::string lines;
+  for (int k = 0; k < kStrikes; ++k) lines += Option(100000 + k, "CE", 1000000 + 100 * k);
+  for (int k = kStrikes; k-- > 0;) lines += Option(200000 + k, "PE", 1000000 + 100 * k);
+  ContractFixture f;
+  f.Derivatives(lines, "", 10);
+  EXPECT_EQ(f.state.scripMaster.size(), size_t(2 * kStrikes));
+  ASSERT_EQ(f.state.optionChain.size(), size_t(kStrikes));
+  size_t paired = 0;
+  for (const OptionChainEntry& row : f.state.optionChain) {
+    const int k = (Value(row.StrikePrice) - 1000000) / 100;
+    paired += Value(row.CallCode) == 100000 + k && Value(row.PutCode) == 200000 + k;
+  }
+  EXPECT_EQ(paired, size_t(kStrikes));
 }
 
 std::string DervSpread(int code, int leg1, int leg2, int64_t id) {

@@ -58,6 +58,11 @@ TEST(ParseInteger, RefusesWhatIsNotANumber) {
   EXPECT_EQ(ParseInt32("4294967296"), std::nullopt);
   EXPECT_EQ(ParseInteger("-9223372036854775808"), INT64_MIN);
   EXPECT_EQ(ParseInteger("9223372036854775808"), std::nullopt);
+  EXPECT_EQ(ParseInteger("123456789012345678"), 123456789012345678);
+  EXPECT_EQ(ParseInteger("000000000000000042"), 42);
+  EXPECT_EQ(ParseInteger("+7"), 7);
+  EXPECT_EQ(ParseInteger("7-"), std::nullopt);
+  EXPECT_EQ(ParseInteger("-"), std::nullopt);
 }
 
 TEST(ContractExpiry, RewritesMonthNames) {
@@ -66,12 +71,33 @@ TEST(ContractExpiry, RewritesMonthNames) {
   EXPECT_EQ(DerivativeExpiry("05-Dec-2024"), "2024-12-05");
   EXPECT_EQ(CurrencyExpiry("27JAN2014"), "27-00-2014");
   EXPECT_EQ(CurrencyExpiry("27-XYZ-2014"), "27-00-2014");
+  EXPECT_EQ(CurrencyExpiry("27-sEp-2014"), "27-09-2014");
+  EXPECT_EQ(CurrencyExpiry("27-JA-2014"), "27-00-2014");  // two letters and the dash are no month
+  EXPECT_EQ(MonthNumber("SEPT"), 0);
+  EXPECT_EQ(MonthNumber(""), 0);
 }
 
 TEST(FieldLineReader, SplitsAsLinesThenFieldsWouldInOnePass) {
   const char* texts[] = {"",         "a,b,c",       "a,b,c\n",     "a,,c\r\nd,e\n", ",\n,\r\n\r\n",
-                         "x,y,\r\n", "\n\nlast,one", "a\rb,c\r\n", "only\r",        "1,2\n3,4\r\n5"};
-  for (const char* text : texts) {
+                         "x,y,\r\n", "\n\nlast,one", "a\rb,c\r\n", "only\r",        "1,2\n3,4\r\n5",
+                         // Lines past a word of eight bytes: separators at every place in a word, at
+                         // a word's ends, in runs, and bytes that differ from the separator by the top bit only.
+                         "alpha,beta,gamma,delta,,epsilon\r\n,,,,,,,,,,,,,,,,,\nabcdefgh,ijklmnop,\r\n12345678,",
+                         "a,bc,def,ghij,klmno,pqrstu,vwxyzAB,\xAC\xFF\x2D,\x2C\xAC,\x80,end\r",
+                         "0123456,89abcde,ghijklmn\r\r\n,0123456\n"};
+  // And texts of separators, line ends and letters in every mix, up to a few words long.
+  std::vector<std::string> all(std::begin(texts), std::end(texts));
+  uint32_t seed = 12345;
+  for (int n = 0; n < 300; ++n) {
+    std::string text;
+    for (int k = int(seed % 70); k-- > 0;) {
+      seed = seed * 1103515245u + 12345u;
+      text += ",,\n\rab\xAC"[(seed >> 16) % 7];
+    }
+    seed = seed * 1103515245u + 12345u;
+    all.push_back(text);
+  }
+  for (const std::string& text : all) {
     SCOPED_TRACE(::testing::PrintToString(std::string(text)));
     FieldLineReader reader(text, ',');
     for (std::string_view line : SplitLines(text)) {
@@ -89,23 +115,37 @@ TEST(SortByScripId, GivesTheComparatorsOrderAndKeepsLoadOrderOfEqualIds) {
   const std::vector<std::pair<int32_t, std::string>> scrips = {
       {1, "RELIANCEINDS"}, {2, "RELIANCEIND"}, {3, "reliance"}, {4, "RELIANCE"}, {5, "Reliance"}, {6, "ZED"},
       {7, "RELIANCEINDS"}, {8, "A"},           {9, "\xC9" "CU"},   {10, "RELIANCE"}, {11, ""},        {12, "AB CD"}};
-  ScripMasterState state;
-  for (const auto& [code, id] : scrips) {
-    ScripMasterRecord& r = state.scripMaster[size_t(AppendScripRecord(state))];
-    r.ScripCode = code;
-    SetPadded(r.ScripId, id, 39);
-  }
-  SortByScripId(state.scripMaster.data(), state.scripMaster.size());
-  ASSERT_EQ(state.scripMaster.size(), scrips.size());
-  for (size_t i = 1; i < state.scripMaster.size(); ++i) {
-    const ScripMasterRecord& a = state.scripMaster[i - 1];
-    const ScripMasterRecord& b = state.scripMaster[i];
-    const int c = CompareScripId(a, b);
-    EXPECT_LE(c, 0) << TextOf(a.ScripId) << " before " << TextOf(b.ScripId);
-    if (c == 0) {
-      EXPECT_LT(Value(a.ScripCode), Value(b.ScripCode));  // loaded first, placed first
+  // The ids read from the records, and the keys the loaders note as they set them.
+  std::vector<int32_t> orders[2];
+  for (const bool noted : {false, true}) {
+    SCOPED_TRACE(noted ? "noted keys" : "ids read");
+    ScripMasterState state;
+    for (const auto& [code, id] : scrips) {
+      const int32_t index = AppendScripRecord(state);
+      ScripMasterRecord& r = state.scripMaster[size_t(index)];
+      r.ScripCode = code;
+      if (noted) {
+        SetScripId(state, index, id);
+      } else {
+        SetPadded(r.ScripId, id, 39);
+      }
     }
+    EXPECT_EQ(NotedScripIdKeys(state) != nullptr, noted);
+    SortScripStore(state);
+    EXPECT_EQ(NotedScripIdKeys(state), nullptr);  // the keys do not follow the records
+    ASSERT_EQ(state.scripMaster.size(), scrips.size());
+    for (size_t i = 1; i < state.scripMaster.size(); ++i) {
+      const ScripMasterRecord& a = state.scripMaster[i - 1];
+      const ScripMasterRecord& b = state.scripMaster[i];
+      const int c = CompareScripId(a, b);
+      EXPECT_LE(c, 0) << TextOf(a.ScripId) << " before " << TextOf(b.ScripId);
+      if (c == 0) {
+        EXPECT_LT(Value(a.ScripCode), Value(b.ScripCode));  // loaded first, placed first
+      }
+    }
+    for (const ScripMasterRecord& r : state.scripMaster) orders[noted].push_back(r.ScripCode);
   }
+  EXPECT_EQ(orders[0], orders[1]);
 }
 
 TEST(FixedTexts, PadCutAndTerminate) {
@@ -225,6 +265,71 @@ TEST(SortFutureAndChainEntries, GiveTheOrderOfTheirComparators) {
     EXPECT_LE(CompareFutureEntry(futures[i - 1], futures[i]), 0) << i;
     EXPECT_LE(CompareOptionChainEntry(chain[i - 1], chain[i]), 0) << i;
   }
+}
+
+TEST(SortSearchRowsAndCodeMap, GiveTheOrderOfTheComparisonSorts) {
+  // Names that differ in case only (at one place and at several), in length
+  // only, beyond sixteen characters, by bytes above 127; then the same with
+  // two equal names, which the comparison sort itself orders.
+  const std::vector<std::string> distinct = {"NIFTY", "nifty", "NiFTY", "NIfty", "NIFTYBANK", "NIFTYBANKXXXXXXXXX1",
+                                             "NIFTYBANKXXXXXXXXX2", "niftybankxxxxxxxxx1", "", "A", "a", "_A",
+                                             "\xC9" "CU", "\xE9" "cu", "Z Z", "ZZ"};
+  for (const bool withTwin : {false, true}) {
+    std::vector<std::string> names = distinct;
+    if (withTwin) names.push_back("nifty");
+    std::vector<ScripSearchRecord> rows;
+    for (size_t i = 0; i < names.size(); ++i) {
+      ScripSearchRecord row{};
+      row.AssetCode = int32_t(i);  // which row is which, where names tie
+      SetText(row.Name, names[(i * 7) % names.size()]);
+      rows.push_back(row);
+    }
+    std::vector<ScripSearchRecord> expected = rows;
+    SortRows(expected, CompareSearchRowId);
+    SortSearchRowsByName(rows.data(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(Value(rows[i].AssetCode), Value(expected[i].AssetCode)) << withTwin << " " << i;
+    }
+  }
+  // Codes negative and positive, apart by a byte and by a sign; then one repeated.
+  for (const bool withTwin : {false, true}) {
+    std::vector<ScripCodeMapEntry> map;
+    const int32_t codes[] = {500112, -1, 0, 256, 1, INT32_MIN, INT32_MAX, 65536, 511, -256, 1000001, 3000001};
+    for (int32_t i = 0; i < 12; ++i) map.push_back({codes[(i * 5) % 12], i});
+    if (withTwin) map.push_back({256, 12});
+    std::vector<ScripCodeMapEntry> expected = map;
+    SortRows<CompareCodeIndexPair>(expected);
+    SortCodeMap(map);
+    for (size_t i = 0; i < map.size(); ++i) {
+      EXPECT_EQ(Value(map[i].ScripCode), Value(expected[i].ScripCode)) << withTwin << " " << i;
+      EXPECT_EQ(Value(map[i].MasterIndex), Value(expected[i].MasterIndex)) << withTwin << " " << i;
+    }
+  }
+}
+
+TEST(ScripCodeHashScope, AnswersAsTheCodeMapAndGoesWithTheOutermostScope) {
+  // Unique codes, a code held three times, one with an index the map should
+  // not hold, codes whose slots collide, and codes the map lacks.
+  ScripMasterState state;
+  const int32_t codes[] = {500112, 7, 7, 7, 1 << 20, (1 << 20) + 1024, -5, 0, 3000001, 12};
+  for (int32_t i = 0; i < 10; ++i) state.scripCodeMap.push_back({codes[i], i == 9 ? -4 : i});
+  SortRows<CompareCodeIndexPair>(state.scripCodeMap);
+  const int32_t asked[] = {500112, 7, 1 << 20, (1 << 20) + 1024, -5, 0, 3000001, 12, 8, -6, 500113, INT32_MIN};
+  std::vector<int32_t> expected;
+  for (int32_t code : asked) expected.push_back(FindScripByCode(state, code));
+  {
+    ScripCodeHashScope outer(state);
+    {
+      ScripCodeHashScope inner(state);
+      HashScripCodes(state);
+      ASSERT_FALSE(state.codeHash.empty());
+    }
+    ASSERT_FALSE(state.codeHash.empty());  // the outer scope still holds it
+    for (size_t i = 0; i < std::size(asked); ++i) EXPECT_EQ(FindScripByCode(state, asked[i]), expected[i]) << asked[i];
+  }
+  EXPECT_TRUE(state.codeHash.empty());
+  HashScripCodes(state);  // outside every scope: nothing
+  EXPECT_TRUE(state.codeHash.empty());
 }
 
 TEST(Comparators, OrderTheirTables) {
