@@ -175,19 +175,9 @@ bool ProcessChannel::Start() {
     inbox->descriptor = fd;
     const SharedInbox* self = inbox.get();
     inbox->serve = [this, self] { DrainFrom(self); };
-    inbox->nowWatched = [this, self] {
-      std::lock_guard lock(drainMutex_);
-      if (self == inbox_.get()) RequeueReceiver();
-    };
-    inbox->receiverAside = [this, self](bool aside) {
-      std::lock_guard lock(drainMutex_);
-      if (self != inbox_.get()) return;
-      if (aside) {
-        epoll_event unused{};
-        epoll_ctl(receiverEpoll_, EPOLL_CTL_DEL, socket_, &unused);
-      } else {
-        RequeueReceiver();
-      }
+    inbox->nowWatched = [this] {
+      std::lock_guard lock(lifecycleMutex_);
+      RequeueReceiver();
     };
     inbox_ = std::move(inbox);
     watcher_.reset();
@@ -234,12 +224,12 @@ void ProcessChannel::StopLocked() {
     watcher_.reset();
     inbox_.reset();
     close(socket_);
-    close(receiverEpoll_);
     socket_ = -1;
-    receiverEpoll_ = -1;
   }
   close(wake_);
+  close(receiverEpoll_);
   wake_ = -1;
+  receiverEpoll_ = -1;
   namespace_.clear();
   running_ = false;
   std::lock_guard calls(callsMutex_);

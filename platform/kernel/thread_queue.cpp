@@ -129,16 +129,7 @@ void ThreadQueue::ResetLastDelivered() { t_lastDelivered = 0; }
 bool ThreadQueue::WatchInbox(std::shared_ptr<const SharedInbox> inbox) {
   {
     std::lock_guard lock(mutex_);
-    if (ExternalEventLoop* loop = external_.load(std::memory_order_acquire)) {
-      if (inboxInLoop_ == inbox) return true;
-      if (!loop->WatchInbox(inbox)) {
-        loop->WatchInbox(nullptr);
-        inboxInLoop_.reset();
-        return false;
-      }
-      inboxInLoop_ = std::move(inbox);
-      return true;
-    }
+    if (inbox && external_.load(std::memory_order_acquire)) return false;
     if (inboxWanted_ == inbox) return true;
     inboxWanted_ = std::move(inbox);
   }
@@ -185,13 +176,7 @@ void ThreadQueue::SetExternalEventLoop(ExternalEventLoop* loop) {
     std::lock_guard lock(mutex_);
     previous = external_.exchange(loop, std::memory_order_acq_rel);
     source = readinessHolder_;
-    // The inbox goes with the waits: to the loop, or back to the queue's own.
-    std::shared_ptr<const SharedInbox> inbox = inboxInLoop_ ? inboxInLoop_ : inboxWanted_;
-    if (previous && previous != loop && inboxInLoop_) previous->WatchInbox(nullptr);
-    inboxInLoop_.reset();
-    inboxWanted_.reset();
-    if (loop && inbox && loop->WatchInbox(inbox)) inboxInLoop_ = inbox;
-    if (!loop) inboxWanted_ = inbox;
+    if (loop) inboxWanted_.reset();  // the loop's waits do not watch it
   }
   if (loop && inboxWatched_) SyncEpoll(nullptr, nullptr);
   if (!source) return;

@@ -55,20 +55,6 @@ class MessageGenerator {
   virtual std::optional<TimePoint> NextDue() = 0;
 };
 
-// A descriptor shared by the waits of several threads; the kernel wakes one
-// of them (the earliest watcher that is waiting) each time it becomes ready.
-struct SharedInbox {
-  int descriptor = -1;
-  // Runs on the owner thread while the descriptor is readable.
-  std::function<void()> serve;
-  // Runs on the owner thread once its waits watch the descriptor.
-  std::function<void()> nowWatched;
-  // For a loop that cannot watch exclusively (it polls): the inbox's other
-  // watcher stops watching (true) while the loop is about to block, and
-  // watches again (false) once it is awake, after the loop has served it.
-  std::function<void(bool aside)> receiverAside;
-};
-
 // Another event loop sharing the thread, such as a renderer's: while the
 // thread waits for messages it runs that loop's events instead of sleeping, and
 // anything arriving in the queue wakes it.
@@ -90,14 +76,6 @@ class ExternalEventLoop {
     (void)ready;
     return false;
   }
-  // Any thread: watches `inbox` among the loop's events (null ends the
-  // watch): while the loop blocks, the inbox's other watcher steps aside
-  // (SharedInbox::receiverAside) and the loop serves the inbox when it wakes.
-  // False when the loop cannot.
-  virtual bool WatchInbox(std::shared_ptr<const SharedInbox> inbox) {
-    (void)inbox;
-    return false;
-  }
 };
 
 // Descriptors whose readiness becomes posted messages of one queue. A queue
@@ -114,6 +92,16 @@ class ReadinessSource {
   // waits in another event loop (a renderer's), or the owner has ended. The
   // source then has to be collected by a thread of its own.
   virtual void SetServedByOwner(bool served) = 0;
+};
+
+// A descriptor shared by the waits of several threads; the kernel wakes one
+// of them (the earliest watcher that is waiting) each time it becomes ready.
+struct SharedInbox {
+  int descriptor = -1;
+  // Runs on the owner thread while the descriptor is readable.
+  std::function<void()> serve;
+  // Runs on the owner thread once its waits watch the descriptor.
+  std::function<void()> nowWatched;
 };
 
 class ThreadQueue {
@@ -157,8 +145,8 @@ class ThreadQueue {
   std::shared_ptr<ReadinessSource> AttachReadiness(const std::function<std::shared_ptr<ReadinessSource>()>& make);
 
   // Any thread: the owner's waits watch `inbox` from the next one on (null:
-  // no inbox), or its external loop does. False, and nothing watched, when
-  // the external loop cannot.
+  // no inbox). False, and nothing watched, while the owner waits in an
+  // external loop, which cannot share a descriptor this way.
   bool WatchInbox(std::shared_ptr<const SharedInbox> inbox);
   // The owner of the queue this thread last posted to or sent work to (0:
   // none since the last reset), so a deliverer learns whom it served.
@@ -210,7 +198,6 @@ class ThreadQueue {
   int wakeFd_ = -1;                     // written by Notify while the owner polls
   std::atomic<bool> polling_{false};
   std::shared_ptr<const SharedInbox> inboxWanted_;  // under the lock
-  std::shared_ptr<const SharedInbox> inboxInLoop_;  // under the lock: watched by the external loop
   // The owner's alone: its epoll set (made by process epollPid_: a fork child
   // makes its own) and what it watches.
   int epollFd_ = -1;

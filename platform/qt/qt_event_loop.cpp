@@ -23,75 +23,12 @@ void QtEventLoop::Attach() {
 
 void QtEventLoop::Detach() {
   notifier_.reset();
-  if (receiverAside_ && inbox_ && inbox_->receiverAside) inbox_->receiverAside(false);
-  receiverAside_ = false;
-  inboxNotifier_.reset();
-  inbox_.reset();
-  blockHooked_ = false;  // the dispatcher goes with the application
   std::lock_guard lock(mutex_);
   dispatcher_ = nullptr;
   // Watched again (by the next application) only when asked again.
   watched_ = -1;
   ready_ = {};
   watchChanged_ = false;
-  inboxWanted_.reset();
-  inboxChanged_ = false;
-}
-
-bool QtEventLoop::WatchInbox(std::shared_ptr<const SharedInbox> inbox) {
-  {
-    std::lock_guard lock(mutex_);
-    if (inbox && !dispatcher_) return false;
-    inboxWanted_ = std::move(inbox);
-    inboxChanged_ = true;
-  }
-  Wake();
-  return true;
-}
-
-void QtEventLoop::ApplyInbox() {
-  std::shared_ptr<const SharedInbox> wanted;
-  QAbstractEventDispatcher* dispatcher = nullptr;
-  {
-    std::lock_guard lock(mutex_);
-    if (!inboxChanged_) return;
-    inboxChanged_ = false;
-    wanted = inboxWanted_;
-    dispatcher = dispatcher_;
-  }
-  if (receiverAside_ && inbox_ && inbox_->receiverAside) inbox_->receiverAside(false);
-  receiverAside_ = false;
-  inboxNotifier_.reset();
-  inbox_ = std::move(wanted);
-  if (!inbox_ || inbox_->descriptor < 0 || !dispatcher) {
-    inbox_.reset();
-    return;
-  }
-  inboxNotifier_ = std::make_unique<QSocketNotifier>(inbox_->descriptor, QSocketNotifier::Read);
-  const SharedInbox* watched = inbox_.get();
-  QObject::connect(inboxNotifier_.get(), &QSocketNotifier::activated, [this, watched] {
-    if (inbox_.get() == watched && inbox_->serve) inbox_->serve();
-  });
-  if (!blockHooked_) {
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { AboutToBlock(); });
-    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Awake(); });
-    blockHooked_ = true;
-  }
-}
-
-void QtEventLoop::AboutToBlock() {
-  if (!inbox_ || receiverAside_ || !inbox_->receiverAside) return;
-  inbox_->receiverAside(true);
-  receiverAside_ = true;
-}
-
-void QtEventLoop::Awake() {
-  if (!receiverAside_) return;
-  // What came while the dispatcher slept is taken here, before the other
-  // watcher looks again, so only this thread woke for it.
-  if (inbox_->serve) inbox_->serve();
-  inbox_->receiverAside(false);
-  receiverAside_ = false;
 }
 
 bool QtEventLoop::WatchDescriptor(int descriptor, std::function<void()> ready) {
@@ -129,7 +66,6 @@ void QtEventLoop::WaitForEvents(std::optional<TimePoint> deadline) {
     return;
   }
   ApplyWatch();
-  ApplyInbox();
   // Widgets retired with deleteLater go at once: no Qt loop of ours ever runs
   // exec(), which is where Qt would otherwise delete them.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

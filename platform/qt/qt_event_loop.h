@@ -37,18 +37,10 @@ class QtEventLoop final : public ExternalEventLoop {
   // Any thread: the descriptor is watched by a socket notifier of the GUI
   // thread, made (or ended) at the thread's next wait.
   bool WatchDescriptor(int descriptor, std::function<void()> ready) override;
-  // Any thread: the inbox's descriptor is watched by a socket notifier of the
-  // GUI thread, its other watcher stepping aside while the dispatcher blocks;
-  // made (or ended) at the thread's next wait.
-  bool WatchInbox(std::shared_ptr<const SharedInbox> inbox) override;
 
  private:
-  // On the GUI thread: the notifiers follow the last WatchDescriptor and WatchInbox.
+  // On the GUI thread: the notifier follows the last WatchDescriptor.
   void ApplyWatch();
-  void ApplyInbox();
-  // On the GUI thread, around the dispatcher's blocking wait.
-  void AboutToBlock();
-  void Awake();
 
   std::mutex mutex_;
   QAbstractEventDispatcher* dispatcher_ = nullptr;
@@ -56,14 +48,6 @@ class QtEventLoop final : public ExternalEventLoop {
   std::function<void()> ready_;
   bool watchChanged_ = false;
   std::unique_ptr<QSocketNotifier> notifier_;  // GUI thread only
-  std::shared_ptr<const SharedInbox> inboxWanted_;
-  bool inboxChanged_ = false;
-  // GUI thread only: the inbox watched, its notifier, and whether its other
-  // watcher stands aside for this wait.
-  std::shared_ptr<const SharedInbox> inbox_;
-  std::unique_ptr<QSocketNotifier> inboxNotifier_;
-  bool receiverAside_ = false;
-  bool blockHooked_ = false;
 };
 
 }  // namespace platform

@@ -143,57 +143,5 @@ TEST(QtEventLoop, TheGuiThreadCollectsItsOwnReadinessAmongQtsEvents) {
   EXPECT_EQ(made->collectedOn, std::this_thread::get_id());
 }
 
-// A descriptor shared with another watcher (the cross-process channel's
-// socket, shared with its receiver thread): while the dispatcher blocks the
-// other watcher stands aside, and what comes meanwhile is served on the GUI
-// thread when it wakes, before the other watcher looks again.
-TEST(QtEventLoop, TheGuiThreadServesAnInboxWhileItsOtherWatcherStandsAside) {
-  ASSERT_TRUE(qt_testing::TestDisplay().Active());
-  ThreadQueue& queue = ThreadQueue::Current();
-  const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  ASSERT_GE(fd, 0);
-  std::atomic<int> asides{0}, returns{0};
-  std::atomic<bool> aside{false};
-  std::thread::id servedOn;
-  auto inbox = std::make_shared<SharedInbox>();
-  inbox->descriptor = fd;
-  inbox->serve = [&] {
-    uint64_t count = 0;
-    if (read(fd, &count, sizeof count) != sizeof count) return;
-    servedOn = std::this_thread::get_id();
-    queue.PostCollected(Message{0, kTestMessage, count, 0});
-  };
-  inbox->receiverAside = [&](bool stepAside) {
-    aside = stepAside;
-    ++(stepAside ? asides : returns);
-  };
-  ASSERT_TRUE(queue.WatchInbox(inbox));
-  std::thread writer([&] {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!aside && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-    const uint64_t one = 1;
-    (void)!write(fd, &one, sizeof one);
-  });
-  const TimePoint deadline = Now() + std::chrono::seconds(30);
-  Message m;
-  bool got = false;
-  while (!(got = queue.Peek(m)) && Now() < deadline) queue.Wait(deadline);
-  writer.join();
-  ASSERT_TRUE(got) << "nobody served the inbox";
-  EXPECT_EQ(m.message, kTestMessage);
-  EXPECT_EQ(servedOn, std::this_thread::get_id());
-  EXPECT_GE(asides.load(), 1);
-  EXPECT_FALSE(aside) << "the other watcher was left aside after the wake";
-
-  // Ended: the other watcher watches for good.
-  ASSERT_TRUE(queue.WatchInbox(nullptr));
-  queue.Wait(Now() + std::chrono::milliseconds(5));
-  EXPECT_FALSE(aside);
-  const int asidesAtEnd = asides;
-  queue.Wait(Now() + std::chrono::milliseconds(5));
-  EXPECT_EQ(asides.load(), asidesAtEnd);
-  close(fd);
-}
-
 }  // namespace
 }  // namespace platform
