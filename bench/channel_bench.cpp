@@ -97,11 +97,17 @@ void ChannelRoundTrip(benchmark::State& state) {
   ThreadQueue& queue = ThreadQueue::Current();
   Message m;
   WParam n = 0;
+  ProcessChannel& channel = ProcessChannel::Instance();
+  const uint64_t received = channel.ReceivedCount(), taken = channel.TakenByWatcherCount();
   for (auto _ : state) {
     PostThreadMessage(peer.thread, kPing, ++n, 0);
     queue.Get(m, {0, kPong, kPong});
     if (m.wParam != n) state.SkipWithError("answer out of order");
   }
+  // Of this side's answers, the share this thread took off the socket itself.
+  const uint64_t answers = channel.ReceivedCount() - received;
+  if (answers > 0)
+    state.counters["taken_by_target"] = double(channel.TakenByWatcherCount() - taken) / double(answers);
 }
 BENCHMARK(ChannelRoundTrip);
 
