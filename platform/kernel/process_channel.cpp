@@ -185,6 +185,7 @@ bool ProcessChannel::Start() {
   }
   namespace_ = space;
   ownerPid_ = getpid();
+  ownUid_ = getuid();
   stopping_ = false;
   received_ = 0;
   foreignDropped_ = 0;
@@ -559,7 +560,7 @@ void ProcessChannel::FollowTarget() {
 }
 
 void ProcessChannel::Drain() {
-  const uid_t ourUid = getuid();
+  const uid_t ourUid = ownUid_;
   mmsghdr messages[kBatch];
   iovec parts[kBatch];
   union Control {

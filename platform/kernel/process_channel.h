@@ -188,6 +188,7 @@ class ProcessChannel {
   // Start and Stop, one at a time.
   mutable std::mutex lifecycleMutex_;
   pid_t ownerPid_ = 0;     // the process that started the receiver (a fork child does not own it)
+  uid_t ownUid_ = 0;       // this process's user, whose packets alone are heard
   std::string namespace_;  // the namespace the socket is bound in
   int socket_ = -1;
   int wake_ = -1;          // eventfd: stop, or the set of watched peers changed

@@ -1,5 +1,6 @@
 #include "platform/kernel/thread_queue.h"
 
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
@@ -31,6 +32,15 @@ struct QueueHolder {
 
 thread_local QueueHolder t_holder;
 thread_local ThreadId t_lastDelivered = 0;
+
+// Moves on in a fork child, so a queue's epoll set made before the fork (the
+// parent's, shared with the child) is made anew there, with no look at the
+// pid at every wait.
+std::atomic<uint64_t> g_forkGeneration{1};
+const bool g_forkCounted = [] {
+  pthread_atfork(nullptr, nullptr, [] { g_forkGeneration.fetch_add(1, std::memory_order_relaxed); });
+  return true;
+}();
 
 // What each descriptor of a queue's epoll set is.
 enum EpollTag : uint64_t { kTagWake = 1, kTagSource = 2, kTagInbox = 3 };
@@ -207,7 +217,8 @@ std::shared_ptr<ReadinessSource> ThreadQueue::AttachReadiness(
 }
 
 bool ThreadQueue::EnsureEpoll() {
-  if (epollFd_ >= 0 && epollPid_ == getpid()) return true;
+  const uint64_t generation = g_forkGeneration.load(std::memory_order_relaxed);
+  if (epollFd_ >= 0 && epollGeneration_ == generation) return true;
   // A fork child shares its parent's set: it needs one of its own.
   if (epollFd_ >= 0) close(epollFd_);
   epollFd_ = -1;
@@ -225,7 +236,7 @@ bool ThreadQueue::EnsureEpoll() {
     return false;
   }
   epollFd_ = fd;
-  epollPid_ = getpid();
+  epollGeneration_ = generation;
   return true;
 }
 

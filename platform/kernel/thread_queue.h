@@ -17,8 +17,6 @@
 // it itself instead of being woken by the channel's receiver).
 #pragma once
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -148,8 +146,8 @@ class ThreadQueue {
   // no inbox). False, and nothing watched, while the owner waits in an
   // external loop, which cannot share a descriptor this way.
   bool WatchInbox(std::shared_ptr<const SharedInbox> inbox);
-  // The owner of the queue this thread last posted to or sent work to (0:
-  // none since the last reset), so a deliverer learns whom it served.
+  // The owner of the queue this thread last posted to, sent work to or woke
+  // (0: none since the last reset), so a deliverer learns whom it served.
   static ThreadId LastDeliveredOwner();
   static void ResetLastDelivered();
 
@@ -198,10 +196,10 @@ class ThreadQueue {
   int wakeFd_ = -1;                     // written by Notify while the owner polls
   std::atomic<bool> polling_{false};
   std::shared_ptr<const SharedInbox> inboxWanted_;  // under the lock
-  // The owner's alone: its epoll set (made by process epollPid_: a fork child
-  // makes its own) and what it watches.
+  // The owner's alone: its epoll set (made before the fork counted by
+  // epollGeneration_: a fork child makes its own) and what it watches.
   int epollFd_ = -1;
-  pid_t epollPid_ = 0;
+  uint64_t epollGeneration_ = 0;
   bool sourceWatched_ = false;
   std::shared_ptr<const SharedInbox> inboxWatched_;
 };
