@@ -161,3 +161,10 @@ ExchangeDateTime ExchangeNow() {
   if (!problems.empty()) ReportOnce(problems);
   return ExchangeNow(settings, system_clock::now());
 }
+
+std::function<ExchangeDateTime()> ExchangeClockOnceFromEnvironment() {
+  std::string problems;
+  ExchangeClockSettings settings = ExchangeClockSettingsFromEnvironment(&problems);
+  if (!problems.empty()) ReportOnce(problems);
+  return [settings] { return ExchangeNow(settings, system_clock::now()); };
+}

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,10 @@ ExchangeClockSettings ExchangeClockSettingsFromEnvironment(std::string* problems
 
 // The exchange's date and time now.
 ExchangeDateTime ExchangeNow();
+// A clock of the exchange's date and time whose settings are read from the
+// environment once, here (and a fault in them reported then), not at every
+// reading: for a program's logs, which read it for every record.
+std::function<ExchangeDateTime()> ExchangeClockOnceFromEnvironment();
 // The same for given settings and a given UTC instant.
 ExchangeDateTime ExchangeNow(const ExchangeClockSettings& settings, std::chrono::system_clock::time_point utc);
 

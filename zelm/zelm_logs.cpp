@@ -54,12 +54,9 @@ fs::path Child(const fs::path& parent, std::string_view name) {
 
 }  // namespace
 
-// The clock's settings come from the environment, which the program does
-// not change: read once (and a fault in them told once), not per record.
 LogClock ExchangeLogClock() {
-  ExchangeNow();
-  return [settings = ExchangeClockSettingsFromEnvironment()] {
-    const ExchangeDateTime now = ExchangeNow(settings, std::chrono::system_clock::now());
+  return [clock = ExchangeClockOnceFromEnvironment()] {
+    const ExchangeDateTime now = clock();
     return LogTime{now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond};
   };
 }

@@ -144,14 +144,9 @@ GatewayLogs::GatewayLogs() : GatewayLogs(Options{}) {}
 
 GatewayLogs::GatewayLogs(Options options) : options_(std::move(options)) {
   if (options_.programFolder.empty()) options_.programFolder = platform::InstallationFolder();
-  if (!options_.now) {
-    // The clock's settings come from the environment, which the program
-    // does not change: read (and any fault in them told) once, not per record.
-    ExchangeNow();
-    options_.now = [settings = ExchangeClockSettingsFromEnvironment()] {
-      return ExchangeNow(settings, std::chrono::system_clock::now());
-    };
-  }
+  // The environment does not change while the program runs: its clock
+  // settings are read once, not per record.
+  if (!options_.now) options_.now = ExchangeClockOnceFromEnvironment();
   if (!options_.showBox) {
     options_.showBox = [](const std::string& caption, const std::string& text) {
       platform::Diagnostic("%s: %s", caption.c_str(), text.c_str());
