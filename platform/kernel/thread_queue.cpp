@@ -157,6 +157,11 @@ void ThreadQueue::Wake() {
   Notify();
 }
 
+void ThreadQueue::DueChanged() {
+  if (CurrentThreadId() == owner_ && !external_.load(std::memory_order_acquire)) return;
+  Wake();
+}
+
 void ThreadQueue::Notify() {
   changed_.notify_all();
   if (polling_.load()) {

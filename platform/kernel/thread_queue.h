@@ -124,6 +124,11 @@ class ThreadQueue {
   void PushSent(std::function<void()> work);
   // Makes a waiting owner return from Wait (a renderer's event, a peer's reply).
   void Wake();
+  // The generator's next due time moved (a timer set): a wait in progress
+  // reads it anew. The owner reads it at the start of every wait, so a
+  // change made on its own thread wakes nothing, unless an outside event
+  // loop does its waiting.
+  void DueChanged();
 
   // Owner thread only. Blocks until a matching message; false when it is WM_QUIT
   // (which is returned whatever the filter).
