@@ -134,6 +134,7 @@ void Zelm::ReceiveFromHost(WParam socket, LParam notice) {
   // data still waiting past the bound brings the next notice.
   const uint32_t linkHandle = link_.socket->Handle();
   int frames = 0;
+  receive_.ahead.drained = false;
   while (frames < kFramesPerWake && ReceiveOneStep(linkHandle, frames)) {
   }
   NoticeUmsCollector();
@@ -149,6 +150,9 @@ bool Zelm::ReceiveOneStep(uint32_t linkHandle, int& frames) {
   if (!link_.socket || link_.socket->Handle() != linkHandle) return false;
   HostSocket& link = *link_.socket;
   ReadAhead& ahead = receive_.ahead;
+  // A short receive emptied the socket: asking again would only hear that
+  // nothing waits.
+  if (ahead.Empty() && ahead.drained) return false;
   const std::function<int(void*, int)> fromSocket = [&link](void* buffer, int length) {
     return link.Receive(buffer, length);
   };
