@@ -134,6 +134,11 @@ class ThreadQueue {
   // (which is returned whatever the filter).
   bool Get(Message& out, const MessageFilter& filter = {});
   bool Peek(Message& out, const MessageFilter& filter = {}, bool remove = true);
+  // Owner thread: Peek (removing) for a caller that waits when nothing
+  // comes. The readiness source is not asked first when that wait watches it
+  // (the wait then returns at once and takes it in) and nothing generated
+  // would come ahead of what it tells.
+  bool PeekBeforeWait(Message& out, const MessageFilter& filter = {});
   // Blocks until a message, sent work or a wake arrives, a generated message
   // falls due, or the deadline passes. True unless the deadline passed.
   bool Wait(std::optional<TimePoint> deadline);
@@ -170,6 +175,9 @@ class ThreadQueue {
 
  private:
   bool TakePosted(const MessageFilter& filter, bool remove, Message& out);
+  bool PeekAsking(Message& out, const MessageFilter& filter, bool remove, bool askSource);
+  // Owner thread: its plain waits watch the source's descriptor.
+  bool WaitWatchesSource() const;
   void Notify();
   // Waits for `ready` (checked under the lock) until `until`, through the
   // external loop when there is one.
