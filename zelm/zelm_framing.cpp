@@ -47,7 +47,7 @@ bool Zelm::SendAll(const std::byte* data, int length, int* lastResult) {
   return true;
 }
 
-int Zelm::SendToHost(std::span<const std::byte> body, int32_t channel) {
+int Zelm::SendToHost(std::span<const std::byte> body, int32_t channel, const std::function<void()>& logSent) {
   std::array<std::byte, sizeof(protocol::LinkFrameHeader) + protocol::kMaxSendBody> frame{};
   if (body.size() > protocol::kMaxSendBody) return 0;
   protocol::WriteLinkFrameHeader(frame, protocol::LinkFrameHeader{channel, static_cast<int32_t>(body.size())});
@@ -55,7 +55,9 @@ int Zelm::SendToHost(std::span<const std::byte> body, int32_t channel) {
   const int length = static_cast<int>(body.size() + sizeof(protocol::LinkFrameHeader));
 
   int result = 0;
-  if (!SendAll(frame.data(), length, &result)) {
+  const bool sent = SendAll(frame.data(), length, &result);
+  if (logSent) logSent();
+  if (!sent) {
     const LogTime t = logs_.Now();
     if (result == -2) {
       // Part of the frame is on the link: the link cannot be trusted any more.
