@@ -89,13 +89,20 @@ inline testexchange::NarvPlusHostOptions EquityHostOptions(int32_t scrip, int64_
   return options;
 }
 
+// The install folder a bench starts its programs from: the one the
+// environment variable `variable` names, to set two builds side by side,
+// else the build's own.
+inline std::string InstallFolderFrom(const char* variable) {
+  const char* other = std::getenv(variable);
+  return other && *other ? other : KDP_INSTALL_DIR;
+}
+
 // The build's gateway (or the one in the folder `KDP_BENCH_GATEWAY_DIR`
-// names, to set two builds side by side) started headless in the current
-// folder under the namespace `ns`; false with `error` when it does not start.
+// names) started headless in the current folder under the namespace `ns`;
+// false with `error` when it does not start.
 inline bool StartGateway(const std::string& ns, platform::Process& gateway, std::string& error) {
   platform::StartOptions start;
-  const char* other = std::getenv("KDP_BENCH_GATEWAY_DIR");
-  start.installFolder = other && *other ? other : KDP_INSTALL_DIR;
+  start.installFolder = InstallFolderFrom("KDP_BENCH_GATEWAY_DIR");
   start.environment = {{"KDP_DISPLAY", "headless"}, {"KDP_NAMESPACE", ns}};
   platform::StartResult started = platform::StartProgram("Gaqd", {std::string(kDefaultGatewayStartWord)}, start);
   if (!started.Started()) {

@@ -3,7 +3,9 @@
 // and its equity port, the gateway in front of it, Zelm linked for the
 // sample trader and the trader's log-on through SendHostRequest, and the
 // ending of the three. The includer defines KDP_INSTALL_DIR and
-// KDP_EXCHANGE_PROGRAM.
+// KDP_EXCHANGE_PROGRAM; `KDP_BENCH_CHAIN_DIR=FOLDER` starts the three from
+// FOLDER instead (an install folder with kdp-exchange beside Gaqd), so two
+// builds' programs can be run in turns.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -164,7 +166,9 @@ inline std::string StartExchange(const std::filesystem::path& folder, const std:
       dup2(out, 1);
       dup2(out, 2);
     }
-    execv(KDP_EXCHANGE_PROGRAM, argv.data());
+    const char* other = std::getenv("KDP_BENCH_CHAIN_DIR");
+    const std::string program = other && *other ? std::string(other) + "/kdp-exchange" : KDP_EXCHANGE_PROGRAM;
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   host = 0;
@@ -195,7 +199,7 @@ inline std::string StartGateway(const std::filesystem::path& folder, uint16_t ho
     return error;
   }
   platform::StartOptions start;
-  start.installFolder = KDP_INSTALL_DIR;
+  start.installFolder = benchroad::InstallFolderFrom("KDP_BENCH_CHAIN_DIR");
   platform::StartResult started = platform::StartProgram("Gaqd", {std::string(kDefaultGatewayStartWord)}, start);
   if (!started.Started()) return "Gaqd does not start: " + started.detail;
   gateway = std::move(started.process);
@@ -228,7 +232,7 @@ inline std::string LinkAndLogOn(platform::Process& zelm, const std::function<boo
                                 const std::function<bool()>& answered, const std::function<int16_t()>& status,
                                 platform::Duration limit, platform::Duration slice, int32_t trader = kTrader) {
   platform::StartOptions start;
-  start.installFolder = KDP_INSTALL_DIR;
+  start.installFolder = benchroad::InstallFolderFrom("KDP_BENCH_CHAIN_DIR");
   platform::StartResult started = platform::StartProgram("Zelm", {}, start);
   if (!started.Started()) return "Zelm does not start: " + started.detail;
   zelm = std::move(started.process);

@@ -306,7 +306,9 @@ struct ProcessRig {
     std::ofstream(dir / "NARV.INI") << "[RSC]\nGAQPort=" << gateway.Port() << "\n";
     if (!workstation.Start()) return;
     platform::StartOptions options;
-    options.installFolder = KDP_INSTALL_DIR;
+    // KDP_BENCH_CHAIN_DIR names another build's install folder, to run two Zelms in turns.
+    const char* other = std::getenv("KDP_BENCH_CHAIN_DIR");
+    options.installFolder = other && *other ? other : KDP_INSTALL_DIR;
     platform::StartResult started = platform::StartProgram("Zelm", {}, options);
     if (!started.Started()) return;
     zelm = std::move(started.process);

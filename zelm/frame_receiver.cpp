@@ -12,6 +12,7 @@ int ReadAhead::Read(void* out, int length, const std::function<int(void*, int)>&
   if (Empty()) {
     const int n = receive(bytes.data(), kSize);
     if (n <= 0) return n;
+    drained = n < kSize;
     start = 0;
     end = n;
   }

@@ -24,12 +24,18 @@ struct ReadAhead {
   int start = 0;
   int end = 0;
   int lastTaken = 0;  // what the last Read handed out (0: nothing came)
+  // The last receive took less than the buffer holds: the socket was empty
+  // then, and what comes later brings a notice of its own.
+  bool drained = false;
 
   // Up to `length` bytes: from the buffer, or from one `receive` into it
   // when it is empty. SOCKET_ERROR or 0 as `receive` gave them.
   int Read(void* out, int length, const std::function<int(void*, int)>& receive);
   bool Empty() const { return start == end; }
-  void Clear() { start = end = lastTaken = 0; }
+  void Clear() {
+    start = end = lastTaken = 0;
+    drained = false;
+  }
 };
 
 struct FrameReceiveState {

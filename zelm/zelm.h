@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -122,7 +123,9 @@ class Zelm {
   int ValidateHostAddresses();
   int ValidateHostPorts();
   int ConnectToHost(int port);
-  int SendToHost(std::span<const std::byte> body, int32_t channel);
+  // `logSent` writes the rows the frame is logged with once it has left (or
+  // failed to), ahead of a failure's own rows, so the peer is at work meanwhile.
+  int SendToHost(std::span<const std::byte> body, int32_t channel, const std::function<void()>& logSent = {});
   int SendTerminalRegistration();
   void SendKeepAlive();
   void ReceiveFromHost(WParam socket, LParam notice);

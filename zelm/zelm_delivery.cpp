@@ -83,10 +83,12 @@ void Zelm::ForwardRequest(LParam slotNumber) {
   }
   ++delivery_.sendCounter;
   if (logs_.TrafficLogOpen()) {
-    WriteRows(logs_, RequestRows(*message, RowCounters{delivery_.sendCounter, receive_.receiveCounter, slot, 0},
-                                 logs_.Now()));
+    const RowCounters counters{delivery_.sendCounter, receive_.receiveCounter, slot, 0};
+    const LogTime t = logs_.Now();
+    SendToHost(*message, slot, [&] { WriteRows(logs_, RequestRows(*message, counters, t)); });
+  } else {
+    SendToHost(*message, slot);
   }
-  SendToHost(*message, slot);
   BlankRequestSecrets(std::span<std::byte>(reinterpret_cast<std::byte*>(copy.message), sizeof copy.message));
 }
 
@@ -159,14 +161,15 @@ int Zelm::HandleReply(std::span<const std::byte> body, uint32_t message, const p
       AcceptedLogonStatus(static_cast<int16_t>(r.At<uint16_t>(4).value_or(0)))) {
     logs_.OpenTrafficLog(body, delivery_.logonMemberId, delivery_.logonTraderId, link_.terminalId);
   }
-  if (logs_.TrafficLogOpen()) {
-    WriteRows(logs_, ReplyRows(body, RowCounters{delivery_.sendCounter, receive_.receiveCounter, slot, 0},
-                               logs_.Now()));
-  }
+  const bool logged = logs_.TrafficLogOpen();
+  const LogTime t = logged ? logs_.Now() : LogTime{};
   // A reply's length rides in wParam: the slot does not keep it, and the
   // workstation reads no entry past what came.
   const platform::WParam length = message == ipc::AM_REPLY_READY ? static_cast<platform::WParam>(body.size()) : 0;
-  if (!env_.PostMessage(shell_.workstationWindow, message, length, slot)) {
+  const bool posted = env_.PostMessage(shell_.workstationWindow, message, length, slot);
+  // The rows once the workstation is told, ahead of a failure's own.
+  if (logged) WriteRows(logs_, ReplyRows(body, RowCounters{delivery_.sendCounter, receive_.receiveCounter, slot, 0}, t));
+  if (!posted) {
     logs_.BothStandard(kReplyPostFailedText);
     return 0;
   }

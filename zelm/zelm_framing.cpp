@@ -47,7 +47,7 @@ bool Zelm::SendAll(const std::byte* data, int length, int* lastResult) {
   return true;
 }
 
-int Zelm::SendToHost(std::span<const std::byte> body, int32_t channel) {
+int Zelm::SendToHost(std::span<const std::byte> body, int32_t channel, const std::function<void()>& logSent) {
   std::array<std::byte, sizeof(protocol::LinkFrameHeader) + protocol::kMaxSendBody> frame{};
   if (body.size() > protocol::kMaxSendBody) return 0;
   protocol::WriteLinkFrameHeader(frame, protocol::LinkFrameHeader{channel, static_cast<int32_t>(body.size())});
@@ -55,7 +55,9 @@ int Zelm::SendToHost(std::span<const std::byte> body, int32_t channel) {
   const int length = static_cast<int>(body.size() + sizeof(protocol::LinkFrameHeader));
 
   int result = 0;
-  if (!SendAll(frame.data(), length, &result)) {
+  const bool sent = SendAll(frame.data(), length, &result);
+  if (logSent) logSent();
+  if (!sent) {
     const LogTime t = logs_.Now();
     if (result == -2) {
       // Part of the frame is on the link: the link cannot be trusted any more.
@@ -134,6 +136,7 @@ void Zelm::ReceiveFromHost(WParam socket, LParam notice) {
   // data still waiting past the bound brings the next notice.
   const uint32_t linkHandle = link_.socket->Handle();
   int frames = 0;
+  receive_.ahead.drained = false;
   while (frames < kFramesPerWake && ReceiveOneStep(linkHandle, frames)) {
   }
   NoticeUmsCollector();
@@ -149,6 +152,9 @@ bool Zelm::ReceiveOneStep(uint32_t linkHandle, int& frames) {
   if (!link_.socket || link_.socket->Handle() != linkHandle) return false;
   HostSocket& link = *link_.socket;
   ReadAhead& ahead = receive_.ahead;
+  // A short receive emptied the socket: asking again would only hear that
+  // nothing waits.
+  if (ahead.Empty() && ahead.drained) return false;
   const std::function<int(void*, int)> fromSocket = [&link](void* buffer, int length) {
     return link.Receive(buffer, length);
   };

@@ -32,6 +32,9 @@ struct QueueHolder {
 
 thread_local QueueHolder t_holder;
 thread_local ThreadId t_lastDelivered = 0;
+// The queue whose owner is serving its inbox on this thread right after a
+// wait that found its readiness source with nothing to tell.
+thread_local const ThreadQueue* t_sourceJustAsked = nullptr;
 
 // Moves on in a fork child, so a queue's epoll set made before the fork (the
 // parent's, shared with the child) is made anew there, with no look at the
@@ -88,8 +91,10 @@ std::shared_ptr<ThreadQueue> ThreadQueue::Find(ThreadId thread) {
 }
 
 bool ThreadQueue::Post(const Message& m) {
-  // A socket that became ready before this post is told before it.
-  if (ReadinessSource* source = readiness_.load(std::memory_order_acquire)) source->Collect();
+  // A socket that became ready before this post is told before it; the
+  // owner's wait that has just returned without it already asked.
+  if (ReadinessSource* source = readiness_.load(std::memory_order_acquire); source && t_sourceJustAsked != this)
+    source->Collect();
   return PostCollected(m);
 }
 
@@ -155,6 +160,11 @@ void ThreadQueue::Wake() {
   }
   t_lastDelivered = owner_;
   Notify();
+}
+
+void ThreadQueue::DueChanged() {
+  if (CurrentThreadId() == owner_ && !external_.load(std::memory_order_acquire)) return;
+  Wake();
 }
 
 void ThreadQueue::Notify() {
@@ -282,6 +292,8 @@ void ThreadQueue::EpollSlice(std::unique_lock<std::mutex>& lock, std::optional<T
   // Awake again: what is posted from now on is seen by the check before the
   // next slice, with no wake to write (the collect below posts too).
   polling_.store(false);
+  bool sourceReady = false;
+  for (int i = 0; i < n; ++i) sourceReady = sourceReady || events[i].data.u64 == kTagSource;
   for (int i = 0; i < n; ++i) {
     switch (events[i].data.u64) {
       case kTagWake: {
@@ -294,7 +306,13 @@ void ThreadQueue::EpollSlice(std::unique_lock<std::mutex>& lock, std::optional<T
         if (source) source->Collect();
         break;
       case kTagInbox:
-        if (inboxWatched_ && inboxWatched_->serve) inboxWatched_->serve();
+        if (inboxWatched_ && inboxWatched_->serve) {
+          // The wait asked the source just now: what the inbox brings is
+          // posted without asking it again, unless it had something.
+          t_sourceJustAsked = source && sourceWatched_ && !sourceReady ? this : nullptr;
+          inboxWatched_->serve();
+          t_sourceJustAsked = nullptr;
+        }
         break;
     }
   }
@@ -357,6 +375,19 @@ bool ThreadQueue::TakePosted(const MessageFilter& filter, bool remove, Message& 
 }
 
 bool ThreadQueue::Peek(Message& out, const MessageFilter& filter, bool remove) {
+  return PeekAsking(out, filter, remove, true);
+}
+
+bool ThreadQueue::PeekBeforeWait(Message& out, const MessageFilter& filter) {
+  return PeekAsking(out, filter, true, !WaitWatchesSource());
+}
+
+bool ThreadQueue::WaitWatchesSource() const {
+  return sourceWatched_ && epollFd_ >= 0 && epollGeneration_ == g_forkGeneration.load(std::memory_order_relaxed) &&
+         !external_.load(std::memory_order_acquire);
+}
+
+bool ThreadQueue::PeekAsking(Message& out, const MessageFilter& filter, bool remove, bool askSource) {
   RunSent();
   {
     std::lock_guard lock(mutex_);
@@ -367,15 +398,19 @@ bool ThreadQueue::Peek(Message& out, const MessageFilter& filter, bool remove) {
     }
   }
   if (TakePosted(filter, remove, out)) return true;
-  // Whatever is queued came before anything the source has not told yet.
-  if (ReadinessSource* source = readiness_.load(std::memory_order_acquire)) {
-    source->Collect();
-    if (TakePosted(filter, remove, out)) return true;
-  }
   MessageGenerator* generator;
   {
     std::lock_guard lock(mutex_);
     generator = generator_;
+  }
+  // Whatever is queued came before anything the source has not told yet,
+  // and what it tells comes before anything generated.
+  if (ReadinessSource* source = readiness_.load(std::memory_order_acquire)) {
+    Message generated;
+    if (askSource || (generator && generator->Generate(filter, false, generated))) {
+      source->Collect();
+      if (TakePosted(filter, remove, out)) return true;
+    }
   }
   if (generator && generator->Generate(filter, remove, out)) {
     if (out.time == 0) out.time = TickCount();
@@ -392,7 +427,7 @@ bool ThreadQueue::Peek(Message& out, const MessageFilter& filter, bool remove) {
 }
 
 bool ThreadQueue::Get(Message& out, const MessageFilter& filter) {
-  while (!Peek(out, filter, true)) Wait(std::nullopt);
+  while (!PeekBeforeWait(out, filter)) Wait(std::nullopt);
   return out.message != WM_QUIT;
 }
 

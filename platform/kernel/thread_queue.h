@@ -124,11 +124,21 @@ class ThreadQueue {
   void PushSent(std::function<void()> work);
   // Makes a waiting owner return from Wait (a renderer's event, a peer's reply).
   void Wake();
+  // The generator's next due time moved (a timer set): a wait in progress
+  // reads it anew. The owner reads it at the start of every wait, so a
+  // change made on its own thread wakes nothing, unless an outside event
+  // loop does its waiting.
+  void DueChanged();
 
   // Owner thread only. Blocks until a matching message; false when it is WM_QUIT
   // (which is returned whatever the filter).
   bool Get(Message& out, const MessageFilter& filter = {});
   bool Peek(Message& out, const MessageFilter& filter = {}, bool remove = true);
+  // Owner thread: Peek (removing) for a caller that waits when nothing
+  // comes. The readiness source is not asked first when that wait watches it
+  // (the wait then returns at once and takes it in) and nothing generated
+  // would come ahead of what it tells.
+  bool PeekBeforeWait(Message& out, const MessageFilter& filter = {});
   // Blocks until a message, sent work or a wake arrives, a generated message
   // falls due, or the deadline passes. True unless the deadline passed.
   bool Wait(std::optional<TimePoint> deadline);
@@ -165,6 +175,9 @@ class ThreadQueue {
 
  private:
   bool TakePosted(const MessageFilter& filter, bool remove, Message& out);
+  bool PeekAsking(Message& out, const MessageFilter& filter, bool remove, bool askSource);
+  // Owner thread: its plain waits watch the source's descriptor.
+  bool WaitWatchesSource() const;
   void Notify();
   // Waits for `ready` (checked under the lock) until `until`, through the
   // external loop when there is one.

@@ -224,26 +224,34 @@ LResult SendNotify(Hwnd parent, Hwnd from, uint32_t code, NmHdr* header) {
   return SendMessage(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LParam>(header));
 }
 
-bool PeekMessage(Message* msg, Hwnd hwnd, uint32_t first, uint32_t last, uint32_t removeFlags) {
-  if (!msg) return false;
+namespace {
+
+// PeekMessage; `beforeWait`: for GetMessage, which waits when nothing comes.
+bool PeekMessageFor(Message* msg, Hwnd hwnd, uint32_t first, uint32_t last, bool remove, bool beforeWait) {
   auto& ts = detail::ThreadStateOf(CurrentThreadId());
   ThreadQueue& q = ThreadQueue::Current();
   MessageFilter filter{hwnd == static_cast<Hwnd>(-1) ? kThreadMessagesOnly : hwnd, first, last};
-  bool remove = (removeFlags & PM_REMOVE) != 0;
   q.RunSent();
   if (TakeFront(ts, filter, remove, msg)) {
     Retrieved(ts, *msg, remove);
     return true;
   }
-  if (!q.Peek(*msg, filter, remove)) return false;
+  if (!(beforeWait ? q.PeekBeforeWait(*msg, filter) : q.Peek(*msg, filter, remove))) return false;
   Retrieved(ts, *msg, remove);
   return true;
+}
+
+}  // namespace
+
+bool PeekMessage(Message* msg, Hwnd hwnd, uint32_t first, uint32_t last, uint32_t removeFlags) {
+  if (!msg) return false;
+  return PeekMessageFor(msg, hwnd, first, last, (removeFlags & PM_REMOVE) != 0, false);
 }
 
 bool GetMessage(Message* msg, Hwnd hwnd, uint32_t first, uint32_t last) {
   if (!msg) return false;
   ThreadQueue& q = ThreadQueue::Current();
-  while (!PeekMessage(msg, hwnd, first, last, PM_REMOVE)) q.Wait(std::nullopt);
+  while (!PeekMessageFor(msg, hwnd, first, last, true, true)) q.Wait(std::nullopt);
   return msg->message != WM_QUIT;
 }
 

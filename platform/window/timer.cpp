@@ -46,7 +46,7 @@ uintptr_t SetTimer(Hwnd hwnd, uintptr_t id, uint32_t intervalMs, TimerProc proc)
     }
     queue = ts.queue;
   }
-  if (queue) queue->Wake();
+  if (queue) queue->DueChanged();
   return id == 0 && hwnd ? 1 : id;
 }
 

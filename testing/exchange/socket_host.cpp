@@ -71,7 +71,8 @@ void RunSocketHost(uint32_t notice, const SocketHostCalls& calls) {
     queue.Wait(calls.due ? calls.due() : std::nullopt);
     if (calls.woke) calls.woke();
     platform::Message m;
-    while (queue.Peek(m, {}, true)) {
+    // The wait that follows the last look watches the sockets itself.
+    while (queue.PeekBeforeWait(m)) {
       if (m.message == platform::WM_QUIT) return;
       if (m.message != notice) continue;
       const auto s = static_cast<platform::Socket>(m.wParam);

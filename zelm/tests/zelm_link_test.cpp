@@ -353,6 +353,32 @@ TEST_F(ZelmLink, FramesReadInOneNoticeWakeTheCollectorOnceAfterTheBatch) {
   EXPECT_EQ(env_.toThreads, (std::vector<Posted>{Posted{kCollector, ipc::AM_UMS_READY, 0, 0}}));
 }
 
+TEST_F(ZelmLink, ANoticeReadsTheSocketUntilAReceiveComesBackShorterThanTheBuffer) {
+  // Unsolicited frames of 8 + 1,000 bytes: 3 fit one receive of 16 KB with
+  // room to spare; 20 fill it and leave the rest to a second, shorter one.
+  // The socket tells the next arrival itself: no receive finds it empty.
+  const struct {
+    int frames;
+    int receives;
+  } cases[] = {{3, 1}, {20, 2}};
+  for (const auto& c : cases) {
+    zelm::Zelm& z = Connected();
+    RingHeader().nextWrite = 0;
+    SocketScript& s = env_.LastSocket();
+    for (int32_t i = 0; i < c.frames; ++i) {
+      std::vector<std::byte> body = Bytes({1521, i});
+      body.resize(1000);
+      const std::vector<std::byte> frame = Frame(0, body);
+      s.incoming.insert(s.incoming.end(), frame.begin(), frame.end());
+    }
+    const int before = s.receives.load();
+    z.OnSocket(s.handle, platform::FD_READ);
+    EXPECT_TRUE(s.incoming.empty()) << c.frames;
+    EXPECT_EQ(uint32_t(RingHeader().nextWrite), uint32_t(c.frames));
+    EXPECT_EQ(s.receives.load() - before, c.receives) << c.frames << " frames";
+  }
+}
+
 TEST_F(ZelmLink, AReplyAmidABatchLeavesTheMessagesBeforeItInTheRingFirst) {
   zelm::Zelm& z = Connected();
   RingHeader().nextWrite = 0;

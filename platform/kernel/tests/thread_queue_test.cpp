@@ -118,6 +118,7 @@ class EventSource final : public ReadinessSource {
   ~EventSource() override { close(fd_); }
   int Descriptor() const override { return fd_; }
   void Collect() override {
+    ++collects;
     uint64_t count = 0;
     if (read(fd_, &count, sizeof count) == sizeof count) queue_.PostCollected(Message{0, kReady, count, 0});
   }
@@ -127,6 +128,7 @@ class EventSource final : public ReadinessSource {
     ASSERT_EQ(write(fd_, &one, sizeof one), static_cast<ssize_t>(sizeof one));
   }
   std::atomic<bool> served_{false};
+  std::atomic<int> collects{0};
 
  private:
   ThreadQueue& queue_;
@@ -175,6 +177,97 @@ TEST(ThreadQueue, ASourceWakesTheOwnerAloneAndIsCollectedBeforeAnyLaterPost) {
   });
   owner.join();
   EXPECT_EQ(order, (std::vector<uint32_t>{kReady, kReady, kMark, kMark, kReady}));
+}
+
+// One kMark, due from the moment it is armed until it is taken.
+class OneDue final : public MessageGenerator {
+ public:
+  bool Generate(const MessageFilter&, bool remove, Message& out) override {
+    if (!armed) return false;
+    out = Message{0, kMark, 0, 0};
+    if (remove) armed = false;
+    return true;
+  }
+  std::optional<TimePoint> NextDue() override { return armed ? std::optional<TimePoint>(Now()) : std::nullopt; }
+  bool armed = false;
+};
+
+TEST(ThreadQueue, ALookBeforeAWaitLeavesAReadySourceToTheWaitButNeverBehindAGeneratedMessage) {
+  std::vector<uint32_t> order;
+  std::thread owner([&] {
+    ThreadQueue& q = ThreadQueue::Current();
+    std::shared_ptr<EventSource> source;
+    q.AttachReadiness([&] { return source = std::make_shared<EventSource>(q); });
+    Message m;
+    // A first wait takes the source into the owner's wait set.
+    source->MakeReady();
+    q.Wait(Now() + seconds(20));
+    ASSERT_TRUE(q.PeekBeforeWait(m));
+    order.push_back(m.message);
+
+    // Ready again: the look leaves it to the wait, which ends at once and collects it.
+    source->MakeReady();
+    const int before = source->collects;
+    EXPECT_FALSE(q.PeekBeforeWait(m));
+    EXPECT_EQ(source->collects, before);
+    q.Wait(Now() + seconds(20));
+    ASSERT_TRUE(q.PeekBeforeWait(m));
+    order.push_back(m.message);
+
+    // A generated message due as well: the source is asked first, as a plain look does.
+    OneDue due;
+    q.SetGenerator(&due);
+    due.armed = true;
+    source->MakeReady();
+    while (q.PeekBeforeWait(m)) order.push_back(m.message);
+    q.SetGenerator(nullptr);
+  });
+  owner.join();
+  EXPECT_EQ(order, (std::vector<uint32_t>{kReady, kReady, kReady, kMark}));
+}
+
+TEST(ThreadQueue, WhatTheInboxBringsAfterAQuietWaitIsPostedWithoutAskingTheSourceAgain) {
+  const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  std::vector<uint32_t> order;
+  std::atomic<int> quietCollects{-1};
+  std::thread owner([&] {
+    ThreadQueue& q = ThreadQueue::Current();
+    std::shared_ptr<EventSource> source;
+    q.AttachReadiness([&] { return source = std::make_shared<EventSource>(q); });
+    auto inbox = std::make_shared<SharedInbox>();
+    inbox->descriptor = fd;
+    inbox->serve = [&] {
+      uint64_t count = 0;
+      if (read(fd, &count, sizeof count) == sizeof count) q.Post(0, kMark, 0, 0);
+    };
+    ASSERT_TRUE(q.WatchInbox(inbox));
+    Message m;
+    // The source's descriptor joins the wait set at the first wait.
+    source->MakeReady();
+    q.Wait(Now() + seconds(20));
+    while (q.Peek(m)) order.push_back(m.message);
+
+    // The inbox alone: its post asks nothing more.
+    const int before = source->collects;
+    uint64_t one = 1;
+    ASSERT_EQ(write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    q.Wait(Now() + seconds(20));
+    quietCollects = source->collects - before;
+    ASSERT_TRUE(q.PeekBeforeWait(m));
+    order.push_back(m.message);
+
+    // Both ready for the same wait: the source is told ahead of the inbox's post.
+    source->MakeReady();
+    ASSERT_EQ(write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    q.Wait(Now() + seconds(20));
+    while (q.Peek(m)) order.push_back(m.message);
+    q.WatchInbox(nullptr);
+  });
+  owner.join();
+  close(fd);
+  EXPECT_EQ(quietCollects.load(), 0);
+  EXPECT_EQ(order, (std::vector<uint32_t>{kReady, kMark, kReady, kMark}));
 }
 
 TEST(ThreadQueue, AnInboxIsServedOnTheWatchingThreadAndRefusedUnderAnExternalLoop) {

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/kernel/thread_queue.h"
 #include "platform/window/message_loop.h"
 #include "platform/window/paint.h"
 #include "platform/window/timer.h"
@@ -162,6 +163,26 @@ TEST_F(WindowTest, TimersFireOnTheDrivenClockOncePerDueTime) {
 
 std::atomic<int> g_callbacks{0};
 void CountingTimerProc(Hwnd, uint32_t, uintptr_t, uint32_t) { g_callbacks++; }
+
+TEST_F(WindowTest, ATimerSetOnItsOwnThreadLeavesNoWakeBehindAndOneFromAnotherThreadWakesTheWait) {
+  Hwnd h = MakeWindow();
+  ThreadQueue& q = ThreadQueue::Current();
+  PumpMessages();
+  q.Wait(Now());  // takes a wake an earlier test may have left
+  // Re-armed on its own thread, as a keep-alive after every send: the next
+  // wait finds nothing to return for and times out.
+  for (int i = 0; i < 3; ++i) {
+    KillTimer(h, 9402);
+    SetTimer(h, 9402, 60'000, nullptr);
+  }
+  EXPECT_FALSE(q.Wait(Now()));
+  // Set from another thread: the owner's wait is told, to read the new due time.
+  std::thread other([h] { SetTimer(h, 9403, 60'000, nullptr); });
+  other.join();
+  EXPECT_TRUE(q.Wait(Now() + seconds(20)));
+  KillTimer(h, 9402);
+  KillTimer(h, 9403);
+}
 
 TEST_F(WindowTest, TimerCallbackRunsInsteadOfTheProcedure) {
   ScopedManualClock clock;
