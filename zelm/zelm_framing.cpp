@@ -49,7 +49,11 @@ bool Zelm::SendAll(const std::byte* data, int length, int* lastResult) {
 
 int Zelm::SendToHost(std::span<const std::byte> body, int32_t channel, const std::function<void()>& logSent) {
   std::array<std::byte, sizeof(protocol::LinkFrameHeader) + protocol::kMaxSendBody> frame{};
-  if (body.size() > protocol::kMaxSendBody) return 0;
+  if (body.size() > protocol::kMaxSendBody) {
+    // Never sent, and still logged as the frame asked for.
+    if (logSent) logSent();
+    return 0;
+  }
   protocol::WriteLinkFrameHeader(frame, protocol::LinkFrameHeader{channel, static_cast<int32_t>(body.size())});
   if (!body.empty()) std::memcpy(frame.data() + sizeof(protocol::LinkFrameHeader), body.data(), body.size());
   const int length = static_cast<int>(body.size() + sizeof(protocol::LinkFrameHeader));
