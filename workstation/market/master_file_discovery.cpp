@@ -61,10 +61,11 @@ void ReportMissing(ScripMasterState& state, int kind, bool anyMatched) {
 // header; the contract master stops at the first short line, the spread
 // master skips it.
 int32_t CountLongLines(std::string_view bytes, bool stopAtShortLine) {
-  auto lines = SplitLines(bytes);
+  std::string_view line;
+  TakeLine(bytes, line);  // the header
   int32_t count = 0;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].size() > 20) {
+  while (TakeLine(bytes, line)) {
+    if (line.size() > 20) {
       ++count;
     } else if (stopAtShortLine) {
       break;
@@ -90,10 +91,11 @@ void FindCurrencyMaster(ScripMasterState& state, int kind, const char* unreadabl
 }
 
 int32_t CountLinesAfterHeader(std::string_view bytes, bool stopAtEmpty) {
-  auto lines = SplitLines(bytes);
+  std::string_view line;
+  TakeLine(bytes, line);  // the header
   int32_t count = 0;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    if (stopAtEmpty && lines[i].empty()) break;
+  while (TakeLine(bytes, line)) {
+    if (stopAtEmpty && line.empty()) break;
     ++count;
   }
   return count;
