@@ -61,11 +61,10 @@ void ReportMissing(ScripMasterState& state, int kind, bool anyMatched) {
 // header; the contract master stops at the first short line, the spread
 // master skips it.
 int32_t CountLongLines(std::string_view bytes, bool stopAtShortLine) {
-  std::string_view line;
-  TakeLine(bytes, line);  // the header
+  auto lines = SplitLines(bytes);
   int32_t count = 0;
-  while (TakeLine(bytes, line)) {
-    if (line.size() > 20) {
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].size() > 20) {
       ++count;
     } else if (stopAtShortLine) {
       break;
@@ -91,11 +90,10 @@ void FindCurrencyMaster(ScripMasterState& state, int kind, const char* unreadabl
 }
 
 int32_t CountLinesAfterHeader(std::string_view bytes, bool stopAtEmpty) {
-  std::string_view line;
-  TakeLine(bytes, line);  // the header
+  auto lines = SplitLines(bytes);
   int32_t count = 0;
-  while (TakeLine(bytes, line)) {
-    if (stopAtEmpty && line.empty()) break;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (stopAtEmpty && lines[i].empty()) break;
     ++count;
   }
   return count;
