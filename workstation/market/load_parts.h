@@ -6,7 +6,7 @@
 #include <functional>
 
 // A part on a thread of its own pays off only past this many bytes of the file.
-inline constexpr size_t kLoadBytesPerPart = size_t(1) << 20;
+inline constexpr size_t kLoadBytesPerPart = size_t(256) << 10;
 // At most this many parts, the calling thread's included.
 inline constexpr size_t kMaxLoadParts = 8;
 
