@@ -89,10 +89,10 @@ const BenchMarket& Market(int halves = 0) {
   return half;
 }
 
-// The process's CPU time, every thread's (the load reads its largest file on
-// a few): on a machine whose cores are all taken the wall time also counts
-// the waits for a core, which weigh on the long load more than on the short
-// read.
+// The process's CPU time, every thread's (the load reads its largest files
+// and makes its largest tables on a few): on a machine whose cores are all
+// taken the wall time also counts the waits for a core, which weigh on the
+// long load more than on the short read.
 double ProcessCpuSeconds() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
@@ -161,7 +161,7 @@ void BM_LoadVersusOneRead(benchmark::State& bench) {
 }
 // The half market first, then the whole one: load_ms of the two tells the
 // growth (n log n doubles it and a bit). `threads` 0 loads as the workstation
-// does, 1 reads the contract master on the calling thread alone.
+// does, 1 loads all of it on the calling thread alone.
 BENCHMARK(BM_LoadVersusOneRead)
     ->ArgNames({"halves", "threads"})
     ->Args({1, 0})
