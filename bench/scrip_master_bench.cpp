@@ -56,8 +56,10 @@ struct BenchMarket {
   }
   ~BenchMarket() { fs::remove_all(root); }
 
-  void Load(ScripMasterState& state, ScripLoadingState& loading) const {
+  // `threads` as ScripMasterState::loadThreads: 0 as the workstation loads, 1 on one thread.
+  void Load(ScripMasterState& state, ScripLoadingState& loading, int threads = 0) const {
     state.applicationFolder = root;
+    state.loadThreads = threads;
     state.todayDay = 15;
     state.todayMonth = 1;
     state.todayYear = 2024;
@@ -87,30 +89,32 @@ const BenchMarket& Market(int halves = 0) {
   return half;
 }
 
-// The calling thread's CPU time: on a machine whose cores are all taken the
-// wall time also counts the waits for a core, which weigh on the long load
-// more than on the short read.
-double ThreadCpuSeconds() {
+// The process's CPU time, every thread's (the load reads its largest files
+// and makes its largest tables on a few): on a machine whose cores are all
+// taken the wall time also counts the waits for a core, which weigh on the
+// long load more than on the short read.
+double ProcessCpuSeconds() {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 void BM_LoadVersusOneRead(benchmark::State& bench) {
   const BenchMarket& m = Market(int(bench.range(0)));
+  const int threads = int(bench.range(1));
   double loadSeconds = 0, readSeconds = 0, loadCpu = 0, readCpu = 0, storeSeconds = 0, storeCpu = 0;
   size_t records = 0, bytes = 0;
   for (auto _ : bench) {
     auto t0 = std::chrono::steady_clock::now();
-    const double c0 = ThreadCpuSeconds();
+    const double c0 = ProcessCpuSeconds();
     bytes = m.ReadAll();
     auto t1 = std::chrono::steady_clock::now();
-    const double c1 = ThreadCpuSeconds();
+    const double c1 = ProcessCpuSeconds();
     ScripMasterState state;
     ScripLoadingState loading;
-    m.Load(state, loading);
+    m.Load(state, loading, threads);
     auto t2 = std::chrono::steady_clock::now();
-    const double c2 = ThreadCpuSeconds();
+    const double c2 = ProcessCpuSeconds();
     records = state.scripMaster.size();
     benchmark::DoNotOptimize(records);
     // The store's first touch alone, the part of the load the host's memory
@@ -120,7 +124,7 @@ void BM_LoadVersusOneRead(benchmark::State& bench) {
     for (size_t i = 0; i < records; ++i) fresh.emplace_back().ScripCode = int32_t(i);
     benchmark::DoNotOptimize(fresh.data());
     auto t3 = std::chrono::steady_clock::now();
-    const double c3 = ThreadCpuSeconds();
+    const double c3 = ProcessCpuSeconds();
     readSeconds += std::chrono::duration<double>(t1 - t0).count();
     loadSeconds += std::chrono::duration<double>(t2 - t1).count();
     storeSeconds += std::chrono::duration<double>(t3 - t2).count();
@@ -156,8 +160,16 @@ void BM_LoadVersusOneRead(benchmark::State& bench) {
   bench.counters["cpu_beyond_store_per_read"] = readCpu > 0 ? (loadCpu - storeCpu) / readCpu : 0;
 }
 // The half market first, then the whole one: load_ms of the two tells the
-// growth (n log n doubles it and a bit).
-BENCHMARK(BM_LoadVersusOneRead)->ArgName("halves")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(5);
+// growth (n log n doubles it and a bit). `threads` 0 loads as the workstation
+// does, 1 loads all of it on the calling thread alone.
+BENCHMARK(BM_LoadVersusOneRead)
+    ->ArgNames({"halves", "threads"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_FindScripByCode(benchmark::State& bench) {
   static ScripMasterState state;

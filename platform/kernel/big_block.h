@@ -22,6 +22,24 @@ void* AllocateBigBlock(std::size_t bytes);
 // Gives back a block from AllocateBigBlock with the same size.
 void FreeBigBlock(void* block, std::size_t bytes);
 
+// While a scope lives on a thread, the rows of a trivial type that the
+// thread's BigBlockAllocator vectors make without a value are left as the
+// block has them, unwritten: for a loader that writes every new row itself,
+// on several threads, at once after (so the first touch of a fresh block's
+// pages falls to those threads). Outside a scope such rows are
+// value-initialized as usual.
+class UnwrittenRowsScope {
+ public:
+  UnwrittenRowsScope() { ++depth_; }
+  ~UnwrittenRowsScope() { --depth_; }
+  UnwrittenRowsScope(const UnwrittenRowsScope&) = delete;
+  UnwrittenRowsScope& operator=(const UnwrittenRowsScope&) = delete;
+  static bool Active() { return depth_ > 0; }
+
+ private:
+  static inline thread_local int depth_ = 0;
+};
+
 // An allocator for std::vector over such a store.
 template <class T>
 struct BigBlockAllocator {
@@ -29,6 +47,20 @@ struct BigBlockAllocator {
   BigBlockAllocator() = default;
   template <class U>
   BigBlockAllocator(const BigBlockAllocator<U>&) {}
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    if constexpr (std::is_trivial_v<U>) {
+      if (UnwrittenRowsScope::Active()) {
+        ::new (static_cast<void*>(p)) U;
+        return;
+      }
+    }
+    ::new (static_cast<void*>(p)) U();
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
 
   T* allocate(std::size_t n) {
     const std::size_t bytes = n * sizeof(T);

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "platform/window/message_box.h"
 #include "workstation/market/derived_contract_tables.h"
+#include "workstation/market/load_parts.h"
 #include "workstation/market/master_dates.h"
 #include "workstation/market/master_text.h"
 #include "workstation/market/scrip_lookups.h"
@@ -20,10 +22,27 @@ namespace {
 
 constexpr int32_t kSpreadMapBlock = 200;
 
+// A line's problem that a part read on another thread holds for the calling
+// thread to report, in line order.
+struct HeldProblem {
+  int line = 0;
+  std::string text;
+};
+
+// The contract code of a key column's text; none for a line not to be loaded.
+std::optional<int32_t> ContractCode(std::string_view text) {
+  auto value = ParseInt32(text);
+  if (!value || TrimBlanks(text).empty()) return std::nullopt;
+  return value;
+}
+
 // One contract line, columns numbered from 1.
 class ContractLine {
  public:
   ContractLine(ScripMasterState& state, const fs::path& file) : state_(state), file_(file) {}
+  // The lines of a part: numbered on from `lineBefore`, problems held in `held`.
+  ContractLine(ScripMasterState& state, const fs::path& file, int lineBefore, std::vector<HeldProblem>& held)
+      : state_(state), file_(file), held_(&held), number_(lineBefore) {}
 
   // Takes the next data line of `lines`; false at the end of the data.
   bool Next(FieldLineReader& lines) {
@@ -69,19 +88,26 @@ class ContractLine {
   }
   // The contract code a line is keyed by; a line without one is not loaded.
   bool Key(int column, int32_t& code) {
-    auto value = ParseInt32(Text(column));
-    if (!value || TrimBlanks(Text(column)).empty()) {
+    auto value = ContractCode(Text(column));
+    if (!value) {
       Report("contract code \"" + std::string(Text(column)) + "\" is not a number; line not loaded");
       return false;
     }
     code = *value;
     return true;
   }
-  void Report(std::string text) { ReportLoadProblem(state_, file_, number_, std::move(text)); }
+  void Report(std::string text) {
+    if (held_) {
+      held_->push_back({number_, std::move(text)});
+    } else {
+      ReportLoadProblem(state_, file_, number_, std::move(text));
+    }
+  }
 
  private:
   ScripMasterState& state_;
   const fs::path& file_;
+  std::vector<HeldProblem>* held_ = nullptr;
   const std::vector<std::string_view>* fields_ = nullptr;
   int number_ = 1;  // the header is line 1
   bool ended_ = false;
@@ -109,31 +135,43 @@ class OptionChainBuilder {
     char text[sizeof OptionChainEntry::ExpiryText] = {};
     const size_t length = std::min<size_t>(expiry.size(), sizeof text - 1);
     if (length > 0) std::memcpy(text, expiry.data(), length);
-    const int32_t asset = r.UnderlyingCode;
-    const int32_t strike = r.StrikePrice;
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = Hash(asset, strike, text) & mask;; at = (at + 1) & mask) {
+    const size_t at = SlotOf(r.UnderlyingCode, r.StrikePrice, text);
+    if (slots_[at] == kEmpty) {
+      Insert(at, NewRow(r, text, call), call ? kCall : kPut);
+      return;
+    }
+    const uint32_t found = slots_[at];
+    if (call) {
+      rows_[found].CallCode = r.ScripCode;
+    } else {
+      rows_[found].PutCode = r.ScripCode;
+    }
+    sides_[found - first_] |= call ? kCall : kPut;
+  }
+  // Takes in the rows of a builder that was given the lines after this one's,
+  // as if those lines had been added here.
+  void Merge(const OptionChainBuilder& later) {
+    for (size_t i = later.first_; i < later.rows_.size(); ++i) {
+      const OptionChainEntry& row = later.rows_[i];
+      const uint8_t sides = later.sides_[i - later.first_];
+      char text[sizeof OptionChainEntry::ExpiryText];
+      std::memcpy(text, row.ExpiryText, sizeof text);
+      const size_t at = SlotOf(row.AssetCode, row.StrikePrice, text);
+      if (slots_[at] == kEmpty) {
+        Insert(at, row, sides);
+        continue;
+      }
       const uint32_t found = slots_[at];
-      if (found == kEmpty) {
-        slots_[at] = uint32_t(rows_.size());
-        rows_.push_back(NewRow(r, text, call));
-        if (2 * (rows_.size() - first_) > slots_.size()) Grow();
-        return;
-      }
-      OptionChainEntry& row = rows_[found];
-      if (row.AssetCode == asset && row.StrikePrice == strike && std::memcmp(row.ExpiryText, text, sizeof text) == 0) {
-        if (call) {
-          row.CallCode = r.ScripCode;
-        } else {
-          row.PutCode = r.ScripCode;
-        }
-        return;
-      }
+      if (sides & kCall) rows_[found].CallCode = row.CallCode;
+      if (sides & kPut) rows_[found].PutCode = row.PutCode;
+      sides_[found - first_] |= sides;
     }
   }
 
  private:
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  // Which of a row's codes its lines set.
+  static constexpr uint8_t kCall = 1, kPut = 2;
 
   static OptionChainEntry NewRow(const ScripMasterRecord& r, const char (&text)[12], bool call) {
     OptionChainEntry row{};
@@ -155,6 +193,24 @@ class OptionChainBuilder {
     h ^= (high + 0x165667B19E3779F9ull + (h << 6) + (h >> 2)) * 0x9E3779B97F4A7C15ull;
     return size_t(h ^ (h >> 29));
   }
+  // The slot of the row with that key, or the empty slot where it would go.
+  size_t SlotOf(int32_t asset, int32_t strike, const char (&text)[12]) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = Hash(asset, strike, text) & mask;; at = (at + 1) & mask) {
+      const uint32_t found = slots_[at];
+      if (found == kEmpty) return at;
+      const OptionChainEntry& row = rows_[found];
+      if (row.AssetCode == asset && row.StrikePrice == strike && std::memcmp(row.ExpiryText, text, sizeof text) == 0) {
+        return at;
+      }
+    }
+  }
+  void Insert(size_t slot, const OptionChainEntry& row, uint8_t sides) {
+    slots_[slot] = uint32_t(rows_.size());
+    rows_.push_back(row);
+    sides_.push_back(sides);
+    if (2 * (rows_.size() - first_) > slots_.size()) Grow();
+  }
   // Twice the slots, every row put back where its key now falls.
   void Grow() {
     slots_.assign(slots_.size() * 2, kEmpty);
@@ -172,6 +228,7 @@ class OptionChainBuilder {
   std::vector<OptionChainEntry>& rows_;
   size_t first_;  // rows before this one were there before the builder and are not its to find
   std::vector<uint32_t> slots_;
+  std::vector<uint8_t> sides_;  // for each of its rows
 };
 
 void AddSpreadMapRow(ScripMasterState& state, int32_t spread, int32_t leg1, int32_t leg2) {
@@ -387,43 +444,259 @@ void LoadCurrencySpreads(ScripMasterState& state) {
   source = {};
 }
 
+namespace {
+
+// The record of an equity derivative contract line whose key is `code`; its
+// id's sort key is returned for the caller to note.
+uint64_t FillDerivativeContract(const ScripMasterState& state, ContractLine& line, int32_t code, ScripMasterRecord& r) {
+  r.ScripCode = code;
+  r.UnderlyingScripCode = line.Int32(2);
+  r.UnderlyingCode = r.UnderlyingScripCode;
+  r.ContractClass = InstrumentClass(line.Text(3));
+  SetPadded(r.UnderlyingName, line.Text(4).substr(0, 10), 39);
+  SetText(r.RecordDate, DerivativeExpiryText(line.Text(7)).View());
+  r.StrikePrice = line.Int32(8);
+  std::string_view type = line.Text(9);
+  r.OptionKind = type == "CE" ? 'C' : (type == "PE" ? 'P' : 'F');
+  r.Segment = r.OptionKind;
+  r.ProductId = line.Int16(29);
+  r.MarketLot = line.Int32(31);
+  r.TickSize = line.Int32(33);
+  const uint64_t idKey = WriteScripId(r, line.Text(53).substr(0, 11));
+  SetText(r.ScripName, line.Text(54));
+  r.ContractColumn58 = line.Int32(58);
+  r.ExpiryCycle = line.First(60);
+  r.BasePrice = line.Int32(68);
+  r.ContractColumn69 = line.First(69);
+  r.ContractState = 'N';
+  SetText(r.Group, "DF");
+  r.PartitionId = -1;
+  SetDisplayName(state, r);
+  return idKey;
+}
+
+void AddToChain(OptionChainBuilder& chain, const ScripMasterRecord& r) {
+  if (r.Segment == 'C' || r.Segment == 'P') chain.Add(r, TextOf(r.RecordDate), r.Segment == 'C');
+}
+
+// The record of an equity derivative spread line whose key is `code`, and
+// its instrument id; the id's sort key is returned for the caller to note.
+uint64_t FillDerivativeSpread(const ScripMasterState& state, ContractLine& line, int32_t code, ScripMasterRecord& r,
+                              int64_t& instrumentId) {
+  r.SpreadLeg1Code = line.Int32(1);
+  r.SpreadLeg2Code = line.Int32(2);
+  r.ContractClass = InstrumentClass(line.Text(3));
+  instrumentId = line.Number(7);
+  r.ProductId = line.Int16(14);
+  const uint64_t idKey = WriteScripId(r, line.Text(15).substr(0, 11));
+  r.MarketLot = line.Int32(23);
+  r.TickSize = line.Int32(24);
+  r.SpreadColumn28 = line.First(28);
+  r.ContractColumn69 = line.First(29);
+  r.ScripCode = code;
+  if (char c = InstrumentClass(line.Text(31))) r.ContractClass = c;
+  SetPadded(r.UnderlyingName, line.Text(32).substr(0, 10), 39);
+  SetText(r.RecordDate, DerivativeExpiryText(line.Text(34)).View());
+  SetText(r.ScripName, line.Text(35));
+  r.ContractState = 'S';
+  r.SpreadFlag = 1;
+  r.Segment = 'F';
+  r.OptionKind = 'F';
+  SetText(r.Group, "DF");
+  SetDisplayName(state, r);
+  return idKey;
+}
+
+// The lines of a contract file one after another on the calling thread, each
+// keyed line's record appended: fill(line, code, index) writes record `index`.
+template <class Fill>
+void LoadContractLines(ScripMasterState& state, const MasterSource& source, int keyColumn, Fill fill) {
+  ContractLine line(state, source.path);
+  FieldLineReader lines(source.bytes, ',');
+  lines.Next();  // the header
+  while (line.Next(lines)) {
+    int32_t code = 0;
+    if (!line.Key(keyColumn, code)) continue;
+    fill(line, code, AppendScripRecord(state));
+  }
+}
+
+// A run of whole data lines of a contract file, read on a thread of its own.
+struct ContractPart {
+  std::string_view bytes;
+  int lineBefore = 0;      // the number of the line before its first (the header is 1)
+  size_t lines = 0;        // its data lines before the end of the file's data
+  size_t records = 0;      // those of them with a contract code
+  bool endsData = false;   // a short line in it ends the file's data
+  size_t firstRecord = 0;  // how many records of the file come before its first
+  std::vector<HeldProblem> problems;
+};
+
+// `data` cut into `parts` runs of whole lines of about the same size.
+std::vector<ContractPart> CutIntoParts(std::string_view data, size_t parts) {
+  std::vector<ContractPart> out(parts);
+  size_t begin = 0;
+  for (size_t k = 0; k < parts; ++k) {
+    size_t end = data.size();
+    if (k + 1 < parts) {
+      end = std::max(begin, data.size() / parts * (k + 1));
+      const size_t newline = data.find('\n', end);
+      end = newline == std::string_view::npos ? data.size() : newline + 1;
+    }
+    out[k].bytes = data.substr(begin, end - begin);
+    begin = end;
+  }
+  return out;
+}
+
+// Column `column` (from 1) of a line, as FieldLineReader splits it.
+std::string_view ColumnOf(std::string_view line, int column) {
+  for (int c = 1; c < column; ++c) {
+    const size_t comma = line.find(',');
+    if (comma == std::string_view::npos) return {};
+    line.remove_prefix(comma + 1);
+  }
+  return line.substr(0, line.find(','));
+}
+
+// What the line-by-line load does before it writes a record, for one part:
+// its lines up to the end of the data and those with a code.
+void CountPartLines(ContractPart& part, int keyColumn) {
+  std::string_view rest = part.bytes, text;
+  while (TakeLine(rest, text)) {
+    // A line of 20 characters or fewer ends the data.
+    if (text.size() <= 20) {
+      part.endsData = true;
+      return;
+    }
+    ++part.lines;
+    if (ContractCode(ColumnOf(text, keyColumn))) ++part.records;
+  }
+}
+
+// The data lines of a contract file in parts, each on a thread of its own,
+// every keyed line's record written into the part's own counted run of the
+// store: the same records in the same places as LoadContractLines. `prepare`
+// (records) readies the caller's tables for that many records before they
+// are read; fill(part, line, code, ordinal) then writes the record of the
+// file's `ordinal`-th keyed line, at the store index the caller was given.
+// The parts' problems are reported on the calling thread, in line order.
+// Returns the parts, or none with nothing done where the file is read in one
+// part or the counts left the store no room for the records.
+template <class Prepare, class Fill>
+std::vector<ContractPart> LoadContractParts(ScripMasterState& state, const MasterSource& source, int keyColumn,
+                                            Prepare prepare, Fill fill) {
+  const size_t parts = LoadParts(source.bytes.size(), state.loadThreads);
+  if (parts <= 1) return {};
+  std::string_view data = source.bytes;
+  std::string_view header;
+  TakeLine(data, header);
+  std::vector<ContractPart> cut = CutIntoParts(data, parts);
+  RunLoadParts(cut.size(), [&](size_t k) { CountPartLines(cut[k], keyColumn); });
+  int lineBefore = 1;
+  size_t records = 0;
+  bool ended = false;
+  for (ContractPart& part : cut) {
+    if (ended) part.lines = part.records = 0;
+    part.lineBefore = lineBefore;
+    part.firstRecord = records;
+    lineBefore += int(part.lines);
+    records += part.records;
+    ended = ended || part.endsData;
+  }
+  const size_t firstIndex = state.scripMaster.size();
+  if (!ExtendScripStoreUnwritten(state, records)) return {};
+  prepare(cut.size(), records);
+  RunLoadParts(cut.size(), [&](size_t k) {
+    ContractPart& part = cut[k];
+    ContractLine line(state, source.path, part.lineBefore, part.problems);
+    FieldLineReader lines(part.bytes, ',');
+    size_t ordinal = part.firstRecord;
+    for (size_t taken = 0; taken < part.lines && line.Next(lines); ++taken) {
+      int32_t code = 0;
+      if (!line.Key(keyColumn, code)) continue;
+      const size_t index = firstIndex + ordinal;
+      state.scripMaster[index] = ScripMasterRecord{};
+      fill(k, line, code, index, ordinal);
+      ++ordinal;
+    }
+  });
+  for (ContractPart& part : cut) {
+    for (HeldProblem& problem : part.problems) ReportLoadProblem(state, source.path, problem.line, std::move(problem.text));
+  }
+  return cut;
+}
+
+void LoadDerivativeContractMaster(ScripMasterState& state, const MasterSource& source, OptionChainBuilder& chain) {
+  // A part's option chain rows are taken in after the parts before it.
+  std::vector<std::vector<OptionChainEntry>> partRows;
+  std::vector<std::optional<OptionChainBuilder>> partChains;
+  auto prepare = [&](size_t parts, size_t) {
+    partRows.resize(parts);
+    partChains.resize(parts);
+  };
+  auto fillPart = [&](size_t k, ContractLine& line, int32_t code, size_t index, size_t) {
+    ScripMasterRecord& r = state.scripMaster[index];
+    state.scripIdKeys[index] = FillDerivativeContract(state, line, code, r);
+    if (!partChains[k]) partChains[k].emplace(partRows[k], 0);
+    AddToChain(*partChains[k], r);
+  };
+  if (!LoadContractParts(state, source, 1, prepare, fillPart).empty()) {
+    for (std::optional<OptionChainBuilder>& part : partChains) {
+      if (part) chain.Merge(*part);
+    }
+    return;
+  }
+  LoadContractLines(state, source, 1, [&](ContractLine& line, int32_t code, int32_t index) {
+    ScripMasterRecord& r = state.scripMaster[size_t(index)];
+    NoteScripIdKey(state, index, FillDerivativeContract(state, line, code, r));
+    AddToChain(chain, r);
+  });
+}
+
+void LoadDerivativeSpreadMaster(ScripMasterState& state, const MasterSource& source) {
+  SharedMapView* view = state.qelDervScripMap.get();
+  const int32_t count = state.qelDervScripCount;
+  const int32_t firstRow = state.spreadMapCount;
+  auto prepare = [&](size_t, size_t records) {
+    // The map's blocks as the rows one by one would have grown it.
+    const size_t rows = size_t(firstRow) + records;
+    while (state.spreadMap.size() < rows) {
+      state.spreadMap.resize(state.spreadMap.size() + kSpreadMapBlock, SpreadMapEntry{-1, -1, -1, -1, -1, -1});
+    }
+  };
+  auto fillPart = [&](size_t, ContractLine& line, int32_t code, size_t index, size_t ordinal) {
+    ScripMasterRecord& r = state.scripMaster[index];
+    int64_t instrumentId = 0;
+    state.scripIdKeys[index] = FillDerivativeSpread(state, line, code, r, instrumentId);
+    SpreadMapEntry& row = state.spreadMap[size_t(firstRow) + ordinal];
+    row.SpreadCode = code;
+    row.Leg1Code = r.SpreadLeg1Code;
+    row.Leg2Code = r.SpreadLeg2Code;
+    int32_t filled = int32_t(ordinal);
+    AddQelEntry(line, view, count, filled, code, instrumentId);
+  };
+  if (std::vector<ContractPart> parts = LoadContractParts(state, source, 30, prepare, fillPart); !parts.empty()) {
+    state.spreadMapCount += int32_t(parts.back().firstRecord + parts.back().records);
+    return;
+  }
+  int32_t filled = 0;
+  LoadContractLines(state, source, 30, [&](ContractLine& line, int32_t code, int32_t index) {
+    ScripMasterRecord& r = state.scripMaster[size_t(index)];
+    int64_t instrumentId = 0;
+    NoteScripIdKey(state, index, FillDerivativeSpread(state, line, code, r, instrumentId));
+    AddSpreadMapRow(state, code, r.SpreadLeg1Code, r.SpreadLeg2Code);
+    AddQelEntry(line, view, count, filled, code, instrumentId);
+  });
+}
+
+}  // namespace
+
 void LoadDerivativeContracts(ScripMasterState& state) {
   MasterSource& contracts = state.sources[kEquityDerivativeContracts];
   OptionChainBuilder chain(state.optionChain, size_t(std::max(state.counts.derivativeTotal, 0)));
   if (contracts.open) {
-    ContractLine line(state, contracts.path);
-    FieldLineReader lines(contracts.bytes, ',');
-    lines.Next();  // the header
-    while (line.Next(lines)) {
-      int32_t code = 0;
-      if (!line.Key(1, code)) continue;
-      int32_t index = AppendScripRecord(state);
-      ScripMasterRecord& r = state.scripMaster[size_t(index)];
-      r.ScripCode = code;
-      r.UnderlyingScripCode = line.Int32(2);
-      r.UnderlyingCode = r.UnderlyingScripCode;
-      r.ContractClass = InstrumentClass(line.Text(3));
-      SetPadded(r.UnderlyingName, line.Text(4).substr(0, 10), 39);
-      SetText(r.RecordDate, DerivativeExpiryText(line.Text(7)).View());
-      r.StrikePrice = line.Int32(8);
-      std::string_view type = line.Text(9);
-      r.OptionKind = type == "CE" ? 'C' : (type == "PE" ? 'P' : 'F');
-      r.Segment = r.OptionKind;
-      r.ProductId = line.Int16(29);
-      r.MarketLot = line.Int32(31);
-      r.TickSize = line.Int32(33);
-      SetScripId(state, index, line.Text(53).substr(0, 11));
-      SetText(r.ScripName, line.Text(54));
-      r.ContractColumn58 = line.Int32(58);
-      r.ExpiryCycle = line.First(60);
-      r.BasePrice = line.Int32(68);
-      r.ContractColumn69 = line.First(69);
-      r.ContractState = 'N';
-      SetText(r.Group, "DF");
-      r.PartitionId = -1;
-      SetDisplayName(state, r);
-      if (r.Segment == 'C' || r.Segment == 'P') chain.Add(r, TextOf(r.RecordDate), r.Segment == 'C');
-    }
+    LoadDerivativeContractMaster(state, contracts, chain);
     contracts = {};
   }
 
@@ -435,39 +708,7 @@ void LoadDerivativeContracts(ScripMasterState& state) {
   if (!state.qelDervScripMap) {
     state.qelDervScripCount = 0;
   } else if (spreads.open) {
-    ContractLine line(state, spreads.path);
-    int32_t filled = 0;
-    FieldLineReader lines(spreads.bytes, ',');
-    lines.Next();  // the header
-    while (line.Next(lines)) {
-      int32_t code = 0;
-      if (!line.Key(30, code)) continue;
-      int32_t index = AppendScripRecord(state);
-      ScripMasterRecord& r = state.scripMaster[size_t(index)];
-      r.SpreadLeg1Code = line.Int32(1);
-      r.SpreadLeg2Code = line.Int32(2);
-      r.ContractClass = InstrumentClass(line.Text(3));
-      int64_t instrumentId = line.Number(7);
-      r.ProductId = line.Int16(14);
-      SetScripId(state, index, line.Text(15).substr(0, 11));
-      r.MarketLot = line.Int32(23);
-      r.TickSize = line.Int32(24);
-      r.SpreadColumn28 = line.First(28);
-      r.ContractColumn69 = line.First(29);
-      r.ScripCode = code;
-      if (char c = InstrumentClass(line.Text(31))) r.ContractClass = c;
-      SetPadded(r.UnderlyingName, line.Text(32).substr(0, 10), 39);
-      SetText(r.RecordDate, DerivativeExpiryText(line.Text(34)).View());
-      SetText(r.ScripName, line.Text(35));
-      r.ContractState = 'S';
-      r.SpreadFlag = 1;
-      r.Segment = 'F';
-      r.OptionKind = 'F';
-      SetText(r.Group, "DF");
-      SetDisplayName(state, r);
-      AddSpreadMapRow(state, code, r.SpreadLeg1Code, r.SpreadLeg2Code);
-      AddQelEntry(line, state.qelDervScripMap.get(), state.qelDervScripCount, filled, code, instrumentId);
-    }
+    LoadDerivativeSpreadMaster(state, spreads);
   }
   spreads = {};
   // The option chain is sorted even when the spreads could not be mapped: its

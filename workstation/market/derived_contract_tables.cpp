@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/kernel/diagnostics.h"
+#include "workstation/market/load_parts.h"
 #include "workstation/market/master_text.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_store.h"
@@ -43,6 +44,35 @@ template <class Row>
 void AppendCounted(std::vector<Row>& rows, size_t capacity, const Row& row, const char* table) {
   if (rows.size() == capacity) platform::Diagnostic("%s: more rows than counted (%zu); growing", table, capacity);
   rows.push_back(row);
+}
+
+// The derivative search rows and future series rows of one run of records:
+// a search row for each asset's first record in the run, a future row for
+// every future and spread, in record order.
+struct DerivativeRowsRun {
+  std::vector<ScripSearchRecord> searchRows;
+  std::vector<FutureSeriesEntry> futures;
+};
+
+void CollectDerivativeRows(const ScripStore& master, size_t begin, size_t end, DerivativeRowsRun& run) {
+  std::unordered_set<int32_t> assets;
+  // A family's contracts mostly follow one another in id order: the set is
+  // asked only when the asset changes.
+  int32_t lastAsset = 0;
+  for (size_t i = begin; i < end; ++i) {
+    PrefetchScripBytes(master, i, kScripKindBytes);
+    const ScripMasterRecord& r = master[i];
+    if (r.Segment == 'X') continue;
+    const int32_t asset = r.UnderlyingCode;
+    if (asset > 0 && asset != lastAsset && assets.insert(asset).second) {
+      ScripSearchRecord row = NewSearchRow(r);
+      row.FirstOptionRow = -1;
+      row.LastOptionRow = -2;
+      run.searchRows.push_back(row);
+    }
+    if (asset > 0) lastAsset = asset;
+    if (r.Segment == 'F') run.futures.push_back(NewFutureRow(r, 0, TextOf(r.RecordDate)));
+  }
 }
 
 }  // namespace
@@ -162,26 +192,24 @@ void BuildDervScripSearch(ScripMasterState& state) {
   state.dervFutureSeries.clear();
   int64_t capacity = int64_t(state.counts.derivativeTotal) - int64_t(state.optionChain.size());
   if (capacity >= 1) state.dervFutureSeries.reserve(size_t(capacity));
+  // The store in runs of records on a few threads where it is large, each
+  // run's rows taken in record order: an asset's search row is made from its
+  // first record, so of the runs' first records of an asset the earliest run's.
+  const size_t n = state.scripMaster.size();
+  const size_t parts = std::min(std::max<size_t>(n, 1), LoadParts(n * sizeof(ScripMasterRecord), state.loadThreads));
+  std::vector<DerivativeRowsRun> runs(parts);
+  RunLoadParts(parts, [&](size_t k) { CollectDerivativeRows(state.scripMaster, n * k / parts, n * (k + 1) / parts, runs[k]); });
   std::unordered_set<int32_t> assets;
-  // A family's contracts mostly follow one another in id order: the set is
-  // asked only when the asset changes.
-  int32_t lastAsset = 0;
-  for (size_t i = 0; i < state.scripMaster.size(); ++i) {
-    PrefetchScripBytes(state.scripMaster, i, kScripKindBytes);
-    const ScripMasterRecord& r = state.scripMaster[i];
-    if (r.Segment == 'X') continue;
-    const int32_t asset = r.UnderlyingCode;
-    if (asset > 0 && asset != lastAsset && assets.insert(asset).second) {
-      ScripSearchRecord row = NewSearchRow(r);
-      row.FirstOptionRow = -1;
-      row.LastOptionRow = -2;
-      state.dervScripSearch.push_back(row);
+  const size_t futureCapacity = size_t(std::max<int64_t>(capacity, 0));
+  for (const DerivativeRowsRun& run : runs) {
+    for (const ScripSearchRecord& row : run.searchRows) {
+      if (assets.insert(row.AssetCode).second) state.dervScripSearch.push_back(row);
     }
-    if (asset > 0) lastAsset = asset;
-    if (r.Segment == 'F') {
-      AppendCounted(state.dervFutureSeries, size_t(std::max<int64_t>(capacity, 0)),
-                    NewFutureRow(r, 0, TextOf(r.RecordDate)), "derivative future series");
+    const size_t before = state.dervFutureSeries.size();
+    if (before <= futureCapacity && before + run.futures.size() > futureCapacity) {
+      platform::Diagnostic("%s: more rows than counted (%zu); growing", "derivative future series", futureCapacity);
     }
+    state.dervFutureSeries.insert(state.dervFutureSeries.end(), run.futures.begin(), run.futures.end());
   }
   SortFutureEntries(state.dervFutureSeries.data(), state.dervFutureSeries.size());
 

@@ -3,15 +3,15 @@
 #include "platform/kernel/diagnostics.h"
 
 namespace {
-std::unique_ptr<ScripMasterState>& Instance() {
+std::unique_ptr<ScripMasterState>& ScripMasterInstance() {
   static std::unique_ptr<ScripMasterState> instance = std::make_unique<ScripMasterState>();
   return instance;
 }
 }  // namespace
 
-ScripMasterState& ScripMaster() { return *Instance(); }
+ScripMasterState& ScripMaster() { return *ScripMasterInstance(); }
 
-void ResetScripMaster() { Instance() = std::make_unique<ScripMasterState>(); }
+void ResetScripMaster() { ScripMasterInstance() = std::make_unique<ScripMasterState>(); }
 
 std::span<QelScripMapEntry> QelEntries(SharedMapView* view, int32_t count) {
   if (!view || count <= 0) return {};

@@ -88,6 +88,10 @@ struct ScripMasterState {
   // The exchange date (day, month, four-digit year) that dates without a year
   // are read against; 0 when unknown.
   int todayDay = 0, todayMonth = 0, todayYear = 0;
+  // The parts a large contract master is read in on threads of their own: 0
+  // lets the file's size and the machine choose, 1 reads it on the calling
+  // thread alone (see LoadParts).
+  int loadThreads = 0;
 
   // Discovery and counting.
   std::array<std::filesystem::path, kMasterKindCount> newestPath;

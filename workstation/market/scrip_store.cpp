@@ -29,13 +29,34 @@ int32_t AppendScripRecord(ScripMasterState& state) {
   return int32_t(state.scripMaster.size() - 1);
 }
 
-void SetScripId(ScripMasterState& state, int32_t index, std::string_view id) {
-  ScripMasterRecord& r = state.scripMaster[size_t(index)];
-  SetPadded(r.ScripId, id, 39);
+uint64_t WriteScripId(ScripMasterRecord& record, std::string_view id) {
+  SetPadded(record.ScripId, id, 39);
+  return ScripIdSortPrefix(record.ScripId);
+}
+
+void NoteScripIdKey(ScripMasterState& state, int32_t index, uint64_t key) {
   if (size_t(index) < state.scripIdKeys.size()) {
-    state.scripIdKeys[size_t(index)] = ScripIdSortPrefix(r.ScripId);
+    state.scripIdKeys[size_t(index)] = key;
     ++state.scripIdsNoted;
   }
+}
+
+void SetScripId(ScripMasterState& state, int32_t index, std::string_view id) {
+  NoteScripIdKey(state, index, WriteScripId(state.scripMaster[size_t(index)], id));
+}
+
+bool ExtendScripStoreUnwritten(ScripMasterState& state, size_t count) {
+  const size_t size = state.scripMaster.size();
+  if (size + count > size_t(std::max(state.allocatedScrips, 0)) || size + count > state.scripMaster.capacity()) {
+    return false;
+  }
+  {
+    platform::UnwrittenRowsScope unwritten;
+    state.scripMaster.resize(size + count);
+  }
+  state.scripIdKeys.resize(size + count);
+  state.scripIdsNoted += count;
+  return true;
 }
 
 const uint64_t* NotedScripIdKeys(const ScripMasterState& state) {
@@ -49,7 +70,7 @@ void SortScripStore(ScripMasterState& state) {
   state.scripIdsNoted = 0;
 }
 
-void SetDisplayName(ScripMasterState& state, ScripMasterRecord& record) {
+void SetDisplayName(const ScripMasterState& state, ScripMasterRecord& record) {
   int setting = state.display.equity;
   if (record.Segment == 'X') {
     setting = state.display.currency;

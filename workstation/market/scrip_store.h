@@ -19,6 +19,17 @@ int32_t AppendScripRecord(ScripMasterState& state);
 // it) and notes its sort key while the record is at hand, so the sort by id
 // need not read all the records again.
 void SetScripId(ScripMasterState& state, int32_t index, std::string_view id);
+// The two halves of SetScripId: the id written into a record, its sort key
+// returned; and the key noted for record `index`.
+uint64_t WriteScripId(ScripMasterRecord& record, std::string_view id);
+void NoteScripIdKey(ScripMasterState& state, int32_t index, uint64_t key);
+// Makes room for `count` more records that the caller then writes whole
+// itself, every byte and every one's id with its key in `scripIdKeys`, maybe
+// on several threads: the store grows by `count` rows left unwritten (their
+// first touch falls to the writers) and their keys are taken as noted. False,
+// and nothing changes, when the counts left no room for them; the caller then
+// appends them one by one (AppendScripRecord), which grows the store and says so.
+bool ExtendScripStoreUnwritten(ScripMasterState& state, size_t count);
 // The noted sort keys of the records in store order, or null when a record
 // has none (the sort then reads the ids).
 const uint64_t* NotedScripIdKeys(const ScripMasterState& state);
@@ -27,7 +38,7 @@ const uint64_t* NotedScripIdKeys(const ScripMasterState& state);
 void SortScripStore(ScripMasterState& state);
 
 // `DisplayName` from `ScripName` when the segment's setting is 2, else from `ScripId`.
-void SetDisplayName(ScripMasterState& state, ScripMasterRecord& record);
+void SetDisplayName(const ScripMasterState& state, ScripMasterRecord& record);
 
 // Puts a four-character name marker ("--ND", "--EX") over the last four
 // characters of `ScripName`; a shorter name becomes the marker.

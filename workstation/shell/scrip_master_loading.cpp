@@ -12,6 +12,7 @@
 #include "platform/window/message_box.h"
 #include "workstation/market/contract_masters.h"
 #include "workstation/market/file_read_error.h"
+#include "workstation/market/load_parts.h"
 #include "workstation/market/derived_contract_tables.h"
 #include "workstation/market/equity_masters.h"
 #include "workstation/market/master_file_discovery.h"
@@ -151,67 +152,67 @@ void AllocateSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
   }
 }
 
-void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
-  SegmentLists& lists = loading.segmentLists;
-  lists.equity.clear();
-  lists.indexFutures.clear();
-  lists.indexOptions.clear();
-  lists.stockFutures.clear();
-  lists.stockOptions.clear();
-  // The last search row of each asset names its derivatives; each row's name
-  // is made once as the entries hold it.
-  using EntryName = std::array<char, sizeof DerivativeListEntry::UnderlyingName>;
+namespace {
+
+using EntryName = std::array<char, sizeof DerivativeListEntry::UnderlyingName>;
+
+// What every run of records is listed against: the last search row's name of
+// each asset, and which records share their code with another.
+struct SegmentListSources {
   std::unordered_map<int32_t, size_t> lastNameOfAsset;
-  lastNameOfAsset.reserve(state.dervScripSearch.size());
-  std::vector<EntryName> names(state.dervScripSearch.size());
-  // The records are packed: keys are taken by value, never bound by reference.
-  for (size_t i = 0; i < state.dervScripSearch.size(); ++i) {
-    const int32_t asset = state.dervScripSearch[i].AssetCode;
-    lastNameOfAsset[asset] = i;
-    CopyText(names[i].data(), names[i].size(), TextOf(state.dervScripSearch[i].Name));
-  }
-  const std::vector<bool> shared = SharedCodeMarks(state);
-  // The four derivative lists, and which of them takes a record (-1: none).
-  const std::array<std::vector<DerivativeListEntry>*, 4> derivativeLists = {
-      &lists.indexFutures, &lists.indexOptions, &lists.stockFutures, &lists.stockOptions};
-  auto listOf = [](const ScripMasterRecord& r) -> int {
-    if (r.Segment == 'E' || r.Segment == 'X') return -1;
-    bool option = r.Segment == 'C' || r.Segment == 'P';
-    int first = r.ContractClass == 'I' ? 0 : (r.ContractClass == 'S' ? 2 : -1);
-    if (first < 0) return -1;
-    return option ? first + 1 : (r.Segment == 'F' ? first : -1);
-  };
+  std::vector<EntryName> names;
+  std::vector<bool> shared;
+};
+
+// The lists of one run of records, in record order: the equities, and the
+// index futures, index options, stock futures and stock options.
+struct SegmentListRun {
+  std::vector<int32_t> equity;
+  std::array<std::vector<DerivativeListEntry>, 4> derivatives;
+};
+
+// Which of the four derivative lists takes a record (-1: none).
+int DerivativeListOf(const ScripMasterRecord& r) {
+  if (r.Segment == 'E' || r.Segment == 'X') return -1;
+  bool option = r.Segment == 'C' || r.Segment == 'P';
+  int first = r.ContractClass == 'I' ? 0 : (r.ContractClass == 'S' ? 2 : -1);
+  if (first < 0) return -1;
+  return option ? first + 1 : (r.Segment == 'F' ? first : -1);
+}
+
+void ListRecords(const ScripMasterState& state, const SegmentListSources& sources, size_t begin, size_t end,
+                 SegmentListRun& run) {
+  const ScripStore& master = state.scripMaster;
   // Each list is sized once: a pass that only counts is cheaper than growing.
   size_t equities = 0;
   std::array<size_t, 4> sizes = {};
-  for (size_t i = 0; i < state.scripMaster.size(); ++i) {
-    PrefetchScripBytes(state.scripMaster, i, kScripKindBytes);
-    const ScripMasterRecord& r = state.scripMaster[i];
+  for (size_t i = begin; i < end; ++i) {
+    PrefetchScripBytes(master, i, kScripKindBytes);
+    const ScripMasterRecord& r = master[i];
     if (r.Segment == 'E') ++equities;
-    if (int k = listOf(r); k >= 0) ++sizes[size_t(k)];
+    if (int k = DerivativeListOf(r); k >= 0) ++sizes[size_t(k)];
   }
-  lists.equity.reserve(equities);
-  for (size_t k = 0; k < derivativeLists.size(); ++k) derivativeLists[k]->reserve(sizes[k]);
+  run.equity.reserve(equities);
+  for (size_t k = 0; k < run.derivatives.size(); ++k) run.derivatives[k].reserve(sizes[k]);
   const EntryName* name = nullptr;
   int32_t nameAsset = 0;
   bool lookedUp = false;
-  for (size_t i = 0; i < state.scripMaster.size(); ++i) {
+  for (size_t i = begin; i < end; ++i) {
     for (ScripBytes bytes : {kScripCodeBytes, kScripDateBytes, kScripKindBytes, kScripAttributeBytes}) {
-      PrefetchScripBytes(state.scripMaster, i, bytes);
+      PrefetchScripBytes(master, i, bytes);
     }
-    const ScripMasterRecord& r = state.scripMaster[i];
+    const ScripMasterRecord& r = master[i];
     int32_t code = r.ScripCode;
     if (r.Segment == 'E') {
       bool excluded = (code > 900000 && code <= 999999) || (code > 800001 && code <= 820000);
       if (excluded) continue;
-      const int32_t j = shared[i] ? FindScripByCode(state, code) : int32_t(i);
-      if (j >= 0) lists.equity.push_back(j);
+      const int32_t j = sources.shared[i] ? FindScripByCode(state, code) : int32_t(i);
+      if (j >= 0) run.equity.push_back(j);
       continue;
     }
-    const int k = listOf(r);
+    const int k = DerivativeListOf(r);
     if (k < 0) continue;
-    std::vector<DerivativeListEntry>* list = derivativeLists[size_t(k)];
-    const int32_t j = shared[i] ? FindScripByCode(state, code) : int32_t(i);
+    const int32_t j = sources.shared[i] ? FindScripByCode(state, code) : int32_t(i);
     if (j < 0) continue;
     DerivativeListEntry entry{};
     entry.MasterIndex = j;
@@ -223,13 +224,58 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
     // when the asset changes.
     const int32_t asset = r.UnderlyingCode;
     if (!lookedUp || asset != nameAsset) {
-      auto found = lastNameOfAsset.find(asset);
-      name = found == lastNameOfAsset.end() ? nullptr : &names[found->second];
+      auto found = sources.lastNameOfAsset.find(asset);
+      name = found == sources.lastNameOfAsset.end() ? nullptr : &sources.names[found->second];
       nameAsset = asset;
       lookedUp = true;
     }
     if (name) std::memcpy(entry.UnderlyingName, name->data(), name->size());
-    list->push_back(entry);
+    run.derivatives[size_t(k)].push_back(entry);
+  }
+}
+
+// One list of every run, joined in record order: `of(run)` is the run's list.
+template <class Row, class Of>
+void JoinRuns(std::vector<Row>& list, std::vector<SegmentListRun>& runs, Of of) {
+  if (runs.size() == 1) {
+    list = std::move(of(runs[0]));
+    return;
+  }
+  size_t total = 0;
+  for (SegmentListRun& run : runs) total += of(run).size();
+  list.clear();
+  list.reserve(total);
+  for (SegmentListRun& run : runs) list.insert(list.end(), of(run).begin(), of(run).end());
+}
+
+}  // namespace
+
+void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
+  SegmentLists& lists = loading.segmentLists;
+  // The last search row of each asset names its derivatives; each row's name
+  // is made once as the entries hold it.
+  SegmentListSources sources;
+  sources.lastNameOfAsset.reserve(state.dervScripSearch.size());
+  sources.names.resize(state.dervScripSearch.size());
+  // The records are packed: keys are taken by value, never bound by reference.
+  for (size_t i = 0; i < state.dervScripSearch.size(); ++i) {
+    const int32_t asset = state.dervScripSearch[i].AssetCode;
+    sources.lastNameOfAsset[asset] = i;
+    CopyText(sources.names[i].data(), sources.names[i].size(), TextOf(state.dervScripSearch[i].Name));
+  }
+  sources.shared = SharedCodeMarks(state);
+  // The records in runs on a few threads where the store is large, each run
+  // listed apart and the runs joined in record order.
+  const size_t n = state.scripMaster.size();
+  const size_t parts = std::min(std::max<size_t>(n, 1), LoadParts(n * sizeof(ScripMasterRecord), state.loadThreads));
+  std::vector<SegmentListRun> runs(parts);
+  RunLoadParts(parts, [&](size_t k) { ListRecords(state, sources, n * k / parts, n * (k + 1) / parts, runs[k]); });
+  JoinRuns(lists.equity, runs, [](SegmentListRun& run) -> std::vector<int32_t>& { return run.equity; });
+  const std::array<std::vector<DerivativeListEntry>*, 4> derivativeLists = {
+      &lists.indexFutures, &lists.indexOptions, &lists.stockFutures, &lists.stockOptions};
+  for (size_t k = 0; k < derivativeLists.size(); ++k) {
+    JoinRuns(*derivativeLists[k], runs,
+             [k](SegmentListRun& run) -> std::vector<DerivativeListEntry>& { return run.derivatives[k]; });
   }
 }
 
