@@ -205,6 +205,9 @@ void SortCodeMap(std::vector<ScripCodeMapEntry>& map);
 // moved once. `keys`, when given, holds ScripIdSortPrefix of each record's id
 // (in the records' order) and saves reading them.
 void SortByScripId(ScripMasterRecord* records, size_t count, const uint64_t* keys = nullptr);
+// The order SortByScripId puts the records in: the position of the record
+// that goes to each place.
+std::vector<uint32_t> ScripIdOrder(const ScripMasterRecord* records, size_t count, const uint64_t* keys = nullptr);
 // The first eight characters of an id with their case folded, the first in
 // the highest byte and nothing after the id's end: the order of ids wherever
 // these differ.
