@@ -281,6 +281,22 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
 
 namespace {
 
+// The records [begin, end) in their final places: their own indexes, their
+// code map rows and their ISIN rows (which follow the final order, so they
+// are filled only now).
+void IndexRecords(ScripMasterState& state, size_t begin, size_t end) {
+  ScripStore& master = state.scripMaster;
+  for (size_t i = begin; i < end; ++i) {
+    PrefetchScripBytes(master, i, kScripCodeBytes);
+    PrefetchScripBytes(master, i, kScripIsinBytes);
+    ScripMasterRecord& r = master[i];
+    r.MasterIndex = int32_t(i);
+    state.scripCodeMap[i] = {r.ScripCode, int32_t(i)};
+    state.isinMaster[i].ScripCode = r.ScripCode;
+    if (!TextOf(r.Isin).empty()) SetText(state.isinMaster[i].Isin, TextOf(r.Isin));
+  }
+}
+
 // The shared code map, the twins and the search rows' names and order: what
 // the load does beside the derivative series marks, as it reads and writes
 // none of their tables (the option chain, the future rows, the marked
@@ -368,15 +384,13 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
   const int32_t n = int32_t(master.size());
   state.scripCodeMap.resize(size_t(n));
   if (state.isinMaster.size() < size_t(n)) state.isinMaster.resize(size_t(n), IsinMasterRecord{0, " "});
-  for (int32_t i = 0; i < n; ++i) {
-    PrefetchScripBytes(master, size_t(i), kScripCodeBytes);
-    PrefetchScripBytes(master, size_t(i), kScripIsinBytes);
-    master[size_t(i)].MasterIndex = i;
-    state.scripCodeMap[size_t(i)] = {master[size_t(i)].ScripCode, i};
-    // The ISIN rows follow the final order, so they are filled only now.
-    state.isinMaster[size_t(i)].ScripCode = master[size_t(i)].ScripCode;
-    if (!TextOf(master[size_t(i)].Isin).empty()) SetText(state.isinMaster[size_t(i)].Isin, TextOf(master[size_t(i)].Isin));
-    loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
+  // Each record's own index, code map row and ISIN row, in runs of records on
+  // a few threads where the store is large; then each record, at its final
+  // place, to the self scrip-wise limit rows, in order on this thread.
+  const size_t runs = std::min(std::max<size_t>(size_t(n), 1), LoadParts(size_t(n) * sizeof(ScripMasterRecord), state.loadThreads));
+  RunLoadParts(runs, [&](size_t k) { IndexRecords(state, size_t(n) * k / runs, size_t(n) * (k + 1) / runs); });
+  if (loading.loadHooks.selfScripWiseLimitRow.Available()) {
+    for (int32_t i = 0; i < n; ++i) loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
   }
   SortCodeMap(state.scripCodeMap);
   HashScripCodes(state);
