@@ -692,7 +692,7 @@ void LoadDerivativeSpreadMaster(ScripMasterState& state, const MasterSource& sou
 
 }  // namespace
 
-void LoadDerivativeContracts(ScripMasterState& state) {
+void ReadDerivativeContracts(ScripMasterState& state) {
   MasterSource& contracts = state.sources[kEquityDerivativeContracts];
   OptionChainBuilder chain(state.optionChain, size_t(std::max(state.counts.derivativeTotal, 0)));
   if (contracts.open) {
@@ -711,12 +711,20 @@ void LoadDerivativeContracts(ScripMasterState& state) {
     LoadDerivativeSpreadMaster(state, spreads);
   }
   spreads = {};
+}
+
+void SortDerivativeTables(ScripMasterState& state) {
   // The option chain is sorted even when the spreads could not be mapped: its
   // rows of one asset must be contiguous for the search tables built later.
   // The master itself is not put in underlying order here: LoadScrips sorts
   // the whole of it by scrip id next, and that order is the only one kept.
   SortOptionChainEntries(state.optionChain.data(), state.optionChain.size());
   SortQelMap(state.qelDervScripMap.get(), state.qelDervScripCount);
+}
+
+void LoadDerivativeContracts(ScripMasterState& state) {
+  ReadDerivativeContracts(state);
+  SortDerivativeTables(state);
 }
 
 void IndexSpreadMap(ScripMasterState& state) {

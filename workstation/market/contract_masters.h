@@ -21,6 +21,11 @@ void LoadSprdMapMaster(ScripMasterState& state);
 void LoadCurrencyContracts(ScripMasterState& state);
 void LoadCurrencySpreads(ScripMasterState& state);
 void LoadDerivativeContracts(ScripMasterState& state);
+// LoadDerivativeContracts in its two steps, so that the second can run beside
+// the store's sort: the two masters read, and then their option chain and
+// instrument-id map sorted (which reads and writes nothing else).
+void ReadDerivativeContracts(ScripMasterState& state);
+void SortDerivativeTables(ScripMasterState& state);
 
 // After the final sort: the spread map rows get their scrip master indexes and
 // are sorted by spread code.

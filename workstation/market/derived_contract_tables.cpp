@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -187,7 +188,7 @@ void BuildCurrencyUnderlyingTable(ScripMasterState& state) {
   }
 }
 
-void BuildDervScripSearch(ScripMasterState& state) {
+void CollectDervScripSearch(ScripMasterState& state) {
   state.dervScripSearch.clear();
   state.dervFutureSeries.clear();
   int64_t capacity = int64_t(state.counts.derivativeTotal) - int64_t(state.optionChain.size());
@@ -211,6 +212,12 @@ void BuildDervScripSearch(ScripMasterState& state) {
     }
     state.dervFutureSeries.insert(state.dervFutureSeries.end(), run.futures.begin(), run.futures.end());
   }
+  for (QelScripMapEntry& entry : QelEntries(state.qelDervScripMap.get(), state.qelDervScripCount)) {
+    entry.MasterIndex = FindScripByCode(state, entry.ScripCode);
+  }
+}
+
+void MarkDervSeries(ScripMasterState& state, std::vector<ScripSearchRecord>& rows) {
   SortFutureEntries(state.dervFutureSeries.data(), state.dervFutureSeries.size());
 
   // Where each asset's future rows begin in their sorted order.
@@ -221,7 +228,7 @@ void BuildDervScripSearch(ScripMasterState& state) {
   }
 
   const auto& chain = state.optionChain;
-  for (ScripSearchRecord& row : state.dervScripSearch) {
+  for (ScripSearchRecord& row : rows) {
     const int32_t asset = row.AssetCode;
     auto begin = std::lower_bound(chain.begin(), chain.end(), asset,
                                   [](const OptionChainEntry& e, int32_t key) { return e.AssetCode < key; });
@@ -274,8 +281,24 @@ void BuildDervScripSearch(ScripMasterState& state) {
       }
     }
   }
+}
 
-  for (QelScripMapEntry& entry : QelEntries(state.qelDervScripMap.get(), state.qelDervScripCount)) {
-    entry.MasterIndex = FindScripByCode(state, entry.ScripCode);
+void TakeDervSeriesMarks(ScripMasterState& state, const std::vector<ScripSearchRecord>& marked) {
+  std::unordered_map<int32_t, size_t> rowOfAsset;
+  rowOfAsset.reserve(marked.size());
+  for (size_t i = 0; i < marked.size(); ++i) rowOfAsset[marked[i].AssetCode] = i;
+  for (ScripSearchRecord& row : state.dervScripSearch) {
+    auto found = rowOfAsset.find(row.AssetCode);
+    if (found == rowOfAsset.end()) continue;
+    // The name is the one the row was given since it was copied.
+    char name[sizeof row.Name];
+    std::memcpy(name, row.Name, sizeof name);
+    row = marked[found->second];
+    std::memcpy(row.Name, name, sizeof name);
   }
+}
+
+void BuildDervScripSearch(ScripMasterState& state) {
+  CollectDervScripSearch(state);
+  MarkDervSeries(state, state.dervScripSearch);
 }

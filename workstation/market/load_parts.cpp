@@ -36,3 +36,12 @@ void RunLoadParts(size_t parts, const std::function<void(size_t)>& work) {
     if (failure) std::rethrow_exception(failure);
   }
 }
+
+void RunBeside(bool apart, const std::function<void()>& beside, const std::function<void()>& mine) {
+  if (!apart) {
+    beside();
+    mine();
+    return;
+  }
+  RunLoadParts(2, [&](size_t part) { part == 0 ? mine() : beside(); });
+}

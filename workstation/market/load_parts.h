@@ -19,3 +19,9 @@ size_t LoadParts(size_t bytes, int forced);
 // the others on a thread of its own, and returns when all have ended; an
 // exception of any is thrown again on the calling thread (the first by part).
 void RunLoadParts(size_t parts, const std::function<void(size_t)>& work);
+
+// Runs `beside` on a thread of its own and `mine` on the calling thread at
+// once where `apart`, else `beside` and then `mine` on the calling thread;
+// returns when both have ended (an exception as RunLoadParts throws it).
+// The two must read nothing the other writes.
+void RunBeside(bool apart, const std::function<void()>& beside, const std::function<void()>& mine);

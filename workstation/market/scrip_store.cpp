@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/kernel/diagnostics.h"
+#include "workstation/market/load_parts.h"
 #include "workstation/market/master_text.h"
+#include "workstation/market/rows_in_parts.h"
 #include "workstation/market/sort_comparators.h"
 
 void AllocateScripStore(ScripMasterState& state, int32_t count) {
@@ -65,7 +67,10 @@ const uint64_t* NotedScripIdKeys(const ScripMasterState& state) {
 }
 
 void SortScripStore(ScripMasterState& state) {
-  SortByScripId(state.scripMaster.data(), state.scripMaster.size(), NotedScripIdKeys(state));
+  // A large store's records are moved on a few threads.
+  ScripStore& master = state.scripMaster;
+  const size_t parts = LoadParts(master.size() * sizeof(ScripMasterRecord), state.loadThreads);
+  PlaceRowsInParts(master.data(), ScripIdOrder(master.data(), master.size(), NotedScripIdKeys(state)), parts);
   std::vector<uint64_t>().swap(state.scripIdKeys);
   state.scripIdsNoted = 0;
 }

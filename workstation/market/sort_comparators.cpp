@@ -74,7 +74,7 @@ uint64_t FoldedIdPrefix(const char* id) {
 
 uint64_t ScripIdSortPrefix(const char (&id)[40]) { return FoldedIdPrefix(id); }
 
-void SortByScripId(ScripMasterRecord* records, size_t count, const uint64_t* noted) {
+std::vector<uint32_t> ScripIdOrder(const ScripMasterRecord* records, size_t count, const uint64_t* noted) {
   struct Key {
     uint64_t prefix;
     uint32_t index;
@@ -116,7 +116,11 @@ void SortByScripId(ScripMasterRecord* records, size_t count, const uint64_t* not
   }
   std::vector<uint32_t> order(count);
   for (size_t i = 0; i < count; ++i) order[i] = keys[i].index;
-  PlaceRows(records, order);
+  return order;
+}
+
+void SortByScripId(ScripMasterRecord* records, size_t count, const uint64_t* keys) {
+  PlaceRows(records, ScripIdOrder(records, count, keys));
 }
 
 int CompareSearchRowId(const ScripSearchRecord& left, const ScripSearchRecord& right) {

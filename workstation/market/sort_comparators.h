@@ -127,9 +127,6 @@ void SortRows(std::vector<Row, Allocator>& rows) {
 template <size_t Width, class Row, class WriteKey>
 std::vector<uint32_t> OrderRowsByKey(const Row* rows, size_t count, WriteKey writeKey, bool* tied = nullptr) {
   static_assert(Width > 8);
-  // The key's first sixteen bytes as two words, the first byte the highest:
-  // most keys differ in them, and the rest is compared only where they tie.
-  constexpr size_t kHeld = Width < 16 ? Width : 16;
   struct Place {
     uint64_t high;
     uint64_t low;
@@ -137,24 +134,42 @@ std::vector<uint32_t> OrderRowsByKey(const Row* rows, size_t count, WriteKey wri
   };
   // Every key is written whole before it is read: the block is not cleared first.
   std::unique_ptr<unsigned char[]> keys(new unsigned char[count * Width]);
+  for (size_t i = 0; i < count; ++i) writeKey(rows[i], keys.get() + i * Width);
+  // A byte every key has alike never decides between two keys: the keys are
+  // compared on the others alone, which gives every comparison the outcome
+  // the whole keys give it (so the sort makes the same moves). Their first
+  // sixteen are held as two words, the first byte the highest; most keys
+  // differ in them, and the rest is compared only where they tie.
+  unsigned char differs[Width] = {};
+  for (size_t i = 1; i < count; ++i) {
+    const unsigned char* key = keys.get() + i * Width;
+    for (size_t b = 0; b < Width; ++b) differs[b] |= key[b] ^ keys[b];
+  }
+  size_t held[16];
+  size_t heldCount = 0;
+  size_t tailStart = Width;
+  for (size_t b = 0; b < Width; ++b) {
+    if (!differs[b]) continue;
+    if (heldCount == 16) {
+      tailStart = held[15] + 1;
+      break;
+    }
+    held[heldCount++] = b;
+  }
   std::vector<Place> places(count);
   for (size_t i = 0; i < count; ++i) {
-    unsigned char* key = keys.get() + i * Width;
-    writeKey(rows[i], key);
+    const unsigned char* key = keys.get() + i * Width;
     uint64_t high = 0, low = 0;
-    for (size_t b = 0; b < 8; ++b) high = high << 8 | key[b];
-    for (size_t b = 8; b < 16; ++b) low = low << 8 | (b < kHeld ? key[b] : 0);
+    for (size_t h = 0; h < 8; ++h) high = high << 8 | (h < heldCount ? key[held[h]] : 0);
+    for (size_t h = 8; h < 16; ++h) low = low << 8 | (h < heldCount ? key[held[h]] : 0);
     places[i] = {high, low, uint32_t(i)};
   }
-  const unsigned char* tails = keys.get() + kHeld;
-  auto compare = [tails](const Place& a, const Place& b) -> int {
+  const unsigned char* tails = keys.get() + tailStart;
+  const size_t tailWidth = Width - tailStart;
+  auto compare = [tails, tailWidth](const Place& a, const Place& b) -> int {
     if (a.high != b.high) return a.high < b.high ? -1 : 1;
     if (a.low != b.low) return a.low < b.low ? -1 : 1;
-    if constexpr (Width == kHeld) {
-      return 0;
-    } else {
-      return std::memcmp(tails + size_t(a.index) * Width, tails + size_t(b.index) * Width, Width - kHeld);
-    }
+    return tailWidth == 0 ? 0 : std::memcmp(tails + size_t(a.index) * Width, tails + size_t(b.index) * Width, tailWidth);
   };
   std::sort(places.begin(), places.end(), [&](const Place& a, const Place& b) { return compare(a, b) < 0; });
   if (tied) {
@@ -190,6 +205,9 @@ void SortCodeMap(std::vector<ScripCodeMapEntry>& map);
 // moved once. `keys`, when given, holds ScripIdSortPrefix of each record's id
 // (in the records' order) and saves reading them.
 void SortByScripId(ScripMasterRecord* records, size_t count, const uint64_t* keys = nullptr);
+// The order SortByScripId puts the records in: the position of the record
+// that goes to each place.
+std::vector<uint32_t> ScripIdOrder(const ScripMasterRecord* records, size_t count, const uint64_t* keys = nullptr);
 // The first eight characters of an id with their case folded, the first in
 // the highest byte and nothing after the id's end: the order of ids wherever
 // these differ.

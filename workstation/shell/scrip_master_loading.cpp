@@ -279,63 +279,39 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
   }
 }
 
-void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
-  ScripCodeHashScope codes(state);
-  InitIsinMaster(state);
-  AllocateSegmentLists(state, loading);
+namespace {
 
-  if (state.textScripMasterFlag == '0') {
-    LoadScripMasterBinary(state);
-  } else {
-    LoadScripMasterText(state);
-  }
-  LoadSprdMapMaster(state);
-  LoadCurrencyContracts(state);
-  LoadCurrencySpreads(state);
-  LoadDerivativeContracts(state);
-
-  auto& master = state.scripMaster;
-  SortScripStore(state);
-  const int32_t n = int32_t(master.size());
-  state.scripCodeMap.resize(size_t(n));
-  if (state.isinMaster.size() < size_t(n)) state.isinMaster.resize(size_t(n), IsinMasterRecord{0, " "});
-  for (int32_t i = 0; i < n; ++i) {
-    PrefetchScripBytes(master, size_t(i), kScripCodeBytes);
-    PrefetchScripBytes(master, size_t(i), kScripIsinBytes);
-    master[size_t(i)].MasterIndex = i;
-    state.scripCodeMap[size_t(i)] = {master[size_t(i)].ScripCode, i};
-    // The ISIN rows follow the final order, so they are filled only now.
-    state.isinMaster[size_t(i)].ScripCode = master[size_t(i)].ScripCode;
-    if (!TextOf(master[size_t(i)].Isin).empty()) SetText(state.isinMaster[size_t(i)].Isin, TextOf(master[size_t(i)].Isin));
-    loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
-  }
-  SortCodeMap(state.scripCodeMap);
-  HashScripCodes(state);
-
-  BuildCurrencyContractTable(state);
-  AllocateCurrIndexMem(state);
-  BuildCurrencyUnderlyingTable(state);
-
-  // A spread takes its first leg's underlying: the scrip code, and the asset
-  // code the leg carries (for currency legs the asset is not a scrip code).
-  for (size_t i = 0; i < master.size(); ++i) {
-    PrefetchScripBytes(master, i, kScripKindBytes);
+// The records [begin, end) in their final places: their own indexes, their
+// code map rows and their ISIN rows (which follow the final order, so they
+// are filled only now).
+void IndexRecords(ScripMasterState& state, size_t begin, size_t end) {
+  ScripStore& master = state.scripMaster;
+  for (size_t i = begin; i < end; ++i) {
+    PrefetchScripBytes(master, i, kScripCodeBytes);
+    PrefetchScripBytes(master, i, kScripIsinBytes);
     ScripMasterRecord& r = master[i];
-    if (r.SpreadFlag != 1) continue;
-    int32_t leg = FindScripByCode(state, r.SpreadLeg1Code);
-    if (leg < 0) continue;
-    r.UnderlyingScripCode = master[size_t(leg)].UnderlyingScripCode;
-    r.UnderlyingCode = master[size_t(leg)].UnderlyingCode;
+    r.MasterIndex = int32_t(i);
+    state.scripCodeMap[i] = {r.ScripCode, int32_t(i)};
+    state.isinMaster[i].ScripCode = r.ScripCode;
+    if (!TextOf(r.Isin).empty()) SetText(state.isinMaster[i].Isin, TextOf(r.Isin));
   }
+}
 
-  BuildDervScripSearch(state);
+// The shared code map, the twins and the search rows' names and order: what
+// the load does beside the derivative series marks, as it reads and writes
+// none of their tables (the option chain, the future rows, the marked
+// fields of the search rows). False where the code map is not shared, and
+// the load ends there.
+bool ShareCodesAndNameFamilies(ScripMasterState& state, ScripLoadingState& loading) {
+  auto& master = state.scripMaster;
+  const int32_t n = int32_t(master.size());
   IndexQelMap(state, state.qelScripDetMap.get(), state.qelScripDetCount);
 
   if (n == 0) {
     // No scrips: the master's own box ("File Read Error" with its name) has
     // said why; an empty map would only add a misleading one.
     state.scripDetMap = nullptr;
-    return;
+    return false;
   }
   MapFailure failure = MapFailure::None;
   state.scripDetMap = state.createSharedMap
@@ -347,7 +323,7 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
     } else {
       ShowBox(state, "ScripDetMap Data : Memory Allocation Failure", "Error", kStop);
     }
-    return;
+    return false;
   }
   std::memcpy(state.scripDetMap->Data(), state.scripCodeMap.data(), size_t(n) * sizeof(ScripCodeMapEntry));
 
@@ -380,6 +356,73 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
     master[size_t(j)].DerivativeFamilyCode = row.AssetCode;
   }
   if (!state.dervScripSearch.empty()) SortSearchRowsByName(state.dervScripSearch.data(), state.dervScripSearch.size());
+  return true;
+}
+
+}  // namespace
+
+void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
+  ScripCodeHashScope codes(state);
+  InitIsinMaster(state);
+  AllocateSegmentLists(state, loading);
+
+  if (state.textScripMasterFlag == '0') {
+    LoadScripMasterBinary(state);
+  } else {
+    LoadScripMasterText(state);
+  }
+  LoadSprdMapMaster(state);
+  LoadCurrencyContracts(state);
+  LoadCurrencySpreads(state);
+  ReadDerivativeContracts(state);
+
+  // The store sorted by id and, beside it where the store is large, the
+  // derivative masters' own tables.
+  auto& master = state.scripMaster;
+  const bool beside = LoadParts(master.size() * sizeof(ScripMasterRecord), state.loadThreads) > 1;
+  RunBeside(beside, [&] { SortDerivativeTables(state); }, [&] { SortScripStore(state); });
+  const int32_t n = int32_t(master.size());
+  state.scripCodeMap.resize(size_t(n));
+  if (state.isinMaster.size() < size_t(n)) state.isinMaster.resize(size_t(n), IsinMasterRecord{0, " "});
+  // Each record's own index, code map row and ISIN row, in runs of records on
+  // a few threads where the store is large; then each record, at its final
+  // place, to the self scrip-wise limit rows, in order on this thread.
+  const size_t runs = std::min(std::max<size_t>(size_t(n), 1), LoadParts(size_t(n) * sizeof(ScripMasterRecord), state.loadThreads));
+  RunLoadParts(runs, [&](size_t k) { IndexRecords(state, size_t(n) * k / runs, size_t(n) * (k + 1) / runs); });
+  if (loading.loadHooks.selfScripWiseLimitRow.Available()) {
+    for (int32_t i = 0; i < n; ++i) loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
+  }
+  SortCodeMap(state.scripCodeMap);
+  HashScripCodes(state);
+
+  BuildCurrencyContractTable(state);
+  AllocateCurrIndexMem(state);
+  BuildCurrencyUnderlyingTable(state);
+
+  // A spread takes its first leg's underlying: the scrip code, and the asset
+  // code the leg carries (for currency legs the asset is not a scrip code).
+  for (size_t i = 0; i < master.size(); ++i) {
+    PrefetchScripBytes(master, i, kScripKindBytes);
+    ScripMasterRecord& r = master[i];
+    if (r.SpreadFlag != 1) continue;
+    int32_t leg = FindScripByCode(state, r.SpreadLeg1Code);
+    if (leg < 0) continue;
+    r.UnderlyingScripCode = master[size_t(leg)].UnderlyingScripCode;
+    r.UnderlyingCode = master[size_t(leg)].UnderlyingCode;
+  }
+
+  CollectDervScripSearch(state);
+  // The derivative series marks (the future rows' sort the most of them) on
+  // a thread of their own where the store is large, on a copy of the search
+  // rows the calling thread names and sorts meanwhile.
+  std::vector<ScripSearchRecord> marked;
+  if (beside) marked = state.dervScripSearch;
+  bool shared = false;
+  RunBeside(
+      beside, [&] { MarkDervSeries(state, beside ? marked : state.dervScripSearch); },
+      [&] { shared = ShareCodesAndNameFamilies(state, loading); });
+  if (beside) TakeDervSeriesMarks(state, marked);
+  if (!shared) return;
 
   for (FutureSeriesEntry& row : state.dervFutureSeries) row.MasterIndex = FindScripByCode(state, row.ContractCode);
   for (ScripSearchRecord& row : state.dervScripSearch) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "workstation/market/client_types.h"
 #include "workstation/market/contract_masters.h"
 #include "workstation/market/master_dates.h"
@@ -264,6 +268,49 @@ TEST(SortFutureAndChainEntries, GiveTheOrderOfTheirComparators) {
   for (size_t i = 1; i < futures.size(); ++i) {
     EXPECT_LE(CompareFutureEntry(futures[i - 1], futures[i]), 0) << i;
     EXPECT_LE(CompareOptionChainEntry(chain[i - 1], chain[i]), 0) << i;
+  }
+}
+
+TEST(OrderRowsByKey, MakesTheMovesAComparisonOfTheWholeKeysMakes) {
+  // Keys compared on the bytes that differ between rows make every comparison
+  // come out as the whole keys' memcmp does, so the sort moves the rows as a
+  // sort of the whole keys would, tied keys included: keys that differ only
+  // past sixteen bytes, in fewer than sixteen bytes spread along the key, in
+  // more than sixteen, only in their last byte, and not at all.
+  constexpr size_t kWidth = 40;
+  using Key = std::array<unsigned char, kWidth>;
+  auto keysOf = [](size_t count, const std::vector<size_t>& varying, unsigned values) {
+    std::vector<Key> keys(count);
+    for (size_t i = 0; i < count; ++i) {
+      keys[i].fill('k');
+      for (size_t v = 0; v < varying.size(); ++v) keys[i][varying[v]] = (unsigned char)('a' + (i * 7 + v * 3) % values);
+    }
+    return keys;
+  };
+  std::vector<size_t> many;
+  for (size_t b = 0; b < kWidth; b += 2) many.push_back(b);
+  const std::vector<std::pair<const char*, std::vector<Key>>> cases = {
+      {"past sixteen bytes", keysOf(300, {20, 33}, 5)},
+      {"spread along the key", keysOf(300, {0, 9, 17, 39}, 3)},
+      {"in more than sixteen", keysOf(300, many, 2)},
+      {"in the last byte only", keysOf(300, {39}, 4)},
+      {"all alike", keysOf(300, {}, 1)},
+      {"one key", keysOf(1, {3}, 2)},
+  };
+  for (const auto& [name, keys] : cases) {
+    SCOPED_TRACE(name);
+    std::vector<uint32_t> expected(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) expected[i] = uint32_t(i);
+    std::sort(expected.begin(), expected.end(),
+              [&](uint32_t a, uint32_t b) { return std::memcmp(keys[a].data(), keys[b].data(), kWidth) < 0; });
+    bool tied = false;
+    const std::vector<uint32_t> order = OrderRowsByKey<kWidth>(
+        keys.data(), keys.size(), [](const Key& key, unsigned char* out) { std::memcpy(out, key.data(), kWidth); },
+        &tied);
+    EXPECT_EQ(order, expected);
+    bool expectTied = false;
+    for (size_t i = 1; i < keys.size(); ++i) expectTied |= keys[expected[i - 1]] == keys[expected[i]];
+    EXPECT_EQ(tied, expectTied);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "workstation/market/contract_masters.h"
 #include "workstation/market/master_file_discovery.h"
 #include "workstation/market/scrip_store.h"
+#include "workstation/market/shared_maps.h"
 #include "workstation/market/tests/market_test_support.h"
 #include "workstation/shell/scrip_master_loading.h"
 
@@ -141,6 +142,25 @@ TEST(ContractMasterParts, LoadTheMarketAsOneThreadDoes) {
   serial.LoadAll();
   ASSERT_GT(serial.state.scripMaster.size(), 6000u);
   EXPECT_TRUE(serial.state.problems.empty());
+  ExpectSameLoad(parts, serial);
+}
+
+TEST(ContractMasterParts, MarkTheSearchRowsAsOneThreadDoesWhenTheCodeMapCannotBeShared) {
+  // The load ends after the code map's box, with the series marks made beside
+  // it: the search rows still carry them.
+  const testexchange::GeneratedMarket market = PartsMarket();
+  PartsLoad parts(market, 4);
+  PartsLoad serial(market, 1);
+  for (PartsLoad* load : {&parts, &serial}) {
+    load->state.createSharedMap = markettest::MemoryMaps(std::string(kScripDetMapName), MapFailure::Create);
+    load->LoadAll();
+  }
+  ASSERT_FALSE(serial.boxes.boxes.empty());
+  EXPECT_EQ(serial.boxes.boxes.back().text, "ScripDetMap Data : Memory Allocation Failure");
+  EXPECT_EQ(serial.state.scripDetMap, nullptr);
+  size_t marked = 0;
+  for (const ScripSearchRecord& row : serial.state.dervScripSearch) marked += row.FirstOptionRow >= 0;
+  EXPECT_GT(marked, 0u);
   ExpectSameLoad(parts, serial);
 }
 
