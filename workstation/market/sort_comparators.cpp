@@ -257,13 +257,26 @@ std::vector<uint32_t> RankFoldedFields(const char* first, size_t stride, size_t 
     recentCount = std::max(recentCount, nextRecent == 0 ? kRecent : nextRecent);
   }
   // The folded texts hold no NUL, so their byte order (a text before the
-  // longer ones it begins) is the fields' order.
-  std::vector<std::pair<std::string_view, uint32_t>> texts;
+  // longer ones it begins) is the fields' order: their first eight bytes in
+  // a word, the first the highest and NULs past the end, decide it wherever
+  // they differ.
+  struct Text {
+    uint64_t head;
+    std::string_view text;
+    uint32_t id;
+  };
+  std::vector<Text> texts;
   texts.reserve(idOfText.size());
-  for (const auto& [text, id] : idOfText) texts.emplace_back(text, id);
-  std::sort(texts.begin(), texts.end());
+  for (const auto& [text, id] : idOfText) {
+    uint64_t head = 0;
+    for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0);
+    texts.push_back({head, text, id});
+  }
+  std::sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) {
+    return a.head != b.head ? a.head < b.head : a.text < b.text;
+  });
   std::vector<uint32_t> rankOfId(texts.size());
-  for (size_t r = 0; r < texts.size(); ++r) rankOfId[texts[r].second] = uint32_t(r);
+  for (size_t r = 0; r < texts.size(); ++r) rankOfId[texts[r].id] = uint32_t(r);
   for (uint32_t& id : ids) id = rankOfId[id];
   return ids;
 }
