@@ -2,6 +2,11 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "workstation/market/client_types.h"
 #include "workstation/market/master_text.h"
@@ -209,16 +214,96 @@ void WriteFoldedField(const char* field, size_t width, unsigned char* key) {
   for (; i < width && field[i] != '\0'; ++i) key[i] = FoldCase(static_cast<unsigned char>(field[i]));
   std::memset(key + i, 0, width - i);
 }
+
+// The rank of each row's field among the distinct folded texts of the field
+// in all rows (0 for the lowest): two rows' ranks compare as
+// CompareCaseBlindFields of their fields. The field is `Width` bytes at
+// `first` and every `stride` bytes after it. A field alike to one of the
+// last few distinct fields seen takes its id at once; another is folded and
+// looked up, and only the distinct texts are sorted.
+template <size_t Width>
+std::vector<uint32_t> RankFoldedFields(const char* first, size_t stride, size_t count) {
+  // The distinct folded texts, one after another in a block as wide as all
+  // the fields (only what is written is touched).
+  std::unique_ptr<char[]> block(new char[count * Width]);
+  size_t used = 0;
+  std::unordered_map<std::string_view, uint32_t> idOfText;
+  idOfText.reserve(count / 4);
+  std::vector<uint32_t> ids(count);
+  constexpr size_t kRecent = 8;
+  const char* recent[kRecent] = {};
+  uint32_t recentIds[kRecent] = {};
+  size_t recentCount = 0;
+  size_t nextRecent = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const char* field = first + i * stride;
+    size_t r = 0;
+    while (r < recentCount && std::memcmp(field, recent[r], Width) != 0) ++r;
+    if (r < recentCount) {
+      ids[i] = recentIds[r];
+      continue;
+    }
+    char* folded = block.get() + used;
+    size_t length = 0;
+    for (; length < Width && field[length] != '\0'; ++length) {
+      folded[length] = char(FoldCase(static_cast<unsigned char>(field[length])));
+    }
+    const auto [found, added] = idOfText.try_emplace(std::string_view(folded, length), uint32_t(idOfText.size()));
+    if (added) used += length;
+    ids[i] = found->second;
+    recent[nextRecent] = field;
+    recentIds[nextRecent] = found->second;
+    nextRecent = (nextRecent + 1) % kRecent;
+    recentCount = std::max(recentCount, nextRecent == 0 ? kRecent : nextRecent);
+  }
+  // The folded texts hold no NUL, so their byte order (a text before the
+  // longer ones it begins) is the fields' order: their first eight bytes in
+  // a word, the first the highest and NULs past the end, decide it wherever
+  // they differ.
+  struct Text {
+    uint64_t head;
+    std::string_view text;
+    uint32_t id;
+  };
+  std::vector<Text> texts;
+  texts.reserve(idOfText.size());
+  for (const auto& [text, id] : idOfText) {
+    uint64_t head = 0;
+    for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0);
+    texts.push_back({head, text, id});
+  }
+  std::sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) {
+    return a.head != b.head ? a.head < b.head : a.text < b.text;
+  });
+  std::vector<uint32_t> rankOfId(texts.size());
+  for (size_t r = 0; r < texts.size(); ++r) rankOfId[texts[r].id] = uint32_t(r);
+  for (uint32_t& id : ids) id = rankOfId[id];
+  return ids;
+}
 }  // namespace
 
 void SortFutureEntries(FutureSeriesEntry* rows, size_t count) {
-  constexpr size_t kName = sizeof FutureSeriesEntry::UnderlyingName;
-  constexpr size_t kExpiry = sizeof FutureSeriesEntry::ExpiryText;
-  SortRowsByKey<kName + kExpiry + 1>(rows, count, [](const FutureSeriesEntry& row, unsigned char* key) {
-    WriteFoldedField(row.UnderlyingName, kName, key);
-    WriteFoldedField(row.ExpiryText, kExpiry, key + kName);
-    key[kName + kExpiry] = static_cast<unsigned char>(row.State);
-  });
+  if (count < 2) return;
+  // The name's rank, the expiry's rank, the state in one word: its order is
+  // the order of the folded names, expiries and states as CompareFutureEntry
+  // takes them, so the sort of the places in their first order makes the
+  // moves a sort by that comparison makes, tied rows included.
+  const std::vector<uint32_t> names =
+      RankFoldedFields<sizeof rows->UnderlyingName>(rows->UnderlyingName, sizeof *rows, count);
+  const std::vector<uint32_t> expiries = RankFoldedFields<sizeof rows->ExpiryText>(rows->ExpiryText, sizeof *rows, count);
+  struct Place {
+    uint64_t key;
+    uint32_t index;
+  };
+  std::vector<Place> places(count);
+  for (size_t i = 0; i < count; ++i) {
+    const uint64_t key = uint64_t(names[i]) << 32 | uint64_t(expiries[i]) << 8 | static_cast<unsigned char>(rows[i].State);
+    places[i] = {key, uint32_t(i)};
+  }
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) { return a.key < b.key; });
+  std::vector<uint32_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = places[i].index;
+  PlaceRows(rows, order);
 }
 
 void SortOptionChainEntries(OptionChainEntry* rows, size_t count) {

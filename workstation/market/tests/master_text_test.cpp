@@ -271,6 +271,55 @@ TEST(SortFutureAndChainEntries, GiveTheOrderOfTheirComparators) {
   }
 }
 
+TEST(SortFutureEntries, PutsTheRowsWhereASortByTheirComparatorPutsThem) {
+  // The rows come out where a sort of their places by CompareFutureEntry puts
+  // them, rows it ties included (each row is told apart by its contract
+  // code): names that tie but for case, that share 39 of their 40 characters,
+  // that are a whole field long, that begin one another, with bytes above
+  // 127; expiries that tie but for case or begin one another; the state
+  // deciding; rows of one name and expiry spread apart or side by side.
+  const std::string longName(40, 'N');
+  const std::string longTwin = std::string(39, 'N') + "M";
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    std::vector<std::string> expiries;
+    std::vector<char> states;
+    size_t rowsOfOneKey;  // side by side before the sort
+  } cases[] = {
+      {"ties but for case", {"NIFTY", "nifty", "Nifty", "BANK"}, {"25JAN2024", "25jan2024"}, {'A'}, 1},
+      {"long shared prefixes", {longName, longTwin, longName.substr(0, 20), longTwin.substr(0, 39)},
+       {"25JAN2024", "25JAN202", ""}, {'A', 'C'}, 1},
+      {"names beginning one another", {"NIFTY", "NIFTYBANK", "NIFTYBANKX", "", "A"}, {"2024-01-25", "2024-01-2"},
+       {'A', 'c', 'C'}, 2},
+      {"bytes above 127", {"\xC9" "CU", "\xE9" "cu", "ECU", "_A"}, {"\xE9T\xE9", "ETE"}, {'A', '\xF0'}, 3},
+      {"the expiry and the state deciding", {"GOLD"}, {"05FEB2025", "05feb2025", "5FEB2025", "29JAN2025"},
+       {'A', 'B', 'S'}, 1},
+      {"one key", {"SILVER"}, {"27MAR2025"}, {'A'}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<FutureSeriesEntry> rows;
+    for (size_t i = 0; i < 240; ++i) {
+      const size_t k = i / c.rowsOfOneKey;
+      FutureSeriesEntry row{};
+      row.ContractCode = int32_t(i);
+      SetText(row.UnderlyingName, c.names[k % c.names.size()]);
+      SetText(row.ExpiryText, c.expiries[(k / 2 + k) % c.expiries.size()]);
+      row.State = c.states[(k / 3 + k) % c.states.size()];
+      rows.push_back(row);
+    }
+    std::vector<uint32_t> places(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) places[i] = uint32_t(i);
+    std::sort(places.begin(), places.end(),
+              [&](uint32_t a, uint32_t b) { return CompareFutureEntry(rows[a], rows[b]) < 0; });
+    SortFutureEntries(rows.data(), rows.size());
+    std::vector<uint32_t> codes;
+    for (const FutureSeriesEntry& row : rows) codes.push_back(uint32_t(row.ContractCode));
+    EXPECT_EQ(codes, places);
+  }
+}
+
 TEST(OrderRowsByKey, MakesTheMovesAComparisonOfTheWholeKeysMakes) {
   // Keys compared on the bytes that differ between rows make every comparison
   // come out as the whole keys' memcmp does, so the sort moves the rows as a
