@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -490,6 +492,21 @@ std::vector<ProcessEntry> FindProcessesByImageName(std::string_view imageName) {
   for (auto& entry : EnumerateProcesses())
     if (ImageNameMatches(entry.imageName, imageName)) found.push_back(std::move(entry));
   return found;
+}
+
+pid_t CurrentProcessId() {
+  static std::atomic<pid_t> cached{0};
+  static const bool forgottenInChild = [] {
+    pthread_atfork(nullptr, nullptr, [] { cached.store(0, std::memory_order_relaxed); });
+    return true;
+  }();
+  (void)forgottenInChild;
+  pid_t pid = cached.load(std::memory_order_relaxed);
+  if (pid == 0) {
+    pid = getpid();
+    cached.store(pid, std::memory_order_relaxed);
+  }
+  return pid;
 }
 
 }  // namespace platform

@@ -140,4 +140,8 @@ std::optional<ProcessStatus> ReadProcessStatus(pid_t id);
 // 0 but can never take a message again).
 bool IsProcessAlive(pid_t pid);
 
+// This process's id, asked of the kernel once and again in a fork child,
+// not at every call.
+pid_t CurrentProcessId();
+
 }  // namespace platform

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <exception>
@@ -26,23 +25,6 @@
 
 namespace platform {
 namespace {
-
-// This process's id, asked of the kernel once and again in a fork child,
-// not at every packet sent.
-pid_t OwnPid() {
-  static std::atomic<pid_t> cached{0};
-  static const bool forgottenInChild = [] {
-    pthread_atfork(nullptr, nullptr, [] { cached.store(0, std::memory_order_relaxed); });
-    return true;
-  }();
-  (void)forgottenInChild;
-  pid_t pid = cached.load(std::memory_order_relaxed);
-  if (pid == 0) {
-    pid = getpid();
-    cached.store(pid, std::memory_order_relaxed);
-  }
-  return pid;
-}
 
 constexpr uint32_t kWireMagic = 0x4350444Bu;  // "KDPC" in memory order
 constexpr uint16_t kWireVersion = 1;
@@ -138,13 +120,13 @@ std::string ProcessChannel::NameOf(pid_t pid) { return NamespacedName("chan", st
 
 bool ProcessChannel::Start() {
   std::lock_guard lock(lifecycleMutex_);
-  if (ownerPid_ != 0 && ownerPid_ != OwnPid()) ForgetInheritedState();
+  if (ownerPid_ != 0 && ownerPid_ != CurrentProcessId()) ForgetInheritedState();
   std::string space = KernelNamespace();
   if (receiver_) {
     if (space == namespace_) return true;
     StopLocked();
   }
-  std::string name = NamespacedName("chan", std::to_string(OwnPid()));
+  std::string name = NamespacedName("chan", std::to_string(CurrentProcessId()));
   sockaddr_un address;
   socklen_t length;
   if (!AbstractAddress(name, address, length)) {
@@ -202,7 +184,7 @@ bool ProcessChannel::Start() {
     candidate_ = 0;
   }
   namespace_ = space;
-  ownerPid_ = OwnPid();
+  ownerPid_ = CurrentProcessId();
   ownUid_ = getuid();
   stopping_ = false;
   received_ = 0;
@@ -223,7 +205,7 @@ bool ProcessChannel::Start() {
 
 void ProcessChannel::Stop() {
   std::lock_guard lock(lifecycleMutex_);
-  if (ownerPid_ != 0 && ownerPid_ != OwnPid()) ForgetInheritedState();
+  if (ownerPid_ != 0 && ownerPid_ != CurrentProcessId()) ForgetInheritedState();
   StopLocked();
 }
 
@@ -287,7 +269,7 @@ void ProcessChannel::ForgetInheritedState() {
 
 bool ProcessChannel::Running() const {
   std::lock_guard lock(lifecycleMutex_);
-  return receiver_ && ownerPid_ == OwnPid();
+  return receiver_ && ownerPid_ == CurrentProcessId();
 }
 
 bool ProcessChannel::SetHandler(uint16_t kind, Handler handler) {
@@ -322,7 +304,7 @@ ChannelSendStatus ProcessChannel::SendNumbered(pid_t pid, ChannelPacket& packet)
     Diagnostic("cross-process channel: socket: %s", std::strerror(errno));
     return ChannelSendStatus::kFailed;
   }
-  packet.senderPid = OwnPid();
+  packet.senderPid = CurrentProcessId();
   packet.senderThread = CurrentThreadId();
   WireHeader header{};
   header.magic = kWireMagic;

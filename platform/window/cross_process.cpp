@@ -910,7 +910,7 @@ uint32_t ProcessHandleSlot() {
   return slot ? slot : kFallbackSlot;
 }
 
-int CurrentProcessId() { return static_cast<int>(getpid()); }
+int CurrentProcessId() { return static_cast<int>(platform::CurrentProcessId()); }
 
 void RemoteWindowCreated(Hwnd hwnd) {
   StartChannel();
