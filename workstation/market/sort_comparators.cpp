@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/text_ranks.h"
 #include "workstation/market/client_types.h"
 #include "workstation/market/master_text.h"
 
@@ -229,6 +230,7 @@ std::vector<uint32_t> RankFoldedFields(const char* first, size_t stride, size_t 
   size_t used = 0;
   std::unordered_map<std::string_view, uint32_t> idOfText;
   idOfText.reserve(count / 4);
+  std::vector<std::string_view> distinct;  // in the order of their ids
   std::vector<uint32_t> ids(count);
   constexpr size_t kRecent = 8;
   const char* recent[kRecent] = {};
@@ -249,7 +251,10 @@ std::vector<uint32_t> RankFoldedFields(const char* first, size_t stride, size_t 
       folded[length] = char(FoldCase(static_cast<unsigned char>(field[length])));
     }
     const auto [found, added] = idOfText.try_emplace(std::string_view(folded, length), uint32_t(idOfText.size()));
-    if (added) used += length;
+    if (added) {
+      used += length;
+      distinct.push_back(found->first);
+    }
     ids[i] = found->second;
     recent[nextRecent] = field;
     recentIds[nextRecent] = found->second;
@@ -257,26 +262,9 @@ std::vector<uint32_t> RankFoldedFields(const char* first, size_t stride, size_t 
     recentCount = std::max(recentCount, nextRecent == 0 ? kRecent : nextRecent);
   }
   // The folded texts hold no NUL, so their byte order (a text before the
-  // longer ones it begins) is the fields' order: their first eight bytes in
-  // a word, the first the highest and NULs past the end, decide it wherever
-  // they differ.
-  struct Text {
-    uint64_t head;
-    std::string_view text;
-    uint32_t id;
-  };
-  std::vector<Text> texts;
-  texts.reserve(idOfText.size());
-  for (const auto& [text, id] : idOfText) {
-    uint64_t head = 0;
-    for (size_t b = 0; b < 8; ++b) head = head << 8 | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0);
-    texts.push_back({head, text, id});
-  }
-  std::sort(texts.begin(), texts.end(), [](const Text& a, const Text& b) {
-    return a.head != b.head ? a.head < b.head : a.text < b.text;
-  });
-  std::vector<uint32_t> rankOfId(texts.size());
-  for (size_t r = 0; r < texts.size(); ++r) rankOfId[texts[r].id] = uint32_t(r);
+  // longer ones it begins) is the fields' order.
+  const std::vector<uint32_t> rankOfId =
+      RankTexts(distinct, [](std::string_view a, std::string_view b) { return a.compare(b); });
   for (uint32_t& id : ids) id = rankOfId[id];
   return ids;
 }
