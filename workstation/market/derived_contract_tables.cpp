@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "platform/kernel/diagnostics.h"
-#include "workstation/market/load_parts.h"
 #include "workstation/market/master_text.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_store.h"
@@ -196,10 +195,10 @@ void CollectDervScripSearch(ScripMasterState& state) {
   // The store in runs of records on a few threads where it is large, each
   // run's rows taken in record order: an asset's search row is made from its
   // first record, so of the runs' first records of an asset the earliest run's.
-  const size_t n = state.scripMaster.size();
-  const size_t parts = std::min(std::max<size_t>(n, 1), LoadParts(n * sizeof(ScripMasterRecord), state.loadThreads));
-  std::vector<DerivativeRowsRun> runs(parts);
-  RunLoadParts(parts, [&](size_t k) { CollectDerivativeRows(state.scripMaster, n * k / parts, n * (k + 1) / parts, runs[k]); });
+  std::vector<DerivativeRowsRun> runs(ScripStoreRuns(state));
+  RunOverScripStore(state, runs.size(), [&](size_t k, size_t begin, size_t end) {
+    CollectDerivativeRows(state.scripMaster, begin, end, runs[k]);
+  });
   std::unordered_set<int32_t> assets;
   const size_t futureCapacity = size_t(std::max<int64_t>(capacity, 0));
   for (const DerivativeRowsRun& run : runs) {

@@ -4,6 +4,7 @@
 
 #include "platform/kernel/diagnostics.h"
 #include "workstation/market/load_parts.h"
+#include "workstation/market/load_parts.h"
 #include "workstation/market/master_text.h"
 #include "workstation/market/rows_in_parts.h"
 #include "workstation/market/sort_comparators.h"
@@ -73,6 +74,17 @@ void SortScripStore(ScripMasterState& state) {
   PlaceRowsInParts(master.data(), ScripIdOrder(master.data(), master.size(), NotedScripIdKeys(state)), parts);
   std::vector<uint64_t>().swap(state.scripIdKeys);
   state.scripIdsNoted = 0;
+}
+
+size_t ScripStoreRuns(const ScripMasterState& state) {
+  const size_t n = state.scripMaster.size();
+  return std::min(std::max<size_t>(n, 1), LoadParts(n * sizeof(ScripMasterRecord), state.loadThreads));
+}
+
+void RunOverScripStore(const ScripMasterState& state, size_t runs,
+                       const std::function<void(size_t, size_t, size_t)>& work) {
+  const size_t n = state.scripMaster.size();
+  RunLoadParts(runs, [&](size_t k) { work(k, n * k / runs, n * (k + 1) / runs); });
 }
 
 void SetDisplayName(const ScripMasterState& state, ScripMasterRecord& record) {

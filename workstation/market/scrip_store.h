@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "workstation/market/scrip_master_state.h"
@@ -36,6 +37,15 @@ const uint64_t* NotedScripIdKeys(const ScripMasterState& state);
 // Sorts the store by id (SortByScripId) and forgets the keys, which no longer
 // follow the records.
 void SortScripStore(ScripMasterState& state);
+
+// The runs of records a pass over the whole store is split into, one a
+// thread (LoadParts of the store's bytes): 1 for a small store or a machine
+// of one core.
+size_t ScripStoreRuns(const ScripMasterState& state);
+// Runs work(k, begin, end) for the records [begin, end) of each of `runs`
+// equal runs of the store, as RunLoadParts runs its parts.
+void RunOverScripStore(const ScripMasterState& state, size_t runs,
+                       const std::function<void(size_t, size_t, size_t)>& work);
 
 // `DisplayName` from `ScripName` when the segment's setting is 2, else from `ScripId`.
 void SetDisplayName(const ScripMasterState& state, ScripMasterRecord& record);

@@ -266,10 +266,9 @@ void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading) {
   sources.shared = SharedCodeMarks(state);
   // The records in runs on a few threads where the store is large, each run
   // listed apart and the runs joined in record order.
-  const size_t n = state.scripMaster.size();
-  const size_t parts = std::min(std::max<size_t>(n, 1), LoadParts(n * sizeof(ScripMasterRecord), state.loadThreads));
-  std::vector<SegmentListRun> runs(parts);
-  RunLoadParts(parts, [&](size_t k) { ListRecords(state, sources, n * k / parts, n * (k + 1) / parts, runs[k]); });
+  std::vector<SegmentListRun> runs(ScripStoreRuns(state));
+  RunOverScripStore(state, runs.size(),
+                    [&](size_t k, size_t begin, size_t end) { ListRecords(state, sources, begin, end, runs[k]); });
   JoinRuns(lists.equity, runs, [](SegmentListRun& run) -> std::vector<int32_t>& { return run.equity; });
   const std::array<std::vector<DerivativeListEntry>*, 4> derivativeLists = {
       &lists.indexFutures, &lists.indexOptions, &lists.stockFutures, &lists.stockOptions};
@@ -387,8 +386,8 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
   // Each record's own index, code map row and ISIN row, in runs of records on
   // a few threads where the store is large; then each record, at its final
   // place, to the self scrip-wise limit rows, in order on this thread.
-  const size_t runs = std::min(std::max<size_t>(size_t(n), 1), LoadParts(size_t(n) * sizeof(ScripMasterRecord), state.loadThreads));
-  RunLoadParts(runs, [&](size_t k) { IndexRecords(state, size_t(n) * k / runs, size_t(n) * (k + 1) / runs); });
+  RunOverScripStore(state, ScripStoreRuns(state),
+                    [&](size_t, size_t begin, size_t end) { IndexRecords(state, begin, end); });
   if (loading.loadHooks.selfScripWiseLimitRow.Available()) {
     for (int32_t i = 0; i < n; ++i) loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
   }
