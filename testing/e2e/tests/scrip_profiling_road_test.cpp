@@ -169,8 +169,10 @@ KDP_CHILD_ROLE(ScripProfilingRoad) {
 
   // The stock's options.
   ROAD_CHECK(driver.Choose({kWindow, kSegment}, 2) && driver.Choose({kWindow, kProduct}, 4) &&
-                 driver.Choose({kWindow, kAsset}, 1) && driver.Press({kWindow, kSearch}),
+                 driver.Choose({kWindow, kAsset}, 1),
              run, driver.Error());
+  // The choices enable S&earch as the window takes them.
+  ROAD_CHECK(e2e::WaitUntil([&] { return driver.Press({kWindow, kSearch}); }, e2e::RoadWait()), run, driver.Error());
   ROAD_CHECK(WaitContaining(driver, {kWindow, kStatus}, "Record(s) filtered."), run,
              "S&earch: " + driver.Text({kWindow, kStatus}).value_or(driver.Error()));
   const std::optional<std::vector<testdriver::Row>> found = driver.Rows({kWindow, kAvailable});
