@@ -158,7 +158,9 @@ KDP_CHILD_ROLE(OrdersFastSettingRoad) {
   const std::string oneLot = std::to_string(pick->equity.marketLot > 0 ? pick->equity.marketLot : 1);
   ROAD_CHECK(e2e::WaitUntil([&] { return FastText(driver, kFastQuantity) == oneLot; }, e2e::RoadWait()), run,
              "the form did not take the scrip: quantity \"" + FastText(driver, kFastQuantity) + "\"");
-  ROAD_CHECK(driver.SetText(Fast(kFastRate), offTick), run, driver.Error());
+  // Typed, not set: a set text is taken ahead of the code's keys still queued,
+  // and each of those keys fills the form anew, its rate emptied.
+  ROAD_CHECK(driver.Type(Fast(kFastRate), offTick), run, driver.Error());
   ROAD_CHECK(driver.Key(Fast(kFastRate), platform::VK_RETURN), run, driver.Error());
   ROAD_CHECK(e2e::WaitUntil([&] { return FastText(driver, kFastStatus) == kConfirm; }, e2e::RoadWait()), run,
              "Enter did not ask for the confirmation: " + FastText(driver, kFastStatus));
