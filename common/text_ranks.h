@@ -12,6 +12,23 @@
 #include <unordered_map>
 #include <vector>
 
+// Texts known to be distinct (no two alike) ranked in the order `compare`
+// gives: rank[i] < rank[j] exactly when `compare(texts[i], texts[j]) < 0`,
+// equal ranks where the order finds two texts equal.
+template <class Compare>
+std::vector<uint32_t> RankDistinctTexts(std::span<const std::string_view> texts, Compare compare) {
+  std::vector<uint32_t> order(texts.size());
+  for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return compare(texts[a], texts[b]) < 0; });
+  std::vector<uint32_t> rankOf(texts.size());
+  uint32_t rank = 0;
+  for (size_t j = 0; j < order.size(); ++j) {
+    if (j > 0 && compare(texts[order[j - 1]], texts[order[j]]) != 0) ++rank;
+    rankOf[order[j]] = rank;
+  }
+  return rankOf;
+}
+
 // `compare` returns < 0, 0 or > 0 and orders texts (a strict weak order).
 template <class Compare>
 std::vector<uint32_t> RankTexts(std::span<const std::string_view> texts, Compare compare) {
@@ -23,15 +40,7 @@ std::vector<uint32_t> RankTexts(std::span<const std::string_view> texts, Compare
     if (added) kinds.push_back(texts[i]);
     kindOf[i] = at->second;
   }
-  std::vector<uint32_t> order(kinds.size());
-  for (uint32_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return compare(kinds[a], kinds[b]) < 0; });
-  std::vector<uint32_t> rankOfKind(kinds.size());
-  uint32_t rank = 0;
-  for (size_t j = 0; j < order.size(); ++j) {
-    if (j > 0 && compare(kinds[order[j - 1]], kinds[order[j]]) != 0) ++rank;
-    rankOfKind[order[j]] = rank;
-  }
+  const std::vector<uint32_t> rankOfKind = RankDistinctTexts(kinds, compare);
   for (uint32_t& r : kindOf) r = rankOfKind[r];
   return kindOf;
 }

@@ -219,12 +219,18 @@ void CollectDervScripSearch(ScripMasterState& state) {
 void MarkDervSeries(ScripMasterState& state, std::vector<ScripSearchRecord>& rows) {
   SortFutureEntries(state.dervFutureSeries.data(), state.dervFutureSeries.size());
 
-  // Where each asset's future rows begin in their sorted order.
-  std::unordered_map<int32_t, size_t> firstFuture;
-  for (size_t i = state.dervFutureSeries.size(); i-- > 0;) {
-    const int32_t asset = state.dervFutureSeries[i].AssetCode;
-    firstFuture[asset] = i;
+  // Where each asset's future rows begin in their sorted order: the first
+  // row of each run of an asset's rows, the earliest run of an asset first.
+  const auto& futures = state.dervFutureSeries;
+  std::vector<std::pair<int32_t, size_t>> firstFuture;
+  for (size_t i = 0; i < futures.size(); ++i) {
+    if (i == 0 || futures[i].AssetCode != futures[i - 1].AssetCode) firstFuture.emplace_back(futures[i].AssetCode, i);
   }
+  std::sort(firstFuture.begin(), firstFuture.end());
+  auto firstFutureOf = [&](int32_t asset) -> const std::pair<int32_t, size_t>* {
+    auto at = std::lower_bound(firstFuture.begin(), firstFuture.end(), std::pair<int32_t, size_t>(asset, 0));
+    return at != firstFuture.end() && at->first == asset ? &*at : nullptr;
+  };
 
   const auto& chain = state.optionChain;
   for (ScripSearchRecord& row : rows) {
@@ -258,8 +264,8 @@ void MarkDervSeries(ScripMasterState& state, std::vector<ScripSearchRecord>& row
         put = true;
       }
     }
-    auto found = firstFuture.find(asset);
-    if (found == firstFuture.end()) continue;
+    const auto* found = firstFutureOf(asset);
+    if (!found) continue;
     int picked = 0;
     for (size_t i = found->second; i < state.dervFutureSeries.size(); ++i) {
       const FutureSeriesEntry& future = state.dervFutureSeries[i];

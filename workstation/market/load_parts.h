@@ -8,7 +8,7 @@
 // A part on a thread of its own pays off only past this many bytes of the file.
 inline constexpr size_t kLoadBytesPerPart = size_t(256) << 10;
 // At most this many parts, the calling thread's included.
-inline constexpr size_t kMaxLoadParts = 8;
+inline constexpr size_t kMaxLoadParts = 16;
 
 // The parts a file of `bytes` is read in: 1 (the calling thread alone) for a
 // small file or a machine of one core, else up to kMaxLoadParts and the

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include "common/text_lines.h"
 #include "platform/window/message_box.h"
 #include "workstation/market/file_read_error.h"
 #include "workstation/market/master_dates.h"
@@ -61,15 +63,17 @@ void ReportMissing(ScripMasterState& state, int kind, bool anyMatched) {
 // header; the contract master stops at the first short line, the spread
 // master skips it.
 int32_t CountLongLines(std::string_view bytes, bool stopAtShortLine) {
-  auto lines = SplitLines(bytes);
   int32_t count = 0;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    if (lines[i].size() > 20) {
+  bool header = true;
+  ForEachLine(bytes, [&](std::string_view line) {
+    if (std::exchange(header, false)) return true;
+    if (line.size() > 20) {
       ++count;
     } else if (stopAtShortLine) {
-      break;
+      return false;
     }
-  }
+    return true;
+  });
   return count;
 }
 
@@ -90,12 +94,14 @@ void FindCurrencyMaster(ScripMasterState& state, int kind, const char* unreadabl
 }
 
 int32_t CountLinesAfterHeader(std::string_view bytes, bool stopAtEmpty) {
-  auto lines = SplitLines(bytes);
   int32_t count = 0;
-  for (size_t i = 1; i < lines.size(); ++i) {
-    if (stopAtEmpty && lines[i].empty()) break;
+  bool header = true;
+  ForEachLine(bytes, [&](std::string_view line) {
+    if (std::exchange(header, false)) return true;
+    if (stopAtEmpty && line.empty()) return false;
     ++count;
-  }
+    return true;
+  });
   return count;
 }
 

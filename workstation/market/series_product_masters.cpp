@@ -22,7 +22,7 @@ void Put(char (&field)[N], std::string_view text) {
 
 // Calls `take` with the fields of every line after the header.
 template <typename Take>
-void ForEachLine(std::string_view bytes, Take take) {
+void ForEachFieldLine(std::string_view bytes, Take take) {
   FieldLineReader lines(bytes, '|');
   if (!lines.Next()) return;  // the header
   while (lines.Next()) take(lines.Fields());
@@ -35,7 +35,7 @@ DerivativeSeriesTables g_tables;
 std::vector<SeriesMasterRecord> ParseSeriesMaster(std::string_view bytes, int* skipped) {
   std::vector<SeriesMasterRecord> rows;
   int bad = 0;
-  ForEachLine(bytes, [&](const std::vector<std::string_view>& f) {
+  ForEachFieldLine(bytes, [&](const std::vector<std::string_view>& f) {
     if (Trimmed(FieldAt(f, 20)) != "2") return;
     const auto product = ParseInt32(Trimmed(FieldAt(f, 0)));
     const auto series = ParseInt32(Trimmed(FieldAt(f, 6)));
@@ -64,7 +64,7 @@ std::vector<SeriesMasterRecord> ParseSeriesMaster(std::string_view bytes, int* s
 std::vector<ProductMasterRecord> ParseProductMaster(std::string_view bytes, int* skipped) {
   std::vector<ProductMasterRecord> rows;
   int bad = 0;
-  ForEachLine(bytes, [&](const std::vector<std::string_view>& f) {
+  ForEachFieldLine(bytes, [&](const std::vector<std::string_view>& f) {
     if (Trimmed(FieldAt(f, 12)) != "2") return;
     const auto product = ParseInt32(Trimmed(FieldAt(f, 0)));
     const auto underlying = ParseInt32(Trimmed(FieldAt(f, 6)));

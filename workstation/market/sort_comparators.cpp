@@ -264,7 +264,7 @@ std::vector<uint32_t> RankFoldedFields(const char* first, size_t stride, size_t 
   // The folded texts hold no NUL, so their byte order (a text before the
   // longer ones it begins) is the fields' order.
   const std::vector<uint32_t> rankOfId =
-      RankTexts(distinct, [](std::string_view a, std::string_view b) { return a.compare(b); });
+      RankDistinctTexts(distinct, [](std::string_view a, std::string_view b) { return a.compare(b); });
   for (uint32_t& id : ids) id = rankOfId[id];
   return ids;
 }

@@ -360,7 +360,7 @@ bool ShareCodesAndNameFamilies(ScripMasterState& state, ScripLoadingState& loadi
 
 }  // namespace
 
-void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
+void LoadScrips(ScripMasterState& state, ScripLoadingState& loading, const std::function<void()>& afterNames) {
   ScripCodeHashScope codes(state);
   InitIsinMaster(state);
   AllocateSegmentLists(state, loading);
@@ -413,13 +413,16 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading) {
   CollectDervScripSearch(state);
   // The derivative series marks (the future rows' sort the most of them) on
   // a thread of their own where the store is large, on a copy of the search
-  // rows the calling thread names and sorts meanwhile.
+  // rows the calling thread names and sorts meanwhile, and then `afterNames`.
   std::vector<ScripSearchRecord> marked;
   if (beside) marked = state.dervScripSearch;
   bool shared = false;
   RunBeside(
       beside, [&] { MarkDervSeries(state, beside ? marked : state.dervScripSearch); },
-      [&] { shared = ShareCodesAndNameFamilies(state, loading); });
+      [&] {
+        shared = ShareCodesAndNameFamilies(state, loading);
+        if (afterNames) afterNames();
+      });
   if (beside) TakeDervSeriesMarks(state, marked);
   if (!shared) return;
 
@@ -457,12 +460,15 @@ bool LoadMasterFilesAtStartup(ScripMasterState& state, ScripLoadingState& loadin
   if (state.endWorkstation) return false;
   AllocateMemory(state, loading);
   ReadDisplayNameSettings(state);
-  LoadScrips(state, loading);
-  if (state.endWorkstation) return false;
-  if (state.textScripMasterFlag == '1') ApplyCorporateActions(state);
-  IndexSpreadMap(state);
-  BuildSegmentLists(state, loading);
-  return true;
+  // The corporate actions, the spread map's index and the segment lists need
+  // the named search rows, not their series marks.
+  LoadScrips(state, loading, [&] {
+    if (state.endWorkstation) return;
+    if (state.textScripMasterFlag == '1') ApplyCorporateActions(state);
+    IndexSpreadMap(state);
+    BuildSegmentLists(state, loading);
+  });
+  return !state.endWorkstation;
 }
 
 int ReloadScripMaster(ScripMasterState& state, ScripLoadingState& loading) {

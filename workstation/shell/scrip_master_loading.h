@@ -70,16 +70,20 @@ void InitIsinMaster(ScripMasterState& state);
 int AllocateCurrIndexMem(ScripMasterState& state);
 void AllocateSegmentLists(ScripMasterState& state, ScripLoadingState& loading);
 void BuildSegmentLists(ScripMasterState& state, ScripLoadingState& loading);
-// Fills the scrip master and everything derived from it.
-void LoadScrips(ScripMasterState& state, ScripLoadingState& loading);
+// Fills the scrip master and everything derived from it. `afterNames` runs
+// on the calling thread once the search rows are named and sorted, beside
+// the derivative series marks where the store is large: it may read the
+// store, the code map and the search rows' names, and not the option chain,
+// the future rows or the search rows' series marks.
+void LoadScrips(ScripMasterState& state, ScripLoadingState& loading, const std::function<void()>& afterNames = {});
 
 // The display settings EQTSCR, DEVSCR and CURSCR of "Login Settings" in the user INI.
 void ReadDisplayNameSettings(ScripMasterState& state);
 
 // The main window creation's master steps, in order: discovery and counting,
-// AllocateMemory, the display settings, LoadScrips, the corporate actions (text
-// master only), the spread map index and the segment lists. False when a
-// missing master ends the workstation.
+// AllocateMemory, the display settings, LoadScrips and, once it has named the
+// search rows, the corporate actions (text master only), the spread map index
+// and the segment lists. False when a missing master ends the workstation.
 bool LoadMasterFilesAtStartup(ScripMasterState& state, ScripLoadingState& loading);
 
 // Reloads the equity records of "Master files\scrip.mas" after an incremental
