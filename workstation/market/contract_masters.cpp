@@ -586,13 +586,13 @@ void CountPartLines(ContractPart& part, int keyColumn) {
 template <class Prepare, class Fill>
 std::vector<ContractPart> LoadContractParts(ScripMasterState& state, const MasterSource& source, int keyColumn,
                                             Prepare prepare, Fill fill) {
-  const size_t parts = LoadParts(source.bytes.size(), state.loadThreads);
-  if (parts <= 1) return {};
+  const size_t threads = LoadParts(source.bytes.size(), state.loadThreads);
+  if (threads <= 1) return {};
   std::string_view data = source.bytes;
   std::string_view header;
   TakeLine(data, header);
-  std::vector<ContractPart> cut = CutIntoParts(data, parts);
-  RunLoadParts(cut.size(), [&](size_t k) { CountPartLines(cut[k], keyColumn); });
+  std::vector<ContractPart> cut = CutIntoParts(data, LoadPieces(threads, data.size()));
+  RunLoadParts(cut.size(), [&](size_t k) { CountPartLines(cut[k], keyColumn); }, threads);
   int lineBefore = 1;
   size_t records = 0;
   bool ended = false;
@@ -607,7 +607,7 @@ std::vector<ContractPart> LoadContractParts(ScripMasterState& state, const Maste
   const size_t firstIndex = state.scripMaster.size();
   if (!ExtendScripStoreUnwritten(state, records)) return {};
   prepare(cut.size(), records);
-  RunLoadParts(cut.size(), [&](size_t k) {
+  auto fillPart = [&](size_t k) {
     ContractPart& part = cut[k];
     ContractLine line(state, source.path, part.lineBefore, part.problems);
     FieldLineReader lines(part.bytes, ',');
@@ -620,7 +620,8 @@ std::vector<ContractPart> LoadContractParts(ScripMasterState& state, const Maste
       fill(k, line, code, index, ordinal);
       ++ordinal;
     }
-  });
+  };
+  RunLoadParts(cut.size(), fillPart, threads);
   for (ContractPart& part : cut) {
     for (HeldProblem& problem : part.problems) ReportLoadProblem(state, source.path, problem.line, std::move(problem.text));
   }

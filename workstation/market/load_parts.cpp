@@ -1,6 +1,7 @@
 #include "workstation/market/load_parts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -12,26 +13,34 @@ size_t LoadParts(size_t bytes, int forced) {
   return std::max<size_t>(1, std::min({cores, kMaxLoadParts, bytes / kLoadBytesPerPart}));
 }
 
-void RunLoadParts(size_t parts, const std::function<void(size_t)>& work) {
+size_t LoadPieces(size_t threads, size_t bytes) {
+  if (threads <= 1) return threads;
+  const size_t bySize = bytes / (kLoadBytesPerPart / kPiecesPerThread);
+  return std::max(threads, std::min(threads * kPiecesPerThread, bySize));
+}
+
+void RunLoadParts(size_t parts, const std::function<void(size_t)>& work, size_t threads) {
   std::vector<std::exception_ptr> failures(parts);
-  auto run = [&](size_t part) {
-    try {
-      work(part);
-    } catch (...) {
-      failures[part] = std::current_exception();
+  std::atomic<size_t> next{0};
+  auto drain = [&] {
+    for (size_t part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) {
+      try {
+        work(part);
+      } catch (...) {
+        failures[part] = std::current_exception();
+      }
     }
   };
-  std::vector<std::thread> threads;
-  threads.reserve(parts > 0 ? parts - 1 : 0);
-  size_t started = 1;
+  if (threads == 0 || threads > parts) threads = parts;
+  std::vector<std::thread> others;
+  others.reserve(threads > 0 ? threads - 1 : 0);
   try {
-    for (; started < parts; ++started) threads.emplace_back(run, started);
+    while (others.size() + 1 < threads) others.emplace_back(drain);
   } catch (const std::system_error&) {
-    // No thread to be had: the calling thread reads the parts left.
+    // No thread to be had: the threads there are take the parts left.
   }
-  if (parts > 0) run(0);
-  for (size_t part = started; part < parts; ++part) run(part);
-  for (std::thread& t : threads) t.join();
+  drain();
+  for (std::thread& t : others) t.join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }

@@ -15,10 +15,22 @@ inline constexpr size_t kMaxLoadParts = 16;
 // machine's cores. `forced` > 0 sets the count whatever the size and the machine.
 size_t LoadParts(size_t bytes, int forced);
 
-// Runs work(0) .. work(parts - 1), work(0) on the calling thread and each of
-// the others on a thread of its own, and returns when all have ended; an
-// exception of any is thrown again on the calling thread (the first by part).
-void RunLoadParts(size_t parts, const std::function<void(size_t)>& work);
+// A pass on several threads is cut into this many pieces a thread, which the
+// threads take in turn as each comes free: a thread that starts late or runs
+// slow on a busy machine holds the pass up by a piece, not by its share.
+inline constexpr size_t kPiecesPerThread = 4;
+
+// The pieces a pass of `threads` threads (LoadParts) over `bytes` is cut
+// into: kPiecesPerThread a thread, each of at least a quarter of
+// kLoadBytesPerPart, and never fewer than the threads.
+size_t LoadPieces(size_t threads, size_t bytes);
+
+// Runs work(0) .. work(parts - 1) on `threads` threads, the calling thread's
+// included (0: a thread for each part); each thread takes the next part not
+// yet taken until none is left, the calling thread part 0 first. Returns
+// when all have ended; an exception of any is thrown again on the calling
+// thread (the first by part).
+void RunLoadParts(size_t parts, const std::function<void(size_t)>& work, size_t threads = 0);
 
 // Runs `beside` on a thread of its own and `mine` on the calling thread at
 // once where `apart`, else `beside` and then `mine` on the calling thread;

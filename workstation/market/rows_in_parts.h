@@ -19,20 +19,21 @@ struct RowWalk {
 };
 RowWalk WalkOfOrder(const std::vector<uint32_t>& order);
 
-// Puts row order[i] at position i for every i, as PlaceRows does, with the
-// walk cut into `parts` runs of as many moves, one a thread (the calling
-// thread's included). Every run reads only rows it moves itself before it
-// moves them: the rows it needs from beyond its run (the next run's first,
-// and the first of a cycle an earlier run began) are copied before any moves.
+// Puts row order[i] at position i for every i, as PlaceRows does, on
+// `threads` threads (the calling thread's included), with the walk cut into
+// kPiecesPerThread runs of as many moves a thread. Every run reads only rows
+// it moves itself before it moves them: the rows it needs from beyond its run
+// (the next run's first, and the first of a cycle an earlier run began) are
+// copied before any moves, so the runs may go in any order.
 template <class Row>
-void PlaceRowsInParts(Row* rows, const std::vector<uint32_t>& order, size_t parts) {
-  if (parts <= 1) {
+void PlaceRowsInParts(Row* rows, const std::vector<uint32_t>& order, size_t threads) {
+  if (threads <= 1) {
     PlaceRows(rows, order);
     return;
   }
   const RowWalk walk = WalkOfOrder(order);
   const size_t moves = walk.walk.size();
-  parts = std::min(parts, std::max<size_t>(moves / 2, 1));
+  const size_t parts = std::min(threads * kPiecesPerThread, std::max<size_t>(moves / 2, 1));
   if (parts <= 1) {
     PlaceRows(rows, order);
     return;
@@ -49,7 +50,7 @@ void PlaceRowsInParts(Row* rows, const std::vector<uint32_t>& order, size_t part
     firstRows[k] = rows[walk.walk[begins[k]]];
     cycleFirstRows[k] = rows[cycleFirsts[k]];
   }
-  RunLoadParts(parts, [&](size_t k) {
+  auto moveRun = [&](size_t k) {
     const size_t end = begins[k + 1];
     uint32_t cycleFirst = cycleFirsts[k];
     Row spare = cycleFirstRows[k];
@@ -75,5 +76,6 @@ void PlaceRowsInParts(Row* rows, const std::vector<uint32_t>& order, size_t part
         rows[to] = rows[from];
       }
     }
-  });
+  };
+  RunLoadParts(parts, moveRun, threads);
 }

@@ -67,24 +67,35 @@ const uint64_t* NotedScripIdKeys(const ScripMasterState& state) {
   return state.scripIdKeys.size() == n && state.scripIdsNoted == n ? state.scripIdKeys.data() : nullptr;
 }
 
+namespace {
+
+// The threads a pass over the whole store runs on.
+size_t ScripStoreThreads(const ScripMasterState& state) {
+  return LoadParts(state.scripMaster.size() * sizeof(ScripMasterRecord), state.loadThreads);
+}
+
+}  // namespace
+
 void SortScripStore(ScripMasterState& state) {
   // A large store's records are moved on a few threads.
   ScripStore& master = state.scripMaster;
-  const size_t parts = LoadParts(master.size() * sizeof(ScripMasterRecord), state.loadThreads);
-  PlaceRowsInParts(master.data(), ScripIdOrder(master.data(), master.size(), NotedScripIdKeys(state)), parts);
+  PlaceRowsInParts(master.data(), ScripIdOrder(master.data(), master.size(), NotedScripIdKeys(state)),
+                   ScripStoreThreads(state));
   std::vector<uint64_t>().swap(state.scripIdKeys);
   state.scripIdsNoted = 0;
 }
 
 size_t ScripStoreRuns(const ScripMasterState& state) {
   const size_t n = state.scripMaster.size();
-  return std::min(std::max<size_t>(n, 1), LoadParts(n * sizeof(ScripMasterRecord), state.loadThreads));
+  const size_t pieces = LoadPieces(ScripStoreThreads(state), n * sizeof(ScripMasterRecord));
+  return std::min(std::max<size_t>(n, 1), pieces);
 }
 
 void RunOverScripStore(const ScripMasterState& state, size_t runs,
                        const std::function<void(size_t, size_t, size_t)>& work) {
   const size_t n = state.scripMaster.size();
-  RunLoadParts(runs, [&](size_t k) { work(k, n * k / runs, n * (k + 1) / runs); });
+  auto run = [&](size_t k) { work(k, n * k / runs, n * (k + 1) / runs); };
+  RunLoadParts(runs, run, ScripStoreThreads(state));
 }
 
 void SetDisplayName(const ScripMasterState& state, ScripMasterRecord& record) {

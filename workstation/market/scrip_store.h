@@ -38,12 +38,12 @@ const uint64_t* NotedScripIdKeys(const ScripMasterState& state);
 // follow the records.
 void SortScripStore(ScripMasterState& state);
 
-// The runs of records a pass over the whole store is split into, one a
-// thread (LoadParts of the store's bytes): 1 for a small store or a machine
-// of one core.
+// The runs of records a pass over the whole store is split into (LoadPieces
+// of LoadParts of the store's bytes): 1 for a small store or a machine of
+// one core.
 size_t ScripStoreRuns(const ScripMasterState& state);
 // Runs work(k, begin, end) for the records [begin, end) of each of `runs`
-// equal runs of the store, as RunLoadParts runs its parts.
+// equal runs of the store, on LoadParts threads as RunLoadParts runs its parts.
 void RunOverScripStore(const ScripMasterState& state, size_t runs,
                        const std::function<void(size_t, size_t, size_t)>& work);
 
