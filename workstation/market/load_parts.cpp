@@ -20,26 +20,33 @@ size_t LoadPieces(size_t threads, size_t bytes) {
 }
 
 void RunLoadParts(size_t parts, const std::function<void(size_t)>& work, size_t threads) {
+  if (parts == 0) return;
   std::vector<std::exception_ptr> failures(parts);
-  std::atomic<size_t> next{0};
-  auto drain = [&] {
-    for (size_t part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) {
-      try {
-        work(part);
-      } catch (...) {
-        failures[part] = std::current_exception();
-      }
+  auto run = [&](size_t part) {
+    try {
+      work(part);
+    } catch (...) {
+      failures[part] = std::current_exception();
     }
+  };
+  // Part 0 is the calling thread's; the others go to whichever thread is free.
+  std::atomic<size_t> next{1};
+  auto drain = [&] {
+    for (size_t part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) run(part);
+  };
+  auto own = [&] {
+    run(0);
+    drain();
   };
   if (threads == 0 || threads > parts) threads = parts;
   std::vector<std::thread> others;
-  others.reserve(threads > 0 ? threads - 1 : 0);
+  others.reserve(threads - 1);
   try {
     while (others.size() + 1 < threads) others.emplace_back(drain);
   } catch (const std::system_error&) {
     // No thread to be had: the threads there are take the parts left.
   }
-  drain();
+  own();
   for (std::thread& t : others) t.join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);

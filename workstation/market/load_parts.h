@@ -26,14 +26,15 @@ inline constexpr size_t kPiecesPerThread = 4;
 size_t LoadPieces(size_t threads, size_t bytes);
 
 // Runs work(0) .. work(parts - 1) on `threads` threads, the calling thread's
-// included (0: a thread for each part); each thread takes the next part not
-// yet taken until none is left, the calling thread part 0 first. Returns
+// included (0: a thread for each part): part 0 on the calling thread, and
+// each thread takes the next part not yet taken until none is left. Returns
 // when all have ended; an exception of any is thrown again on the calling
 // thread (the first by part).
 void RunLoadParts(size_t parts, const std::function<void(size_t)>& work, size_t threads = 0);
 
-// Runs `beside` on a thread of its own and `mine` on the calling thread at
-// once where `apart`, else `beside` and then `mine` on the calling thread;
-// returns when both have ended (an exception as RunLoadParts throws it).
+// Runs `mine` on the calling thread and `beside` on another at once where
+// `apart` (`beside` after `mine` on the calling thread when the other thread
+// has not begun it by then), else `beside` and then `mine` on the calling
+// thread; returns when both have ended (an exception as RunLoadParts throws it).
 // The two must read nothing the other writes.
 void RunBeside(bool apart, const std::function<void()>& beside, const std::function<void()>& mine);

@@ -1,6 +1,6 @@
-// A pass cut into more pieces than threads: each piece runs once, whichever
-// thread takes it, and a failure comes back to the caller as the first by
-// piece.
+// A pass cut into more pieces than threads: each piece runs once, the first
+// on the calling thread and the others on whichever thread takes them, and a
+// failure comes back to the caller as the first by piece.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,18 +24,22 @@ TEST(RunLoadParts, EachPartRunsOnceOnNoMoreThreadsThanAsked) {
     std::vector<std::atomic<int>> runs(c.parts);
     std::mutex guard;
     std::set<std::thread::id> seen;
+    std::thread::id firstPartOn;
     RunLoadParts(
         c.parts,
         [&](size_t k) {
           runs[k].fetch_add(1);
           std::lock_guard<std::mutex> lock(guard);
           seen.insert(std::this_thread::get_id());
+          if (k == 0) firstPartOn = std::this_thread::get_id();
         },
         c.threads);
     const std::string which = std::to_string(c.parts) + " parts on " + std::to_string(c.threads);
     for (size_t k = 0; k < c.parts; ++k) EXPECT_EQ(runs[k].load(), 1) << which << ", part " << k;
     const size_t most = c.threads == 0 || c.threads > c.parts ? c.parts : c.threads;
     EXPECT_LE(seen.size(), most) << which;
+    // The calling thread's own part, where a part may show a box.
+    EXPECT_EQ(firstPartOn, std::this_thread::get_id()) << which;
   }
 }
 
