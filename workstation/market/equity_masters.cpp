@@ -246,7 +246,7 @@ void LoadScripMasterBinary(ScripMasterState& state) {
   MasterSource& source = state.sources[kScripMasterRecords];
   if (!source.open) return;
   IpoRelistProfile relist(state, TextOf(state.scripTrailer.LastUpdate));
-  const std::string& bytes = source.bytes;
+  const std::string_view bytes = source.bytes;
   for (int32_t k = 0; k < state.counts.equity; ++k) {
     size_t at = size_t(k) * kScripMasterRecordSize;
     if (at + kScripMasterRecordSize > bytes.size()) {

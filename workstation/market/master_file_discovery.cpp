@@ -83,7 +83,7 @@ void FindCurrencyMaster(ScripMasterState& state, int kind, const char* unreadabl
   MasterSource& source = state.sources[kind];
   source = {};
   source.path = path;
-  if (!ReadWholeFile(path, source.bytes)) {
+  if (!ReadWholeFile(path, source.bytes, state.loadThreads)) {
     state.endWorkstation = true;
     ShowBox(state, unreadable, kFileError, MB_OK | MB_ICONSTOP);
     return;
@@ -171,16 +171,27 @@ int32_t CountMasterRecords(ScripMasterState& state, const fs::path& path, int ki
   MasterSource& source = state.sources[kind];
   source = {};
   source.path = path;
-  if (!ReadWholeFile(path, source.bytes)) return 0;
+  if (!ReadWholeFile(path, source.bytes, state.loadThreads)) return 0;
   source.open = true;
   return CountLinesAfterHeader(source.bytes, true);
 }
 
-bool OpenFileAndGetSize(ScripMasterState& state, const fs::path& path, std::string& bytes) {
-  if (ReadWholeFile(path, bytes)) return true;
+namespace {
+
+bool TellOpeningError(ScripMasterState& state, const fs::path& path) {
   std::string text = "Error Opening [" + path.string() + "] File";
   ShowBox(state, text, "!! Error !!", MB_OK | MB_ICONSTOP);
   return false;
+}
+
+}  // namespace
+
+bool OpenFileAndGetSize(ScripMasterState& state, const fs::path& path, std::string& bytes) {
+  return ReadWholeFile(path, bytes) || TellOpeningError(state, path);
+}
+
+bool OpenFileAndGetSize(ScripMasterState& state, const fs::path& path, platform::FileBlock& bytes) {
+  return ReadWholeFile(path, bytes, state.loadThreads) || TellOpeningError(state, path);
 }
 
 bool OpenScripMasterFile(ScripMasterState& state) {

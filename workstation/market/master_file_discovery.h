@@ -35,6 +35,7 @@ int32_t CountMasterRecords(ScripMasterState& state, const std::filesystem::path&
 
 // Reads a whole file; when it cannot be opened shows "Error Opening [%s] File".
 bool OpenFileAndGetSize(ScripMasterState& state, const std::filesystem::path& path, std::string& bytes);
+bool OpenFileAndGetSize(ScripMasterState& state, const std::filesystem::path& path, platform::FileBlock& bytes);
 
 // Finds and reads the fixed-record scrip master, sets the equity count and reads its trailer.
 // A file whose records do not read as scrip records is refused with "File Read Error":

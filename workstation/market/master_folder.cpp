@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <system_error>
 
 #include "platform/files/install_path.h"
+#include "workstation/market/load_parts.h"
 #include "workstation/market/master_text.h"
 
 namespace fs = std::filesystem;
@@ -48,6 +50,14 @@ std::vector<std::string> FindMatchingFiles(const fs::path& folder, std::string_v
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool ReadWholeFile(const fs::path& path, platform::FileBlock& bytes, int forcedThreads) {
+  return bytes.Read(path, [forcedThreads](size_t size, const std::function<void(size_t, size_t)>& read) {
+    const size_t threads = LoadParts(size, forcedThreads);
+    const size_t pieces = std::max<size_t>(1, LoadPieces(threads, size));
+    RunLoadParts(pieces, [&](size_t k) { read(size * k / pieces, size * (k + 1) / pieces); }, threads);
+  });
 }
 
 bool ReadWholeFile(const fs::path& path, std::string& bytes) {

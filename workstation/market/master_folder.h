@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files/file_block.h"
+
 // `relative` ("Master files\\SCRIP_010124.MAS") under `folder` (the
 // installation folder when empty), each part matched case-insensitively
 // against what exists; parts that do not exist keep their spelling.
@@ -21,3 +23,8 @@ std::vector<std::string> FindMatchingFiles(const std::filesystem::path& folder, 
 
 // The whole file in one read; false when it cannot be opened or read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
+
+// The whole file into a block of its own, a large one in pieces on as many
+// threads as a load of its bytes takes (LoadParts; `forcedThreads` as
+// ScripMasterState::loadThreads); false when it cannot be opened or read.
+bool ReadWholeFile(const std::filesystem::path& path, platform::FileBlock& bytes, int forcedThreads);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/file_block.h"
 #include "platform/kernel/big_block.h"
 #include "platform/kernel/message.h"
 #include "workstation/market/derived_table_records.h"
@@ -68,7 +69,7 @@ struct DisplayNameSettings {
 struct MasterSource {
   bool open = false;
   std::filesystem::path path;
-  std::string bytes;
+  platform::FileBlock bytes;
 };
 
 // A line a loader could not take: reported, and the other lines load.

@@ -472,8 +472,8 @@ bool LoadMasterFilesAtStartup(ScripMasterState& state, ScripLoadingState& loadin
 }
 
 int ReloadScripMaster(ScripMasterState& state, ScripLoadingState& loading) {
-  std::string bytes;
-  if (!ReadWholeFile(ResolveInstallPath(state.applicationFolder, "Master files\\scrip.mas"), bytes)) {
+  platform::FileBlock bytes;
+  if (!ReadWholeFile(ResolveInstallPath(state.applicationFolder, "Master files\\scrip.mas"), bytes, state.loadThreads)) {
     ShowBox(state, "Error Opening scrips.mas File for Reading\n", "NARV-DOWNLOAD", platform::MB_OK);
     return 0;
   }
