@@ -7,8 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "workstation/market/load_threads.h"
-
 size_t LoadParts(size_t bytes, int forced) {
   if (forced > 0) return size_t(forced);
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -41,19 +39,15 @@ void RunLoadParts(size_t parts, const std::function<void(size_t)>& work, size_t 
     drain();
   };
   if (threads == 0 || threads > parts) threads = parts;
-  if (LoadThreadsScope* scope = LoadThreadsScope::OfThisThread(); scope && threads > 1) {
-    scope->Run(threads - 1, drain, own);
-  } else {
-    std::vector<std::thread> others;
-    others.reserve(threads - 1);
-    try {
-      while (others.size() + 1 < threads) others.emplace_back(drain);
-    } catch (const std::system_error&) {
-      // No thread to be had: the threads there are take the parts left.
-    }
-    own();
-    for (std::thread& t : others) t.join();
+  std::vector<std::thread> others;
+  others.reserve(threads - 1);
+  try {
+    while (others.size() + 1 < threads) others.emplace_back(drain);
+  } catch (const std::system_error&) {
+    // No thread to be had: the threads there are take the parts left.
   }
+  own();
+  for (std::thread& t : others) t.join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }

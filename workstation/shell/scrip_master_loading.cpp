@@ -13,7 +13,6 @@
 #include "workstation/market/contract_masters.h"
 #include "workstation/market/file_read_error.h"
 #include "workstation/market/load_parts.h"
-#include "workstation/market/load_threads.h"
 #include "workstation/market/derived_contract_tables.h"
 #include "workstation/market/equity_masters.h"
 #include "workstation/market/master_file_discovery.h"
@@ -455,8 +454,6 @@ bool LoadMasterFilesAtStartup(ScripMasterState& state, ScripLoadingState& loadin
     state.todayMonth = now.month;
     state.todayYear = now.year;
   }
-  // The load's passes share the threads this keeps.
-  LoadThreadsScope threads;
   // The code table LoadScrips makes serves the tables built after it too.
   ScripCodeHashScope codes(state);
   DiscoverMasterFiles(state);

@@ -12,12 +12,10 @@
 #include <vector>
 
 #include "workstation/market/load_parts.h"
-#include "workstation/market/load_threads.h"
 
 namespace {
 
-// Each part once, part 0 on the calling thread, on no more threads than asked.
-void ExpectEachPartOnce() {
+TEST(RunLoadParts, EachPartRunsOnceOnNoMoreThreadsThanAsked) {
   struct Case {
     size_t parts;
     size_t threads;
@@ -43,29 +41,6 @@ void ExpectEachPartOnce() {
     // The calling thread's own part, where a part may show a box.
     EXPECT_EQ(firstPartOn, std::this_thread::get_id()) << which;
   }
-}
-
-TEST(RunLoadParts, EachPartRunsOnceOnNoMoreThreadsThanAsked) { ExpectEachPartOnce(); }
-
-TEST(RunLoadParts, WithinAScopeThePassesShareItsThreadsNestedPassesToo) {
-  LoadThreadsScope scope;
-  ExpectEachPartOnce();
-  // A pass within a part of another, on the calling thread and on a kept
-  // thread, each part of each pass once.
-  std::atomic<int> inner{0};
-  std::atomic<int> outer{0};
-  RunBeside(
-      true,
-      [&] {
-        outer.fetch_add(1);
-        RunLoadParts(6, [&](size_t) { inner.fetch_add(1); }, 3);
-      },
-      [&] {
-        outer.fetch_add(1);
-        RunLoadParts(10, [&](size_t) { inner.fetch_add(1); }, 4);
-      });
-  EXPECT_EQ(outer.load(), 2);
-  EXPECT_EQ(inner.load(), 16);
 }
 
 TEST(RunLoadParts, TheFirstFailureByPartComesBackAfterEveryPartHasRun) {
