@@ -1,7 +1,6 @@
 // The lines of a text file, for every reader of the suite's text files.
 #pragma once
 
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -9,18 +8,16 @@
 // line. A last line without a line end is a line.
 std::vector<std::string_view> SplitLines(std::string_view bytes);
 
+// Takes the next line off `rest` as SplitLines cuts them (LF or CRLF ends
+// it and is not part of it); false when `rest` is empty.
+bool TakeLine(std::string_view& rest, std::string_view& line);
+
 // Calls `take(line)` for each line of `bytes` as SplitLines cuts them, in
 // order, until `take` returns false; makes no list.
 template <class Take>
 void ForEachLine(std::string_view bytes, Take take) {
-  const char* at = bytes.data();
-  const char* const end = at + bytes.size();
-  while (at < end) {
-    const void* newline = std::memchr(at, '\n', size_t(end - at));
-    const char* lineEnd = newline ? static_cast<const char*>(newline) : end;
-    std::string_view line(at, size_t(lineEnd - at));
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string_view line;
+  while (TakeLine(bytes, line)) {
     if (!take(line)) return;
-    at = newline ? lineEnd + 1 : end;
   }
 }

@@ -39,11 +39,20 @@ FutureSeriesEntry NewFutureRow(const ScripMasterRecord& r, int32_t index, std::s
   return row;
 }
 
-// Appends within a capacity the counts gave; past it the table grows and says so.
+// Appends [first, last) within a capacity the counts gave; past it the table
+// grows and says so, once.
+template <class Row>
+void AppendCounted(std::vector<Row>& rows, size_t capacity, const Row* first, const Row* last, const char* table) {
+  const size_t before = rows.size();
+  if (before <= capacity && before + size_t(last - first) > capacity) {
+    platform::Diagnostic("%s: more rows than counted (%zu); growing", table, capacity);
+  }
+  rows.insert(rows.end(), first, last);
+}
+
 template <class Row>
 void AppendCounted(std::vector<Row>& rows, size_t capacity, const Row& row, const char* table) {
-  if (rows.size() == capacity) platform::Diagnostic("%s: more rows than counted (%zu); growing", table, capacity);
-  rows.push_back(row);
+  AppendCounted(rows, capacity, &row, &row + 1, table);
 }
 
 // The derivative search rows and future series rows of one run of records:
@@ -205,11 +214,8 @@ void CollectDervScripSearch(ScripMasterState& state) {
     for (const ScripSearchRecord& row : run.searchRows) {
       if (assets.insert(row.AssetCode).second) state.dervScripSearch.push_back(row);
     }
-    const size_t before = state.dervFutureSeries.size();
-    if (before <= futureCapacity && before + run.futures.size() > futureCapacity) {
-      platform::Diagnostic("%s: more rows than counted (%zu); growing", "derivative future series", futureCapacity);
-    }
-    state.dervFutureSeries.insert(state.dervFutureSeries.end(), run.futures.begin(), run.futures.end());
+    AppendCounted(state.dervFutureSeries, futureCapacity, run.futures.data(), run.futures.data() + run.futures.size(),
+                  "derivative future series");
   }
   for (QelScripMapEntry& entry : QelEntries(state.qelDervScripMap.get(), state.qelDervScripCount)) {
     entry.MasterIndex = FindScripByCode(state, entry.ScripCode);

@@ -186,16 +186,6 @@ bool FieldLineReader::Next() {
   return true;
 }
 
-bool TakeLine(std::string_view& rest, std::string_view& line) {
-  if (rest.empty()) return false;
-  const void* newline = std::memchr(rest.data(), '\n', rest.size());
-  const size_t length = newline ? size_t(static_cast<const char*>(newline) - rest.data()) : rest.size();
-  line = rest.substr(0, length);
-  rest.remove_prefix(length + (newline ? 1 : 0));
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return true;
-}
-
 int CompareCaseBlind(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {

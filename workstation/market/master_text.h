@@ -72,9 +72,6 @@ class FieldLineReader {
   std::vector<std::string_view> fields_;
 };
 
-// Takes the next line off `rest` as FieldLineReader cuts it (LF or CRLF
-// ends it and is not part of it); false when `rest` is empty.
-bool TakeLine(std::string_view& rest, std::string_view& line);
 
 // Field `n` of a split line, empty when the line has fewer fields.
 inline std::string_view FieldAt(const std::vector<std::string_view>& fields, size_t n) {

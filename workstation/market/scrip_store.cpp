@@ -4,7 +4,6 @@
 
 #include "platform/kernel/diagnostics.h"
 #include "workstation/market/load_parts.h"
-#include "workstation/market/load_parts.h"
 #include "workstation/market/master_text.h"
 #include "workstation/market/rows_in_parts.h"
 #include "workstation/market/sort_comparators.h"
