@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/kernel/pass_threads.h"
 
 size_t LoadParts(size_t bytes, int forced) {
   if (forced > 0) return size_t(forced);
@@ -39,15 +40,10 @@ void RunLoadParts(size_t parts, const std::function<void(size_t)>& work, size_t 
     drain();
   };
   if (threads == 0 || threads > parts) threads = parts;
-  std::vector<std::thread> others;
-  others.reserve(threads - 1);
-  try {
-    while (others.size() + 1 < threads) others.emplace_back(drain);
-  } catch (const std::system_error&) {
-    // No thread to be had: the threads there are take the parts left.
-  }
+  // Without threads to be had, the threads there are take the parts left.
+  platform::PassThreads others(threads - 1, drain);
   own();
-  for (std::thread& t : others) t.join();
+  others.Join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
