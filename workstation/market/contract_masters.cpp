@@ -10,6 +10,7 @@
 #include "platform/window/message_box.h"
 #include "workstation/market/derived_contract_tables.h"
 #include "workstation/market/load_parts.h"
+#include "workstation/market/master_parts.h"
 #include "workstation/market/master_dates.h"
 #include "workstation/market/master_text.h"
 #include "workstation/market/scrip_lookups.h"
@@ -22,13 +23,6 @@ namespace {
 
 constexpr int32_t kSpreadMapBlock = 200;
 
-// A line's problem that a part read on another thread holds for the calling
-// thread to report, in line order.
-struct HeldProblem {
-  int line = 0;
-  std::string text;
-};
-
 // The contract code of a key column's text; none for a line not to be loaded.
 std::optional<int32_t> ContractCode(std::string_view text) {
   auto value = ParseInt32(text);
@@ -39,10 +33,10 @@ std::optional<int32_t> ContractCode(std::string_view text) {
 // One contract line, columns numbered from 1.
 class ContractLine {
  public:
-  ContractLine(ScripMasterState& state, const fs::path& file) : state_(state), file_(file) {}
+  ContractLine(ScripMasterState& state, const fs::path& file) : problems_(state, file) {}
   // The lines of a part: numbered on from `lineBefore`, problems held in `held`.
   ContractLine(ScripMasterState& state, const fs::path& file, int lineBefore, std::vector<HeldProblem>& held)
-      : state_(state), file_(file), held_(&held), number_(lineBefore) {}
+      : problems_(state, file, held), number_(lineBefore) {}
 
   // Takes the next data line of `lines`; false at the end of the data.
   bool Next(FieldLineReader& lines) {
@@ -96,18 +90,10 @@ class ContractLine {
     code = *value;
     return true;
   }
-  void Report(std::string text) {
-    if (held_) {
-      held_->push_back({number_, std::move(text)});
-    } else {
-      ReportLoadProblem(state_, file_, number_, std::move(text));
-    }
-  }
+  void Report(std::string text) { problems_.Report(number_, std::move(text)); }
 
  private:
-  ScripMasterState& state_;
-  const fs::path& file_;
-  std::vector<HeldProblem>* held_ = nullptr;
+  LineProblems problems_;
   const std::vector<std::string_view>* fields_ = nullptr;
   int number_ = 1;  // the header is line 1
   bool ended_ = false;
@@ -521,34 +507,6 @@ void LoadContractLines(ScripMasterState& state, const MasterSource& source, int 
   }
 }
 
-// A run of whole data lines of a contract file, read on a thread of its own.
-struct ContractPart {
-  std::string_view bytes;
-  int lineBefore = 0;      // the number of the line before its first (the header is 1)
-  size_t lines = 0;        // its data lines before the end of the file's data
-  size_t records = 0;      // those of them with a contract code
-  bool endsData = false;   // a short line in it ends the file's data
-  size_t firstRecord = 0;  // how many records of the file come before its first
-  std::vector<HeldProblem> problems;
-};
-
-// `data` cut into `parts` runs of whole lines of about the same size.
-std::vector<ContractPart> CutIntoParts(std::string_view data, size_t parts) {
-  std::vector<ContractPart> out(parts);
-  size_t begin = 0;
-  for (size_t k = 0; k < parts; ++k) {
-    size_t end = data.size();
-    if (k + 1 < parts) {
-      end = std::max(begin, data.size() / parts * (k + 1));
-      const size_t newline = data.find('\n', end);
-      end = newline == std::string_view::npos ? data.size() : newline + 1;
-    }
-    out[k].bytes = data.substr(begin, end - begin);
-    begin = end;
-  }
-  return out;
-}
-
 // Column `column` (from 1) of a line, as FieldLineReader splits it.
 std::string_view ColumnOf(std::string_view line, int column) {
   for (int c = 1; c < column; ++c) {
@@ -561,7 +519,7 @@ std::string_view ColumnOf(std::string_view line, int column) {
 
 // What the line-by-line load does before it writes a record, for one part:
 // its lines up to the end of the data and those with a code.
-void CountPartLines(ContractPart& part, int keyColumn) {
+void CountPartLines(MasterPart& part, int keyColumn) {
   std::string_view rest = part.bytes, text;
   while (TakeLine(rest, text)) {
     // A line of 20 characters or fewer ends the data.
@@ -584,31 +542,21 @@ void CountPartLines(ContractPart& part, int keyColumn) {
 // Returns the parts, or none with nothing done where the file is read in one
 // part or the counts left the store no room for the records.
 template <class Prepare, class Fill>
-std::vector<ContractPart> LoadContractParts(ScripMasterState& state, const MasterSource& source, int keyColumn,
-                                            Prepare prepare, Fill fill) {
+std::vector<MasterPart> LoadContractParts(ScripMasterState& state, const MasterSource& source, int keyColumn,
+                                          Prepare prepare, Fill fill) {
   const size_t threads = LoadParts(source.bytes.size(), state.loadThreads);
   if (threads <= 1) return {};
   std::string_view data = source.bytes;
   std::string_view header;
   TakeLine(data, header);
-  std::vector<ContractPart> cut = CutIntoParts(data, LoadPieces(threads, data.size()));
+  std::vector<MasterPart> cut = CutIntoParts(data, LoadPieces(threads, data.size()));
   RunLoadParts(cut.size(), [&](size_t k) { CountPartLines(cut[k], keyColumn); }, threads);
-  int lineBefore = 1;
-  size_t records = 0;
-  bool ended = false;
-  for (ContractPart& part : cut) {
-    if (ended) part.lines = part.records = 0;
-    part.lineBefore = lineBefore;
-    part.firstRecord = records;
-    lineBefore += int(part.lines);
-    records += part.records;
-    ended = ended || part.endsData;
-  }
+  const size_t records = NumberParts(cut, 1);  // the header is line 1
   const size_t firstIndex = state.scripMaster.size();
   if (!ExtendScripStoreUnwritten(state, records)) return {};
   prepare(cut.size(), records);
   auto fillPart = [&](size_t k) {
-    ContractPart& part = cut[k];
+    MasterPart& part = cut[k];
     ContractLine line(state, source.path, part.lineBefore, part.problems);
     FieldLineReader lines(part.bytes, ',');
     size_t ordinal = part.firstRecord;
@@ -622,9 +570,7 @@ std::vector<ContractPart> LoadContractParts(ScripMasterState& state, const Maste
     }
   };
   RunLoadParts(cut.size(), fillPart, threads);
-  for (ContractPart& part : cut) {
-    for (HeldProblem& problem : part.problems) ReportLoadProblem(state, source.path, problem.line, std::move(problem.text));
-  }
+  ReportHeldProblems(state, source.path, cut);
   return cut;
 }
 
@@ -677,7 +623,7 @@ void LoadDerivativeSpreadMaster(ScripMasterState& state, const MasterSource& sou
     int32_t filled = int32_t(ordinal);
     AddQelEntry(line, view, count, filled, code, instrumentId);
   };
-  if (std::vector<ContractPart> parts = LoadContractParts(state, source, 30, prepare, fillPart); !parts.empty()) {
+  if (std::vector<MasterPart> parts = LoadContractParts(state, source, 30, prepare, fillPart); !parts.empty()) {
     state.spreadMapCount += int32_t(parts.back().firstRecord + parts.back().records);
     return;
   }

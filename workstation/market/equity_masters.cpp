@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #include "platform/window/message_box.h"
 #include "workstation/market/file_read_error.h"
+#include "workstation/market/load_parts.h"
 #include "workstation/market/master_dates.h"
 #include "workstation/market/master_file_discovery.h"
 #include "workstation/market/master_folder.h"
+#include "workstation/market/master_parts.h"
 #include "workstation/market/master_text.h"
 #include "workstation/market/scrip_lookups.h"
 #include "workstation/market/scrip_store.h"
@@ -59,20 +62,19 @@ char StatusFromLetter(std::string_view field) {
 
 // Reads a number field of a line; a malformed one is reported and reads 0.
 template <class T>
-T NumberField(ScripMasterState& state, const fs::path& file, int line, std::string_view field, const char* what) {
+T NumberField(LineProblems& problems, int line, std::string_view field, const char* what) {
   auto value = ParseInteger(field);
   if (!value || *value < std::numeric_limits<T>::min() || *value > std::numeric_limits<T>::max()) {
-    ReportLoadProblem(state, file, line, std::string(what) + " \"" + std::string(field) + "\" is not a number; taken as 0");
+    problems.Report(line, std::string(what) + " \"" + std::string(field) + "\" is not a number; taken as 0");
     return 0;
   }
   return T(*value);
 }
 
-int64_t ScaledField(ScripMasterState& state, const fs::path& file, int line, std::string_view field,
-                    const char* what, int64_t limit) {
+int64_t ScaledField(LineProblems& problems, int line, std::string_view field, const char* what, int64_t limit) {
   auto value = ParseScaledDecimal(field, 2);
   if (!value || *value > limit || *value < -limit) {
-    ReportLoadProblem(state, file, line, std::string(what) + " \"" + std::string(field) + "\" is not a number; taken as 0");
+    problems.Report(line, std::string(what) + " \"" + std::string(field) + "\" is not a number; taken as 0");
     return 0;
   }
   return *value;
@@ -194,51 +196,141 @@ void IpoRelistProfile::WriteIpoRelistLine(std::string_view scripId) {
   out_ << scripId << "\r\n";
 }
 
+namespace {
+
+// The scrip code a text master line is keyed by; none for a line not loaded.
+std::optional<int32_t> EquityCode(std::string_view field) {
+  auto code = ParseInt32(field);
+  if (!code || TrimBlanks(field).empty()) return std::nullopt;
+  return code;
+}
+
+void ReportUnkeyedLine(LineProblems& problems, int line, std::string_view field) {
+  problems.Report(line, "scrip code \"" + std::string(field) + "\" is not a number; line not loaded");
+}
+
+bool IsIpoRelisting(const ScripMasterRecord& r) { return r.InstrumentType == 1 || r.InstrumentType == 2; }
+
+// Writes the record of text master line `line`, keyed by `code`, and returns
+// its id's sort key.
+uint64_t FillEquityRecord(const ScripMasterState& state, LineProblems& problems, int line,
+                          const std::vector<std::string_view>& f, int32_t code, ScripMasterRecord& r) {
+  r.ScripCode = code;
+  const uint64_t idKey = WriteScripId(r, FieldAt(f, 2));
+  SetPadded(r.ScripName, FieldAt(f, 3), 36);
+  std::string_view parts = FieldAt(f, 4);
+  if (!parts.empty()) {
+    size_t dash = parts.find('-');
+    r.PartitionId = NumberField<int16_t>(problems, line, parts.substr(0, dash), "partition id");
+    if (dash != std::string_view::npos) {
+      r.ProductId = NumberField<int16_t>(problems, line, parts.substr(dash + 1), "product id");
+    }
+  }
+  SetPadded(r.Group, FieldAt(f, 6).substr(0, 3), 2);
+  r.FaceValue = ScaledField(problems, line, FieldAt(f, 8), "face value", INT64_MAX / 100);
+  r.MarketLot = NumberField<int32_t>(problems, line, FieldAt(f, 9), "market lot");
+  // Rounded, not truncated: 0.29 rupees is 29 paise, not 28.
+  r.TickSize = int32_t(ScaledField(problems, line, FieldAt(f, 10), "tick size", INT32_MAX));
+  r.Status = StatusFromLetter(FieldAt(f, 12));
+  SetPadded(r.Isin, FieldAt(f, 17), 12);
+  r.InstrumentType = NumberField<int16_t>(problems, line, FieldAt(f, 18), "instrument type");
+  ApplyEquityDefaults(r);
+  r.AvmFlag = 'N';
+  r.IndexMembership = '0';
+  r.SpecialMarginBuyUnit = '0';
+  r.SpecialMarginSellUnit = '0';
+  r.CorpActionMarks = 0;
+  SetDisplayName(state, r);
+  return idKey;
+}
+
+// The text master's lines one after another on the calling thread: at most
+// the counted `limit`, up to the first empty line.
+void LoadScripMasterLines(ScripMasterState& state, const MasterSource& source, IpoRelistProfile& relist) {
+  LineProblems problems(state, source.path);
+  FieldLineReader lines(source.bytes, '|');
+  const int32_t limit = state.counts.equity;
+  for (int32_t k = 0; k < limit && lines.Next(); ++k) {
+    if (lines.Line().empty()) break;
+    const int line = int(k + 1);
+    const std::vector<std::string_view>& f = lines.Fields();
+    const auto code = EquityCode(FieldAt(f, 0));
+    if (!code) {
+      ReportUnkeyedLine(problems, line, FieldAt(f, 0));
+      continue;
+    }
+    const int32_t index = AppendScripRecord(state);
+    ScripMasterRecord& r = state.scripMaster[size_t(index)];
+    NoteScripIdKey(state, index, FillEquityRecord(state, problems, line, f, *code, r));
+    if (IsIpoRelisting(r)) relist.WriteIpoRelistLine(TextOf(r.ScripId));
+  }
+}
+
+// What the line-by-line load does before it writes a record, for one part:
+// its lines up to the first empty one, and those with a code.
+void CountEquityLines(MasterPart& part) {
+  std::string_view rest = part.bytes, text;
+  while (TakeLine(rest, text)) {
+    if (text.empty()) {
+      part.endsData = true;
+      return;
+    }
+    ++part.lines;
+    if (EquityCode(text.substr(0, text.find('|')))) ++part.records;
+  }
+}
+
+// The text master's lines in parts, each on a thread of its own, into the
+// part's own counted run of the store: the same records in the same places,
+// the same problems in line order and the same relisting lines in file order
+// as LoadScripMasterLines. False, with nothing done, where the file is read
+// in one part, holds more lines than were counted, or the counts left the
+// store no room for its records.
+bool LoadScripMasterParts(ScripMasterState& state, const MasterSource& source, IpoRelistProfile& relist) {
+  const size_t threads = LoadParts(source.bytes.size(), state.loadThreads);
+  if (threads <= 1) return false;
+  std::vector<MasterPart> cut = CutIntoParts(source.bytes, LoadPieces(threads, source.bytes.size()));
+  RunLoadParts(cut.size(), [&](size_t k) { CountEquityLines(cut[k]); }, threads);
+  const size_t records = NumberParts(cut, 0);
+  const size_t lines = size_t(cut.back().lineBefore) + cut.back().lines;
+  if (lines > size_t(std::max(state.counts.equity, 0))) return false;
+  const size_t firstIndex = state.scripMaster.size();
+  if (!ExtendScripStoreUnwritten(state, records)) return false;
+  std::vector<std::vector<size_t>> relisted(cut.size());
+  RunLoadParts(cut.size(), [&](size_t k) {
+    MasterPart& part = cut[k];
+    LineProblems problems(state, source.path, part.problems);
+    FieldLineReader reader(part.bytes, '|');
+    size_t index = firstIndex + part.firstRecord;
+    for (size_t taken = 0; taken < part.lines && reader.Next(); ++taken) {
+      const int line = part.lineBefore + int(taken) + 1;
+      const std::vector<std::string_view>& f = reader.Fields();
+      const auto code = EquityCode(FieldAt(f, 0));
+      if (!code) {
+        ReportUnkeyedLine(problems, line, FieldAt(f, 0));
+        continue;
+      }
+      ScripMasterRecord& r = state.scripMaster[index];
+      r = ScripMasterRecord{};
+      state.scripIdKeys[index] = FillEquityRecord(state, problems, line, f, *code, r);
+      if (IsIpoRelisting(r)) relisted[k].push_back(index);
+      ++index;
+    }
+  }, threads);
+  ReportHeldProblems(state, source.path, cut);
+  for (const std::vector<size_t>& part : relisted) {
+    for (size_t index : part) relist.WriteIpoRelistLine(TextOf(state.scripMaster[index].ScripId));
+  }
+  return true;
+}
+
+}  // namespace
+
 void LoadScripMasterText(ScripMasterState& state) {
   MasterSource& source = state.sources[kScripMasterText];
   if (!source.open) return;
   IpoRelistProfile relist(state, "");
-  FieldLineReader lines(source.bytes, '|');
-  int32_t limit = state.counts.equity;
-  for (int32_t k = 0; k < limit && lines.Next(); ++k) {
-    if (lines.Line().empty()) break;
-    int lineNo = int(k + 1);
-    const std::vector<std::string_view>& f = lines.Fields();
-    auto code = ParseInt32(FieldAt(f, 0));
-    if (!code || TrimBlanks(FieldAt(f, 0)).empty()) {
-      ReportLoadProblem(state, source.path, lineNo, "scrip code \"" + std::string(FieldAt(f, 0)) + "\" is not a number; line not loaded");
-      continue;
-    }
-    int32_t index = AppendScripRecord(state);
-    ScripMasterRecord& r = state.scripMaster[size_t(index)];
-    r.ScripCode = *code;
-    SetScripId(state, index, FieldAt(f, 2));
-    SetPadded(r.ScripName, FieldAt(f, 3), 36);
-    std::string_view parts = FieldAt(f, 4);
-    if (!parts.empty()) {
-      size_t dash = parts.find('-');
-      r.PartitionId = NumberField<int16_t>(state, source.path, lineNo, parts.substr(0, dash), "partition id");
-      if (dash != std::string_view::npos) {
-        r.ProductId = NumberField<int16_t>(state, source.path, lineNo, parts.substr(dash + 1), "product id");
-      }
-    }
-    SetPadded(r.Group, FieldAt(f, 6).substr(0, 3), 2);
-    r.FaceValue = ScaledField(state, source.path, lineNo, FieldAt(f, 8), "face value", INT64_MAX / 100);
-    r.MarketLot = NumberField<int32_t>(state, source.path, lineNo, FieldAt(f, 9), "market lot");
-    // Rounded, not truncated: 0.29 rupees is 29 paise, not 28.
-    r.TickSize = int32_t(ScaledField(state, source.path, lineNo, FieldAt(f, 10), "tick size", INT32_MAX));
-    r.Status = StatusFromLetter(FieldAt(f, 12));
-    SetPadded(r.Isin, FieldAt(f, 17), 12);
-    r.InstrumentType = NumberField<int16_t>(state, source.path, lineNo, FieldAt(f, 18), "instrument type");
-    ApplyEquityDefaults(r);
-    r.AvmFlag = 'N';
-    r.IndexMembership = '0';
-    r.SpecialMarginBuyUnit = '0';
-    r.SpecialMarginSellUnit = '0';
-    r.CorpActionMarks = 0;
-    SetDisplayName(state, r);
-    if (r.InstrumentType == 1 || r.InstrumentType == 2) relist.WriteIpoRelistLine(TextOf(r.ScripId));
-  }
+  if (!LoadScripMasterParts(state, source, relist)) LoadScripMasterLines(state, source, relist);
   source = {};
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,10 +44,11 @@ struct PartsLoad {
 
   // `contractBytes` and `spreadBytes`, where given, in place of the market's own.
   PartsLoad(const testexchange::GeneratedMarket& market, int threads, const std::string& contractBytes = "",
-            const std::string& spreadBytes = "") {
+            const std::string& spreadBytes = "", const std::string& scripTextBytes = "") {
     const testexchange::MasterFileNames names = testexchange::WriteMasterFiles(market, install.Masters());
     if (!contractBytes.empty()) install.Write(std::filesystem::path("Master files") / names.eqdContracts, contractBytes);
     if (!spreadBytes.empty()) install.Write(std::filesystem::path("Master files") / names.eqdSpreads, spreadBytes);
+    if (!scripTextBytes.empty()) install.Write(std::filesystem::path("Master files") / names.scripTxt, scripTextBytes);
     Prepare(state, install, boxes);
     state.loadThreads = threads;
   }
@@ -127,10 +130,10 @@ std::vector<std::string> Lines(const std::string& bytes) {
 }
 
 // A line with column `column` (from 1) replaced.
-std::string WithColumn(const std::string& line, int column, const std::string& text) {
+std::string WithColumn(const std::string& line, int column, const std::string& text, char separator = ',') {
   size_t begin = 0;
-  for (int c = 1; c < column; ++c) begin = line.find(',', begin) + 1;
-  const size_t end = line.find(',', begin);
+  for (int c = 1; c < column; ++c) begin = line.find(separator, begin) + 1;
+  const size_t end = line.find(separator, begin);
   return line.substr(0, begin) + text + (end == std::string::npos ? "" : line.substr(end));
 }
 
@@ -219,3 +222,40 @@ TEST(ContractMasterParts, GrowTheStoreAsOneThreadDoesWhenTheCountsLeftNoRoom) {
 }
 
 }  // namespace
+
+TEST(TextScripMasterParts, ReportTheProblemsOfBadLinesAndListTheRelistedScripsInFileOrder) {
+  const testexchange::GeneratedMarket market = PartsMarket();
+  std::vector<std::string> lines = Lines(testexchange::ScripTxtBytes(market));
+  ASSERT_GE(lines.size(), 300u);
+  auto at = [&](double share) { return size_t(double(lines.size()) * share); };
+  // Read in four parts: a bad face value and an unkeyed line in the second,
+  // a bad lot and tick on one line in the third, and an empty line ending
+  // the data inside the fourth.
+  lines[at(0.30)] = WithColumn(lines[at(0.30)], 9, "1x", '|');
+  lines[at(0.31)] = WithColumn(lines[at(0.31)], 1, "BAD", '|');
+  lines[at(0.55)] = WithColumn(WithColumn(lines[at(0.55)], 10, "lot", '|'), 11, "t", '|');
+  lines[at(0.90)] = "";
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+
+  PartsLoad parts(market, 4, "", "", bytes);
+  PartsLoad serial(market, 1, "", "", bytes);
+  parts.LoadAll();
+  serial.LoadAll();
+  const std::vector<LoadProblem>& problems = serial.state.problems;
+  ASSERT_EQ(problems.size(), 4u);
+  EXPECT_EQ(problems[0].line, int(at(0.30)) + 1);
+  EXPECT_NE(problems[0].text.find("face value"), std::string::npos);
+  EXPECT_EQ(problems[1].line, int(at(0.31)) + 1);
+  EXPECT_NE(problems[1].text.find("BAD"), std::string::npos);
+  EXPECT_EQ(problems[2].line, int(at(0.55)) + 1);
+  EXPECT_EQ(problems[3].line, int(at(0.55)) + 1);
+  ExpectSameLoad(parts, serial);
+
+  auto relisted = [](const PartsLoad& load) {
+    std::ifstream in(load.install.Root() / "Profile" / "IPORelist__c.spr", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_FALSE(relisted(serial).empty());
+  EXPECT_EQ(relisted(parts), relisted(serial));
+}
