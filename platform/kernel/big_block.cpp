@@ -8,7 +8,12 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
+constexpr std::size_t kLargePage = kBigBlockPage;
+
+// Populates pages writable without touching their bytes (Linux 5.14).
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 std::size_t Rounded(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
 
@@ -29,6 +34,15 @@ void* AllocateBigBlock(std::size_t bytes) {
   // Only advice: where the system keeps no large pages the block works the same.
   ::madvise(block, size, MADV_HUGEPAGE);
   return block;
+}
+
+void PrefaultBigBlockPages(void* begin, std::size_t bytes) {
+  if (bytes == 0) return;
+  // The range from the start of its first small page, as the advice takes it.
+  const std::uintptr_t small = 4096;
+  const auto first = reinterpret_cast<std::uintptr_t>(begin) / small * small;
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(begin) + bytes;
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 }
 
 void FreeBigBlock(void* block, std::size_t bytes) {

@@ -22,6 +22,17 @@ void* AllocateBigBlock(std::size_t bytes);
 // Gives back a block from AllocateBigBlock with the same size.
 void FreeBigBlock(void* block, std::size_t bytes);
 
+// A big block is made of pages of this size, from its start.
+inline constexpr std::size_t kBigBlockPage = std::size_t(2) << 20;
+
+// Makes the pages of a big block under [begin, begin + bytes) present, as the
+// first write to each does, without writing them. Threads that write rows
+// of one large page at once each clear a page for it, and all but one of
+// those are thrown away: pages made present first, one thread a page, are
+// each cleared once. Only advice: where the system cannot, the first writes
+// fault the pages in as before.
+void PrefaultBigBlockPages(void* begin, std::size_t bytes);
+
 // While a scope lives on a thread, the rows of a trivial type that the
 // thread's BigBlockAllocator vectors make without a value are left as the
 // block has them, unwritten: for a loader that writes every new row itself,

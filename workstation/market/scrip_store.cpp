@@ -1,7 +1,9 @@
 #include "workstation/market/scrip_store.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include "platform/kernel/big_block.h"
 #include "platform/kernel/diagnostics.h"
 #include "workstation/market/load_parts.h"
 #include "workstation/market/master_text.h"
@@ -47,6 +49,34 @@ void SetScripId(ScripMasterState& state, int32_t index, std::string_view id) {
   NoteScripIdKey(state, index, WriteScripId(state.scripMaster[size_t(index)], id));
 }
 
+namespace {
+
+// The threads a pass over the whole store runs on.
+size_t ScripStoreThreads(const ScripMasterState& state) {
+  return LoadParts(state.scripMaster.size() * sizeof(ScripMasterRecord), state.loadThreads);
+}
+
+// Rows [begin, end) of a store in a big block, left unwritten for the
+// writers on the load's threads: their large pages made present first, each
+// on one thread.
+void PrefaultRows(const ScripMasterState& state, size_t begin, size_t end) {
+  const ScripStore& master = state.scripMaster;
+  if (master.capacity() * sizeof(ScripMasterRecord) < platform::kBigBlockThreshold || begin >= end) return;
+  const auto block = reinterpret_cast<std::uintptr_t>(master.data());
+  const std::uintptr_t first = block + begin * sizeof(ScripMasterRecord);
+  const std::uintptr_t last = block + end * sizeof(ScripMasterRecord);
+  // The block starts on a large page: the pages are counted from it.
+  const size_t firstPage = (first - block) / platform::kBigBlockPage;
+  const size_t pages = (last - block + platform::kBigBlockPage - 1) / platform::kBigBlockPage - firstPage;
+  RunLoadParts(pages, [&](size_t k) {
+    const std::uintptr_t from = std::max(first, block + (firstPage + k) * platform::kBigBlockPage);
+    const std::uintptr_t to = std::min(last, block + (firstPage + k + 1) * platform::kBigBlockPage);
+    platform::PrefaultBigBlockPages(reinterpret_cast<void*>(from), to - from);
+  }, ScripStoreThreads(state));
+}
+
+}  // namespace
+
 bool ExtendScripStoreUnwritten(ScripMasterState& state, size_t count) {
   const size_t size = state.scripMaster.size();
   if (size + count > size_t(std::max(state.allocatedScrips, 0)) || size + count > state.scripMaster.capacity()) {
@@ -56,6 +86,7 @@ bool ExtendScripStoreUnwritten(ScripMasterState& state, size_t count) {
     platform::UnwrittenRowsScope unwritten;
     state.scripMaster.resize(size + count);
   }
+  PrefaultRows(state, size, size + count);
   state.scripIdKeys.resize(size + count);
   state.scripIdsNoted += count;
   return true;
@@ -66,14 +97,6 @@ const uint64_t* NotedScripIdKeys(const ScripMasterState& state) {
   return state.scripIdKeys.size() == n && state.scripIdsNoted == n ? state.scripIdKeys.data() : nullptr;
 }
 
-namespace {
-
-// The threads a pass over the whole store runs on.
-size_t ScripStoreThreads(const ScripMasterState& state) {
-  return LoadParts(state.scripMaster.size() * sizeof(ScripMasterRecord), state.loadThreads);
-}
-
-}  // namespace
 
 void SortScripStore(ScripMasterState& state) {
   // A large store's records are moved on a few threads.

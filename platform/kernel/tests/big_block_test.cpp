@@ -1,6 +1,8 @@
 #include "platform/kernel/big_block.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -34,3 +36,24 @@ TEST(ZeroFilledAllocator, GivesZeroRowsWithoutWritingThem) {
 }
 
 }  // namespace
+
+// Prefaulted pages are present and keep what was written to them; the rest
+// of the block stays as it was, and a range off the pages' starts is taken
+// from the start of its first page.
+TEST(PrefaultBigBlockPages, MakesTheRangesPagesPresentWithoutWritingThem) {
+  const size_t bytes = 3 * platform::kBigBlockPage;
+  auto* block = static_cast<unsigned char*>(platform::AllocateBigBlock(bytes));
+  block[100] = 0x5A;
+  const size_t begin = platform::kBigBlockPage / 2 + 123;
+  const size_t length = platform::kBigBlockPage;
+  platform::PrefaultBigBlockPages(block + begin, length);
+  const size_t small = size_t(sysconf(_SC_PAGESIZE));
+  const size_t first = begin / small * small;
+  std::vector<unsigned char> resident((begin + length - first + small - 1) / small);
+  ASSERT_EQ(mincore(block + first, begin + length - first, resident.data()), 0);
+  EXPECT_TRUE(std::all_of(resident.begin(), resident.end(), [](unsigned char r) { return (r & 1) != 0; }));
+  EXPECT_EQ(block[100], 0x5A);
+  EXPECT_TRUE(std::all_of(block + 101, block + bytes, [](unsigned char b) { return b == 0; }));
+  platform::PrefaultBigBlockPages(block, 0);  // nothing to do
+  platform::FreeBigBlock(block, bytes);
+}
