@@ -8,8 +8,10 @@
 #include "common/text_lines.h"
 #include "platform/window/message_box.h"
 #include "workstation/market/file_read_error.h"
+#include "workstation/market/load_parts.h"
 #include "workstation/market/master_dates.h"
 #include "workstation/market/master_folder.h"
+#include "workstation/market/master_parts.h"
 #include "workstation/market/master_text.h"
 
 namespace fs = std::filesystem;
@@ -93,16 +95,25 @@ void FindCurrencyMaster(ScripMasterState& state, int kind, const char* unreadabl
   if (counted > 0) count = counted;
 }
 
-int32_t CountLinesAfterHeader(std::string_view bytes, bool stopAtEmpty) {
-  int32_t count = 0;
-  bool header = true;
-  ForEachLine(bytes, [&](std::string_view line) {
-    if (std::exchange(header, false)) return true;
-    if (stopAtEmpty && line.empty()) return false;
-    ++count;
-    return true;
-  });
-  return count;
+int32_t CountLinesAfterHeader(std::string_view bytes, bool stopAtEmpty, int threads = 1) {
+  std::string_view header;
+  if (!TakeLine(bytes, header)) return 0;
+  // A large file in parts on the load's threads, each counting its own lines.
+  const size_t counting = LoadParts(bytes.size(), threads);
+  std::vector<MasterPart> parts = CutIntoParts(bytes, LoadPieces(counting, bytes.size()));
+  RunLoadParts(parts.size(), [&](size_t k) {
+    MasterPart& part = parts[k];
+    ForEachLine(part.bytes, [&](std::string_view line) {
+      if (stopAtEmpty && line.empty()) {
+        part.endsData = true;
+        return false;
+      }
+      ++part.lines;
+      return true;
+    });
+  }, counting);
+  NumberParts(parts, 0);
+  return int32_t(size_t(parts.back().lineBefore) + parts.back().lines);
 }
 
 }  // namespace
@@ -173,7 +184,7 @@ int32_t CountMasterRecords(ScripMasterState& state, const fs::path& path, int ki
   source.path = path;
   if (!ReadWholeFile(path, source.bytes, state.loadThreads)) return 0;
   source.open = true;
-  return CountLinesAfterHeader(source.bytes, true);
+  return CountLinesAfterHeader(source.bytes, true, state.loadThreads);
 }
 
 namespace {

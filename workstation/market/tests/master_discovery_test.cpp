@@ -110,9 +110,24 @@ TEST(MasterCounting, CountsAsTheLoadersRead) {
   ScripMasterState state;
   Prepare(state, install, boxes);
   std::string longLine(30, 'x');
-  // Header, three data lines, an empty line, two more lines.
-  install.Write("Master files/EQD_CO150124.csv", "H\nA,1\nB,2\nC,3\n\nD,4\nE,5\n");
-  EXPECT_EQ(CountMasterRecords(state, install.Masters() / "EQD_CO150124.csv", kEquityDerivativeContracts), 3);
+  // The lines after the header up to the first empty one, counted in one
+  // part or in several, wherever the empty line falls.
+  const struct {
+    const char* bytes;
+    int32_t lines;
+  } files[] = {{"H\nA,1\nB,2\nC,3\n\nD,4\nE,5\n", 3}, {"H\r\nA\r\nB\r\n\r\nC\r\n", 2},
+               {"H\nA\nB\nC\nD\nE\nF\nG", 7},     {"H\nA\nB\nC\nD\nE\nF\n\n", 6},
+               {"H", 0},                             {"", 0}};
+  for (const auto& file : files) {
+    install.Write("Master files/EQD_CO150124.csv", file.bytes);
+    for (int threads : {1, 4, 16}) {
+      state.loadThreads = threads;
+      EXPECT_EQ(CountMasterRecords(state, install.Masters() / "EQD_CO150124.csv", kEquityDerivativeContracts),
+                file.lines)
+          << file.bytes << " on " << threads;
+    }
+  }
+  state.loadThreads = 0;
   // Currency contracts stop at the first short line; spreads skip it.
   install.Write("Master files/VFX_CO150124.csv", "H\nshort\n" + longLine + "\n");
   install.Write("Master files/VFX_SPD_CO150124.csv", "H\n" + longLine + "\nshort\n" + longLine + "\n");
