@@ -116,12 +116,11 @@ void BuildCurrencySearchTables(ScripMasterState& state, int32_t first, int32_t e
   SortFutureEntries(state.currencyFutureSeries.data(), state.currencyFutureSeries.size());
 }
 
-void BuildCurrencyContractTable(ScripMasterState& state) {
+void BuildCurrencyContractTable(ScripMasterState& state, const std::vector<int32_t>& currencyRecords) {
   state.currencyContracts.clear();
-  for (size_t i = 0; i < state.scripMaster.size(); ++i) {
-    PrefetchScripBytes(state.scripMaster, i, kScripKindBytes);
-    ScripMasterRecord& r = state.scripMaster[i];
-    if (r.Segment != 'X') continue;
+  state.currencyContracts.reserve(currencyRecords.size());
+  for (const int32_t i : currencyRecords) {
+    ScripMasterRecord& r = state.scripMaster[size_t(i)];
     if (r.SpreadFlag == 1) {
       int32_t leg = FindScripByCode(state, r.SpreadLeg1Code);
       if (leg >= 0) {
@@ -131,7 +130,7 @@ void BuildCurrencyContractTable(ScripMasterState& state) {
     }
     CurrencyContractRecord row{};
     row.ContractCode = r.ScripCode;
-    row.MasterIndex = int32_t(i);
+    row.MasterIndex = i;
     row.StrikePrice = r.StrikePrice;
     row.AssetCode = r.UnderlyingCode;
     SetText(row.UnderlyingName, TextOf(r.UnderlyingName));

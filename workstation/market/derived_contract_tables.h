@@ -12,9 +12,10 @@
 // currency search rows over the records [first, end) it appended.
 void BuildCurrencySearchTables(ScripMasterState& state, int32_t first, int32_t end);
 
-// After the final sort: the currency contract rows, sorted, and the number of
-// distinct underlyings (0 without currency contracts).
-void BuildCurrencyContractTable(ScripMasterState& state);
+// After the final sort: the currency contract rows of the currency records
+// (their store indexes, in store order), sorted, and the number of distinct
+// underlyings (0 without currency contracts).
+void BuildCurrencyContractTable(ScripMasterState& state, const std::vector<int32_t>& currencyRecords);
 // The currency underlying rows with their call, put and future ranges, and
 // the reference rate pairs; remembers the row of "USDINR".
 void BuildCurrencyUnderlyingTable(ScripMasterState& state);

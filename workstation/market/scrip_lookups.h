@@ -28,7 +28,8 @@ class ScripCodeHashScope {
  private:
   ScripMasterState& state_;
 };
-// Makes the table from the code map as it stands; nothing outside a scope.
+// Makes the table from the code map as it stands, in whatever order (the
+// answers are the same); nothing outside a scope.
 void HashScripCodes(ScripMasterState& state);
 int32_t FindScripByCode(int32_t scripCode);
 // The scrip master index of the scrip with that id, compared whole (the id is

@@ -96,16 +96,24 @@ std::vector<uint32_t> ScripIdOrder(const ScripMasterRecord* records, size_t coun
       keys[i] = {FoldedIdPrefix(records[i].ScripId), uint32_t(i)};
     }
   }
-  // The prefixes put in order a byte at a time, the lowest first, each pass
-  // keeping the order of the one before (so equal prefixes stay in load
-  // order); a byte every prefix shares takes no pass.
+  // The prefixes put in order eleven bits at a time, the lowest first, each
+  // pass keeping the order of the one before (so equal prefixes stay in load
+  // order): the counts of every pass taken in one reading of the keys, and a
+  // digit every prefix shares taking no pass.
+  constexpr int kDigitBits = 11;
+  constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
+  constexpr uint64_t kDigitMask = (uint64_t(1) << kDigitBits) - 1;
+  std::vector<std::array<uint32_t, size_t(1) << kDigitBits>> starts(kDigits);
+  for (const Key& k : keys) {
+    for (int d = 0; d < kDigits; ++d) ++starts[size_t(d)][(k.prefix >> (d * kDigitBits)) & kDigitMask];
+  }
   std::vector<Key> moved(count);
-  for (int shift = 0; shift < 64; shift += 8) {
-    std::array<size_t, 257> starts = {};
-    for (const Key& k : keys) ++starts[((k.prefix >> shift) & 0xFF) + 1];
-    if (std::find(starts.begin() + 1, starts.end(), count) != starts.end()) continue;
-    for (size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-    for (const Key& k : keys) moved[starts[(k.prefix >> shift) & 0xFF]++] = k;
+  for (int d = 0; d < kDigits; ++d) {
+    auto& digit = starts[size_t(d)];
+    if (std::find(digit.begin(), digit.end(), uint32_t(count)) != digit.end()) continue;
+    uint32_t before = 0;
+    for (uint32_t& start : digit) before += std::exchange(start, before);
+    for (const Key& k : keys) moved[digit[(k.prefix >> (d * kDigitBits)) & kDigitMask]++] = k;
     keys.swap(moved);
   }
   // Records of one prefix: the whole ids, then the load order.
@@ -156,7 +164,9 @@ void SortSearchRowsByName(ScripSearchRecord* rows, size_t count) {
   }
 }
 
-void SortCodeMap(std::vector<ScripCodeMapEntry>& map) {
+void SortCodeMap(std::vector<ScripCodeMapEntry>& map) { map = CodeMapInOrder(map); }
+
+std::vector<ScripCodeMapEntry> CodeMapInOrder(const std::vector<ScripCodeMapEntry>& map) {
   const size_t count = map.size();
   // The codes with their sign bit flipped order as unsigned words; four
   // passes of a byte, the lowest first, each keeping the order of the last.
@@ -175,11 +185,13 @@ void SortCodeMap(std::vector<ScripCodeMapEntry>& map) {
   }
   for (size_t i = 1; i < count; ++i) {
     if (int32_t(sorted[i].ScripCode) == int32_t(sorted[i - 1].ScripCode)) {
-      SortRows<CompareCodeIndexPair>(map);
-      return;
+      // A repeated code: its entries in the order the comparison sort leaves them.
+      sorted = map;
+      SortRows<CompareCodeIndexPair>(sorted);
+      return sorted;
     }
   }
-  map.swap(sorted);
+  return sorted;
 }
 
 int CompareUnderlyingCodeDesc(const ScripMasterRecord& left, const ScripMasterRecord& right) {

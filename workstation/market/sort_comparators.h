@@ -199,6 +199,8 @@ void SortSearchRowsByName(ScripSearchRecord* rows, size_t count);
 // equal codes included: put in order a byte of the code at a time where the
 // codes all differ, and that sort itself where one repeats.
 void SortCodeMap(std::vector<ScripCodeMapEntry>& map);
+// The same order as a copy, `map` left as it is.
+std::vector<ScripCodeMapEntry> CodeMapInOrder(const std::vector<ScripCodeMapEntry>& map);
 
 // Sorts scrip master records by `ScripId` in the order of CompareScripId;
 // records with equal ids keep the order they were loaded in. Each record is

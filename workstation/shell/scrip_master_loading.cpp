@@ -296,6 +296,32 @@ void IndexRecords(ScripMasterState& state, size_t begin, size_t end) {
   }
 }
 
+// The store indexes of the currency records and of the spreads, each in
+// store order: found in one pass over the store, in runs on a few threads
+// where it is large, for the steps after the sort that take only those.
+struct CurrencyAndSpreads {
+  std::vector<int32_t> currency;
+  std::vector<int32_t> spreads;
+};
+CurrencyAndSpreads FindCurrencyAndSpreads(const ScripMasterState& state) {
+  const ScripStore& master = state.scripMaster;
+  std::vector<CurrencyAndSpreads> runs(ScripStoreRuns(state));
+  RunOverScripStore(state, runs.size(), [&](size_t k, size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      PrefetchScripBytes(master, i, kScripKindBytes);
+      const ScripMasterRecord& r = master[i];
+      if (r.Segment == 'X') runs[k].currency.push_back(int32_t(i));
+      if (r.SpreadFlag == 1) runs[k].spreads.push_back(int32_t(i));
+    }
+  });
+  CurrencyAndSpreads all;
+  for (const CurrencyAndSpreads& run : runs) {
+    all.currency.insert(all.currency.end(), run.currency.begin(), run.currency.end());
+    all.spreads.insert(all.spreads.end(), run.spreads.begin(), run.spreads.end());
+  }
+  return all;
+}
+
 // The shared code map, the twins and the search rows' names and order: what
 // the load does beside the derivative series marks, as it reads and writes
 // none of their tables (the option chain, the future rows, the marked
@@ -391,19 +417,20 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading, const std::
   if (loading.loadHooks.selfScripWiseLimitRow.Available()) {
     for (int32_t i = 0; i < n; ++i) loading.loadHooks.selfScripWiseLimitRow(i, master[size_t(i)]);
   }
-  SortCodeMap(state.scripCodeMap);
-  HashScripCodes(state);
+  // The code table takes the codes in any order: it is made beside their sort.
+  std::vector<ScripCodeMapEntry> codesInOrder;
+  RunBeside(beside, [&] { HashScripCodes(state); }, [&] { codesInOrder = CodeMapInOrder(state.scripCodeMap); });
+  state.scripCodeMap.swap(codesInOrder);
 
-  BuildCurrencyContractTable(state);
+  const CurrencyAndSpreads kinds = FindCurrencyAndSpreads(state);
+  BuildCurrencyContractTable(state, kinds.currency);
   AllocateCurrIndexMem(state);
   BuildCurrencyUnderlyingTable(state);
 
   // A spread takes its first leg's underlying: the scrip code, and the asset
   // code the leg carries (for currency legs the asset is not a scrip code).
-  for (size_t i = 0; i < master.size(); ++i) {
-    PrefetchScripBytes(master, i, kScripKindBytes);
-    ScripMasterRecord& r = master[i];
-    if (r.SpreadFlag != 1) continue;
+  for (const int32_t i : kinds.spreads) {
+    ScripMasterRecord& r = master[size_t(i)];
     int32_t leg = FindScripByCode(state, r.SpreadLeg1Code);
     if (leg < 0) continue;
     r.UnderlyingScripCode = master[size_t(leg)].UnderlyingScripCode;
