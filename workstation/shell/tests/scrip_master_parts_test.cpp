@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/generators/master_generator.h"
@@ -119,6 +120,17 @@ void ExpectSameLoad(const PartsLoad& parts, const PartsLoad& serial) {
   }
 }
 
+// The problems' lines in order, and a text each says where one is given.
+void ExpectProblems(const std::vector<LoadProblem>& problems, const std::vector<std::pair<int, const char*>>& expected) {
+  ASSERT_EQ(problems.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(problems[i].line, expected[i].first) << "problem " << i;
+    if (expected[i].second) {
+      EXPECT_NE(problems[i].text.find(expected[i].second), std::string::npos) << problems[i].text;
+    }
+  }
+}
+
 std::vector<std::string> Lines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::istringstream in(bytes);
@@ -195,16 +207,12 @@ TEST(ContractMasterParts, ReportTheProblemsOfBadLinesInLineOrder) {
   PartsLoad serial(market, 1, bytes, spreadBytes);
   parts.LoadAll();
   serial.LoadAll();
-  const std::vector<LoadProblem>& problems = serial.state.problems;
-  ASSERT_EQ(problems.size(), 6u);
-  EXPECT_EQ(problems[0].line, int(at(0.30)) + 1);
-  EXPECT_NE(problems[0].text.find("12X"), std::string::npos);
-  EXPECT_EQ(problems[1].line, int(at(0.31)) + 1);
-  EXPECT_EQ(problems[2].line, int(at(0.31)) + 1);
-  EXPECT_EQ(problems[3].line, int(at(0.55)) + 1);
-  EXPECT_NE(problems[3].text.find("BAD"), std::string::npos);
-  EXPECT_EQ(problems[4].line, int(badSpreadKey) + 1);
-  EXPECT_EQ(problems[5].line, int(badSpreadLot) + 1);
+  ExpectProblems(serial.state.problems, {{int(at(0.30)) + 1, "12X"},
+                                         {int(at(0.31)) + 1, nullptr},
+                                         {int(at(0.31)) + 1, nullptr},
+                                         {int(at(0.55)) + 1, "BAD"},
+                                         {int(badSpreadKey) + 1, nullptr},
+                                         {int(badSpreadLot) + 1, nullptr}});
   ExpectSameLoad(parts, serial);
 }
 
@@ -242,14 +250,10 @@ TEST(TextScripMasterParts, ReportTheProblemsOfBadLinesAndListTheRelistedScripsIn
   PartsLoad serial(market, 1, "", "", bytes);
   parts.LoadAll();
   serial.LoadAll();
-  const std::vector<LoadProblem>& problems = serial.state.problems;
-  ASSERT_EQ(problems.size(), 4u);
-  EXPECT_EQ(problems[0].line, int(at(0.30)) + 1);
-  EXPECT_NE(problems[0].text.find("face value"), std::string::npos);
-  EXPECT_EQ(problems[1].line, int(at(0.31)) + 1);
-  EXPECT_NE(problems[1].text.find("BAD"), std::string::npos);
-  EXPECT_EQ(problems[2].line, int(at(0.55)) + 1);
-  EXPECT_EQ(problems[3].line, int(at(0.55)) + 1);
+  ExpectProblems(serial.state.problems, {{int(at(0.30)) + 1, "face value"},
+                                         {int(at(0.31)) + 1, "BAD"},
+                                         {int(at(0.55)) + 1, "market lot"},
+                                         {int(at(0.55)) + 1, "tick size"}});
   ExpectSameLoad(parts, serial);
 
   auto relisted = [](const PartsLoad& load) {
