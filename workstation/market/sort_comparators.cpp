@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "common/text_ranks.h"
 #include "workstation/market/client_types.h"
 #include "workstation/market/master_text.h"
 
@@ -274,9 +273,20 @@ std::vector<uint32_t> RankFoldedFields(const char* first, size_t stride, size_t 
     recentCount = std::max(recentCount, nextRecent == 0 ? kRecent : nextRecent);
   }
   // The folded texts hold no NUL, so their byte order (a text before the
-  // longer ones it begins) is the fields' order.
-  const std::vector<uint32_t> rankOfId =
-      RankDistinctTexts(distinct, [](std::string_view a, std::string_view b) { return a.compare(b); });
+  // longer ones it begins) is the fields' order: by their first eight bytes
+  // as one number (zeros past a text's end), then whole where those tie.
+  std::vector<std::pair<uint64_t, uint32_t>> byPrefix(distinct.size());
+  for (uint32_t id = 0; id < byPrefix.size(); ++id) {
+    uint64_t prefix = 0;
+    const std::string_view text = distinct[id];
+    for (size_t b = 0; b < 8; ++b) prefix = prefix << 8 | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
+    byPrefix[id] = {prefix, id};
+  }
+  std::sort(byPrefix.begin(), byPrefix.end(), [&](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : distinct[a.second] < distinct[b.second];
+  });
+  std::vector<uint32_t> rankOfId(distinct.size());
+  for (uint32_t rank = 0; rank < byPrefix.size(); ++rank) rankOfId[byPrefix[rank].second] = rank;
   for (uint32_t& id : ids) id = rankOfId[id];
   return ids;
 }

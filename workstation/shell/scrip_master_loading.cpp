@@ -296,38 +296,43 @@ void IndexRecords(ScripMasterState& state, size_t begin, size_t end) {
   }
 }
 
-// The store indexes of the currency records and of the spreads, each in
-// store order: found in one pass over the store, in runs on a few threads
-// where it is large, for the steps after the sort that take only those.
-struct CurrencyAndSpreads {
+// The store indexes of the equities, the currency records and the spreads,
+// each in store order: found in one pass over the store, in runs on a few
+// threads where it is large, for the steps after the sort that take only those.
+struct RecordsOfKind {
+  std::vector<int32_t> equities;
   std::vector<int32_t> currency;
   std::vector<int32_t> spreads;
 };
-CurrencyAndSpreads FindCurrencyAndSpreads(const ScripMasterState& state) {
+RecordsOfKind FindRecordsOfKind(const ScripMasterState& state) {
   const ScripStore& master = state.scripMaster;
-  std::vector<CurrencyAndSpreads> runs(ScripStoreRuns(state));
+  std::vector<RecordsOfKind> runs(ScripStoreRuns(state));
   RunOverScripStore(state, runs.size(), [&](size_t k, size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       PrefetchScripBytes(master, i, kScripKindBytes);
       const ScripMasterRecord& r = master[i];
+      if (r.Segment == 'E') runs[k].equities.push_back(int32_t(i));
       if (r.Segment == 'X') runs[k].currency.push_back(int32_t(i));
       if (r.SpreadFlag == 1) runs[k].spreads.push_back(int32_t(i));
     }
   });
-  CurrencyAndSpreads all;
-  for (const CurrencyAndSpreads& run : runs) {
+  RecordsOfKind all;
+  for (const RecordsOfKind& run : runs) {
+    all.equities.insert(all.equities.end(), run.equities.begin(), run.equities.end());
     all.currency.insert(all.currency.end(), run.currency.begin(), run.currency.end());
     all.spreads.insert(all.spreads.end(), run.spreads.begin(), run.spreads.end());
   }
   return all;
 }
 
-// The shared code map, the twins and the search rows' names and order: what
+// The shared code map, the twins (among `equities`, the equity records in
+// store order) and the search rows' names and order: what
 // the load does beside the derivative series marks, as it reads and writes
 // none of their tables (the option chain, the future rows, the marked
 // fields of the search rows). False where the code map is not shared, and
 // the load ends there.
-bool ShareCodesAndNameFamilies(ScripMasterState& state, ScripLoadingState& loading) {
+bool ShareCodesAndNameFamilies(ScripMasterState& state, ScripLoadingState& loading,
+                               const std::vector<int32_t>& equities) {
   auto& master = state.scripMaster;
   const int32_t n = int32_t(master.size());
   IndexQelMap(state, state.qelScripDetMap.get(), state.qelScripDetCount);
@@ -360,10 +365,8 @@ bool ShareCodesAndNameFamilies(ScripMasterState& state, ScripLoadingState& loadi
     int32_t j = FindScripByCode(state, code);
     return j >= 0 && master[size_t(j)].Segment == 'E';
   };
-  for (size_t i = 0; i < master.size(); ++i) {
-    PrefetchScripBytes(master, i, kScripKindBytes);
-    ScripMasterRecord& r = master[i];
-    if (r.Segment != 'E') continue;
+  for (const int32_t i : equities) {
+    ScripMasterRecord& r = master[size_t(i)];
     int32_t code = r.ScripCode;
     if (code < 100000) {
       if (equityAt(code + 500000) || equityAt(code + 600000)) r.SettlementForm = 'D';
@@ -422,7 +425,7 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading, const std::
   RunBeside(beside, [&] { HashScripCodes(state); }, [&] { codesInOrder = CodeMapInOrder(state.scripCodeMap); });
   state.scripCodeMap.swap(codesInOrder);
 
-  const CurrencyAndSpreads kinds = FindCurrencyAndSpreads(state);
+  const RecordsOfKind kinds = FindRecordsOfKind(state);
   BuildCurrencyContractTable(state, kinds.currency);
   AllocateCurrIndexMem(state);
   BuildCurrencyUnderlyingTable(state);
@@ -447,7 +450,7 @@ void LoadScrips(ScripMasterState& state, ScripLoadingState& loading, const std::
   RunBeside(
       beside, [&] { MarkDervSeries(state, beside ? marked : state.dervScripSearch); },
       [&] {
-        shared = ShareCodesAndNameFamilies(state, loading);
+        shared = ShareCodesAndNameFamilies(state, loading, kinds.equities);
         if (afterNames) afterNames();
       });
   if (beside) TakeDervSeriesMarks(state, marked);
