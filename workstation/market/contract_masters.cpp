@@ -517,21 +517,6 @@ std::string_view ColumnOf(std::string_view line, int column) {
   return line.substr(0, line.find(','));
 }
 
-// What the line-by-line load does before it writes a record, for one part:
-// its lines up to the end of the data and those with a code.
-void CountPartLines(MasterPart& part, int keyColumn) {
-  std::string_view rest = part.bytes, text;
-  while (TakeLine(rest, text)) {
-    // A line of 20 characters or fewer ends the data.
-    if (text.size() <= 20) {
-      part.endsData = true;
-      return;
-    }
-    ++part.lines;
-    if (ContractCode(ColumnOf(text, keyColumn))) ++part.records;
-  }
-}
-
 // The data lines of a contract file in parts, each on a thread of its own,
 // every keyed line's record written into the part's own counted run of the
 // store: the same records in the same places as LoadContractLines. `prepare`
@@ -549,9 +534,13 @@ std::vector<MasterPart> LoadContractParts(ScripMasterState& state, const MasterS
   std::string_view data = source.bytes;
   std::string_view header;
   TakeLine(data, header);
-  std::vector<MasterPart> cut = CutIntoParts(data, LoadPieces(threads, data.size()));
-  RunLoadParts(cut.size(), [&](size_t k) { CountPartLines(cut[k], keyColumn); }, threads);
-  const size_t records = NumberParts(cut, 1);  // the header is line 1
+  // What the line-by-line load does before it writes a record: its lines up
+  // to the end of the data (a line of 20 characters or fewer), and those
+  // with a code. The header is line 1.
+  std::vector<MasterPart> cut = CountedParts(
+      data, threads, 1, [](std::string_view line) { return line.size() <= 20; },
+      [keyColumn](std::string_view line) { return ContractCode(ColumnOf(line, keyColumn)).has_value(); });
+  const size_t records = DataRecords(cut);
   const size_t firstIndex = state.scripMaster.size();
   if (!ExtendScripStoreUnwritten(state, records)) return {};
   prepare(cut.size(), records);
@@ -624,7 +613,7 @@ void LoadDerivativeSpreadMaster(ScripMasterState& state, const MasterSource& sou
     AddQelEntry(line, view, count, filled, code, instrumentId);
   };
   if (std::vector<MasterPart> parts = LoadContractParts(state, source, 30, prepare, fillPart); !parts.empty()) {
-    state.spreadMapCount += int32_t(parts.back().firstRecord + parts.back().records);
+    state.spreadMapCount += int32_t(DataRecords(parts));
     return;
   }
   int32_t filled = 0;

@@ -266,20 +266,6 @@ void LoadScripMasterLines(ScripMasterState& state, const MasterSource& source, I
   }
 }
 
-// What the line-by-line load does before it writes a record, for one part:
-// its lines up to the first empty one, and those with a code.
-void CountEquityLines(MasterPart& part) {
-  std::string_view rest = part.bytes, text;
-  while (TakeLine(rest, text)) {
-    if (text.empty()) {
-      part.endsData = true;
-      return;
-    }
-    ++part.lines;
-    if (EquityCode(text.substr(0, text.find('|')))) ++part.records;
-  }
-}
-
 // The text master's lines in parts, each on a thread of its own, into the
 // part's own counted run of the store: the same records in the same places,
 // the same problems in line order and the same relisting lines in file order
@@ -289,11 +275,13 @@ void CountEquityLines(MasterPart& part) {
 bool LoadScripMasterParts(ScripMasterState& state, const MasterSource& source, IpoRelistProfile& relist) {
   const size_t threads = LoadParts(source.bytes.size(), state.loadThreads);
   if (threads <= 1) return false;
-  std::vector<MasterPart> cut = CutIntoParts(source.bytes, LoadPieces(threads, source.bytes.size()));
-  RunLoadParts(cut.size(), [&](size_t k) { CountEquityLines(cut[k]); }, threads);
-  const size_t records = NumberParts(cut, 0);
-  const size_t lines = size_t(cut.back().lineBefore) + cut.back().lines;
-  if (lines > size_t(std::max(state.counts.equity, 0))) return false;
+  // What the line-by-line load does before it writes a record: its lines
+  // up to the first empty one, and those with a code.
+  std::vector<MasterPart> cut = CountedParts(
+      source.bytes, threads, 0, [](std::string_view line) { return line.empty(); },
+      [](std::string_view line) { return EquityCode(line.substr(0, line.find('|'))).has_value(); });
+  const size_t records = DataRecords(cut);
+  if (LastDataLine(cut) > std::max(state.counts.equity, 0)) return false;
   const size_t firstIndex = state.scripMaster.size();
   if (!ExtendScripStoreUnwritten(state, records)) return false;
   std::vector<std::vector<size_t>> relisted(cut.size());

@@ -99,21 +99,10 @@ int32_t CountLinesAfterHeader(std::string_view bytes, bool stopAtEmpty, int thre
   std::string_view header;
   if (!TakeLine(bytes, header)) return 0;
   // A large file in parts on the load's threads, each counting its own lines.
-  const size_t counting = LoadParts(bytes.size(), threads);
-  std::vector<MasterPart> parts = CutIntoParts(bytes, LoadPieces(counting, bytes.size()));
-  RunLoadParts(parts.size(), [&](size_t k) {
-    MasterPart& part = parts[k];
-    ForEachLine(part.bytes, [&](std::string_view line) {
-      if (stopAtEmpty && line.empty()) {
-        part.endsData = true;
-        return false;
-      }
-      ++part.lines;
-      return true;
-    });
-  }, counting);
-  NumberParts(parts, 0);
-  return int32_t(size_t(parts.back().lineBefore) + parts.back().lines);
+  auto ends = [stopAtEmpty](std::string_view line) { return stopAtEmpty && line.empty(); };
+  const std::vector<MasterPart> parts =
+      CountedParts(bytes, LoadParts(bytes.size(), threads), 0, ends, [](std::string_view) { return false; });
+  return int32_t(LastDataLine(parts));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text_lines.h"
+#include "workstation/market/load_parts.h"
 #include "workstation/market/scrip_master_state.h"
 
 // A line's problem that a part read on another thread holds for the calling
@@ -52,6 +54,39 @@ std::vector<MasterPart> CutIntoParts(std::string_view data, size_t parts);
 // lines on from `lineBefore` and their records from 0, a part after the one
 // that ends the data keeping none. Returns the records of the whole file.
 size_t NumberParts(std::vector<MasterPart>& parts, int lineBefore);
+
+// `data` (whole lines, the first numbered lineBefore + 1) cut into the
+// pieces of a pass on `threads` threads (LoadPieces) and counted on them:
+// each part's lines before the first that `ends(line)` (which ends the
+// file's data), and those of them `keyed(line)` makes a record of; then
+// numbered (NumberParts). Returns the parts; the last data line's number is
+// LastDataLine's.
+template <class Ends, class Keyed>
+std::vector<MasterPart> CountedParts(std::string_view data, size_t threads, int lineBefore, Ends ends, Keyed keyed) {
+  std::vector<MasterPart> parts = CutIntoParts(data, LoadPieces(threads, data.size()));
+  RunLoadParts(parts.size(), [&](size_t k) {
+    MasterPart& part = parts[k];
+    ForEachLine(part.bytes, [&](std::string_view line) {
+      if (ends(line)) {
+        part.endsData = true;
+        return false;
+      }
+      ++part.lines;
+      if (keyed(line)) ++part.records;
+      return true;
+    });
+  }, threads);
+  NumberParts(parts, lineBefore);
+  return parts;
+}
+
+// The number of the last data line of counted parts, and their records.
+inline int LastDataLine(const std::vector<MasterPart>& parts) {
+  return parts.back().lineBefore + int(parts.back().lines);
+}
+inline size_t DataRecords(const std::vector<MasterPart>& parts) {
+  return parts.back().firstRecord + parts.back().records;
+}
 
 // The parts' held problems reported on the calling thread, in line order.
 void ReportHeldProblems(ScripMasterState& state, const std::filesystem::path& file, std::vector<MasterPart>& parts);
