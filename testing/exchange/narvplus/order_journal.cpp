@@ -1,8 +1,10 @@
 #include "testing/exchange/narvplus/order_journal.h"
 
+#include <charconv>
 #include <cinttypes>
+#include <concepts>
 #include <cstdio>
-#include <sstream>
+#include <string_view>
 
 namespace testexchange {
 namespace {
@@ -31,11 +33,33 @@ std::string Price(int64_t hostPrice, int64_t priceScale) {
   return text;
 }
 
+// A line built by appending, as a stream would, without a stream's set-up
+// for every order.
+struct LineText {
+  std::string text;
+  LineText& operator<<(std::string_view s) {
+    text += s;
+    return *this;
+  }
+  LineText& operator<<(char c) {
+    text += c;
+    return *this;
+  }
+  template <std::integral T>
+    requires(!std::same_as<T, char>)
+  LineText& operator<<(T n) {
+    char digits[24];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+    return *this;
+  }
+};
+
 }  // namespace
 
 std::string OrderJournalLine(const char* segment, const HostMessageValues& in, const HostMessageValues* answer,
                              int64_t priceScale) {
-  std::ostringstream line;
+  LineText line;
+  line.text.reserve(256);
   const auto& f = in.fields;
   const uint16_t id = in.templateId;
   const bool cancel = id == 10109 || id == 10123;
@@ -72,7 +96,7 @@ std::string OrderJournalLine(const char* segment, const HostMessageValues& in, c
     if (answer->templateId == 10103 && answer->fields.Has("CumQty")) line << " filled=" << answer->fields.Number("CumQty");
     if (answer->fields.Has("OrderID")) line << " order=" << answer->fields.Number("OrderID");
   }
-  return line.str();
+  return std::move(line.text);
 }
 
 }  // namespace testexchange

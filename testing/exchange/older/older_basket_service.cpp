@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "common/exchange_clock.h"
@@ -55,6 +56,18 @@ JournalWords Split(const std::string& line) {
 int64_t Number(const std::map<std::string, std::string>& words, const char* key) {
   const auto it = words.find(key);
   return it == words.end() ? 0 : std::strtoll(it->second.c_str(), nullptr, 10);
+}
+
+// The action of an order add's journal line (the high half of its request's
+// "word"), read without splitting the line; -1 for any other line. Every
+// order's answer passes here, and only the protected market orders need the
+// whole line.
+int64_t AddAction(std::string_view line) {
+  if (!line.starts_with("add ")) return -1;
+  const size_t answer = line.find(" ->");
+  const size_t word = line.substr(0, answer).find(" word=");
+  if (word == std::string_view::npos) return 0;
+  return int64_t(uint32_t(std::strtoll(line.data() + word + 6, nullptr, 10)) >> 16);
 }
 
 class OlderBasketService : public OlderHostService {
@@ -214,11 +227,12 @@ void OlderBasketBook::SetNotify(Notify notify) {
 }
 
 void OlderBasketBook::Answered(const std::string& journalLine) {
-  const JournalWords w = Split(journalLine);
-  if (w.plain.empty() || w.plain[0] != "add") return;
-  const uint32_t action = uint32_t(Number(w.request, "word")) >> 16;
+  const int64_t action = AddAction(journalLine);
+  if (action < 0) return;
+  const bool protectedMarket = action == kProtectedMarketBuy || action == kProtectedMarketSell;
+  const JournalWords w = protectedMarket ? Split(journalLine) : JournalWords{};
   std::unique_lock<std::mutex> lock(mutex_);
-  if (action != kProtectedMarketBuy && action != kProtectedMarketSell) {
+  if (!protectedMarket) {
     inBasket_ = false;
     return;
   }
