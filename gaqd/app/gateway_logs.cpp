@@ -155,6 +155,7 @@ GatewayLogs::GatewayLogs(Options options) : options_(std::move(options)) {
 }
 
 GatewayLogs::~GatewayLogs() {
+  WriteHeldRecords();
   for (FILE** f : {&ilog_, &nlog_, &text_, &map_}) {
     if (*f) std::fclose(*f);
     *f = nullptr;
@@ -342,36 +343,57 @@ void GatewayLogs::Flush(FILE* file) const {
 }
 
 void GatewayLogs::ReleaseFlushes() {
-  if (flushHolds_ == 0 || --flushHolds_ > 0) return;
+  if (flushHolds_ == 0) return;
+  if (flushHolds_ == 1) WriteHeldRecords();  // still held: into the buffers, flushed once below
+  if (--flushHolds_ > 0) return;
   for (FILE* file : {ilog_, nlog_, text_, map_}) Flush(file);
 }
 
 void GatewayLogs::LogRequest(const LogOwner& owner, int32_t sequence, int32_t tag, std::span<const uint8_t> frame,
                              int32_t destination, LogLayout layout) {
-  masked_.assign(frame.begin(), frame.end());
-  MaskPasswords(masked_, layout);
-  char longText[20];
-  times_.LongText(Now(), offset_, sequence, longText);
-  BuildLogRecordInto(record_, destination == 2 ? kRecordHostRequest : kRecordRequest, owner.traderId,
-                     std::string_view(longText, sizeof longText), tag, masked_, false);
-  const int32_t code = masked_.size() >= 12 ? static_cast<int32_t>(protocol::LoadLe32(masked_.data() + 8)) : 0;
-  WriteRecord(destination == 0, owner, record_, false, code, sequence, OpenedIn::kLogRequest);
+  LogMessage({owner, sequence, tag, destination, layout, false}, frame);
 }
 
 void GatewayLogs::LogResponse(const LogOwner& owner, int32_t sequence, int32_t tag, std::span<const uint8_t> message,
                               int32_t destination, LogLayout layout) {
+  LogMessage({owner, sequence, tag, destination, layout, true}, message);
+}
+
+void GatewayLogs::LogMessage(MessageRecord record, std::span<const uint8_t> message) {
+  times_.LongText(Now(), offset_, record.sequence, record.longTime);
+  if (flushHolds_ == 0) {
+    WriteMessageRecord(record, message);
+    return;
+  }
+  record.offset = heldBytes_.size();
+  record.size = message.size();
+  heldBytes_.insert(heldBytes_.end(), message.begin(), message.end());
+  held_.push_back(record);
+}
+
+void GatewayLogs::WriteMessageRecord(const MessageRecord& r, std::span<const uint8_t> message) {
   masked_.assign(message.begin(), message.end());
-  MaskPasswords(masked_, layout);
-  const uint8_t type = destination == 3 ? kRecordHostResponse
-                                        : (owner.logonState == 7 ? kRecordLoggedOnResponse : kRecordPlain);
-  char longText[20];
-  times_.LongText(Now(), offset_, sequence, longText);
-  BuildLogRecordInto(record_, type, owner.traderId, std::string_view(longText, sizeof longText), tag, masked_, false);
+  MaskPasswords(masked_, r.layout);
+  const uint8_t type = !r.response             ? (r.destination == 2 ? kRecordHostRequest : kRecordRequest)
+                       : r.destination == 3    ? kRecordHostResponse
+                       : r.owner.logonState == 7 ? kRecordLoggedOnResponse
+                                                 : kRecordPlain;
+  BuildLogRecordInto(record_, type, r.owner.traderId, std::string_view(r.longTime, sizeof r.longTime), r.tag, masked_,
+                     false);
   const int32_t code = masked_.size() >= 12 ? static_cast<int32_t>(protocol::LoadLe32(masked_.data() + 8)) : 0;
-  WriteRecord(destination == 0, owner, record_, true, code, sequence, OpenedIn::kLogResponse);
+  WriteRecord(r.destination == 0, r.owner, record_, r.response, code, r.sequence,
+              r.response ? OpenedIn::kLogResponse : OpenedIn::kLogRequest);
+}
+
+void GatewayLogs::WriteHeldRecords() {
+  for (const MessageRecord& r : held_)
+    WriteMessageRecord(r, std::span<const uint8_t>(heldBytes_.data() + r.offset, r.size));
+  held_.clear();
+  heldBytes_.clear();
 }
 
 void GatewayLogs::LogSocketError(const LogOwner& owner, int32_t traderId, int32_t code, const std::string& text) {
+  WriteHeldRecords();  // the records logged before it come first
   const ExchangeDateTime now = Now();
   if (!nlog_) {
     const LogTimeTexts times = Times(0);
@@ -421,6 +443,7 @@ void GatewayLogs::SetHostTimeOffset(int hostHour, int hostMinute, int hostSecond
 }
 
 void GatewayLogs::CloseLogFiles() {
+  WriteHeldRecords();
   if (ilog_) std::fclose(ilog_);
   if (nlog_) std::fclose(nlog_);
   ilog_ = nlog_ = nullptr;

@@ -106,8 +106,11 @@ class GatewayLogs {
   // A line of the auction log.
   void MapText(const std::string& line);
 
-  // While held (one socket notice's work), records and lines wait in their
-  // files' buffers and every file is flushed once, at the last release.
+  // While held (one socket notice's work), the requests' and responses'
+  // records are made at the last release, after the notice's sends, in the
+  // order they were logged and with the times they were logged at; records
+  // and lines wait in their files' buffers and every file is flushed once,
+  // at that release.
   void HoldFlushes() { ++flushHolds_; }
   void ReleaseFlushes();
 
@@ -141,6 +144,23 @@ class GatewayLogs {
   void WriteRecord(bool ilog, const LogOwner& owner, const std::vector<uint8_t>& record, bool response,
                    int32_t messageCode, int32_t sequence, OpenedIn openedIn);
   bool EnsureFolder(const std::filesystem::path& folder, bool gaqLog);
+  // A request's or a response's record as it was logged; its message is in
+  // heldBytes_ while it waits for the release of a hold.
+  struct MessageRecord {
+    LogOwner owner;
+    int32_t sequence = 0;
+    int32_t tag = 0;
+    int32_t destination = 0;
+    LogLayout layout = LogLayout::kWorkstationFrame;
+    bool response = false;
+    char longTime[20] = {};
+    size_t offset = 0;
+    size_t size = 0;
+  };
+  void LogMessage(MessageRecord record, std::span<const uint8_t> message);
+  void WriteMessageRecord(const MessageRecord& record, std::span<const uint8_t> message);
+  // Writes what waits for the release, first to last.
+  void WriteHeldRecords();
   void Flush(FILE* file) const;
 
   Options options_;
@@ -164,4 +184,6 @@ class GatewayLogs {
   int32_t nlogSeq_ = 1;
   std::filesystem::path ilogPath_, nlogPath_, textPath_, mapPath_;
   int flushHolds_ = 0;
+  std::vector<MessageRecord> held_;
+  std::vector<uint8_t> heldBytes_;
 };

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "gaqd/app/gateway_logs.h"
 #include "gaqd/app/log_time.h"
 #include "gaqd_test_support.h"
@@ -241,6 +245,47 @@ TEST_F(GaqdLogFiles, SocketErrorsAndTheHostTimeOffset) {
   EXPECT_NE(text.find("Offset From Logon Response  0: 0:-1:  0 at system time 15-03-2024 09:15:00:007\n"),
             std::string::npos)
       << text;
+}
+
+// Under a hold, the records are made at the release, after the notice's
+// sends: the same bytes, in the same order and with the same times as
+// records written at once, and nothing reaches the file before it.
+TEST_F(GaqdLogFiles, HeldRecordsAreWrittenAtTheReleaseAsTheyWereLogged) {
+  const std::vector<uint8_t> request = gaqdtest::Frame(1, gaqdtest::Body(2111, 16));
+  const std::vector<uint8_t> response = gaqdtest::Body(2112, 24);
+  const auto logSteps = [&](GatewayLogs& logs) {
+    now = At(9, 15, 0, 7);
+    logs.LogRequest(LogOwner{7, 0, 0}, 1, 3, request, 4);
+    now.millisecond = 9;
+    logs.LogResponse(LogOwner{7, 7, 0}, 2, 3, response, 1);
+    logs.LogSocketError(LogOwner{7, 0, 0}, 7, 10054, "DOZ Receive Failed, Error Code: 10054");
+    now.millisecond = 11;
+    logs.LogResponse(LogOwner{7, 7, 0}, 3, 3, response, 3);
+  };
+  gaqdtest::TempInstallation other;
+  GatewayLogs::Options atOnceOptions = Options();
+  atOnceOptions.programFolder = other.Root();
+  GatewayLogs atOnce(atOnceOptions);
+  ASSERT_TRUE(atOnce.OpenFileHandles({}));
+  logSteps(atOnce);
+
+  now = At(9, 15, 0, 7);
+  GatewayLogs held(Options());
+  ASSERT_TRUE(held.OpenFileHandles({}));
+  const auto opened = std::filesystem::file_size(held.NlogPath());
+  held.HoldFlushes();
+  logSteps(held);
+  held.HoldFlushes();  // a hold inside the hold: only the last release writes
+  held.ReleaseFlushes();
+  EXPECT_EQ(std::filesystem::file_size(held.NlogPath()), opened);
+  held.ReleaseFlushes();
+  const auto read = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string written = read(held.NlogPath());
+  EXPECT_GT(written.size(), opened);
+  EXPECT_EQ(written, read(atOnce.NlogPath()));
 }
 
 }  // namespace
