@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <thread>
@@ -88,46 +89,48 @@ inline std::vector<uint8_t> Frame(int32_t channel, const std::vector<uint8_t>& b
 }
 
 // Reads frames off a blocking socket: one receive takes what the socket has,
-// the frames are cut from that.
+// the frames are cut from that. The buffer is made once, room for the
+// largest frame, and never cleared: a receive costs the call and the copy.
 class FrameReader {
  public:
   explicit FrameReader(int fd = -1) : fd_(fd) {}
   void Reset(int fd) {
     fd_ = fd;
-    buffer_.clear();
-    begin_ = 0;
+    begin_ = end_ = 0;
   }
   // The next whole frame (header and body); empty when the peer closed, the
   // wait ran out or the length is impossible.
   std::optional<std::span<const uint8_t>> Next() {
     for (;;) {
-      const size_t have = buffer_.size() - begin_;
+      const size_t have = end_ - begin_;
       if (have >= kFrameHeader) {
         uint32_t length = 0;
-        std::memcpy(&length, buffer_.data() + begin_ + 4, 4);
+        std::memcpy(&length, buffer_.get() + begin_ + 4, 4);
         if (length > kLargestFrame) return std::nullopt;
         if (have >= kFrameHeader + length) {
-          std::span<const uint8_t> frame(buffer_.data() + begin_, kFrameHeader + length);
+          std::span<const uint8_t> frame(buffer_.get() + begin_, kFrameHeader + length);
           begin_ += frame.size();
           return frame;
         }
       }
+      if (!buffer_) buffer_.reset(new uint8_t[kBufferSize]);  // left unset: every byte read is received first
       if (begin_ > 0) {
-        buffer_.erase(buffer_.begin(), buffer_.begin() + long(begin_));
+        std::memmove(buffer_.get(), buffer_.get() + begin_, have);
         begin_ = 0;
+        end_ = have;
       }
-      const size_t at = buffer_.size();
-      buffer_.resize(at + 65536);
-      const ssize_t n = recv(fd_, buffer_.data() + at, 65536, 0);
-      buffer_.resize(at + size_t(n > 0 ? n : 0));
+      const ssize_t n = recv(fd_, buffer_.get() + end_, kBufferSize - end_, 0);
       if (n <= 0) return std::nullopt;
+      end_ += size_t(n);
     }
   }
 
  private:
+  static constexpr size_t kBufferSize = kFrameHeader + kLargestFrame + 65536;
   int fd_;
-  std::vector<uint8_t> buffer_;
+  std::unique_ptr<uint8_t[]> buffer_;
   size_t begin_ = 0;
+  size_t end_ = 0;
 };
 
 // A blocking client of the link: frames out, frames in.
