@@ -374,10 +374,10 @@ void GatewayLogs::LogMessage(MessageRecord record, std::span<const uint8_t> mess
 void GatewayLogs::WriteMessageRecord(const MessageRecord& r, std::span<const uint8_t> message) {
   masked_.assign(message.begin(), message.end());
   MaskPasswords(masked_, r.layout);
-  const uint8_t type = !r.response             ? (r.destination == 2 ? kRecordHostRequest : kRecordRequest)
-                       : r.destination == 3    ? kRecordHostResponse
-                       : r.owner.logonState == 7 ? kRecordLoggedOnResponse
-                                                 : kRecordPlain;
+  uint8_t type = r.destination == 2 ? kRecordHostRequest : kRecordRequest;
+  if (r.response) {
+    type = r.destination == 3 ? kRecordHostResponse : (r.owner.logonState == 7 ? kRecordLoggedOnResponse : kRecordPlain);
+  }
   BuildLogRecordInto(record_, type, r.owner.traderId, std::string_view(r.longTime, sizeof r.longTime), r.tag, masked_,
                      false);
   const int32_t code = masked_.size() >= 12 ? static_cast<int32_t>(protocol::LoadLe32(masked_.data() + 8)) : 0;
