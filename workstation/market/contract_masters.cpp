@@ -64,14 +64,9 @@ class ContractLine {
     }
     return *value;
   }
-  int32_t Int32(int column, int64_t divisor = 1) {
-    int64_t v = Number(column) / divisor;
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-      Report("column " + std::to_string(column) + " is out of range; taken as 0");
-      return 0;
-    }
-    return int32_t(v);
-  }
+  int32_t Int32(int column) { return InInt32(column, Number(column)); }
+  // A column in units `divisor` times smaller than the record's, cut towards zero.
+  int32_t Int32(int column, int64_t divisor) { return InInt32(column, Number(column) / divisor); }
   int16_t Int16(int column) {
     int64_t v = Number(column);
     if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max()) {
@@ -93,6 +88,15 @@ class ContractLine {
   void Report(std::string text) { problems_.Report(number_, std::move(text)); }
 
  private:
+  // `v` of column `column` where it fits 32 bits; beyond is reported and reads 0.
+  int32_t InInt32(int column, int64_t v) {
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+      Report("column " + std::to_string(column) + " is out of range; taken as 0");
+      return 0;
+    }
+    return int32_t(v);
+  }
+
   LineProblems problems_;
   const std::vector<std::string_view>* fields_ = nullptr;
   int number_ = 1;  // the header is line 1

@@ -41,18 +41,7 @@ std::string_view TrimRightBlanks(std::string_view text) {
   return text;
 }
 
-std::optional<int64_t> ParseInteger(std::string_view text) {
-  // Most fields are a few plain digits: no blank, sign or overflow to watch.
-  if (!text.empty() && text.size() <= 18) {
-    int64_t value = 0;
-    size_t i = 0;
-    for (; i < text.size(); ++i) {
-      const unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - '0';
-      if (digit > 9) break;
-      value = value * 10 + int64_t(digit);
-    }
-    if (i == text.size()) return value;
-  }
+std::optional<int64_t> ParseIntegerInFull(std::string_view text) {
   text = TrimBlanks(text);
   if (text.empty()) return 0;
   bool negative = false;

@@ -39,10 +39,27 @@ std::string_view TextOf(const char* field, size_t width);
 std::string_view TrimBlanks(std::string_view text);
 std::string_view TrimRightBlanks(std::string_view text);
 
+// The whole of ParseInteger, for text that is not a few plain digits.
+std::optional<int64_t> ParseIntegerInFull(std::string_view text);
+
 // Decimal integers: optional blanks around, optional sign, digits only.
 // Empty text is 0 (an empty master field reads as empty text); anything else
-// that is not a number in range is nullopt.
-std::optional<int64_t> ParseInteger(std::string_view text);
+// that is not a number in range is nullopt. Most master fields are a few
+// plain digits: those are read in the caller, whose registers then hold the
+// answer, and only the rest pays for the call.
+inline std::optional<int64_t> ParseInteger(std::string_view text) {
+  if (text.size() <= 18) {
+    int64_t value = 0;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+      const unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - '0';
+      if (digit > 9) break;
+      value = value * 10 + int64_t(digit);
+    }
+    if (i == text.size()) return value;
+  }
+  return ParseIntegerInFull(text);
+}
 std::optional<int32_t> ParseInt32(std::string_view text);
 
 // A decimal fraction ("0.05", "12", "-1.5") times 10^decimals, rounded to the
