@@ -43,14 +43,14 @@ class ContractLine {
     // A line of 20 characters or fewer ends the data.
     if (ended_ || !lines.Next() || lines.Line().size() <= 20) {
       ended_ = true;
-      fields_ = nullptr;
+      fields_ = {};
       return false;
     }
-    fields_ = &lines.Fields();
+    fields_ = lines.Fields();
     ++number_;
     return true;
   }
-  std::string_view Text(int column) const { return fields_ ? FieldAt(*fields_, size_t(column - 1)) : std::string_view(); }
+  std::string_view Text(int column) const { return FieldAt(fields_, size_t(column - 1)); }
   char First(int column) const {
     std::string_view t = Text(column);
     return t.empty() ? '\0' : t.front();
@@ -98,7 +98,7 @@ class ContractLine {
   }
 
   LineProblems problems_;
-  const std::vector<std::string_view>* fields_ = nullptr;
+  LineFields fields_;  // none before the first line and after the data
   int number_ = 1;  // the header is line 1
   bool ended_ = false;
 };

@@ -214,7 +214,7 @@ bool IsIpoRelisting(const ScripMasterRecord& r) { return r.InstrumentType == 1 |
 // Writes the record of text master line `line`, keyed by `code`, and returns
 // its id's sort key.
 uint64_t FillEquityRecord(const ScripMasterState& state, LineProblems& problems, int line,
-                          const std::vector<std::string_view>& f, int32_t code, ScripMasterRecord& r) {
+                          LineFields f, int32_t code, ScripMasterRecord& r) {
   r.ScripCode = code;
   const uint64_t idKey = WriteScripId(r, FieldAt(f, 2));
   SetPadded(r.ScripName, FieldAt(f, 3), 36);
@@ -253,7 +253,7 @@ void LoadScripMasterLines(ScripMasterState& state, const MasterSource& source, I
   for (int32_t k = 0; k < limit && lines.Next(); ++k) {
     if (lines.Line().empty()) break;
     const int line = int(k + 1);
-    const std::vector<std::string_view>& f = lines.Fields();
+    const LineFields f = lines.Fields();
     const auto code = EquityCode(FieldAt(f, 0));
     if (!code) {
       ReportUnkeyedLine(problems, line, FieldAt(f, 0));
@@ -292,7 +292,7 @@ bool LoadScripMasterParts(ScripMasterState& state, const MasterSource& source, I
     size_t index = firstIndex + part.firstRecord;
     for (size_t taken = 0; taken < part.lines && reader.Next(); ++taken) {
       const int line = part.lineBefore + int(taken) + 1;
-      const std::vector<std::string_view>& f = reader.Fields();
+      const LineFields f = reader.Fields();
       const auto code = EquityCode(FieldAt(f, 0));
       if (!code) {
         ReportUnkeyedLine(problems, line, FieldAt(f, 0));

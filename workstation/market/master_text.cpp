@@ -134,11 +134,12 @@ void SplitFieldsInto(std::string_view line, char separator, std::vector<std::str
 
 bool FieldLineReader::Next() {
   if (rest_.empty()) return false;
-  fields_.clear();
   const char* begin = rest_.data();
   const char* end = begin + rest_.size();
   const void* newline = std::memchr(begin, '\n', rest_.size());
   const char* at = newline ? static_cast<const char*>(newline) : end;
+  if (fields_.size() <= size_t(at - begin)) fields_.resize(size_t(at - begin) + 1);
+  std::string_view* out = fields_.data();
   const char* field = begin;
   const char* p = begin;
   // Eight bytes at a time: a byte of `x` is zero where the word holds the
@@ -153,13 +154,13 @@ bool FieldLineReader::Next() {
     uint64_t hits = ~(((x & kLow7) + kLow7) | x | kLow7);
     for (; hits != 0; hits &= hits - 1) {
       const char* separator = p + (std::countr_zero(hits) >> 3);
-      fields_.emplace_back(field, size_t(separator - field));
+      *out++ = std::string_view(field, size_t(separator - field));
       field = separator + 1;
     }
   }
   for (; p != at; ++p) {
     if (*p == separator_) {
-      fields_.emplace_back(field, size_t(p - field));
+      *out++ = std::string_view(field, size_t(p - field));
       field = p + 1;
     }
   }
@@ -170,7 +171,8 @@ bool FieldLineReader::Next() {
     // A separator just before the CR leaves the last field empty, as splitting the stripped line does.
     if (field > lineEnd) field = lineEnd;
   }
-  fields_.emplace_back(field, size_t(lineEnd - field));
+  *out++ = std::string_view(field, size_t(lineEnd - field));
+  fieldCount_ = size_t(out - fields_.data());
   line_ = std::string_view(begin, size_t(lineEnd - begin));
   return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,28 +71,33 @@ std::optional<int64_t> ParseScaledDecimal(std::string_view text, int decimals);
 std::vector<std::string_view> SplitFields(std::string_view line, char separator);
 void SplitFieldsInto(std::string_view line, char separator, std::vector<std::string_view>& fields);
 
+// The fields of a split line, numbered from 0.
+using LineFields = std::span<const std::string_view>;
+
 // Reads a text master a line at a time and splits each line into its fields
 // in the same pass over the bytes: lines end at LF or CRLF (the end is not
 // part of the line), a last line without an end is a line, and fields are
-// those of SplitFields on the line.
+// those of SplitFields on the line. The fields stay valid until the next line.
 class FieldLineReader {
  public:
   FieldLineReader(std::string_view bytes, char separator) : rest_(bytes), separator_(separator) {}
   // The next line; false when none is left.
   bool Next();
   std::string_view Line() const { return line_; }
-  const std::vector<std::string_view>& Fields() const { return fields_; }
+  LineFields Fields() const { return LineFields(fields_.data(), fieldCount_); }
 
  private:
   std::string_view rest_;
   char separator_;
   std::string_view line_;
+  // Room for the longest line's fields so far (a line of n bytes has at most
+  // n + 1), written in place: no line pays for growing or for a check a field.
   std::vector<std::string_view> fields_;
+  size_t fieldCount_ = 0;
 };
 
-
 // Field `n` of a split line, empty when the line has fewer fields.
-inline std::string_view FieldAt(const std::vector<std::string_view>& fields, size_t n) {
+inline std::string_view FieldAt(LineFields fields, size_t n) {
   return n < fields.size() ? fields[n] : std::string_view();
 }
 

@@ -35,7 +35,7 @@ DerivativeSeriesTables g_tables;
 std::vector<SeriesMasterRecord> ParseSeriesMaster(std::string_view bytes, int* skipped) {
   std::vector<SeriesMasterRecord> rows;
   int bad = 0;
-  ForEachFieldLine(bytes, [&](const std::vector<std::string_view>& f) {
+  ForEachFieldLine(bytes, [&](LineFields f) {
     if (Trimmed(FieldAt(f, 20)) != "2") return;
     const auto product = ParseInt32(Trimmed(FieldAt(f, 0)));
     const auto series = ParseInt32(Trimmed(FieldAt(f, 6)));
@@ -64,7 +64,7 @@ std::vector<SeriesMasterRecord> ParseSeriesMaster(std::string_view bytes, int* s
 std::vector<ProductMasterRecord> ParseProductMaster(std::string_view bytes, int* skipped) {
   std::vector<ProductMasterRecord> rows;
   int bad = 0;
-  ForEachFieldLine(bytes, [&](const std::vector<std::string_view>& f) {
+  ForEachFieldLine(bytes, [&](LineFields f) {
     if (Trimmed(FieldAt(f, 12)) != "2") return;
     const auto product = ParseInt32(Trimmed(FieldAt(f, 0)));
     const auto underlying = ParseInt32(Trimmed(FieldAt(f, 6)));

@@ -107,7 +107,8 @@ TEST(FieldLineReader, SplitsAsLinesThenFieldsWouldInOnePass) {
     for (std::string_view line : SplitLines(text)) {
       ASSERT_TRUE(reader.Next());
       EXPECT_EQ(reader.Line(), line);
-      EXPECT_EQ(reader.Fields(), SplitFields(line, ','));
+      const LineFields fields = reader.Fields();
+      EXPECT_EQ(std::vector<std::string_view>(fields.begin(), fields.end()), SplitFields(line, ','));
     }
     EXPECT_FALSE(reader.Next());
   }
