@@ -57,29 +57,18 @@ class ContractLine {
   }
   // A number column; malformed is reported and reads 0.
   int64_t Number(int column) {
-    auto value = ParseInteger(Text(column));
-    if (!value) {
-      Report("column " + std::to_string(column) + " \"" + std::string(Text(column)) + "\" is not a number; taken as 0");
-      return 0;
-    }
-    return *value;
+    const auto value = ParseInteger(Text(column));
+    return value ? *value : NotANumber(column);
   }
-  int32_t Int32(int column) { return InInt32(column, Number(column)); }
+  int32_t Int32(int column) { return InRange<int32_t>(column, Number(column)); }
   // A column in units `divisor` times smaller than the record's, cut towards zero.
-  int32_t Int32(int column, int64_t divisor) { return InInt32(column, Number(column) / divisor); }
-  int16_t Int16(int column) {
-    int64_t v = Number(column);
-    if (v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max()) {
-      Report("column " + std::to_string(column) + " is out of range; taken as 0");
-      return 0;
-    }
-    return int16_t(v);
-  }
+  int32_t Int32(int column, int64_t divisor) { return InRange<int32_t>(column, Number(column) / divisor); }
+  int16_t Int16(int column) { return InRange<int16_t>(column, Number(column)); }
   // The contract code a line is keyed by; a line without one is not loaded.
   bool Key(int column, int32_t& code) {
-    auto value = ContractCode(Text(column));
+    const auto value = ContractCode(Text(column));
     if (!value) {
-      Report("contract code \"" + std::string(Text(column)) + "\" is not a number; line not loaded");
+      ReportUnkeyed(column);
       return false;
     }
     code = *value;
@@ -88,13 +77,26 @@ class ContractLine {
   void Report(std::string text) { problems_.Report(number_, std::move(text)); }
 
  private:
-  // `v` of column `column` where it fits 32 bits; beyond is reported and reads 0.
-  int32_t InInt32(int column, int64_t v) {
-    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
-      Report("column " + std::to_string(column) + " is out of range; taken as 0");
+  // `v` of column `column` where it fits a T; beyond is reported and reads 0.
+  template <class T>
+  T InRange(int column, int64_t v) {
+    if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max()) {
+      ReportOutOfRange(column);
       return 0;
     }
-    return int32_t(v);
+    return T(v);
+  }
+  // The reports of columns that do not read, kept out of the readers above
+  // (a dozen a line) so that those stay a few instructions where they are used.
+  [[gnu::cold]] int64_t NotANumber(int column) {
+    Report("column " + std::to_string(column) + " \"" + std::string(Text(column)) + "\" is not a number; taken as 0");
+    return 0;
+  }
+  [[gnu::cold]] void ReportOutOfRange(int column) {
+    Report("column " + std::to_string(column) + " is out of range; taken as 0");
+  }
+  [[gnu::cold]] void ReportUnkeyed(int column) {
+    Report("contract code \"" + std::string(Text(column)) + "\" is not a number; line not loaded");
   }
 
   LineProblems problems_;
