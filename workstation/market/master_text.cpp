@@ -138,8 +138,16 @@ bool FieldLineReader::Next() {
   const char* end = begin + rest_.size();
   const void* newline = std::memchr(begin, '\n', rest_.size());
   const char* at = newline ? static_cast<const char*>(newline) : end;
-  if (fields_.size() <= size_t(at - begin)) fields_.resize(size_t(at - begin) + 1);
+  // Room is checked once a word of eight bytes (which hold at most eight
+  // separators) and once before the tail, not once a field.
   std::string_view* out = fields_.data();
+  std::string_view* room = out + fields_.size();
+  auto makeRoom = [&] {
+    const size_t written = size_t(out - fields_.data());
+    fields_.resize(std::max<size_t>(64, fields_.size() * 2));
+    out = fields_.data() + written;
+    room = fields_.data() + fields_.size();
+  };
   const char* field = begin;
   const char* p = begin;
   // Eight bytes at a time: a byte of `x` is zero where the word holds the
@@ -148,6 +156,7 @@ bool FieldLineReader::Next() {
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
   const uint64_t spread = 0x0101010101010101ull * static_cast<unsigned char>(separator_);
   for (; at - p >= 8; p += 8) {
+    if (room - out < 8) makeRoom();
     uint64_t word;
     std::memcpy(&word, p, 8);
     const uint64_t x = word ^ spread;
@@ -158,6 +167,7 @@ bool FieldLineReader::Next() {
       field = separator + 1;
     }
   }
+  if (room - out < 8) makeRoom();  // the tail's seven bytes and the last field
   for (; p != at; ++p) {
     if (*p == separator_) {
       *out++ = std::string_view(field, size_t(p - field));

@@ -90,8 +90,8 @@ class FieldLineReader {
   std::string_view rest_;
   char separator_;
   std::string_view line_;
-  // Room for the longest line's fields so far (a line of n bytes has at most
-  // n + 1), written in place: no line pays for growing or for a check a field.
+  // Room for the most fields a line has had so far, written in place: a line
+  // pays for growing only when it has more.
   std::vector<std::string_view> fields_;
   size_t fieldCount_ = 0;
 };

@@ -101,6 +101,8 @@ TEST(FieldLineReader, SplitsAsLinesThenFieldsWouldInOnePass) {
     seed = seed * 1103515245u + 12345u;
     all.push_back(text);
   }
+  // Lines with more fields than any line before them, one of them far more.
+  all.push_back("a,b\n" + std::string(200, ',') + "\nx" + std::string(1000, ',') + "y\r\nz,");
   for (const std::string& text : all) {
     SCOPED_TRACE(::testing::PrintToString(std::string(text)));
     FieldLineReader reader(text, ',');
