@@ -744,7 +744,7 @@ bool DeleteAll(Hwnd h, ListViewState& s) {
 // at a time instead of one after another.
 void ListViewPermuteRows(std::deque<Row>& rows, std::vector<uint32_t>& from) {
   constexpr uint32_t kPlaced = ~uint32_t{0};
-  constexpr int kAhead = 16;
+  constexpr int kAhead = 48;
   auto prefetch = [&rows](size_t at) {
     const char* row = reinterpret_cast<const char*>(&rows[at]);
     __builtin_prefetch(row);
@@ -835,6 +835,8 @@ uint32_t KeyByte(const LvSortKey& key, int digit) {
 struct KeySortBuffers {
   std::vector<KeyedPlace> places;
   std::vector<KeyedPlace> other;
+  std::vector<uint64_t> packed;
+  std::vector<uint64_t> packedOther;
   std::vector<uint32_t> from;
 };
 KeySortBuffers& SortBuffers() {
@@ -842,11 +844,29 @@ KeySortBuffers& SortBuffers() {
   return buffers;
 }
 
-// Sorts by key, equal keys in their order: a byte at a time from the least
-// significant (each pass stable), skipping the bytes no two keys differ in,
-// or a merge sort where too many bytes differ or the rows are few.
-void SortKeyedPlaces(std::vector<KeyedPlace>& places, std::vector<KeyedPlace>& other) {
+// A byte-at-a-time pass, stable: `items` into `out` by `byteOf`, its buckets
+// starting where `starts` says (the counts turned into starts here).
+template <class Item, class ByteOf>
+void RadixPass(const std::vector<Item>& items, std::vector<Item>& out, uint32_t* starts, ByteOf byteOf) {
+  uint32_t total = 0;
+  for (int b = 0; b < 256; ++b) total += std::exchange(starts[b], total);
+  for (const Item& item : items) out[starts[byteOf(item)]++] = item;
+}
+
+// The rows' places in the order of their keys, equal keys in their order,
+// into `from`: a byte at a time from the least significant (each pass
+// stable), skipping the bytes no two keys differ in, or a merge sort where
+// too many bytes differ or the rows are few. Where at most four bytes differ,
+// those bytes and the place make one word a row, a third of what each pass
+// moves otherwise.
+void SortKeyedPlaces(KeySortBuffers& buffers) {
+  std::vector<KeyedPlace>& places = buffers.places;
+  std::vector<uint32_t>& from = buffers.from;
   const size_t n = places.size();
+  from.resize(n);
+  auto placesInto = [&] {
+    for (size_t j = 0; j < n; ++j) from[j] = places[j].place;
+  };
   LvSortKey all{~uint64_t{0}, ~uint64_t{0}}, any{};
   bool sorted = true;
   for (size_t i = 0; i < n; ++i) {
@@ -855,7 +875,7 @@ void SortKeyedPlaces(std::vector<KeyedPlace>& places, std::vector<KeyedPlace>& o
     any.high |= k.high, any.low |= k.low;
     if (i && k < places[i - 1].key) sorted = false;
   }
-  if (sorted) return;
+  if (sorted) return placesInto();
   const LvSortKey differ{all.high ^ any.high, all.low ^ any.low};
   int digits[16];
   int count = 0;
@@ -865,19 +885,41 @@ void SortKeyedPlaces(std::vector<KeyedPlace>& places, std::vector<KeyedPlace>& o
   if (n < 256 || count > kMostPasses) {
     std::stable_sort(places.begin(), places.end(),
                      [](const KeyedPlace& a, const KeyedPlace& b) { return a.key < b.key; });
-    return;
+    return placesInto();
   }
   std::vector<uint32_t> counts(static_cast<size_t>(count) * 256, 0);
+  if (count <= 4) {
+    std::vector<uint64_t>& packed = buffers.packed;
+    packed.resize(n);
+    buffers.packedOther.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      uint64_t word = 0;
+      for (int c = 0; c < count; ++c) {
+        const uint32_t byte = KeyByte(places[i].key, digits[c]);
+        ++counts[static_cast<size_t>(c) * 256 + byte];
+        word |= uint64_t(byte) << (32 + 8 * c);
+      }
+      packed[i] = word | places[i].place;
+    }
+    for (int c = 0; c < count; ++c) {
+      const int shift = 32 + 8 * c;
+      RadixPass(packed, buffers.packedOther, counts.data() + static_cast<size_t>(c) * 256,
+                [shift](uint64_t word) { return uint32_t(word >> shift) & 0xFF; });
+      packed.swap(buffers.packedOther);
+    }
+    for (size_t j = 0; j < n; ++j) from[j] = uint32_t(packed[j]);
+    return;
+  }
   for (const KeyedPlace& p : places)
     for (int c = 0; c < count; ++c) ++counts[static_cast<size_t>(c) * 256 + KeyByte(p.key, digits[c])];
-  other.resize(n);
+  buffers.other.resize(n);
   for (int c = 0; c < count; ++c) {
-    uint32_t* starts = counts.data() + static_cast<size_t>(c) * 256;
-    uint32_t total = 0;
-    for (int b = 0; b < 256; ++b) total += std::exchange(starts[b], total);
-    for (const KeyedPlace& p : places) other[starts[KeyByte(p.key, digits[c])]++] = p;
-    places.swap(other);
+    const int digit = digits[c];
+    RadixPass(places, buffers.other, counts.data() + static_cast<size_t>(c) * 256,
+              [digit](const KeyedPlace& p) { return KeyByte(p.key, digit); });
+    places.swap(buffers.other);
   }
+  placesInto();
 }
 
 bool SortByKey(Hwnd h, ListViewState& s, const LvSortByKey& sort) {
@@ -892,9 +934,7 @@ bool SortByKey(Hwnd h, ListViewState& s, const LvSortByKey& sort) {
     places[place] = KeyedPlace{key, place};
     ++place;
   }
-  SortKeyedPlaces(places, buffers.other);
-  buffers.from.resize(places.size());
-  for (size_t j = 0; j < places.size(); ++j) buffers.from[j] = places[j].place;
+  SortKeyedPlaces(buffers);
   ListViewPermuteRows(s.rows, buffers.from);
   SortDone(h, s);
   return true;

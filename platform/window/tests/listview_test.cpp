@@ -236,6 +236,13 @@ TEST_F(ListViewTest, SortByKeyIsStableAscendingAndDescendingForEveryLayout) {
   const Case cases[] = {
       {"few keys, small list", 60, [](uint32_t r) { return LvSortKey{0, r % 7}; }},
       {"few keys, large list", 3000, [](uint32_t r) { return LvSortKey{0, r % 7 * 1000}; }},
+      // Four bytes apart, in both halves (one word a row), and five (the rows' keys moved whole).
+      {"four bytes apart", 3000,
+       [](uint32_t r) { return LvSortKey{uint64_t(r % 3) << 56, uint64_t(r % 5) << 40 | uint64_t(r % 4) << 16 | r % 9}; }},
+      {"five bytes", 3000,
+       [](uint32_t r) {
+         return LvSortKey{0, uint64_t(r % 3) << 32 | uint64_t(r % 2) << 24 | uint64_t(r % 5) << 16 | uint64_t(r % 7) << 8 | r % 11};
+       }},
       {"wide keys", 3000, [](uint32_t r) { return LvSortKey{uint64_t(r % 5) << 60 | r, uint64_t(r) * 2654435761u}; }},
       {"two fields", 3000,
        [](uint32_t r) {
