@@ -12,6 +12,9 @@
 
 namespace {
 
+// The stdio buffer of each binary log.
+constexpr size_t kBinaryLogBuffer = 64 * 1024;
+
 struct MaskField {
   size_t offset;
   size_t width;
@@ -231,6 +234,9 @@ bool GatewayLogs::OpenBinary(bool ilog, const ExchangeDateTime& t, OpenedIn wher
   FILE*& file = FileOf(ilog);
   file = std::fopen(path.c_str(), "wb+");
   BytesOf(ilog) = 0;
+  // A notice's records are flushed together at its end: a burst of fills
+  // writes them in a few large writes rather than one a few records.
+  if (file) std::setvbuf(file, nullptr, _IOFBF, kBinaryLogBuffer);
   if (!file) {
     // The caption names the log and the step that opened it.
     static const char* const kCaptions[3][2] = {

@@ -603,14 +603,14 @@ int16_t SessionMode(const TraderSlot& slot, Segment segment) {
   return slot.sessionModeEq;
 }
 
-NarvPlusFieldContext MakeNarvPlusFieldContext(TraderSlot& slot, Segment segment) {
+NarvPlusFieldContext MakeNarvPlusFieldContext(TraderSlot& slot, Segment segment, int32_t utcOffsetSeconds) {
   NarvPlusFieldContext c(slot, segment);
   Gateway& g = slot.gateway();
   if (segment == Segment::kDerivative) c.contracts = &g.contracts.derivative;
   if (segment == Segment::kCurrency) c.contracts = &g.contracts.currency;
   c.table = &g.definitions.table;
   c.channel = g.currentChannel;
-  c.utcOffsetSeconds = ExchangeClockSettingsFromEnvironment().utcOffsetSeconds;
+  c.utcOffsetSeconds = utcOffsetSeconds;
   c.tradeLastSequence = &slot.downloadLastSeq;
   c.orderLastSequence = &slot.downloadNextSeq;
   Gateway* gateway = &g;

@@ -53,9 +53,10 @@ struct NarvPlusFieldContext {
 };
 
 // A context for a live slot: contracts, table, channel and log from the slot's
-// gateway, the exchange UTC offset from KDP_EXCHANGE_UTC_OFFSET, the last
-// sequences from the slot's download words.
-NarvPlusFieldContext MakeNarvPlusFieldContext(TraderSlot& slot, Segment segment);
+// gateway, the exchange UTC offset given (the host links read it from
+// KDP_EXCHANGE_UTC_OFFSET once), the last sequences from the slot's download
+// words.
+NarvPlusFieldContext MakeNarvPlusFieldContext(TraderSlot& slot, Segment segment, int32_t utcOffsetSeconds);
 
 // The segment's request context number (qelRequestLogNo and its twins), its
 // pending table, matched index and session mode.

@@ -90,7 +90,7 @@ int NarvPlusHostLinks::BuildReply(TraderSlot& slot, const SegmentLink& l, int16_
     e = entry->code >= 1071 && entry->code <= 1076 ? 29010 : -1111;
   }
   const protocol::ByteReader r(host);
-  NarvPlusFieldContext context = MakeNarvPlusFieldContext(slot, l.segment);
+  NarvPlusFieldContext context = MakeNarvPlusFieldContext(slot, l.segment, utcOffsetSeconds_);
   if (e == 30012) g.AddEvent(slot.traderId, kEventInfo, HostReplyText(r, 36, 40, 254));
   if (e == 30500) context.relayedId = e;
   const int index = g.definitions.FindDefinition(e);

@@ -265,7 +265,7 @@ int NarvPlusHostLinks::BuildRequest(TraderSlot& slot, const SegmentLink& l) {
     return 0;
   }
   *l.nextPending = entry;
-  NarvPlusFieldContext context = MakeNarvPlusFieldContext(slot, l.segment);
+  NarvPlusFieldContext context = MakeNarvPlusFieldContext(slot, l.segment, utcOffsetSeconds_);
   context.pendingIndex = entry;
   context.channel = g.currentChannel;
   const std::span<uint8_t> output(l.send->data() + 6, l.send->size() - 6);

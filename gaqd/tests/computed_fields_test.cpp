@@ -2,6 +2,7 @@
 // written by hand from the host layouts for the session log-on, the order
 // add and a fill, a table of computed items, and passwords kept out of logs.
 #include "gaqd/hosts/computed_fields.h"
+#include "gaqd/hosts/narvplus_links.h"
 
 #include <gtest/gtest.h>
 
@@ -433,17 +434,23 @@ TEST_F(NarvPlusFields, PasswordsNeverReachALogInClear) {
 
 TEST(NarvPlusFieldContextOfASlot, TakesTheExchangeOffsetAndTheSegmentsContracts) {
   auto gateway = std::make_unique<Gateway>();
-  const char* previous = std::getenv("KDP_EXCHANGE_UTC_OFFSET");
-  const std::string saved = previous ? previous : "";
-  ::setenv("KDP_EXCHANGE_UTC_OFFSET", "3600", 1);
-  NarvPlusFieldContext equity = MakeNarvPlusFieldContext(gateway->slots[1], Segment::kEquity);
-  NarvPlusFieldContext currency = MakeNarvPlusFieldContext(gateway->slots[1], Segment::kCurrency);
-  if (previous) ::setenv("KDP_EXCHANGE_UTC_OFFSET", saved.c_str(), 1);
-  else ::unsetenv("KDP_EXCHANGE_UTC_OFFSET");
+  NarvPlusFieldContext equity = MakeNarvPlusFieldContext(gateway->slots[1], Segment::kEquity, 3600);
+  NarvPlusFieldContext currency = MakeNarvPlusFieldContext(gateway->slots[1], Segment::kCurrency, 3600);
   EXPECT_EQ(equity.utcOffsetSeconds, 3600);
   EXPECT_EQ(equity.contracts, nullptr);
   EXPECT_EQ(currency.contracts, &gateway->contracts.currency);
   EXPECT_EQ(currency.tradeLastSequence, &gateway->slots[1].downloadLastSeq);
+}
+
+// The host links read the exchange's offset once, and hand it to every context.
+TEST(NarvPlusFieldContextOfASlot, TheHostLinksReadTheExchangeOffsetWhenMade) {
+  const char* previous = std::getenv("KDP_EXCHANGE_UTC_OFFSET");
+  const std::string saved = previous ? previous : "";
+  ::setenv("KDP_EXCHANGE_UTC_OFFSET", "3600", 1);
+  const NarvPlusHostLinks links;
+  if (previous) ::setenv("KDP_EXCHANGE_UTC_OFFSET", saved.c_str(), 1);
+  else ::unsetenv("KDP_EXCHANGE_UTC_OFFSET");
+  EXPECT_EQ(links.UtcOffset(), 3600);
 }
 
 TEST(NarvPlusDescription, EveryRequestListFallsOnItsHostLayout) {
