@@ -853,20 +853,59 @@ void RadixPass(const std::vector<Item>& items, std::vector<Item>& out, uint32_t*
   for (const Item& item : items) out[starts[byteOf(item)]++] = item;
 }
 
+// The byte passes where at most four bytes of the keys differ: each row's
+// differing bytes and its place are one word, a third of what a pass moves
+// with the whole key. `digits` are the differing bytes, the least
+// significant first.
+void SortPlacesByFewBytes(KeySortBuffers& buffers, const int* digits, int count) {
+  const std::vector<KeyedPlace>& places = buffers.places;
+  const size_t n = places.size();
+  std::vector<uint32_t> counts(static_cast<size_t>(count) * 256, 0);
+  std::vector<uint64_t>& packed = buffers.packed;
+  packed.resize(n);
+  buffers.packedOther.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t word = places[i].place;
+    for (int c = 0; c < count; ++c) {
+      const uint32_t byte = KeyByte(places[i].key, digits[c]);
+      ++counts[static_cast<size_t>(c) * 256 + byte];
+      word |= uint64_t(byte) << (32 + 8 * c);
+    }
+    packed[i] = word;
+  }
+  for (int c = 0; c < count; ++c) {
+    const int shift = 32 + 8 * c;
+    RadixPass(packed, buffers.packedOther, counts.data() + static_cast<size_t>(c) * 256,
+              [shift](uint64_t word) { return uint32_t(word >> shift) & 0xFF; });
+    packed.swap(buffers.packedOther);
+  }
+  for (size_t j = 0; j < n; ++j) buffers.from[j] = uint32_t(packed[j]);
+}
+
+// The byte passes over the whole keys and places.
+void SortPlacesByBytes(KeySortBuffers& buffers, const int* digits, int count) {
+  std::vector<KeyedPlace>& places = buffers.places;
+  std::vector<uint32_t> counts(static_cast<size_t>(count) * 256, 0);
+  for (const KeyedPlace& p : places)
+    for (int c = 0; c < count; ++c) ++counts[static_cast<size_t>(c) * 256 + KeyByte(p.key, digits[c])];
+  buffers.other.resize(places.size());
+  for (int c = 0; c < count; ++c) {
+    const int digit = digits[c];
+    RadixPass(places, buffers.other, counts.data() + static_cast<size_t>(c) * 256,
+              [digit](const KeyedPlace& p) { return KeyByte(p.key, digit); });
+    places.swap(buffers.other);
+  }
+  for (size_t j = 0; j < places.size(); ++j) buffers.from[j] = places[j].place;
+}
+
 // The rows' places in the order of their keys, equal keys in their order,
 // into `from`: a byte at a time from the least significant (each pass
 // stable), skipping the bytes no two keys differ in, or a merge sort where
-// too many bytes differ or the rows are few. Where at most four bytes differ,
-// those bytes and the place make one word a row, a third of what each pass
-// moves otherwise.
+// too many bytes differ or the rows are few.
 void SortKeyedPlaces(KeySortBuffers& buffers) {
   std::vector<KeyedPlace>& places = buffers.places;
-  std::vector<uint32_t>& from = buffers.from;
   const size_t n = places.size();
-  from.resize(n);
-  auto placesInto = [&] {
-    for (size_t j = 0; j < n; ++j) from[j] = places[j].place;
-  };
+  buffers.from.resize(n);
   LvSortKey all{~uint64_t{0}, ~uint64_t{0}}, any{};
   bool sorted = true;
   for (size_t i = 0; i < n; ++i) {
@@ -875,51 +914,24 @@ void SortKeyedPlaces(KeySortBuffers& buffers) {
     any.high |= k.high, any.low |= k.low;
     if (i && k < places[i - 1].key) sorted = false;
   }
-  if (sorted) return placesInto();
   const LvSortKey differ{all.high ^ any.high, all.low ^ any.low};
   int digits[16];
   int count = 0;
   for (int d = 0; d < 16; ++d)
     if (KeyByte(differ, d)) digits[count++] = d;
   constexpr int kMostPasses = 6;
-  if (n < 256 || count > kMostPasses) {
-    std::stable_sort(places.begin(), places.end(),
-                     [](const KeyedPlace& a, const KeyedPlace& b) { return a.key < b.key; });
-    return placesInto();
-  }
-  std::vector<uint32_t> counts(static_cast<size_t>(count) * 256, 0);
-  if (count <= 4) {
-    std::vector<uint64_t>& packed = buffers.packed;
-    packed.resize(n);
-    buffers.packedOther.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      uint64_t word = 0;
-      for (int c = 0; c < count; ++c) {
-        const uint32_t byte = KeyByte(places[i].key, digits[c]);
-        ++counts[static_cast<size_t>(c) * 256 + byte];
-        word |= uint64_t(byte) << (32 + 8 * c);
-      }
-      packed[i] = word | places[i].place;
+  const bool passes = !sorted && n >= 256;
+  if (passes && count <= 4) {
+    SortPlacesByFewBytes(buffers, digits, count);
+  } else if (passes && count <= kMostPasses) {
+    SortPlacesByBytes(buffers, digits, count);
+  } else {
+    if (!sorted) {
+      std::stable_sort(places.begin(), places.end(),
+                       [](const KeyedPlace& a, const KeyedPlace& b) { return a.key < b.key; });
     }
-    for (int c = 0; c < count; ++c) {
-      const int shift = 32 + 8 * c;
-      RadixPass(packed, buffers.packedOther, counts.data() + static_cast<size_t>(c) * 256,
-                [shift](uint64_t word) { return uint32_t(word >> shift) & 0xFF; });
-      packed.swap(buffers.packedOther);
-    }
-    for (size_t j = 0; j < n; ++j) from[j] = uint32_t(packed[j]);
-    return;
+    for (size_t j = 0; j < n; ++j) buffers.from[j] = places[j].place;
   }
-  for (const KeyedPlace& p : places)
-    for (int c = 0; c < count; ++c) ++counts[static_cast<size_t>(c) * 256 + KeyByte(p.key, digits[c])];
-  buffers.other.resize(n);
-  for (int c = 0; c < count; ++c) {
-    const int digit = digits[c];
-    RadixPass(places, buffers.other, counts.data() + static_cast<size_t>(c) * 256,
-              [digit](const KeyedPlace& p) { return KeyByte(p.key, digit); });
-    places.swap(buffers.other);
-  }
-  placesInto();
 }
 
 bool SortByKey(Hwnd h, ListViewState& s, const LvSortByKey& sort) {
