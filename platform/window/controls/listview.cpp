@@ -737,44 +737,27 @@ bool DeleteAll(Hwnd h, ListViewState& s) {
   return true;
 }
 
-// Puts the row that stood at from[j] at j, in place: each row moves once
-// along its cycle and no second deque is built. Consumes from. The rows of a
-// cycle lie anywhere in the deque, so a scout runs a few steps ahead along
-// the cycle and asks for its rows early: the moves then wait for memory a few
-// at a time instead of one after another.
+// Puts the row that stood at from[j] at j: the rows are moved in their new
+// order into a vector the thread keeps between sorts, then back. The reads
+// of the first pass lie anywhere in the deque but are known ahead (from is
+// read in order), so each is asked for a few dozen rows early and the moves
+// wait for memory many at a time; the second pass runs in order. The
+// vector keeps its room, 64 bytes a row of the largest list the thread sorted.
 void ListViewPermuteRows(std::deque<Row>& rows, std::vector<uint32_t>& from) {
-  constexpr uint32_t kPlaced = ~uint32_t{0};
-  constexpr int kAhead = 48;
-  auto prefetch = [&rows](size_t at) {
-    const char* row = reinterpret_cast<const char*>(&rows[at]);
-    __builtin_prefetch(row);
-    __builtin_prefetch(row + sizeof(Row) - 1);
-  };
-  for (size_t start = 0; start < from.size(); ++start) {
-    if (from[start] == kPlaced || from[start] == start) continue;
-    size_t scout = start;
-    bool scouting = true;
-    auto advance = [&] {
-      if (!scouting) return;
-      scout = from[scout];
-      if (scout == start) scouting = false;
-      else prefetch(scout);
-    };
-    for (int k = 0; k < kAhead; ++k) advance();
-    Row held = std::move(rows[start]);
-    size_t at = start;
-    for (;;) {
-      size_t source = from[at];
-      from[at] = kPlaced;
-      if (source == start) {
-        rows[at] = std::move(held);
-        break;
-      }
-      rows[at] = std::move(rows[source]);
-      at = source;
-      advance();
+  thread_local std::vector<Row> moved;
+  constexpr size_t kAhead = 32;
+  const size_t n = from.size();
+  moved.reserve(n);
+  for (size_t j = 0; j < n; ++j) {
+    if (j + kAhead < n) {
+      const char* row = reinterpret_cast<const char*>(&rows[from[j + kAhead]]);
+      __builtin_prefetch(row);
+      __builtin_prefetch(row + sizeof(Row) - 1);
     }
+    moved.push_back(std::move(rows[from[j]]));
   }
+  for (size_t j = 0; j < n; ++j) rows[j] = std::move(moved[j]);
+  moved.clear();
 }
 
 // After the rows were reordered: the focus found again, the list repainted.
