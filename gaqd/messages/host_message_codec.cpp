@@ -27,13 +27,15 @@ void StoreNumber(uint8_t* p, const HostField& f, int64_t v) {
   }
 }
 
+// Into values that hold none of the layout's names yet.
 void DecodeFields(const std::vector<HostField>& fields, const uint8_t* base, HostFieldValues& out) {
+  out.numbers.reserve(fields.size());
   for (const HostField& f : fields) {
     if (f.type == HostFieldType::kText) {
       const char* text = reinterpret_cast<const char*>(base + f.offset);
-      out.texts[std::string(f.name)] = std::string(text, strnlen(text, static_cast<size_t>(f.width)));
+      out.texts.AppendNew(f.name, std::string(text, strnlen(text, static_cast<size_t>(f.width))));
     } else {
-      out.numbers[std::string(f.name)] = LoadNumber(base + f.offset, f);
+      out.numbers.AppendNew(f.name, LoadNumber(base + f.offset, f));
     }
   }
 }

@@ -11,20 +11,20 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gaqd/messages/host_field_list.h"
 #include "gaqd/messages/host_layouts.h"
 
 struct HostFieldValues {
-  std::map<std::string, int64_t, std::less<>> numbers;
-  std::map<std::string, std::string, std::less<>> texts;  // without the padding zeros
+  HostFieldList<int64_t> numbers;
+  HostFieldList<std::string> texts;  // without the padding zeros
 
-  void Set(std::string_view name, int64_t value) { numbers[std::string(name)] = value; }
-  void SetText(std::string_view name, std::string_view value) { texts[std::string(name)] = std::string(value); }
+  void Set(std::string_view name, int64_t value) { numbers[name] = value; }
+  void SetText(std::string_view name, std::string_view value) { texts[name].assign(value); }
   // 0 / "" when the field is not set.
   int64_t Number(std::string_view name) const;
   std::string Text(std::string_view name) const;

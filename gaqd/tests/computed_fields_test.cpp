@@ -18,6 +18,7 @@
 #include "gaqd/messages/host_layouts.h"
 #include "gaqd/messages/host_message_codec.h"
 #include "gaqd/messages/narvplus_definitions.h"
+#include "protocol/byte_reader.h"
 #include "gaqd_test_support.h"
 
 namespace {
@@ -525,6 +526,33 @@ TEST(NarvPlusDescription, EveryMessageOfTheLinksHasALayoutAndItsContextWhereTheR
   EXPECT_EQ(FindHostLayout(10500)->Field("OrdType")->offset, 251);
   EXPECT_EQ(FindHostLayout(10998)->Field("DownloadKind")->offset, 50);
   EXPECT_EQ(FindHostLayout(10117)->Field("TransactionStatus")->offset, 194);
+}
+
+TEST(NarvPlusDescription, AValueSetAgainReplacesItsFieldAndSurvivesTheRoundTrip) {
+  HostMessageValues v;
+  v.templateId = 10000;
+  v.fields.Set("MsgSeqNum", 7);
+  v.fields.SetText("Password", "first");
+  v.fields.Set("MsgSeqNum", 8);
+  v.fields.SetText("Password", "pw");
+  EXPECT_EQ(v.fields.numbers.size(), 1u);
+  EXPECT_EQ(v.fields.texts.size(), 1u);
+  Bytes out;
+  std::string error;
+  ASSERT_TRUE(HostMessageCodec::Encode(v, out, error)) << error;
+  HostMessageValues back;
+  ASSERT_TRUE(HostMessageCodec::Decode(out, back, error)) << error;
+  EXPECT_EQ(back.fields.Number("MsgSeqNum"), 8);
+  EXPECT_EQ(back.fields.Text("Password"), "pw");
+  // Decoded, every field of the layout is there once; changing one and
+  // encoding again gives the same bytes but that field.
+  back.fields.Set("MsgSeqNum", 9);
+  Bytes again;
+  ASSERT_TRUE(HostMessageCodec::Encode(back, again, error)) << error;
+  ASSERT_EQ(again.size(), out.size());
+  EXPECT_EQ(protocol::LoadLe32(again.data() + kRequestContextOffset), 9u);
+  std::memcpy(again.data() + kRequestContextOffset, out.data() + kRequestContextOffset, 4);
+  EXPECT_EQ(again, out);
 }
 
 TEST(NarvPlusDescription, CodecRefusesWhatItCannotWrite) {
