@@ -361,12 +361,14 @@ std::vector<HostMessageLayout> BuildHostLayouts() {
 
 }  // namespace
 
-const HostField* HostMessageLayout::Field(std::string_view fieldName) const {
+const HostField* FindHostField(const std::vector<HostField>& fields, std::string_view name) {
   for (const HostField& f : fields) {
-    if (f.name == fieldName) return &f;
+    if (f.name == name) return &f;
   }
   return nullptr;
 }
+
+const HostField* HostMessageLayout::Field(std::string_view fieldName) const { return FindHostField(fields, fieldName); }
 
 const std::vector<HostMessageLayout>& NarvPlusLayouts() {
   static const std::vector<HostMessageLayout> layouts = BuildHostLayouts();

@@ -57,6 +57,9 @@ struct HostMessageLayout {
   int32_t LengthWith(int records) const { return fixedLength + (hasGroup ? records * group.stride : 0); }
 };
 
+// The field of `name` among `fields` (a layout's names are unique), or nullptr.
+const HostField* FindHostField(const std::vector<HostField>& fields, std::string_view name);
+
 // Every NARVPlus message of this gateway, by template id.
 const std::vector<HostMessageLayout>& NarvPlusLayouts();
 const HostMessageLayout* FindHostLayout(uint16_t templateId);

@@ -43,10 +43,7 @@ void DecodeFields(const std::vector<HostField>& fields, const uint8_t* base, Hos
 bool EncodeFields(const std::vector<HostField>& fields, const HostFieldValues& values, uint8_t* base,
                   std::string& error) {
   for (const auto& [name, value] : values.numbers) {
-    const HostField* found = nullptr;
-    for (const HostField& f : fields) {
-      if (f.name == name) found = &f;
-    }
+    const HostField* found = FindHostField(fields, name);
     if (!found || found->type == HostFieldType::kText) {
       error = "no number field " + name;
       return false;
@@ -54,10 +51,7 @@ bool EncodeFields(const std::vector<HostField>& fields, const HostFieldValues& v
     StoreNumber(base + found->offset, *found, value);
   }
   for (const auto& [name, value] : values.texts) {
-    const HostField* found = nullptr;
-    for (const HostField& f : fields) {
-      if (f.name == name) found = &f;
-    }
+    const HostField* found = FindHostField(fields, name);
     if (!found || found->type != HostFieldType::kText) {
       error = "no text field " + name;
       return false;
