@@ -151,28 +151,32 @@ void NarvPlusHostLinks::OrderReplyFollowUps(TraderSlot& slot, const SegmentLink&
   const size_t statusAt = id == 10101 ? 122 : id == 10102 ? 90 : id == 10107 ? 134 : 110;
   const char exec = char(host.At<uint8_t>(execAt).value_or(0));
   const int16_t status = host.At<int16_t>(statusAt).value_or(0);
-  const OrderFacts o = FactsOf(slot, l, hostBytes, index);
   const char letter = p.orderKindLetter;
-  if (id == 10101 || id == 10102) {
-    if (letter == 'P' && (exec == 'L' || exec == '4' || exec == '5')) {
-      SendStopLossTrigger(slot, o);
-      if (exec == '5') SendMarketToLimit(slot, o);
-    }
-    if (letter == 'G' && p.retention != 0 && status == 135) SendMarketToLimit(slot, o);
-    if (p.retention == 0 && status == 105) SendIoc(slot, o);
-    return;
-  }
-  if (letter == 'P' && ((p.retention == 0 && status == 105) || exec == 'L' || (exec == '5' && status == 135))) {
+  const bool entry = id == 10101 || id == 10102;
+  const bool stopLoss = letter == 'P' && (entry ? exec == 'L' || exec == '4' || exec == '5'
+                                                : (p.retention == 0 && status == 105) || exec == 'L' ||
+                                                      (exec == '5' && status == 135));
+  const bool toLimit = letter == 'G' && status == 135 && (!entry || p.retention != 0);
+  const bool ioc = p.retention == 0 && status == 105;
+  // Most answers ask for nothing more: their facts are not read.
+  if (!stopLoss && !toLimit && !ioc) return;
+  const OrderFacts o = FactsOf(slot, l, hostBytes, index);
+  if (stopLoss) {
     SendStopLossTrigger(slot, o);
     if (exec == '5') SendMarketToLimit(slot, o);
   }
-  if (p.retention == 0 && status == 105) {
+  if (entry) {
+    if (toLimit) SendMarketToLimit(slot, o);
+    if (ioc) SendIoc(slot, o);
+    return;
+  }
+  if (ioc) {
     // A modification's answer says what the host cancelled of the order.
     OrderFacts killed = o;
     killed.secondWord = int32_t(HostFields(hostBytes).Get("CxlQty"));
     SendIoc(slot, killed);
   }
-  if (letter == 'G' && status == 135) SendMarketToLimit(slot, o);
+  if (toLimit) SendMarketToLimit(slot, o);
 }
 
 void NarvPlusHostLinks::HandleUnmatchedFill(TraderSlot& slot, const SegmentLink& l, std::span<const uint8_t> hostBytes) {
