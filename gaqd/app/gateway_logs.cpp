@@ -114,9 +114,7 @@ void BuildLogRecordInto(std::vector<uint8_t>& record, uint8_t type, int32_t trad
   std::memcpy(record.data() + 6, longTimeText.data(), std::min<size_t>(20, longTimeText.size()));
   // Three characters hold -99 to 999; a tag outside is shown at the nearer end.
   const int32_t shown = tag < -99 ? -99 : (tag > 999 ? 999 : tag);
-  char tagText[8];
-  std::snprintf(tagText, sizeof tagText, "%3d", shown);
-  std::memcpy(record.data() + 26, tagText, 3);
+  PutRightAligned(reinterpret_cast<char*>(record.data() + 26), 3, shown);
   if (!message.empty()) std::memcpy(record.data() + 29, message.data(), message.size());
   const size_t n = message.size();
   const size_t words = configOrSocketRecord ? (n >= 8 ? (n - 8) / 4 : 0) : n / 4;

@@ -25,9 +25,14 @@ long ShownSequence(int32_t sequence) {
   return shown;
 }
 
-// `value` right-aligned in `width` characters, as "%<width>ld" writes a
-// number that fits.
-void PutRight(char* out, int width, long value) {
+void PutTwoDigits(char* out, int value) {
+  out[0] = static_cast<char>('0' + value / 10 % 10);
+  out[1] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+void PutRightAligned(char* out, int width, long value) {
   const bool negative = value < 0;
   unsigned long v = negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   int at = width;
@@ -38,13 +43,6 @@ void PutRight(char* out, int width, long value) {
   if (negative && at > 0) out[--at] = '-';
   while (at > 0) out[--at] = ' ';
 }
-
-void PutTwoDigits(char* out, int value) {
-  out[0] = static_cast<char>('0' + value / 10 % 10);
-  out[1] = static_cast<char>('0' + value % 10);
-}
-
-}  // namespace
 
 int32_t LogTimeFormatter::Adjust(const ExchangeDateTime& local, const HostTimeOffset& offset) {
   const int32_t t = AdjustedMsOfDay(local, offset);
@@ -61,9 +59,9 @@ void LogTimeFormatter::LongText(const ExchangeDateTime& local, const HostTimeOff
                                 char (&out)[20]) {
   const int32_t t = Adjust(local, offset);
   std::memcpy(out, longHead_, 9);
-  PutRight(out + 9, 3, t % 1000);
+  PutRightAligned(out + 9, 3, t % 1000);
   out[12] = ':';
-  PutRight(out + 13, 7, ShownSequence(sequence));
+  PutRightAligned(out + 13, 7, ShownSequence(sequence));
 }
 
 LogTimeTexts LogTimeFormatter::Format(const ExchangeDateTime& local, const HostTimeOffset& offset, int32_t sequence) {

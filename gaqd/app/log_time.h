@@ -23,6 +23,10 @@ struct LogTimeTexts {
   int hour = 0, minute = 0, second = 0, millisecond = 0;  // host-adjusted
 };
 
+// `value` right-aligned in `width` characters, as "%<width>ld" writes a
+// number that fits (one that does not keeps its last digits).
+void PutRightAligned(char* out, int width, long value);
+
 // The texts for `local` shifted by the offset, with `sequence` in the long
 // text (kept to seven characters, so the record layout never moves).
 LogTimeTexts FormatLogTime(const ExchangeDateTime& local, const HostTimeOffset& offset, int32_t sequence);

@@ -47,9 +47,13 @@ TEST(GaqdLogRecords, RequestAndResponseRecordsAreByteExact) {
   EXPECT_EQ(std::string(resp.begin() + 26, resp.begin() + 29), "-98");
   EXPECT_EQ(gaqdtest::WordAt(resp, 39), 3);
 
-  // Tags that would not fit their three characters stay inside them.
-  const std::vector<uint8_t> wide = BuildLogRecord(kRecordPlain, 0, timeText, 12345, ten, false);
-  EXPECT_EQ(std::string(wide.begin() + 26, wide.begin() + 29), "999");
+  // Tags are right-aligned in three characters; those that would not fit
+  // stay inside them.
+  for (const auto& [tag, text] : std::vector<std::pair<int32_t, std::string>>{
+           {12345, "999"}, {999, "999"}, {45, " 45"}, {0, "  0"}, {-7, " -7"}, {-99, "-99"}, {-1000, "-99"}}) {
+    const std::vector<uint8_t> shown = BuildLogRecord(kRecordPlain, 0, timeText, tag, ten, false);
+    EXPECT_EQ(std::string(shown.begin() + 26, shown.begin() + 29), text) << tag;
+  }
   // A message shorter than a word gives its bytes as one zero-padded word.
   EXPECT_EQ(XorOfWords(std::vector<uint8_t>{7, 1}, 0), 0x0107);
 }
