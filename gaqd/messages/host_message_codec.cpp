@@ -1,5 +1,6 @@
 #include "gaqd/messages/host_message_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "protocol/byte_reader.h"
@@ -29,7 +30,10 @@ void StoreNumber(uint8_t* p, const HostField& f, int64_t v) {
 
 // Into values that hold none of the layout's names yet.
 void DecodeFields(const std::vector<HostField>& fields, const uint8_t* base, HostFieldValues& out) {
-  out.numbers.reserve(fields.size());
+  const size_t texts = size_t(std::count_if(fields.begin(), fields.end(),
+                                            [](const HostField& f) { return f.type == HostFieldType::kText; }));
+  out.numbers.reserve(fields.size() - texts);
+  out.texts.reserve(texts);
   for (const HostField& f : fields) {
     if (f.type == HostFieldType::kText) {
       const char* text = reinterpret_cast<const char*>(base + f.offset);
