@@ -32,10 +32,7 @@ class HostFieldList {
     return entries_.end();
   }
   iterator find(std::string_view name) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->first == name) return it;
-    }
-    return entries_.end();
+    return entries_.begin() + (std::as_const(*this).find(name) - entries_.cbegin());
   }
   Value& operator[](std::string_view name) {
     auto it = find(name);
