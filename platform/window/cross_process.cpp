@@ -17,12 +17,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <unordered_map>
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/diagnostics.h"
+#include "platform/kernel/file_change_watch.h"
 #include "platform/kernel/kernel_namespace.h"
 #include "platform/kernel/process.h"
 #include "platform/kernel/process_channel.h"
@@ -305,54 +307,145 @@ uint32_t ClaimSlot() {
 // program reads the registry and /proc once, not every time: an entry holds
 // while its process lives (its pidfd not yet readable) and its slot file is
 // the one it was read from (a process moving to another namespace gives its
-// slot up alive).
+// slot up alive). Both are asked in one poll: the slot files are watched for
+// a change, and only where no watch can be had is the file's path looked at.
 class SlotOwners {
  public:
-  pid_t Lookup(const std::string& path) {
-    struct stat file{};
-    if (::stat(path.c_str(), &file) != 0) return 0;
+  pid_t Lookup(uint32_t slot) {
     std::lock_guard lock(mutex_);
-    auto it = owners_.find(path);
-    if (it != owners_.end()) {
-      Owner& o = it->second;
-      pollfd ended{o.pidfd, POLLIN, 0};
-      if (o.inode == file.st_ino && o.changed == file.st_mtim.tv_nsec + file.st_mtim.tv_sec * 1'000'000'000LL &&
-          ::poll(&ended, 1, 0) == 0)
-        return o.pid;
-      ::close(o.pidfd);
-      owners_.erase(it);
+    FollowProcessAndNamespace();
+    if (Owner* o = Find(slot)) {
+      if (StillOwns(*o) && (o = Find(slot)) != nullptr) return o->pid;
+      Drop(slot);
     }
-    std::string text;
-    if (!ReadFile(path, &text)) return 0;
-    pid_t pid = 0;
-    uint64_t start = 0;
-    std::sscanf(text.c_str(), "%d %lu", &pid, &start);
-    if (pid == getpid() || !Alive(pid, start)) return 0;
-    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd < 0) return pid;
-    // Checked again with the pidfd open: the pid cannot now pass to a new process unseen.
-    if (!Alive(pid, start)) {
-      ::close(pidfd);
-      return 0;
-    }
-    if (owners_.size() >= kKept) {
-      for (auto& [name, o] : owners_) ::close(o.pidfd);
-      owners_.clear();
-    }
-    owners_[path] = Owner{pid, pidfd, file.st_ino, file.st_mtim.tv_nsec + file.st_mtim.tv_sec * 1'000'000'000LL};
-    return pid;
+    return Read(slot);
   }
 
  private:
   struct Owner {
+    uint32_t slot;
     pid_t pid;
     int pidfd;
+    int watch;  // -1: the slot file's path is looked at instead
     ino_t inode;
     int64_t changed;
   };
   static constexpr size_t kKept = 64;
+
+  static int64_t ChangeTime(const struct stat& file) {
+    return file.st_mtim.tv_nsec + file.st_mtim.tv_sec * 1'000'000'000LL;
+  }
+  std::string PathOf(uint32_t slot) const { return folder_ + "/slot." + std::to_string(slot); }
+
+  // What was read in a parent process or another namespace is not ours.
+  void FollowProcessAndNamespace() {
+    const pid_t self = CurrentProcessId();
+    const char* chosen = std::getenv("KDP_NAMESPACE");
+    const std::string_view space = chosen ? chosen : "";
+    if (self == process_ && space == namespace_ && !folder_.empty()) return;
+    if (self != process_) {
+      // A fork child shares its parent's watch: it needs one of its own.
+      for (const Owner& o : owners_) ::close(o.pidfd);
+      owners_.clear();
+      watch_ = std::make_unique<FileChangeWatch>();
+      process_ = self;
+    }
+    DropAll();
+    namespace_ = space;
+    folder_ = RegistryFolder();
+  }
+
+  Owner* Find(uint32_t slot) {
+    for (Owner& o : owners_)
+      if (o.slot == slot) return &o;
+    return nullptr;
+  }
+
+  // False once the process has ended or its slot file changed. May drop
+  // other owners whose files changed meanwhile.
+  bool StillOwns(const Owner& o) {
+    if (o.watch < 0) {
+      struct stat file{};
+      if (::stat(PathOf(o.slot).c_str(), &file) != 0 || file.st_ino != o.inode || ChangeTime(file) != o.changed)
+        return false;
+      pollfd ended{o.pidfd, POLLIN, 0};
+      return ::poll(&ended, 1, 0) == 0;
+    }
+    pollfd asked[2] = {{o.pidfd, POLLIN, 0}, {watch_->Descriptor(), POLLIN, 0}};
+    if (::poll(asked, 2, 0) < 0 || asked[0].revents != 0) return false;
+    if (asked[1].revents != 0) DropChanged();
+    return true;  // the caller finds the owner again: the drop may have taken it
+  }
+
+  void DropChanged() {
+    bool everything = false;
+    const std::vector<int> changed = watch_->TakeChanged(everything);
+    if (everything) {
+      DropAll();
+      return;
+    }
+    for (int watch : changed) {
+      for (const Owner& o : owners_) {
+        if (o.watch != watch) continue;
+        Drop(o.slot);
+        break;
+      }
+    }
+  }
+
+  void Drop(uint32_t slot) {
+    for (auto it = owners_.begin(); it != owners_.end(); ++it) {
+      if (it->slot != slot) continue;
+      ::close(it->pidfd);
+      watch_->Forget(it->watch);
+      owners_.erase(it);
+      return;
+    }
+  }
+
+  void DropAll() {
+    while (!owners_.empty()) Drop(owners_.back().slot);
+  }
+
+  pid_t Read(uint32_t slot) {
+    const std::string path = PathOf(slot);
+    // Watched before it is read, so a change in between drops what is read now.
+    const int watch = watch_->Watch(path);
+    struct stat file{};
+    std::string text;
+    if (::stat(path.c_str(), &file) != 0 || !ReadFile(path, &text)) {
+      watch_->Forget(watch);
+      return 0;
+    }
+    pid_t pid = 0;
+    uint64_t start = 0;
+    std::sscanf(text.c_str(), "%d %lu", &pid, &start);
+    if (pid == getpid() || !Alive(pid, start)) {
+      watch_->Forget(watch);
+      return 0;
+    }
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd < 0) {
+      watch_->Forget(watch);
+      return pid;  // not kept: without the pidfd its end would go unseen
+    }
+    // Checked again with the pidfd open: the pid cannot now pass to a new process unseen.
+    if (!Alive(pid, start)) {
+      ::close(pidfd);
+      watch_->Forget(watch);
+      return 0;
+    }
+    if (owners_.size() >= kKept) DropAll();
+    owners_.push_back(Owner{slot, pid, pidfd, watch, file.st_ino, ChangeTime(file)});
+    return pid;
+  }
+
   std::mutex mutex_;
-  std::unordered_map<std::string, Owner> owners_;
+  pid_t process_ = 0;
+  std::unique_ptr<FileChangeWatch> watch_;
+  std::string namespace_;
+  std::string folder_;
+  std::vector<Owner> owners_;
 };
 
 // The process whose slot a handle carries; 0 when no live process has it.
@@ -360,7 +453,7 @@ pid_t ProcessOfHandle(Hwnd hwnd) {
   uint32_t slot = hwnd >> 20;
   if (slot == 0 || slot > kMaxSlot) return 0;
   static auto* owners = new SlotOwners();
-  return owners->Lookup(RegistryFolder() + "/slot." + std::to_string(slot));
+  return owners->Lookup(slot);
 }
 
 std::string EntryPath(Hwnd hwnd) {

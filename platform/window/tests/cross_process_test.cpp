@@ -301,5 +301,35 @@ TEST_F(CrossProcess, OnlyTheSameNamespaceFindsTheWindow) {
   unlink(stop.c_str());
 }
 
+// A handle's slot that leaves its program while the program lives (as when
+// it moves to another namespace) no longer reaches that program, whether the
+// slot file is removed or written over by another claim.
+TEST_F(CrossProcess, AHandleWhoseSlotLeftItsProgramReachesItNoMore) {
+  for (const bool writtenOver : {false, true}) {
+    SCOPED_TRACE(writtenOver ? "written over" : "removed");
+    const std::string stop = "/tmp/kdp_stop_" + ns_;
+    unlink(stop.c_str());
+    ChildProcess child = ChildProcess::Start("ZelmProgram", {{"KDP_NAMESPACE", ns_}, {"KDP_TEST_STOP_FILE", stop}});
+    const Hwnd zelm = WaitForZelm();
+    ASSERT_NE(zelm, 0u);
+    ASSERT_TRUE(IsWindow(zelm));  // its owner is known from now on
+    const std::string slotFile =
+        "/dev/shm/" + NamespacedName("windows", "registry") + "/slot." + std::to_string(zelm >> 20);
+    if (writtenOver) {
+      // Claimed by this process (a claim is written whole and renamed into place).
+      const std::string claim = slotFile + ".claim";
+      { std::ofstream(claim) << getpid() << " 0\n"; }
+      ASSERT_EQ(rename(claim.c_str(), slotFile.c_str()), 0);
+    } else {
+      ASSERT_EQ(unlink(slotFile.c_str()), 0);
+    }
+    EXPECT_FALSE(IsWindow(zelm));
+    { std::ofstream(stop) << "1"; }
+    EXPECT_EQ(child.Wait(std::chrono::seconds(10)), 0);
+    unlink(stop.c_str());
+    unlink(slotFile.c_str());
+  }
+}
+
 }  // namespace
 }  // namespace platform
