@@ -139,49 +139,95 @@ std::string FormatFixed(double value, int decimals) {
   return big;
 }
 
-void AppendRow(std::string& out, std::string_view format, std::span<const RowValue> values) {
-  size_t next = 0;
+namespace {
+
+void AppendValue(std::string& out, const Conversion& c, const RowValue& v) {
+  switch (c.kind) {
+    case 'd':
+      if (!std::holds_alternative<std::string>(v)) AppendNumber(out, AsInteger(v), c);
+      break;
+    case 'c': {
+      if (std::holds_alternative<std::string>(v)) break;
+      const char ch = static_cast<char>(AsInteger(v) & 0xFF);
+      Pad(out, std::string_view(&ch, 1), c, false);
+      break;
+    }
+    case 's':
+      if (const auto* s = std::get_if<std::string>(&v)) {
+        std::string_view text = *s;
+        if (c.precision >= 0 && text.size() > static_cast<size_t>(c.precision))
+          text = text.substr(0, static_cast<size_t>(c.precision));
+        Pad(out, text, c, false);
+      } else {
+        AppendNumber(out, AsInteger(v), c);
+      }
+      break;
+    case 'f':
+      Pad(out, FormatFixed(AsDouble(v), c.precision), c, true);
+      break;
+    default:
+      break;
+  }
+}
+
+// Walks `format`: `text(at, count)` for each run of plain text (a "%%" as
+// its '%'), `conversion(c)` for each conversion that takes a value.
+template <class Text, class Take>
+void ReadFormat(std::string_view format, Text text, Take conversion) {
   for (size_t i = 0; i < format.size();) {
     if (format[i] != '%') {
       // The text up to the next conversion, at once.
-      const size_t conversion = std::min(format.find('%', i), format.size());
-      out.append(format.substr(i, conversion - i));
-      i = conversion;
+      const size_t next = std::min(format.find('%', i), format.size());
+      text(i, next - i);
+      i = next;
       continue;
     }
     const Conversion c = ParseConversion(format, i);
+    if (c.kind == '%') text(i + 1, 1);
+    else if (c.kind != 0) conversion(c);
     i += c.length;
-    if (c.kind == '%') {
-      out += '%';
-      continue;
-    }
-    if (c.kind == 0 || next >= values.size()) continue;
-    const RowValue& v = values[next++];
-    switch (c.kind) {
-      case 'd':
-        if (!std::holds_alternative<std::string>(v)) AppendNumber(out, AsInteger(v), c);
-        break;
-      case 'c': {
-        if (std::holds_alternative<std::string>(v)) break;
-        const char ch = static_cast<char>(AsInteger(v) & 0xFF);
-        Pad(out, std::string_view(&ch, 1), c, false);
-        break;
-      }
-      case 's':
-        if (const auto* s = std::get_if<std::string>(&v)) {
-          std::string_view text = *s;
-          if (c.precision >= 0 && text.size() > static_cast<size_t>(c.precision))
-            text = text.substr(0, static_cast<size_t>(c.precision));
-          Pad(out, text, c, false);
-        } else {
-          AppendNumber(out, AsInteger(v), c);
-        }
-        break;
-      case 'f':
-        Pad(out, FormatFixed(AsDouble(v), c.precision), c, true);
-        break;
-      default:
-        break;
+  }
+}
+
+}  // namespace
+
+void AppendRow(std::string& out, std::string_view format, std::span<const RowValue> values) {
+  size_t next = 0;
+  ReadFormat(
+      format, [&](size_t at, size_t count) { out.append(format.substr(at, count)); },
+      [&](const Conversion& c) {
+        if (next < values.size()) AppendValue(out, c, values[next]);
+        ++next;
+      });
+}
+
+struct RowFormat::Piece {
+  size_t at = 0;      // plain text: its place in the format and length
+  size_t length = 0;
+  Conversion conversion;  // kind 0: the piece is plain text
+};
+
+RowFormat::RowFormat(std::string_view format) : format_(format) {
+  ReadFormat(
+      format_, [&](size_t at, size_t count) { pieces_.push_back(Piece{at, count, Conversion{}}); },
+      [&](const Conversion& c) {
+        pieces_.push_back(Piece{0, 0, c});
+        ++conversions_;
+      });
+}
+
+RowFormat::RowFormat(const RowFormat&) = default;
+RowFormat& RowFormat::operator=(const RowFormat&) = default;
+RowFormat::~RowFormat() = default;
+
+void RowFormat::Append(std::string& out, std::span<const RowValue> values) const {
+  size_t next = 0;
+  for (const Piece& piece : pieces_) {
+    if (piece.conversion.kind == 0) {
+      out.append(format_, piece.at, piece.length);
+    } else {
+      if (next < values.size()) AppendValue(out, piece.conversion, values[next]);
+      ++next;
     }
   }
 }
@@ -199,14 +245,6 @@ std::string FormatRow(std::string_view format, std::initializer_list<RowValue> v
 
 int CountConversions(std::string_view format) {
   int count = 0;
-  for (size_t i = 0; i < format.size();) {
-    if (format[i] != '%') {
-      ++i;
-      continue;
-    }
-    const Conversion c = ParseConversion(format, i);
-    i += c.length;
-    if (c.kind != '%' && c.kind != 0) ++count;
-  }
+  ReadFormat(format, [](size_t, size_t) {}, [&](const Conversion&) { ++count; });
   return count;
 }

@@ -33,6 +33,24 @@ std::string FormatRow(std::string_view format, std::initializer_list<RowValue> v
 // The same, appended to `out` (the reports' writers keep one buffer).
 void AppendRow(std::string& out, std::string_view format, std::span<const RowValue> values);
 
+// A format read once, for rows made many times with it: the same rows as
+// AppendRow's, without reading the format again for each.
+class RowFormat {
+ public:
+  explicit RowFormat(std::string_view format);
+  RowFormat(const RowFormat&);
+  RowFormat& operator=(const RowFormat&);
+  ~RowFormat();
+  void Append(std::string& out, std::span<const RowValue> values) const;
+  int Conversions() const { return conversions_; }
+
+ private:
+  struct Piece;
+  std::string format_;
+  std::vector<Piece> pieces_;
+  int conversions_ = 0;
+};
+
 // The number of conversions in a format (%% not counted), for checking that
 // a row's values and its format agree.
 int CountConversions(std::string_view format);

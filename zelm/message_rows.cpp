@@ -1,8 +1,11 @@
 #include "zelm/message_rows.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
+#include "common/row_format.h"
 #include "protocol/byte_reader.h"
 
 namespace zelm {
@@ -41,11 +44,14 @@ constexpr Rows PerEntry(Field count) { return {Repeat::PerEntry, count}; }
 constexpr Rows Repeated(Field count) { return {Repeat::Repeated, count}; }
 
 struct RowShape {
+  RowShape(std::vector<int32_t> codes, const char* type, Rows rows, const char* format, std::vector<Field> fields)
+      : codes(std::move(codes)), type(type), rows(rows), format(format), fields(std::move(fields)), compiled(format) {}
   std::vector<int32_t> codes;  // empty: every code no other row names
   const char* type;
   Rows rows;
   const char* format;
   std::vector<Field> fields;
+  RowFormat compiled;  // the format, read once
 };
 
 // ---- Requests, as sent ----------------------------------------------------------
@@ -333,10 +339,16 @@ class RowMaker {
   }
 
   std::string Row(const RowShape& shape, int64_t entry, int64_t count) const {
-    std::vector<RowValue> values{std::string(shape.type), int64_t{t_.hour}, int64_t{t_.minute},
-                                 int64_t{t_.second}, int64_t{t_.millisecond}};
-    for (const Field& f : shape.fields) values.push_back(Value(f, entry, count));
-    return FormatRow(shape.format, values);
+    // One block of values for every row of the message.
+    values_.clear();
+    values_.reserve(5 + shape.fields.size());
+    values_.insert(values_.end(), {std::string(shape.type), int64_t{t_.hour}, int64_t{t_.minute},
+                                   int64_t{t_.second}, int64_t{t_.millisecond}});
+    for (const Field& f : shape.fields) values_.push_back(Value(f, entry, count));
+    std::string row;
+    row.reserve(std::strlen(shape.format) + 64);
+    shape.compiled.Append(row, values_);
+    return row;
   }
 
   std::string CutNote(int64_t promised, int64_t written) const {
@@ -378,6 +390,7 @@ class RowMaker {
   protocol::ByteReader reader_;
   RowCounters counters_;
   LogTime t_;
+  mutable std::vector<RowValue> values_;
 };
 
 int ValueCount(const RowShape& shape) { return 5 + static_cast<int>(shape.fields.size()); }
@@ -410,7 +423,7 @@ std::vector<std::string> UmsRows(std::span<const std::byte> message, const RowCo
 std::vector<std::string> InconsistentRowShapes() {
   std::vector<std::string> bad;
   auto check = [&](const char* table, const RowShape& shape) {
-    if (CountConversions(shape.format) != ValueCount(shape))
+    if (shape.compiled.Conversions() != ValueCount(shape))
       bad.push_back(std::string(table) + " " + (shape.codes.empty() ? "other" : std::to_string(shape.codes[0])));
   };
   for (const RowShape& s : RequestTable()) check("request", s);
