@@ -36,6 +36,14 @@ TEST(RowFormat, ConversionsTheReportsUse) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatRow(c.format, c.values), c.expected) << c.format;
+    // A format read once makes the same rows, again and again.
+    const RowFormat once(c.format);
+    for (int row = 0; row < 2; ++row) {
+      std::string out;
+      once.Append(out, c.values);
+      EXPECT_EQ(out, c.expected) << c.format;
+    }
+    EXPECT_EQ(once.Conversions(), CountConversions(c.format)) << c.format;
   }
 }
 
