@@ -310,6 +310,10 @@ int main(int argc, char** argv) {
     for (const auto& r : references) engine.SetReference(r.segment, r.instrument, r.price, r.tick);
   };
 
+  // The program's environment does not change while it runs: its clock's
+  // settings are read once, not for every time stamp of every answer.
+  options.engine.clock = ExchangeClockOnceFromEnvironment();
+
   // The older host learns a basket's scrip orders from the NARVPlus host's answers.
   auto baskets = std::make_shared<testexchange::OlderBasketBook>();
   options.engine.journal = [baskets, journal = options.engine.journal](const std::string& line) {
