@@ -28,20 +28,23 @@ void StoreNumber(uint8_t* p, const HostField& f, int64_t v) {
   }
 }
 
+// Into values that do not hold the field's name yet.
+void DecodeField(const HostField& f, const uint8_t* base, HostFieldValues& out) {
+  if (f.type == HostFieldType::kText) {
+    const char* text = reinterpret_cast<const char*>(base + f.offset);
+    out.texts.AppendNew(f.name, std::string(text, strnlen(text, static_cast<size_t>(f.width))));
+  } else {
+    out.numbers.AppendNew(f.name, LoadNumber(base + f.offset, f));
+  }
+}
+
 // Into values that hold none of the layout's names yet.
 void DecodeFields(const std::vector<HostField>& fields, const uint8_t* base, HostFieldValues& out) {
   const size_t texts = size_t(std::count_if(fields.begin(), fields.end(),
                                             [](const HostField& f) { return f.type == HostFieldType::kText; }));
   out.numbers.reserve(fields.size() - texts);
   out.texts.reserve(texts);
-  for (const HostField& f : fields) {
-    if (f.type == HostFieldType::kText) {
-      const char* text = reinterpret_cast<const char*>(base + f.offset);
-      out.texts.AppendNew(f.name, std::string(text, strnlen(text, static_cast<size_t>(f.width))));
-    } else {
-      out.numbers.AppendNew(f.name, LoadNumber(base + f.offset, f));
-    }
-  }
+  for (const HostField& f : fields) DecodeField(f, base, out);
 }
 
 bool EncodeFields(const std::vector<HostField>& fields, const HostFieldValues& values, uint8_t* base,
@@ -69,6 +72,38 @@ bool EncodeFields(const std::vector<HostField>& fields, const HostFieldValues& v
   return true;
 }
 
+// The layout of `message` when its length, its template and its group's
+// record count are what Decode takes; else nullptr and the reason.
+const HostMessageLayout* CheckedLayout(std::span<const uint8_t> message, uint16_t& templateId, std::string& error) {
+  if (message.size() < 6) {
+    error = "shorter than the message header";
+    return nullptr;
+  }
+  const int32_t total = static_cast<int32_t>(protocol::LoadLe32(message.data()));
+  templateId = protocol::LoadLe16(message.data() + kHostTemplateOffset);
+  const HostMessageLayout* layout = FindHostLayout(templateId);
+  if (!layout) {
+    error = "unknown template id " + std::to_string(templateId);
+    return nullptr;
+  }
+  if (total < layout->fixedLength || static_cast<size_t>(total) > message.size()) {
+    error = "total length " + std::to_string(total) + " does not fit " + std::string(layout->name);
+    return nullptr;
+  }
+  if (layout->hasGroup) {
+    const HostField* countField = layout->Field(layout->group.countField);
+    const int64_t count = countField && countField->type != HostFieldType::kText
+                              ? LoadNumber(message.data() + countField->offset, *countField)
+                              : 0;
+    if (count < 0 || count > layout->group.maxCount ||
+        layout->group.start + count * layout->group.stride > total) {
+      error = "record count " + std::to_string(count) + " does not fit " + std::string(layout->name);
+      return nullptr;
+    }
+  }
+  return layout;
+}
+
 }  // namespace
 
 int64_t HostFieldValues::Number(std::string_view name) const {
@@ -87,34 +122,27 @@ bool HostFieldValues::Has(std::string_view name) const {
 
 bool HostMessageCodec::Decode(std::span<const uint8_t> message, HostMessageValues& out, std::string& error) {
   out = HostMessageValues{};
-  if (message.size() < 6) {
-    error = "shorter than the message header";
-    return false;
-  }
-  const int32_t total = static_cast<int32_t>(protocol::LoadLe32(message.data()));
-  out.templateId = protocol::LoadLe16(message.data() + kHostTemplateOffset);
-  const HostMessageLayout* layout = FindHostLayout(out.templateId);
-  if (!layout) {
-    error = "unknown template id " + std::to_string(out.templateId);
-    return false;
-  }
-  if (total < layout->fixedLength || static_cast<size_t>(total) > message.size()) {
-    error = "total length " + std::to_string(total) + " does not fit " + std::string(layout->name);
-    return false;
-  }
+  const HostMessageLayout* layout = CheckedLayout(message, out.templateId, error);
+  if (!layout) return false;
   DecodeFields(layout->fields, message.data(), out.fields);
   if (layout->hasGroup) {
     const int64_t count = out.fields.Number(layout->group.countField);
-    if (count < 0 || count > layout->group.maxCount ||
-        layout->group.start + count * layout->group.stride > total) {
-      error = "record count " + std::to_string(count) + " does not fit " + std::string(layout->name);
-      return false;
-    }
     for (int64_t i = 0; i < count; ++i) {
       HostFieldValues record;
       DecodeFields(layout->group.fields, message.data() + layout->group.start + i * layout->group.stride, record);
       out.records.push_back(std::move(record));
     }
+  }
+  return true;
+}
+
+bool HostMessageCodec::DecodeNamed(std::span<const uint8_t> message, std::span<const std::string_view> names,
+                                   HostMessageValues& out, std::string& error) {
+  out = HostMessageValues{};
+  const HostMessageLayout* layout = CheckedLayout(message, out.templateId, error);
+  if (!layout) return false;
+  for (std::string_view name : names) {
+    if (const HostField* f = layout->Field(name)) DecodeField(*f, message.data(), out.fields);
   }
   return true;
 }

@@ -41,6 +41,11 @@ class HostMessageCodec {
  public:
   // Decodes `message` (its first bytes: i32 length, u16 template id).
   static bool Decode(std::span<const uint8_t> message, HostMessageValues& out, std::string& error);
+  // Only the fixed part's fields of `names` (each once; a name the layout
+  // lacks is left out, as Decode leaves it out), after the same checks as
+  // Decode: for a reader of a few values, without the whole message's.
+  static bool DecodeNamed(std::span<const uint8_t> message, std::span<const std::string_view> names,
+                          HostMessageValues& out, std::string& error);
   // Encodes `values` by the layout of values.templateId: unset fields are
   // zero, the length and template id are written from the layout.
   static bool Encode(const HostMessageValues& values, std::vector<uint8_t>& out, std::string& error);

@@ -555,6 +555,48 @@ TEST(NarvPlusDescription, AValueSetAgainReplacesItsFieldAndSurvivesTheRoundTrip)
   EXPECT_EQ(again, out);
 }
 
+// A reader of a few fields gets them as the whole decode gives them (a
+// name the layout lacks left out) and is refused whatever the whole decode
+// refuses.
+TEST(NarvPlusDescription, NamedDecodeGivesTheWholeDecodesFieldsAndRefusals) {
+  const std::string_view names[] = {"OrderID", "CxlQty", "TransactionStatus", "Pad8", "NoSuchField", "FillQty"};
+  Bytes tooManyFills = HandFill();
+  tooManyFills[144] = 9;
+  Bytes longerThanSent = HandFill();
+  Put32(longerThanSent, 0, 5000);
+  Bytes unknownTemplate = HandFill();
+  Put16(unknownTemplate, 4, 4);
+  struct Case {
+    const char* name;
+    Bytes message;
+    bool decodes;
+  };
+  const Case cases[] = {
+      {"a fill", HandFill(), true},
+      {"more fills announced than sent", tooManyFills, false},
+      {"a length beyond the bytes", longerThanSent, false},
+      {"an unknown template", unknownTemplate, false},
+      {"shorter than the header", Bytes{1, 2, 3}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HostMessageValues whole, named;
+    std::string wholeError, namedError;
+    ASSERT_EQ(HostMessageCodec::Decode(c.message, whole, wholeError), c.decodes);
+    ASSERT_EQ(HostMessageCodec::DecodeNamed(c.message, names, named, namedError), c.decodes);
+    EXPECT_EQ(namedError, wholeError);
+    if (!c.decodes) continue;
+    EXPECT_EQ(named.templateId, whole.templateId);
+    EXPECT_TRUE(named.records.empty());
+    EXPECT_EQ(named.fields.numbers.size() + named.fields.texts.size(), 4u);
+    for (std::string_view name : names) {
+      EXPECT_EQ(named.fields.Has(name), whole.fields.Has(name)) << name;
+      EXPECT_EQ(named.fields.Number(name), whole.fields.Number(name)) << name;
+      EXPECT_EQ(named.fields.Text(name), whole.fields.Text(name)) << name;
+    }
+  }
+}
+
 TEST(NarvPlusDescription, CodecRefusesWhatItCannotWrite) {
   HostMessageValues v;
   v.templateId = 10000;

@@ -262,7 +262,9 @@ void HostEngine::JournalOrder(uint64_t connection, const Session& session, const
     if (effects.send[i].connection != connection) continue;
     HostMessageValues decoded;
     std::string error;
-    if (HostMessageCodec::Decode(effects.send[i].message, decoded, error)) answer = std::move(decoded);
+    if (HostMessageCodec::DecodeNamed(effects.send[i].message, kOrderJournalAnswerFields, decoded, error)) {
+      answer = std::move(decoded);
+    }
   }
   settings_.journal(OrderJournalLine(HostSegmentName(session.segment), in, answer ? &*answer : nullptr,
                                      PriceScale(session.segment)));

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "gaqd/messages/host_message_codec.h"
 
@@ -30,5 +31,10 @@ namespace testexchange {
 // a scale of 10000).
 std::string OrderJournalLine(const char* segment, const HostMessageValues& request, const HostMessageValues* answer,
                              int64_t priceScale);
+
+// The answer's fields a line reads: the answer decoded with these alone
+// (HostMessageCodec::DecodeNamed) makes the same line as the whole answer.
+inline constexpr std::string_view kOrderJournalAnswerFields[] = {"SessionRejectReason", "TransactionStatus", "CumQty",
+                                                                 "OrderID"};
 
 }  // namespace testexchange

@@ -128,5 +128,64 @@ TEST(OrderJournal, EngineJournalsEveryOrderItAnswers) {
   EXPECT_NE(lines[1].find("-> 10010 error=16419"), std::string::npos) << lines[1];
 }
 
+// The engine reads only the answer's fields a line needs; its lines are
+// those of the whole answer, for every kind of answer an order request gets.
+TEST(OrderJournal, EngineLineIsTheWholeAnswersLine) {
+  testexchange::HostEngineSettings settings;
+  std::vector<std::string> lines;
+  settings.journal = [&lines](const std::string& line) { lines.push_back(line); };
+  HostEngine engine(settings);
+  engine.SetReference(HostSegment::kEquity, kScrip, 10000, 5);
+  engine.Connected(1, HostSegment::kEquity, false);
+  HostEngine::Effects effects;
+  HostMessageValues logon = Message(10000, 1);
+  logon.fields.Set("PartyIDSessionID", kTraderKey);
+  logon.fields.SetText("Password", "Kdp@2026");
+  engine.Message(1, Bytes(logon), effects);
+  engine.Message(1, Bytes(Add(9900 * 1000000LL, 2, 100, "CL01", 0)), effects);
+  ASSERT_EQ(engine.OrderIds(HostSegment::kEquity).size(), 1u);
+  const int64_t resting = engine.OrderIds(HostSegment::kEquity)[0];
+
+  HostMessageValues modify = Message(10106, 3);
+  modify.fields.Set("OrderID", resting);
+  modify.fields.Set("Price", 9950 * 1000000LL);
+  modify.fields.Set("OrigOrderQty", 80);
+  modify.fields.Set("MessageTag", (13 << 16) | 5);
+  HostMessageValues cancel = Message(10109, 4);
+  cancel.fields.Set("OrderID", resting);
+  cancel.fields.Set("SecurityID", kScrip);
+  HostMessageValues unknown = cancel;
+  unknown.fields.Set("OrderID", resting + 1000);
+  struct Step {
+    const char* name;
+    HostMessageValues request;
+    uint16_t answer;
+  };
+  const Step steps[] = {
+      {"resting add", Add(9900 * 1000000LL, 2, 40, "CL 02", 0), 10101},
+      {"add trading on entry", Add(10000 * 1000000LL, 2, 10, "CL01", 0), 10103},
+      {"market add", Add(INT64_MIN, 5, 10, "CL01", 250000000), 10103},
+      {"refused add", Add(9900 * 1000000LL, 2, 0, "CL01", 0), 10010},
+      {"modify", modify, 10107},
+      {"cancel", cancel, 10110},
+      {"cancel of no order", unknown, 10010},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    HostEngine::Effects out;
+    const size_t before = lines.size();
+    const std::vector<uint8_t> bytes = Bytes(step.request);
+    engine.Message(1, bytes, out);
+    ASSERT_EQ(lines.size(), before + 1);
+    ASSERT_FALSE(out.send.empty());
+    HostMessageValues request, answer;
+    std::string error;
+    ASSERT_TRUE(HostMessageCodec::Decode(bytes, request, error)) << error;
+    ASSERT_TRUE(HostMessageCodec::Decode(out.send[0].message, answer, error)) << error;
+    EXPECT_EQ(answer.templateId, step.answer);
+    EXPECT_EQ(lines.back(), testexchange::OrderJournalLine("EQ", request, &answer, 1000000));
+  }
+}
+
 }  // namespace
 }  // namespace order_journal
