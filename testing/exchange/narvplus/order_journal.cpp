@@ -1,37 +1,13 @@
 #include "testing/exchange/narvplus/order_journal.h"
 
 #include <charconv>
-#include <cinttypes>
 #include <concepts>
-#include <cstdio>
 #include <string_view>
 
 namespace testexchange {
 namespace {
 
 bool NoHostPrice(int64_t price) { return price == INT64_MIN || price == INT64_MIN + 1 || price == INT64_MAX; }
-
-std::string Word(std::string text) {
-  for (char& c : text) {
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = '_';
-  }
-  while (!text.empty() && text.back() == '_') text.pop_back();
-  return text.empty() ? "-" : text;
-}
-
-std::string Price(int64_t hostPrice, int64_t priceScale) {
-  if (NoHostPrice(hostPrice) || priceScale <= 0) return "none";
-  // In the workstation's rate units: hundredths, ten-thousandths for currency.
-  const bool currency = priceScale == 10000;
-  const int64_t shown = hostPrice / priceScale;
-  const int64_t divisor = currency ? 10000 : 100;
-  const int64_t whole = shown / divisor;
-  const int64_t part = shown < 0 ? -(shown % divisor) : shown % divisor;
-  char text[48];
-  std::snprintf(text, sizeof text, "%s%" PRId64 ".%0*" PRId64, shown < 0 && whole == 0 ? "-" : "", whole,
-                currency ? 4 : 2, part);
-  return text;
-}
 
 // A line built by appending, as a stream would, without a stream's set-up
 // for every order.
@@ -54,6 +30,40 @@ struct LineText {
   }
 };
 
+// The text as one word: blanks become '_', trailing ones are dropped, and
+// nothing left reads "-".
+void AppendWord(LineText& line, std::string_view text) {
+  const size_t start = line.text.size();
+  for (char c : text) line << (c == ' ' || c == '\t' || c == '\r' || c == '\n' ? '_' : c);
+  while (line.text.size() > start && line.text.back() == '_') line.text.pop_back();
+  if (line.text.size() == start) line << '-';
+}
+
+std::string_view TextOf(const HostFieldValues& fields, std::string_view name) {
+  auto it = fields.texts.find(name);
+  return it == fields.texts.end() ? std::string_view() : std::string_view(it->second);
+}
+
+void AppendPrice(LineText& line, int64_t hostPrice, int64_t priceScale) {
+  if (NoHostPrice(hostPrice) || priceScale <= 0) {
+    line << "none";
+    return;
+  }
+  // In the workstation's rate units: hundredths, ten-thousandths for currency.
+  const bool currency = priceScale == 10000;
+  const int64_t shown = hostPrice / priceScale;
+  const int64_t divisor = currency ? 10000 : 100;
+  const int64_t whole = shown / divisor;
+  const int64_t part = shown < 0 ? -(shown % divisor) : shown % divisor;
+  if (shown < 0 && whole == 0) line << '-';
+  line << whole << '.';
+  // The part with its leading zeros: two digits, four for currency.
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, part).ptr;
+  for (auto n = end - digits; n < (currency ? 4 : 2); ++n) line << '0';
+  line << std::string_view(digits, static_cast<size_t>(end - digits));
+}
+
 }  // namespace
 
 std::string OrderJournalLine(const char* segment, const HostMessageValues& in, const HostMessageValues* answer,
@@ -68,16 +78,24 @@ std::string OrderJournalLine(const char* segment, const HostMessageValues& in, c
   line << " scrip=" << f.Number("SecurityID");
   if (!cancel) {
     const int64_t side = f.Number("Side");
-    line << " side=" << (side == 1 ? "B" : side == 2 ? "S" : std::to_string(side));
+    line << " side=";
+    if (side == 1 || side == 2) {
+      line << (side == 1 ? 'B' : 'S');
+    } else {
+      line << side;
+    }
     line << " type=" << f.Number("OrdType");
-    line << " price=" << Price(f.Number("Price"), priceScale);
+    line << " price=";
+    AppendPrice(line, f.Number("Price"), priceScale);
     line << " qty=" << f.Number("OrderQty");
     line << " shown=" << f.Number("DisplayQty");
     if (modify) line << " entered=" << f.Number("OrigOrderQty");
   }
-  line << " client=" << Word(f.Text("PartyIDClientID"));
+  line << " client=";
+  AppendWord(line, TextOf(f, "PartyIDClientID"));
   if (!cancel) {
-    line << " account=" << Word(f.Text("Account"));
+    line << " account=";
+    AppendWord(line, TextOf(f, "Account"));
     line << " tif=" << f.Number("TimeInForce");
     line << " protection=" << f.Number("MaxPricePercentage");
   }

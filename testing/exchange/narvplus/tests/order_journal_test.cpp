@@ -102,6 +102,33 @@ TEST(OrderJournal, LinesCarryTheRequestAndItsAnswer) {
   }
 }
 
+// A price reads in rupees whatever its sign and size; blanks of a text
+// become '_' and a text of blanks alone reads "-".
+TEST(OrderJournal, PricesAndTextsReadAsOneWordEach) {
+  struct PriceCase {
+    int64_t hostPrice;
+    int64_t scale;
+    const char* client;
+    const char* words;
+  };
+  const PriceCase cases[] = {
+      {10005 * 1000000LL, 1000000, "CL01", " price=100.05 qty=1 shown=0 client=CL01 "},
+      {7 * 1000000LL, 1000000, "C L\t1", " price=0.07 qty=1 shown=0 client=C_L_1 "},
+      {-50 * 1000000LL, 1000000, "CL01  ", " price=-0.50 qty=1 shown=0 client=CL01 "},
+      {-1234 * 1000000LL, 1000000, "CL_", " price=-12.34 qty=1 shown=0 client=CL "},
+      {820056 * 10000LL, 10000, "   ", " price=82.0056 qty=1 shown=0 client=- "},
+      {-5 * 10000LL, 10000, "", " price=-0.0005 qty=1 shown=0 client=- "},
+      {INT64_MAX, 1000000, "CL01", " price=none qty=1 shown=0 client=CL01 "},
+      {INT64_MIN + 1, 1000000, "CL01", " price=none qty=1 shown=0 client=CL01 "},
+      {9875 * 1000000LL, 0, "CL01", " price=none qty=1 shown=0 client=CL01 "},
+  };
+  for (const PriceCase& c : cases) {
+    SCOPED_TRACE(c.words);
+    const std::string line = testexchange::OrderJournalLine("EQ", Add(c.hostPrice, 2, 1, c.client, 0), nullptr, c.scale);
+    EXPECT_NE(line.find(c.words), std::string::npos) << line;
+  }
+}
+
 // The engine writes one line per order request it answered, and none for
 // the rest of the session's traffic.
 TEST(OrderJournal, EngineJournalsEveryOrderItAnswers) {
