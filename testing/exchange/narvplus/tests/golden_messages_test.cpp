@@ -209,6 +209,75 @@ TEST_F(GoldenMessages, OrderAddRestsAndIsAnsweredAtTheOrderReplyOffsets) {
   EXPECT_EQ(I16(event, 194), 0);
 }
 
+// The order, modification and cancellation responses byte for byte: every
+// field their layouts carry, zeros where they carry nothing of this order.
+TEST_F(GoldenMessages, OrderAnswersWholeBytes) {
+  LogOn();
+  struct Field {
+    size_t at;
+    int width;  // 1, 2, 4 or 8 bytes; 0: the letter `value`
+    int64_t value;
+  };
+  // The host's times are one reading of its clock (at 8, 16, 24, 32 and 48).
+  auto expect = [](const std::vector<uint8_t>& answer, size_t length, uint16_t id, std::initializer_list<Field> fields) {
+    ASSERT_EQ(answer.size(), length);
+    const int64_t now = I64(answer, 8);
+    EXPECT_GT(now, 1600000000LL * 1000000000LL);
+    std::vector<uint8_t> expected = Bytes(length, id);
+    for (size_t at : {8, 16, 24, 32, 48}) Put64(expected, at, now);
+    for (const Field& f : fields) {
+      if (f.width == 8) Put64(expected, f.at, f.value);
+      if (f.width == 4) Put32(expected, f.at, static_cast<int32_t>(f.value));
+      if (f.width == 2) protocol::StoreLe16(expected.data() + f.at, static_cast<uint16_t>(f.value));
+      if (f.width <= 1) expected[f.at] = static_cast<uint8_t>(f.value);
+    }
+    EXPECT_EQ(answer, expected);
+  };
+  const int32_t tag = (10 << 16) | 3;
+  // The gateway's order number 77 at 64, 25 shown at 76, time in force 7 at 90.
+  std::vector<uint8_t> add = OrderAdd(2, 500001, 12345, 75, 2);
+  Put64(add, 64, 77);
+  Put32(add, 76, 25);
+  add[90] = 7;
+  auto added = Answer(2, add);
+  ASSERT_EQ(added.size(), 1u);
+  const int64_t orderId = I64(added[0], 64);
+  expect(added[0], 128, 10101,
+         {{40, 4, 2}, {64, 8, orderId}, {72, 8, 77}, {80, 8, 500001}, {88, 8, 12345LL * 1000000}, {96, 4, 75},
+          {104, 4, 75}, {112, 4, 25}, {116, 4, tag}, {120, 0, '0'}, {121, 0, '0'}, {124, 1, 2}, {125, 1, 2},
+          {126, 1, 7}});
+
+  // Away from the bids: a new price of 12350 and a new open quantity of 60.
+  std::vector<uint8_t> modify = Bytes(160, 10106);
+  Put32(modify, 16, 3);
+  Put32(modify, 20, kTraderKey);
+  Put64(modify, 24, 12350LL * 1000000);
+  Put64(modify, 32, INT64_MIN);
+  Put32(modify, 40, 500001);
+  modify[88] = 2;
+  modify[89] = 2;
+  Put32(modify, 120, tag);
+  Put64(modify, 124, orderId);
+  Put32(modify, 140, 60);
+  auto modified = Answer(2, modify);
+  ASSERT_EQ(modified.size(), 1u);
+  expect(modified[0], 136, 10107,
+         {{40, 4, 3}, {64, 8, orderId}, {72, 8, 77}, {80, 8, 500001}, {88, 8, 12350LL * 1000000}, {96, 4, 60},
+          {104, 4, 60}, {112, 4, 25}, {116, 4, tag}, {120, 4, 60}, {124, 1, 2}, {125, 1, 7}, {128, 4, 60},
+          {132, 1, 2}, {133, 0, '0'}});
+
+  std::vector<uint8_t> cancel = Bytes(64, 10109);
+  Put32(cancel, 16, 4);
+  Put32(cancel, 20, kTraderKey);
+  Put64(cancel, 24, orderId);
+  Put64(cancel, 40, 500001);
+  auto cancelled = Answer(2, cancel);
+  ASSERT_EQ(cancelled.size(), 1u);
+  expect(cancelled[0], 120, 10110,
+         {{40, 4, 4}, {56, 8, orderId}, {64, 8, 77}, {72, 8, 500001}, {88, 4, 60}, {92, 4, 60}, {96, 0, '4'}, {97, 0, '4'},
+          {100, 1, 2}, {101, 1, 2}, {104, 4, tag}, {108, 4, 1}});
+}
+
 TEST_F(GoldenMessages, FillAndTradeAtTheOffsetsTheGatewayReads) {
   LogOn();
   // A buy crossing two of the counterparty's levels (12345 and 12350).
