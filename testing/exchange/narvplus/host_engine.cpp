@@ -502,44 +502,98 @@ bool HostEngine::Throttled(HostSegment segment) {
   return false;
 }
 
+// The fields of an order reply (OrderReply), and which of them the layout of
+// each reply carries: the short forms leave some out, so each layout is
+// asked once rather than at every reply.
+namespace reply_fields {
+namespace {
+
+enum Number : uint8_t {
+  kMsgSeqNum, kRequestTime, kTrdRegTSTimeIn, kTrdRegTSTimeOut, kResponseIn, kTrdRegTSEntryTime, kOrderID,
+  kClOrdID, kSecurityID, kPrice, kLeavesQty, kCumQty, kOrderQty, kDisplayQty, kMessageTag, kTransactionStatus,
+  kSide, kOrdType, kTimeInForce, kNumberCount
+};
+constexpr std::string_view kNumberNames[kNumberCount] = {
+    "MsgSeqNum", "RequestTime", "TrdRegTSTimeIn", "TrdRegTSTimeOut", "ResponseIn", "TrdRegTSEntryTime", "OrderID",
+    "ClOrdID", "SecurityID", "Price", "LeavesQty", "CumQty", "OrderQty", "DisplayQty", "MessageTag",
+    "TransactionStatus", "Side", "OrdType", "TimeInForce"};
+enum Text : uint8_t { kOrdStatus, kExecType, kTextCount };
+constexpr std::string_view kTextNames[kTextCount] = {"OrdStatus", "ExecType"};
+
+struct Shape {
+  uint16_t templateId = 0;
+  // The reply's fields the layout has with their type, in the layout's order.
+  std::vector<Number> numbers;
+  std::vector<Text> texts;
+};
+
+Shape ShapeOf(uint16_t templateId) {
+  Shape shape;
+  shape.templateId = templateId;
+  const HostMessageLayout* layout = FindHostLayout(templateId);
+  if (!layout) return shape;
+  for (const HostField& field : layout->fields) {
+    if (field.type == HostFieldType::kText) {
+      for (int i = 0; i < kTextCount; ++i) {
+        if (kTextNames[i] == field.name) shape.texts.push_back(static_cast<Text>(i));
+      }
+    } else {
+      for (int i = 0; i < kNumberCount; ++i) {
+        if (kNumberNames[i] == field.name) shape.numbers.push_back(static_cast<Number>(i));
+      }
+    }
+  }
+  return shape;
+}
+
+// The order response, the modification response and the cancellation response.
+const Shape* KnownShape(uint16_t templateId) {
+  static const Shape shapes[] = {ShapeOf(10101), ShapeOf(10107), ShapeOf(10110)};
+  for (const Shape& shape : shapes) {
+    if (shape.templateId == templateId) return &shape;
+  }
+  return nullptr;
+}
+
+}  // namespace
+}  // namespace reply_fields
+
 HostMessageValues HostEngine::OrderReply(uint16_t templateId, HostSegment segment, const OrderFacts& facts,
                                          const RestingOrder& order, int16_t status) {
+  using namespace reply_fields;
+  const int64_t now = NowNs();
+  int64_t numbers[kNumberCount];
+  numbers[kMsgSeqNum] = facts.context;
+  numbers[kRequestTime] = numbers[kTrdRegTSTimeIn] = numbers[kTrdRegTSTimeOut] = numbers[kResponseIn] =
+      numbers[kTrdRegTSEntryTime] = now;
+  numbers[kOrderID] = order.orderId;
+  numbers[kClOrdID] = facts.clOrdId;
+  numbers[kSecurityID] = order.instrument;
+  numbers[kPrice] = order.price == 0 ? kHostNoPriceValue : order.price * PriceScale(segment);
+  numbers[kLeavesQty] = order.quantity;
+  numbers[kCumQty] = order.filled;
+  numbers[kOrderQty] = order.original;
+  numbers[kDisplayQty] = facts.displayQty;
+  numbers[kMessageTag] = facts.messageTag;
+  numbers[kTransactionStatus] = status;
+  numbers[kSide] = SideCode(order.side);
+  numbers[kOrdType] = facts.ordType;
+  numbers[kTimeInForce] = facts.timeInForce;
+  std::string_view texts[kTextCount];
+  texts[kOrdStatus] = order.quantity == 0 ? "2" : order.filled > 0 ? "1" : "0";
+  texts[kExecType] = order.filled > 0 ? "F" : "0";
+
+  Shape other;
+  const Shape* shape = KnownShape(templateId);
+  if (!shape) shape = &(other = ShapeOf(templateId));
   HostMessageValues reply;
   reply.templateId = templateId;
   HostFieldValues& f = reply.fields;
-  const int64_t now = NowNs();
-  f.Set("MsgSeqNum", facts.context);
-  f.Set("RequestTime", now);
-  f.Set("TrdRegTSTimeIn", now);
-  f.Set("TrdRegTSTimeOut", now);
-  f.Set("ResponseIn", now);
-  f.Set("TrdRegTSEntryTime", now);
-  f.Set("OrderID", order.orderId);
-  f.Set("ClOrdID", facts.clOrdId);
-  f.Set("SecurityID", order.instrument);
-  f.Set("Price", order.price == 0 ? kHostNoPriceValue : order.price * PriceScale(segment));
-  f.Set("LeavesQty", order.quantity);
-  f.Set("CumQty", order.filled);
-  f.Set("OrderQty", order.original);
-  f.Set("DisplayQty", facts.displayQty);
-  f.Set("MessageTag", facts.messageTag);
-  f.Set("TransactionStatus", status);
-  f.Set("Side", SideCode(order.side));
-  f.Set("OrdType", facts.ordType);
-  f.Set("TimeInForce", facts.timeInForce);
-  const char* ordStatus = order.quantity == 0 ? "2" : order.filled > 0 ? "1" : "0";
-  f.SetText("OrdStatus", ordStatus);
-  f.SetText("ExecType", order.filled > 0 ? "F" : "0");
-  // Fields the short forms do not carry are left out by the layout.
-  const HostMessageLayout* layout = FindHostLayout(templateId);
-  for (auto it = f.numbers.begin(); it != f.numbers.end();) {
-    const HostField* field = layout ? layout->Field(it->first) : nullptr;
-    it = (field && field->type != HostFieldType::kText) ? std::next(it) : f.numbers.erase(it);
-  }
-  for (auto it = f.texts.begin(); it != f.texts.end();) {
-    const HostField* field = layout ? layout->Field(it->first) : nullptr;
-    it = (field && field->type == HostFieldType::kText) ? std::next(it) : f.texts.erase(it);
-  }
+  // Room for what the modification and cancellation responses add.
+  f.numbers.reserve(shape->numbers.size() + 2);
+  f.texts.reserve(shape->texts.size());
+  for (Number n : shape->numbers) f.numbers.AppendNew(kNumberNames[n], numbers[n]);
+  for (Text t : shape->texts) f.texts.AppendNew(kTextNames[t], std::string(texts[t]));
   return reply;
 }
 
