@@ -47,10 +47,36 @@ void DecodeFields(const std::vector<HostField>& fields, const uint8_t* base, Hos
   for (const HostField& f : fields) DecodeField(f, base, out);
 }
 
+// Finds fields by name from where the last one was found: values set in
+// the layout's order (a decoded message, an order reply) find each field at
+// the first look, and any other order finds what FindHostField finds.
+class FieldFinder {
+ public:
+  explicit FieldFinder(const std::vector<HostField>& fields) : fields_(fields) {}
+  const HostField* Find(std::string_view name) {
+    for (size_t i = next_; i < fields_.size(); ++i) {
+      if (fields_[i].name == name) return Found(i);
+    }
+    for (size_t i = 0; i < next_; ++i) {
+      if (fields_[i].name == name) return Found(i);
+    }
+    return nullptr;
+  }
+
+ private:
+  const HostField* Found(size_t i) {
+    next_ = i + 1;
+    return &fields_[i];
+  }
+  const std::vector<HostField>& fields_;
+  size_t next_ = 0;
+};
+
 bool EncodeFields(const std::vector<HostField>& fields, const HostFieldValues& values, uint8_t* base,
                   std::string& error) {
+  FieldFinder numbers(fields), texts(fields);
   for (const auto& [name, value] : values.numbers) {
-    const HostField* found = FindHostField(fields, name);
+    const HostField* found = numbers.Find(name);
     if (!found || found->type == HostFieldType::kText) {
       error = "no number field " + name;
       return false;
@@ -58,7 +84,7 @@ bool EncodeFields(const std::vector<HostField>& fields, const HostFieldValues& v
     StoreNumber(base + found->offset, *found, value);
   }
   for (const auto& [name, value] : values.texts) {
-    const HostField* found = FindHostField(fields, name);
+    const HostField* found = texts.Find(name);
     if (!found || found->type != HostFieldType::kText) {
       error = "no text field " + name;
       return false;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -553,6 +554,41 @@ TEST(NarvPlusDescription, AValueSetAgainReplacesItsFieldAndSurvivesTheRoundTrip)
   EXPECT_EQ(protocol::LoadLe32(again.data() + kRequestContextOffset), 9u);
   std::memcpy(again.data() + kRequestContextOffset, out.data() + kRequestContextOffset, 4);
   EXPECT_EQ(again, out);
+}
+
+// Values in the layout's order (as decoded), in the reverse order and
+// shuffled all encode to the same bytes.
+TEST(NarvPlusDescription, FieldsSetInAnyOrderEncodeAlike) {
+  HostMessageValues decoded;
+  std::string error;
+  ASSERT_TRUE(HostMessageCodec::Decode(HandFill(), decoded, error)) << error;
+  auto reordered = [&decoded](auto order) {
+    HostMessageValues v;
+    v.templateId = decoded.templateId;
+    v.records = decoded.records;
+    std::vector<std::pair<std::string, int64_t>> numbers(decoded.fields.numbers.begin(), decoded.fields.numbers.end());
+    std::vector<std::pair<std::string, std::string>> texts(decoded.fields.texts.begin(), decoded.fields.texts.end());
+    order(numbers);
+    order(texts);
+    for (const auto& [name, value] : numbers) v.fields.Set(name, value);
+    for (const auto& [name, value] : texts) v.fields.SetText(name, value);
+    return v;
+  };
+  auto same = [](auto&) {};
+  auto reversed = [](auto& list) { std::reverse(list.begin(), list.end()); };
+  // Every third field, then every third from the second and from the third.
+  auto strided = [](auto& list) {
+    const auto all = list;
+    list.clear();
+    for (size_t start = 0; start < 3; ++start) {
+      for (size_t i = start; i < all.size(); i += 3) list.push_back(all[i]);
+    }
+  };
+  for (const HostMessageValues& v : {reordered(same), reordered(reversed), reordered(strided)}) {
+    Bytes out;
+    ASSERT_TRUE(HostMessageCodec::Encode(v, out, error)) << error;
+    EXPECT_EQ(out, HandFill());
+  }
 }
 
 // A reader of a few fields gets them as the whole decode gives them (a
