@@ -67,7 +67,9 @@ std::vector<HostUser> SampleUsers() {
 
 HostEngine::HostEngine(HostEngineSettings settings) : settings_(std::move(settings)) {
   for (OrderBook& book : books_) book = OrderBook(settings_.liquidity);
-  for (int i = 0; i < kHostSegmentCount; ++i) nextOrderId_[static_cast<size_t>(i)] = kFirstOrderId[i];
+  for (int i = 0; i < kHostSegmentCount; ++i) {
+    orders_[static_cast<size_t>(i)] = OrderFactsTable<OrderFacts>(kFirstOrderId[i]);
+  }
   utcOffsetSeconds_ = ExchangeClockSettingsFromEnvironment().utcOffsetSeconds;
 }
 
@@ -400,7 +402,7 @@ std::optional<int64_t> HostEngine::PlaceResting(HostSegment segment, int32_t mem
   facts.clientId = client.substr(0, 12);
   facts.account = account;
   NewOrder order;
-  order.orderId = nextOrderId_[Index(segment)]++;
+  order.orderId = orders_[Index(segment)].Add(facts);
   order.instrument = instrument;
   order.side = side;
   order.quantity = quantity;
@@ -409,7 +411,6 @@ std::optional<int64_t> HostEngine::PlaceResting(HostSegment segment, int32_t mem
   order.price = 0;
   order.restPrice = price;
   order.traded = 0;
-  orders_[Index(segment)][order.orderId] = facts;
   orderIds_[Index(segment)].push_back(order.orderId);
   books_[Index(segment)].Add(order);
   return order.orderId;
@@ -441,8 +442,7 @@ std::optional<int64_t> HostEngine::SeedTrade(HostSegment segment, int32_t trader
   facts.displayQty = quantity;
   facts.clientId = client.substr(0, 12);
   facts.account = account;
-  const int64_t orderId = nextOrderId_[Index(segment)]++;
-  orders_[Index(segment)][orderId] = facts;
+  const int64_t orderId = orders_[Index(segment)].Add(facts);
   orderIds_[Index(segment)].push_back(orderId);
   Trade trade;
   trade.orderId = orderId;
@@ -646,14 +646,13 @@ void HostEngine::OrderAdd(uint64_t connection, Session& session, const HostMessa
   facts.clientId = in.fields.Text("PartyIDClientID");
   facts.account = in.fields.Text("Account");
   NewOrder order;
-  order.orderId = nextOrderId_[Index(segment)]++;
+  order.orderId = orders_[Index(segment)].Add(facts);
   order.instrument = instrument;
   order.side = SideLetter(in.fields.Number("Side"));
   order.price = market ? 0 : hostPrice / PriceScale(segment);
   order.quantity = quantity;
   order.owner = facts.owner;
   order.immediateOrCancel = facts.timeInForce == kTimeInForceIoc;
-  orders_[Index(segment)][order.orderId] = facts;
   orderIds_[Index(segment)].push_back(order.orderId);
   ++counters.orders;
 
@@ -688,7 +687,7 @@ void HostEngine::OrderAdd(uint64_t connection, Session& session, const HostMessa
       order.restPrice = *protection;
       order.traded = script.remainderTraded;
       // The rest is a limit order from now on.
-      orders_[Index(segment)][order.orderId].ordType = kOrdTypeLimit;
+      orders_[Index(segment)].At(order.orderId).ordType = kOrdTypeLimit;
       facts.ordType = kOrdTypeLimit;
     }
   }
@@ -746,11 +745,11 @@ void HostEngine::OrderModify(uint64_t connection, Session& session, const HostMe
   }
   if (RefusedByScript(segment, OrderRequestKind::kModify, connection, context, effects)) return;
   const int64_t orderId = in.fields.Number("OrderID");
-  auto facts = orders_[Index(segment)].find(orderId);
+  OrderFacts* facts = orders_[Index(segment)].Find(orderId);
   if (ModifyHeldStopLoss(connection, session, in, effects)) return;
   OrderBook& book = books_[Index(segment)];
   const std::optional<RestingOrder> before = book.Find(orderId);
-  if (facts == orders_[Index(segment)].end() || !before) {
+  if (!facts || !before) {
     ++counters.refusedOrders;
     SendError(connection, context, kErrorUnknownOrder, "Order does not exist", effects);
     return;
@@ -773,9 +772,9 @@ void HostEngine::OrderModify(uint64_t connection, Session& session, const HostMe
     return;
   }
   ++counters.modifications;
-  facts->second.connection = connection;
-  facts->second.context = context;
-  HostMessageValues reply = OrderReply(10107, segment, facts->second, result.order, kStatusAccepted);
+  facts->connection = connection;
+  facts->context = context;
+  HostMessageValues reply = OrderReply(10107, segment, *facts, result.order, kStatusAccepted);
   reply.fields.Set("ModifyQty", result.order.original);
   reply.fields.Set("ModifyLeavesQty", result.order.quantity);
   Send(connection, reply, effects);
@@ -789,12 +788,12 @@ bool HostEngine::ModifyHeldStopLoss(uint64_t connection, Session& session, const
   const HostSegment segment = session.segment;
   const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
   const int64_t orderId = in.fields.Number("OrderID");
-  auto facts = orders_[Index(segment)].find(orderId);
+  OrderFacts* facts = orders_[Index(segment)].Find(orderId);
   auto held = std::find_if(held_.begin(), held_.end(), [&](const HeldOrder& h) {
     return h.segment == segment && h.stopPrice > 0 && h.order.orderId == orderId &&
            h.order.owner == static_cast<uint64_t>(session.userKey);
   });
-  if (held == held_.end() || facts == orders_[Index(segment)].end()) return false;
+  if (held == held_.end() || !facts) return false;
   HostCounters& counters = counters_[Index(segment)];
   // Its limit, trigger and quantity change where it waits; what is not given stays.
   const int64_t hostPrice = in.fields.Number("Price");
@@ -813,9 +812,9 @@ bool HostEngine::ModifyHeldStopLoss(uint64_t connection, Session& session, const
   if (!NoPrice(stopPx) && stopPx > 0) held->stopPrice = stopPx / PriceScale(segment);
   held->order.quantity = quantity;
   ++counters.modifications;
-  facts->second.connection = connection;
-  facts->second.context = context;
-  HostMessageValues reply = OrderReply(10107, segment, facts->second, Waiting(held->order), kStatusAccepted);
+  facts->connection = connection;
+  facts->context = context;
+  HostMessageValues reply = OrderReply(10107, segment, *facts, Waiting(held->order), kStatusAccepted);
   reply.fields.Set("ModifyQty", quantity);
   reply.fields.Set("ModifyLeavesQty", quantity);
   Send(connection, reply, effects);
@@ -828,13 +827,13 @@ void HostEngine::OrderCancel(uint64_t connection, Session& session, const HostMe
   const int32_t context = static_cast<int32_t>(in.fields.Number("MsgSeqNum"));
   if (RefusedByScript(segment, OrderRequestKind::kCancel, connection, context, effects)) return;
   const int64_t orderId = in.fields.Number("OrderID");
-  auto facts = orders_[Index(segment)].find(orderId);
+  OrderFacts* facts = orders_[Index(segment)].Find(orderId);
   // An order still held for its check is not in the book yet: cancelling
   // takes it out of the hold.
   auto held = std::find_if(held_.begin(), held_.end(), [&](const HeldOrder& h) {
     return h.segment == segment && h.order.orderId == orderId && h.order.owner == static_cast<uint64_t>(session.userKey);
   });
-  if (held != held_.end() && facts != orders_[Index(segment)].end()) {
+  if (held != held_.end() && facts) {
     RestingOrder gone;
     gone.orderId = orderId;
     gone.instrument = held->order.instrument;
@@ -843,9 +842,9 @@ void HostEngine::OrderCancel(uint64_t connection, Session& session, const HostMe
     gone.original = held->order.quantity;
     held_.erase(held);
     ++counters.cancellations;
-    facts->second.connection = connection;
-    facts->second.context = context;
-    HostMessageValues reply = OrderReply(10110, segment, facts->second, gone, kStatusAccepted);
+    facts->connection = connection;
+    facts->context = context;
+    HostMessageValues reply = OrderReply(10110, segment, *facts, gone, kStatusAccepted);
     reply.fields.Set("CxlQty", gone.original);
     reply.fields.SetText("OrdStatus", "4");
     reply.fields.SetText("ExecType", "4");
@@ -854,18 +853,18 @@ void HostEngine::OrderCancel(uint64_t connection, Session& session, const HostMe
     return;
   }
   const CancelResult result = books_[Index(segment)].Cancel(orderId, static_cast<uint64_t>(session.userKey));
-  if (facts == orders_[Index(segment)].end() || result.error != BookError::kNone) {
+  if (!facts || result.error != BookError::kNone) {
     ++counters.refusedOrders;
     SendError(connection, context, kErrorUnknownOrder, "Order does not exist", effects);
     return;
   }
   ++counters.cancellations;
-  facts->second.connection = connection;
-  facts->second.context = context;
+  facts->connection = connection;
+  facts->context = context;
   RestingOrder gone = result.order;
   const int32_t cancelled = gone.quantity;
   gone.quantity = 0;
-  HostMessageValues reply = OrderReply(10110, segment, facts->second, gone, kStatusAccepted);
+  HostMessageValues reply = OrderReply(10110, segment, *facts, gone, kStatusAccepted);
   reply.fields.Set("CxlQty", cancelled);
   reply.fields.SetText("OrdStatus", "4");
   reply.fields.SetText("ExecType", "4");
@@ -884,7 +883,7 @@ std::optional<uint64_t> HostEngine::SessionOf(HostSegment segment, int32_t userK
 void HostEngine::SendExecutionReport(HostSegment segment, int64_t orderId, uint64_t connection, int32_t context,
                                      const std::vector<Execution>& executions, int32_t cancelled, Effects& effects,
                                      int64_t marketToLimitPrice) {
-  const OrderFacts& facts = orders_[Index(segment)].at(orderId);
+  const OrderFacts& facts = orders_[Index(segment)].At(orderId);
   const HostMessageLayout* layout = FindHostLayout(10103);
   const size_t perMessage = layout ? static_cast<size_t>(layout->group.maxCount) : 100;
   // Every fill of the match, in as many fragments as the group takes; the
@@ -952,18 +951,18 @@ void HostEngine::BroadcastTrades(HostSegment segment, int64_t orderId, const std
 
 void HostEngine::Broadcast(HostSegment segment, int64_t orderId, const RestingOrder& side, const Execution& e,
                            Effects& effects) {
-  auto facts = orders_[Index(segment)].find(orderId);
-  if (facts == orders_[Index(segment)].end()) return;
+  OrderFacts* facts = orders_[Index(segment)].Find(orderId);
+  if (!facts) return;
   Trade trade;
   trade.orderId = orderId;
-  trade.owner = facts->second.owner;
+  trade.owner = facts->owner;
   trade.side = side;
   trade.execution = e;
   trade.timeNs = NowNs();
   std::vector<Trade>& trades = trades_[Index(segment)];
   trades.push_back(trade);
   SendToAdministrators(segment, trade, static_cast<int64_t>(trades.size()), effects);
-  const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->second.owner));
+  const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->owner));
   if (!connection) return;  // the owner is not logged on: the trade waits for its download
   Send(*connection, TradeMessage(segment, trade, static_cast<int64_t>(trades.size()), false), effects);
 }
@@ -984,7 +983,7 @@ HostMessageValues StreamRecord(uint16_t templateId, int64_t timeNs, int64_t sequ
 
 HostMessageValues HostEngine::TradeMessage(HostSegment segment, const Trade& trade, int64_t sequence,
                                            bool download) const {
-  const OrderFacts& facts = orders_[Index(segment)].at(trade.orderId);
+  const OrderFacts& facts = orders_[Index(segment)].At(trade.orderId);
   HostMessageValues message = StreamRecord(10500, trade.timeNs, sequence, download);
   HostFieldValues& f = message.fields;
   f.Set("SecurityID", trade.execution.instrument);
@@ -1084,7 +1083,7 @@ void HostEngine::Download(uint64_t connection, Session& session, const HostMessa
 
 HostMessageValues HostEngine::ReturnedOrderMessage(HostSegment segment, const ReturnedOrder& r,
                                                    int64_t sequence) const {
-  const OrderFacts& o = orders_[Index(segment)].at(r.orderId);
+  const OrderFacts& o = orders_[Index(segment)].At(r.orderId);
   HostMessageValues message = StreamRecord(10116, r.timeNs, sequence, true);
   HostFieldValues& f = message.fields;
   f.Set("OrderID", r.orderId);
@@ -1248,7 +1247,7 @@ void HostEngine::OrderDownload(uint64_t connection, Session& session, const Host
     reply.fields.Set("LastFragment", last == orders.size() ? 1 : 0);
     for (size_t i = first; i < last; ++i) {
       const RestingOrder& o = orders[i];
-      const OrderFacts& facts = orders_[Index(segment)].at(o.orderId);
+      const OrderFacts& facts = orders_[Index(segment)].At(o.orderId);
       HostFieldValues r;
       r.Set("OrderID", o.orderId);
       r.Set("Price", o.price * PriceScale(segment));
@@ -1270,13 +1269,13 @@ void HostEngine::OrderDownload(uint64_t connection, Session& session, const Host
 }
 
 void HostEngine::SendOrderEvent(HostSegment segment, int64_t orderId, int16_t status, Effects& effects) {
-  auto facts = orders_[Index(segment)].find(orderId);
-  if (facts == orders_[Index(segment)].end()) return;
-  const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->second.owner));
+  OrderFacts* facts = orders_[Index(segment)].Find(orderId);
+  if (!facts) return;
+  const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->owner));
   if (!connection) return;
   // The order event, laid out by the gateway's description like every
   // other message: the gateway reads the order id and the status.
-  const OrderFacts& o = facts->second;
+  const OrderFacts& o = *facts;
   HostMessageValues event;
   event.templateId = 10117;
   event.fields.Set("SendingTime", NowNs());
@@ -1297,9 +1296,9 @@ void HostEngine::Release(const HeldOrder& held, Effects& effects) {
 
 void HostEngine::Trigger(const HeldOrder& held, Effects& effects) {
   RestingOrder shown = Waiting(held.order);
-  const auto facts = orders_[Index(held.segment)].find(held.order.orderId);
-  if (facts != orders_[Index(held.segment)].end()) {
-    if (const std::optional<uint64_t> connection = SessionOf(held.segment, static_cast<int32_t>(facts->second.owner))) {
+  const OrderFacts* facts = orders_[Index(held.segment)].Find(held.order.orderId);
+  if (facts) {
+    if (const std::optional<uint64_t> connection = SessionOf(held.segment, static_cast<int32_t>(facts->owner))) {
       Send(*connection,
            OrderEventOf(held.segment, held.order.orderId, shown, shown.quantity, 0, kStatusStopLossTriggered), effects);
     }
@@ -1386,14 +1385,14 @@ bool HostEngine::Cross(HostSegment segment, int64_t orderId, int32_t quantity, E
 
 std::optional<HostSegment> HostEngine::SegmentOfOrder(int64_t orderId) const {
   for (int i = 0; i < kHostSegmentCount; ++i) {
-    if (orders_[static_cast<size_t>(i)].count(orderId)) return static_cast<HostSegment>(i);
+    if (orders_[static_cast<size_t>(i)].Find(orderId)) return static_cast<HostSegment>(i);
   }
   return std::nullopt;
 }
 
 bool HostEngine::Refuse(HostSegment segment, int64_t orderId, int16_t status, Effects& effects) {
-  auto facts = orders_[Index(segment)].find(orderId);
-  if (facts == orders_[Index(segment)].end()) return false;
+  OrderFacts* facts = orders_[Index(segment)].Find(orderId);
+  if (!facts) return false;
   RestingOrder gone;
   int64_t stopPrice = 0;
   auto held = std::find_if(held_.begin(), held_.end(),
@@ -1407,12 +1406,12 @@ bool HostEngine::Refuse(HostSegment segment, int64_t orderId, int16_t status, Ef
     gone.quantity = gone.original = held->order.quantity;
     held_.erase(held);
   } else {
-    const CancelResult taken = books_[Index(segment)].Cancel(orderId, facts->second.owner);
+    const CancelResult taken = books_[Index(segment)].Cancel(orderId, facts->owner);
     if (taken.error != BookError::kNone) return false;
     gone = taken.order;
   }
-  returned_[Index(segment)].push_back({orderId, facts->second.owner, gone, status, NowNs(), stopPrice});
-  const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->second.owner));
+  returned_[Index(segment)].push_back({orderId, facts->owner, gone, status, NowNs(), stopPrice});
+  const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->owner));
   if (!connection) return true;  // out of the book; its owner hears of it by the returned-order download
   Send(*connection, OrderEventOf(segment, orderId, gone, 0, gone.quantity, status), effects);
   return true;
@@ -1420,7 +1419,7 @@ bool HostEngine::Refuse(HostSegment segment, int64_t orderId, int16_t status, Ef
 
 HostMessageValues HostEngine::OrderEventOf(HostSegment segment, int64_t orderId, const RestingOrder& order,
                                            int32_t leaves, int32_t cancelled, int16_t status) const {
-  const OrderFacts& o = orders_[Index(segment)].at(orderId);
+  const OrderFacts& o = orders_[Index(segment)].At(orderId);
   HostMessageValues event;
   event.templateId = 10117;
   HostFieldValues& f = event.fields;

@@ -42,6 +42,7 @@
 #include "platform/kernel/clock.h"
 #include "testing/exchange/narvplus/host_script.h"
 #include "testing/exchange/narvplus/order_book.h"
+#include "testing/exchange/narvplus/order_facts_table.h"
 #include "testing/exchange/traders/trader_store.h"
 
 namespace testexchange {
@@ -461,8 +462,7 @@ class HostEngine {
   int32_t utcOffsetSeconds_ = 0;
   std::map<uint64_t, Session> sessions_;
   std::array<OrderBook, kHostSegmentCount> books_;
-  std::array<int64_t, kHostSegmentCount> nextOrderId_{};
-  std::array<std::map<int64_t, OrderFacts>, kHostSegmentCount> orders_;
+  std::array<OrderFactsTable<OrderFacts>, kHostSegmentCount> orders_;
   std::array<std::vector<int64_t>, kHostSegmentCount> orderIds_;
   std::array<std::vector<Trade>, kHostSegmentCount> trades_;
   std::array<std::vector<ReturnedOrder>, kHostSegmentCount> returned_;

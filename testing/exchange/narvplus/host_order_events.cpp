@@ -49,20 +49,20 @@ bool HostEngine::ReturnOrder(HostSegment segment, int64_t orderId, int16_t statu
 bool HostEngine::RrmEvent(HostSegment segment, int64_t orderId, int16_t status, std::optional<int32_t> quantity,
                           std::optional<int64_t> price, Effects& effects) {
   if (status == kStatusRrmReturned) return Refuse(segment, orderId, status, effects);
-  auto facts = orders_[Index(segment)].find(orderId);
+  OrderFacts* facts = orders_[Index(segment)].Find(orderId);
   const std::optional<RestingOrder> resting = books_[Index(segment)].Find(orderId);
-  if (facts == orders_[Index(segment)].end() || !resting) return false;
+  if (!facts || !resting) return false;
   RestingOrder now = *resting;
   if (quantity || price) {
     if (quantity && *quantity <= now.filled) return false;
-    const ModifyResult changed = books_[Index(segment)].Modify(orderId, facts->second.owner, price.value_or(now.price),
+    const ModifyResult changed = books_[Index(segment)].Modify(orderId, facts->owner, price.value_or(now.price),
                                                                quantity.value_or(now.original));
     if (changed.error != BookError::kNone) return false;
     now = changed.order;
     // A new price that meets the book trades as any change would.
     BroadcastTrades(segment, orderId, changed.executions, effects);
   }
-  const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->second.owner));
+  const std::optional<uint64_t> connection = SessionOf(segment, static_cast<int32_t>(facts->owner));
   if (connection) Send(*connection, OrderEventOf(segment, orderId, now, now.quantity, 0, status), effects);
   return true;
 }
