@@ -168,7 +168,7 @@ AddResult OrderBook::Add(const NewOrder& order) {
       Rest(instrument, orders_[incoming.orderId] = incoming);
     }
     result.order = incoming;
-    Replenish(order.instrument, instrument);
+    if (!result.executions.empty()) Replenish(order.instrument, instrument);
     return result;
   }
   result.executions = Match(instrument, incoming);
@@ -180,7 +180,9 @@ AddResult OrderBook::Add(const NewOrder& order) {
     Rest(instrument, orders_[incoming.orderId] = incoming);
   }
   result.order = incoming;
-  Replenish(order.instrument, instrument);
+  // Every change that trades puts the counterparty's levels back, so after
+  // an order that traded nothing they are full already.
+  if (!result.executions.empty()) Replenish(order.instrument, instrument);
   return result;
 }
 

@@ -2,6 +2,8 @@
 // around the reference, and what modifications do to priority.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "testing/exchange/narvplus/order_book.h"
 
 namespace order_book {
@@ -61,6 +63,47 @@ TEST(OrderBook, TheCounterpartyQuotesAroundTheReference) {
   EXPECT_EQ(partly.order.filled, 100);
   EXPECT_EQ(partly.cancelled, 30);
   EXPECT_FALSE(partly.resting);
+}
+
+// Whatever trades, the counterparty's levels are full again once the book
+// has answered: after each kind of change its three bids and three asks
+// hold their 100 each (the traders' orders stay away from those prices).
+TEST(OrderBook, TheCounterpartysLevelsAreFullAfterEveryChange) {
+  OrderBook book = Book();
+  int64_t resting = 0, other = 0;
+  NewOrder marketWithRest = Order('S', 0, 30);
+  marketWithRest.restPrice = 2100;
+  marketWithRest.traded = 10;
+  NewOrder ioc = Order('S', 990, 250);
+  ioc.immediateOrCancel = true;
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a buy resting below the bids", [&] { resting = book.Add(Order('B', 900, 50)).orderId; }},
+      {"a sell resting above the asks", [&] { other = book.Add(Order('S', 2000, 50)).orderId; }},
+      {"a buy over two asks", [&] { EXPECT_EQ(book.Add(Order('B', 1005, 150)).executions.size(), 2u); }},
+      {"a market sell", [&] { EXPECT_FALSE(book.Add(Order('S', 0, 120)).executions.empty()); }},
+      {"a market sell partly resting", [&] { EXPECT_FALSE(book.Add(marketWithRest).executions.empty()); }},
+      {"an immediate-or-cancel sell", [&] { EXPECT_EQ(book.Add(ioc).cancelled, 50); }},
+      {"a buy moved onto the asks", [&] { EXPECT_EQ(book.Modify(resting, 7, 1000, 50).executions.size(), 1u); }},
+      {"a sell filled by the counterparty", [&] { EXPECT_TRUE(book.Cross(other, 20)); }},
+      {"a sell cancelled", [&] { EXPECT_EQ(book.Cancel(other, 7).error, BookError::kNone); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    change.make();
+    const OrderBook::Depth depth = book.DepthOf(kScrip, 3);
+    ASSERT_EQ(depth.asks.size(), 3u);
+    ASSERT_EQ(depth.bids.size(), 3u);
+    for (int level = 0; level < 3; ++level) {
+      EXPECT_EQ(depth.asks[size_t(level)].price, 1000 + 5 * level);
+      EXPECT_EQ(depth.asks[size_t(level)].quantity, 100);
+      EXPECT_EQ(depth.bids[size_t(level)].price, 995 - 5 * level);
+      EXPECT_EQ(depth.bids[size_t(level)].quantity, 100);
+    }
+  }
 }
 
 TEST(OrderBook, PriceThenTimePriorityBetweenTraders) {
