@@ -80,9 +80,17 @@ void OrderBook::Replenish(int64_t instrumentId, Instrument& instrument) {
       order.quantity = static_cast<int32_t>(liquidity_.quantityPerLevel - have);
       order.original = order.quantity;
       order.synthetic = true;
-      Rest(instrument, orders_[order.orderId] = order);
+      Rest(instrument, Keep(order));
     }
   }
+}
+
+RestingOrder& OrderBook::Keep(const RestingOrder& order) {
+  // The traders' orders come with ids above all the book holds: the end is
+  // where each goes, without a walk down the tree.
+  auto it = orders_.emplace_hint(orders_.end(), order.orderId, order);
+  it->second = order;
+  return it->second;
 }
 
 void OrderBook::Rest(Instrument& instrument, RestingOrder& order) {
@@ -165,7 +173,7 @@ AddResult OrderBook::Add(const NewOrder& order) {
     }
     if (incoming.quantity > 0) {
       result.resting = true;
-      Rest(instrument, orders_[incoming.orderId] = incoming);
+      Rest(instrument, Keep(incoming));
     }
     result.order = incoming;
     if (!result.executions.empty()) Replenish(order.instrument, instrument);
@@ -177,7 +185,7 @@ AddResult OrderBook::Add(const NewOrder& order) {
     incoming.quantity = 0;
   } else if (incoming.quantity > 0 && incoming.price != 0) {
     result.resting = true;
-    Rest(instrument, orders_[incoming.orderId] = incoming);
+    Rest(instrument, Keep(incoming));
   }
   result.order = incoming;
   // Every change that trades puts the counterparty's levels back, so after
@@ -219,7 +227,7 @@ ModifyResult OrderBook::Modify(int64_t orderId, uint64_t owner, int64_t newPrice
     moved.quantity = open;
     moved.original = newQuantity;
     result.executions = Match(instrument, moved);
-    if (moved.quantity > 0) Rest(instrument, orders_[moved.orderId] = moved);
+    if (moved.quantity > 0) Rest(instrument, Keep(moved));
     result.order = moved;
     Replenish(moved.instrument, instrument);
   } else {

@@ -148,6 +148,8 @@ class OrderBook {
 
   Instrument& Ensure(int64_t instrument, int64_t firstPrice);
   void PlaceCounterparty(int64_t instrumentId, Instrument& instrument);
+  // The order kept under its id (replacing one kept there before).
+  RestingOrder& Keep(const RestingOrder& order);
   void Rest(Instrument& instrument, RestingOrder& order);
   void Unrest(Instrument& instrument, const RestingOrder& order);
   std::vector<Execution> Match(Instrument& instrument, RestingOrder& incoming);
