@@ -129,20 +129,31 @@ TEST(OrderJournal, PricesAndTextsReadAsOneWordEach) {
   }
 }
 
+// An engine journaling into `lines`, the sample scrip priced and the sample
+// trader logged on at connection 1.
+class EngineJournal : public ::testing::Test {
+ protected:
+  EngineJournal() : engine(Journaling(lines)) {
+    engine.SetReference(HostSegment::kEquity, kScrip, 10000, 5);
+    engine.Connected(1, HostSegment::kEquity, false);
+    HostMessageValues logon = Message(10000, 1);
+    logon.fields.Set("PartyIDSessionID", kTraderKey);
+    logon.fields.SetText("Password", "Kdp@2026");
+    engine.Message(1, Bytes(logon), effects);
+  }
+  static testexchange::HostEngineSettings Journaling(std::vector<std::string>& lines) {
+    testexchange::HostEngineSettings settings;
+    settings.journal = [&lines](const std::string& line) { lines.push_back(line); };
+    return settings;
+  }
+  std::vector<std::string> lines;
+  HostEngine engine;
+  HostEngine::Effects effects;
+};
+
 // The engine writes one line per order request it answered, and none for
 // the rest of the session's traffic.
-TEST(OrderJournal, EngineJournalsEveryOrderItAnswers) {
-  testexchange::HostEngineSettings settings;
-  std::vector<std::string> lines;
-  settings.journal = [&lines](const std::string& line) { lines.push_back(line); };
-  HostEngine engine(settings);
-  engine.SetReference(HostSegment::kEquity, kScrip, 10000, 5);
-  engine.Connected(1, HostSegment::kEquity, false);
-  HostEngine::Effects effects;
-  HostMessageValues logon = Message(10000, 1);
-  logon.fields.Set("PartyIDSessionID", kTraderKey);
-  logon.fields.SetText("Password", "Kdp@2026");
-  engine.Message(1, Bytes(logon), effects);
+TEST_F(EngineJournal, EveryOrderItAnswers) {
   ASSERT_FALSE(effects.send.empty());
   EXPECT_TRUE(lines.empty());
 
@@ -157,18 +168,7 @@ TEST(OrderJournal, EngineJournalsEveryOrderItAnswers) {
 
 // The engine reads only the answer's fields a line needs; its lines are
 // those of the whole answer, for every kind of answer an order request gets.
-TEST(OrderJournal, EngineLineIsTheWholeAnswersLine) {
-  testexchange::HostEngineSettings settings;
-  std::vector<std::string> lines;
-  settings.journal = [&lines](const std::string& line) { lines.push_back(line); };
-  HostEngine engine(settings);
-  engine.SetReference(HostSegment::kEquity, kScrip, 10000, 5);
-  engine.Connected(1, HostSegment::kEquity, false);
-  HostEngine::Effects effects;
-  HostMessageValues logon = Message(10000, 1);
-  logon.fields.Set("PartyIDSessionID", kTraderKey);
-  logon.fields.SetText("Password", "Kdp@2026");
-  engine.Message(1, Bytes(logon), effects);
+TEST_F(EngineJournal, ALineIsTheWholeAnswersLine) {
   engine.Message(1, Bytes(Add(9900 * 1000000LL, 2, 100, "CL01", 0)), effects);
   ASSERT_EQ(engine.OrderIds(HostSegment::kEquity).size(), 1u);
   const int64_t resting = engine.OrderIds(HostSegment::kEquity)[0];
