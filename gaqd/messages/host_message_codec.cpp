@@ -137,9 +137,11 @@ int64_t HostFieldValues::Number(std::string_view name) const {
   return it == numbers.end() ? 0 : it->second;
 }
 
-std::string HostFieldValues::Text(std::string_view name) const {
+std::string HostFieldValues::Text(std::string_view name) const { return std::string(TextView(name)); }
+
+std::string_view HostFieldValues::TextView(std::string_view name) const {
   auto it = texts.find(name);
-  return it == texts.end() ? std::string() : it->second;
+  return it == texts.end() ? std::string_view() : std::string_view(it->second);
 }
 
 bool HostFieldValues::Has(std::string_view name) const {

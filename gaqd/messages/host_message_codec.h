@@ -28,6 +28,8 @@ struct HostFieldValues {
   // 0 / "" when the field is not set.
   int64_t Number(std::string_view name) const;
   std::string Text(std::string_view name) const;
+  // The same without a copy: valid while the values stay unchanged.
+  std::string_view TextView(std::string_view name) const;
   bool Has(std::string_view name) const;
 };
 

@@ -39,11 +39,6 @@ void AppendWord(LineText& line, std::string_view text) {
   if (line.text.size() == start) line << '-';
 }
 
-std::string_view TextOf(const HostFieldValues& fields, std::string_view name) {
-  auto it = fields.texts.find(name);
-  return it == fields.texts.end() ? std::string_view() : std::string_view(it->second);
-}
-
 void AppendPrice(LineText& line, int64_t hostPrice, int64_t priceScale) {
   if (NoHostPrice(hostPrice) || priceScale <= 0) {
     line << "none";
@@ -92,10 +87,10 @@ std::string OrderJournalLine(const char* segment, const HostMessageValues& in, c
     if (modify) line << " entered=" << f.Number("OrigOrderQty");
   }
   line << " client=";
-  AppendWord(line, TextOf(f, "PartyIDClientID"));
+  AppendWord(line, f.TextView("PartyIDClientID"));
   if (!cancel) {
     line << " account=";
-    AppendWord(line, TextOf(f, "Account"));
+    AppendWord(line, f.TextView("Account"));
     line << " tif=" << f.Number("TimeInForce");
     line << " protection=" << f.Number("MaxPricePercentage");
   }
