@@ -352,12 +352,7 @@ bool ModeN(const FieldDescriptor& f, std::span<uint8_t> out, std::span<uint8_t> 
             case 1: PutTerminated(out, "1.0"); break;
             case 2: PutNumber(out, 'B'); break;
             case 3: PutNumber(out, 'N'); break;
-            case 4: {
-              char version[40];
-              std::snprintf(version, sizeof version, "RORADE %d.%02d", 68, 0);
-              PutText(out, version, 30);
-              break;
-            }
+            case 4: PutText(out, "RORADE 68.00", 30); break;
             case 5:
             case 8: PutTerminated(out, "A1"); break;
             case 6: PutNumber(out, 'C'); break;
