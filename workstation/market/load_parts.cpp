@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/kernel/pass_threads.h"
+#include "platform/kernel/pass_crew.h"
 
 size_t LoadParts(size_t bytes, int forced) {
   if (forced > 0) return size_t(forced);
@@ -30,20 +30,9 @@ void RunLoadParts(size_t parts, const std::function<void(size_t)>& work, size_t 
       failures[part] = std::current_exception();
     }
   };
-  // Part 0 is the calling thread's; the others go to whichever thread is free.
-  std::atomic<size_t> next{1};
-  auto drain = [&] {
-    for (size_t part = next.fetch_add(1); part < parts; part = next.fetch_add(1)) run(part);
-  };
-  auto own = [&] {
-    run(0);
-    drain();
-  };
   if (threads == 0 || threads > parts) threads = parts;
-  // Without threads to be had, the threads there are take the parts left.
-  platform::PassThreads others(threads - 1, drain);
-  own();
-  others.Join();
+  // Part 0 is the calling thread's; the others go to whichever thread is free.
+  platform::RunPassParts(parts, run, threads - 1);
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
