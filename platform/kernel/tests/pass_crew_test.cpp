@@ -89,29 +89,47 @@ TEST(PassCrew, APassEndsOnlyAfterTheHelpersPartsHaveEnded) {
   EXPECT_TRUE(slowEnded.load());
 }
 
-TEST(PassCrew, IdleHelpersEndAndAChildOfForkMakesItsOwn) {
+TEST(PassCrew, IdleHelpersEnd) {
   RunPassParts(
       16, [](size_t) {}, 4);
   EXPECT_GE(PassCrewThreads(), 1u);
-
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The parent's helpers are not here: the child's pass runs on its own.
-    std::atomic<int> runs{0};
-    RunPassParts(
-        32, [&](size_t) { runs.fetch_add(1); }, 4);
-    _exit(runs.load() == 32 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPassHelperIdleMilliseconds * 5);
   while (PassCrewThreads() > 0 && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_EQ(PassCrewThreads(), 0u);
+}
+
+// The parent's helpers are not in a child of fork: the child's pass starts
+// helpers of its own.
+TEST(PassCrew, AChildOfForkMakesItsOwnCrew) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "ThreadSanitizer cannot start threads after a fork of a process with threads";
+#endif
+  RunPassParts(
+      16, [](size_t) {}, 4);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Part 0 waits for a helper to take a part: with the parent's crew
+    // taken for the child's own, none would come.
+    std::atomic<int> runs{0};
+    std::atomic<bool> helped{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    RunPassParts(
+        32,
+        [&](size_t k) {
+          runs.fetch_add(1);
+          if (std::this_thread::get_id() != caller) helped.store(true);
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (k == 0 && !helped.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        },
+        4);
+    _exit(runs.load() == 32 && helped.load() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
