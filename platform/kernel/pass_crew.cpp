@@ -51,14 +51,14 @@ struct Pass {
 
 class Crew {
  public:
+  // `parts` > 1 and `helpers` > 0 (RunPassParts runs the others alone).
   void Run(std::size_t parts, const std::function<void(std::size_t)>& work, std::size_t helpers) {
     auto pass = std::make_shared<Pass>(parts, work);
-    helpers = std::min(helpers, parts - 1);
-    if (helpers > 0) Open(pass, helpers);
+    Open(pass, std::min(helpers, parts - 1));
     work(0);
     pass->ended.fetch_add(1, std::memory_order_acq_rel);
     pass->TakeParts();
-    if (helpers > 0) Close(pass);
+    Close(pass);
     WaitForEnd(*pass);
   }
 

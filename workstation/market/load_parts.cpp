@@ -1,7 +1,6 @@
 #include "workstation/market/load_parts.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <thread>
 #include <vector>
